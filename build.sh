@@ -1,0 +1,86 @@
+#!/bin/bash
+# Sets up a fresh Debian machine for QEL/X and then either starts the program or runs every test.
+#
+#   ./build.sh run [qel options]   install what is missing, build, assemble build/qelx/, start qel
+#   ./build.sh test                the same set-up, then the format check and every test, in a normal
+#                                  build and again in a build with AddressSanitizer and UBSan
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$(pwd)
+
+PACKAGES=(
+    build-essential cmake g++ python3 pkg-config ccache clang-format
+    libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+    xvfb xdotool x11-apps x11-utils xclip
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing missing packages: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+# build <directory> [cmake options...]
+build() {
+    local dir=$1
+    shift
+    local launcher=()
+    if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+    cmake -S "$ROOT" -B "$dir" -DQEL_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+    cmake --build "$dir" -j "$(jobs)"
+}
+
+check_format() {
+    local files
+    if git -C "$ROOT" rev-parse >/dev/null 2>&1; then
+        files=$(git -C "$ROOT" ls-files '*.cpp' '*.h')
+    else
+        files=$(find . -path ./build -prune -o -path './build-*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+    fi
+    if [ -n "$files" ]; then
+        # shellcheck disable=SC2086
+        clang-format --dry-run --Werror $files
+    fi
+    echo "Format check passed."
+}
+
+run_tests() {
+    local dir=$1
+    (cd "$dir" && ctest --output-on-failure -j "$(jobs)")
+}
+
+case "${1:-}" in
+run)
+    shift
+    install_packages
+    build build
+    export QELDIR="$ROOT/build/qelx"
+    exec "$ROOT/build/qel" "$@"
+    ;;
+test)
+    install_packages
+    check_format
+    build build
+    run_tests build
+    build build-asan -DQEL_SANITIZE=ON -DQEL_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    ;;
+*)
+    echo "usage: $0 run [qel options] | $0 test" >&2
+    exit 2
+    ;;
+esac

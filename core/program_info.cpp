@@ -1,0 +1,1 @@
+#include "core/program_info.h"
