@@ -1,0 +1,49 @@
+#include "core/error_state.h"
+
+#include <cstring>
+
+namespace qel {
+
+ErrorState g_errorState;
+
+namespace {
+void copyBounded(std::array<char, kErrorTextSize>& slot, const char* text) {
+    std::size_t n = text ? std::strlen(text) : 0;
+    if (n >= slot.size())
+        n = slot.size() - 1;
+    if (n)
+        std::memcpy(slot.data(), text, n);
+    slot[n] = '\0';
+}
+} // namespace
+
+void resetErrorState() {
+    g_errorState = ErrorState{};
+}
+
+int setError(int code) {
+    return g_errorState.code = code;
+}
+
+void setCustomError(const char* text) {
+    copyBounded(g_errorState.customText, text);
+    g_errorState.code = kErrCustom;
+}
+
+void setErrorFileName(const char* path) {
+    copyBounded(g_errorState.fileName, path);
+}
+
+void setNotice(int notice) {
+    g_errorState.notice = notice;
+}
+
+int saveErrState() {
+    return g_errorState.savedCode = g_errorState.code;
+}
+
+int restoreErrState() {
+    return g_errorState.code = g_errorState.savedCode;
+}
+
+} // namespace qel

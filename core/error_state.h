@@ -1,0 +1,66 @@
+// The program-wide error code, its one-level save slot, the pending notice and the texts that go
+// with them. Failing operations set the code and return a failure value; reportError() shows what
+// is pending once, when the program next waits for a key, and clears it.
+#pragma once
+
+#include <array>
+
+namespace qel {
+
+// Error codes with a name of their own. 1..48 are C library errno values mapped through
+// ErrnoCodeMap; 50..105 are the program's own; the rest are special.
+enum ErrorCode : int {
+    kErrNone = 0,
+    kErrOutOfMemory = 50,
+    kErrParaTooLong = 51,
+    kErrNotFound = 52,
+    kErrDiskFull = 53,
+    kErrBadPassword = 64,
+    kErrFileMissing = 65,
+    kErrBadPicture = 66,
+    kErrDamagedFile = 71,
+    kErrFileExists = 72,
+    kErrDamagedDict = 74,
+    kErrBadEntry = 80,
+    kErrBadFileName = 92,
+    kErrDamagedCompressed = 93,
+    kErrNoDriver = 94,
+    kErrXWindow = 105,
+    kErrCancelled = 197,
+    kErrPreviewNav = 198,
+    kErrCustom = 199,
+};
+
+// Notices shown after the error, if any.
+enum NoticeIndex : int {
+    kNoticeNone = 0,
+    kNoticeReadOnly = 1,
+    kNoticeOutsideUserDir = 4,
+};
+
+inline constexpr std::size_t kErrorTextSize = 80;
+
+struct ErrorState {
+    int code = kErrNone;
+    int savedCode = kErrNone;
+    int notice = kNoticeNone;
+    std::array<char, kErrorTextSize> customText{}; // the whole message of code 199
+    std::array<char, kErrorTextSize> fileName{};   // file last opened or tried; prefixes 65, 71, 74, 93
+};
+
+extern ErrorState g_errorState;
+
+void resetErrorState();
+
+// Sets the error code and returns it, so failure paths can write `return setError(kErrX), false;`.
+int setError(int code);
+// Sets code 199 with a message of its own (bounded to the 80-byte slot).
+void setCustomError(const char* text);
+// Records the file whose name prefixes the messages of codes 65, 71, 74 and 93 (bounded copy).
+void setErrorFileName(const char* path);
+void setNotice(int notice);
+
+int saveErrState();
+int restoreErrState();
+
+} // namespace qel

@@ -1,1 +1,0 @@
-#include "core/program_info.h"
