@@ -2,7 +2,7 @@
 // the upper half of code page 437.
 #include "core/code_conv.h"
 #include "core/unicode_map.h"
-#include "iconv_oracle.h"
+#include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>
 

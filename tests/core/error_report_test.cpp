@@ -3,7 +3,7 @@
 #include "core/error_report.h"
 #include "core/error_state.h"
 
-#include "tests/core/johab_oracle.h"
+#include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // arithmetic done here in the test (the size of each unit as a fraction of an inch).
 #include "core/length_units.h"
 
-#include "tests/core/johab_oracle.h"
+#include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Unicode syllable formula.
 #include "core/wide_string.h"
 
-#include "tests/core/johab_oracle.h"
+#include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>
 

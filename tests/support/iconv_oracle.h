@@ -1,7 +1,8 @@
-// glibc's iconv as the independent oracle of the code conversion tests: one character at a time
-// between two of its encodings.
+// glibc's iconv as the independent oracle of the tests that check bytes of Korean text: whole
+// strings or one character at a time between two of its encodings.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstdint>
@@ -89,5 +90,31 @@ private:
     IconvOracle m_toUnicode;
     IconvOracle m_fromUnicode;
 };
+
+// The Johab bytes of a UTF-8 text as iconv makes them; a failed conversion fails the test.
+inline std::string johabFromUtf8(const std::string& utf8) {
+    std::optional<std::string> out = IconvOracle("JOHAB", "UTF-8").convert(utf8);
+    if (!out) {
+        ADD_FAILURE() << "iconv cannot convert " << utf8;
+        return {};
+    }
+    return *out;
+}
+
+// UTF-8 of a code point in the Basic Multilingual Plane.
+inline std::string utf8FromCodePoint(char32_t cp) {
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xC0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return s;
+}
 
 } // namespace qel::test
