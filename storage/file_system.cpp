@@ -2,6 +2,7 @@
 
 #include "core/code_conv.h"
 #include "core/error_state.h"
+#include "core/hangul_fields.h"
 #include "core/johab_literal.h"
 #include "storage/byte_text.h"
 #include "storage/errno_map.h"
@@ -29,9 +30,8 @@ void resetFileSysState() {
 
 namespace {
 
-// The one archaic syllable the program supports; KS C 5601 lacks it, so file names carry it in
-// a place of the user-defined row.
-constexpr uint16_t kArchaicJohab = 0xD3C5;
+// KS C 5601 lacks the one archaic syllable the program supports, so file names carry it in a
+// place of the user-defined row.
 constexpr uint16_t kArchaicKsCode = 0xC9F8;
 // The longest component the file system takes.
 constexpr std::size_t kComponentMax = NAME_MAX;
@@ -57,7 +57,7 @@ bool isShowPartner(unsigned byte) {
 
 // KS C 5601 form of a Johab syllable in a file name; 0 when KS C 5601 has none.
 uint16_t johabNameCharToKs(uint16_t code) {
-    if (code == kArchaicJohab)
+    if (code == hangul::kArchaicSyllable)
         return kArchaicKsCode;
     if (!isKsSyllable(code))
         return 0;
@@ -193,7 +193,7 @@ void convFileNameForShow(std::string& name) {
         if (!isShowPartner(partner))
             continue;
         uint16_t code = static_cast<uint16_t>(c << 8 | partner);
-        uint16_t johab = code == kArchaicKsCode ? kArchaicJohab : ksToJohab(code);
+        uint16_t johab = code == kArchaicKsCode ? hangul::kArchaicSyllable : ksToJohab(code);
         if (johab != 0x2020) {
             name[i] = static_cast<char>(johab >> 8);
             name[i + 1] = static_cast<char>(johab & 0xFF);
