@@ -1,5 +1,6 @@
 #include "storage/filter_cmd.h"
 
+#include "core/error_report.h"
 #include "core/error_state.h"
 #include "storage/errno_map.h"
 #include "storage/file_system.h"
@@ -150,6 +151,7 @@ int reportRunFailure(const std::string& program) {
     } else {
         setError(kErrProgramFailed);
     }
+    reportError();
     return -1;
 }
 } // namespace

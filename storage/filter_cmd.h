@@ -43,9 +43,9 @@ int runFilterCmd(std::string_view command, std::string_view args, bool wait, int
 // program cannot be run").
 inline constexpr int kErrProgramFailed = 100;
 
-// runFilterCmd / runFilterArgv that leave the cause in the error code on failure: the C library's
-// error for a program that could not start (a missing program names itself as the missing file),
-// kErrProgramFailed for one that failed or ran out of time. 1, or -1 on failure.
+// runFilterCmd / runFilterArgv that report a failure at once: the C library's error for a program
+// that could not start (a missing program names itself as the missing file), kErrProgramFailed for
+// one that failed or ran out of time. 1, or -1 on failure.
 int runExtProg(std::string_view command, std::string_view args, bool wait, int timeoutMs = -1);
 int runExtProgArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs = -1);
 

@@ -1,13 +1,18 @@
 #include "storage_test_support.h"
 
+#include "core/error_report.h"
 #include "storage/child_process.h"
 #include "storage/filter_cmd.h"
+
+#include "core/johab_literal.h"
 
 #include <chrono>
 #include <csignal>
 
 namespace qel {
 namespace {
+
+using namespace literals;
 
 using test::readFile;
 using test::runAndRead;
@@ -135,7 +140,23 @@ TEST_F(ChildProcessTest, DetachedProgramRunsOnItsOwnAndLeavesNoZombie) {
     EXPECT_EQ(runChild(spec).outcome, ChildOutcome::FailedToStart);
 }
 
-class FilterCmdTest : public test::StorageFixture {};
+// Records what the error reporter shows.
+class FilterCmdTest : public test::StorageFixture {
+protected:
+    void SetUp() override {
+        test::StorageFixture::SetUp();
+        s_shown.clear();
+        setMsgBoxHook([](const char* text, int, int, int) {
+            s_shown.push_back(text);
+            return kKeyEsc;
+        });
+    }
+    void TearDown() override {
+        setMsgBoxHook(nullptr);
+        test::StorageFixture::TearDown();
+    }
+    static inline std::vector<std::string> s_shown;
+};
 
 TEST_F(FilterCmdTest, CalculatorRoundTripThroughBc) {
     setFilterBuf("2^10\nquit", 9, 2);
@@ -158,21 +179,22 @@ TEST_F(FilterCmdTest, FailuresAreReportedAsFailures) {
         const char* what;
         std::vector<std::string> argv;
         int timeoutMs;
-        int code;
-        const char* fileName; // put in front of the message of code 65
+        std::string message; // what the reporter shows at once
     };
     const Case cases[] = {
-        {"exit status 1", {"false"}, -1, kErrProgramFailed, ""},
-        {"missing program", {"no-such-program-qel"}, -1, kErrFileMissing, "no-such-program-qel"},
-        {"hangs past the limit", {"sleep", "30"}, 200, kErrProgramFailed, ""},
+        {"exit status 1", {"false"}, -1, "덧실행 프로그램을 실행할 수 없습니다."_jh},
+        {"missing program", {"no-such-program-qel"}, -1, std::string("no-such-program-qel") + " 파일이 없습니다."_jh},
+        {"hangs past the limit", {"sleep", "30"}, 200, "덧실행 프로그램을 실행할 수 없습니다."_jh},
     };
     for (const Case& c : cases) {
         resetErrorState();
+        s_shown.clear();
         setFilterBuf("", 80, 1);
         EXPECT_EQ(runFilterArgv(c.argv, true, c.timeoutMs), 0) << c.what;
+        EXPECT_TRUE(s_shown.empty()) << c.what; // the plain runner only answers
         EXPECT_EQ(runExtProgArgv(c.argv, true, c.timeoutMs), -1) << c.what;
-        EXPECT_EQ(g_errorState.code, c.code) << c.what;
-        EXPECT_STREQ(g_errorState.fileName.data(), c.fileName) << c.what;
+        EXPECT_EQ(s_shown, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(g_errorState.code, 0) << c.what; // reported and cleared
     }
     // The user's own command line runs through the shell and its status counts too.
     setFilterBuf("", 0, 0);
