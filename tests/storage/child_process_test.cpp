@@ -125,12 +125,13 @@ TEST_F(ChildProcessTest, IgnoredSignalsAndOpenDescriptorsStayWithTheProgram) {
 
 TEST_F(ChildProcessTest, DetachedProgramRunsOnItsOwnAndLeavesNoZombie) {
     ChildSpec spec;
-    spec.argv = {"sh", "-c", "sleep 0.2; echo done > " + path("detached")};
+    spec.argv = {"sh", "-c", "sleep 1; echo done > " + path("detached")};
     spec.wait = false;
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(runChild(spec).succeeded());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
-    for (int i = 0; i < 200 && !std::filesystem::exists(path("detached")); ++i)
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    EXPECT_FALSE(std::filesystem::exists(path("detached")));
+    for (int i = 0; i < 250 && !std::filesystem::exists(path("detached")); ++i)
         usleep(20000);
     usleep(50000);
     EXPECT_EQ(readFile(path("detached")), "done\n");
