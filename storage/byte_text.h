@@ -1,0 +1,22 @@
+// Byte-string helpers under the file layer: C-locale case changes that never touch bytes from 128
+// up (they are halves of two-byte Hangul codes) and an overlap-safe byte move.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace qel {
+
+// Change A-Z / a-z in place; every other byte, in particular every byte from 128 up, stays.
+std::string& lowerStr(std::string& text);
+std::string& upperStr(std::string& text);
+char* lowerStr(char* text);
+char* upperStr(char* text);
+
+// Overlap-safe byte move; nothing happens for a count of 0 or when both places are the same.
+void moveMem(void* destination, const void* source, std::size_t count);
+
+// ASCII letters compared without case, other bytes exactly.
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+} // namespace qel

@@ -1,0 +1,27 @@
+#include "storage/errno_map.h"
+
+#include "core/error_state.h"
+
+#include <cerrno>
+
+namespace qel {
+
+namespace {
+constexpr std::array<int32_t, kErrnoMapSize> makeErrnoCodeMap() {
+    std::array<int32_t, kErrnoMapSize> map{};
+    for (int n = 1; n < kErrnoMapSize; ++n)
+        map[n] = n;
+    map[ENOENT] = kErrFileMissing;
+    return map;
+}
+} // namespace
+
+const std::array<int32_t, kErrnoMapSize> ErrnoCodeMap = makeErrnoCodeMap();
+
+void setErrFromErrno() {
+    if (errno >= 1 && errno < kErrnoMapSize)
+        setError(ErrnoCodeMap[errno]);
+    errno = 0;
+}
+
+} // namespace qel

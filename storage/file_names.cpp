@@ -1,0 +1,303 @@
+#include "storage/file_names.h"
+
+#include "core/error_state.h"
+#include "storage/byte_text.h"
+#include "storage/current_dir.h"
+#include "storage/errno_map.h"
+#include "storage/file_system.h"
+#include "storage/file_ui_hooks.h"
+#include "storage/path_parts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qel {
+
+FileNameState g_fileNameState;
+
+void resetFileNameState() {
+    g_fileNameState = FileNameState{};
+}
+
+namespace {
+
+constexpr uint32_t kTempCounterMask = 0xFFFFF;
+constexpr std::size_t kDescriptionLineMax = 511;
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool startsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Fills the first two "%s" of a question with name and extension; nothing else is interpreted.
+std::string fillQuestion(std::string_view format, std::string_view name, std::string_view ext) {
+    std::string out;
+    int filled = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && filled < 2) {
+            out += filled++ == 0 ? name : ext;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int makeTempName(std::string_view prefix, std::string& out, const char* ext) {
+    std::string extension = ext ? ext : ".$$$";
+    int win = currentWinHook();
+    if (win < 0 || win > 9)
+        win = 0;
+    for (uint32_t tries = 0; tries <= kTempCounterMask; ++tries) {
+        char middle[16];
+        std::snprintf(middle, sizeof middle, "_%1.1dP%5.5x", win, g_fileNameState.tempCounter);
+        g_fileNameState.tempCounter = (g_fileNameState.tempCounter + 1) & kTempCounterMask;
+        std::string name = std::string(prefix) + middle + extension;
+        std::string path;
+        if (!normFilePath(name, path, kLongPathSize))
+            return -1;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            out = name;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            setErrFromErrno();
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    setErrFromErrno();
+    return -1;
+}
+
+int changeFileExt(std::string_view path, std::string& out, const char* requiredOld, std::string_view newExt) {
+    PathParts parts;
+    splitPath(path, parts);
+    if (requiredOld && !equalsIgnoreCase(parts.ext, requiredOld)) {
+        out = mergePath(parts);
+        return 0;
+    }
+    if (requiredOld && equalsIgnoreCase(requiredOld, ".frm") && equalsIgnoreCase(newExt, ".qel")) {
+        out = "untitiled.qel";
+        return 1;
+    }
+    if (!equalsIgnoreCase(parts.ext, newExt))
+        parts.ext = std::string(newExt);
+    out = mergePath(parts);
+    return 1;
+}
+
+bool hasFileExt(std::string_view name, std::string_view ext) {
+    if (name.empty())
+        return false;
+    std::string_view wanted = ext.substr(0, 4);
+    for (std::size_t i = 0; i + wanted.size() <= name.size(); ++i)
+        if (equalsIgnoreCase(name.substr(i, wanted.size()), wanted))
+            return true;
+    return false;
+}
+
+bool isNonameName(std::string_view path) {
+    PathParts parts;
+    splitPath(path, parts);
+    return startsWithIgnoreCase(parts.name, "noname") && equalsIgnoreCase(parts.ext, ".qel");
+}
+
+std::string makeNonameName() {
+    std::string other = docFileNameHook(1 - currentWinHook());
+    int number = 1;
+    if (isNonameName(other)) {
+        PathParts parts;
+        splitPath(other, parts);
+        if (!parts.name.empty() && parts.name.back() == '1')
+            number = 2;
+    }
+    std::string name = "noname0" + std::to_string(number) + ".qel";
+    return makeFullPath(name);
+}
+
+void makeRelPath(std::string& path, std::string_view base, std::size_t size) {
+    std::size_t common = 0;
+    while (common < path.size() && common < base.size() && path[common] == base[common])
+        ++common;
+    while (common > 0 && !isSeparator(path[common - 1]))
+        --common;
+    std::string out;
+    for (std::size_t i = common; i < base.size(); ++i)
+        if (isSeparator(base[i]))
+            out += "../";
+    out += path.substr(common);
+    if (size > 0 && out.size() > size - 1)
+        out.resize(size - 1);
+    path = out;
+}
+
+void makeAbsPath(std::string& path, std::string_view base, std::size_t size) {
+    std::string rest = path;
+    std::string built(base);
+    if (rest.size() >= 2 && rest[1] == ':' &&
+        ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
+        if (base.empty() || lowerAscii(base[0]) != lowerAscii(rest[0]))
+            return;
+        rest.erase(0, 2);
+    }
+    if (!rest.empty() && isSeparator(rest[0])) {
+        built = base.empty() ? std::string("/") : std::string(base.substr(0, 1));
+        rest.erase(0, 1);
+    }
+    if (!built.empty() && !isSeparator(built.back()))
+        built += '/';
+
+    std::size_t at = 0;
+    while (at < rest.size()) {
+        std::size_t end = rest.find_first_of("/\\", at);
+        bool hasSeparator = end != std::string::npos;
+        std::string component = rest.substr(at, hasSeparator ? end - at : std::string::npos);
+        at = hasSeparator ? end + 1 : rest.size();
+        if (component.empty() || component == ".")
+            continue;
+        if (component == "..") {
+            // Drop the last directory built, never the first character of the base.
+            std::size_t cut = built.size() > 1 ? built.find_last_of("/\\", built.size() - 2) : std::string::npos;
+            built.resize(cut == std::string::npos ? std::min<std::size_t>(built.size(), 1)
+                                                  : std::max<std::size_t>(cut + 1, 1));
+            continue;
+        }
+        built += component;
+        if (hasSeparator)
+            built += rest[end];
+    }
+    if (size > 0 && built.size() > size - 1)
+        built.resize(size - 1);
+    path = built;
+}
+
+namespace {
+std::string dirOf(std::string_view path, std::string_view defaultPath) {
+    PathParts parts;
+    splitPath(path, parts);
+    if (parts.dir.empty()) {
+        PathParts fallback;
+        splitPath(defaultPath, fallback);
+        return fallback.dir;
+    }
+    return parts.dir;
+}
+} // namespace
+
+bool enterFileDir(std::string_view path, std::string_view defaultPath) {
+    std::string chosen = dirOf(path, defaultPath);
+    getCurDir("", g_fileNameState.savedDir);
+    return setCurDir("", chosen.empty() ? g_fileNameState.savedDir : chosen);
+}
+
+void leaveFileDir(std::string_view path, std::string& defaultPath) {
+    defaultPath = dirOf(path, defaultPath);
+    if (!g_fileNameState.savedDir.empty())
+        setCurDir("", g_fileNameState.savedDir);
+}
+
+bool readFileDescription(std::string_view path, std::string& out) {
+    out.clear();
+    if (!g_fileNameState.descriptionFlag)
+        return false;
+    PathParts parts;
+    splitPath(path, parts);
+    FILE* file = openFileStream(mergePath("", parts.dir, "descript", ".ion"), "r");
+    if (!file) {
+        g_fileNameState.descriptionFlag = false;
+        return false;
+    }
+    std::string key = parts.name + parts.ext;
+    adjustFileName(key);
+
+    char line[kDescriptionLineMax + 1];
+    while (std::fgets(line, sizeof line, file)) {
+        std::string_view text(line);
+        std::size_t end = text.find_first_of("\n\r\x04");
+        if (end != std::string_view::npos)
+            text = text.substr(0, end);
+        std::size_t blank = text.find(' ');
+        if (blank == std::string_view::npos)
+            continue;
+        if (text.substr(0, blank) == key) {
+            out = std::string(text.substr(blank + 1));
+            break;
+        }
+    }
+    std::fclose(file);
+    return !out.empty();
+}
+
+int findAndOpenFile(std::string& dir, std::string& path, std::string_view questionFormat, int helpTopic) {
+    PathParts wanted;
+    splitPath(path, wanted);
+    std::string name = wanted.name;
+    std::string ext = wanted.ext;
+    for (int attempt = 0;; ++attempt) {
+        std::string place;
+        if (attempt == 0) {
+            PathParts doc;
+            splitPath(docFileNameHook(currentWinHook()), doc);
+            place = doc.drive + doc.dir;
+        } else if (attempt == 1) {
+            place = g_curDirState.curDriveStr + g_curDirState.curDirStr;
+        } else if (attempt == 2) {
+            place = dir;
+        } else {
+            PathParts offered;
+            splitPath(dir, offered);
+            std::string answer = offered.drive + offered.dir;
+            if (!promptDirHook(fillQuestion(questionFormat, name, ext), answer, helpTopic))
+                return -1;
+            struct stat info {};
+            if (statFile(answer, info) && S_ISREG(info.st_mode)) {
+                PathParts typed;
+                splitPath(answer, typed);
+                answer = typed.drive + typed.dir;
+            }
+            addSlash(answer);
+            dir = answer;
+            place = answer;
+        }
+        std::string candidate = mergePath("", place, name, ext);
+        if (!fileExists(candidate)) {
+            lowerFileName(name);
+            lowerFileName(ext);
+            candidate = mergePath("", place, name, ext);
+        }
+        setErrorFileName(candidate.c_str());
+        int fd = openFile(candidate, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            path = candidate;
+            dir = place;
+            return fd;
+        }
+        setError(kErrNone);
+    }
+}
+
+bool locateFile(std::string& dir, std::string& path, std::string_view questionFormat, int helpTopic) {
+    int fd = findAndOpenFile(dir, path, questionFormat, helpTopic);
+    if (fd >= 0)
+        close(fd);
+    setError(kErrNone);
+    return fd >= 0;
+}
+
+} // namespace qel

@@ -1,0 +1,120 @@
+// The file-system layer: every file and directory operation of the program goes through it.
+// Names are normalised first ('~' expanded, Hangul converted from the program's Johab code to
+// KS C 5601 on disk, blanks and control characters policed); failures set the program-wide error
+// code from errno; names read back from the disk are converted to Johab for display.
+#pragma once
+
+#include "storage/dir_scan.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace qel {
+
+// How two-byte Hangul characters in file names are handled.
+enum HangulNameMode : uint8_t {
+    kHangulNamesOff = 0,      // every byte is a character of its own
+    kHangulNamesConvert = 1,  // Johab inside, KS C 5601 on disk
+    kHangulNamesValidate = 2, // Johab on both sides, only validated
+};
+
+struct FileSysState {
+    uint8_t hangulNameMode = kHangulNamesConvert; // as start-up leaves it
+    // Raised by every operation that creates, copies, renames or deletes files; file lists
+    // shown to the user are read again while it is set.
+    bool fileListChanged = false;
+};
+
+extern FileSysState g_fileSysState;
+void resetFileSysState();
+
+// Longest normalised paths, terminator included: the name-and-status wrappers use the short
+// limit, the openers, creators and directory scans the long one. Longer paths fail with 92.
+inline constexpr std::size_t kShortPathSize = 100;
+inline constexpr std::size_t kLongPathSize = 120;
+inline constexpr std::size_t kNameWorkSize = 256;
+
+// The file-system form of a name, or false with error 92 (control character, blank followed by
+// more text, unconvertible or invalid Hangul, a result longer than `limit` - 1 bytes).
+bool normFilePath(std::string_view name, std::string& out, std::size_t limit = kLongPathSize);
+// A name read from the disk made fit for display: KS C 5601 Hangul back to Johab (mode 1).
+void convFileNameForShow(std::string& name);
+
+// Wrappers: normalise, call, and on success set the error code to 0; a failing call sets it
+// from errno; an invalid name gives 92 without a call.
+int openFile(std::string_view name, int flags);
+FILE* openFileStream(std::string_view name, const char* mode); // sets no error code
+int createFile(std::string_view name);                         // creat, mode 0666
+int accessFile(std::string_view name, int mode);
+int removeFile(std::string_view name);
+int renameFile(std::string_view oldName, std::string_view newName);
+int makeDir(std::string_view dir); // mode 0755
+int removeDir(std::string_view dir);
+int changeDir(std::string_view dir);
+// stat() of a normalised name; used where a name's kind matters. Sets nothing.
+bool statFile(std::string_view name, struct stat& info);
+
+// Removes one final '/' unless the path is "/" or the slash follows ':'; returns the length.
+std::size_t stripDirSlash(std::string& path);
+
+// Tests that leave the error code as it was.
+bool fileExists(std::string_view name);
+bool fileAccessible(std::string_view name, int mode);
+// fileExists, with error 65 when false.
+bool requireFile(std::string_view name);
+// fileExists of the name in an InstallDir entry.
+bool fileExistsInDir(std::string_view name, int dir);
+
+// Asks "<drive name ext> <question>" in the yes/no box: 0 yes, 1 no, -1 Esc.
+int askFileQuestion(std::string_view path, std::string_view question, int defaultItem);
+// When the file exists, asks whether to overwrite it (no preselected); anything but yes gives
+// -1. Otherwise creates it as createFile does.
+int createFileAsk(std::string_view name);
+// Drive (only with `withDrive`), name and extension of a path, for messages.
+std::string getFileNameExt(std::string_view path, bool withDrive);
+
+// The current directory in display form; false when it cannot be read.
+bool getCwdForShow(std::string& out);
+int64_t getFileLength(int fd); // 0 when unknown
+// Whether the descriptor's position stands at or past the end of the file.
+bool isFdAtEof(int fd);
+// Modification times: 0 equal, 1 a newer, -1 b newer; -1 when a is unreadable, 1 when b is,
+// both with the error code set to 0.
+int compareFileTimes(std::string_view a, std::string_view b);
+// Copies through a temporary file beside the destination that replaces it only when every byte
+// arrived, so a failed copy leaves an existing destination as it was. True on success.
+bool copyFile(std::string_view destination, std::string_view source);
+// Removes every regular file matching dir + pattern; returns how many were removed.
+int removeMatchingFiles(std::string_view dir, std::string_view pattern);
+
+// find-first/find-next over normalised patterns, names converted for display.
+// 0 found, -1 nothing (or an invalid pattern). kAttrDir in the mask includes directories.
+int findFirstFile(std::string_view pattern, FindRec& rec, unsigned attrMask);
+int findNextFile(FindRec& rec);
+
+// Case changes of the ASCII letters of a name, stepping over two-byte characters.
+void lowerFileName(std::string& name);
+void upperFileName(std::string& name);
+
+// Home directory of the real user's password entry (HOME is not read).
+std::string getHomeDir();
+// "~/rest" and "~user/rest" to the home directory; true when it expanded.
+bool expandTilde(std::string& path);
+// The reverse for display: the home directory becomes "~/", a path below it "~/rest".
+bool abbrevHomeDir(std::string& path);
+// Called before a name is compared, shown, stored or opened; names need no change here.
+void adjustFileName(std::string& name);
+std::string& addSlash(std::string& path); // '/' after a non-empty path not ending in '/' or '\\'
+void stripSlash(std::string& path);       // one final '/' or '\\'
+
+// The validity test of a file-name field of the line editor: kind 3 a file to write, 4 a file
+// or pattern to open, 5 a directory. May rewrite the field; true when accepted. The error code
+// is left as it was.
+enum PathInputKind : int { kPathInputWrite = 3, kPathInputOpen = 4, kPathInputDir = 5 };
+bool checkPathInput(std::string& field, int kind);
+
+} // namespace qel

@@ -1,0 +1,181 @@
+#include "storage/filter_cmd.h"
+
+#include "core/error_report.h"
+#include "core/error_state.h"
+#include "storage/errno_map.h"
+#include "storage/file_system.h"
+#include "storage/install_dirs.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace qel {
+
+FilterBufs g_filterBufs;
+
+void resetFilterBufs() {
+    g_filterBufs = FilterBufs{};
+}
+
+namespace {
+
+// The temporary files keep the documented extensions: ".__o" carries the text to the program,
+// ".__i" brings its output back.
+constexpr const char* kInputExt = ".__o";
+constexpr const char* kOutputExt = ".__i";
+
+// Creates a unique empty file in the temporary directory; its disk name, or empty on failure.
+std::string makeFilterTemp(const char* ext) {
+    std::string path;
+    if (!normFilePath(installDir(kDirTemp) + "qelxXXXXXX" + ext, path, kLongPathSize))
+        return {};
+    int fd = mkstemps(path.data(), 4);
+    if (fd < 0)
+        return {};
+    close(fd);
+    return path;
+}
+
+bool writeInputFile(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return false;
+    bool ok = std::fputs(text.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
+    return std::fclose(file) == 0 && ok;
+}
+
+bool readFirstLine(const std::string& path, std::size_t size, std::string& out) {
+    out.clear();
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return false;
+    int c;
+    while (out.size() + 1 < size && (c = std::fgetc(file)) != EOF) {
+        out += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    std::fclose(file);
+    return true;
+}
+
+ChildResult startFailure(int cause) {
+    ChildResult result;
+    result.outcome = ChildOutcome::FailedToStart;
+    result.errorNumber = cause;
+    return result;
+}
+
+} // namespace
+
+int setFilterBuf(std::string_view text, std::size_t number, int mode) {
+    if (mode == 1) {
+        g_filterBufs.hasOutput = true;
+        g_filterBufs.outputSize = number;
+        g_filterBufs.output.clear();
+    } else if (mode == 2) {
+        g_filterBufs.hasInput = true;
+        g_filterBufs.input = std::string(text.substr(0, number));
+    } else {
+        ChildResult last = g_filterBufs.lastResult;
+        resetFilterBufs();
+        g_filterBufs.lastResult = last;
+    }
+    return mode;
+}
+
+const std::string& filterOutput() {
+    return g_filterBufs.output;
+}
+
+int runFilterArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs) {
+    FilterBufs& bufs = g_filterBufs;
+    ChildSpec spec;
+    spec.argv = argv;
+    spec.timeoutMs = timeoutMs;
+    spec.wait = wait || bufs.hasOutput;
+
+    std::string inputFile;
+    std::string outputFile;
+    auto removeTemps = [&] {
+        if (!inputFile.empty())
+            unlink(inputFile.c_str());
+        if (!outputFile.empty())
+            unlink(outputFile.c_str());
+    };
+    errno = 0;
+    if (bufs.hasInput) {
+        inputFile = makeFilterTemp(kInputExt);
+        if (inputFile.empty() || !writeInputFile(inputFile, bufs.input)) {
+            bufs.lastResult = startFailure(errno ? errno : EIO);
+            removeTemps();
+            return 0;
+        }
+        spec.stdinFile = inputFile;
+    }
+    if (bufs.hasOutput) {
+        outputFile = makeFilterTemp(kOutputExt);
+        if (outputFile.empty()) {
+            bufs.lastResult = startFailure(errno ? errno : EIO);
+            removeTemps();
+            return 0;
+        }
+        spec.stdoutFile = outputFile;
+    }
+
+    bufs.lastResult = runChild(spec);
+    bool ok = spec.wait ? bufs.lastResult.succeeded() : bufs.lastResult.outcome != ChildOutcome::FailedToStart;
+    if (bufs.hasOutput && !readFirstLine(outputFile, bufs.outputSize, bufs.output))
+        ok = false;
+    removeTemps();
+    return ok ? 1 : 0;
+}
+
+int runFilterCmd(std::string_view command, std::string_view args, bool wait, int timeoutMs) {
+    std::string line(command);
+    line += ' ';
+    line += args;
+    return runFilterArgv(shellArgv(line), wait, timeoutMs);
+}
+
+namespace {
+int reportRunFailure(const std::string& program) {
+    const ChildResult& result = g_filterBufs.lastResult;
+    if (result.outcome == ChildOutcome::FailedToStart && result.errorNumber > 0) {
+        if (result.errorNumber == ENOENT)
+            setErrorFileName(program.c_str());
+        errno = result.errorNumber;
+        setErrFromErrno();
+    } else {
+        setError(kErrProgramFailed);
+    }
+    reportError();
+    return -1;
+}
+} // namespace
+
+int runExtProg(std::string_view command, std::string_view args, bool wait, int timeoutMs) {
+    if (runFilterCmd(command, args, wait, timeoutMs))
+        return 1;
+    return reportRunFailure(std::string(command));
+}
+
+int runExtProgArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs) {
+    if (runFilterArgv(argv, wait, timeoutMs))
+        return 1;
+    return reportRunFailure(argv.empty() ? std::string() : argv[0]);
+}
+
+int getFileTime(int, int*, int*) {
+    return 0;
+}
+
+int setFileTime(int, int, int) {
+    return 0;
+}
+
+void ignoreItem(const uint16_t*) {}
+
+} // namespace qel

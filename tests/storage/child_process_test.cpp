@@ -1,0 +1,216 @@
+#include "storage_test_support.h"
+
+#include "core/error_report.h"
+#include "storage/child_process.h"
+#include "storage/filter_cmd.h"
+
+#include "core/johab_literal.h"
+
+#include <chrono>
+#include <csignal>
+
+namespace qel {
+namespace {
+
+using namespace literals;
+
+using test::readFile;
+using test::runAndRead;
+using test::writeFile;
+
+class ChildProcessTest : public test::StorageFixture {};
+
+TEST_F(ChildProcessTest, RealOutcomes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        ChildOutcome outcome;
+        int exitStatus;
+    };
+    const Case cases[] = {
+        {"success", {"true"}, ChildOutcome::Exited, 0},
+        {"exit 1 is a failure", {"false"}, ChildOutcome::Exited, 1},
+        {"exit status kept", {"sh", "-c", "exit 42"}, ChildOutcome::Exited, 42},
+        {"killed by a signal", {"sh", "-c", "kill -TERM $$"}, ChildOutcome::Signalled, -1},
+        {"missing program", {"no-such-program-qel"}, ChildOutcome::FailedToStart, -1},
+        {"empty argv", {}, ChildOutcome::FailedToStart, -1},
+    };
+    for (const Case& c : cases) {
+        ChildSpec spec;
+        spec.argv = c.argv;
+        ChildResult result = runChild(spec);
+        EXPECT_EQ(result.outcome, c.outcome) << c.what;
+        if (c.outcome == ChildOutcome::Exited) {
+            EXPECT_EQ(result.exitStatus, c.exitStatus) << c.what;
+        }
+        EXPECT_EQ(result.succeeded(), c.outcome == ChildOutcome::Exited && c.exitStatus == 0) << c.what;
+    }
+    ChildSpec missing;
+    missing.argv = {"no-such-program-qel"};
+    EXPECT_EQ(runChild(missing).errorNumber, ENOENT);
+}
+
+TEST_F(ChildProcessTest, TimeoutStopsAHangingCommandAndItsChildren) {
+    ChildSpec spec;
+    // The shell starts a grandchild that would outlive a kill of the shell alone.
+    spec.argv = {"sh", "-c", "sleep 30 & echo $! > " + path("grandchild") + "; wait"};
+    spec.timeoutMs = 200;
+    auto start = std::chrono::steady_clock::now();
+    ChildResult result = runChild(spec);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result.outcome, ChildOutcome::TimedOut);
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    std::string grandchild = test::trimmed(readFile(path("grandchild")));
+    ASSERT_FALSE(grandchild.empty());
+    // kill -0 fails once the process is gone (reaped by init shortly after the kill).
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = test::trimmed(runAndRead("kill -0 " + grandchild + " 2>/dev/null && echo alive")).empty();
+        if (!gone)
+            usleep(20000);
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST_F(ChildProcessTest, AwkwardFileNameArrivesAsOneArgument) {
+    const std::string awkward = path("my file; rm -rf 'x' \"y\" $(id).txt");
+    ChildSpec spec;
+    spec.argv = {"python3", "-c", "import sys; print(len(sys.argv) - 1); print(sys.argv[1])", awkward};
+    spec.stdoutFile = path("out");
+    ChildResult result = runChild(spec);
+    ASSERT_TRUE(result.succeeded());
+    EXPECT_EQ(readFile(path("out")), "1\n" + awkward + "\n");
+
+    // The same name quoted into a command line for the shell also stays one word.
+    spec.argv =
+        shellArgv("python3 -c 'import sys; print(len(sys.argv) - 1); print(sys.argv[1])' " + shellQuote(awkward));
+    ASSERT_TRUE(runChild(spec).succeeded());
+    EXPECT_EQ(readFile(path("out")), "1\n" + awkward + "\n");
+}
+
+TEST_F(ChildProcessTest, InputAndOutputFiles) {
+    writeFile(path("in"), "2^10\nquit\n");
+    ChildSpec spec;
+    spec.argv = {"bc"};
+    spec.stdinFile = path("in");
+    spec.stdoutFile = path("out");
+    ASSERT_TRUE(runChild(spec).succeeded());
+    EXPECT_EQ(readFile(path("out")), "1024\n");
+    // Without an input file the child reads an empty standard input instead of the terminal.
+    spec.argv = {"wc", "-c"};
+    spec.stdinFile.clear();
+    ASSERT_TRUE(runChild(spec).succeeded());
+    EXPECT_EQ(test::trimmed(readFile(path("out"))), "0");
+    // An input file that cannot be opened means the program did not start.
+    spec.stdinFile = path("missing");
+    EXPECT_EQ(runChild(spec).outcome, ChildOutcome::FailedToStart);
+}
+
+TEST_F(ChildProcessTest, IgnoredSignalsAndOpenDescriptorsStayWithTheProgram) {
+    signal(SIGPIPE, SIG_IGN);
+    // Inheritable on purpose, and high enough not to be mistaken for a descriptor of ls itself.
+    int fd = fcntl(open(path(".").c_str(), O_RDONLY), F_DUPFD, 50);
+    ChildSpec spec;
+    spec.argv = {"sh", "-c", "grep SigIgn /proc/self/status; ls /proc/self/fd"};
+    spec.stdoutFile = path("out");
+    ASSERT_TRUE(runChild(spec).succeeded());
+    signal(SIGPIPE, SIG_DFL);
+    std::string out = readFile(path("out"));
+    // SIGPIPE is bit 13 of the ignored mask: the child got the default back.
+    unsigned long long ignored = std::stoull(out.substr(out.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u);
+    EXPECT_EQ(out.find("\n" + std::to_string(fd) + "\n"), std::string::npos) << out;
+    close(fd);
+}
+
+TEST_F(ChildProcessTest, DetachedProgramRunsOnItsOwnAndLeavesNoZombie) {
+    ChildSpec spec;
+    spec.argv = {"sh", "-c", "sleep 1; echo done > " + path("detached")};
+    spec.wait = false;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(runChild(spec).succeeded());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    EXPECT_FALSE(std::filesystem::exists(path("detached")));
+    for (int i = 0; i < 250 && !std::filesystem::exists(path("detached")); ++i)
+        usleep(20000);
+    usleep(50000);
+    EXPECT_EQ(readFile(path("detached")), "done\n");
+    // No child of this process is left to reap.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    spec.argv = {"no-such-program-qel"};
+    EXPECT_EQ(runChild(spec).outcome, ChildOutcome::FailedToStart);
+}
+
+// Records what the error reporter shows.
+class FilterCmdTest : public test::StorageFixture {
+protected:
+    void SetUp() override {
+        test::StorageFixture::SetUp();
+        s_shown.clear();
+        setMsgBoxHook([](const char* text, int, int, int) {
+            s_shown.push_back(text);
+            return kKeyEsc;
+        });
+    }
+    void TearDown() override {
+        setMsgBoxHook(nullptr);
+        test::StorageFixture::TearDown();
+    }
+    static inline std::vector<std::string> s_shown;
+};
+
+TEST_F(FilterCmdTest, CalculatorRoundTripThroughBc) {
+    setFilterBuf("2^10\nquit", 9, 2);
+    setFilterBuf("", 80, 1);
+    EXPECT_EQ(runExtProgArgv({"bc"}, true), 1);
+    EXPECT_EQ(filterOutput(), "1024\n");
+    // Only the first line comes back, cut to the buffer size less one.
+    setFilterBuf("2^100\nquit", 10, 2);
+    setFilterBuf("", 6, 1);
+    EXPECT_EQ(runFilterArgv({"bc"}, true), 1);
+    EXPECT_EQ(filterOutput(), "12676");
+    setFilterBuf("", 0, 0);
+    EXPECT_FALSE(g_filterBufs.hasInput || g_filterBufs.hasOutput);
+    // No temporary file stays behind.
+    EXPECT_TRUE(std::filesystem::is_empty(installDir(kDirTemp)));
+}
+
+TEST_F(FilterCmdTest, FailuresAreReportedAsFailures) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> argv;
+        int timeoutMs;
+        std::string message; // what the reporter shows at once
+    };
+    const Case cases[] = {
+        {"exit status 1", {"false"}, -1, "덧실행 프로그램을 실행할 수 없습니다."_jh},
+        {"missing program", {"no-such-program-qel"}, -1, std::string("no-such-program-qel") + " 파일이 없습니다."_jh},
+        {"hangs past the limit", {"sleep", "30"}, 200, "덧실행 프로그램을 실행할 수 없습니다."_jh},
+    };
+    for (const Case& c : cases) {
+        resetErrorState();
+        s_shown.clear();
+        setFilterBuf("", 80, 1);
+        EXPECT_EQ(runFilterArgv(c.argv, true, c.timeoutMs), 0) << c.what;
+        EXPECT_TRUE(s_shown.empty()) << c.what; // the plain runner only answers
+        EXPECT_EQ(runExtProgArgv(c.argv, true, c.timeoutMs), -1) << c.what;
+        EXPECT_EQ(s_shown, std::vector<std::string>{c.message}) << c.what;
+        EXPECT_EQ(g_errorState.code, 0) << c.what; // reported and cleared
+    }
+    // The user's own command line runs through the shell and its status counts too.
+    setFilterBuf("", 0, 0);
+    EXPECT_EQ(runExtProg("exit", "3", true), -1);
+    EXPECT_EQ(g_filterBufs.lastResult.exitStatus, 3);
+    EXPECT_EQ(runExtProg("test", "-d " + test::StorageFixture::m_root, true), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(installDir(kDirTemp)));
+}
+
+TEST_F(FilterCmdTest, UserCommandLineWithInputAndOutput) {
+    setFilterBuf("hello world", 11, 2);
+    setFilterBuf("", 80, 1);
+    EXPECT_EQ(runFilterCmd("tr", "a-z A-Z", true), 1);
+    EXPECT_EQ(filterOutput(), "HELLO WORLD\n");
+}
+
+} // namespace
+} // namespace qel

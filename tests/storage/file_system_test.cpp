@@ -1,0 +1,401 @@
+#include "storage_test_support.h"
+
+#include "core/johab_literal.h"
+#include "storage/dir_scan.h"
+#include "storage/errno_map.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace qel {
+namespace {
+
+using namespace literals;
+using test::readFile;
+using test::runAndRead;
+using test::trimmed;
+using test::writeFile;
+
+class FileSystemTest : public test::StorageFixture {};
+
+// Raw on-disk names of a directory as python3 sees them, in hex, sorted, one per line.
+std::string diskNamesHex(const std::string& dir) {
+    return runAndRead(
+        "python3 -c \"import os,sys; print('\\n'.join(sorted(n.hex() for n in os.listdir(sys.argv[1].encode()))))\" " +
+        dir);
+}
+
+std::string encodeWithPython(const char* utf8, const char* codec) {
+    return trimmed(
+        runAndRead(std::string("python3 -c \"import sys; print('") + utf8 + "'.encode('" + codec + "').hex())\""));
+}
+
+std::string hexOf(std::string_view bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+TEST_F(FileSystemTest, HangulNameIsKsOnDiskAndJohabWhenListed) {
+    std::filesystem::create_directories(path("h"));
+    std::string name = std::string("한글문서"_jh) + ".qel";
+    int fd = createFile(path("h/" + name));
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(g_errorState.code, 0);
+
+    // What the disk holds, read by python3 and compared with its own KS C 5601 (EUC-KR) encoding.
+    std::string ks = encodeWithPython("한글문서.qel", "euc_kr");
+    ASSERT_FALSE(ks.empty());
+    EXPECT_EQ(trimmed(diskNamesHex(path("h"))), ks);
+
+    // Listed back in Johab: the same bytes python3's Johab codec gives.
+    FindRec rec;
+    ASSERT_EQ(findFirstFile(path("h/*.qel"), rec, 0), 0);
+    EXPECT_EQ(hexOf(rec.name), encodeWithPython("한글문서.qel", "johab"));
+    EXPECT_EQ(rec.name, name);
+    EXPECT_EQ(findNextFile(rec), -1);
+    freeFindRec(rec);
+
+    // The current directory comes back in Johab too.
+    std::string dir = std::string("자료"_jh);
+    ASSERT_EQ(makeDir(path(dir)), 0);
+    ASSERT_EQ(changeDir(path(dir) + "/"), 0);
+    std::string cwd;
+    ASSERT_TRUE(getCwdForShow(cwd));
+    EXPECT_EQ(cwd, path(dir));
+}
+
+TEST_F(FileSystemTest, ArchaicSyllableRoundTripsThroughItsUserDefinedCode) {
+    std::filesystem::create_directories(path("h"));
+    std::string name = "\xD3\xC5.txt";
+    int fd = createFile(path("h/" + name));
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(trimmed(diskNamesHex(path("h"))), "c9f82e747874");
+    FindRec rec;
+    ASSERT_EQ(findFirstFile(path("h/*.txt"), rec, 0), 0);
+    EXPECT_EQ(rec.name, name);
+}
+
+struct BadName {
+    const char* what;
+    std::string name;
+};
+
+TEST_F(FileSystemTest, InvalidNamesFailWith92WithoutTouchingTheDisk) {
+    const BadName cases[] = {
+        {"blank inside", "two words.txt"},
+        {"control character", "a\tb.txt"},
+        {"hanja", "\xE0\x31.txt"},                     // a Hanja in Johab
+        {"syllable outside KS", std::string("똠"_jh)}, // Johab syllable without a KS code
+        {"component too long", std::string(300, 'a')},
+    };
+    for (const BadName& c : cases) {
+        resetErrorState();
+        EXPECT_EQ(createFile(path(c.name)), -1) << c.what;
+        EXPECT_EQ(g_errorState.code, kErrBadFileName) << c.what;
+        EXPECT_EQ(removeFile(path(c.name)), -1) << c.what;
+        EXPECT_EQ(g_errorState.code, kErrBadFileName) << c.what;
+    }
+    // Only the user directory the fixture made is there.
+    EXPECT_EQ(trimmed(diskNamesHex(m_root)), hexOf("user"));
+}
+
+TEST_F(FileSystemTest, NormalisationTrimsTrailingBlanksAndDropsLoneLeadBytes) {
+    std::string out;
+    EXPECT_TRUE(normFilePath("/x/file.txt   ", out));
+    EXPECT_EQ(out, "/x/file.txt");
+    EXPECT_TRUE(normFilePath("/x\x88/y\x88", out)); // a lead byte before '/' and at the end
+    EXPECT_EQ(out, "/x/y");
+    EXPECT_FALSE(normFilePath("/" + std::string(130, 'a'), out, kLongPathSize));
+    EXPECT_EQ(g_errorState.code, kErrBadFileName);
+    g_fileSysState.hangulNameMode = kHangulNamesOff;
+    EXPECT_TRUE(normFilePath("\xE0\x31", out)); // bytes pass unchanged with Hangul names off
+    EXPECT_EQ(out, "\xE0\x31");
+}
+
+TEST_F(FileSystemTest, TildeExpandsThroughThePasswordDatabase) {
+    // getent reads the same database independently of this process.
+    std::string rootHome = trimmed(runAndRead("getent passwd root | cut -d: -f6"));
+    std::string myHome = trimmed(runAndRead("getent passwd $(id -u) | cut -d: -f6"));
+    ASSERT_FALSE(rootHome.empty());
+    struct Case {
+        const char* in;
+        std::string out;
+        bool expanded;
+    };
+    const Case cases[] = {
+        {"~/doc.qel", myHome + "/doc.qel", true},
+        {"~root/x", rootHome + "/x", true},
+        {"~root", rootHome, true},
+        {"~nosuchuser12345/x", "~nosuchuser12345/x", false},
+        {"/plain/x", "/plain/x", false},
+    };
+    for (const Case& c : cases) {
+        std::string path = c.in;
+        EXPECT_EQ(expandTilde(path), c.expanded) << c.in;
+        EXPECT_EQ(path, c.out) << c.in;
+    }
+    std::string normalised;
+    ASSERT_TRUE(normFilePath("~root/file", normalised));
+    EXPECT_EQ(normalised, rootHome + "/file");
+
+    std::string home = myHome;
+    EXPECT_TRUE(abbrevHomeDir(home));
+    EXPECT_EQ(home, "~/");
+    std::string below = myHome + "/docs/a.qel";
+    EXPECT_TRUE(abbrevHomeDir(below));
+    EXPECT_EQ(below, "~/docs/a.qel");
+    std::string sibling = myHome + "x/docs";
+    EXPECT_FALSE(abbrevHomeDir(sibling));
+}
+
+TEST_F(FileSystemTest, FailingCallsReportTheMappedErrno) {
+    struct Case {
+        const char* what;
+        int (*call)(const std::string&);
+        std::string name;
+        int code;
+    };
+    writeFile(path("plain"), "x");
+    const Case cases[] = {
+        {"open missing", [](const std::string& n) { return openFile(n, O_RDONLY); }, path("missing.qel"),
+         kErrFileMissing},
+        {"remove missing", [](const std::string& n) { return removeFile(n); }, path("missing.qel"), kErrFileMissing},
+        {"file used as a directory", [](const std::string& n) { return createFile(n); }, path("plain/x"), ENOTDIR},
+        {"change into a file", [](const std::string& n) { return changeDir(n); }, path("plain"), ENOTDIR},
+        {"remove a non-empty directory", [](const std::string& n) { return removeDir(n); }, m_root, ENOTEMPTY},
+    };
+    for (const Case& c : cases) {
+        resetErrorState();
+        errno = 0;
+        EXPECT_EQ(c.call(c.name), -1) << c.what;
+        EXPECT_EQ(g_errorState.code, c.code) << c.what;
+        EXPECT_EQ(errno, 0) << c.what;
+    }
+    // A success clears an earlier error code.
+    setError(kErrDamagedFile);
+    int fd = openFile(path("plain"), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(g_errorState.code, 0);
+}
+
+TEST_F(FileSystemTest, PermissionDeniedGivesCode13ForAnUnprivilegedUser) {
+    // Root passes every permission check, so the check runs in a child that became "nobody".
+    writeFile(path("secret"), "x");
+    chmod(path("secret").c_str(), 0600);
+    chmod(m_root.c_str(), 0755);
+    int status = test::runAsNobody([&] {
+        resetErrorState();
+        if (openFile(path("secret"), O_RDONLY) != -1)
+            return 1;
+        if (g_errorState.code != EACCES)
+            return 2;
+        resetErrorState();
+        return fileAccessible(path("secret"), R_OK) || g_errorState.code != 0 ? 3 : 0;
+    });
+    if (status < 0)
+        GTEST_SKIP() << "cannot drop privileges here";
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(FileSystemTest, ExistenceTestsKeepTheErrorCode) {
+    setError(kErrDamagedFile);
+    EXPECT_FALSE(fileExists(path("none")));
+    EXPECT_FALSE(fileExists(""));
+    EXPECT_EQ(g_errorState.code, kErrDamagedFile);
+    writeFile(path("user/conf.ini"), "");
+    EXPECT_TRUE(fileExistsInDir("conf.ini", kDirUser));
+    EXPECT_FALSE(requireFile(path("none")));
+    EXPECT_EQ(g_errorState.code, kErrFileMissing);
+}
+
+TEST_F(FileSystemTest, ChangeDirStripsOneSlashButKeepsTheRoot) {
+    std::string withSlash = "/a/b/";
+    EXPECT_EQ(stripDirSlash(withSlash), 4u);
+    std::string root = "/";
+    EXPECT_EQ(stripDirSlash(root), 1u);
+    std::string drive = "C:/";
+    EXPECT_EQ(stripDirSlash(drive), 3u);
+    ASSERT_EQ(makeDir(path("sub/")), 0);
+    ASSERT_EQ(changeDir(path("sub/")), 0);
+    EXPECT_EQ(std::filesystem::current_path(), path("sub"));
+    ASSERT_EQ(changeDir("/"), 0);
+    EXPECT_EQ(std::filesystem::current_path(), "/");
+}
+
+TEST_F(FileSystemTest, CopyFileReplacesOnlyWhenComplete) {
+    std::string big(100000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    writeFile(path("src"), big);
+    writeFile(path("empty"), "");
+    EXPECT_TRUE(copyFile(path("dst"), path("src")));
+    EXPECT_EQ(readFile(path("dst")), big);
+    EXPECT_TRUE(copyFile(path("dst2"), path("empty")));
+    EXPECT_TRUE(std::filesystem::exists(path("dst2")));
+    EXPECT_EQ(std::filesystem::file_size(path("dst2")), 0u);
+    // A file copied onto itself keeps its bytes.
+    EXPECT_TRUE(copyFile(path("src"), path("src")));
+    EXPECT_EQ(readFile(path("src")), big);
+    // A missing source leaves the destination as it was, and no temporary beside it.
+    writeFile(path("keep"), "old");
+    EXPECT_FALSE(copyFile(path("keep"), path("missing")));
+    EXPECT_EQ(g_errorState.code, kErrFileMissing);
+    EXPECT_EQ(readFile(path("keep")), "old");
+    EXPECT_EQ(trimmed(runAndRead("ls -A " + m_root + " | grep -c XXX; ls -A " + m_root + " | grep -c 'keep\\.'")),
+              "0\n0");
+    EXPECT_TRUE(g_fileSysState.fileListChanged);
+}
+
+TEST_F(FileSystemTest, CreateFileAskOverwritesOnlyOnYes) {
+    writeFile(path("doc.qel"), "keep");
+    static std::string asked;
+    static int answer;
+    g_fileUiHooks.askYesNo = [](const std::string& question, int defaultItem) {
+        asked = question;
+        EXPECT_EQ(defaultItem, 1);
+        return answer;
+    };
+    for (int refusal : {1, -1}) {
+        answer = refusal;
+        EXPECT_EQ(createFileAsk(path("doc.qel")), -1);
+        EXPECT_EQ(readFile(path("doc.qel")), "keep");
+    }
+    EXPECT_EQ(asked, std::string("doc.qel") + " 파일을 덮어쓸까요?"_jh);
+    answer = 0;
+    g_fileSysState.fileListChanged = false;
+    int fd = createFileAsk(path("doc.qel"));
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(readFile(path("doc.qel")), "");
+    EXPECT_TRUE(g_fileSysState.fileListChanged);
+    // Without an interface nobody says yes.
+    resetFileUiHooks();
+    writeFile(path("doc.qel"), "keep");
+    EXPECT_EQ(createFileAsk(path("doc.qel")), -1);
+    EXPECT_EQ(readFile(path("doc.qel")), "keep");
+}
+
+TEST_F(FileSystemTest, CompareFileTimes) {
+    writeFile(path("old"), "");
+    writeFile(path("new"), "");
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, path("old").c_str(), times, 0);
+    EXPECT_EQ(compareFileTimes(path("new"), path("old")), 1);
+    EXPECT_EQ(compareFileTimes(path("old"), path("new")), -1);
+    EXPECT_EQ(compareFileTimes(path("old"), path("old")), 0);
+    setError(kErrDamagedFile);
+    EXPECT_EQ(compareFileTimes(path("none"), path("old")), -1);
+    EXPECT_EQ(g_errorState.code, 0);
+    EXPECT_EQ(compareFileTimes(path("old"), path("none")), 1);
+}
+
+TEST_F(FileSystemTest, DescriptorLengthAndEndOfFile) {
+    writeFile(path("f"), "abc");
+    int fd = openFile(path("f"), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(getFileLength(fd), 3);
+    EXPECT_FALSE(isFdAtEof(fd));
+    char buffer[3];
+    ASSERT_EQ(read(fd, buffer, 3), 3);
+    EXPECT_TRUE(isFdAtEof(fd));
+    close(fd);
+    EXPECT_EQ(getFileLength(-1), 0);
+}
+
+TEST_F(FileSystemTest, RemoveMatchingFilesAndRename) {
+    for (const char* name : {"_0P00001.$$$", "_0P00002.$$$", "_1P00001.$$$", "keep.txt"})
+        writeFile(path(name), "");
+    EXPECT_EQ(removeMatchingFiles(m_root + "/", "_0P*.*"), 2);
+    EXPECT_TRUE(std::filesystem::exists(path("_1P00001.$$$")));
+    EXPECT_EQ(renameFile(path("keep.txt"), path("kept.txt")), 0);
+    EXPECT_TRUE(std::filesystem::exists(path("kept.txt")));
+    EXPECT_EQ(renameFile(path("none"), path("x")), -1);
+    EXPECT_EQ(g_errorState.code, kErrFileMissing);
+}
+
+TEST_F(FileSystemTest, FileNameCaseStepsOverTwoByteCharacters) {
+    // The second byte of 가 (0x88 0x61) is the letter 'a' and must stay lower case.
+    std::string name = std::string("가"_jh) + "Ab.QEL";
+    upperFileName(name);
+    EXPECT_EQ(name, std::string("가"_jh) + "AB.QEL");
+    lowerFileName(name);
+    EXPECT_EQ(name, std::string("가"_jh) + "ab.qel");
+    g_fileSysState.hangulNameMode = kHangulNamesOff;
+    std::string plain = "\x88\x61";
+    upperFileName(plain);
+    EXPECT_EQ(plain, "\x88\x41");
+}
+
+struct PathInputCase {
+    const char* what;
+    std::string field;
+    int kind;
+    bool accepted;
+    std::string after; // empty: not checked
+};
+
+TEST_F(FileSystemTest, CheckPathInputTable) {
+    std::filesystem::create_directories(path("docs"));
+    std::filesystem::create_directories(path(".hidden"));
+    writeFile(path("docs/a.qel"), "");
+    std::string home = getHomeDir();
+    const PathInputCase cases[] = {
+        {"empty", "   ", kPathInputWrite, true, ""},
+        {"root", "/", kPathInputOpen, true, "/"},
+        {"home", "~/", kPathInputDir, true, home + "/"},
+        {"parent", "..", kPathInputDir, true, "../"},
+        {"existing file to write", path("docs/a.qel"), kPathInputWrite, true, ""},
+        {"directory to write", path("docs"), kPathInputWrite, false, ""},
+        {"new file to write", path("docs/new.qel"), kPathInputWrite, true, ""},
+        {"directory to open", path("docs"), kPathInputOpen, true, path("docs/")},
+        {"extension after directory", path("docs/.qel"), kPathInputOpen, true, path("docs/*.qel")},
+        {"bare extension", ".qel", kPathInputOpen, true, "*.qel"},
+        {"open in missing directory", path("none/x.qel"), kPathInputOpen, false, ""},
+        {"open new name in existing directory", path("docs/b.qel"), kPathInputOpen, true, ""},
+        {"relative parent path", "../x.qel", kPathInputOpen, true, "../x.qel"},
+        {"existing directory", path("docs"), kPathInputDir, true, path("docs/")},
+        {"hidden directory", path(".hidden"), kPathInputDir, true, path(".hidden/")},
+        {"missing directory", path("none"), kPathInputDir, false, ""},
+        {"blank inside", path("two words"), kPathInputWrite, false, ""},
+        {"trailing blanks vanish", path("docs") + "  ", kPathInputDir, true, path("docs/")},
+    };
+    for (const PathInputCase& c : cases) {
+        setError(kErrDamagedFile);
+        std::string field = c.field;
+        EXPECT_EQ(checkPathInput(field, c.kind), c.accepted) << c.what;
+        if (!c.after.empty()) {
+            EXPECT_EQ(field, c.after) << c.what;
+        }
+        EXPECT_EQ(g_errorState.code, kErrDamagedFile) << c.what;
+    }
+    // The creatability probe leaves nothing behind in the user directory.
+    EXPECT_TRUE(std::filesystem::is_empty(path("user")));
+}
+
+TEST(ErrnoCodeMap, MapsErrnoAndClearsIt) {
+    struct Case {
+        int err;
+        int expected;
+    };
+    const Case cases[] = {{ENOENT, kErrFileMissing}, {EACCES, 13}, {EPERM, 1}, {49, 49}, {0, 77}, {50, 77}};
+    for (const Case& c : cases) {
+        setError(77);
+        errno = c.err;
+        setErrFromErrno();
+        EXPECT_EQ(g_errorState.code, c.expected) << c.err;
+        EXPECT_EQ(errno, 0);
+    }
+    resetErrorState();
+}
+
+} // namespace
+} // namespace qel

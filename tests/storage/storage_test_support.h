@@ -1,0 +1,146 @@
+// Shared pieces of the storage tests: a scratch directory per test, environment overrides that
+// undo themselves, a clean start of every state record the file layer keeps, and a way to ask
+// an independent program (python3, getent, ls) what is really on disk.
+#pragma once
+
+#include "core/error_state.h"
+#include "storage/current_dir.h"
+#include "storage/file_names.h"
+#include "storage/file_system.h"
+#include "storage/file_ui_hooks.h"
+#include "storage/filter_cmd.h"
+#include "storage/install_dirs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qel::test {
+
+inline std::string runAndRead(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+        output.append(chunk, got);
+    pclose(pipe);
+    return output;
+}
+
+inline std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Sets or unsets environment variables and puts the old values back afterwards.
+class EnvOverride {
+public:
+    void set(const std::string& name, const std::optional<std::string>& value) {
+        if (!m_saved.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    ~EnvOverride() {
+        for (auto& [name, value] : m_saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+inline const char* const kDirVariables[] = {"QELDIR",     "QELSYSDIR",  "QELFONTDIR", "QELDICDIR", "QELDRVDIR",
+                                            "QELUSERDIR", "QELHOMEDIR", "QELTMPDIR",  "QELIMGDIR", "QELIMAGEPATH"};
+
+// A fresh scratch directory (removed afterwards) with every directory variable pointed into it,
+// the installation directories filled from them, all file-layer state reset and the working
+// directory moved into the scratch directory.
+class StorageFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qelstore-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_oldCwd = std::filesystem::current_path();
+        for (const char* name : kDirVariables)
+            m_env.set(name, std::nullopt);
+        m_env.set("QELDIR", m_root + "/inst");
+        m_env.set("QELUSERDIR", m_root + "/user");
+        resetAll();
+        initInstallDirs();
+        std::filesystem::current_path(m_root);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(m_oldCwd);
+        std::error_code ignored;
+        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(m_root, ignored);
+        resetAll();
+    }
+    static void resetAll() {
+        resetErrorState();
+        resetDirTable();
+        resetFileSysState();
+        resetCurDirState();
+        resetFileNameState();
+        resetFileUiHooks();
+        resetFilterBufs();
+    }
+    std::string path(const std::string& name) const { return m_root + "/" + name; }
+
+    std::string m_root;
+    std::filesystem::path m_oldCwd;
+    EnvOverride m_env;
+};
+
+// Runs `body` in a child process that has given up root for the "nobody" user, so permission
+// checks apply; the child's exit status is the result (0 means every check in it held).
+// Returns -1 when the privileges could not be dropped.
+template <class Body>
+int runAsNobody(Body body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(200);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 200)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace qel::test
