@@ -2,6 +2,7 @@
 
 #include "core/error_state.h"
 #include "core/johab_literal.h"
+#include "storage/file_system.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,41 +105,6 @@ bool isNamedFileError(int code) {
            code == kErrDamagedCompressed;
 }
 
-// The name and extension of a path, as messages show a long path. Blanks are dropped, the extension
-// keeps its '.' and at most three letters, and a trailing "." or ".." component has no name. Two-byte
-// codes are stepped over whole, so a second byte that happens to equal '\\' is no separator.
-std::string getFileNameExt(const char* path) {
-    std::string compact;
-    for (const char* p = path; *p; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80 && p[1]) {
-            compact += *p++;
-            compact += *p;
-        } else if (*p != ' ') {
-            compact += *p;
-        }
-    }
-    std::size_t componentStart = 0;
-    std::size_t dot = std::string::npos;
-    for (std::size_t i = 0; i < compact.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(compact[i]);
-        if (c >= 0x80 && i + 1 < compact.size()) {
-            ++i;
-        } else if (c == '/' || c == '\\') {
-            componentStart = i + 1;
-            dot = std::string::npos;
-        } else if (c == '.') {
-            dot = i;
-        }
-    }
-    std::string component = compact.substr(componentStart);
-    if (component == "." || component == "..")
-        return "";
-    if (dot == std::string::npos)
-        return component;
-    std::size_t nameLength = dot - componentStart;
-    return component.substr(0, nameLength) + component.substr(nameLength, 4);
-}
-
 std::string boundedText(const std::array<char, kErrorTextSize>& slot) {
     return std::string(slot.data(), strnlen(slot.data(), slot.size()));
 }
@@ -167,7 +133,7 @@ bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
     std::string prefix;
     if (isNamedFileError(code)) {
         std::string fileName = boundedText(g_errorState.fileName);
-        prefix = fileName.size() <= kMaxWholeFileNamePrefix ? fileName : getFileNameExt(fileName.c_str());
+        prefix = fileName.size() <= kMaxWholeFileNamePrefix ? fileName : getFileNameExt(fileName, false);
     }
     message = prefix + entry->stem + kMessageEnding;
     helpTopic = entry->helpTopic;

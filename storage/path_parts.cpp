@@ -38,10 +38,15 @@ int splitPathRaw(std::string_view path, PathParts& parts) {
         text = "~/";
 
     int flags = 0;
+    // Names are Johab inside the program: a second byte may equal '\\', so two-byte codes are
+    // stepped over whole when looking for the last separator.
     std::size_t componentStart = 0;
-    std::size_t lastSep = text.find_last_of("/\\");
-    if (lastSep != std::string::npos)
-        componentStart = lastSep + 1;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size())
+            ++i;
+        else if (isSeparator(text[i]))
+            componentStart = i + 1;
+    }
     std::string_view component = std::string_view(text).substr(componentStart);
 
     if (component == "." || component == "..") {

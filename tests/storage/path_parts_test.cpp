@@ -30,6 +30,8 @@ TEST(SplitPathRaw, TableOfPaths) {
         {".bashrc", "", "", ".bashrc", kPathExt},
         // Names keep their whole extension: short-name rules never touch a real name.
         {"/tmp/index.html", "/tmp/", "index", ".html", kPathDir | kPathName | kPathExt},
+        // Johab 0x895C (a syllable whose second byte is '\\') is a character, not a separator.
+        {"dir/\x89\x5C.qel", "dir/", "\x89\x5C", ".qel", kPathDir | kPathName | kPathExt},
     };
     for (const SplitCase& c : cases) {
         PathParts parts;
