@@ -182,38 +182,24 @@ int MemoryVideo::point(const DrawState* st, int x, int y, int colour) {
     return 0;
 }
 
-// The zero-width line of the X server: Bresenham steps along the major axis with the server's
-// default tie-breaking bias, both end points drawn.
+// The zero-width line of the X server: Bresenham steps along the major axis, both end points
+// drawn; where the ideal line passes exactly half-way between two pixels the minor step is taken
+// early, in every direction (what Xvfb's frame buffer does).
 int MemoryVideo::line(const DrawState* st, int x1, int y1, int x2, int y2, int colour) {
     setGcClip(st);
     x1 += st->originX;
     x2 += st->originX;
     y1 += st->originY;
     y2 += st->originY;
-    constexpr int kYMajor = 1, kYDecreasing = 2, kXDecreasing = 4;
-    constexpr unsigned kBias = 1u << (kYDecreasing | kYMajor) | 1u << (kXDecreasing | kYDecreasing | kYMajor) |
-                               1u << (kXDecreasing | kYDecreasing) | 1u << kXDecreasing;
-    int octant = 0;
-    int sx = 1, sy = 1;
-    int adx = x2 - x1, ady = y2 - y1;
-    if (adx < 0) {
-        adx = -adx;
-        sx = -1;
-        octant |= kXDecreasing;
-    }
-    if (ady < 0) {
-        ady = -ady;
-        sy = -1;
-        octant |= kYDecreasing;
-    }
+    int sx = x2 < x1 ? -1 : 1;
+    int sy = y2 < y1 ? -1 : 1;
+    int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
     bool xMajor = adx > ady;
     int major = xMajor ? adx : ady;
     int minor = xMajor ? ady : adx;
-    if (!xMajor)
-        octant |= kYMajor;
     int e1 = minor * 2;
     int e2 = e1 - major * 2;
-    int e = e1 - major - static_cast<int>(kBias >> octant & 1);
+    int e = e1 - major;
     uint32_t value = pix(colour);
     int x = x1, y = y1;
     for (int i = 0; i <= major; ++i) {
