@@ -1,0 +1,10 @@
+// The one way the program ends on a condition it cannot continue from: the message on standard
+// output and exit status 1.
+#pragma once
+
+namespace qel {
+
+// Writes the message and a line feed on standard output and exits with status 1.
+[[noreturn]] void fatalExit(const char* message);
+
+} // namespace qel
