@@ -23,6 +23,65 @@ struct ProgramResult {
     std::string output; // standard output
 };
 
+// A program left running while the test goes on; stop() ends it (by its pid) if it has not ended.
+class BackgroundProgram {
+public:
+    BackgroundProgram(const std::vector<std::string>& argv, const std::string& input) {
+        int in[2];
+        if (pipe2(in, O_CLOEXEC) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(in[0], 0);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        close(in[0]);
+        if (m_pid > 0) {
+            std::size_t written = 0;
+            while (written < input.size()) {
+                ssize_t n = write(in[1], input.data() + written, input.size() - written);
+                if (n <= 0)
+                    break;
+                written += static_cast<std::size_t>(n);
+            }
+        }
+        close(in[1]);
+    }
+    ~BackgroundProgram() { stop(); }
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool started() const { return m_pid > 0; }
+    bool running() {
+        if (m_pid <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            return false;
+        }
+        return true;
+    }
+    void stop() {
+        if (running()) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
 inline ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input = {},
                                 const std::function<void()>& pump = {}, int timeoutMs = 10000) {
     ProgramResult result;

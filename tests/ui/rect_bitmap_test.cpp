@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "core/error_state.h"
+#include "core/memory.h"
+
 #include "ui/bitmap.h"
 #include "ui/rect.h"
+#include <cstdlib>
 
 namespace qel {
 namespace {
@@ -98,6 +101,41 @@ TEST(BitmapTest, RefusesBadKindsAndSizesAndReportsMemory) {
     EXPECT_EQ(g_errorState.code, kErrOutOfMemory);
     resetErrorState();
     freeBitmap(nullptr);
+}
+
+// A heap that refuses its nth request and counts what is still held.
+struct CountingHeap {
+    static inline int failAt = 0;
+    static inline int requests = 0;
+    static inline int held = 0;
+    static void* allocate(std::size_t size) {
+        if (++requests == failAt)
+            return nullptr;
+        ++held;
+        return std::malloc(size);
+    }
+    static void* resize(void* block, std::size_t size) { return std::realloc(block, size); }
+    static void release(void* block) {
+        if (block)
+            --held;
+        std::free(block);
+    }
+};
+
+TEST(BitmapTest, AFailedPlaneGivesBackWhatWasTaken) {
+    const HeapFunctions heap{CountingHeap::allocate, CountingHeap::resize, CountingHeap::release};
+    for (int failAt = 1; failAt <= 5; ++failAt) { // the record, then planes 1 to 4
+        CountingHeap::failAt = failAt;
+        CountingHeap::requests = CountingHeap::held = 0;
+        resetErrorState();
+        setHeapFunctions(&heap);
+        Bitmap* b = newBitmap(kBitmapSeparatePlanes, 16, 16, 4);
+        setHeapFunctions(nullptr);
+        EXPECT_EQ(b, nullptr) << failAt;
+        EXPECT_EQ(CountingHeap::held, 0) << failAt;
+        EXPECT_EQ(g_errorState.code, kErrOutOfMemory);
+    }
+    resetErrorState();
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "core/code_conv.h"
+#include "core/unicode_map.h"
 #include "ui/input_queue.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_selection_internal.h"
@@ -14,32 +16,97 @@ XFrontEndState& fe() {
     return g_xFrontEnd;
 }
 
-// Placeholder text conversions (ASCII only) until the code conversion module is merged.
+constexpr TextCode kParaEndCode = 13;
+
+// KS C 5601 bytes of the text, cut before the first character that would not fit the serve
+// buffer with its terminator; taken tells how many codes went in. Line breaks become '\n'.
 std::string toKs(const std::vector<TextCode>& text, std::size_t* taken) {
     std::string out;
     std::size_t i = 0;
-    for (; i < text.size() && out.size() + 1 < static_cast<std::size_t>(kSelectionBufferSize); ++i)
-        out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : ' ');
+    for (; i < text.size(); ++i) {
+        TextCode code = text[i];
+        char bytes[2];
+        std::size_t count = 1;
+        if (code == '\n' || code == kParaEndCode) {
+            bytes[0] = '\n';
+        } else {
+            uint16_t ks = intToKs(code);
+            if (ks > 0xFF) {
+                bytes[0] = static_cast<char>(ks >> 8);
+                bytes[1] = static_cast<char>(ks & 0xFF);
+                count = 2;
+            } else {
+                bytes[0] = static_cast<char>(ks);
+            }
+        }
+        if (out.size() + count >= static_cast<std::size_t>(kSelectionBufferSize))
+            break;
+        out.append(bytes, count);
+    }
     *taken = i;
     return out;
 }
 
+// UTF-8 of the first count codes; line breaks become '\n', tabs stay, other control codes blanks.
 std::string toUtf8(const std::vector<TextCode>& text, std::size_t count) {
     std::string out;
-    for (std::size_t i = 0; i < count; ++i)
-        out.push_back(text[i] < 0x80 ? static_cast<char>(text[i]) : ' ');
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i <= count; ++i) {
+        if (i < count && text[i] >= 0x20)
+            continue;
+        out += textToUtf8(text.data() + runStart, i - runStart);
+        if (i < count)
+            out += text[i] == '\n' || text[i] == kParaEndCode ? '\n' : text[i] == '\t' ? '\t' : ' ';
+        runStart = i + 1;
+    }
     return out;
 }
 
+// Text codes of KS C 5601 bytes, as the external-code reader gives them ('\n' becomes 13).
 std::vector<TextCode> fromKs(std::string_view bytes) {
-    std::vector<TextCode> out;
-    for (char c : bytes)
-        out.push_back(c == '\n' ? 13 : static_cast<unsigned char>(c));
+    std::string terminated(bytes);
+    std::vector<TextCode> out(terminated.size() + 1);
+    uint8_t selected = g_codeConvState.extCodeKind;
+    setExtCode(kExtCodeKs);
+    std::size_t count = convStrFromExt(terminated.c_str(), out.data(), out.size());
+    g_codeConvState.extCodeKind = selected;
+    out.resize(count);
     return out;
 }
 
+// Text codes of UTF-8 bytes, with the same treatment of control bytes as the KS reader: '\n'
+// becomes 13, the others stay, and a 0 byte ends the text.
 std::vector<TextCode> fromUtf8(std::string_view bytes) {
-    return fromKs(bytes);
+    std::vector<TextCode> out;
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        bool end = i == bytes.size() || bytes[i] == '\0';
+        if (!end && static_cast<unsigned char>(bytes[i]) >= 0x20)
+            continue;
+        std::vector<TextCode> run = utf8ToText(bytes.substr(runStart, i - runStart));
+        out.insert(out.end(), run.begin(), run.end());
+        if (end)
+            break;
+        out.push_back(bytes[i] == '\n' ? kParaEndCode : static_cast<TextCode>(bytes[i]));
+        runStart = i + 1;
+    }
+    return out;
+}
+
+// Compound text as the Korean locales write it: ASCII, and KS C 5601 designated to the right half.
+// The escape sequences are dropped and the rest read as KS C 5601 bytes.
+std::vector<TextCode> fromCompoundText(std::string_view bytes) {
+    std::string plain;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\x1b') {
+            plain.push_back(bytes[i]);
+            continue;
+        }
+        ++i;
+        while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F)
+            ++i; // intermediate bytes; the final byte is skipped by the loop
+    }
+    return fromKs(plain);
 }
 
 // The text offered for a selection, or false when the program has none for it.
@@ -220,6 +287,8 @@ std::vector<TextCode> getPastedText() {
         return {};
     if (s.pasteType == s.atoms.utf8String)
         return fromUtf8(s.pasteBytes);
+    if (s.pasteType == s.atoms.compoundText)
+        return fromCompoundText(s.pasteBytes);
     return fromKs(s.pasteBytes);
 }
 
