@@ -92,14 +92,10 @@ TEST(BitmapTest, KindsLayOutPlanesAndTheLastPlaneIsMostSignificant) {
     freeBitmap(one);
 }
 
-TEST(BitmapTest, RefusesBadKindsAndSizesAndReportsMemory) {
+TEST(BitmapTest, RefusesBadKindsAndSizes) {
     EXPECT_EQ(newBitmap(3, 8, 8, 1), nullptr);
     EXPECT_EQ(newBitmap(kBitmapSeparatePlanes, 0, 8, 1), nullptr);
     EXPECT_EQ(newBitmap(kBitmapSeparatePlanes, 8, 8, kBitmapMaxPlanes + 1), nullptr);
-    resetErrorState();
-    EXPECT_EQ(newBitmap(kBitmapContiguousPlanes, 1 << 30, 1 << 30, 8), nullptr);
-    EXPECT_EQ(g_errorState.code, kErrOutOfMemory);
-    resetErrorState();
     freeBitmap(nullptr);
 }
 

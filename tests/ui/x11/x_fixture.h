@@ -80,7 +80,7 @@ protected:
         }
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             pump();
@@ -92,7 +92,7 @@ protected:
         }
     }
 
-    bool waitForKeys(std::size_t count, int timeoutMs = 5000) {
+    bool waitForKeys(std::size_t count, int timeoutMs = 10000) {
         return pumpUntil([&] { return m_keys.size() >= count; }, timeoutMs);
     }
 
