@@ -1,0 +1,14 @@
+// The window-less drivers of batch printing: every slot is a no-op that returns 0, and the screen
+// is a nominal 300 x 400 two-colour one.
+#pragma once
+
+#include "ui/driver_ops.h"
+
+namespace qel {
+
+void fillNullVideoOps(VideoDriverOps* ops);
+void fillNullKbdOps(KbdDriverOps* ops);
+// A front end whose display and keyboard do nothing.
+FrontEnd windowlessFrontEnd();
+
+} // namespace qel

@@ -1,0 +1,153 @@
+// The X Window front end: the connection, the program's window and its backing pixmap, the video
+// slots drawn with Xlib, the keyboard driver that turns key events into BIOS words, the dispatch
+// of every other X event, the PRIMARY and CLIPBOARD selections and the window-manager protocols.
+#pragma once
+
+#include "core/text_code.h"
+#include "ui/driver_ops.h"
+#include "ui/pixel_image.h"
+#include "ui/x11/key_table.h"
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <csignal>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+inline constexpr int kSelectionBufferSize = 10240; // serve and paste buffers, terminator included
+
+// What the program offers through the selections; every hook may be null (nothing to offer).
+// Texts are plain text codes with code 10 between lines, made on each request.
+struct SelectionSource {
+    bool (*blockSelected)() = nullptr;
+    std::vector<TextCode> (*blockText)() = nullptr; // PRIMARY
+    std::vector<TextCode> (*scrapText)() = nullptr; // CLIPBOARD: the last copied text
+};
+
+struct XAtoms {
+    Atom wmProtocols = 0;
+    Atom wmDeleteWindow = 0;
+    Atom wmSaveYourself = 0;
+    Atom wmTakeFocus = 0;
+    Atom selectProperty = 0; // where pasted text is delivered
+    Atom clipboard = 0;
+    Atom primary = 0;
+    Atom targets = 0;
+    Atom utf8String = 0;
+    Atom compoundText = 0;
+    Atom incr = 0;
+};
+
+struct XFrontEndState {
+    Display* display = nullptr;
+    int screen = 0;
+    Window root = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    Colormap colormap = 0;
+    Window mainWindow = 0;
+    Window targetWindow = 0; // the main window, or the full-screen one while it is open
+    Window fullScreenWindow = 0;
+    Pixmap backingPixmap = 0; // receives every drawing request as the window does
+    GC drawGC = nullptr;
+    GC copyGC = nullptr;
+    Pixmap iconPixmap = 0;
+    Pixmap iconMask = 0;
+    std::array<unsigned long, 16> palette{};
+    std::array<bool, 16> paletteAllocated{};
+    bool exposePending = false;
+    bool resizePending = false;
+    int newWidth = 0;
+    int newHeight = 0;
+    bool unmapped = true;
+    XAtoms atoms;
+    std::string title;
+    bool windowless = false; // the --b batch run
+
+    // Keyboard.
+    int minKeycode = 0;
+    int maxKeycode = 0;
+    std::vector<KeyTransEntry> keys; // one per keycode from minKeycode
+    Time lastEventTime = CurrentTime;
+
+    // Selections.
+    Window selectionOwner = 0;
+    SelectionSource selectionSource;
+    std::string pasteBytes; // the last received text, as received
+    Atom pasteType = 0;     // its type: UTF8_STRING, COMPOUND_TEXT or STRING
+
+    // Hooks of other modules.
+    void (*resizeHandler)(int width, int height) = nullptr; // the editor's; default applyWindowResize
+    void (*connectionLostHook)() = nullptr;                 // saves what can be saved before exit
+
+    // The interrupt signal's self-pipe; kept across resets.
+    int interruptPipe[2] = {-1, -1};
+    volatile std::sig_atomic_t interruptPending = 0;
+};
+
+extern XFrontEndState g_xFrontEnd;
+
+// Back to the state at load, keeping the interrupt pipe. Does not close a display.
+void resetXFrontEnd();
+
+// The front end start-up installs (windowless: the no-op drivers).
+FrontEnd xFrontEnd();
+
+// Display side.
+const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops);
+// What the idle loop calls on every turn: handles a pending resize, or copies the whole backing
+// pixmap back after an exposure. 1 when it did either.
+int xCopyBackExposed();
+void newBackingPixmap();
+// The default resize handling: new screen size and backing pixmap (the editor then redraws).
+void applyWindowResize(int width, int height);
+void setXResizeHandler(void (*handler)(int width, int height));
+void blitPixmap(const DrawState* st, Pixmap pixmap, int dstX, int dstY, int srcX, int srcY, int w, int h);
+Pixmap xSaveScreenRect(int x, int y, int w, int h);
+void xRestoreScreenRect(Pixmap pixmap, int x, int y, int w, int h);
+void xFreeScreenRect(Pixmap pixmap);
+void xSetWindowBg(int colour);
+void xRingBell(int volume);
+// Sleeps until X input or the interrupt signal arrives, or timeoutMs passes; 1 when input waits.
+int waitXInput(int timeoutMs);
+// The pixels of a drawable area as 0xRRGGBB (the backing pixmap: what the window should show).
+PixelImage captureXDrawable(Drawable drawable, int x, int y, int w, int h);
+PixelImage captureBackingPixmap();
+unsigned long findNearestColor(Colormap colormap, const XColor& wanted, bool* found);
+
+// X errors: 105, except BadMatch, BadAccess and BadAlloc, which are ignored.
+int onXError(Display* display, XErrorEvent* error);
+// A lost connection: error 105, the connection-lost hook, then exit status 1.
+int onXIOError(Display* display);
+void setXConnectionLostHook(void (*hook)());
+
+// Keyboard and events.
+const char* openXKeyboard(KbdDriverOps* ops);
+void buildXKeyEntry(int keycode, KeySym keysym);
+void fixBackspaceKey();
+int xKeyWaiting();
+int xReadKey();
+void dispatchXEvent(XEvent& event);
+int pollXMouseEvent();
+void discardXEvents();
+void sendKeyPress(Window window, unsigned state, KeySym keysym);
+void sendQuitKeys();
+void sendEscKey();
+// SIGINT sets a flag and wakes the loop through the self-pipe; serviceInterrupt, run by the loop,
+// maps the window when it is unmapped and sends the quit keys otherwise.
+void installInterruptHandler();
+void serviceInterrupt();
+
+// Selections.
+void setSelectionSource(const SelectionSource& source);
+void claimPrimary(Window window, Time time);
+Window claimClipboard();
+// Asks the owner of selection (PRIMARY or CLIPBOARD) for its text; kind 13 is queued on arrival.
+void requestPaste(Atom selection, Time time);
+// The received text as text codes, lines ending in 13; empty when nothing was received.
+std::vector<TextCode> getPastedText();
+
+} // namespace qel

@@ -1,0 +1,301 @@
+#include "ui/x11/x_settings.h"
+
+#include "core/error_state.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qel {
+
+XSettings g_xSettings;
+
+void resetXSettings() {
+    g_xSettings = XSettings{};
+}
+
+namespace {
+
+void storeValue(std::array<char, kXSettingValueSize>& slot, std::string_view value) {
+    std::size_t n = std::min(value.size(), slot.size() - 1);
+    std::memcpy(slot.data(), value.data(), n);
+    slot[n] = '\0';
+}
+
+int keyIndex(std::string_view key) {
+    for (int i = 0; i < kXSettingCount; ++i)
+        if (key == kXSettingKeys[static_cast<std::size_t>(i)])
+            return i;
+    return -1;
+}
+
+const char* valueOf(int index) {
+    return g_xSettings.values[static_cast<std::size_t>(index)].data();
+}
+
+std::string iniPath(const char* name) {
+    std::string path = g_xSettings.userDir;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
+// The file's text after the header line, with comments (';' to the end of the line, outside
+// two-byte characters) and carriage returns blanked, as the INI reader leaves it.
+bool loadIniText(const std::string& path, std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::string bytes;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    bool failed = std::ferror(file);
+    std::fclose(file);
+    std::size_t headerLength = std::strlen(kXIniHeader);
+    if (failed || bytes.size() < headerLength || bytes.compare(0, headerLength, kXIniHeader) != 0)
+        return false;
+    text = bytes.substr(headerLength);
+    text += '\n';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c & 0x80) {
+            ++i; // second byte of a two-byte character
+        } else if (c == '\r') {
+            text[i] = ' ';
+        } else if (c == ';') {
+            for (; i < text.size() && text[i] != '\n'; ++i)
+                text[i] = ' ';
+        }
+    }
+    return true;
+}
+
+// The position after the key and the blanks and tabs that follow it, on the first line that
+// begins with the key followed by a blank, a tab or '='; npos when there is none.
+std::size_t findKey(const std::string& text, std::string_view key) {
+    std::size_t line = 0;
+    while (line < text.size()) {
+        if (text.compare(line, key.size(), key) == 0 && line + key.size() < text.size()) {
+            char after = text[line + key.size()];
+            if (after == ' ' || after == '\t' || after == '=') {
+                std::size_t pos = line + key.size();
+                while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+                    ++pos;
+                return pos;
+            }
+        }
+        std::size_t next = text.find('\n', line);
+        if (next == std::string::npos)
+            break;
+        line = next + 1;
+    }
+    return std::string::npos;
+}
+
+int decimalOf(const char* text) {
+    return static_cast<int>(std::strtol(text, nullptr, 10));
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void setErrorFromErrno(int err) {
+    setError(err == ENOSPC ? kErrDiskFull : (err > 0 && err < kErrOutOfMemory ? err : kErrDiskFull));
+}
+
+} // namespace
+
+void readXIni() {
+    for (auto& value : g_xSettings.values)
+        value[0] = '\0';
+    std::string text;
+    if (!loadIniText(iniPath(kXIniName), text))
+        return;
+    for (int i = 0; i < kXSettingCount; ++i) {
+        std::size_t pos = findKey(text, kXSettingKeys[static_cast<std::size_t>(i)]);
+        if (pos == std::string::npos)
+            continue;
+        bool sawEquals = false;
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '=')) {
+            sawEquals |= text[pos] == '=';
+            ++pos;
+        }
+        if (!sawEquals)
+            continue;
+        std::size_t end = text.find('\n', pos);
+        storeValue(g_xSettings.values[static_cast<std::size_t>(i)], std::string_view(text).substr(pos, end - pos));
+    }
+}
+
+void loadXSettings(const std::string& userDir) {
+    XSettings& s = g_xSettings;
+    s.userDir = userDir;
+    readXIni();
+    s.wmCompatible = valueOf(4)[0] ? decimalOf(valueOf(4)) : 1;
+    if (valueOf(2)[0] && valueOf(3)[0]) {
+        s.x = static_cast<int16_t>(decimalOf(valueOf(0)));
+        s.y = static_cast<int16_t>(decimalOf(valueOf(1)));
+        s.width = static_cast<int16_t>(std::max(decimalOf(valueOf(2)), kMinWindowWidth));
+        s.height = static_cast<int16_t>(std::max(decimalOf(valueOf(3)), kMinWindowHeight));
+    } else {
+        s.width = 900;
+        s.height = 636;
+    }
+}
+
+void setDisplayName(const char* name) {
+    if (!name || !*name)
+        name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        name = "unix:0";
+    auto& slot = g_xSettings.displayName;
+    std::size_t n = std::min(std::strlen(name), slot.size() - 1);
+    std::memcpy(slot.data(), name, n);
+    slot[n] = '\0';
+    setenv("DISPLAY", slot.data(), 1);
+}
+
+bool parseGeometry(const char* text) {
+    if (!text)
+        return false;
+    int separators = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '+' || *p == '-' || *p == 'x')
+            ++separators;
+        else if (*p < '0' || *p > '9')
+            return false;
+    }
+    if (separators != 1 && separators != 3)
+        return false;
+    const char* p = text;
+    auto number = [&p]() {
+        long v = 0;
+        while (*p >= '0' && *p <= '9' && v < 100000)
+            v = v * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9')
+            ++p;
+        return static_cast<int>(v);
+    };
+    int width = number();
+    if (*p++ != 'x')
+        return false;
+    int height = number();
+    bool withPosition = separators == 3;
+    int x = 0, y = 0;
+    if (withPosition) {
+        char sign = *p++;
+        if (sign != '+' && sign != '-')
+            return false;
+        x = number();
+        if (sign == '-')
+            x = -x;
+        sign = *p++;
+        if (sign != '+' && sign != '-')
+            return false;
+        y = number();
+        if (sign == '-')
+            y = -y;
+    }
+    if (*p || width < kMinWindowWidth || height < kMinWindowHeight || width > INT16_MAX || height > INT16_MAX)
+        return false;
+    XSettings& s = g_xSettings;
+    s.width = static_cast<int16_t>(width);
+    s.height = static_cast<int16_t>(height);
+    if (withPosition) {
+        s.x = static_cast<int16_t>(std::clamp(x, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
+        s.y = static_cast<int16_t>(std::clamp(y, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
+    }
+    return true;
+}
+
+bool saveXSettings() {
+    XSettings& s = g_xSettings;
+    char number[16];
+    const int16_t geometry[4] = {s.x, s.y, s.width, s.height};
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(number, sizeof number, "%d", geometry[i]);
+        storeValue(s.values[static_cast<std::size_t>(i)], number);
+    }
+    std::string text = std::string(kXIniHeader) + "\n";
+    for (int i = 0; i < kXSettingCount; ++i)
+        text += std::string(kXSettingKeys[static_cast<std::size_t>(i)]) + " = " + valueOf(i) + "\n";
+
+    std::string finalPath = iniPath(kXIniName);
+    std::string tempPath = iniPath("qelx.$$$XXXXXX");
+    int fd = mkstemp(tempPath.data());
+    if (fd < 0) {
+        setErrorFromErrno(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, text);
+    int err = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        unlink(tempPath.c_str());
+        setErrorFromErrno(err);
+    }
+    return ok;
+}
+
+bool setXIniValue(std::string_view key, std::string_view value) {
+    int index = keyIndex(key);
+    if (index < 0)
+        return false;
+    storeValue(g_xSettings.values[static_cast<std::size_t>(index)], value);
+    return true;
+}
+
+bool getXIniValue(std::string_view key, std::string& out) {
+    int index = keyIndex(key);
+    if (index < 0)
+        return false;
+    out = valueOf(index);
+    return true;
+}
+
+WindowGeometry placeWindow(int displayWidth, int displayHeight, WindowGeometry wanted) {
+    WindowGeometry g = wanted;
+    if (g.width < kMinWindowWidth || g.width > displayWidth - 20 || g.height < kMinWindowHeight ||
+        g.height > displayHeight - 40) {
+        g.width = std::min(900, displayWidth - 20);
+        g.height = std::min(636, displayHeight - 40);
+    }
+    int xLimit = 3 * displayWidth / 4;
+    int yLimit = 3 * displayHeight / 4;
+    if ((g.x == 0 && g.y == 0) || g.x < -xLimit || g.x > xLimit || g.y < -yLimit || g.y > yLimit) {
+        g.x = (displayWidth - g.width) / 2 - 10;
+        g.y = (displayHeight - g.height) / 2 - 15;
+    }
+    if (g.x < 0)
+        g.x += displayWidth - g.width;
+    if (g.y < 0)
+        g.y += displayHeight - g.height;
+    return g;
+}
+
+} // namespace qel
