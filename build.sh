@@ -10,7 +10,7 @@ ROOT=$(pwd)
 
 PACKAGES=(
     build-essential cmake g++ python3 pkg-config ccache clang-format
-    libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libx11-dev libxtst-dev zlib1g-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xdotool x11-apps x11-utils xclip
 )
 
