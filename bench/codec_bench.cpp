@@ -105,7 +105,10 @@ void BM_DecompressOurs(benchmark::State& state) {
     setCounters(state, data.size(), stream.size() - 8);
 }
 
-void BM_DecompressZlib(benchmark::State& state) {
+// zlib's raw inflate checks nothing; ours also runs the CRC-32 of the trailer check. This variant
+// adds zlib's crc32 over the output for a like-for-like comparison.
+template <bool WithCrc>
+void decompressZlib(benchmark::State& state) {
     const Bytes& data = input(static_cast<int>(state.range(0)));
     const Bytes stream = compressOurs(data);
     Bytes out(24576);
@@ -119,6 +122,8 @@ void BM_DecompressZlib(benchmark::State& state) {
             z.next_out = out.data();
             z.avail_out = static_cast<uInt>(out.size());
             status = inflate(&z, Z_NO_FLUSH);
+            if (WithCrc)
+                benchmark::DoNotOptimize(crc32(0L, out.data(), static_cast<uInt>(out.size() - z.avail_out)));
             benchmark::ClobberMemory();
         } while (status == Z_OK);
         const bool complete = status == Z_STREAM_END && z.total_out == data.size();
@@ -129,11 +134,19 @@ void BM_DecompressZlib(benchmark::State& state) {
     setCounters(state, data.size(), stream.size() - 8);
 }
 
+void BM_DecompressZlib(benchmark::State& state) {
+    decompressZlib<false>(state);
+}
+void BM_DecompressZlibWithCrc(benchmark::State& state) {
+    decompressZlib<true>(state);
+}
+
 // Both decompressors read the same stream, the one our compressor made.
 BENCHMARK(BM_CompressOurs)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressZlib)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressOurs)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressZlib)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressZlibWithCrc)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
