@@ -10,8 +10,8 @@ ROOT=$(pwd)
 
 PACKAGES=(
     build-essential cmake g++ python3 pkg-config ccache clang-format
-    libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xdotool x11-apps x11-utils xclip zlib1g-dev
+    libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
+    xvfb xdotool x11-apps x11-utils xclip
 )
 
 as_root() {

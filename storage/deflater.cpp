@@ -1,0 +1,152 @@
+#include "storage/deflater.h"
+
+#include "storage/crc32.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace qel::deflate {
+
+namespace {
+
+constexpr unsigned kWindowMask = Deflater::kWindowSize - 1;
+constexpr unsigned kHashMask = Deflater::kHashHeads - 1;
+
+uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Number of equal leading bytes of a and b, at most limit; compares eight bytes at a time and may
+// read up to seven bytes past the limit.
+unsigned commonLength(const uint8_t* a, const uint8_t* b, unsigned limit) {
+    unsigned n = 0;
+    while (n < limit) {
+        uint64_t x, y;
+        std::memcpy(&x, a + n, sizeof x);
+        std::memcpy(&y, b + n, sizeof y);
+        if (uint64_t diff = x ^ y) {
+            unsigned equalBits =
+                std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+            return std::min(limit, n + equalBits / 8);
+        }
+        n += 8;
+    }
+    return limit;
+}
+
+} // namespace
+
+void Deflater::compress(const uint8_t* data, std::size_t n) {
+    do {
+        fillWindow(data, n);
+        processWindow(false);
+    } while (n > 0);
+}
+
+bool Deflater::finish() {
+    processWindow(true);
+    flushBlock(true);
+    m_writer.finish(m_crcRegister ^ 0xFFFFFFFFu, m_length);
+    return !m_writer.writeFailed();
+}
+
+void Deflater::fillWindow(const uint8_t*& data, std::size_t& n) {
+    if (m_position >= kWindowSize + kMaxDistance)
+        slideWindow();
+    std::size_t room = 2 * kWindowSize - m_lookahead - m_position;
+    std::size_t take = std::min(room, n);
+    if (take == 0)
+        return;
+    std::memcpy(&m_window[m_position + m_lookahead], data, take);
+    updateCrc32At(m_crcRegister, data, take);
+    m_length += static_cast<uint32_t>(take);
+    m_lookahead += static_cast<unsigned>(take);
+    data += take;
+    n -= take;
+}
+
+void Deflater::slideWindow() {
+    std::memcpy(&m_window[0], &m_window[kWindowSize], kWindowSize);
+    m_matchStart = m_matchStart >= kWindowSize ? m_matchStart - kWindowSize : 0;
+    m_position -= kWindowSize;
+    m_blockStart -= kWindowSize;
+    auto slide = [](uint16_t& p) { p = p >= kWindowSize ? static_cast<uint16_t>(p - kWindowSize) : 0; };
+    std::for_each(m_head.begin(), m_head.end(), slide);
+    std::for_each(m_chain.begin(), m_chain.end(), slide);
+}
+
+unsigned Deflater::insertString(unsigned position) {
+    m_hash = ((m_hash << kHashShift) ^ m_window[position + kMinMatch - 1]) & kHashMask;
+    uint16_t previous = m_head[m_hash];
+    m_chain[position & kWindowMask] = previous;
+    m_head[m_hash] = static_cast<uint16_t>(position);
+    return previous;
+}
+
+unsigned Deflater::findLongestMatch(unsigned chainStart) {
+    const uint8_t* scan = &m_window[m_position];
+    // The greedy matcher never carries a previous match into the search, so the chain is never
+    // shortened and any match of 3 bytes or more counts.
+    unsigned best = kMinMatch - 1;
+    const unsigned limit = m_position > kMaxDistance ? m_position - kMaxDistance : 0;
+    unsigned chainLeft = kMaxChain;
+    unsigned candidate = chainStart;
+    do {
+        const uint8_t* match = &m_window[candidate];
+        // Cheap rejections first: the bytes that would extend the best match, then the first two.
+        if (load16(match + best - 1) == load16(scan + best - 1) && load16(match) == load16(scan)) {
+            unsigned length = 2 + commonLength(scan + 2, match + 2, kMaxMatch - 2);
+            if (length > best) {
+                m_matchStart = candidate;
+                best = length;
+                if (length >= kNiceLength)
+                    break;
+            }
+        }
+        candidate = m_chain[candidate & kWindowMask];
+    } while (candidate > limit && --chainLeft != 0);
+    return best;
+}
+
+void Deflater::processWindow(bool finishing) {
+    while (m_lookahead >= kMinLookahead || (finishing && m_lookahead > 0)) {
+        unsigned candidate = insertString(m_position);
+        unsigned matchLength = 0;
+        if (candidate != 0 && m_position - candidate <= kMaxDistance)
+            matchLength = std::min(findLongestMatch(candidate), m_lookahead);
+        bool blockFull;
+        if (matchLength >= kMinMatch) {
+            blockFull = m_writer.tallyMatch(m_position - m_matchStart, matchLength);
+            m_lookahead -= matchLength;
+            if (matchLength <= kMaxInsertLength) {
+                for (unsigned k = 1; k < matchLength; ++k)
+                    insertString(m_position + k);
+                m_position += matchLength;
+            } else {
+                // Long matches are skipped without hashing their strings; the rolling hash restarts
+                // from the two bytes at the new position.
+                m_position += matchLength;
+                m_hash = ((unsigned(m_window[m_position]) << kHashShift) ^ m_window[m_position + 1]) & kHashMask;
+            }
+        } else {
+            blockFull = m_writer.tallyLiteral(m_window[m_position]);
+            --m_lookahead;
+            ++m_position;
+        }
+        if (blockFull)
+            flushBlock(false);
+    }
+}
+
+void Deflater::flushBlock(bool last) {
+    std::span<const uint8_t> blockBytes;
+    if (m_blockStart >= 0)
+        blockBytes = std::span(&m_window[static_cast<std::size_t>(m_blockStart)], m_position - m_blockStart);
+    m_writer.flushBlock(blockBytes, last);
+    m_blockStart = m_position;
+}
+
+} // namespace qel::deflate

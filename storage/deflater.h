@@ -1,0 +1,57 @@
+// The compressor: a 4 KB sliding window with hash chains and the greedy matcher of compression
+// level 3, feeding literals and matches to the block writer; keeps the CRC-32 and the length of the
+// uncompressed bytes for the trailer.
+#pragma once
+
+#include "storage/codec_callbacks.h"
+#include "storage/deflate_block_writer.h"
+
+#include <array>
+#include <cstdint>
+
+namespace qel::deflate {
+
+class Deflater {
+public:
+    static constexpr unsigned kWindowSize = 4096;
+    static constexpr unsigned kMinLookahead = kMaxMatch + kMinMatch + 1;  // 262
+    static constexpr unsigned kMaxDistance = kWindowSize - kMinLookahead; // 3834
+    static constexpr unsigned kHashHeads = 1024;
+    static constexpr unsigned kHashShift = 4;
+    static constexpr unsigned kMaxChain = 32;
+    static constexpr unsigned kNiceLength = 32;
+    static constexpr unsigned kMaxInsertLength = 6;
+
+    explicit Deflater(CodecWriteFn write) : m_writer(std::move(write)) {}
+
+    // Compresses the next n bytes; may be called any number of times.
+    void compress(const uint8_t* data, std::size_t n);
+    // Compresses what remains, emits the final block and the trailer. Returns false when a write
+    // callback failed on the way.
+    bool finish();
+
+private:
+    void fillWindow(const uint8_t*& data, std::size_t& n);
+    void slideWindow();
+    void processWindow(bool finishing);
+    unsigned insertString(unsigned position);
+    unsigned findLongestMatch(unsigned chainStart);
+    void flushBlock(bool last);
+
+    DeflateBlockWriter m_writer;
+
+    // Two window sizes of bytes plus room for the matcher to compare past the last valid byte.
+    std::array<uint8_t, 2 * kWindowSize + kMaxMatch + 16> m_window{};
+    std::array<uint16_t, kWindowSize> m_chain{}; // previous position with the same hash
+    std::array<uint16_t, kHashHeads> m_head{};   // latest position of each hash; 0 means none
+    unsigned m_hash = 0;
+    unsigned m_position = 0;
+    unsigned m_lookahead = 0;
+    unsigned m_matchStart = 0;
+    long m_blockStart = 0; // goes below 0 when the window slides past the block's first bytes
+
+    uint32_t m_crcRegister = 0xFFFFFFFFu;
+    uint32_t m_length = 0;
+};
+
+} // namespace qel::deflate

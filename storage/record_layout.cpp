@@ -1,0 +1,207 @@
+#include "storage/record_layout.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace qel {
+
+namespace {
+
+std::size_t unitSize(RunKind kind) {
+    switch (kind) {
+    case RunKind::Bytes:
+        return 1;
+    case RunKind::Words:
+        return 2;
+    case RunKind::Dwords:
+        return 4;
+    case RunKind::End:
+        break;
+    }
+    return 0;
+}
+
+std::size_t alignUp(std::size_t offset, std::size_t alignment) {
+    return (offset + alignment - 1) / alignment * alignment;
+}
+
+// Visits each run with its packed and aligned offsets; stops at the end of the layout.
+template <class Visit>
+LayoutSizes walkLayout(RecLayout layout, Visit visit) {
+    std::size_t packed = 0;
+    std::size_t aligned = 0;
+    std::size_t largestAlignment = 1;
+    for (const LayoutRun& run : layout) {
+        if (run.kind == RunKind::End)
+            break;
+        const std::size_t unit = unitSize(run.kind);
+        const std::size_t bytes = unit * static_cast<std::size_t>(std::max(run.count, 0));
+        aligned = alignUp(aligned, unit);
+        largestAlignment = std::max(largestAlignment, unit);
+        visit(packed, aligned, bytes);
+        packed += bytes;
+        aligned += bytes;
+    }
+    return {packed, alignUp(aligned, largestAlignment)};
+}
+
+// Field values in the file are little-endian.
+void storeLe(uint8_t* p, uint32_t value, std::size_t bytes) {
+    for (std::size_t k = 0; k < bytes; ++k)
+        p[k] = static_cast<uint8_t>(value >> (8 * k));
+}
+
+uint32_t loadLe(const uint8_t* p, std::size_t bytes) {
+    uint32_t value = 0;
+    for (std::size_t k = bytes; k-- > 0;)
+        value = value << 8 | p[k];
+    return value;
+}
+
+bool layoutEnded(RecLayout layout, std::size_t run) {
+    return run >= layout.size() || layout[run].kind == RunKind::End;
+}
+
+} // namespace
+
+LayoutSizes getLayoutSizes(RecLayout layout) {
+    return walkLayout(layout, [](std::size_t, std::size_t, std::size_t) {});
+}
+
+bool unpackLayout(RecLayout layout, std::span<const uint8_t> packed, std::span<uint8_t> aligned) {
+    LayoutSizes sizes = getLayoutSizes(layout);
+    if (packed.size() < sizes.packed || aligned.size() < sizes.aligned)
+        return false;
+    walkLayout(layout, [&](std::size_t from, std::size_t to, std::size_t bytes) {
+        std::copy_n(packed.data() + from, bytes, aligned.data() + to);
+    });
+    return true;
+}
+
+bool packLayout(RecLayout layout, std::span<const uint8_t> aligned, std::span<uint8_t> packed) {
+    LayoutSizes sizes = getLayoutSizes(layout);
+    if (packed.size() < sizes.packed || aligned.size() < sizes.aligned)
+        return false;
+    walkLayout(layout, [&](std::size_t to, std::size_t from, std::size_t bytes) {
+        std::copy_n(aligned.data() + from, bytes, packed.data() + to);
+    });
+    return true;
+}
+
+RecordPacker::RecordPacker(RecLayout layout, std::span<uint8_t> packed)
+    : m_layout(layout), m_packed(packed), m_ok(packed.size() >= getLayoutSizes(layout).packed) {}
+
+uint8_t* RecordPacker::next(RunKind kind) {
+    while (!layoutEnded(m_layout, m_run) && m_usedInRun >= m_layout[m_run].count) {
+        ++m_run;
+        m_usedInRun = 0;
+    }
+    if (!m_ok || layoutEnded(m_layout, m_run) || m_layout[m_run].kind != kind) {
+        m_ok = false;
+        return nullptr;
+    }
+    uint8_t* field = m_packed.data() + m_offset;
+    ++m_usedInRun;
+    m_offset += unitSize(kind);
+    return field;
+}
+
+RecordPacker& RecordPacker::putByte(uint8_t value) {
+    if (uint8_t* p = next(RunKind::Bytes))
+        *p = value;
+    return *this;
+}
+
+RecordPacker& RecordPacker::putBytes(std::span<const uint8_t> values) {
+    for (uint8_t v : values)
+        putByte(v);
+    return *this;
+}
+
+RecordPacker& RecordPacker::putWord(uint16_t value) {
+    if (uint8_t* p = next(RunKind::Words))
+        storeLe(p, value, 2);
+    return *this;
+}
+
+RecordPacker& RecordPacker::putWords(std::span<const uint16_t> values) {
+    for (uint16_t v : values)
+        putWord(v);
+    return *this;
+}
+
+RecordPacker& RecordPacker::putDword(uint32_t value) {
+    if (uint8_t* p = next(RunKind::Dwords))
+        storeLe(p, value, 4);
+    return *this;
+}
+
+bool RecordPacker::complete() const {
+    return m_ok && m_offset == getLayoutSizes(m_layout).packed;
+}
+
+RecordUnpacker::RecordUnpacker(RecLayout layout, std::span<const uint8_t> packed)
+    : m_layout(layout), m_packed(packed), m_ok(packed.size() >= getLayoutSizes(layout).packed) {}
+
+const uint8_t* RecordUnpacker::next(RunKind kind) {
+    while (!layoutEnded(m_layout, m_run) && m_usedInRun >= m_layout[m_run].count) {
+        ++m_run;
+        m_usedInRun = 0;
+    }
+    if (!m_ok || layoutEnded(m_layout, m_run) || m_layout[m_run].kind != kind) {
+        m_ok = false;
+        return nullptr;
+    }
+    const uint8_t* field = m_packed.data() + m_offset;
+    ++m_usedInRun;
+    m_offset += unitSize(kind);
+    return field;
+}
+
+uint8_t RecordUnpacker::getByte() {
+    const uint8_t* p = next(RunKind::Bytes);
+    return p ? *p : 0;
+}
+
+void RecordUnpacker::getBytes(std::span<uint8_t> values) {
+    for (uint8_t& v : values)
+        v = getByte();
+}
+
+uint16_t RecordUnpacker::getWord() {
+    const uint8_t* p = next(RunKind::Words);
+    return p ? static_cast<uint16_t>(loadLe(p, 2)) : 0;
+}
+
+void RecordUnpacker::getWords(std::span<uint16_t> values) {
+    for (uint16_t& v : values)
+        v = getWord();
+}
+
+uint32_t RecordUnpacker::getDword() {
+    const uint8_t* p = next(RunKind::Dwords);
+    return p ? loadLe(p, 4) : 0;
+}
+
+bool RecordUnpacker::complete() const {
+    return m_ok && m_offset == getLayoutSizes(m_layout).packed;
+}
+
+void fixWordOrder(uint16_t* words, std::size_t n) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < n; ++i)
+            words[i] = static_cast<uint16_t>(words[i] << 8 | words[i] >> 8);
+    } else {
+        (void)words;
+        (void)n;
+    }
+}
+
+RecLayout recLayout(int id) {
+    if (id < 0 || id >= kRecLayoutCount)
+        return {};
+    return kRecLayoutTable[static_cast<std::size_t>(id)];
+}
+
+} // namespace qel
