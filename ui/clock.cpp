@@ -30,4 +30,32 @@ void resetClock() {
     g_clock = ClockState{};
 }
 
+WallClockState g_wallClock;
+
+WallTime currentTime() {
+    if (g_wallClock.manual)
+        return g_wallClock.manualTime;
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    WallTime result;
+    result.year = local.tm_year + 1900;
+    result.month = local.tm_mon + 1;
+    result.day = local.tm_mday;
+    result.weekday = local.tm_wday;
+    result.hour = local.tm_hour;
+    result.minute = local.tm_min;
+    result.second = local.tm_sec;
+    return result;
+}
+
+void setWallTime(const WallTime& time) {
+    g_wallClock.manual = true;
+    g_wallClock.manualTime = time;
+}
+
+void resetWallClock() {
+    g_wallClock = WallClockState{};
+}
+
 } // namespace qel

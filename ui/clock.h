@@ -1,5 +1,6 @@
-// The program's one monotonic millisecond clock. Everything that measures time (double clicks,
-// caret blink, idle seconds) reads it; tests switch it to a manual time they set and advance.
+// The program's one monotonic millisecond clock and its wall clock. Everything that measures time
+// (double clicks, caret blink, idle seconds) reads the monotonic one; dates shown in documents read
+// the wall clock. Tests switch either to a manual value they set.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +22,30 @@ void setClockMillis(int64_t ms);
 void advanceClock(int64_t ms);
 // Back to the system's monotonic clock.
 void resetClock();
+
+// A local date and time as documents show it.
+struct WallTime {
+    int year = 0;    // four digits
+    int month = 0;   // 1..12
+    int day = 0;     // 1..31
+    int weekday = 0; // 0 Sunday .. 6 Saturday
+    int hour = 0;    // 0..23
+    int minute = 0;
+    int second = 0;
+};
+
+struct WallClockState {
+    bool manual = false;
+    WallTime manualTime;
+};
+
+extern WallClockState g_wallClock;
+
+// The local time now, or the manual time while one is set.
+WallTime currentTime();
+// Fixes the wall clock at the given time; the weekday is taken as given.
+void setWallTime(const WallTime& time);
+// Back to the system's local time.
+void resetWallClock();
 
 } // namespace qel

@@ -1,0 +1,15 @@
+#include "core/doc_ui_hooks.h"
+
+namespace qel {
+
+DocUiHooks g_docUiHooks;
+
+void resetDocUiHooks() {
+    g_docUiHooks = DocUiHooks{};
+}
+
+int askDocYesNo(const char* question, int defaultItem) {
+    return g_docUiHooks.askYesNo ? g_docUiHooks.askYesNo(question, defaultItem) : -1;
+}
+
+} // namespace qel

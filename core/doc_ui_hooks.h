@@ -1,0 +1,20 @@
+// The questions the document model asks the user. The interface toolkit plugs its yes/no box in
+// here; until then nothing is answered yes, so nothing is deleted that needs a confirmation.
+#pragma once
+
+namespace qel {
+
+// 0 yes, 1 no, -1 Esc; `defaultItem` 0 yes, 1 no. The question is Johab bytes.
+using AskYesNoHook = int (*)(const char* question, int defaultItem);
+
+struct DocUiHooks {
+    AskYesNoHook askYesNo = nullptr;
+};
+
+extern DocUiHooks g_docUiHooks;
+void resetDocUiHooks();
+
+// Asks through the hook; -1 (Esc) when none is installed.
+int askDocYesNo(const char* question, int defaultItem);
+
+} // namespace qel

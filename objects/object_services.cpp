@@ -1,0 +1,56 @@
+#include "objects/object_services.h"
+
+#include "core/memory.h"
+#include "core/para_node.h"
+#include "core/payload_registry.h"
+#include "objects/frame_obj.h"
+
+namespace qel {
+
+FrameObj* getCodeFrame(const TextCode* code) {
+    switch (code[0]) {
+    case kCodeBox:
+        return getCodePayload<BoxObj>(code);
+    case kCodePicture:
+        return getCodePayload<PictureObj>(code);
+    case kCodeLine:
+        return getCodePayload<LineObj>(code);
+    default:
+        return nullptr;
+    }
+}
+
+void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner) {
+    if (!box)
+        return;
+    for (int i = 0; i < n && i < box->cellCount && box->cells; ++i) {
+        freeParaList(box->cells[i].text, owner);
+        box->cells[i].text = nullptr;
+    }
+    if (freeArray) {
+        freeMem(box->cells);
+        box->cells = nullptr;
+        box->cellCount = 0;
+    }
+}
+
+void freePicCache(PictureObj* picture) {
+    if (!picture)
+        return;
+    for (void*& cache : picture->caches) {
+        freeMem(cache);
+        cache = nullptr;
+    }
+}
+
+void resetPicCounters() {}
+
+int relayoutTable(int value) {
+    return value;
+}
+
+int getLineDirs(TextCode) {
+    return 0;
+}
+
+} // namespace qel

@@ -1,0 +1,36 @@
+#include "render/view_services.h"
+
+#include "core/doc_slot.h"
+#include "core/error_state.h"
+#include "core/shape_pool.h"
+#include "render/page_setup.h"
+
+namespace qel {
+
+PageSetup makeDefaultPageSetup() {
+    PageSetup setup;
+    setup.paperKind = 1;
+    setup.paperLength = 21047; // 297 mm
+    setup.paperWidth = 14882;  // 210 mm
+    setup.margins = {1417, 1417, 1417, 1417, 1063, 1063, 0};
+    return setup;
+}
+
+void invalidateView(int, ParaNode*, int) {}
+
+void moveRepaintMark(ParaNode*, ParaNode*) {}
+
+bool loadPageSetup() {
+    const PageSetup& setup = curDocSlot().pageSetup;
+    int across = setup.landscape ? setup.paperLength : setup.paperWidth;
+    int used = setup.margins[kMarginLeft] + setup.margins[kMarginRight] + setup.margins[kMarginBinding];
+    if (across - used < 1800)
+        return setError(57), false;
+    return true;
+}
+
+int getShapeCharWidth(TextCode, const CharShape& shape) {
+    return shape.size;
+}
+
+} // namespace qel

@@ -1,0 +1,33 @@
+// The temporary files this program made itself. A document can name any path as the place of its
+// data; only a path recorded here may ever be deleted on a document's say-so, so deleting or
+// closing a document never removes a file the user owns.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel {
+
+struct TempFileRegistry {
+    std::string dir;                // the program's private temporary directory; empty: none yet
+    std::vector<std::string> paths; // files made in it (or elsewhere by the program) and not deleted
+};
+
+extern TempFileRegistry g_tempFiles;
+// Forgets the directory and every recorded path (the files stay).
+void resetTempFiles();
+
+// Whoever creates a temporary file records it here.
+void noteOwnTempFile(std::string_view path);
+bool isOwnTempFile(std::string_view path);
+// Deletes the file only when it is a recorded temporary, and forgets it; false otherwise (the file
+// is then left alone).
+bool deleteOwnTempFile(std::string_view path);
+
+// Copies `source` into a new file of the temporary directory with the extension of `source`,
+// created exclusively and readable by its owner only, records it and names it in `out`. False with
+// the error code set (53 for a full disk, 65 otherwise) and nothing left behind.
+bool copyToOwnTempFile(const char* source, std::string& out);
+
+} // namespace qel
