@@ -25,4 +25,10 @@ void useParaList(ParaNode* head) {
     g_editState.curText = head;
 }
 
+std::string docWinFileName(int win) {
+    if (win < 0 || win > 1)
+        return {};
+    return g_docWindows.slots[static_cast<std::size_t>(win)].fileName.data();
+}
+
 } // namespace qel

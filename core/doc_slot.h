@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace qel {
 
@@ -47,6 +48,8 @@ extern DocWindows g_docWindows;
 void resetDocWindows();
 
 DocSlot& curDocSlot();
+// The file name of document window `win` (0 or 1); empty when it has none.
+std::string docWinFileName(int win);
 
 // The current window's modified state: 0 modified, 1 saved, 2 auto-saved.
 void setDocModified(int state);

@@ -10,6 +10,7 @@
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
+#include "objects/line_dirs.h"
 #include "objects/object_services.h"
 #include "tools/office_services.h"
 

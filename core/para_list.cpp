@@ -1,5 +1,7 @@
 #include "core/para_list.h"
 
+#include "storage/file_names.h"
+
 #include "core/code_pass.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
@@ -80,12 +82,8 @@ void unlinkParaLinks(ParaNode* head, ParaNode* node, bool keepBlockMarks) {
 // The untitled name of the current window: number 2 when the other window holds the untitled
 // name with number 1, else 1.
 void nameUntitledDoc() {
-    const DocSlot& other = g_docWindows.slots[1 - g_docWindows.curWin];
-    const char* otherName = other.fileName.data();
-    const char* base = std::strrchr(otherName, '/');
-    base = base ? base + 1 : otherName;
-    int number = std::strncmp(base, "noname01", 8) == 0 ? 2 : 1;
-    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "noname0%d.qel", number);
+    std::string name = makeNonameName();
+    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", name.c_str());
 }
 
 } // namespace

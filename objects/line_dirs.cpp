@@ -26,4 +26,8 @@ int getBasicLineDirs(TextCode code) {
     return kPieceDirs[(code - kFirstBasicLinePiece) % kLinePiecesPerSet];
 }
 
+int getLineDirs(TextCode code) {
+    return getBasicLineDirs(code);
+}
+
 } // namespace qel

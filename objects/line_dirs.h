@@ -19,5 +19,8 @@ inline constexpr int kLinePiecesPerSet = 11;
 
 // Direction bits of a piece of sets 0 to 6; 0 for any other code.
 int getBasicLineDirs(TextCode code);
+// Direction bits of any line-drawing character the editor types and joins; the basic sets are the
+// only ones so far.
+int getLineDirs(TextCode code);
 
 } // namespace qel

@@ -49,8 +49,4 @@ int relayoutTable(int value) {
     return value;
 }
 
-int getLineDirs(TextCode) {
-    return 0;
-}
-
 } // namespace qel

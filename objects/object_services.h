@@ -18,8 +18,5 @@ void freePicCache(PictureObj* picture);
 void resetPicCounters();
 // Recomputes a pending table relayout; returns its argument (no table relayout is ever pending yet).
 int relayoutTable(int value);
-// Direction bits of a line-drawing character (1 left, 2 right, 4 up, 8 down), 0 otherwise.
-// No line-drawing sets are registered yet, so every code answers 0.
-int getLineDirs(TextCode code);
 
 } // namespace qel

@@ -1,5 +1,8 @@
 #include "storage/file_names.h"
 
+#include "core/doc_slot.h"
+#include "storage/temp_registry.h"
+
 #include "core/error_state.h"
 #include "storage/byte_text.h"
 #include "storage/current_dir.h"
@@ -58,7 +61,7 @@ std::string fillQuestion(std::string_view format, std::string_view name, std::st
 
 int makeTempName(std::string_view prefix, std::string& out, const char* ext) {
     std::string extension = ext ? ext : ".$$$";
-    int win = currentWinHook();
+    int win = g_docWindows.curWin;
     if (win < 0 || win > 9)
         win = 0;
     for (uint32_t tries = 0; tries <= kTempCounterMask; ++tries) {
@@ -72,6 +75,7 @@ int makeTempName(std::string_view prefix, std::string& out, const char* ext) {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
+            noteOwnTempFile(path);
             out = name;
             return 0;
         }
@@ -119,7 +123,7 @@ bool isNonameName(std::string_view path) {
 }
 
 std::string makeNonameName() {
-    std::string other = docFileNameHook(1 - currentWinHook());
+    std::string other = docWinFileName(1 - g_docWindows.curWin);
     int number = 1;
     if (isNonameName(other)) {
         PathParts parts;
@@ -253,7 +257,7 @@ int findAndOpenFile(std::string& dir, std::string& path, std::string_view questi
         std::string place;
         if (attempt == 0) {
             PathParts doc;
-            splitPath(docFileNameHook(currentWinHook()), doc);
+            splitPath(docWinFileName(g_docWindows.curWin), doc);
             place = doc.drive + doc.dir;
         } else if (attempt == 1) {
             place = g_curDirState.curDriveStr + g_curDirState.curDirStr;

@@ -16,12 +16,4 @@ bool promptDirHook(const std::string& question, std::string& dir, int helpTopic)
     return g_fileUiHooks.promptDir ? g_fileUiHooks.promptDir(question, dir, helpTopic) : false;
 }
 
-int currentWinHook() {
-    return g_fileUiHooks.currentWin ? g_fileUiHooks.currentWin() : 0;
-}
-
-std::string docFileNameHook(int win) {
-    return g_fileUiHooks.docFileName ? g_fileUiHooks.docFileName(win) : std::string();
-}
-
 } // namespace qel

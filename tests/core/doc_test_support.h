@@ -14,7 +14,7 @@
 #include "core/payload_registry.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
-#include "tests/core/johab_oracle.h"
+#include "tests/support/iconv_oracle.h"
 #include "ui/clock.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -393,14 +395,16 @@ TEST_F(ParaListTest, ARingNeverHoldsMoreParagraphsThanNumbers) {
 }
 
 TEST_F(ParaListTest, NewEmptyDocNamesAlternate) {
-    EXPECT_STREQ(curDocSlot().fileName.data(), "noname01.qel");
+    // Untitled documents are named in the current directory.
+    const std::string dir = std::filesystem::current_path().string() + "/";
+    EXPECT_EQ(curDocSlot().fileName.data(), dir + "noname01.qel");
     g_docWindows.winCount = 2;
     g_docWindows.curWin = 1;
     ASSERT_TRUE(newEmptyDoc());
-    EXPECT_STREQ(curDocSlot().fileName.data(), "noname02.qel");
+    EXPECT_EQ(curDocSlot().fileName.data(), dir + "noname02.qel");
     g_docWindows.curWin = 0;
     ASSERT_TRUE(newEmptyDoc());
-    EXPECT_STREQ(curDocSlot().fileName.data(), "noname01.qel");
+    EXPECT_EQ(curDocSlot().fileName.data(), dir + "noname01.qel");
 }
 
 TEST_F(ParaListTest, NewEmptyDocReplacesTheTextAndResetsTheState) {

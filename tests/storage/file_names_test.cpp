@@ -1,6 +1,8 @@
 #include "storage_test_support.h"
 
+#include "core/doc_slot.h"
 #include "core/johab_literal.h"
+#include "storage/temp_registry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +26,8 @@ TEST_F(FileNamesTest, TemporariesAreUniqueExclusiveAndPrivate) {
     ASSERT_EQ(makeTempName(temp, second), 0);
     EXPECT_EQ(first, temp + "_0P00000.$$$");
     EXPECT_EQ(second, temp + "_0P00001.$$$");
+    // They are the program's own, so a document may have them deleted.
+    EXPECT_TRUE(isOwnTempFile(first));
     // Both exist already, readable by their owner only, so nobody can take the name in between.
     EXPECT_EQ(trimmed(runAndRead("stat -c %a '" + first + "' '" + second + "'")), "600\n600");
 
@@ -35,7 +39,7 @@ TEST_F(FileNamesTest, TemporariesAreUniqueExclusiveAndPrivate) {
 
     // The counter wraps after fffff; the window number comes from the document windows.
     g_fileNameState.tempCounter = 0xFFFFF;
-    g_fileUiHooks.currentWin = [] { return 1; };
+    g_docWindows.curWin = 1;
     std::string wrapped;
     ASSERT_EQ(makeTempName(temp, wrapped), 0);
     EXPECT_EQ(wrapped, temp + "_1Pfffff.$$$");
@@ -101,15 +105,16 @@ TEST_F(FileNamesTest, DescriptionsAreReadFromDescriptIon) {
 }
 
 TEST_F(FileNamesTest, UntitledNamesAlternateBetweenTheWindows) {
-    static std::string otherName;
-    g_fileUiHooks.currentWin = [] { return 0; };
-    g_fileUiHooks.docFileName = [](int win) { return win == 1 ? otherName : std::string(); };
+    auto setOtherName = [](const char* name) {
+        std::snprintf(g_docWindows.slots[1].fileName.data(), kDocFileNameSize, "%s", name);
+    };
+    g_docWindows.curWin = 0;
     std::string cwd = std::filesystem::current_path().string();
-    otherName = "";
+    setOtherName("");
     EXPECT_EQ(makeNonameName(), cwd + "/noname01.qel");
-    otherName = "/x/NONAME01.QEL";
+    setOtherName("/x/NONAME01.QEL");
     EXPECT_EQ(makeNonameName(), cwd + "/noname02.qel");
-    otherName = "/x/noname02.qel";
+    setOtherName("/x/noname02.qel");
     EXPECT_EQ(makeNonameName(), cwd + "/noname01.qel");
 }
 
@@ -151,10 +156,8 @@ TEST_F(FileNamesTest, FindAndOpenFileTriesThePlacesInOrderThenAsks) {
     std::filesystem::create_directories(path("given"));
     std::filesystem::create_directories(path("typed"));
     writeFile(path("typed/merge.dbf"), "typed");
-    static std::string docName;
     static std::vector<std::string> questions;
     static std::string typedDir;
-    g_fileUiHooks.docFileName = [](int) { return docName; };
     g_fileUiHooks.promptDir = [](const std::string& question, std::string& dir, int helpTopic) {
         EXPECT_EQ(helpTopic, 77);
         questions.push_back(question);
@@ -163,7 +166,7 @@ TEST_F(FileNamesTest, FindAndOpenFileTriesThePlacesInOrderThenAsks) {
         dir = typedDir;
         return true;
     };
-    docName = path("docdir/letter.qel");
+    std::snprintf(g_docWindows.slots[0].fileName.data(), kDocFileNameSize, "%s", path("docdir/letter.qel").c_str());
 
     // Found in the given directory, with the name lower-cased on the way.
     writeFile(path("given/merge.dbf"), "given");

@@ -3,6 +3,7 @@
 // an independent program (python3, getent, ls) what is really on disk.
 #pragma once
 
+#include "core/doc_slot.h"
 #include "core/error_state.h"
 #include "storage/current_dir.h"
 #include "storage/file_names.h"
@@ -10,6 +11,7 @@
 #include "storage/file_ui_hooks.h"
 #include "storage/filter_cmd.h"
 #include "storage/install_dirs.h"
+#include "storage/temp_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +118,8 @@ protected:
         resetCurDirState();
         resetFileNameState();
         resetFileUiHooks();
+        resetDocWindows();
+        resetTempFiles();
         resetFilterBufs();
     }
     std::string path(const std::string& name) const { return m_root + "/" + name; }
