@@ -1,0 +1,27 @@
+// Whole reads, writes and checked closes on descriptors for the document stream, the record
+// serializer and the typed files. They ride over interrupted and partial system calls, and they are
+// the one place where tests put a failing disk under the program.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+namespace qel {
+
+// The system calls beneath. Tests install versions that fail part-way; null restores read, write
+// and close.
+struct FdCalls {
+    ssize_t (*read)(int fd, void* buffer, std::size_t n);
+    ssize_t (*write)(int fd, const void* data, std::size_t n);
+    int (*close)(int fd);
+};
+void setFdCalls(const FdCalls* calls);
+
+// Reads until n bytes came or the data ended; the count, or -1 on a read error (errno tells).
+long readFd(int fd, void* buffer, std::size_t n);
+// Writes all n bytes; false on failure (errno tells; ENOSPC when the system took nothing).
+bool writeFd(int fd, const void* data, std::size_t n);
+// Closes the descriptor; false when the close reported an error, which may mean lost data.
+bool closeFd(int fd);
+
+} // namespace qel
