@@ -233,8 +233,8 @@ int decideAutoSwitch(const TextCode* typed, int typedLength, int& typedWordLengt
     int other = otherOfPairA();
     bool hangulTyped = isHangulKeyboard(current);
     auto hangulNotRomaja = [](int k) { return isHangulKeyboard(k) && k != kKbdHangulRomaja; };
-    if (other < 0 || !((hangulNotRomaja(current) && other == kKbdEnglish) ||
-                       (current == kKbdEnglish && hangulNotRomaja(other))))
+    if (other < 0 ||
+        !((hangulNotRomaja(current) && other == kKbdEnglish) || (current == kKbdEnglish && hangulNotRomaja(other))))
         return 0;
     // Without the trigram table every English word would look bad.
     if (!englishTrigrams().loaded)
@@ -362,8 +362,8 @@ int autoSwitchHanEng(int endingCode) {
         return 0;
     int current = currentKeyboard();
     int other = otherOfPairA();
-    if (other < 0 || !((isHangulKeyboard(current) && other == kKbdEnglish) ||
-                       (current == kKbdEnglish && isHangulKeyboard(other))))
+    if (other < 0 ||
+        !((isHangulKeyboard(current) && other == kKbdEnglish) || (current == kKbdEnglish && isHangulKeyboard(other))))
         return 0;
     std::array<int, kRetypeMax> retypedInts{};
     int c = retypeWordKeys(retypedInts);
@@ -500,7 +500,7 @@ bool convKeysToHangul(std::string_view keys, std::vector<TextCode>& out, bool th
     auto isKind = [&at](std::size_t k, Piece p) { return at(k) && at(k)->piece == p; };
     enum class Expect { Initial, Vowel, Final } expect = Expect::Initial;
     if (!pieces.empty())
-        expect = pieces[0].piece == Piece::Vowel ? Expect::Vowel
+        expect = pieces[0].piece == Piece::Vowel   ? Expect::Vowel
                  : pieces[0].piece == Piece::Final ? Expect::Final
                                                    : Expect::Initial;
     Syllable cur;

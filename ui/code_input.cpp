@@ -16,10 +16,10 @@ namespace {
 
 // The mnemonics of the Latin-1 letters from 0xBF (¿) to 0xFF (ÿ), in code order.
 constexpr std::array<std::string_view, 65> kLatinMnemonics = {
-    "?",  "A`", "A'", "A^", "A~", "A\"", "Ao", "AE", "C,", "E`", "E'", "E^", "E\"", "I`", "I'", "I^", "I\"",
-    "D-", "N~", "O`", "O'", "O^", "O~",  "O\"", "X",  "O/", "U`", "U'", "U^", "U\"", "Y'", "p",  "ss", "a`",
-    "a'", "a^", "a~", "a\"", "ao", "ae", "c,", "e`", "e'", "e^", "e\"", "i`", "i'", "i^", "i\"", "'o", "n~",
-    "o`", "o'", "o^", "o~", "o\"", "-",  "o/", "u`", "u'", "u^", "u\"", "y'", "P",  "y\""};
+    "?",  "A`", "A'", "A^",  "A~",  "A\"", "Ao",  "AE", "C,", "E`", "E'",  "E^", "E\"", "I`", "I'",  "I^", "I\"",
+    "D-", "N~", "O`", "O'",  "O^",  "O~",  "O\"", "X",  "O/", "U`", "U'",  "U^", "U\"", "Y'", "p",   "ss", "a`",
+    "a'", "a^", "a~", "a\"", "ao",  "ae",  "c,",  "e`", "e'", "e^", "e\"", "i`", "i'",  "i^", "i\"", "'o", "n~",
+    "o`", "o'", "o^", "o~",  "o\"", "-",   "o/",  "u`", "u'", "u^", "u\"", "y'", "P",   "y\""};
 constexpr int kFirstMnemonicCode = 0xBF;
 
 bool g_hanjaMeaningFound = false;

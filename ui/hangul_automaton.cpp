@@ -21,18 +21,18 @@ constexpr Jamo vow(uint8_t n) {
 
 // 2-set layout of the lower-case letters a-z.
 constexpr std::array<Jamo, 26> kTwoSetLetters = {
-    cons(kConsM),  vow(kVowYu),  cons(kConsC), cons(kConsNg), cons(kConsD), cons(kConsL),  cons(kConsH),
-    vow(kVowO),    vow(kVowYa),  vow(kVowEo),  vow(kVowA),    vow(kVowI),   vow(kVowEu),   vow(kVowU),
-    vow(kVowAe),   vow(kVowE),   cons(kConsB), cons(kConsG),  cons(kConsN), cons(kConsS),  vow(kVowYeo),
-    cons(kConsP),  cons(kConsJ), cons(kConsT), vow(kVowYo),   cons(kConsK),
+    cons(kConsM), vow(kVowYu),  cons(kConsC), cons(kConsNg), cons(kConsD), cons(kConsL), cons(kConsH),
+    vow(kVowO),   vow(kVowYa),  vow(kVowEo),  vow(kVowA),    vow(kVowI),   vow(kVowEu),  vow(kVowU),
+    vow(kVowAe),  vow(kVowE),   cons(kConsB), cons(kConsG),  cons(kConsN), cons(kConsS), vow(kVowYeo),
+    cons(kConsP), cons(kConsJ), cons(kConsT), vow(kVowYo),   cons(kConsK),
 };
 
 // The romaja keyboard: one jamo per Latin letter; the letters without one give a blank.
 constexpr Jamo kNoJamoBlank{kJamoNone, ' '};
 constexpr std::array<Jamo, 26> kRomajaLetters = {
-    vow(kVowA),   cons(kConsB), cons(kConsC), cons(kConsD),  vow(kVowEo),   kNoJamoBlank, cons(kConsG),
-    cons(kConsH), vow(kVowI),   cons(kConsJ), cons(kConsK),  kNoJamoBlank,  cons(kConsM), cons(kConsN),
-    vow(kVowO),   cons(kConsP), kNoJamoBlank, cons(kConsL),  cons(kConsS),  cons(kConsT), vow(kVowU),
+    vow(kVowA),   cons(kConsB), cons(kConsC),  cons(kConsD), vow(kVowEo),  kNoJamoBlank, cons(kConsG),
+    cons(kConsH), vow(kVowI),   cons(kConsJ),  cons(kConsK), kNoJamoBlank, cons(kConsM), cons(kConsN),
+    vow(kVowO),   cons(kConsP), kNoJamoBlank,  cons(kConsL), cons(kConsS), cons(kConsT), vow(kVowU),
     kNoJamoBlank, vow(kVowEu),  cons(kConsNg), kNoJamoBlank, kNoJamoBlank,
 };
 
@@ -126,21 +126,20 @@ const std::array<Jamo, kThreeSetKeyCount>& builtinThreeSetLayout() {
             t[static_cast<std::size_t>(key - '!')] = Jamo{kind, number};
         };
         const std::pair<char, uint8_t> initials[] = {
-            {'k', kConsG}, {'h', kConsN}, {'u', kConsD}, {'y', kConsL}, {'i', kConsM},  {';', kConsB}, {'n', kConsS},
+            {'k', kConsG},  {'h', kConsN}, {'u', kConsD}, {'y', kConsL}, {'i', kConsM},  {';', kConsB}, {'n', kConsS},
             {'j', kConsNg}, {'l', kConsJ}, {'o', kConsC}, {'0', kConsK}, {'\'', kConsT}, {'p', kConsP}, {'m', kConsH}};
-        const std::pair<char, uint8_t> vowels[] = {
-            {'f', kVowA}, {'r', kVowAe}, {'6', kVowYa}, {'R', kVowYae}, {'t', kVowEo}, {'c', kVowE},
-            {'e', kVowYeo}, {'7', kVowYe}, {'v', kVowO}, {'4', kVowYo}, {'b', kVowU}, {'9', kVowU},
-            {'5', kVowYu}, {'g', kVowEu}, {'8', kVowUi}, {'d', kVowI}};
+        const std::pair<char, uint8_t> vowels[] = {{'f', kVowA},  {'r', kVowAe}, {'6', kVowYa},  {'R', kVowYae},
+                                                   {'t', kVowEo}, {'c', kVowE},  {'e', kVowYeo}, {'7', kVowYe},
+                                                   {'v', kVowO},  {'4', kVowYo}, {'b', kVowU},   {'9', kVowU},
+                                                   {'5', kVowYu}, {'g', kVowEu}, {'8', kVowUi},  {'d', kVowI}};
         const std::pair<char, uint8_t> finals[] = {
-            {'x', kConsG},  {'F', kConsGG}, {'s', kConsN}, {'S', kConsNH}, {'A', kConsD}, {'w', kConsL},
-            {'D', kConsLG}, {'C', kConsLM}, {'V', kConsLH}, {'z', kConsM}, {'3', kConsB}, {'X', kConsBS},
-            {'q', kConsS},  {'2', kConsSS}, {'a', kConsNg}, {'!', kConsJ}, {'Z', kConsC}, {'E', kConsK},
+            {'x', kConsG},  {'F', kConsGG}, {'s', kConsN},  {'S', kConsNH}, {'A', kConsD}, {'w', kConsL},
+            {'D', kConsLG}, {'C', kConsLM}, {'V', kConsLH}, {'z', kConsM},  {'3', kConsB}, {'X', kConsBS},
+            {'q', kConsS},  {'2', kConsSS}, {'a', kConsNg}, {'!', kConsJ},  {'Z', kConsC}, {'E', kConsK},
             {'W', kConsT},  {'Q', kConsP},  {'1', kConsH}};
-        const std::pair<char, char> chars[] = {{'B', '!'}, {'G', '/'}, {'H', '\''}, {'I', '8'}, {'J', '4'},
-                                               {'K', '5'}, {'L', '6'}, {'M', '1'},  {'N', '0'}, {'O', '9'},
-                                               {'P', '>'}, {'T', ';'}, {'U', '7'},  {'Y', '<'}, {'`', '\''},
-                                               {'<', '2'}, {'>', '3'}};
+        const std::pair<char, char> chars[] = {{'B', '!'}, {'G', '/'}, {'H', '\''}, {'I', '8'}, {'J', '4'}, {'K', '5'},
+                                               {'L', '6'}, {'M', '1'}, {'N', '0'},  {'O', '9'}, {'P', '>'}, {'T', ';'},
+                                               {'U', '7'}, {'Y', '<'}, {'`', '\''}, {'<', '2'}, {'>', '3'}};
         for (auto [key, n] : initials)
             set(key, kJamoInitial, n);
         for (auto [key, n] : vowels)
@@ -165,10 +164,10 @@ Jamo keyToJamo(int keyboard, KeyCode key, uint8_t shiftByte, uint16_t word) {
         if (key == '`')
             return Jamo{};
         if (key == '/') {
+            // The automaton clears curCode whenever no syllable is open.
             JamoTriple open;
-            bool composing = g_keyInput.compState == kCompComposing || g_keyInput.compState == kCompChanged;
-            if (composing && splitSyllable(static_cast<TextCode>(g_inputMethod.curCode), open) && open.initial &&
-                !open.medial)
+            if (g_inputMethod.curCode && splitSyllable(static_cast<TextCode>(g_inputMethod.curCode), open) &&
+                open.initial && !open.medial)
                 return Jamo{kJamoMedial, kVowO};
         }
         return builtinThreeSetLayout()[static_cast<std::size_t>(key - '!')];

@@ -11,12 +11,12 @@ namespace {
 OldHangulHooks g_oldHangulHooks;
 
 // Indexed by consonant number 0-42; -1: no field value in that slot.
-constexpr std::array<int8_t, 43> kInitialFields = {
-    -1, 2,  3,  -1, 4,  -1, -1, 5,  6,  7,  -1, -1, -1, -1, -1, -1, -1, 8,  9,  10, 22, 11,
-    12, 13, 14, 15, 16, 17, 18, 19, 20, 0,  21, 23, 25, 26, 27, 28, 31, 24, 29, 30, -1};
-constexpr std::array<int8_t, 43> kFinalFields = {
-    -1, 2,  3,  4,  5,  6,  7,  8,  -1, 9,  10, 11, 12, 13, 14, 15, 16, 17, 19, -1, 20, 21,
-    22, 23, 24, -1, 25, 26, 27, 28, 29, -1, -1, -1, -1, -1, -1, -1, -1, 18, 30, 31, 0};
+constexpr std::array<int8_t, 43> kInitialFields = {-1, 2,  3,  -1, 4,  -1, -1, 5,  6,  7,  -1, -1, -1, -1, -1,
+                                                   -1, -1, 8,  9,  10, 22, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                                   20, 0,  21, 23, 25, 26, 27, 28, 31, 24, 29, 30, -1};
+constexpr std::array<int8_t, 43> kFinalFields = {-1, 2,  3,  4,  5,  6,  7,  8,  -1, 9,  10, 11, 12, 13, 14,
+                                                 15, 16, 17, 19, -1, 20, 21, 22, 23, 24, -1, 25, 26, 27, 28,
+                                                 29, -1, -1, -1, -1, -1, -1, -1, -1, 18, 30, 31, 0};
 // Indexed by vowel number 0-26.
 constexpr std::array<int8_t, 27> kMedialFields = {-1, 3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15, 18, 19,
                                                   20, 21, 22, 23, 26, 27, 28, 29, 17, 24, 25, 30, 31};
@@ -37,8 +37,8 @@ constexpr Combination kRomajaVowels[] = {
     {kVowU, kVowI, kVowWi},   {kVowI, kVowU, kVowYu},
 };
 constexpr Combination kCommonVowels[] = {
-    {kVowO, kVowA, kVowWa},  {kVowO, kVowAe, kVowWae}, {kVowO, kVowI, kVowOe}, {kVowU, kVowEo, kVowWeo},
-    {kVowU, kVowE, kVowWe},  {kVowU, kVowI, kVowWi},   {kVowEu, kVowI, kVowUi},
+    {kVowO, kVowA, kVowWa}, {kVowO, kVowAe, kVowWae}, {kVowO, kVowI, kVowOe},  {kVowU, kVowEo, kVowWeo},
+    {kVowU, kVowE, kVowWe}, {kVowU, kVowI, kVowWi},   {kVowEu, kVowI, kVowUi},
 };
 constexpr Combination kAraeAVowels[] = {{kVowA, kVowA, kVowAraeA}, {kVowAraeA, kVowI, kVowAraeAe}};
 

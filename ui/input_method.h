@@ -59,8 +59,8 @@ const char* keyboardName(int keyboard);
 struct KeyboardSettings {
     uint8_t current = kKbdHangul2;
     // Slots 0 and 1: pair A (Shift+space); 2 and 3: pair B (Shift+space with the right Shift key).
-    std::array<uint8_t, kKeyboardSlotCount> slots{kKbdHangul2, kKbdEnglish, kKbdHangul2, kKbdEnglish,
-                                                  kKbdHangul3, kKbdDvorak,  kKbdHiragana, kKbdKatakana,
+    std::array<uint8_t, kKeyboardSlotCount> slots{kKbdHangul2,     kKbdEnglish,   kKbdHangul2,  kKbdEnglish,
+                                                  kKbdHangul3,     kKbdDvorak,    kKbdHiragana, kKbdKatakana,
                                                   kKbdFullSymbols, kKbdFullShapes};
     bool smartQuotes = false;
     bool fullWidthBrackets = false;

@@ -95,8 +95,7 @@ int keysOfCodeBeforeCursor(int previousCompState) {
     int n = k.lastInput.count;
     for (int i = 0; i < n; ++i)
         keys[i] = static_cast<char>(k.lastInput.keys[static_cast<std::size_t>(i)] & 0xFF);
-    return keysOfSyllable(keys, n, isThreeSetKeyboard(hangulKeyboardForCounting()),
-                          static_cast<TextCode>(code));
+    return keysOfSyllable(keys, n, isThreeSetKeyboard(hangulKeyboardForCounting()), static_cast<TextCode>(code));
 }
 
 void showMacroFull() {

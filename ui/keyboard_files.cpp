@@ -10,12 +10,12 @@
 
 namespace qel {
 
-const std::array<uint8_t, kFileSignatureSize> kKbdFileSignature = {
-    'Q', 'E', 'L', ' ', 'K', 'B', 'D', ' ', 'd', 'e', 'f', 'i', 'n', 't', 'i',
-    'o', 'n', ' ', 'V', '1', '.', '2', '0', ' ', 0x1A, 1,  2,  3,  4,  5};
+const std::array<uint8_t, kFileSignatureSize> kKbdFileSignature = {'Q', 'E', 'L', ' ', 'K',  'B', 'D', ' ', 'd', 'e',
+                                                                   'f', 'i', 'n', 't', 'i',  'o', 'n', ' ', 'V', '1',
+                                                                   '.', '2', '0', ' ', 0x1A, 1,   2,   3,   4,   5};
 const std::array<uint8_t, kFileSignatureSize> kUserKbdFileSignature = {
-    'Q', 'E', 'L', ' ', 'U', 's', 'e', 'r', 'K', 'B', 'D', ' ', 'T', 'a', 'b',
-    'l', 'e', ' ', 'V', '2', '.', '0', '0', ' ', 0x1A, 1,  2,  3,  4,  5};
+    'Q', 'E', 'L', ' ', 'U', 's', 'e', 'r', 'K', 'B',  'D', ' ', 'T', 'a', 'b',
+    'l', 'e', ' ', 'V', '2', '.', '0', '0', ' ', 0x1A, 1,   2,   3,   4,   5};
 
 namespace {
 
