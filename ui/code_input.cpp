@@ -4,6 +4,7 @@
 #include "core/johab_literal.h"
 #include "storage/file_system.h"
 #include "storage/install_dirs.h"
+#include "ui/keyboard_files.h"
 
 #include <algorithm>
 #include <string>
@@ -21,8 +22,6 @@ constexpr std::array<std::string_view, 65> kLatinMnemonics = {
     "a'", "a^", "a~", "a\"", "ao",  "ae",  "c,",  "e`", "e'", "e^", "e\"", "i`", "i'",  "i^", "i\"", "'o", "n~",
     "o`", "o'", "o^", "o~",  "o\"", "-",   "o/",  "u`", "u'", "u^", "u\"", "y'", "P",   "y\""};
 constexpr int kFirstMnemonicCode = 0xBF;
-
-bool g_hanjaMeaningFound = false;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -99,10 +98,10 @@ int stepCodePage(int page, int step) {
 }
 
 bool checkHanjaMeaningFile() {
-    if (g_hanjaMeaningFound)
+    if (g_keyboardFiles.hanjaMeaningFound)
         return true;
     if (fileExistsInDir(kHanjaMeaningFile, kDirDict)) {
-        g_hanjaMeaningFound = true;
+        g_keyboardFiles.hanjaMeaningFound = true;
         return true;
     }
     std::string text = std::string(" 확장팩에 있는 "_jh) + kHanjaMeaningFile;
@@ -112,7 +111,7 @@ bool checkHanjaMeaningFile() {
 }
 
 void resetHanjaMeaningCheck() {
-    g_hanjaMeaningFound = false;
+    g_keyboardFiles.hanjaMeaningFound = false;
 }
 
 } // namespace qel

@@ -32,6 +32,7 @@ struct KeyboardFileState {
     std::array<Jamo, kThreeSetKeyCount> layout3{};
     std::array<std::array<TextCode, kThreeSetKeyCount>, kUserPageCount> userPages{};
     std::array<std::string, kUserPageCount> userPageNames; // Johab; empty: the built-in name
+    bool hanjaMeaningFound = false;                        // the Hanja keyboard's dictionary, once found
 };
 
 extern KeyboardFileState g_keyboardFiles;
