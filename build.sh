@@ -12,6 +12,7 @@ PACKAGES=(
     build-essential cmake g++ python3 pkg-config ccache clang-format
     libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-apps x11-utils xclip
+    wamerican libhangul-dev
 )
 
 as_root() {

@@ -1,6 +1,9 @@
 #include "ui/x11/x_settings.h"
 
 #include "core/error_state.h"
+#include "storage/errno_map.h"
+#include "storage/ini_reader.h"
+#include "storage/install_dirs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -46,60 +49,6 @@ std::string iniPath(const char* name) {
     return path + name;
 }
 
-// The file's text after the header line, with comments (';' to the end of the line, outside
-// two-byte characters) and carriage returns blanked, as the INI reader leaves it.
-bool loadIniText(const std::string& path, std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::string bytes;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    bool failed = std::ferror(file);
-    std::fclose(file);
-    std::size_t headerLength = std::strlen(kXIniHeader);
-    if (failed || bytes.size() < headerLength || bytes.compare(0, headerLength, kXIniHeader) != 0)
-        return false;
-    text = bytes.substr(headerLength);
-    text += '\n';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c & 0x80) {
-            ++i; // second byte of a two-byte character
-        } else if (c == '\r') {
-            text[i] = ' ';
-        } else if (c == ';') {
-            for (; i < text.size() && text[i] != '\n'; ++i)
-                text[i] = ' ';
-        }
-    }
-    return true;
-}
-
-// The position after the key and the blanks and tabs that follow it, on the first line that
-// begins with the key followed by a blank, a tab or '='; npos when there is none.
-std::size_t findKey(const std::string& text, std::string_view key) {
-    std::size_t line = 0;
-    while (line < text.size()) {
-        if (text.compare(line, key.size(), key) == 0 && line + key.size() < text.size()) {
-            char after = text[line + key.size()];
-            if (after == ' ' || after == '\t' || after == '=') {
-                std::size_t pos = line + key.size();
-                while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
-                    ++pos;
-                return pos;
-            }
-        }
-        std::size_t next = text.find('\n', line);
-        if (next == std::string::npos)
-            break;
-        line = next + 1;
-    }
-    return std::string::npos;
-}
-
 int decimalOf(const char* text) {
     return static_cast<int>(std::strtol(text, nullptr, 10));
 }
@@ -117,8 +66,14 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The error of a failed save; a failure without a mapped errno still reports one.
 void setErrorFromErrno(int err) {
-    setError(err == ENOSPC ? kErrDiskFull : (err > 0 && err < kErrOutOfMemory ? err : kErrDiskFull));
+    int before = g_errorState.code;
+    g_errorState.code = kErrNone;
+    errno = err;
+    setErrFromErrno();
+    if (g_errorState.code == kErrNone)
+        g_errorState.code = before != kErrNone ? before : kErrDiskFull;
 }
 
 } // namespace
@@ -126,28 +81,28 @@ void setErrorFromErrno(int err) {
 void readXIni() {
     for (auto& value : g_xSettings.values)
         value[0] = '\0';
+    std::string dir = g_xSettings.userDir;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    // A missing or foreign file only means the defaults: it is no error to report.
+    ErrorState saved = g_errorState;
     std::string text;
-    if (!loadIniText(iniPath(kXIniName), text))
+    int loaded = loadIniText(text, dir, kXIniName, kXIniHeader);
+    g_errorState = saved;
+    if (loaded != kIniLoaded)
         return;
     for (int i = 0; i < kXSettingCount; ++i) {
-        std::size_t pos = findKey(text, kXSettingKeys[static_cast<std::size_t>(i)]);
-        if (pos == std::string::npos)
+        std::size_t pos = findIniKey(text, 0, kXSettingKeys[static_cast<std::size_t>(i)]);
+        std::string value;
+        if (pos == kIniNone || text[pos] != '=' || getIniValueLine(text, pos, value) == kIniNone)
             continue;
-        bool sawEquals = false;
-        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '=')) {
-            sawEquals |= text[pos] == '=';
-            ++pos;
-        }
-        if (!sawEquals)
-            continue;
-        std::size_t end = text.find('\n', pos);
-        storeValue(g_xSettings.values[static_cast<std::size_t>(i)], std::string_view(text).substr(pos, end - pos));
+        storeValue(g_xSettings.values[static_cast<std::size_t>(i)], value);
     }
 }
 
 void loadXSettings(const std::string& userDir) {
     XSettings& s = g_xSettings;
-    s.userDir = userDir;
+    s.userDir = userDir.empty() ? installDir(kDirUser) : userDir;
     readXIni();
     s.wmCompatible = valueOf(4)[0] ? decimalOf(valueOf(4)) : 1;
     if (valueOf(2)[0] && valueOf(3)[0]) {

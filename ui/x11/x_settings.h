@@ -38,8 +38,8 @@ extern XSettings g_xSettings;
 
 void resetXSettings();
 
-// Reads "qelx.ini" from userDir and takes the window geometry from it (at least 300 x 400), or
-// 900 x 636 when it has no size.
+// Reads "qelx.ini" from userDir (the user directory of the directory table when empty) and takes
+// the window geometry from it (at least 300 x 400), or 900 x 636 when it has no size.
 void loadXSettings(const std::string& userDir);
 // The display to open: name, else $DISPLAY, else "unix:0"; exported as DISPLAY.
 void setDisplayName(const char* name);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/error_state.h"
+#include "storage/errno_map.h"
+#include "storage/install_dirs.h"
 #include "ui/x11/x_settings.h"
 
 #include <algorithm>
@@ -111,6 +113,16 @@ TEST_F(XSettingsTest, AForeignOrMissingFileLeavesEverythingEmpty) {
     setXIniValue("faxfmt", "x");
     readXIni();
     EXPECT_EQ(value("faxfmt"), "");
+    EXPECT_EQ(g_errorState.code, kErrNone); // a missing file is no error to report
+}
+
+TEST_F(XSettingsTest, WithoutADirectoryTheUserDirectoryOfTheTableIsUsed) {
+    writeIni("; QEL/X Configuration V1.00\nwidth = 1000\nheight = 700\n");
+    g_dirTable.dirs[kDirUser] = m_dir + "/";
+    loadXSettings("");
+    EXPECT_EQ(g_xSettings.userDir, m_dir + "/");
+    EXPECT_EQ(g_xSettings.width, 1000);
+    resetDirTable();
 }
 
 TEST_F(XSettingsTest, SavingWritesEveryKeyAndReadsBack) {
@@ -155,7 +167,7 @@ TEST_F(XSettingsTest, AFailedRenameLeavesNoTemporary) {
     ASSERT_EQ(mkdir((blocker + "/keep").c_str(), 0700), 0);
     loadXSettings(m_dir);
     EXPECT_FALSE(saveXSettings());
-    EXPECT_NE(g_errorState.code, 0);
+    EXPECT_EQ(g_errorState.code, ErrnoCodeMap[EISDIR]); // rename over a directory, through the map
     EXPECT_EQ(filesIn(m_dir), std::vector<std::string>{"qelx.ini"});
     rmdir((blocker + "/keep").c_str());
     rmdir(blocker.c_str());

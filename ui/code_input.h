@@ -1,0 +1,42 @@
+// Entering a character by its code: the text typed at the code prompt (hexadecimal internal codes and
+// Latin-1 mnemonics), the pages and character sets of the code table, and the check that the Hanja
+// meaning dictionary exists before its keyboard is chosen. The prompt and table dialogs themselves
+// come with the interface toolkit.
+#pragma once
+
+#include "core/text_code.h"
+
+#include <array>
+#include <string_view>
+
+namespace qel {
+
+// False for the control codes 0-31 only.
+bool isPrintableCode(int code);
+
+// The code a text typed at the code prompt stands for, or 0 (refused): "!" and "." and the one- or
+// two-character mnemonics of the Latin-1 letters (case-sensitive: "ss" is ß), else the hexadecimal
+// digits up to the first other character read as an internal code (at most FFFF).
+TextCode parseCodeText(std::string_view text);
+
+inline constexpr int kCodePageCount = 64; // pages 0x00-0x3F
+inline constexpr int kFirstCodeTablePage = 0x34;
+
+struct CodeSet {
+    const char* name; // Johab
+    int firstPage;
+};
+inline constexpr int kCodeSetCount = 18;
+const std::array<CodeSet, kCodeSetCount>& codeSets();
+// The set that contains a page: the last one whose first page is not above it.
+int codeSetOfPage(int page);
+// PgUp (-1) and PgDn (+1) within pages 0x00-0x3F.
+int stepCodePage(int page, int step);
+
+inline constexpr const char* kHanjaMeaningFile = "hjmean.dat";
+// True when "hjmean.dat" is in the dictionary directory (remembered once found); otherwise error 65
+// with " 확장팩에 있는 hjmean.dat" as its file text, and false.
+bool checkHanjaMeaningFile();
+void resetHanjaMeaningCheck();
+
+} // namespace qel

@@ -1,0 +1,536 @@
+#include "ui/key_input.h"
+
+#include "core/error_report.h"
+#include "core/error_state.h"
+#include "core/fatal_exit.h"
+#include "core/johab_literal.h"
+#include "core/wide_string.h"
+#include "storage/sys_date.h"
+#include "ui/auto_switch.h"
+#include "ui/clock.h"
+#include "ui/dvorak_remap.h"
+#include "ui/graphics.h"
+#include "ui/input_method.h"
+#include "ui/input_queue.h"
+#include "ui/status_line_hooks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace qel {
+
+using namespace qel::literals;
+
+KeyInputState g_keyInput;
+
+namespace {
+
+constexpr int kHelpCornerWidth = 88;
+constexpr int kHelpCornerHeight = 16;
+constexpr int kIdleSleepMs = 5;
+constexpr int kBlinkChanges = 5;
+constexpr int kMouseKeyBase = 3837; // key = 3837 + event kind
+
+template <typename R, typename... Params, typename... Args>
+R callOr(R (*hook)(Params...), R fallback, Args&&... args) {
+    return hook ? hook(std::forward<Args>(args)...) : fallback;
+}
+
+int cursorIndexNow() {
+    return callOr(g_keyInput.hooks.cursorIndex, -1);
+}
+
+void setCompStateOfKey(KeyCode key) {
+    g_keyInput.compState = isPrintableKey(key) ? kCompFinished : kCompCommand;
+}
+
+bool caretKindShowsView(int caretKind) {
+    return caretKind == kCaretText || caretKind == kCaretCell;
+}
+
+bool replayingLastInput() {
+    return g_macros.mode == kMacroPlaying && g_macros.current == &g_keyInput.lastInput;
+}
+
+void computeCaretRect(int x, int y, int caretKind) {
+    KeyInputState& k = g_keyInput;
+    Rect r;
+    switch (caretKind) {
+    case kCaretText:
+    case kCaretCell:
+    case kCaretCellText:
+        if (!callOr(k.hooks.caretRect, false, caretKind, r))
+            r = Rect{};
+        break;
+    case kCaretMarker:
+        r = Rect{x, y, 3, 3};
+        break;
+    case kCaretNone:
+        r = Rect{};
+        break;
+    default:
+        r = Rect{x, y, caretKind, 16};
+        break;
+    }
+    k.caret = r;
+}
+
+// Ends the collection of the last word: its keystroke count stays for retyping.
+void endWordCollection() {
+    KeyInputState& k = g_keyInput;
+    g_macros.mode = kMacroIdle;
+    k.keptWordKeys = k.lastInput.count;
+    k.lastInput.count = 0;
+    g_macros.position = 0;
+}
+
+// The keystrokes the character before the cursor took; BackSpace takes them off the word.
+int keysOfCodeBeforeCursor(int previousCompState) {
+    KeyInputState& k = g_keyInput;
+    int code = callOr(k.hooks.codeBeforeCursor, 0);
+    if (previousCompState == kCompComposing || previousCompState == kCompChanged || !(code & 0x8000))
+        return 1;
+    char keys[kMacroMaxKeys];
+    int n = k.lastInput.count;
+    for (int i = 0; i < n; ++i)
+        keys[i] = static_cast<char>(k.lastInput.keys[static_cast<std::size_t>(i)] & 0xFF);
+    return keysOfSyllable(keys, n, isThreeSetKeyboard(hangulKeyboardForCounting()), static_cast<TextCode>(code));
+}
+
+void showMacroFull() {
+    redrawStatusLine();
+    if (auto hook = g_keyInput.hooks.messageBox)
+        hook("매크로는 100타까지만 저장됩니다."_jh, kMacroFullHelpTopic);
+}
+
+// Step 7 of getKey: the last-input buffer and the macro being recorded or played.
+void bookkeepKey(uint16_t rawWord, uint16_t word, uint8_t shiftByte, int previousCompState) {
+    KeyInputState& k = g_keyInput;
+    MacroState& m = g_macros;
+    if (k.wordStart == -1)
+        k.wordStart = cursorIndexNow();
+    bool restart = k.restartAfterReplay || k.restartAfterSwitch;
+    if ((k.lastInput.count == 0 && m.mode == kMacroIdle) || (restart && m.mode == kMacroCollecting)) {
+        m.mode = kMacroCollecting;
+        m.current = &k.lastInput;
+        k.wordStart = cursorIndexNow();
+        if (k.wordStart >= 0 && previousCompState == kCompChanged)
+            ++k.wordStart;
+        m.position = 0;
+        k.lastInput.count = 0;
+        k.restartAfterReplay = k.restartAfterSwitch = false;
+        k.typedCount = 0;
+    }
+    bool printable = k.compState == kCompFinished;
+    if (m.mode == kMacroCollecting && !printable) {
+        KeyCode key = biosWordToKeyCode(rawWord);
+        if (key == kKeyBackspace) {
+            if (k.lastInput.count > 0) {
+                int n = std::min<int>(keysOfCodeBeforeCursor(previousCompState), k.lastInput.count);
+                k.lastInput.count = static_cast<int16_t>(k.lastInput.count - n);
+                m.position = k.lastInput.count;
+            } else {
+                k.wordStart = -1;
+            }
+        } else {
+            endWordCollection();
+        }
+        return;
+    }
+    if (m.mode == kMacroRecording || (m.mode == kMacroCollecting && printable)) {
+        MacroRec& record = *m.current;
+        bool collecting = m.mode == kMacroCollecting;
+        if (record.count < kMacroMaxKeys) {
+            auto at = static_cast<std::size_t>(record.count);
+            record.keys[at] = collecting ? rawWord : word;
+            record.shiftBytes[at] = shiftByte;
+            ++record.count;
+            m.position = record.count;
+        } else if (!collecting) {
+            m.mode = kMacroIdle;
+            showMacroFull();
+        }
+        return;
+    }
+    if (m.mode == kMacroPlaying) {
+        if (++m.position >= m.current->count) {
+            m.position = 0;
+            if (++m.repeatsDone >= m.repeatCount) {
+                if (m.current == &k.lastInput) {
+                    m.mode = kMacroCollecting;
+                    k.restartAfterReplay = true;
+                } else {
+                    m.mode = kMacroIdle;
+                    k.lastInput.count = 0;
+                }
+                redrawStatusLine();
+            }
+        }
+    }
+}
+
+// Takes one input event, or a key pushed back meanwhile, or the keyboard's word. Returns false when
+// the event was consumed here (reading goes on).
+enum class Source { Keyboard, Mouse, Selection, Pushed, None };
+
+Source takeNextInput(uint16_t& word, uint8_t& shiftByte) {
+    KeyInputState& k = g_keyInput;
+    InputEvent event;
+    if (getInputEvent(&event, g_input.queuedKinds, false)) {
+        k.lastEventKind = event.kind;
+        if (event.kind == kEvButton1Release && k.listScrollHeld) {
+            k.listScrollHeld = 0;
+            return Source::None;
+        }
+        if (event.kind == kEvMotion) {
+            g_input.pointerX = event.x;
+            g_input.pointerY = event.y;
+            if (auto hook = k.hooks.pointerMotion)
+                hook(event.x, event.y);
+            k.pointerMoved = true;
+            return Source::None;
+        }
+        k.mouseX = event.x;
+        k.mouseY = event.y;
+        shiftByte = kMouseShiftByte;
+        if (event.kind == kEvSelectionReady) {
+            word = kKeySelectionReady;
+            return Source::Selection;
+        }
+        KeyCode key = event.kind == kEvButton3Press ? kKeyEscape : kMouseKeyBase + event.kind;
+        if (event.kind == kEvButton1Press) {
+            k.pressX = event.x;
+            k.pressY = event.y;
+            int width = g_graphics.screen.width;
+            if (k.options.menuBarShown && event.x >= width - kHelpCornerWidth && event.y >= 0 &&
+                event.y < kHelpCornerHeight && callOr(k.hooks.trackHelpPress, false))
+                key = kKeyF1;
+        }
+        word = static_cast<uint16_t>(key);
+        return Source::Mouse;
+    }
+    if (k.pushedKey) {
+        word = static_cast<uint16_t>(k.pushedKey);
+        return Source::Pushed;
+    }
+    word = kbdReadKey();
+    shiftByte = g_input.pcShiftByte;
+    return Source::Keyboard;
+}
+
+} // namespace
+
+void resetKeyInput() {
+    g_keyInput = KeyInputState{};
+    resetMacroState();
+}
+
+void setKeyInputHooks(const KeyInputHooks& hooks) {
+    g_keyInput.hooks = hooks;
+}
+
+void ungetKey(KeyCode key) {
+    g_keyInput.pushedKey = key;
+    if (key == kKeyMousePress)
+        g_keyInput.shiftByte = kMouseShiftByte;
+}
+
+bool isKeyPending() {
+    KeyInputState& k = g_keyInput;
+    if (g_macros.mode == kMacroPlaying || kbdKeyWaiting())
+        return true;
+    if (peekInputEvent(nullptr, g_input.queuedKinds, false) || k.pushedKey)
+        return true;
+    return callOr(k.hooks.moduleKeyPending, false);
+}
+
+KeyCode getKey(int x, int y, int caretKind) {
+    KeyInputState& k = g_keyInput;
+    MacroState& m = g_macros;
+    int previousCompState = k.compState;
+    for (;;) {
+        if (k.pushedKey) {
+            KeyCode key = k.pushedKey;
+            k.pushedKey = 0;
+            k.lastWord = static_cast<uint16_t>(key);
+            setCompStateOfKey(key);
+            return key;
+        }
+        for (;;) {
+            if (caretKindShowsView(caretKind)) {
+                bool repaint = !(m.mode == kMacroPlaying && m.repeatCount != 1) && !replayingLastInput();
+                if (auto hook = k.hooks.updateView)
+                    hook(caretKind, repaint);
+            }
+            if (g_errorState.code != kErrNone || g_errorState.notice != kNoticeNone)
+                reportError();
+
+            uint16_t rawWord = 0;
+            uint8_t shiftByte = 0;
+            bool fromKeyboard = false;
+            if (m.mode == kMacroPlaying && m.current && m.position < m.current->count) {
+                auto at = static_cast<std::size_t>(m.position);
+                rawWord = m.current->keys[at];
+                shiftByte = m.current->shiftBytes[at];
+                fromKeyboard = m.current == &k.lastInput;
+            } else {
+                uint32_t savedKinds = g_input.queuedKinds;
+                if (!callOr(k.hooks.popupOpen, false) || callOr(k.hooks.zoneTipShown, false))
+                    g_input.queuedKinds |= inputKindBit(kEvMotion);
+                Source source = Source::None;
+                while (source == Source::None) {
+                    idleWait(x, y, caretKind);
+                    source = takeNextInput(rawWord, shiftByte);
+                    k.lastWaitMotionOnly = source == Source::None && k.lastEventKind == kEvMotion;
+                }
+                g_input.queuedKinds = savedKinds;
+                if (auto hook = k.hooks.closeZoneTip)
+                    hook();
+                if (source == Source::Selection) {
+                    k.shiftByte = kMouseShiftByte;
+                    k.compState = kCompCommand;
+                    return kKeySelectionReady;
+                }
+                if (source == Source::Pushed) {
+                    k.pushedKey = 0;
+                    k.compState = kCompCommand;
+                    return rawWord;
+                }
+                fromKeyboard = source == Source::Keyboard;
+            }
+
+            uint16_t word = rawWord;
+            if (fromKeyboard && pairUsesDvorak()) {
+                int kbd = currentKeyboard();
+                bool printable = kbd == 5 || kbd == 7 || kbd == 10 || kbd == 11 || caretKind == kCaretNone;
+                word = remapDvorakWord(rawWord, shiftByte, printable);
+                if (word == 0)
+                    continue;
+            }
+            k.shiftByte = shiftByte;
+            k.lastWord = word;
+            KeyCode key = shiftByte == kMouseShiftByte ? word : biosWordToKeyCode(word);
+            setCompStateOfKey(key);
+
+            if (key == kKeyAltEquals) {
+                if (retypeLastWord())
+                    return kKeyShiftSpace;
+                m.mode = kMacroIdle;
+                k.lastInput.count = 0;
+                redrawStatusLine();
+                continue;
+            }
+            if (key >= kKeyAlt1 && key <= kKeyAltMinus && m.mode != kMacroInDialog) {
+                playMacroSlot(key);
+                redrawStatusLine();
+                continue;
+            }
+            if ((key == kKeyAltB || key == kKeyAltZ) && m.mode != kMacroInDialog && !k.options.readOnlyWindow &&
+                !k.options.mailMode) {
+                macroCmd(key == kKeyAltB ? 0 : 1);
+                redrawStatusLine();
+                continue;
+            }
+            if ((key == kKeyF1 || key == kKeyCtrlF1) && !k.helpPass) {
+                if (auto hook = k.hooks.openHelp)
+                    hook(key == kKeyCtrlF1 ? 1 : 0);
+                break; // back to the pushed-back key
+            }
+
+            bookkeepKey(rawWord, word, shiftByte, previousCompState);
+            g_graphics.macroRepeating = m.mode == kMacroPlaying && m.repeatCount > 1;
+
+            if (key == kKeyAltPadPlus || key == kKeyPictureOut) {
+                if (auto hook = k.hooks.pictureOutKey)
+                    hook(key);
+                continue;
+            }
+            return key;
+        }
+    }
+}
+
+KeyCode waitForKeys(KeyCode key1, KeyCode key2, int x, int y, int caretKind) {
+    for (;;) {
+        KeyCode key = getKey(x, y, caretKind);
+        if (key >= 0 && key < 0x10000)
+            key = toUpperCode(static_cast<TextCode>(key));
+        if (key1 == -1 || key == key1 || key == key2 || key == kKeyEscape)
+            return key;
+    }
+}
+
+KeyCode waitKey() {
+    return getKey(0, 0, kCaretNone);
+}
+
+KeyCode waitKeyNoHelp() {
+    KeyInputState& k = g_keyInput;
+    bool saved = k.helpPass;
+    k.helpPass = true;
+    KeyCode key = getKey(0, 0, kCaretNone);
+    k.helpPass = saved;
+    return key;
+}
+
+void flipCaret(bool hideOnly) {
+    KeyInputState& k = g_keyInput;
+    if (hideOnly && !k.caretVisible)
+        return;
+    if (callOr(k.hooks.zoneTipShown, false))
+        return;
+    const Rect& r = k.caret;
+    if (!isRectEmpty(r)) {
+        vdXorRect(r.x, r.y, r.w, r.h);
+        if (k.caretKind == kCaretCellText && r.w > 6 && r.h > 6)
+            vdXorRect(r.x + 3, r.y + 3, r.w - 6, r.h - 6);
+    }
+    k.caretVisible = !k.caretVisible;
+}
+
+int docToPixels(int v) {
+    int units = g_graphics.unitsPerPixel > 0 ? g_graphics.unitsPerPixel : kDefaultUnitsPerPixel;
+    return v / units;
+}
+
+TimeOfDay readTimeOfDay() {
+    TimeOfDay t;
+    if (g_clock.manual) {
+        int64_t ms = monotonicMillis() % 86'400'000;
+        t.hour = static_cast<int>(ms / 3'600'000);
+        t.minute = static_cast<int>(ms / 60'000 % 60);
+        t.second = static_cast<int>(ms / 1000 % 60);
+        t.hundredths = static_cast<int>(ms / 10 % 100);
+        return t;
+    }
+    SysTime now;
+    getSysTime(now);
+    t.hour = now.hour;
+    t.minute = now.minute;
+    t.second = now.second;
+    t.hundredths = now.hundredths;
+    return t;
+}
+
+namespace {
+
+void drawClock(const TimeOfDay& now) {
+    if (!g_keyInput.options.clockShown || !g_graphics.statusLineShown)
+        return;
+    char text[40];
+    std::snprintf(text, sizeof text, "%2d:%02d:%02d", now.hour > 12 ? now.hour - 12 : now.hour, now.minute % 60,
+                  now.second % 60);
+    drawStatusClock(text);
+}
+
+void autoSaveWhenDue() {
+    KeyInputState& k = g_keyInput;
+    bool due = false;
+    if (k.options.autoSaveIdleSeconds != 0 && ++k.idleSeconds > k.options.autoSaveIdleSeconds)
+        due = true;
+    if (k.options.autoSaveMinutes != 0 && k.minuteCounter >= k.options.autoSaveMinutes)
+        due = true;
+    if (!due)
+        return;
+    k.idleSeconds = 0;
+    k.minuteCounter = 0;
+    if (callOr(k.hooks.docModified, false))
+        if (auto hook = k.hooks.autoSaveDoc)
+            hook();
+}
+
+} // namespace
+
+void idleWait(int x, int y, int caretKind) {
+    KeyInputState& k = g_keyInput;
+    if (!k.lastWaitMotionOnly) {
+        k.lastHundredthsBit = -1;
+        k.lastSecond = -1;
+        k.idleSeconds = 0;
+        k.blinkPhase = 4;
+        k.caretVisible = false;
+    }
+    k.lastEventKind = 0;
+    k.caretKind = caretKind;
+    computeCaretRect(x, y, caretKind);
+    if (caretKind == kCaretText)
+        redrawStatusRight();
+
+    for (;;) {
+        copyBackExposed();
+        if (isKeyPending()) {
+            if (auto hook = k.hooks.digitLabels)
+                hook(false);
+            if (k.lastEventKind != kEvMotion)
+                flipCaret(true);
+            k.pointerMoved = false;
+            return;
+        }
+        if (auto hook = k.hooks.digitLabels)
+            hook((g_input.pcShiftByte & (kPcLeftShift | kPcRightShift)) != 0);
+        TimeOfDay now = readTimeOfDay();
+        waitForInput(kIdleSleepMs);
+
+        int bit = now.hundredths & 8;
+        if (bit != k.lastHundredthsBit) {
+            k.lastHundredthsBit = bit;
+            if (++k.blinkPhase >= kBlinkChanges) {
+                k.blinkPhase = 0;
+                if (caretKind != kCaretNone && !(caretKind == kCaretCell && k.caretVisible))
+                    flipCaret(false);
+            }
+        }
+        if (now.second == k.lastSecond)
+            continue;
+        k.lastSecond = now.second;
+        if (now.minute != k.lastMinute) {
+            k.lastMinute = now.minute;
+            ++k.minuteCounter;
+        }
+        drawClock(now);
+        if (caretKind == kCaretText || caretKind == kCaretCell) {
+            if (callOr(k.hooks.viewNeedsRepaint, false)) {
+                flipCaret(true);
+                if (auto hook = k.hooks.repaintView)
+                    hook();
+                if (caretKind == kCaretCell) {
+                    computeCaretRect(x, y, caretKind);
+                    continue;
+                }
+            }
+        }
+        if (caretKind != kCaretText)
+            continue;
+        if (auto hook = k.hooks.backgroundWork)
+            hook();
+        autoSaveWhenDue();
+    }
+}
+
+void openKeyboard() {
+    if (const char* error = openInput())
+        fatalExit(error);
+}
+
+void kbdClose() {
+    g_input.kbd.kdClose(g_input.kbd.ctx);
+}
+
+void kbdStart() {
+    g_input.kbd.kdStart(g_input.kbd.ctx);
+}
+
+void kbdStop() {
+    g_input.kbd.kdStop(g_input.kbd.ctx);
+}
+
+uint16_t kbdReadKey() {
+    return static_cast<uint16_t>(g_input.kbd.kdReadKey(g_input.kbd.ctx));
+}
+
+bool kbdKeyWaiting() {
+    return g_input.kbd.kdKeyWaiting(g_input.kbd.ctx) != 0;
+}
+
+} // namespace qel
