@@ -87,7 +87,7 @@ std::string configText(const Sections& sections, const std::string& header = kFo
     return toJohab(text);
 }
 
-// The good configuration with one section's body replaced; an empty name drops the section.
+// The good configuration with one section's body replaced, or with the section dropped.
 Sections withSection(const std::string& name, const std::string& body, bool drop = false) {
     Sections out;
     for (const auto& section : kGoodSections) {

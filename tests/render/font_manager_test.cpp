@@ -282,11 +282,14 @@ protected:
         file("bold").em = 2000;
         file("other").widths = {singleWidthRange('a', 'z', 400)};
         file("other").em = 800;
+        file("odd").widths = {singleWidthRange('A', 'Z', 500)};
+        file("odd").em = 990;
         m_regular = addFamily(kLangEnglish, "Regular", {"reg", "", "", ""});
         m_withBold = addFamily(kLangEnglish, "WithBold", {"reg", "", "bold", ""});
         m_fallsBack = addFamily(kLangEnglish, "FallsBack", {"other", "", "", ""}, "WithBold");
+        m_odd = addFamily(kLangEnglish, "Odd", {"odd", "", "", ""});
     }
-    int m_regular = -1, m_withBold = -1, m_fallsBack = -1;
+    int m_regular = -1, m_withBold = -1, m_fallsBack = -1, m_odd = -1;
 };
 
 TEST_F(CharWidthTest, AttributesTheStyleFileLacksWidenOrNarrow) {
@@ -314,6 +317,8 @@ TEST_F(CharWidthTest, AttributesTheStyleFileLacksWidenOrNarrow) {
         {2, 'a', 0, 400, 800},            // its own file
         {2, 'A', kAttrBold, 600, 2000},   // from the fallback
         {2, '0', 0, 1200, 1200},          // through the base family to the end
+        {3, 'A', kAttrBold, 550, 990},    // + (990 + 10) / 20
+        {3, 'A', kAttrShadow, 562, 990},  // + (990 + 8) >> 4
         {200, 'A', kAttrBold, 550, 1000}, // out of range: font 0
     };
     for (const Case& c : cases) {

@@ -342,6 +342,10 @@ TEST(ScaleGlyphTest, TooLargeResultsAndBadSizesKeepNoBits) {
     g = glyphOf({"##", "##"}, bits);
     scaleGlyph(g, 2, 4, 100);
     EXPECT_EQ(rowsOf(g), (Rows{"####.", "####.", "####.", "####.", "....."}));
+    // Enlarged across but shrunk down: every source row still lands on at least one row.
+    g = glyphOf({"#", ".", "#", "."}, bits);
+    scaleGlyph(g, 4, 2, 300);
+    EXPECT_EQ(rowsOf(g), (Rows{"#.", "#.", ".."}));
     resetGlyphCache();
 }
 
