@@ -1,5 +1,7 @@
 #include "core/fatal_exit.h"
 
+#include "core/error_state.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +10,12 @@ namespace qel {
 void fatalExit(const char* message) {
     std::printf("%s\n", message);
     std::exit(1);
+}
+
+void fatalFileNotFound() {
+    char message[sizeof "File not found, " + kErrorTextSize];
+    std::snprintf(message, sizeof message, "File not found, %s", g_errorState.fileName.data());
+    fatalExit(message);
 }
 
 } // namespace qel

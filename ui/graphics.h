@@ -35,6 +35,10 @@ struct GraphicsState {
     bool hitTestActive = false;                // the mouse code's silent hit-test pass runs
     bool lineBandOpen = false;                 // the renderer draws one text line's band
     bool macroRepeating = false;               // key input replays a macro with a repeat count above 1
+    // Screen colour numbers of the document colours 0-7 (black, blue, green, cyan, red, magenta,
+    // yellow, white) and the colour that grey drawing uses.
+    std::array<int, 8> docColours = {0, 1, 2, 3, 4, 5, 14, 15};
+    int greyColour = 8;
 };
 
 extern GraphicsState g_graphics;
