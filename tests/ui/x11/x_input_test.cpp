@@ -182,11 +182,14 @@ TEST_F(XFrontEndTest, MouseClicksReachTheQueueWithClickCounts) {
                    "10", "1"})
                   .exitCode,
               0);
+    // Only the button events count here: on a loaded server the pointer's arrival can queue a
+    // motion event before them.
     std::vector<InputEvent> events;
     ASSERT_TRUE(pumpUntil([&] {
         InputEvent event;
         while (getInputEvent(&event, ~0u, false))
-            events.push_back(event);
+            if (event.kind == kEvButton1Press || event.kind == kEvButton1Release)
+                events.push_back(event);
         return events.size() >= 4;
     }));
     ASSERT_EQ(events.size(), 4u);
