@@ -66,6 +66,13 @@ struct Stem {
     int32_t farCorrection = 0;
 };
 
+// A span of a sampling line that holds no pixel centre.
+struct Dropout {
+    int64_t line;
+    int64_t from;
+    int64_t to;
+};
+
 struct RasterWork {
     std::vector<Point> points;
     std::size_t limit = 0; // records the work space holds
@@ -74,6 +81,7 @@ struct RasterWork {
     std::vector<Stem> hStems; // bands of y
     std::vector<Stem> vStems; // bands of x
     std::vector<int64_t> crossings;
+    std::vector<Dropout> dropouts;
 };
 
 RasterWork g_work;
@@ -109,10 +117,10 @@ enum class RunResult { Done, Blank };
 // Runs a glyph program into contours of device points.
 class ProgramRunner {
 public:
-    ProgramRunner(const OutlineDesc& desc, const Mapper& map, int startX, int startY, bool hinting, int xPixels,
-                  int yPixels)
+    ProgramRunner(const OutlineDesc& desc, const Mapper& map, int startX, int startY, bool hinting, bool columnPass,
+                  int xPixels, int yPixels)
         : m_desc(desc), m_map(map), m_startX(startX), m_startY(startY), m_penX(startX), m_penY(startY),
-          m_hintingAllowed(hinting), m_xPixels(xPixels), m_yPixels(yPixels) {}
+          m_hintingAllowed(hinting), m_columnPass(columnPass), m_xPixels(xPixels), m_yPixels(yPixels) {}
 
     RunResult run() {
         std::size_t pos = 0;
@@ -218,7 +226,12 @@ private:
     bool flatten(Point p0, Point p1, Point p2, Point p3, int depth) {
         const int32_t minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
         const int32_t minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
-        if (centreCell(minX) == centreCell(maxX) || centreCell(minY) == centreCell(maxY) || depth >= kMaxCurveDepth)
+        // Within one cell between column centres the curve crosses the row centres where its chord
+        // does, on the same side of every column centre; within one cell between row centres it
+        // crosses no row centre at all, which the column pass alone may still notice.
+        const bool sameColumn = centreCell(minX) == centreCell(maxX);
+        const bool sameRow = centreCell(minY) == centreCell(maxY);
+        if (sameColumn || (sameRow && !m_columnPass) || depth >= kMaxCurveDepth)
             return lineTo(p3);
         if (maxX - minX <= kTinyCurve && maxY - minY <= kTinyCurve)
             return lineTo(p1) && lineTo(p2) && lineTo(p3);
@@ -326,6 +339,7 @@ private:
     Point m_current;
     bool m_open = false;
     const bool m_hintingAllowed;
+    const bool m_columnPass;
     bool m_hintToggle = true;
     const int m_xPixels, m_yPixels;
 };
@@ -412,38 +426,71 @@ void walkSpans(SpanFn span) {
 // Pixel centres 256k + 128 within [from, to): k from `first` to `last`.
 void centresWithin(int64_t from, int64_t to, int64_t& first, int64_t& last) {
     first = ceilDiv(from - kHalf, kOne);
-    last = ceilDiv(to - kHalf, kOne) - 1;
+    last = floorDiv(to - kHalf, kOne);
+}
+
+bool pixelAt(const uint8_t* bits, std::size_t rowBytes, int64_t x, int64_t y) {
+    return (bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x >> 3)] >> (7 - (x & 7)) & 1) != 0;
+}
+
+// A stroke that misses every pixel centre of a line gets the pixel nearest its middle, unless a
+// pixel on either side of it along the line is already set: thin strokes stay one pixel thick.
+template <typename PixelRef>
+void fillDropouts(const std::vector<Dropout>& dropouts, int64_t lineLength, PixelRef pixel) {
+    for (const Dropout& d : dropouts) {
+        const int64_t before = floorDiv(d.from - kHalf, kOne);
+        bool covered = false;
+        for (int64_t k : {before, before + 1})
+            if (k >= 0 && k < lineLength && pixel(d.line, k, false))
+                covered = true;
+        const int64_t k = floorDiv(floorDiv(d.from + d.to, 2), kOne);
+        if (!covered && k >= 0 && k < lineLength)
+            pixel(d.line, k, true);
+    }
 }
 
 void fillRows(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     collectCrossings(true, height);
+    std::vector<Dropout>& dropouts = g_work.dropouts;
+    dropouts.clear();
     walkSpans([&](int64_t row, int64_t from, int64_t to) {
         if (to <= from)
             return;
         int64_t first, last;
         centresWithin(from, to, first, last);
-        if (last - first + 1 < 2)
-            first = last = floorDiv(floorDiv(from + to, 2), kOne); // one centre or none: the middle's pixel
+        if (last < first) {
+            dropouts.push_back({row, from, to});
+            return;
+        }
+        if (last == first)
+            first = last = floorDiv(floorDiv(from + to, 2), kOne); // one centre: the middle's pixel
         first = std::max<int64_t>(first, 0);
         last = std::min<int64_t>(last, width - 1);
         for (int64_t x = first; x <= last; ++x)
             setPixel(bits, rowBytes, static_cast<int>(x), static_cast<int>(row));
+    });
+    fillDropouts(dropouts, width, [&](int64_t row, int64_t x, bool set) {
+        if (set)
+            setPixel(bits, rowBytes, static_cast<int>(x), static_cast<int>(row));
+        return pixelAt(bits, rowBytes, x, row);
     });
 }
 
 // Thin horizontal strokes that fall between two row centres keep a pixel in every column.
 void fillColumns(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     collectCrossings(false, width);
+    std::vector<Dropout>& dropouts = g_work.dropouts;
+    dropouts.clear();
     walkSpans([&](int64_t column, int64_t from, int64_t to) {
-        if (to <= from)
-            return;
         int64_t first, last;
         centresWithin(from, to, first, last);
-        if (last >= first)
-            return;
-        const int64_t row = floorDiv(floorDiv(from + to, 2), kOne);
-        if (row >= 0 && row < height)
-            setPixel(bits, rowBytes, static_cast<int>(column), static_cast<int>(row));
+        if (to > from && last < first)
+            dropouts.push_back({column, from, to});
+    });
+    fillDropouts(dropouts, height, [&](int64_t column, int64_t y, bool set) {
+        if (set)
+            setPixel(bits, rowBytes, static_cast<int>(column), static_cast<int>(y));
+        return pixelAt(bits, rowBytes, column, y);
     });
 }
 
@@ -497,7 +544,7 @@ void rasterizeOutline(GlyphImage* out, const OutlineDesc& desc, int startX, int 
     g_work.hStems.clear();
     g_work.vStems.clear();
     const Mapper map(sx, sy, em, left * kOne, top * kOne);
-    ProgramRunner runner(desc, map, startX, startY, hinting, xPixels, pixelSize);
+    ProgramRunner runner(desc, map, startX, startY, hinting, columnPass, xPixels, pixelSize);
     if (runner.run() == RunResult::Blank)
         return;
     fillRows(bits, rowBytes, static_cast<int>(width), static_cast<int>(height));
