@@ -240,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
                     kLangEnglish, kFontBadWidths},
         HeaderFault{"SizeLengthZero", [](auto& b) { setU32(b, sizeRecords(b), 0); }, kLangEnglish, kFontBadSizes},
         HeaderFault{"SizeZero", [](auto& b) { setU16(b, sizeRecords(b) + 4, 0); }, kLangEnglish, kFontBadSizes},
-        HeaderFault{"MoreOutlineSizesThanRecords",
-                    [](auto& b) { setU16(b, kOffOutlineSizeCount, 3), fixChecksum(b); }, kLangEnglish, kFontBadSizes},
+        HeaderFault{"MoreOutlineSizesThanRecords", [](auto& b) { setU16(b, kOffOutlineSizeCount, 3), fixChecksum(b); },
+                    kLangEnglish, kFontBadSizes},
         HeaderFault{"SizeRecordsPastEnd",
                     [](auto& b) { setU32(b, kOffFirstSizeRecord, static_cast<uint32_t>(b.size())), fixChecksum(b); },
                     kLangEnglish, kFontBadSizes}),
@@ -331,9 +331,9 @@ TEST_F(FontFileTest, DamagedGroupsAreNotDelivered) {
         else
             setU16(bytes, c.at, static_cast<uint16_t>(c.value));
         FontStyle* s = nullptr;
-        ASSERT_EQ(open(std::string("damaged") + std::to_string(&c - cases) + ".huf", bytes, kLangEnglish, initDriverA,
-                       &s),
-                  kFontOk);
+        ASSERT_EQ(
+            open(std::string("damaged") + std::to_string(&c - cases) + ".huf", bytes, kLangEnglish, initDriverA, &s),
+            kFontOk);
         GlyphImage g;
         int flags = 0, effects = 0;
         EXPECT_FALSE(s->driver->renderGlyph(s, 'A', 0, 20, 100, &effects, &g, &flags));
@@ -342,9 +342,9 @@ TEST_F(FontFileTest, DamagedGroupsAreNotDelivered) {
 
 TEST_F(FontFileTest, ComposedHangulHasOneComponentPerJamo) {
     FontStyle* s = nullptr;
-    ASSERT_EQ(open("composed.huf", writeFontFile(composedFont(kLookupComposed, "Composed")), kLangHangul,
-                   initDriverA, &s),
-              kFontOk);
+    ASSERT_EQ(
+        open("composed.huf", writeFontFile(composedFont(kLookupComposed, "Composed")), kLangHangul, initDriverA, &s),
+        kFontOk);
     // 0x8861: initial 2 (jamo 1), medial 3 (jamo 1), final fill; 0x8862 has final 2 (jamo 1).
     struct Case {
         TextCode code;
@@ -370,15 +370,15 @@ TEST_F(FontFileTest, ComposedHangulHasOneComponentPerJamo) {
 
 TEST_F(FontFileTest, MovedComponentsFormTheUnionOfTheirBoxes) {
     FontStyle* s = nullptr;
-    ASSERT_EQ(open("moved.huf", writeFontFile(composedFont(kLookupComposedMoved, "Moved")), kLangHangul, initDriverA,
-                   &s),
-              kFontOk);
+    ASSERT_EQ(
+        open("moved.huf", writeFontFile(composedFont(kLookupComposedMoved, "Moved")), kLangHangul, initDriverA, &s),
+        kFontOk);
     GlyphImage g;
     int flags = 0;
     // Initial at (0, 8), medial moved by (2, -1), final by (4, -2): 12 columns, 3 rows.
     ASSERT_TRUE(getStoredFontBitmap(s, 0x8862, 0, &g, &flags));
     EXPECT_EQ((std::array<int, 4>{g.xOffset, g.yOffset, g.width, g.height}), (std::array<int, 4>{0, 8, 12, 3}));
-    EXPECT_EQ(g.bits[0], 1);                   // row 0: the initial (glyph 1) at column 0
+    EXPECT_EQ(g.bits[0], 1);                        // row 0: the initial (glyph 1) at column 0
     EXPECT_EQ(g.bits[2] << 8 | g.bits[3], 33 << 6); // row 1: glyph 33 at column 2
     EXPECT_EQ(g.bits[4] << 8 | g.bits[5], 65 << 4); // row 2: glyph 65 at column 4
 }

@@ -30,7 +30,8 @@ protected:
 
     // Renders a program at em 1000 in the box and returns the bitmap as rows of '#' and '.'.
     static std::vector<std::string> render(const std::vector<uint8_t>& program, int size, int ratio = 100,
-                                           std::array<int16_t, 4> box = {0, 1000, 1000, 1000}, GlyphImage* out = nullptr) {
+                                           std::array<int16_t, 4> box = {0, 1000, 1000, 1000},
+                                           GlyphImage* out = nullptr) {
         OutlineDesc desc;
         desc.em = 1000;
         desc.boxX = box[0];
@@ -82,8 +83,14 @@ TEST_F(OutlineRasterTest, NumbersDecodeInEveryForm) {
         std::size_t length;
     };
     const Case cases[] = {
-        {{0x00}, 0, 1},          {{0x7B}, 123, 1},        {{0x85}, -123, 1},       {{0x7C, 0x00}, 124, 2},
-        {{0x7F, 0xFF}, 1147, 2}, {{0x84, 0x00}, -124, 2}, {{0x81, 0xFF}, -1147, 2}, {{0x80, 0x34, 0x12}, 0x1234, 3},
+        {{0x00}, 0, 1},
+        {{0x7B}, 123, 1},
+        {{0x85}, -123, 1},
+        {{0x7C, 0x00}, 124, 2},
+        {{0x7F, 0xFF}, 1147, 2},
+        {{0x84, 0x00}, -124, 2},
+        {{0x81, 0xFF}, -1147, 2},
+        {{0x80, 0x34, 0x12}, 0x1234, 3},
         {{0x80, 0x00, 0x80}, -32768, 3},
     };
     for (const Case& c : cases) {
