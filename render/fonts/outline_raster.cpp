@@ -117,10 +117,10 @@ enum class RunResult { Done, Blank };
 // Runs a glyph program into contours of device points.
 class ProgramRunner {
 public:
-    ProgramRunner(const OutlineDesc& desc, const Mapper& map, int startX, int startY, bool hinting, bool columnPass,
-                  int xPixels, int yPixels)
+    ProgramRunner(const OutlineDesc& desc, const Mapper& map, int startX, int startY, bool hinting, int xPixels,
+                  int yPixels)
         : m_desc(desc), m_map(map), m_startX(startX), m_startY(startY), m_penX(startX), m_penY(startY),
-          m_hintingAllowed(hinting), m_columnPass(columnPass), m_xPixels(xPixels), m_yPixels(yPixels) {}
+          m_hintingAllowed(hinting), m_xPixels(xPixels), m_yPixels(yPixels) {}
 
     RunResult run() {
         std::size_t pos = 0;
@@ -228,10 +228,8 @@ private:
         const int32_t minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
         // Within one cell between column centres the curve crosses the row centres where its chord
         // does, on the same side of every column centre; within one cell between row centres it
-        // crosses no row centre at all, which the column pass alone may still notice.
-        const bool sameColumn = centreCell(minX) == centreCell(maxX);
-        const bool sameRow = centreCell(minY) == centreCell(maxY);
-        if (sameColumn || (sameRow && !m_columnPass) || depth >= kMaxCurveDepth)
+        // crosses no row centre at all.
+        if (centreCell(minX) == centreCell(maxX) || centreCell(minY) == centreCell(maxY) || depth >= kMaxCurveDepth)
             return lineTo(p3);
         if (maxX - minX <= kTinyCurve && maxY - minY <= kTinyCurve)
             return lineTo(p1) && lineTo(p2) && lineTo(p3);
@@ -339,7 +337,6 @@ private:
     Point m_current;
     bool m_open = false;
     const bool m_hintingAllowed;
-    const bool m_columnPass;
     bool m_hintToggle = true;
     const int m_xPixels, m_yPixels;
 };
@@ -544,7 +541,7 @@ void rasterizeOutline(GlyphImage* out, const OutlineDesc& desc, int startX, int 
     g_work.hStems.clear();
     g_work.vStems.clear();
     const Mapper map(sx, sy, em, left * kOne, top * kOne);
-    ProgramRunner runner(desc, map, startX, startY, hinting, columnPass, xPixels, pixelSize);
+    ProgramRunner runner(desc, map, startX, startY, hinting, xPixels, pixelSize);
     if (runner.run() == RunResult::Blank)
         return;
     fillRows(bits, rowBytes, static_cast<int>(width), static_cast<int>(height));
