@@ -13,6 +13,7 @@ PACKAGES=(
     libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-apps x11-utils xclip
     wamerican libhangul-dev
+    libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core
 )
 
 as_root() {

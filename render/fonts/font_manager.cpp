@@ -4,7 +4,9 @@
 #include "core/font_name_lists.h"
 #include "core/johab_literal.h"
 #include "core/length_units.h"
+#include "render/fonts/font_file.h"
 #include "render/fonts/glyph_cache.h"
+#include "render/fonts/outline_font_drivers.h"
 #include "storage/install_dirs.h"
 #include "ui/driver_module.h"
 
@@ -145,10 +147,14 @@ void initFontMgr(bool withMessages) {
     }
     if (!startGlyphCache())
         fatalExit("Out of memory");
+    if (initFontFileHandler() != 0)
+        fatalExit("Standard font file handler initialization error");
+    registerOutlineFontDrivers();
 }
 
 void closeFontMgr() {
     clearRegistry();
+    closeFontFileHandler();
     if (g_fontMgr.msgFile) {
         std::fclose(g_fontMgr.msgFile);
         g_fontMgr.msgFile = nullptr;
