@@ -132,9 +132,16 @@ int openPopup(int x1, int y1, int x2, int y2) {
         y2 = std::min(y2 - shift, screenH - 1);
     }
     if (x2 >= screenW) {
-        const int dx = x2 - x1 < screenW ? x2 - screenW + 1 : x1;
-        x1 -= dx;
-        x2 = std::min(x2 - dx, screenW - 5);
+        // A box narrower than the screen moves left whole; a wider one starts at the left edge
+        // and is cut a little short of the right one.
+        if (x2 - x1 < screenW) {
+            const int dx = x2 - screenW + 1;
+            x1 -= dx;
+            x2 -= dx;
+        } else {
+            x2 = std::min(x2 - x1, screenW - 5);
+            x1 = 0;
+        }
     }
     if (stackFull())
         return 0;
