@@ -412,6 +412,10 @@ private:
                 takeCharacter(static_cast<TextCode>(key), state);
                 continue;
             }
+            // A command key ends the composition: the cursor steps over the syllable, except for
+            // the Del with which the input method takes back a syllable undone to nothing.
+            if (m_composing && key != kKeyDel && key != kKeyBackspace)
+                ++m_cursor;
             m_composing = false;
             const bool keepSelection = key == kKeyMouseRelease;
             const KeyCode end = command(key);
