@@ -54,8 +54,8 @@ TEST_F(FormTest, PromptTextsAndRanges) {
         {"a length in millimetres is cut to 2 and 4 characters", 0, 14882, kUnitMillimetre, 0, 0, 1417,
          "Size? (0-210)mm", "", 1417},
         {"a length in points", 25, 3175, kUnitPoint, 0, 0, 250, "Size? (1-127)", "10", 250},
-        {"a length in a percent field is bounded by 7090", 0, 30000, kUnitMillimetre | kUnitAcceptsPercent, 0, 0,
-         20000, "Size? (0-100)mm", "100", 7090},
+        {"a length in a percent field is bounded by 7090", 0, 30000, kUnitMillimetre | kUnitAcceptsPercent, 0, 0, 20000,
+         "Size? (0-100)mm", "100", 7090},
     };
     for (const Case& c : cases) {
         int16_t value = c.value;
@@ -88,8 +88,8 @@ TEST_F(FormTest, ParsingEntries) {
         {"not a number", 0, 100, kUnitPlain, 0, "x1", false, 50, kUnitPlain},
         {"10 millimetres", 0, 14882, kUnitMillimetre, 0, "10", true, 709, kUnitMillimetre},
         {"a unit letter changes the unit", 0, 14882, kUnitMillimetre, 0, "1i", true, 1800, kUnitInch},
-        {"a percent entry is bounded by the field's maximum", 0, 300, kUnitMillimetre | kUnitAcceptsPercent, 0,
-         "250%", true, 250, kUnitPercent | kUnitAcceptsPercent},
+        {"a percent entry is bounded by the field's maximum", 0, 300, kUnitMillimetre | kUnitAcceptsPercent, 0, "250%",
+         true, 250, kUnitPercent | kUnitAcceptsPercent},
         {"a percent entry above it is refused", 0, 300, kUnitMillimetre | kUnitAcceptsPercent, 0, "301%", false, 50,
          kUnitMillimetre | kUnitAcceptsPercent},
         {"a length in such a field is bounded by 7090", 0, 300, kUnitMillimetre | kUnitAcceptsPercent, 0, "90", true,
@@ -181,8 +181,8 @@ TEST_F(FormTest, FieldFormWithTextAndIntegerFields) {
     fields[1].value = &count;
     uint8_t flag = 1;
     type("new\n");
-    type("12\n");                // out of range: refused with a message
-    keys().pause(10).text("x");  // closes the message
+    type("12\n");               // out of range: refused with a message
+    keys().pause(10).text("x"); // closes the message
     type("7\n");
     EXPECT_EQ(runFieldFormBox(50, 50, 300, "Form", fields.data(), 8, 100, 2, &flag, -1), kKeyReturn);
     EXPECT_STREQ(name.data(), "new");
