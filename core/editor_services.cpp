@@ -65,15 +65,6 @@ int getNextCharIndex(const ParaNode* para, int index) {
     return index + getCodeLength(paraText(para)[index]);
 }
 
-int getCharCells(TextCode code) {
-    if (code <= kFirstCharCode)
-        return 1;
-    CharShape screenCell;
-    screenCell.size = 250;
-    screenCell.widthRatios.fill(100);
-    return getShapeCharWidth(code, screenCell) <= 200 ? 1 : 2;
-}
-
 int getCharHeight(const TextCode* code, const CharShape& shape) {
     if (*code == kCodeBox || *code == kCodePicture) {
         const FrameObj* frame = getCodeFrame(code);

@@ -41,8 +41,10 @@ void moveCursorToWordEnd();
 // The index of the code after the one at `index`, never past the paragraph end.
 int getNextCharIndex(const ParaNode* para, int index);
 
-// Character metrics of layout.
+// Character metrics of layout. The interface measures in its screen cell: getCharCells gives 1
+// or 2 text-mode cells, getScreenCharWidth the width in screen pixels (8 for codes up to 32).
 int getCharCells(TextCode code);
+int getScreenCharWidth(TextCode code);
 int getCharHeight(const TextCode* code, const CharShape& shape);
 int getCharWidthAt(const ParaNode* para, int index);
 // The paragraph takes the pending typing shape.

@@ -1,0 +1,77 @@
+// Dialogs of several fields: field forms (a column of labelled text or integer fields edited in
+// turn with the line editor), number forms (numeric fields with ranges and length units) and the
+// single numeric question, with the formatting and reading of unit fields they share.
+#pragma once
+
+#include "core/length_units.h"
+#include "ui/key_code.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+inline constexpr int kOutOfRangeHelpTopic = 1079;
+inline constexpr int kMaxNumberFormFields = 20;
+inline constexpr uint8_t kUnitUnknown = 8; // fmtUnitField writes "?"
+inline constexpr DocUnit kMaxLengthInPercentField = 7090;
+
+struct FormField {
+    const char* label = nullptr;
+    // Low byte: line-editor flags, bit 7 set for an integer field (the editor gets the low 7 bits);
+    // high byte: number of lines - 1.
+    int16_t kind = 0;
+    int16_t minimum = 0;
+    int16_t maximum = 0;   // integer fields: the largest value; text fields: the length in cells
+    int16_t y = 0;         // pixels; runFieldFormBox sets it
+    void* value = nullptr; // the text (bytes or TextCodes as the mode says), or an int16_t
+    int16_t helpTopic = 0;
+};
+
+inline constexpr int16_t kFormIntegerField = 0x80;
+inline constexpr int kFormIntegerCells = 20;
+
+// Positions of a NumField's x in a number form.
+inline constexpr int16_t kNumFieldNoRange = -1;
+inline constexpr int16_t kNumFieldPercentRange = -2;
+
+struct NumField {
+    const char* label = nullptr;
+    int16_t x = 0;       // 8-pixel columns for promptNumber (0 with y 0: centred); see above in a form
+    int16_t y = 0;       // pixels; runNumberForm sets it
+    int16_t minimum = 0; // DocUnit for length kinds
+    int16_t maximum = 0;
+    uint8_t offset = 0;        // added to a plain integer for display (0-based shown from 1)
+    uint8_t unit = kUnitPlain; // a LengthUnit; a unit letter the user types may change it
+    int16_t* value = nullptr;
+    int16_t helpTopic = 0;
+};
+
+// Runs the fields from the first: Enter and Down go to the next, Up to the previous (wrapping),
+// Enter on the last ends. An integer outside its range is refused with a message and edited
+// again. *flagByte is cleared after every key. Returns 13, 27 or Shift+F10 (349).
+KeyCode runFieldForm(FormField* fields, int labelX, int fieldX, int count, uint8_t* flagByte, int helpTopic);
+KeyCode runFieldFormBox(int x, int y, int width, const char* title, FormField* fields, int labelX, int fieldX,
+                        int count, uint8_t* flagByte, int helpTopic);
+
+// Asks one number with the one-line prompt until a valid value was stored (13) or Esc (27).
+KeyCode promptNumber(NumField& field);
+KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic);
+
+// A titled box of numeric fields; Esc (27) gives every field back the value it had. More than 20
+// fields are refused with a line on the standard output and 27.
+KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, const char* title, int labelX, int fieldX,
+                      int helpTopic);
+
+// The value in the unit, padded with blanks to the field width, without a terminator.
+void fmtUnitField(char* destination, int fieldWidth, DocUnit value, uint8_t unit);
+// The largest value an entry of that unit may have in the field.
+int maxForUnit(uint8_t unit, const NumField& field);
+// The prompt (label and range) and the current value's text; clamps the stored value into the
+// range and returns it.
+int fmtNumPrompt(std::string& valueText, std::string& labelText, NumField& field);
+// Reads an entry; true after storing a valid value and the unit the user typed.
+bool parseNumField(NumField& field, const char* text);
+
+} // namespace qel

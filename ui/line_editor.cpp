@@ -1,0 +1,479 @@
+#include "ui/line_editor.h"
+
+#include "core/editor_services.h"
+#include "core/error_state.h"
+#include "core/text_bytes.h"
+#include "core/wide_string.h"
+#include "storage/file_names.h"
+#include "storage/file_system.h"
+#include "storage/path_parts.h"
+#include "ui/graphics.h"
+#include "ui/help_topics.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+#include "ui/menu_engine.h"
+#include "ui/popup_box.h"
+#include "ui/status_line_hooks.h"
+#include "ui/ui_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace qel {
+
+LineEditorState g_lineEditor;
+
+namespace {
+
+constexpr int kTopicTabFields = 557; // Tab and Shift+Tab leave the field
+constexpr int kTopicTabAltH = 1150;  // Tab and Alt+H leave the field
+constexpr int kTopicNoQuickJump = 1100;
+constexpr KeyCode kKeyAltH = 291;
+constexpr KeyCode kKeyAltQ = 272;
+constexpr KeyCode kKeyShiftF10 = 349;
+
+using Line = std::array<TextCode, kEditLineCodes>;
+
+class LineEdit {
+public:
+    LineEdit(EditField& field, int x, int y, int helpTopic)
+        : m_f(field), m_x(x), m_y(y), m_help(helpTopic), m_mode(field.flags & kEditModeMask),
+          m_lineCount(std::clamp((field.flags >> kEditLinesShift) + 1, 1, kEditMaxLines)),
+          m_maximum(std::clamp(field.maximum, 0, kEditMaxCells)), m_width(std::max(field.width, 1)) {}
+
+    KeyCode run() {
+        load();
+        const bool displayOnly = (m_f.flags & kEditDisplayOnly) != 0;
+        m_selected = !(m_f.flags & kEditNoSelect) && !displayOnly;
+        enterLine(0);
+        if (displayOnly) {
+            drawLines();
+            return 0;
+        }
+        switchKeyboard();
+        redrawStatusLine();
+        KeyCode key = loop();
+        restoreKeyboard();
+        setLastDialogKey(key);
+        return key;
+    }
+
+private:
+    bool wide() const { return m_mode == kEditWide; }
+    bool fileMode() const { return m_mode >= kEditFileWrite && m_mode <= kEditDir; }
+    bool rawKeys() const {
+        if (m_mode == kEditNumeric)
+            return true;
+        return fileMode() && g_fileSysState.hangulNameMode == kHangulNamesOff;
+    }
+    int length(int line) const { return getWstrLen(m_lines[static_cast<std::size_t>(line)].data()); }
+    Line& cur() { return m_lines[static_cast<std::size_t>(m_line)]; }
+    int& first() { return m_first[static_cast<std::size_t>(m_line)]; }
+
+    int cellsBetween(int line, int from, int to) const {
+        int cells = 0;
+        for (int i = from; i < to; ++i)
+            cells += getCharCells(m_lines[static_cast<std::size_t>(line)][static_cast<std::size_t>(i)]);
+        return cells;
+    }
+    int pixelsBetween(int from, int to) const {
+        int px = 0;
+        for (int i = from; i < to; ++i)
+            px += getScreenCharWidth(m_lines[static_cast<std::size_t>(m_line)][static_cast<std::size_t>(i)]);
+        return px;
+    }
+
+    char* byteLine(int line) const {
+        return static_cast<char*>(m_f.text) + static_cast<std::ptrdiff_t>(m_f.maximum + 1) * line;
+    }
+    TextCode* wideLine(int line) const {
+        return static_cast<TextCode*>(m_f.text) + static_cast<std::ptrdiff_t>(m_f.maximum + 1) * line;
+    }
+
+    void load() {
+        for (int i = 0; i < m_lineCount; ++i) {
+            Line& line = m_lines[static_cast<std::size_t>(i)];
+            line.fill(0);
+            if (wide()) {
+                const TextCode* from = wideLine(i);
+                for (int k = 0; k < kEditMaxCells && from[k]; ++k)
+                    line[static_cast<std::size_t>(k)] = from[k];
+            } else {
+                bytesToWstr(byteLine(i), line.data(), kEditLineCodes);
+            }
+        }
+    }
+
+    void store() {
+        for (int i = 0; i < m_lineCount; ++i) {
+            const Line& line = m_lines[static_cast<std::size_t>(i)];
+            if (wide()) {
+                TextCode* to = wideLine(i);
+                int n = std::min(length(i), m_f.maximum);
+                std::copy_n(line.begin(), n, to);
+                to[n] = 0;
+            } else {
+                wstrToBytes(line.data(), byteLine(i), m_f.maximum + 1);
+            }
+        }
+    }
+
+    void switchKeyboard() {
+        if (m_mode < kEditNumeric)
+            return;
+        const auto& slots = g_inputMethod.settings.slots;
+        const int english = slots[0] == kKbdDvorak || slots[1] == kKbdDvorak ? kKbdDvorak : kKbdEnglish;
+        m_previousKeyboard = currentKeyboard();
+        if (m_previousKeyboard != english) {
+            setCurrentKeyboard(english);
+            m_switched = true;
+        }
+    }
+    void restoreKeyboard() {
+        if (!m_switched)
+            return;
+        setCurrentKeyboard(m_previousKeyboard);
+        redrawStatusLine();
+    }
+
+    // Entering a line the cursor goes onto the last character that fits in the width.
+    void enterLine(int line) {
+        m_line = line;
+        const int len = length(line);
+        int cells = 0;
+        int cursor = first();
+        while (cursor < len) {
+            cells += getCharCells(cur()[static_cast<std::size_t>(cursor)]);
+            if (cells > m_width)
+                break;
+            ++cursor;
+        }
+        m_cursor = cursor < len ? std::max(cursor - 1, first()) : len;
+    }
+
+    // The view follows the cursor; the cursor at the end of the text needs no cell.
+    void keepCursorInView() {
+        if (m_cursor < first())
+            first() = m_cursor;
+        const int len = length(m_line);
+        auto needed = [&] {
+            const int own = m_cursor < len ? getCharCells(cur()[static_cast<std::size_t>(m_cursor)]) : 0;
+            return cellsBetween(m_line, first(), m_cursor) + own;
+        };
+        while (first() < m_cursor && needed() > m_width)
+            ++first();
+    }
+
+    void drawLines() {
+        if (m_f.flags & kEditHidden)
+            return;
+        for (int j = 0; j < m_lineCount; ++j) {
+            const Line& line = m_lines[static_cast<std::size_t>(j)];
+            const int attr = m_selected && j == m_line ? kUiAttrHighlight : 0;
+            drawStrAt(m_x, m_x + 8 * m_width - 1, m_y + 16 * j, attr,
+                      line.data() + m_first[static_cast<std::size_t>(j)], kStrWide | kStrFillRow);
+        }
+    }
+
+    KeyCode readKey() {
+        int caretX = m_x;
+        int caretWidth = 8;
+        if (!(m_f.flags & kEditHidden)) {
+            caretX += pixelsBetween(first(), m_cursor);
+            if (m_cursor < length(m_line))
+                caretWidth = getScreenCharWidth(cur()[static_cast<std::size_t>(m_cursor)]);
+        }
+        const int caretY = m_y + 16 * m_line;
+        HelpTopicGuard help(m_help);
+        return rawKeys() ? getKey(caretX, caretY, caretWidth) : getInputKey(caretX, caretY, caretWidth);
+    }
+
+    bool insertCode(TextCode code) {
+        const int len = length(m_line);
+        if (len >= kEditMaxCells || cellsBetween(m_line, 0, len) + getCharCells(code) > m_maximum)
+            return false;
+        Line& line = cur();
+        std::copy_backward(line.begin() + m_cursor, line.begin() + len, line.begin() + len + 1);
+        line[static_cast<std::size_t>(m_cursor)] = code;
+        return true;
+    }
+
+    bool replaceCode(TextCode code) {
+        const int len = length(m_line);
+        if (m_cursor >= len)
+            return insertCode(code);
+        const TextCode old = cur()[static_cast<std::size_t>(m_cursor)];
+        if (cellsBetween(m_line, 0, len) - getCharCells(old) + getCharCells(code) > m_maximum)
+            return false;
+        cur()[static_cast<std::size_t>(m_cursor)] = code;
+        return true;
+    }
+
+    void deleteAtCursor() {
+        const int len = length(m_line);
+        if (m_cursor >= len)
+            return;
+        Line& line = cur();
+        std::copy(line.begin() + m_cursor + 1, line.begin() + len + 1, line.begin() + m_cursor);
+    }
+
+    void takeCharacter(TextCode code, int state) {
+        if (m_selected) {
+            cur().fill(0);
+            m_cursor = 0;
+            first() = 0;
+            m_selected = false;
+        }
+        switch (state) {
+        case kCompStarted:
+            if (insertCode(code))
+                m_composing = true;
+            g_keyInput.compState = kCompComposing;
+            break;
+        case kCompChanged:
+            if (m_composing)
+                replaceCode(code);
+            break;
+        case kCompComposing:
+        case kCompEnded:
+            if (m_composing && replaceCode(code))
+                ++m_cursor;
+            m_composing = false;
+            break;
+        default:
+            if (insertCode(code))
+                ++m_cursor;
+            m_composing = false;
+            break;
+        }
+        keepCursorInView();
+    }
+
+    // Shift+F10 or Alt+Q in a file-name field: the chosen directory with the typed name.
+    void chooseDirectory(bool (*chooser)(std::string&)) {
+        if (!chooser)
+            return;
+        std::string dir;
+        if (!chooser(dir))
+            return;
+        char bytes[2 * kEditLineCodes];
+        wstrToBytes(cur().data(), bytes, sizeof bytes);
+        PathParts parts;
+        splitPath(bytes, parts);
+        const std::string joined = mergePath("", dir, parts.name, parts.ext);
+        cur().fill(0);
+        bytesToWstr(joined.c_str(), cur().data(), kEditLineCodes);
+        m_cursor = length(m_line);
+        first() = 0;
+        keepCursorInView();
+        m_selected = true;
+    }
+
+    // Checks a file-name field before it is accepted; false keeps the user editing.
+    bool acceptFileName() {
+        char bytes[2 * kEditLineCodes];
+        wstrToBytes(cur().data(), bytes, sizeof bytes);
+        std::string field = bytes;
+        if (!checkPathInput(field, m_mode)) {
+            setError(kErrBadFileName);
+            return false;
+        }
+        if (m_mode == kEditFileWrite || m_mode == kEditFileOpen) {
+            PathParts parts;
+            const int found = splitPath(field, parts);
+            if ((found & kPathName) && !(found & kPathExt) && !(found & kPathWildcard)) {
+                std::string completed = field + g_fileNameState.dlgDefaultExt;
+                struct stat info {};
+                if (m_mode == kEditFileWrite || ::stat(completed.c_str(), &info) == 0)
+                    field = completed;
+            }
+        }
+        cur().fill(0);
+        bytesToWstr(field.c_str(), cur().data(), kEditLineCodes);
+        return true;
+    }
+
+    // Ends on this key unless the field refuses its text; returns whether it ended.
+    bool finishOn(KeyCode key) {
+        if (key != kKeyEscape && fileMode() && !acceptFileName())
+            return false;
+        if (key != kKeyEscape)
+            store();
+        return true;
+    }
+
+    // One command key; returns the ending key, or 0 to go on editing.
+    KeyCode command(KeyCode key) {
+        const int len = length(m_line);
+        const bool lastLine = m_line == m_lineCount - 1;
+        switch (key) {
+        case kKeyLeft:
+        case kKeyBackspace:
+            if (m_cursor > 0) {
+                --m_cursor;
+                if (key == kKeyBackspace)
+                    deleteAtCursor();
+            }
+            break;
+        case kKeyDel:
+            deleteAtCursor();
+            break;
+        case kKeyRight:
+            if (m_cursor < len)
+                ++m_cursor;
+            break;
+        case kKeyHome:
+            m_cursor = first() = 0;
+            break;
+        case kKeyEnd: {
+            m_cursor = len;
+            int start = len;
+            while (start > 0 && cellsBetween(m_line, start - 1, len) <= m_width)
+                --start;
+            first() = start;
+            break;
+        }
+        case kKeyUp:
+        case kKeyDown: {
+            const int next = m_line + (key == kKeyUp ? -1 : 1);
+            if (next < 0 || next >= m_lineCount)
+                return (m_f.flags & kEditUpDownLeave) ? key : 0;
+            enterLine(next);
+            break;
+        }
+        case kKeyCtrlEnter:
+            if (!(m_f.flags & kEditCtrlEnter))
+                break;
+            [[fallthrough]];
+        case kKeyReturn:
+            if (lastLine)
+                return key;
+            enterLine(m_line + 1);
+            break;
+        case kKeyEscape:
+            return key;
+        case kKeyTab:
+            if (m_help == kTopicTabFields || m_help == kTopicTabAltH)
+                return key;
+            break;
+        case kKeyShiftTab:
+            if (m_help == kTopicTabFields)
+                return key;
+            break;
+        case kKeyAltH:
+            if (m_help == kTopicTabAltH)
+                return key;
+            break;
+        case kKeyF9:
+            if (m_mode == kEditWide && g_lineEditor.hooks.pickHanjaForWord) {
+                const int end = g_lineEditor.hooks.pickHanjaForWord(cur().data(), m_cursor);
+                cur()[kEditMaxCells] = 0;
+                if (end >= 0)
+                    m_cursor = std::min(end, length(m_line));
+            }
+            break;
+        case kKeyCtrlF9:
+        case kKeyCtrlF10:
+            if (m_mode == kEditWide) {
+                auto hook = key == kKeyCtrlF9 ? g_lineEditor.hooks.pickHanjaByRadical : g_lineEditor.hooks.inputCodeDlg;
+                if (TextCode code = hook ? hook() : 0)
+                    takeCharacter(code, kCompFinished);
+            }
+            break;
+        case kKeyAltF1:
+            if (auto hook = g_inputMethod.hooks.showKeyboardMap)
+                hook();
+            break;
+        case kKeyShiftF10:
+            if (fileMode())
+                chooseDirectory(g_lineEditor.hooks.runFileManager);
+            break;
+        case kKeyAltQ:
+            if (fileMode() && m_help != kTopicNoQuickJump)
+                chooseDirectory(g_lineEditor.hooks.runQuickJumpDlg);
+            break;
+        case kKeyMousePress:
+            return kKeyReturn;
+        default:
+            break;
+        }
+        keepCursorInView();
+        return 0;
+    }
+
+    KeyCode loop() {
+        for (;;) {
+            drawLines();
+            const KeyCode key = readKey();
+            const int state = g_keyInput.compState;
+            if (state != kCompCommand && key > 0 && key < 0x10000 && key >= 32) {
+                takeCharacter(static_cast<TextCode>(key), state);
+                continue;
+            }
+            // A command key ends the composition: the cursor steps over the syllable, except for
+            // the Del with which the input method takes back a syllable undone to nothing.
+            if (m_composing && key != kKeyDel && key != kKeyBackspace)
+                ++m_cursor;
+            m_composing = false;
+            const bool keepSelection = key == kKeyMouseRelease;
+            const KeyCode end = command(key);
+            if (!keepSelection && key != kKeyMousePress)
+                m_selected = false;
+            if (end != 0 && finishOn(end))
+                return end;
+        }
+    }
+
+    EditField& m_f;
+    int m_x;
+    int m_y;
+    int m_help;
+    int m_mode;
+    int m_lineCount;
+    int m_maximum;
+    int m_width;
+    std::array<Line, kEditMaxLines> m_lines{};
+    std::array<int, kEditMaxLines> m_first{};
+    int m_line = 0;
+    int m_cursor = 0;
+    bool m_selected = false;
+    bool m_composing = false;
+    bool m_switched = false;
+    int m_previousKeyboard = 0;
+};
+
+} // namespace
+
+void resetLineEditor() {
+    g_lineEditor = LineEditorState{};
+}
+
+KeyCode editLine(EditField& field, int x, int y, int helpTopic) {
+    return LineEdit(field, x, y, helpTopic).run();
+}
+
+KeyCode promptInput(const char* prompt, int mode, int width, void* buffer, int x, int y, int helpTopic) {
+    std::string title = prompt;
+    const int inputMode = mode & kEditModeMask;
+    if (inputMode == kEditFileWrite || inputMode == kEditDir)
+        title += helpTopic == kTopicNoQuickJump ? "  (~F10)" : "  (~F10, @Q)";
+    const GraphicsState& g = g_graphics;
+    if (x == 0 && y == 0) {
+        x = (g.screen.width - 8 * width - 8) / 2;
+        y = (g.screen.height - 35) / 2;
+    }
+    openPopup(x - 3, y, x + 8 * width + 8, y + 35);
+    setTitleBarColors(true);
+    vdFillRect(0, 0, 8 * width + 11, 17, g_graphics.current.bg);
+    drawStrCentered(1, 8 * width + 11, 1, 0, title.c_str());
+    setTitleBarColors(false);
+    vdLine(0, 17, 8 * width + 11, 17, 0);
+    EditField field{buffer, width, width, mode};
+    const KeyCode key = editLine(field, 3, 18, helpTopic);
+    closePopup();
+    return key;
+}
+
+} // namespace qel

@@ -1,0 +1,143 @@
+#include "ui/message_box.h"
+
+#include "core/doc_ui_hooks.h"
+#include "core/error_report.h"
+#include "core/johab_literal.h"
+#include "core/keyboard_macro.h"
+#include "core/text_code.h"
+#include "storage/doc_password.h"
+#include "storage/file_ui_hooks.h"
+#include "ui/graphics.h"
+#include "ui/help_topics.h"
+#include "ui/input_queue.h"
+#include "ui/key_input.h"
+#include "ui/line_editor.h"
+#include "ui/menu_engine.h"
+#include "ui/popup_box.h"
+#include "ui/ui_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace qel {
+
+using namespace qel::literals;
+
+MessageBoxState g_messageBox;
+
+namespace {
+
+// A keyboard buffer holds no more than this; the bound also keeps a driver that always has a key
+// from holding the box up.
+constexpr int kMaxDiscardedKeys = 64;
+constexpr int kYesNoStride = 10;
+constexpr int kDirPromptWidth = 50;
+constexpr int kPasswordPromptWidth = 40;
+
+void discardPendingInput() {
+    g_keyInput.pushedKey = 0;
+    for (int i = 0; i < kMaxDiscardedKeys && kbdKeyWaiting(); ++i)
+        kbdReadKey();
+    InputEvent event;
+    while (getInputEvent(&event, ~0u, false)) {
+    }
+}
+
+struct YesNoItems {
+    std::array<char, 2 * kYesNoStride> bytes{};
+    YesNoItems() {
+        std::strcpy(bytes.data(), "예"_jh);
+        std::strcpy(bytes.data() + kYesNoStride, "아니오"_jh);
+    }
+};
+
+int keyInputMessage(const char* text, int helpTopic) {
+    return msgBox(text, kKeyEscape, kKeyEscape, helpTopic);
+}
+
+int fileAskYesNo(const std::string& question, int defaultItem) {
+    return askYesNo(question.c_str(), defaultItem);
+}
+
+bool filePromptDir(const std::string& question, std::string& dir, int helpTopic) {
+    std::array<char, kDirPromptWidth + 1> buffer{};
+    std::strncpy(buffer.data(), dir.c_str(), kDirPromptWidth);
+    if (promptInput(question.c_str(), kEditDir, kDirPromptWidth, buffer.data(), 0, 0, helpTopic) == kKeyEscape)
+        return false;
+    dir = buffer.data();
+    return true;
+}
+
+int passwordPrompt(void*, const char* prompt, TextCode* text, std::size_t maxLength) {
+    const int width = static_cast<int>(std::min<std::size_t>(maxLength, kPasswordPromptWidth));
+    return promptInput(prompt, kEditWide | kEditHidden, width, text, 0, 0, kPasswordHelpTopic);
+}
+
+void passwordNotice(void*, const char* message, int helpTopic) {
+    msgBox(message, kKeyEscape, kKeyEscape, helpTopic);
+}
+
+} // namespace
+
+void resetMessageBox() {
+    g_messageBox = MessageBoxState{};
+}
+
+KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTopic) {
+    const bool notice = firstKey == kKeyEscape || firstKey == -1;
+    if (notice || g_macros.mode != kMacroPlaying)
+        discardPendingInput();
+    const GraphicsState& g = g_graphics;
+    const int n = static_cast<int>(std::strlen(text));
+    const int left = 8 * ((g.screen.width / 8 - n - 4) / 2);
+    const int right = left + 8 * (n + 4);
+    const int top = (g.screen.height - 32) / 2;
+    const int bottom = (g.screen.height + 32) / 2;
+    openPopup(left, top, right, bottom);
+    drawStrAt(16, g_graphics.current.clipW - 1, 8, 0, text, 0);
+    if (notice && g_messageBox.hooks.echoMessage)
+        g_messageBox.hooks.echoMessage(text);
+    KeyCode key;
+    {
+        HelpTopicGuard help(helpTopic);
+        key = waitForKeys(firstKey, secondKey, 0, 0, kCaretNone);
+    }
+    closePopup();
+    return key;
+}
+
+int askYesNo(const char* question, int defaultItem) {
+    static YesNoItems items;
+    MenuDesc desc;
+    desc.title = question;
+    desc.items = items.bytes.data();
+    desc.current = static_cast<int16_t>(defaultItem == 1 ? 1 : 0);
+    desc.columns = 2;
+    desc.rows = 1;
+    const int length = static_cast<int>(std::strlen(question));
+    desc.itemWidth = length <= 33 ? 18 : length / 2 + 1;
+    desc.stride = kYesNoStride;
+    desc.last = 1;
+    desc.hotKeys = "YN";
+    desc.flags = kMenuOwnBox;
+    desc.helpTopic = kYesNoHelpTopic;
+    return runMenu(desc);
+}
+
+void installToolkitHooks() {
+    setMsgBoxHook(msgBox);
+    g_keyInput.hooks.messageBox = keyInputMessage;
+    g_keyInput.hooks.popupOpen = [] { return openPopupCount() > 0; };
+    g_keyInput.hooks.digitLabels = [](bool shown) { shown ? drawDigitLabels() : closeDigitLabels(); };
+    g_docUiHooks.askYesNo = askYesNo;
+    g_fileUiHooks.askYesNo = fileAskYesNo;
+    g_fileUiHooks.promptDir = filePromptDir;
+    PasswordUiHooks password;
+    password.askPassword = passwordPrompt;
+    password.showNotice = passwordNotice;
+    setPasswordUiHooks(password);
+}
+
+} // namespace qel

@@ -1,0 +1,40 @@
+// The two small boxes that carry most of the conversation with the user: msgBox shows one line
+// and waits for one of two keys (or any key), askYesNo asks a question answered with "예" or
+// "아니오" in the list engine. installToolkitHooks plugs them into the error reporter, the
+// password prompts, the file layer and the document model.
+#pragma once
+
+#include "ui/key_code.h"
+
+namespace qel {
+
+inline constexpr int kYesNoHelpTopic = 704;
+
+// Services of other modules; null members do nothing.
+struct MessageBoxHooks {
+    void (*echoMessage)(const char* text) = nullptr; // notices also go to the text echo file
+};
+
+struct MessageBoxState {
+    MessageBoxHooks hooks;
+};
+
+extern MessageBoxState g_messageBox;
+
+void resetMessageBox();
+
+// Shows the text (bytes) centred and closes on firstKey, secondKey or Esc, letters compared in
+// upper case; firstKey -1 takes any key. A first key of 27 or -1 makes the box a notice. Keys
+// typed before the box opened never answer it (unless a macro plays a real question back).
+// helpTopic -1 pushes none. Returns the closing key.
+KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTopic);
+
+// 0 yes, 1 no, -1 Esc; defaultItem 0 starts on yes, 1 on no.
+int askYesNo(const char* question, int defaultItem);
+
+// Registers the message box, the yes/no question and the prompts with the modules that ask
+// through hooks: the error reporter, key input, the password code, the file layer and the
+// document model. Start-up calls it once after the key input state is set up.
+void installToolkitHooks();
+
+} // namespace qel
