@@ -33,4 +33,18 @@ int getShapeCharWidth(TextCode, const CharShape& shape) {
     return shape.size;
 }
 
+int getCodeLang(TextCode code) {
+    if (code & 0x8000 || code == kFirstCharCode)
+        return 0;
+    if (code & 0x4000)
+        return 2;
+    if (!(code & 0x3C00))
+        return 1;
+    if (code >= kFirstKanaCode && code < kFirstSymbolCode)
+        return 3;
+    if (code < kFirstKanaCode)
+        return 4;
+    return code < kFirstUserCode ? 5 : 6;
+}
+
 } // namespace qel

@@ -1,6 +1,7 @@
 // What the document core asks of the renderer: repaint requests on the document view, making a
-// page set-up current, and character widths. No document view is kept yet, so repaint requests
-// do nothing, and no fonts are loaded, so every glyph is missing and counts as a full em.
+// page set-up current, character widths and script groups. No document view is kept yet, so
+// repaint requests do nothing, and no fonts are loaded, so every glyph is missing and counts as a
+// full em.
 #pragma once
 
 #include "core/text_code.h"
@@ -28,5 +29,8 @@ void moveRepaintMark(ParaNode* from, ParaNode* to);
 bool loadPageSetup();
 // The advance width in layout units of a character code (above 32) in the shape.
 int getShapeCharWidth(TextCode code, const CharShape& shape);
+// The script group of a code, which indexes the per-group arrays of a CharShape: 0 Hangul and the
+// blank, 1 Latin, 2 Hanja, 3 Japanese, 4 other foreign, 5 symbols, 6 user-defined.
+int getCodeLang(TextCode code);
 
 } // namespace qel
