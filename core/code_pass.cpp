@@ -5,6 +5,8 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
+#include "core/line_breaker.h"
+#include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"

@@ -1,5 +1,6 @@
 #include "core/code_text.h"
 
+#include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/johab_literal.h"
@@ -9,7 +10,6 @@
 #include "core/shape_pool.h"
 #include "core/text_bytes.h"
 #include "objects/frame_obj.h"
-#include "render/view_services.h"
 
 #include <array>
 #include <cstdio>
@@ -78,7 +78,7 @@ const char* getCodeDetail(const TextCode* code) {
 
 int getUnitWidth(TextCode unit, const CharShape& shape) {
     if (unit > kFirstCharCode)
-        return getShapeCharWidth(unit, shape);
+        return getGlyphWidth(unit, shape);
     return unit == kFirstCharCode ? shape.size / 2 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "core/ctrl_codes.h"
 
+#include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/code_text.h"
 #include "core/doc_slot.h"
@@ -8,6 +9,7 @@
 #include "core/editor_services.h"
 #include "core/johab_literal.h"
 #include "core/memory.h"
+#include "core/page_table.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
@@ -47,6 +49,21 @@ const std::array<CtrlCodeName, kCtrlCodeNameCount> CtrlCodeNames = {{
     {"개요모양"_jh, 28},       {"개요번호"_jh, 284},   {"스타일"_jh, 525},    {"책갈피"_jh, 6},
     {"하이퍼텍스트"_jh, 1034}, {"참조대상"_jh, 29},    {"참조"_jh, 285},
 }};
+
+uint32_t getEditableCodeMask() {
+    constexpr int kEditable[] = {kCodeBookmark,  kCodeDateFormat, kCodeBox,         kCodePicture,
+                                 kCodeLine,      kCodeComment,    kCodeHeader,      kCodeNote,
+                                 kCodeNewNumber, kCodePageNumPos, kCodeOddPageHide, kCodeMergeField,
+                                 kCodeOverlap,   kCodeIndexMark,  kCodeOutline,     kCodeCrossRef};
+    uint32_t mask = 0;
+    for (int code : kEditable)
+        mask |= 1u << code;
+    return mask;
+}
+
+bool isEditableCode(int code) {
+    return code >= 0 && code < 32 && (getEditableCodeMask() >> code & 1);
+}
 
 bool isVariablePayloadCode(int code) {
     return (code >= 1 && code <= 5) || code == 12 || code == 27;
@@ -180,11 +197,13 @@ void destroyPayloadImpl(int code, void* object, int owner) {
         freePayload(static_cast<CommentPayload*>(object));
         return;
     case kCodeHeader:
+        forgetPayloadInPages(object);
         freePayload(static_cast<HeaderPayload*>(object));
         return;
     case kCodeNote: {
         auto* note = static_cast<NotePayload*>(object);
         forgetNoteInList(note);
+        forgetPayloadInPages(note);
         freePayload(note);
         return;
     }

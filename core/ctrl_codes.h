@@ -70,6 +70,10 @@ inline constexpr int kDateFormatUnits = 39;     // format room of a date code (u
 inline constexpr int kDateFormatCodeUnits = 40; // format room of a date format code
 inline constexpr int kDateYearUnit = 41;
 
+// The code kinds whose settings the edit-code command opens, as a mask of code values.
+uint32_t getEditableCodeMask();
+bool isEditableCode(int code);
+
 // Inserts an empty code at the cursor of the current text; false with nothing left behind.
 bool insCodeAtCursor(int code);
 

@@ -3,12 +3,14 @@
 // window is current. The window layer adds the split screen and the saved editing state.
 #pragma once
 
+#include "core/page_records.h"
 #include "render/page_setup.h"
 #include "storage/doc_summary.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -25,6 +27,8 @@ struct DocSlot {
     bool readOnly = false;
     PageSetup pageSetup = makeDefaultPageSetup();
     DocSummary summary;
+    // Page-limit + 1 pages, made when first used; slot 2's serves the sub-text being edited.
+    std::vector<PageRec> pageTable;
 };
 
 // Where editing happens.
@@ -41,6 +45,7 @@ struct DocWindows {
     int curWin = 0;   // 0 or 1
     int winCount = 1; // 1 or 2
     uint8_t editCtx = kEditMainText;
+    int pageLimit = kDefaultPageLimit; // pages of each page table (start-up option)
 };
 
 extern DocWindows g_docWindows;

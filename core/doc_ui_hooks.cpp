@@ -8,6 +8,10 @@ void resetDocUiHooks() {
     g_docUiHooks = DocUiHooks{};
 }
 
+bool isKeyWaiting() {
+    return g_docUiHooks.keyWaiting && g_docUiHooks.keyWaiting();
+}
+
 int askDocYesNo(const char* question, int defaultItem) {
     return g_docUiHooks.askYesNo ? g_docUiHooks.askYesNo(question, defaultItem) : -1;
 }

@@ -1,5 +1,6 @@
-// The questions the document model asks the user. The interface toolkit plugs its yes/no box in
-// here; until then nothing is answered yes, so nothing is deleted that needs a confirmation.
+// The questions the document model asks the user and the key poll of its background work. The
+// interface toolkit plugs its yes/no box in here, key input its key poll; until then nothing is
+// answered yes (nothing is deleted that needs a confirmation) and no key is ever waiting.
 #pragma once
 
 namespace qel {
@@ -7,8 +8,12 @@ namespace qel {
 // 0 yes, 1 no, -1 Esc; `defaultItem` 0 yes, 1 no. The question is Johab bytes.
 using AskYesNoHook = int (*)(const char* question, int defaultItem);
 
+// Whether a key is waiting to be read; background work stops for it.
+using KeyWaitingHook = bool (*)();
+
 struct DocUiHooks {
     AskYesNoHook askYesNo = nullptr;
+    KeyWaitingHook keyWaiting = nullptr;
 };
 
 extern DocUiHooks g_docUiHooks;
@@ -16,5 +21,7 @@ void resetDocUiHooks();
 
 // Asks through the hook; -1 (Esc) when none is installed.
 int askDocYesNo(const char* question, int defaultItem);
+// False when no hook is installed.
+bool isKeyWaiting();
 
 } // namespace qel

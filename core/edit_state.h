@@ -3,6 +3,7 @@
 // and sub-text switches save it and restore it by value.
 #pragma once
 
+#include "core/page_records.h"
 #include "core/payloads.h"
 #include "core/shape_pool.h"
 
@@ -12,15 +13,6 @@ namespace qel {
 
 struct FrameObj;
 struct ParaNode;
-
-// A text position with its place on the pages.
-struct LinePos {
-    ParaNode* para = nullptr;
-    int16_t line = 0;
-    int16_t page = 0;
-    int16_t column = 0;
-    int32_t y = 0;
-};
 
 struct EditState {
     ParaNode* curText = nullptr; // head of the ring being edited
@@ -39,7 +31,8 @@ struct EditState {
     CharShape pendingCharShape = makeDefaultCharShape(); // the next typed character's shape
     int16_t pendingCharShapeIdx = -1;                    // its pool index; -1 until interned
 
-    int colWidth = 0;            // width of the column being laid out
+    int colWidth = 0; // width of the column being laid out
+    PaginationState pagination;
     int subTextNumber = 0;       // number of the note or object whose text is edited
     bool lineDrawTyping = false; // typing keeps drawn lines in their columns
     bool keepForUndo = false;    // deletions are saved for undelete

@@ -20,6 +20,7 @@ enum ErrorCode : int {
     kErrBadPicture = 66,
     kErrDamagedFile = 71,
     kErrFileExists = 72,
+    kErrTooManyPages = 73,
     kErrDamagedDict = 74,
     kErrBadEntry = 80,
     kErrBadFileName = 92,

@@ -9,6 +9,8 @@
 #include "core/edit_state.h"
 #include "core/editor_services.h"
 #include "core/error_state.h"
+#include "core/line_breaker.h"
+#include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"

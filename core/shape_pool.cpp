@@ -6,6 +6,7 @@
 #include "core/editor_services.h"
 #include "core/error_state.h"
 #include "core/memory.h"
+#include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/style_table.h"
 

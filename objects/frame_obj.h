@@ -12,6 +12,14 @@ namespace qel {
 
 struct ParaNode;
 
+enum FrameAnchor : uint8_t { kAnchorChar = 0, kAnchorPara = 1, kAnchorPage = 2, kAnchorPaper = 3 };
+enum FrameTextFlow : uint8_t { kFlowOccupy = 0, kFlowTransparent = 1, kFlowWrap = 2 };
+enum FrameAlign : int16_t { kAlignFrameLeft = -1, kAlignFrameRight = -2, kAlignFrameCentre = -3 };
+enum FrameMargin : int { kFrameLeft = 0, kFrameRight = 1, kFrameTop = 2, kFrameBottom = 3 };
+
+inline constexpr uint8_t kFrameFitToLine = 0x04;     // a box whose width follows its line
+inline constexpr uint16_t kFramePlaceAgain = 0x8000; // bit of placedPage
+
 struct FrameObj {
     ParaNode* caption = nullptr;       // the caption's text ring (every frame code gets one)
     int16_t hasCaption = 0;            // whether the caption is shown
@@ -20,10 +28,27 @@ struct FrameObj {
     int16_t number = 0;                // object number, set by the code pass
     int16_t placement = 0;             // -1: not placed yet (after a copy or a read)
     uint8_t relayout = 0;
-    uint8_t anchorKind = 0;   // 0 character, 1 paragraph, 2 page, 3 paper
-    uint8_t noLineHeight = 0; // an inline frame that does not raise its line's height
+    uint8_t anchorKind = kAnchorChar;
+    uint8_t noLineHeight = 0;       // an inline frame that does not raise its line's height
+    uint8_t lineSpacingProtect = 0; // an inline frame counted as one character for line spacing
+    uint8_t textFlow = kFlowOccupy;
+    uint8_t flags = 0;   // kFrameFitToLine
+    int16_t horzPos = 0; // FrameAlign or an offset
+    int16_t vertPos = 0; // the same for page and paper frames; below the anchor line for paragraph frames
+    std::array<int16_t, 4> outerMargins{}; // FrameMargin order
+    std::array<int16_t, 4> innerMargins{};
+    int16_t contentWidth = 0;
+    int16_t captionWidth = 0; // 0: the caption spans the frame
     int16_t outerWidth = 0;
     int16_t outerHeight = 0;
+    int16_t x = 0; // from the left edge of the page's text area
+    int16_t y = 0; // from the top of the text area
+    int16_t anchorPage = 0;
+    int16_t placedPage = static_cast<int16_t>(kFramePlaceAgain); // -1: beyond the page limit
+    int16_t spanTop = 0;                                         // the vertical span last used for text flow
+    int16_t spanBottom = -1;
+    uint8_t spanChanged = 0;
+    uint8_t redraw = 0; // 2 after the frame moved
 };
 
 enum BoxKind : uint8_t {
@@ -37,6 +62,7 @@ inline constexpr uint8_t kMaxBoxKind = kBoxHyperText;
 
 struct CellRec {
     ParaNode* text = nullptr;
+    int16_t width = 0;
 };
 
 // A hypertext button's link: the hypertext module owns its fields.

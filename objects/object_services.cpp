@@ -1,6 +1,7 @@
 #include "objects/object_services.h"
 
 #include "core/memory.h"
+#include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "objects/frame_obj.h"
@@ -47,6 +48,19 @@ void resetPicCounters() {}
 
 int relayoutTable(int value) {
     return value;
+}
+
+void updateCellHeight(BoxObj*, int) {}
+
+bool getInlineEqnMetrics(const TextCode*, int*, int*) {
+    return false;
+}
+
+void measureRunHeight(const ParaNode* para, const TextCode* first, int count, int* ascent, int* height) {
+    int index = static_cast<int>(first - paraText(para));
+    int tallest = getRunHeight(para, index, index + count);
+    *ascent = tallest * 85 / 100;
+    *height = tallest;
 }
 
 } // namespace qel

@@ -8,6 +8,7 @@
 namespace qel {
 
 struct BoxObj;
+struct ParaNode;
 struct PictureObj;
 
 // Frees the paragraph rings of the first n cells and, when asked, the cell array.
@@ -18,5 +19,13 @@ void freePicCache(PictureObj* picture);
 void resetPicCounters();
 // Recomputes a pending table relayout; returns its argument (no table relayout is ever pending yet).
 int relayoutTable(int value);
+// A cell's content height follows its text; no table is drawn yet, so nothing changes.
+void updateCellHeight(BoxObj* box, int cell);
+// For an equation box placed as a character, its height above and below the baseline; no
+// equation is formatted yet, so every code answers false.
+bool getInlineEqnMetrics(const TextCode* code, int* ascent, int* descent);
+// Ascent and total height of `count` units of a line from `first`: characters rise 85 % of their
+// height above the baseline.
+void measureRunHeight(const ParaNode* para, const TextCode* first, int count, int* ascent, int* height);
 
 } // namespace qel

@@ -29,8 +29,4 @@ bool loadPageSetup() {
     return true;
 }
 
-int getShapeCharWidth(TextCode, const CharShape& shape) {
-    return shape.size;
-}
-
 } // namespace qel

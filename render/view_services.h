@@ -1,6 +1,5 @@
 // What the document core asks of the renderer: repaint requests on the document view, making a
-// page set-up current, and character widths. No document view is kept yet, so repaint requests
-// do nothing, and no fonts are loaded, so every glyph is missing and counts as a full em.
+// page set-up current. No document view is kept yet, so repaint requests do nothing.
 #pragma once
 
 #include "core/text_code.h"
@@ -26,7 +25,5 @@ void moveRepaintMark(ParaNode* from, ParaNode* to);
 // Makes the current window's page set-up current; false with error 57 when it leaves less than
 // 1800 units between the margins.
 bool loadPageSetup();
-// The advance width in layout units of a character code (above 32) in the shape.
-int getShapeCharWidth(TextCode code, const CharShape& shape);
 
 } // namespace qel

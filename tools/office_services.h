@@ -22,6 +22,11 @@ void delBookmarkPartner(const TextCode* name, int kind);
 void reinsQueuedBookmarks(int window);
 void resetBookmarks(int window);
 
+// The text a merge field (code 22) shows, 0-terminated in `out` (room for kMergeTextUnits + 1
+// units). No merge source exists yet, so every field shows "{{ name }".
+inline constexpr int kMergeTextUnits = 80;
+bool getMergeFieldValue(const TextCode* code, TextCode* out);
+
 bool addRefTarget(int window, const char* name, int kind);
 void delRefTarget(int window, const char* name);
 void clearRefTargets(int window);

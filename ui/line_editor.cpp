@@ -1,6 +1,6 @@
 #include "ui/line_editor.h"
 
-#include "core/editor_services.h"
+#include "core/char_metrics.h"
 #include "core/error_state.h"
 #include "core/text_bytes.h"
 #include "core/wide_string.h"

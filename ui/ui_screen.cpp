@@ -1,7 +1,7 @@
 #include "ui/ui_screen.h"
 
+#include "core/char_metrics.h"
 #include "core/code_conv.h"
-#include "core/editor_services.h"
 #include "render/dev_scale.h"
 #include "render/fonts/glyph_cache.h"
 #include "ui/graphics.h"

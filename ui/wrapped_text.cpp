@@ -1,7 +1,7 @@
 #include "ui/wrapped_text.h"
 
+#include "core/char_metrics.h"
 #include "core/code_conv.h"
-#include "core/editor_services.h"
 #include "core/length_units.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_manager.h"

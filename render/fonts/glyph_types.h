@@ -2,23 +2,15 @@
 // and the fields of a character shape that widths and glyphs depend on.
 #pragma once
 
+#include "core/shape_pool.h"
+
 #include <array>
 #include <cstdint>
 
 namespace qel {
 
-inline constexpr int kLanguageCount = 7;
-
-// Character attribute bits of a character shape.
-enum CharAttribute : uint8_t {
-    kAttrItalic = 0x01,
-    kAttrBold = 0x02,
-    kAttrUnderline = 0x04,
-    kAttrOutline = 0x08,
-    kAttrShadow = 0x10,
-    kAttrSuperscript = 0x20,
-    kAttrSubscript = 0x40,
-};
+// One script group per font and width ratio, as in a character shape; attribute bits are CharAttr.
+inline constexpr int kLanguageCount = kScriptGroups;
 // The attributes that change a glyph's bitmap: everything but underline.
 inline constexpr uint8_t kGlyphStyleMask = 0x7B;
 
@@ -62,5 +54,16 @@ enum GlyphFlag : int {
     kGlyphNoBaseline = 0x20,   // the glyph has no baseline offset to correct
     kGlyphDriverMemory = 0x40, // the bits lie in memory the driver keeps; not to be cached as they are
 };
+
+// The fields of a document character shape that widths and glyphs depend on.
+inline GlyphShape glyphShapeOf(const CharShape& shape) {
+    GlyphShape glyph;
+    glyph.size = shape.size;
+    glyph.fonts = shape.fonts;
+    glyph.ratios = shape.widthRatios;
+    glyph.colour = shape.charColour;
+    glyph.attributes = shape.attributes;
+    return glyph;
+}
 
 } // namespace qel

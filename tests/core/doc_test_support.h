@@ -9,6 +9,7 @@
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/error_state.h"
+#include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
@@ -157,6 +158,7 @@ protected:
         freeParaList(curDocSlot().paraList, kOwnerDocument);
         curDocSlot().paraList = head;
         useParaList(head);
+        resetPageTable(); // the table must not keep the old ring
         g_editState.cursorPara = head;
         g_editState.cursorIndex = 0;
         g_editState.cursorLine = 0;

@@ -72,6 +72,14 @@ protected:
     int16_t charShapeOf(char letter) const { return letter == 'B' ? m_boldShape : 0; }
     char letterOf(int shape) const { return shape == m_boldShape ? 'B' : shape == 0 ? 'A' : '?'; }
 
+    // The line breaker writes a tab's width and leader into its units 1 and 2.
+    static Units withoutTabWidths(Units units) {
+        for (std::size_t i = 0; i + 3 < units.size(); ++i)
+            if (units[i] == kCodeTab && units[i + 3] == kCodeTab)
+                units[i + 1] = units[i + 2] = 0;
+        return units;
+    }
+
     static Units expand(const std::string& text) {
         Units units;
         for (char ch : text) {
@@ -139,6 +147,7 @@ TEST_P(ParaListTableTest, GivesTheExpectedParagraphs) {
     freeParaList(curDocSlot().paraList, kOwnerDocument);
     curDocSlot().paraList = head;
     useParaList(head);
+    resetPageTable();
     ParaNode* node = head;
     for (int i = 0; i < c.para; ++i)
         node = node->next;
@@ -162,7 +171,7 @@ TEST_P(ParaListTableTest, GivesTheExpectedParagraphs) {
     for (std::size_t i = 0; i < c.expected.size(); ++i, para = para->next) {
         const ParaSpec& want = c.expected[i];
         SCOPED_TRACE("paragraph " + std::to_string(i));
-        EXPECT_EQ(test::paraUnits(para), expand(want.text));
+        EXPECT_EQ(withoutTabWidths(test::paraUnits(para)), expand(want.text));
         EXPECT_EQ(para->flags, want.flags);
         EXPECT_EQ(para->codeMask, want.codeMask);
         EXPECT_EQ(actualShapes(para), expandShapes(want));

@@ -1,5 +1,6 @@
 // Screen primitives: pop-up boxes (placement, the screen restored byte for byte, the refused
 // eighth box), strings in 8- and 16-pixel cells, icons and the nesting of interface colours.
+#include "core/char_metrics.h"
 #include "tests/ui/toolkit_fixture.h"
 
 #include "core/johab_literal.h"

@@ -1,0 +1,161 @@
+// Layout and pagination of a generated Hangul document on A4 pages (about eight and a half
+// five-line paragraphs a page): the whole document from scratch, and one keystroke in its middle (typing
+// and deleting a syllable that adds and removes a line, each followed by the pagination the view
+// asks for to show the cursor). The keystroke must cost the same whatever the document's length.
+#include "core/doc_model.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/editor_services.h"
+#include "core/error_state.h"
+#include "core/johab_literal.h"
+#include "core/line_breaker.h"
+#include "core/page_table.h"
+#include "core/pagination.h"
+#include "core/para_edit.h"
+#include "core/para_list.h"
+#include "core/para_node.h"
+#include "core/shape_pool.h"
+#include "core/style_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace qel;
+using namespace qel::literals;
+
+constexpr int kParasPerTenPages = 86;
+constexpr int kWordsPerPara = 44; // four syllables and a blank each: five lines on A4
+constexpr int kSyllablesPerLine = 48;
+constexpr int kTypedLines = 5;
+
+TextCode syllable(int k) {
+    return johabOfCodePoint(static_cast<char32_t>(0xAC00 + (k * 7) % 11172));
+}
+
+void startModel() {
+    resetDocModel();
+    resetErrorState();
+    internShape(makeDefaultCharShape());
+    internShape(makeDefaultParaShape());
+    internShape(makeDefaultTabSet());
+    StyleTable& defaults = g_styleTables.tables[kDefaultStyles];
+    defaults.count = 1;
+    std::copy_n("바탕글"_jh, 7, defaults.styles[0].name.begin());
+    resetWinStyles(0);
+    resetWinStyles(1);
+    newEmptyDoc();
+}
+
+ParaNode* makeParagraph(const std::vector<TextCode>& text) {
+    ParaNode* para = newParaNode(static_cast<int>(text.size()) + 1, 1, false);
+    std::copy(text.begin(), text.end(), paraText(para));
+    return para;
+}
+
+// A document of about `pages` pages whose middle paragraph is a run of whole lines without a
+// blank, so that one more syllable at its end opens a line. Returns that paragraph.
+ParaNode* buildDocument(int pages) {
+    startModel();
+    int paras = pages * kParasPerTenPages / 10;
+    ParaNode* middle = nullptr;
+    ParaNode* head = nullptr;
+    ParaNode* last = nullptr;
+    for (int p = 0; p < paras; ++p) {
+        std::vector<TextCode> text;
+        if (p == paras / 2) {
+            for (int k = 0; k < kTypedLines * kSyllablesPerLine; ++k)
+                text.push_back(syllable(p + k));
+        } else {
+            for (int w = 0; w < kWordsPerPara; ++w) {
+                for (int k = 0; k < 4; ++k)
+                    text.push_back(syllable(p * 200 + w * 4 + k));
+                text.push_back(kFirstCharCode);
+            }
+        }
+        ParaNode* para = makeParagraph(text);
+        if (!head) {
+            head = para;
+            initParaRing(head);
+        } else {
+            linkParaAfter(last, para);
+        }
+        last = para;
+        if (p == paras / 2)
+            middle = para;
+    }
+    freeParaList(curDocSlot().paraList, kOwnerDocument);
+    curDocSlot().paraList = head;
+    useParaList(head);
+    g_editState.cursorPara = head;
+    resetPageTable();
+    return middle;
+}
+
+void layOutAndPaginate() {
+    ParaNode* head = g_editState.curText;
+    resetPageTable();
+    calcPageColumns(0);
+    ParaNode* para = head;
+    do {
+        layoutParaLines(para, 0, 0, 0, 0);
+        para = para->next;
+    } while (para != head);
+    paginateUpTo(-1, false);
+}
+
+void BM_LayOutAndPaginateFromScratch(benchmark::State& state) {
+    buildDocument(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        layOutAndPaginate();
+    state.counters["pages"] = g_editState.lastPage + 1;
+    resetDocModel();
+}
+BENCHMARK(BM_LayOutAndPaginateFromScratch)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The cursor's page, as the view asks for it after a key.
+void showCursor() {
+    LinePos pos = makeTextPos(g_editState.cursorPara, g_editState.cursorLine);
+    findPosPage(pos);
+}
+
+// Types a syllable at the end of the paragraph and deletes it again, showing the cursor after each.
+void typeAndDelete(ParaNode* para, int end, TextCode typed) {
+    setCursor(para, end);
+    insTextRunAtCursor(&typed, 1);
+    showCursor();
+    setCursor(para, end);
+    delAtCursor(1, false, true, false);
+    showCursor();
+}
+
+void BM_KeystrokeInTheMiddle(benchmark::State& state) {
+    ParaNode* middle = buildDocument(static_cast<int>(state.range(0)));
+    layOutAndPaginate();
+    state.counters["pages"] = g_editState.lastPage + 1;
+    int end = middle->length - 1;
+    int lines = middle->lineCount;
+    TextCode typed = syllable(1);
+    setCursor(middle, end);
+    insTextRunAtCursor(&typed, 1);
+    bool opensALine = middle->lineCount == lines + 1;
+    setCursor(middle, end);
+    delAtCursor(1, false, true, false);
+    if (!opensALine || middle->lineCount != lines) {
+        state.SkipWithError("the typed syllable does not open a line");
+        resetDocModel();
+        return;
+    }
+    for (auto _ : state)
+        typeAndDelete(middle, end, typed);
+    state.SetItemsProcessed(2 * state.iterations()); // two keystrokes an iteration
+    resetDocModel();
+}
+BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

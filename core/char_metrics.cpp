@@ -1,0 +1,284 @@
+#include "core/char_metrics.h"
+
+#include "render/fonts/font_manager.h"
+#include "render/fonts/glyph_types.h"
+
+#include "core/code_text.h"
+#include "core/ctrl_codes.h"
+#include "core/edit_state.h"
+#include "core/editor_services.h"
+#include "core/length_units.h"
+#include "core/para_node.h"
+#include "core/payload_registry.h"
+#include "core/payloads.h"
+#include "objects/frame_obj.h"
+#include "render/view_services.h"
+#include "tools/office_services.h"
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+constexpr CharShape makeScreenCellShape() {
+    CharShape shape;
+    shape.size = 250;
+    shape.widthRatios.fill(100);
+    return shape;
+}
+
+// How many of the paragraphs before the cursor the quick search of findPrevCodeEx looks at.
+constexpr int kQuickSearchParas = 7;
+// Widths up to this many units take one text-mode cell.
+constexpr int kHalfCellWidth = 200;
+constexpr int kUnitsPerScreenPixel = 15;
+constexpr int kScreenCellPixels = 8;
+constexpr int kCrossRefTextUnits = 255;
+
+GlyphWidthFunction g_glyphWidth = nullptr;
+
+// A blank's width: a share of the size, scaled by the Hangul group's width ratio.
+int getBlankWidth(int width, const CharShape& shape) {
+    int ratio = shape.widthRatios[0];
+    return ratio == 100 ? width : mulDivRound(width, ratio, 100);
+}
+
+bool isInlineFrame(const TextCode* code, const FrameObj** frame) {
+    if (*code != kCodeBox && *code != kCodePicture)
+        return false;
+    *frame = getCodeFrame(code);
+    return *frame && (*frame)->anchorKind == kAnchorChar;
+}
+
+int getCrossRefWidth(const TextCode* code, const CharShape& shape) {
+    const CrossRefPayload* crossRef = getCodePayload<CrossRefPayload>(code);
+    if (!crossRef || crossRef->isReference != 1 || !crossRef->data)
+        return 0;
+    TextCode text[kCrossRefTextUnits + 1];
+    int units = std::min(crossRef->dataLength / 2, kCrossRefTextUnits);
+    std::copy_n(crossRef->data, units, text);
+    text[units] = 0;
+    return getCodeTextWidth(kCodeCrossRef, shape, text);
+}
+
+int getCtrlCodeWidth(const TextCode* code, const CharShape& shape) {
+    switch (*code) {
+    case kCodeDate: {
+        TextCode text[kDateTextUnits + 1];
+        formatDateCodeText(code, text);
+        return getCodeTextWidth(kCodeDate, shape, text);
+    }
+    case kCodeTab:
+    case kCodeSoftHyphen:
+        return code[1];
+    case kCodeBox:
+    case kCodePicture: {
+        const FrameObj* frame = nullptr;
+        return isInlineFrame(code, &frame) ? frame->outerWidth : 0;
+    }
+    case kCodeNote: {
+        const NotePayload* note = getCodePayload<NotePayload>(code);
+        return note ? getNumberTextWidth(kCodeNote, note->number, shape) : 0;
+    }
+    case kCodeAutoNumber:
+        // Lines are laid out before pagination decides the page: a page number is one em.
+        return code[1] == 0 ? shape.size : getNumberTextWidth(kCodeAutoNumber, code[2], shape);
+    case kCodeMergeField: {
+        TextCode text[kMergeTextUnits + 1] = {};
+        getMergeFieldValue(code, text);
+        return getCodeTextWidth(kCodeMergeField, shape, text);
+    }
+    case kCodeOverlap: {
+        int widest = 0;
+        for (int i = 1; i <= 3 && code[i]; ++i)
+            widest = std::max(widest, getCharWidth(code + i, shape));
+        return widest;
+    }
+    case kCodeOutline:
+        return getOutlineNumWidth(code, shape);
+    case kCodeCrossRef:
+        return getCrossRefWidth(code, shape);
+    case kCodeNoBreakBlank:
+        return getBlankWidth(shape.size >> 1, shape);
+    case kCodeFixedBlank:
+        return getBlankWidth(shape.size >> 2, shape);
+    default:
+        return 0;
+    }
+}
+
+bool matchesCode(const TextCode* code, int kind, int frameKind, int outlineKind) {
+    int value = *code;
+    if (value != kind && !(kind == kAnyEditableCode && isEditableCode(value)))
+        return false;
+    if (value == kCodeOutline && outlineKind != -1 && code[1] != outlineKind)
+        return false;
+    if (value == kCodeBox && frameKind != -1) {
+        const BoxObj* box = getCodePayload<BoxObj>(code);
+        return box && box->boxKind == frameKind;
+    }
+    return true;
+}
+
+} // namespace
+
+const CharShape screenCellShape = makeScreenCellShape();
+
+void setGlyphWidthFunction(GlyphWidthFunction function) {
+    g_glyphWidth = function;
+}
+
+int getGlyphWidth(TextCode code, const CharShape& shape) {
+    if (g_glyphWidth)
+        return g_glyphWidth(code, shape);
+    GlyphShape glyph = glyphShapeOf(shape);
+    return getShapeCharWidth(code, &glyph);
+}
+
+int getCharWidth(const TextCode* code, const CharShape& shape) {
+    if (*code > kFirstCharCode)
+        return getGlyphWidth(*code, shape);
+    if (*code == kFirstCharCode)
+        return getBlankWidth(shape.size >> 1, shape);
+    return getCtrlCodeWidth(code, shape);
+}
+
+int getCharWidthAt(const ParaNode* para, int index) {
+    return getCharWidth(paraText(para) + index, getCharShape(getCharShapeAt(para, index)));
+}
+
+int getCharSpacing(TextCode code, int width, const CharShape& shape) {
+    int percent = shape.letterSpacings[static_cast<std::size_t>(getCodeLang(code))];
+    if (percent == 0 || code < kCodeFixedBlank)
+        return 0;
+    return mulDivRound(width, percent, 100);
+}
+
+int getCharAdvance(const ParaNode* para, int line, int index, int* bare) {
+    const TextCode* text = paraText(para);
+    const CharShape& shape = getCharShape(getCharShapeAt(para, index));
+    int width = getCharWidth(text + index, shape);
+    if (bare)
+        *bare = width;
+    int advance = width + getCharSpacing(text[index], width, shape);
+    if (text[index] == kFirstCharCode) {
+        const LineRec* record = getLineRec(para, line);
+        // Blanks that open a line never take the justification extra. Every control code ends in
+        // its own number, so a unit scan finds text before the blank as surely as a code walk.
+        for (int i = index - 1; i >= record->start; --i) {
+            if (text[i] != kFirstCharCode) {
+                advance += record->justifyExtra;
+                break;
+            }
+        }
+    }
+    return advance;
+}
+
+int getScreenCharWidth(TextCode code) {
+    if (code <= kFirstCharCode)
+        return kScreenCellPixels;
+    return getCharWidth(&code, screenCellShape) / kUnitsPerScreenPixel;
+}
+
+int getCharCells(TextCode code) {
+    if (code <= kFirstCharCode)
+        return 1;
+    return getCharWidth(&code, screenCellShape) <= kHalfCellWidth ? 1 : 2;
+}
+
+int getCharHeight(const TextCode* code, const CharShape& shape) {
+    const FrameObj* frame = nullptr;
+    return isInlineFrame(code, &frame) ? frame->outerHeight : shape.size;
+}
+
+int getCharHeightAt(const ParaNode* para, int index) {
+    return getCharHeight(paraText(para) + index, getCharShape(getCharShapeAt(para, index)));
+}
+
+int getPrevCharIndex(const TextCode* text, int index) {
+    if (index < 1)
+        return 0;
+    TextCode unit = text[index - 1];
+    if (!isCtrlCode(unit))
+        return index - 1;
+    return std::max(index - CtrlCodeLengths[unit], 0);
+}
+
+int getNextCharIndex(const ParaNode* para, int index) {
+    int last = para->length - 1;
+    if (index + 1 >= para->length)
+        return last;
+    return std::min(index + getCodeLength(paraText(para)[index]), last);
+}
+
+bool findLastCodeInPara(ParaNode* para, int kind, uint32_t mask, int frameKind, int outlineKind, CodePos* out,
+                        TextCode** outCode) {
+    if (!(para->codeMask & mask))
+        return false;
+    TextCode* text = paraText(para);
+    int end = para->length - 1;
+    if (para == g_editState.cursorPara)
+        end = std::min(end, g_editState.cursorIndex);
+    bool found = false;
+    for (int i = 0; i < end; i += getCodeLength(text[i])) {
+        if (!isCtrlCode(text[i]) || !matchesCode(text + i, kind, frameKind, outlineKind))
+            continue;
+        *out = CodePos{para, i};
+        if (outCode)
+            *outCode = text + i;
+        found = true;
+    }
+    return found;
+}
+
+int findPrevCodeEx(int kind, int frameKind, int outlineKind, CodePos* out, TextCode** outCode) {
+    uint32_t mask = 0;
+    if (kind == kAnyEditableCode)
+        mask = getEditableCodeMask();
+    else if (kind >= 0 && kind < 32)
+        mask = 1u << kind;
+    ParaNode* head = g_editState.curText;
+    ParaNode* cursor = g_editState.cursorPara;
+    if (!head || !cursor || !mask)
+        return 0;
+    ParaNode* para = cursor;
+    for (int k = 0; k < kQuickSearchParas; ++k) {
+        if (findLastCodeInPara(para, kind, mask, frameKind, outlineKind, out, outCode))
+            return 1;
+        if (para == head || !para->prev)
+            return 0;
+        para = para->prev;
+    }
+    // Far away: the whole text up to the cursor, the last match winning.
+    bool found = false;
+    para = head;
+    do {
+        found |= findLastCodeInPara(para, kind, mask, frameKind, outlineKind, out, outCode);
+        if (para == cursor)
+            break;
+        para = para->next;
+    } while (para != head);
+    return found ? 1 : 0;
+}
+
+bool findPrevCode(int code, ParaNode** para, int* index) {
+    CodePos pos;
+    if (!findPrevCodeEx(code, -1, -1, &pos, nullptr))
+        return false;
+    *para = pos.para;
+    *index = pos.index;
+    return true;
+}
+
+void applyPendingCharShape(ParaNode* para) {
+    const EditState& state = g_editState;
+    int index = state.pendingCharShapeIdx;
+    if (index == -1)
+        index = std::max(internShape(state.pendingCharShape), 0);
+    para->charShape = static_cast<int16_t>(index);
+    getLineRec(para, 0)->tallest = getCharShape(index).size;
+}
+
+} // namespace qel
