@@ -4,7 +4,7 @@
 #include "core/hangul_fields.h"
 #include "core/johab_literal.h"
 #include "core/ks_tables.h"
-#include "core/special_symbols.h"
+#include "core/own_symbols.h"
 #include "objects/line_dirs.h"
 
 #include <algorithm>
