@@ -4,11 +4,13 @@
 #pragma once
 
 #include "render/page_setup.h"
+#include "storage/doc_password.h"
 #include "storage/doc_summary.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -25,6 +27,17 @@ struct DocSlot {
     bool readOnly = false;
     PageSetup pageSetup = makeDefaultPageSetup();
     DocSummary summary;
+    DocPassword password;
+    // Extra information blocks of the opened file that nothing here reads, heads included; they
+    // are written back unchanged.
+    std::vector<uint8_t> keptInfoBlocks;
+    // Embedded data records of kinds nothing here reads, kept in a temporary file (empty: none)
+    // and written back unchanged.
+    std::string dataFileName;
+    // The extension of the foreign format the document was opened from (".Q15"); empty when it
+    // came from a native document.
+    std::string foreignExt;
+    bool notWritable = false; // the file it was opened from cannot be written
 };
 
 // Where editing happens.

@@ -133,8 +133,4 @@ bool stepOutlineNum(ParaNode*, TextCode*) {
     return false;
 }
 
-bool runStylePass(ParaNode*, int) {
-    return false;
-}
-
 } // namespace qel

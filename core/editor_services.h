@@ -68,7 +68,7 @@ bool openLineDrawRow();
 // One step of outline numbering at an outline code; true when its number changed.
 bool stepOutlineNum(ParaNode* para, TextCode* code);
 // The style passes of the code pass other than carrying a style change; true when the paragraph
-// changed.
+// changed. Defined with the style tables.
 bool runStylePass(ParaNode* para, int flags);
 
 } // namespace qel
