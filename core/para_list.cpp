@@ -1,5 +1,7 @@
 #include "core/para_list.h"
 
+#include "storage/temp_registry.h"
+
 #include "storage/file_names.h"
 
 #include "core/code_pass.h"
@@ -353,6 +355,13 @@ bool newEmptyDoc() {
     setPageSetup(makeDefaultPageSetup());
 
     slot.summary = DocSummary{};
+    slot.password = DocPassword{};
+    slot.keptInfoBlocks.clear();
+    if (!slot.dataFileName.empty())
+        deleteOwnTempFile(slot.dataFileName);
+    slot.dataFileName.clear();
+    slot.foreignExt.clear();
+    slot.notWritable = false;
     TextCode dateCode[CtrlCodeLengths[kCodeDate]] = {};
     dateCode[0] = kCodeDate;
     TextCode dateText[kDateTextUnits + 1] = {};

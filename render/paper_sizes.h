@@ -2,6 +2,8 @@
 // size, kinds 1 to 8 the named papers of the table.
 #pragma once
 
+#include "render/page_setup.h"
+
 #include <array>
 #include <cstdint>
 
@@ -32,6 +34,9 @@ struct PaperState {
     // Entry 0 of the user paper-size table: the size of a user-size paper, as the settings or the
     // last opened document gave it.
     PaperSize userPaperSize;
+    // The page set-up new documents start with once the settings gave its paper block.
+    bool newDocSetupSet = false;
+    PageSetup newDocSetup;
 };
 
 extern PaperState g_paperState;

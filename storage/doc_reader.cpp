@@ -647,8 +647,11 @@ bool readEmbeddedData(LoadedDoc& doc, const char* docName) {
     bool sound = true;
     for (;;) {
         uint8_t head[8];
-        if (!readInBytes(head, sizeof head))
+        // Every writer ends the records with an end record: a file without it was cut short.
+        if (!readInBytes(head, sizeof head)) {
+            sound = damaged();
             break;
+        }
         const uint32_t type = getLe32(head);
         const uint32_t length = getLe32(head + 4);
         if (type == kEmbeddedEnd)
@@ -671,6 +674,12 @@ bool readEmbeddedData(LoadedDoc& doc, const char* docName) {
         setError(kErrDiskFull);
         sound = false;
     }
+    // A picture whose file did not come with the document keeps no claim on a file of that name.
+    for (EmbeddedPictureRef& ref : g_docFile.pictures)
+        if (!ref.filled) {
+            ref.picture->storageKind = 0;
+            ref.picture->fileName.fill(0);
+        }
     return sound;
 }
 
@@ -943,6 +952,11 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
         const int kind = readFileKindHeader(fd, kFileKindDocV300, 0, head);
         if (kind < kFileKindDocV300 || kind > kFileKindDocV200) {
             closeInFile();
+            // A document's signature with less than its information block behind it.
+            for (int k = kFileKindDocV300; k <= kFileKindDocV200; ++k)
+                if (std::equal(head.begin(), head.begin() + kFileSigSize,
+                               FileSigTable[static_cast<std::size_t>(k)].begin()))
+                    return damaged(), 0;
             if (mode == kLoadSilent)
                 return 0;
             return loadOtherFile(name, mode, kind, head, noNotice);

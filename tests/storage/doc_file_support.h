@@ -6,6 +6,7 @@
 
 #include "core/code_pass.h"
 #include "core/doc_model.h"
+#include "core/edit_state.h"
 #include "core/payload_stream.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
@@ -98,6 +99,21 @@ protected:
         resetOpenAsHooks();
         resetWallClock();
         resetDocCipherState();
+    }
+
+    // The current document's text becomes these paragraphs; the cursor goes to the first.
+    ParaNode* setDocText(const std::vector<std::string>& texts) {
+        ParaNode* head = makeRing(texts);
+        freeParaList(curDocSlot().paraList, kOwnerDocument);
+        curDocSlot().paraList = head;
+        useParaList(head);
+        placeCursor(head, 0);
+        return head;
+    }
+    void placeCursor(ParaNode* para, int index) {
+        g_editState.cursorPara = para;
+        g_editState.cursorIndex = index;
+        g_editState.cursorLine = 0;
     }
 
     int save(const std::string& file, int mode = kSaveDoc, int kind = kFileKindDocV300) {
