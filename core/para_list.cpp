@@ -362,7 +362,8 @@ bool newEmptyDoc() {
     slot.dataFileName.clear();
     slot.foreignExt.clear();
     slot.notWritable = false;
-    TextCode dateCode[CtrlCodeLengths[kCodeDate]] = {};
+    // A date code's units: the format, then year, month, weekday, day, hour and minute, the code.
+    TextCode dateCode[kDateYearUnit + 7] = {};
     dateCode[0] = kCodeDate;
     TextCode dateText[kDateTextUnits + 1] = {};
     getTodayDate(0, dateCode, dateText);

@@ -104,7 +104,7 @@ struct CfgField {
     uint16_t count;
 };
 
-consteval const CfgFieldInfo& findCfgField(std::string_view name) {
+constexpr const CfgFieldInfo& findCfgField(std::string_view name) {
     for (const CfgFieldInfo& field : kConfigFields)
         if (field.name == name)
             return field;

@@ -119,7 +119,8 @@ void mapShapeFonts(CharShape& shape) {
             entry.programIndex = static_cast<uint8_t>(index < 0 ? 0 : index);
         }
         entry.marks |= kFontUsed;
-        OpenFont0(entry.programIndex, group);
+        if (entry.programIndex < getFontCount(group))
+            OpenFont0(entry.programIndex, group);
         font = entry.programIndex;
     }
 }
@@ -144,11 +145,6 @@ bool readCharShape(CharShape& shape) {
         shape.charColour = 0;
     mapShapeFonts(shape);
     return true;
-}
-
-int internCharShape(const CharShape& shape) {
-    int index = internShape(shape);
-    return index;
 }
 
 // A paragraph shape record with its tab set, interned; the index with one reference, or -1.
@@ -202,7 +198,7 @@ bool readStyleTable() {
         CharShape shape;
         if (!readCharShape(shape))
             return false;
-        int charShape = internCharShape(shape);
+        int charShape = internShape(shape);
         int paraShape = readParaShapeRec();
         if (charShape < 0 || paraShape < 0) {
             if (paraShape >= 0)
@@ -353,7 +349,7 @@ int readPara(const ParaNode* previous, ParaNode** out) {
         if (paraShape < 0)
             return 0;
     }
-    int charShape = internCharShape(headShape);
+    int charShape = internShape(headShape);
     ParaNode* node = charShape < 0 ? nullptr : newParaNode(length, lines, perChar);
     if (!node) {
         releaseParaShape(paraShape);
@@ -383,7 +379,7 @@ int readPara(const ParaNode* previous, ParaNode** out) {
             } else if (read) {
                 CharShape shape;
                 int index = -1;
-                read = readCharShape(shape) && (index = internCharShape(shape)) >= 0;
+                read = readCharShape(shape) && (index = internShape(shape)) >= 0;
                 shapes[i] = static_cast<int16_t>(std::max(index, 0));
             }
         }
@@ -951,6 +947,10 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
         std::array<uint8_t, kInfoBlockSize> head{};
         const int kind = readFileKindHeader(fd, kFileKindDocV300, 0, head);
         if (kind < kFileKindDocV300 || kind > kFileKindDocV200) {
+            // A recognised older document left its information block in the buffer: the decision
+            // needs the file's first bytes.
+            if (kind != kFileKindNone && ::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
+                head.fill(0);
             closeInFile();
             // A document's signature with less than its information block behind it.
             for (int k = kFileKindDocV300; k <= kFileKindDocV200; ++k)

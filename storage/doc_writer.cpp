@@ -536,8 +536,6 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
     const std::string temp = withExt(target, ".$$$");
     const std::string asv = getAsvName(target);
     const std::string final = autoSave ? asv : target;
-    if (!autoSave && mode == kSaveDoc && !secondCopy)
-        removeAsvCopy(name);
 
     g_errorState.code = kErrNone;
     if (createOutFile(final, temp, askOverwrite && !autoSave) < 0)
@@ -565,8 +563,11 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
     } else if (mode == kSaveDoc) {
         slot.foreignExt.clear();
         setDocModified(kDocSaved);
-        if (!secondCopy)
+        if (!secondCopy) {
+            // Only now: until the document is safely on disk its auto-save copy may be the newest.
+            removeAsvCopy(name);
             listDocForIndex(name);
+        }
     }
     return 1;
 }

@@ -224,6 +224,7 @@ TEST_P(FailingSaveTest, LeavesTheOldFileAndNoTemporary) {
     ASSERT_EQ(save("doc.qel"), 1);
     std::filesystem::remove(path("doc.bak"));
     const Bytes old = readBytes(path("doc.qel"));
+    writeFile(path("doc.asv"), "the newest edits");
     buildFixtureDoc();
     FailingDisk::install();
     FailingDisk::writeBudget = f.writeBudget;
@@ -234,6 +235,7 @@ TEST_P(FailingSaveTest, LeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(readBytes(path("doc.qel")), old);
     EXPECT_TRUE(tempFilesIn(m_root).empty());
     EXPECT_FALSE(std::filesystem::exists(path("doc.bak"))) << "no backup of a save that did not happen";
+    EXPECT_EQ(readFile(path("doc.asv")), "the newest edits") << "the auto-save copy is all the edits have";
     EXPECT_EQ(curDocSlot().modified, kDocModified);
 }
 

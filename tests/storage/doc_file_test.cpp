@@ -239,6 +239,19 @@ TEST_P(OlderLayoutTest, NamesWhatTheLayoutCannotCarry) {
     EXPECT_EQ(paraUnits(moved), v200 ? (Units{'x', 0x3062, 0x3066, 'y'}) : (Units{'x', 129, 133, 'y'}));
     const CharShape& shape = getCharShape(slot.paraList->charShape);
     EXPECT_EQ(shape.widthRatios[6], v200 ? 100 : 120) << "the oldest layout has five script groups";
+    // The numbering codes the oldest layout holds shorter come back whole: the field's number as
+    // its name, the outline code with its style and its first units.
+    const ParaNode* numbers = slot.paraList->next->next->next;
+    const TextCode* text = paraText(numbers);
+    int at = 0;
+    while (text[at] != kCodeMergeField)
+        at += getCodeLength(text[at]);
+    EXPECT_EQ(Units(text + at, text + at + 3), (Units{kCodeMergeField, '3', 0}));
+    EXPECT_EQ(text[at + CtrlCodeLengths[kCodeMergeField] - 1], kCodeMergeField);
+    while (text[at] != kCodeOutline)
+        at += getCodeLength(text[at]);
+    EXPECT_EQ(Units(text + at, text + at + 4), (Units{kCodeOutline, 1, 0x0203, 4}));
+    EXPECT_EQ(text[at + 18], v200 ? 0 : '(') << "units beyond the older form's ten are not carried";
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OlderLayoutTest,
@@ -542,6 +555,79 @@ TEST_F(ConverterTest, WithoutTheConverterTheFileDoesNotOpen) {
     // Saying no to the question cancels.
     g_questionLog.answer = 1;
     EXPECT_EQ(load("old.qel"), 0);
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+}
+
+// A file of an earlier writer: enciphered (level 3, its password word not 2), either under this
+// system's key with a sound check block, or under the earlier key derivation, which only the
+// decompressor's trailer check can confirm.
+TEST_F(DocFileFixture, AnEarlierWritersEncipheredFileOpensWithEitherKey) {
+    setDocText({"earlier writer"});
+    protectWith("secret1");
+    ASSERT_EQ(save("doc.qel"), 1);
+    Bytes file = readBytes(path("doc.qel"));
+    putLe16(&file[kInfoBlockOffset + kInfoPageSetup + kSetupPasswordWord], 0x1234);
+    writeFile(path("level3.qel"), std::string(file.begin(), file.end()));
+
+    const std::size_t start = bodyStartOf(file);
+    const std::size_t end = file.size() - kCheckBlockSize;
+    DocPassword pw;
+    setPasswordText(pw, "secret1");
+    setCipherKey(pw.text.data());
+    decryptBlocks(file.data() + start, end - start);
+    setCipherKeyOld(pw.text.data());
+    encryptBlocks(file.data() + start, end - start);
+    writeFile(path("oldkey.qel"), std::string(file.begin(), file.end()));
+
+    for (const char* name : {"level3.qel", "oldkey.qel"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(newEmptyDoc());
+        g_typedPassword = "secret1";
+        ASSERT_EQ(load(name), 1) << g_errorState.code;
+        EXPECT_EQ(g_docCipher.level, kProtectEncipheredOld);
+        EXPECT_EQ(ringTexts(curDocSlot().paraList), std::vector<std::string>{"earlier writer"});
+        g_typedPassword = "secret2";
+        EXPECT_EQ(load(name), 0);
+        EXPECT_EQ(g_errorState.code, kErrBadPassword);
+    }
+}
+
+TEST_F(ConverterTest, AProtectedOlderDocumentAsksItsPasswordFirst) {
+    Bytes old(FileSigTable[kFileKindDocV120].begin(), FileSigTable[kFileKindDocV120].begin() + kFileSigSize);
+    old.resize(400, 0);
+    DocPassword pw;
+    setPasswordText(pw, "oldpass");
+    putLe16(&old[91], hashPassword(pw.text.data()));
+    writeFile(path("old.qel"), std::string(old.begin(), old.end()));
+    g_typedPassword = "wrong";
+    EXPECT_EQ(load("old.qel"), 0);
+    EXPECT_EQ(g_errorState.code, kErrBadPassword);
+    EXPECT_TRUE(g_questionLog.questions.empty()) << "refused before the conversion is offered";
+}
+
+TEST_F(ConverterTest, OtherFilesGoToTheImporterWithTheirReadingMethod) {
+    static int preselected = -1;
+    static OpenAsInfo imported;
+    g_openAsHooks.chooseReadMethod = [](int pre) {
+        preselected = pre;
+        return pre;
+    };
+    g_openAsHooks.importFile = [](const OpenAsInfo& info, int) {
+        imported = info;
+        return 1;
+    };
+    writeFile(path("plain.txt"), "plain English text\r\n");
+    EXPECT_EQ(load("plain.txt"), 1);
+    EXPECT_EQ(preselected, kOpenAsEnglish);
+    EXPECT_EQ(imported.kind, kOpenAsEnglish);
+    writeFile(path("hangul.txt"), johab("한글 글") + "\r\n");
+    EXPECT_EQ(load("hangul.txt"), 1);
+    EXPECT_EQ(preselected, kOpenAsTextLines);
+    EXPECT_EQ(imported.flags & kOpenAsAskCodeSet, kOpenAsAskCodeSet);
+
+    // Without the interface the reading method is never chosen.
+    resetOpenAsHooks();
+    EXPECT_EQ(load("plain.txt"), 0);
     EXPECT_EQ(g_errorState.code, kErrCancelled);
 }
 } // namespace
