@@ -5,6 +5,7 @@
 
 #include "core/page_records.h"
 #include "render/page_setup.h"
+#include "storage/doc_password.h"
 #include "storage/doc_summary.h"
 
 #include <array>
@@ -29,6 +30,17 @@ struct DocSlot {
     DocSummary summary;
     // Page-limit + 1 pages, made when first used; slot 2's serves the sub-text being edited.
     std::vector<PageRec> pageTable;
+    DocPassword password;
+    // Extra information blocks of the opened file that nothing here reads, heads included; they
+    // are written back unchanged.
+    std::vector<uint8_t> keptInfoBlocks;
+    // Embedded data records of kinds nothing here reads, kept in a temporary file (empty: none)
+    // and written back unchanged.
+    std::string dataFileName;
+    // The extension of the foreign format the document was opened from (".Q15"); empty when it
+    // came from a native document.
+    std::string foreignExt;
+    bool notWritable = false; // the file it was opened from cannot be written
 };
 
 // Where editing happens.

@@ -16,4 +16,8 @@ int askDocYesNo(const char* question, int defaultItem) {
     return g_docUiHooks.askYesNo ? g_docUiHooks.askYesNo(question, defaultItem) : -1;
 }
 
+int chooseDocStyle(const char* title, int helpTopic, int current) {
+    return g_docUiHooks.chooseStyle ? g_docUiHooks.chooseStyle(title, helpTopic, current) : -1;
+}
+
 } // namespace qel

@@ -7,6 +7,9 @@ namespace qel {
 
 // 0 yes, 1 no, -1 Esc; `defaultItem` 0 yes, 1 no. The question is Johab bytes.
 using AskYesNoHook = int (*)(const char* question, int defaultItem);
+// The style list box of the current window titled `title` with `current` highlighted: the chosen
+// style, or -1 for Esc.
+using ChooseStyleHook = int (*)(const char* title, int helpTopic, int current);
 
 // Whether a key is waiting to be read; background work stops for it.
 using KeyWaitingHook = bool (*)();
@@ -14,6 +17,7 @@ using KeyWaitingHook = bool (*)();
 struct DocUiHooks {
     AskYesNoHook askYesNo = nullptr;
     KeyWaitingHook keyWaiting = nullptr;
+    ChooseStyleHook chooseStyle = nullptr;
 };
 
 extern DocUiHooks g_docUiHooks;
@@ -23,5 +27,7 @@ void resetDocUiHooks();
 int askDocYesNo(const char* question, int defaultItem);
 // False when no hook is installed.
 bool isKeyWaiting();
+// Runs the style list through the hook; -1 (Esc) when none is installed.
+int chooseDocStyle(const char* title, int helpTopic, int current);
 
 } // namespace qel

@@ -58,10 +58,6 @@ bool stepOutlineNum(ParaNode*, TextCode*) {
     return false;
 }
 
-bool runStylePass(ParaNode*, int) {
-    return false;
-}
-
 int getOutlineNumWidth(const TextCode*, const CharShape&) {
     return 0;
 }

@@ -44,7 +44,7 @@ bool stepOutlineNum(ParaNode* para, TextCode* code);
 // The width of the label an outline code shows.
 int getOutlineNumWidth(const TextCode* code, const CharShape& shape);
 // The style passes of the code pass other than carrying a style change; true when the paragraph
-// changed.
+// changed. Defined with the style tables.
 bool runStylePass(ParaNode* para, int flags);
 
 } // namespace qel

@@ -38,7 +38,7 @@ bool isFrameCode(TextCode unit) {
 }
 
 bool isMarkedForPlacing(const FrameObj& frame) {
-    return frame.placedPage < 0;
+    return frame.page < 0;
 }
 
 int countFrames() {
@@ -95,13 +95,13 @@ void avoidPlacedFrames(const FrameObj* frame, int room, int* page, int* column, 
     bool moved = true;
     while (moved && steps-- > 0 && *page >= 0) {
         moved = false;
-        probe.x = toShort(*x);
-        probe.y = toShort(*y);
+        probe.placedX = toShort(*x);
+        probe.placedY = toShort(*y);
         for (const FrameObj* other = g_editState.pageFrames; other && other != frame; other = other->nextFrame) {
             bool pageFrame = other->anchorKind == kAnchorPage || other->anchorKind == kAnchorPaper;
-            if (!pageFrame || other->placedPage != *page || !overlapsFrame(probe, *other))
+            if (!pageFrame || other->page != *page || !overlapsFrame(probe, *other))
                 continue;
-            if (other->y + other->outerHeight > room) {
+            if (other->placedY + other->outerHeight > room) {
                 if (*column + 1 < state.colCount) {
                     ++*column;
                     *x += state.colPitch;
@@ -116,7 +116,7 @@ void avoidPlacedFrames(const FrameObj* frame, int room, int* page, int* column, 
                 }
                 *y = 0;
             } else {
-                *y = other->y + other->outerHeight;
+                *y = other->placedY + other->outerHeight;
             }
             moved = true;
             break;
@@ -220,30 +220,30 @@ bool overlapsRange(int a1, int a2, int b1, int b2) {
 }
 
 bool overlapsFrame(const FrameObj& f, const FrameObj& g) {
-    return overlapsRange(f.x, f.x + f.outerWidth - 1, g.x, g.x + g.outerWidth - 1) &&
-           overlapsRange(f.y, f.y + f.outerHeight - 1, g.y, g.y + g.outerHeight - 1);
+    return overlapsRange(f.placedX, f.placedX + f.outerWidth - 1, g.placedX, g.placedX + g.outerWidth - 1) &&
+           overlapsRange(f.placedY, f.placedY + f.outerHeight - 1, g.placedY, g.placedY + g.outerHeight - 1);
 }
 
 void getFrameXSpan(const FrameObj& frame, int* x0, int* x1) {
-    *x0 = frame.x;
-    *x1 = frame.x + frame.outerWidth - 1;
-    if (frame.anchorKind == kAnchorChar || frame.textFlow != kFlowOccupy)
+    *x0 = frame.placedX;
+    *x1 = frame.placedX + frame.outerWidth - 1;
+    if (frame.anchorKind == kAnchorChar || frame.wrapKind != kFlowOccupy)
         return;
     // An occupy frame takes the whole width of every column it touches.
     int width = 0;
     int pitch = 1;
-    getPageColumnGeometry(frame.placedPage, &width, &pitch);
+    getPageColumnGeometry(frame.page, &width, &pitch);
     auto columnStart = [pitch](int x) { return (x >= 0 ? x / pitch : (x - pitch + 1) / pitch) * pitch; };
     *x0 = columnStart(*x0);
     *x1 = columnStart(*x1) + width - 1;
 }
 
 bool updateFrameYSpan(FrameObj& frame) {
-    int bottom = frame.y + frame.outerHeight - 1;
-    bool changed = frame.spanTop != frame.y || frame.spanBottom != bottom || frame.spanChanged;
-    frame.spanTop = frame.y;
-    frame.spanBottom = toShort(bottom < frame.y ? getPaperHeight() : bottom);
-    frame.spanChanged = 0;
+    int bottom = frame.placedY + frame.outerHeight - 1;
+    bool changed = frame.drawnTop != frame.placedY || frame.drawnBottom != bottom || frame.layoutChanged;
+    frame.drawnTop = frame.placedY;
+    frame.drawnBottom = toShort(bottom < frame.placedY ? getPaperHeight() : bottom);
+    frame.layoutChanged = 0;
     return changed;
 }
 
@@ -265,17 +265,17 @@ bool getLineFrameLimits(int page, int column, int* y, LineRec* record) {
             int lowest = INT_MAX;
             bool roomless = false;
             for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
-                if (frame->anchorKind == kAnchorChar || frame->placedPage != page ||
-                    frame->textFlow == kFlowTransparent || frame->spanBottom < frame->spanTop)
+                if (frame->anchorKind == kAnchorChar || frame->page != page || frame->wrapKind == kFlowTransparent ||
+                    frame->drawnBottom < frame->drawnTop)
                     continue;
-                if (!overlapsRange(*y, *y + height - 1, frame->spanTop, frame->spanBottom))
+                if (!overlapsRange(*y, *y + height - 1, frame->drawnTop, frame->drawnBottom))
                     continue;
                 int x0 = 0;
                 int x1 = 0;
                 getFrameXSpan(*frame, &x0, &x1);
                 if (!overlapsRange(x0, x1, left, right))
                     continue;
-                lowest = std::min(lowest, frame->spanBottom + 1);
+                lowest = std::min(lowest, frame->drawnBottom + 1);
                 touched = true;
                 int spaceLeft = x0 - left;
                 int spaceRight = right - x1;
@@ -315,8 +315,8 @@ int placeFrame(int page, int column, FrameObj* frame, int kind, int* y) {
     int newY = 0;
     bool paraFrame = frame->anchorKind == kAnchorPara;
     if (paraFrame && kind == kScanParaFrames) {
-        x = alignFramePos(frame->horzPos, g_editState.colWidth, frame->outerWidth);
-        newY = state.columnY + frame->vertPos;
+        x = alignFramePos(frame->hPos, g_editState.colWidth, frame->outerWidth);
+        newY = state.columnY + frame->vPos;
         int at = column;
         if (newY > room) {
             newY = 0;
@@ -328,23 +328,23 @@ int placeFrame(int page, int column, FrameObj* frame, int kind, int* y) {
             }
         }
         x += at * state.colPitch;
-        if (frame->textFlow != kFlowTransparent && newPage >= 0)
+        if (frame->wrapKind != kFlowTransparent && newPage >= 0)
             avoidPlacedFrames(frame, room, &newPage, &at, &x, &newY);
     } else if (!paraFrame && kind == kScanPageFrames) {
         int textWidth =
             getPageWidth() - setup.margins[kMarginLeft] - setup.margins[kMarginRight] - setup.margins[kMarginBinding];
         if (frame->anchorKind == kAnchorPage) {
-            x = alignFramePos(frame->horzPos, textWidth, frame->outerWidth);
-            newY = alignFramePos(frame->vertPos, state.bodyHeight, frame->outerHeight);
+            x = alignFramePos(frame->hPos, textWidth, frame->outerWidth);
+            newY = alignFramePos(frame->vPos, state.bodyHeight, frame->outerHeight);
         } else {
-            x = alignFramePos(frame->horzPos, getPageWidth() - setup.margins[kMarginBinding], frame->outerWidth) -
+            x = alignFramePos(frame->hPos, getPageWidth() - setup.margins[kMarginBinding], frame->outerWidth) -
                 setup.margins[kMarginLeft];
-            newY = alignFramePos(frame->vertPos, getPaperHeight(), frame->outerHeight) -
+            newY = alignFramePos(frame->vPos, getPaperHeight(), frame->outerHeight) -
                    (setup.margins[kMarginTop] + setup.margins[kMarginHeader]);
         }
         if (!setup.moveFrames && newY > room)
             newPage = page + 1 < limit ? page + 1 : -1;
-        if (frame->textFlow != kFlowTransparent && state.columnY != 0 && newPage == page) {
+        if (frame->wrapKind != kFlowTransparent && state.columnY != 0 && newPage == page) {
             int colLeft = column * state.colPitch;
             bool leftOfColumn = x < colLeft && (!setup.moveFrames || column > 0);
             bool aboveText = x < colLeft + g_editState.colWidth && newY < state.columnY;
@@ -361,12 +361,12 @@ int placeFrame(int page, int column, FrameObj* frame, int kind, int* y) {
         updateFrameYSpan(*frame);
         return 0;
     }
-    int oldPage = static_cast<uint16_t>(frame->placedPage) & ~kFramePlaceAgain;
-    if (x != frame->x || newY != frame->y || newPage != oldPage)
+    int oldPage = static_cast<uint16_t>(frame->page) & ~kFramePlaceAgain;
+    if (x != frame->placedX || newY != frame->placedY || newPage != oldPage)
         frame->redraw = 2;
-    frame->x = toShort(x);
-    frame->y = toShort(newY);
-    frame->placedPage = toShort(newPage);
+    frame->placedX = toShort(x);
+    frame->placedY = toShort(newY);
+    frame->page = toShort(newPage);
     if (newPage >= 0)
         ensurePages(newPage);
     updateFrameYSpan(*frame);
@@ -411,7 +411,7 @@ void markLineFramesReplace(ParaNode* para, int line) {
             continue;
         FrameObj* frame = getCodeFrame(paraText(para) + i);
         if (frame && frame->anchorKind == kAnchorPara)
-            frame->placedPage = static_cast<int16_t>(static_cast<uint16_t>(frame->placedPage) | kFramePlaceAgain);
+            frame->page = static_cast<int16_t>(static_cast<uint16_t>(frame->page) | kFramePlaceAgain);
     }
 }
 

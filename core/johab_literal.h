@@ -49,7 +49,7 @@ constexpr uint16_t johabFromFields(unsigned initial, unsigned medial, unsigned f
 }
 
 // Decodes one UTF-8 sequence at s[i]; advances i. Malformed input fails compilation.
-consteval char32_t decodeUtf8(const char* s, std::size_t& i) {
+constexpr char32_t decodeUtf8(const char* s, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char lead = byte(i);
     if (lead < 0x80) {

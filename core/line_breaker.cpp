@@ -98,7 +98,7 @@ private:
         if (m_text[index] != kCodeBox && m_text[index] != kCodePicture)
             return false;
         const FrameObj* frame = getCodeFrame(m_text + index);
-        return frame && frame->anchorKind == kAnchorChar && frame->lineSpacingProtect;
+        return frame && frame->anchorKind == kAnchorChar && frame->keepLineSpacing;
     }
 
     void beginLine(int n, int p, LineRec& record) {
@@ -614,8 +614,8 @@ void layoutParaChain(ParaNode* first, int width) {
 void layoutFrameText(FrameObj* frame) {
     if (!frame || !frame->caption)
         return;
-    int width = frame->captionWidth
-                    ? frame->captionWidth - kCaptionWidthMargin
+    int width = frame->sideCaptionWidth
+                    ? frame->sideCaptionWidth - kCaptionWidthMargin
                     : frame->outerWidth - frame->outerMargins[kFrameLeft] - frame->outerMargins[kFrameRight];
     layoutChangedFlag() = false;
     layoutParaChain(frame->caption, width);

@@ -356,7 +356,7 @@ int findRestartPage(int page, ParaNode** para, int* line) {
     }
     for (FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
         if (frame->anchorKind != kAnchorChar && frame->anchorPage >= start) {
-            frame->placedPage = static_cast<int16_t>(static_cast<uint16_t>(frame->placedPage) | kFramePlaceAgain);
+            frame->page = static_cast<int16_t>(static_cast<uint16_t>(frame->page) | kFramePlaceAgain);
             updateFrameYSpan(*frame);
         }
     }

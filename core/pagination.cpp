@@ -134,7 +134,7 @@ public:
         state.anchorMovesRefused = false;
         m_framesMayNarrow = false;
         for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame)
-            m_framesMayNarrow |= frame->anchorKind != kAnchorChar && frame->textFlow != kFlowTransparent;
+            m_framesMayNarrow |= frame->anchorKind != kAnchorChar && frame->wrapKind != kFlowTransparent;
         runPages(page);
     }
 
@@ -408,8 +408,8 @@ private:
     // A floating frame that still waits for its place or stands on this page or a later one.
     static bool framesMayNarrowFrom(int page) {
         for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
-            if (frame->anchorKind != kAnchorChar && frame->textFlow != kFlowTransparent &&
-                (frame->placedPage < 0 || frame->placedPage >= page))
+            if (frame->anchorKind != kAnchorChar && frame->wrapKind != kFlowTransparent &&
+                (frame->page < 0 || frame->page >= page))
                 return true;
         }
         return false;

@@ -1,5 +1,7 @@
 #include "core/para_list.h"
 
+#include "storage/temp_registry.h"
+
 #include "storage/file_names.h"
 
 #include "core/code_pass.h"
@@ -355,7 +357,15 @@ bool newEmptyDoc() {
     setPageSetup(makeDefaultPageSetup());
 
     slot.summary = DocSummary{};
-    TextCode dateCode[CtrlCodeLengths[kCodeDate]] = {};
+    slot.password = DocPassword{};
+    slot.keptInfoBlocks.clear();
+    if (!slot.dataFileName.empty())
+        deleteOwnTempFile(slot.dataFileName);
+    slot.dataFileName.clear();
+    slot.foreignExt.clear();
+    slot.notWritable = false;
+    // A date code's units: the format, then year, month, weekday, day, hour and minute, the code.
+    TextCode dateCode[kDateYearUnit + 7] = {};
     dateCode[0] = kCodeDate;
     TextCode dateText[kDateTextUnits + 1] = {};
     getTodayDate(0, dateCode, dateText);

@@ -44,8 +44,9 @@ struct PageSetup {
     uint8_t compress = 0;
 };
 
-// A4 upright with 20 mm margins and 15 mm header and footer space until the settings give the
-// paper block of new documents.
+// The page set-up of new documents: the built-in one until the settings give their paper block.
 PageSetup makeDefaultPageSetup();
+// A4 upright with 20 mm margins and 15 mm header and footer space.
+PageSetup makeBuiltinPageSetup();
 
 } // namespace qel

@@ -4,10 +4,17 @@
 #include "core/error_state.h"
 #include "core/shape_pool.h"
 #include "render/page_setup.h"
+#include "render/paper_sizes.h"
 
 namespace qel {
 
 PageSetup makeDefaultPageSetup() {
+    if (g_paperState.newDocSetupSet)
+        return g_paperState.newDocSetup;
+    return makeBuiltinPageSetup();
+}
+
+PageSetup makeBuiltinPageSetup() {
     PageSetup setup;
     setup.paperKind = 1;
     setup.paperLength = 21047; // 297 mm

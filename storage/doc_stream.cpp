@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qel {
@@ -366,6 +367,23 @@ bool skipInBytes(std::size_t n) {
         n -= take;
     }
     return true;
+}
+
+uint64_t inputRemainingBound() {
+    // Deflate cannot expand a byte of input to more than this many bytes of output.
+    constexpr uint64_t kMaxInflateRatio = 1032;
+    StreamFrame* frame = inputFrame();
+    if (!frame)
+        return 0;
+    const uint64_t buffered = frame->count - frame->readPos;
+    struct stat info {};
+    const off_t at = ::lseek(frame->fd, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(frame->fd, &info) != 0)
+        return buffered;
+    const uint64_t rest = info.st_size > at ? static_cast<uint64_t>(info.st_size - at) : 0;
+    if (codecRunsOn(frame, StreamCodec::Decompressing))
+        return buffered + (rest + kCodecBufferSize) * kMaxInflateRatio;
+    return buffered + rest;
 }
 
 off_t seekInFile(off_t offset) {

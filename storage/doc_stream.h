@@ -94,6 +94,10 @@ uint16_t readInWord();
 bool readInBytes(void* destination, std::size_t n);
 bool readInWords(uint16_t* destination, std::size_t n);
 bool skipInBytes(std::size_t n);
+// An upper bound of the bytes the current input can still deliver: exact for a plain file, the
+// most the rest of the compressed data can inflate to while decompressing. Readers of outside
+// bytes test a declared count against it before they allocate anything for it.
+uint64_t inputRemainingBound();
 // Empty the buffer and move the input descriptor; the new offset, or -1.
 off_t seekInFile(off_t offset);
 off_t seekInFileFrom(off_t offset, int whence);

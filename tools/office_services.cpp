@@ -2,7 +2,12 @@
 
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
+#include "core/memory.h"
+#include "core/payloads.h"
 #include "core/text_bytes.h"
+#include "objects/frame_obj.h"
+#include "storage/doc_format.h"
+#include "storage/doc_stream.h"
 #include "ui/clock.h"
 
 #include <cstdio>
@@ -69,5 +74,77 @@ void clearRefTargets(int) {}
 void resetSavedPos() {}
 
 void resetLinkHistory() {}
+
+int getBookmarkBlkSize(int, bool) {
+    return 0;
+}
+
+bool writeBookmarkBlk(int, bool, int) {
+    return true;
+}
+
+int getRefTargetBlkSize(int, bool) {
+    return 0;
+}
+
+bool writeRefTargetBlk(int, bool, int) {
+    return true;
+}
+
+bool saveLinkRecs(const char*) {
+    std::size_t links = 0;
+    for (const BoxObj* box : g_docFile.linkBoxes)
+        links += box->link != nullptr;
+    if (links == 0)
+        return true;
+    uint8_t head[8];
+    const uint32_t length = static_cast<uint32_t>(links * kLinkRecSize);
+    for (int k = 0; k < 4; ++k) {
+        head[k] = static_cast<uint8_t>(kEmbeddedLinks >> (8 * k));
+        head[4 + k] = static_cast<uint8_t>(length >> (8 * k));
+    }
+    bool written = writeOutBytes(head, sizeof head);
+    for (const BoxObj* box : g_docFile.linkBoxes)
+        if (box->link)
+            written = written && writeOutBytes(box->link->bytes.data(), kLinkRecSize);
+    return written;
+}
+
+bool loadLinkRecs(const char*, uint32_t length) {
+    std::size_t next = 0;
+    while (length >= kLinkRecSize) {
+        LinkRec record;
+        if (!readInBytes(record.bytes.data(), kLinkRecSize))
+            return false;
+        length -= kLinkRecSize;
+        if (next >= g_docFile.linkBoxes.size())
+            continue;
+        BoxObj* box = g_docFile.linkBoxes[next++];
+        auto* link = static_cast<LinkRec*>(allocMem(sizeof(LinkRec)));
+        if (!link)
+            return false;
+        *link = record;
+        freeMem(box->link);
+        box->link = link;
+        box->boxKind = kBoxHyperText;
+    }
+    return length == 0 || skipInBytes(length);
+}
+
+void saveAddons() {}
+
+void listDocForIndex(const char*) {}
+
+bool isDbfHeader(const unsigned char* head, int size) {
+    constexpr int kFirstFieldName = 32;
+    if (!head || size <= kFirstFieldName)
+        return false;
+    const unsigned char version = head[0];
+    const bool knownVersion = version == 0x03 || version == 0x83 || version == 0xF5;
+    const unsigned char month = head[2];
+    const unsigned char day = head[3];
+    const unsigned char firstLetter = head[kFirstFieldName];
+    return knownVersion && month <= 12 && day < 32 && firstLetter >= 'A' && firstLetter <= 'Z';
+}
 
 } // namespace qel

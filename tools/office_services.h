@@ -5,6 +5,8 @@
 
 #include "core/text_code.h"
 
+#include <cstdint>
+
 namespace qel {
 
 struct BookmarkPayload;
@@ -33,5 +35,25 @@ void clearRefTargets(int window);
 
 void resetSavedPos();
 void resetLinkHistory();
+
+// The extra information blocks of the bookmark and cross-reference target tables in a saved
+// document: their size (head included, 0 when there is nothing to write) and the writing through
+// the output stream. The tables keep nothing yet, so there is nothing to write.
+int getBookmarkBlkSize(int window, bool blockOnly);
+bool writeBookmarkBlk(int window, bool blockOnly, int size);
+int getRefTargetBlkSize(int window, bool blockOnly);
+bool writeRefTargetBlk(int window, bool blockOnly, int size);
+
+// The link records of the hypertext boxes met while a document was written (an embedded data
+// record of type 3) and read back into the boxes met while it was read, in the same order.
+bool saveLinkRecs(const char* docName);
+bool loadLinkRecs(const char* docName, uint32_t length);
+
+// The add-on list and the quick-finder list, written by their own modules; nothing to do yet.
+void saveAddons();
+void listDocForIndex(const char* fileName);
+
+// Whether the first bytes of a file are those of a dBASE table.
+bool isDbfHeader(const unsigned char* head, int size);
 
 } // namespace qel

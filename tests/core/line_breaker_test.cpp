@@ -494,7 +494,7 @@ TEST_F(LayoutTest, CellAndCaptionTextsAreLaidOutAtTheirWidths) {
     layoutFrameText(box);
     EXPECT_EQ(lineTexts(box->caption), (std::vector<std::string>{"abcdefgh ", "ijkl"}));
     // A caption width of its own is narrower by 213 units.
-    box->captionWidth = 2000;
+    box->sideCaptionWidth = 2000;
     layoutFrameText(box);
     EXPECT_EQ(lineTexts(box->caption), (std::vector<std::string>{"abcdefgh ijkl"}));
 }

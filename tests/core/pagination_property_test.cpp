@@ -96,9 +96,9 @@ protected:
         insertCodeAt(paraAt(10), 0, kCodeBox);
         FrameObj* frame = getCodeFrame(paraText(paraAt(10)));
         frame->anchorKind = kAnchorPara;
-        frame->textFlow = kFlowWrap;
-        frame->horzPos = kAlignFrameRight;
-        frame->vertPos = 200;
+        frame->wrapKind = kFlowWrap;
+        frame->hPos = kAlignFrameRight;
+        frame->vPos = 200;
         frame->outerWidth = 900;
         frame->outerHeight = 1200;
 

@@ -81,9 +81,9 @@ TEST_F(PaginationTest, FivePagesWithAFootnoteABlockAPageBreakAndAWrappingFrame) 
     FrameObj* frame = getCodeFrame(insertCode(paraAt(5), 0, kCodeBox));
     ASSERT_NE(frame, nullptr);
     frame->anchorKind = kAnchorPara;
-    frame->textFlow = kFlowWrap;
-    frame->horzPos = kAlignFrameRight;
-    frame->vertPos = 0;
+    frame->wrapKind = kFlowWrap;
+    frame->hPos = kAlignFrameRight;
+    frame->vPos = 0;
     frame->outerWidth = 1000;
     frame->outerHeight = 1000;
     renumberDoc();
@@ -112,9 +112,9 @@ TEST_F(PaginationTest, FivePagesWithAFootnoteABlockAPageBreakAndAWrappingFrame) 
     EXPECT_EQ(page2.columns[0].notePara, note->text);
     EXPECT_EQ(page2.columns[0].noteLine, 0);
 
-    EXPECT_EQ(frame->placedPage, 3);
-    EXPECT_EQ(frame->x, 1000);
-    EXPECT_EQ(frame->y, 0);
+    EXPECT_EQ(frame->page, 3);
+    EXPECT_EQ(frame->placedX, 1000);
+    EXPECT_EQ(frame->placedY, 0);
     // Three lines beside the 1000-unit frame hold four syllables each, the rest eight.
     ParaNode* framed = paraAt(5);
     EXPECT_EQ(lineTexts(framed), (std::vector<std::string>{"<10>" + syllables(4, 500), syllables(4, 504),
@@ -291,8 +291,8 @@ TEST_F(PaginationTest, ALineNoPageHasRoomForBesideItsFrameEndsAtThePageLimit) {
     setDocParas({syllables(80), "x"});
     FrameObj* frame = getCodeFrame(insertCode(paraAt(1), 0, kCodeBox));
     frame->anchorKind = kAnchorPara;
-    frame->textFlow = kFlowOccupy;
-    frame->horzPos = kAlignFrameLeft;
+    frame->wrapKind = kFlowOccupy;
+    frame->hPos = kAlignFrameLeft;
     frame->outerWidth = 1000;
     frame->outerHeight = 3900;
     renumberDoc();
@@ -486,7 +486,7 @@ TEST_F(PaginationTest, AlignAndOverlapRules) {
 
 struct FlowCase {
     const char* name;
-    uint8_t textFlow;
+    uint8_t wrapKind;
     int x;
     int width;
     int left;
@@ -514,12 +514,12 @@ TEST_P(FrameFlowTest, NarrowsALineBesideAFrameOrMovesItBelow) {
     setDocParas({"x"});
     FrameObj frame;
     frame.anchorKind = kAnchorPage;
-    frame.textFlow = c.textFlow;
-    frame.x = static_cast<int16_t>(c.x);
-    frame.y = 0;
+    frame.wrapKind = c.wrapKind;
+    frame.placedX = static_cast<int16_t>(c.x);
+    frame.placedY = 0;
     frame.outerWidth = static_cast<int16_t>(c.width);
     frame.outerHeight = 1000;
-    frame.placedPage = 0;
+    frame.page = 0;
     updateFrameYSpan(frame);
     g_editState.pageFrames = &frame;
     g_docWindows.editCtx = c.editCtx;
@@ -551,9 +551,9 @@ protected:
         setDocParas({syllables(24), syllables(8, 100)});
         FrameObj* frame = getCodeFrame(insertCode(paraAt(1), 0, kCodeBox));
         frame->anchorKind = kAnchorPage;
-        frame->textFlow = kFlowWrap;
-        frame->horzPos = kAlignFrameLeft;
-        frame->vertPos = 600;
+        frame->wrapKind = kFlowWrap;
+        frame->hPos = kAlignFrameLeft;
+        frame->vPos = 600;
         frame->outerWidth = 1000;
         frame->outerHeight = 500;
         renumberDoc();
@@ -564,8 +564,8 @@ protected:
 TEST_F(PageFrameTest, AFrameWhosePlaceIsFilledGoesToTheNextPage) {
     FrameObj* frame = buildLateFrame();
     paginateAll();
-    EXPECT_EQ(frame->placedPage, 1);
-    EXPECT_EQ(frame->y, 600);
+    EXPECT_EQ(frame->page, 1);
+    EXPECT_EQ(frame->placedY, 600);
     EXPECT_EQ(paraText(paraAt(1))[0], kCodeBox) << "the code stays where it was";
 }
 
@@ -573,8 +573,8 @@ TEST_F(PageFrameTest, WithTheMoveFramesSettingItsCodeMovesToTheTextBesideIt) {
     curDocSlot().pageSetup.moveFrames = 1;
     FrameObj* frame = buildLateFrame();
     paginateAll();
-    EXPECT_EQ(frame->placedPage, 0);
-    EXPECT_EQ(frame->y, 600);
+    EXPECT_EQ(frame->page, 0);
+    EXPECT_EQ(frame->placedY, 600);
     EXPECT_EQ(paraText(paraAt(0))[0], kCodeBox) << "moved to the paragraph that begins above the frame";
     EXPECT_NE(paraText(paraAt(1))[0], kCodeBox);
     EXPECT_EQ(paraAt(0)->codeMask & (1u << kCodeBox), 1u << kCodeBox);

@@ -1,0 +1,11 @@
+#include "core/macro_glossary.h"
+
+namespace qel {
+
+MacroGlossary g_macroGlossary;
+
+void resetMacroGlossary() {
+    g_macroGlossary = MacroGlossary{};
+}
+
+} // namespace qel

@@ -1,0 +1,11 @@
+#include "render/paper_sizes.h"
+
+namespace qel {
+
+PaperState g_paperState;
+
+void resetPaperState() {
+    g_paperState = PaperState{};
+}
+
+} // namespace qel

@@ -1,0 +1,48 @@
+// The writer of native documents: the current window's document, its marked block or its styles in
+// the layout of version 3.00, 2.10 or 2.00, through a temporary file that replaces the old file only
+// when every byte was written (the old one kept as a backup when the settings ask), and the
+// idle-time auto-save copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+struct ParaNode;
+
+enum DocSaveMode : int {
+    kSaveDoc = 0,    // version 3.00
+    kSaveV210 = 1,   // version 2.10 layout
+    kSaveV200 = 2,   // version 2.00 layout
+    kSaveBlock = 3,  // the marked block, version 3.00
+    kSaveStyles = 4, // a style file: head and styles only
+    kSaveText = 5,   // plain text (the text writer's own)
+    kSaveModeMask = 0x3F,
+    kSaveAutoFlag = 0x80, // the auto-save copy (".asv")
+};
+
+// Saves the current window's document under `name`. `kind` is the signature kind of modes 0 and 3
+// (the others choose their own); `askOverwrite` asks before replacing an existing file;
+// `secondCopy` marks the simultaneous second copy (no backup). 1 on success, 0 on failure with the
+// error code telling why; the old file and its backup are then untouched and no temporary is left.
+int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool secondCopy);
+
+// The steps of a save, through the output stream.
+bool writeDocHead(int mode, int kind, bool compressAllowed);
+// One paragraph record; `notFirst` when the paragraph before it was written just before it.
+bool writePara(const ParaNode* node, bool notFirst);
+bool writeDocEnd(bool native);
+bool writeEmbeddedData(const char* name, int mode);
+
+// The idle-time auto-save of the current window; a failure is silent.
+void autoSaveDoc();
+// Removes the auto-save copy of a file (when it is not the file itself).
+bool removeAsvCopy(const char* name);
+// Puts a written temporary in place of `name`, the old file becoming `backup` when asked.
+bool commitSavedFile(const std::string& name, const std::string& temp, const std::string& backup, bool keepBackup);
+
+// The name of a file's auto-save copy and of its backup.
+std::string getAsvName(const std::string& name);
+
+} // namespace qel

@@ -1,0 +1,376 @@
+#include "storage/settings_files.h"
+
+#include "core/error_state.h"
+#include "core/johab_literal.h"
+#include "render/paper_sizes.h"
+#include "storage/config.h"
+#include "storage/doc_stream.h"
+#include "storage/fd_io.h"
+#include "storage/file_names.h"
+#include "storage/file_system.h"
+#include "storage/install_dirs.h"
+#include "storage/record_layout.h"
+#include "storage/typed_file.h"
+#include "tools/office_services.h"
+#include "ui/graphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qel {
+
+using namespace literals;
+
+SettingsState g_settings;
+
+void resetSettingsState() {
+    g_settings = SettingsState{};
+}
+
+namespace {
+
+constexpr const char* kConfigName = "qel.cfg";
+constexpr const char* kMacroName = "qel.mac";
+constexpr const char* kGlossaryName = "qel.gls";
+constexpr std::size_t kConfigImageSize = 1142; // the block as held aligned, gaps included
+constexpr int kLastPaperKind = 8;
+constexpr std::size_t kOneMacroFileSize = kFileSigSize + kMacroRecSize;
+// An older single-macro file without signature holds the key part of a record, its last byte
+// (the key count's high byte, always 0) sometimes left off.
+constexpr std::size_t kOldOneMacroSize = kOldMacroKeysSize - 1;
+
+bool isRegularFile(const std::string& path) {
+    struct stat info {};
+    return statFile(path, info) && S_ISREG(info.st_mode);
+}
+
+// The block through the settings record's layout, between the packed form held and the aligned
+// image the typed-file reader and writer move.
+std::array<uint8_t, kConfigImageSize> configImage() {
+    std::array<uint8_t, kConfigImageSize> image{};
+    unpackLayout(recLayout(kLayoutConfig), g_config.body, image);
+    return image;
+}
+
+void takeConfigImage(const std::array<uint8_t, kConfigImageSize>& image) {
+    packLayout(recLayout(kLayoutConfig), image, g_config.body);
+}
+
+// Reads a settings file; the kind found (7), or 0.
+int readConfigFile(const std::string& path, std::array<uint8_t, kConfigImageSize>& image) {
+    const int fd = openFile(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return kFileKindNone;
+    const int kind = readFileKindHeader(fd, kFileKindConfig, 0, image);
+    ::close(fd);
+    return kind;
+}
+
+std::string currentDirWithSlash() {
+    std::string dir;
+    if (!getCwdForShow(dir))
+        return {};
+    return addSlash(dir);
+}
+
+// The settings file to read: the first candidate that is a file.
+bool findConfigFile(std::string& found) {
+    std::vector<std::string> candidates;
+    if (!g_settings.configOption.empty()) {
+        candidates.push_back(g_settings.configOption);
+        candidates.push_back(g_settings.configOption + kConfigName);
+    } else {
+        candidates.push_back(currentDirWithSlash() + kConfigName);
+    }
+    candidates.push_back(installDir(kDirUser) + kConfigName);
+    candidates.push_back(installDir(kDirSystem) + kConfigName);
+    for (const std::string& candidate : candidates)
+        if (isRegularFile(candidate)) {
+            found = candidate;
+            return true;
+        }
+    return false;
+}
+
+void applyPaperSettings() {
+    for (auto field : {cfg::kDefaultPaperKind, cfg::kPrinterPaperKind})
+        if (g_config.get(field) > kLastPaperKind)
+            g_config.set(field, kPaperKindA4);
+    PageSetup setup = makeBuiltinPageSetup();
+    setup.paperKind = g_config.get(cfg::kDefaultPaperKind);
+    setup.landscape = g_config.get(cfg::kDefaultLandscape);
+    setup.paperLength = g_config.get(cfg::kDefaultPaperLength);
+    setup.paperWidth = g_config.get(cfg::kDefaultPaperWidth);
+    for (int i = 0; i < static_cast<int>(setup.margins.size()); ++i)
+        setup.margins[static_cast<std::size_t>(i)] = g_config.get(cfg::kDefaultMargins, i);
+    setup.hideBlankLines = g_config.get(cfg::kDefaultHideBlankLines);
+    setup.moveFrames = g_config.get(cfg::kDefaultMoveFrames);
+    g_paperState.newDocSetup = setup;
+    g_paperState.newDocSetupSet = true;
+    if (setup.paperKind == 0)
+        g_paperState.userPaperSize = {setup.paperWidth, setup.paperLength};
+    const int printerKind = g_config.get(cfg::kPrinterPaperKind);
+    if (printerKind != 0) {
+        const PaperSize& size = paperSizes[static_cast<std::size_t>(printerKind)];
+        g_config.set(cfg::kPrinterPaperLength, size.length);
+        g_config.set(cfg::kPrinterPaperWidth, size.width);
+    }
+}
+
+// With bit 7 of the screen elements the program starts with everything hidden; the choices wait
+// for the command that shows them again, and go back into the file at exit.
+void keepHiddenElements() {
+    const uint8_t elements = g_config.get(cfg::kScreenElements);
+    if (!(elements & kCfgElementsHidden))
+        return;
+    g_settings.elementsKept = true;
+    g_settings.keptRulers = g_config.get(cfg::kRulers);
+    g_settings.keptElements = static_cast<uint8_t>(elements & ~kCfgElementsHidden);
+    g_settings.keptToolbox = g_config.get(cfg::kToolbox);
+    g_settings.keptAddonBar = g_config.get(cfg::kAddonBar);
+    g_config.set(cfg::kRulers, 0);
+    g_config.set(cfg::kToolbox, 0);
+    g_config.set(cfg::kAddonBar, 0);
+    g_config.set(cfg::kScreenElements, kCfgElementsHidden);
+}
+
+void loadKeyboardFiles() {
+    const std::string& drivers = installDir(kDirDriver);
+    const std::string definition = g_config.get(cfg::kKeyboardFile);
+    g_settings.kbdDefinitionLoaded = !definition.empty() && loadTypedFile(drivers, definition, kFileKindKbdDefinition,
+                                                                          g_settings.kbdDefinition, true) >= 0;
+    if (!g_settings.kbdDefinitionLoaded)
+        g_settings.kbdDefinition.fill(0);
+    const CfgField<CfgKind::Text> tables[2] = {cfg::kUserKeyboard1, cfg::kUserKeyboard2};
+    const char* labels[2] = {"사용자 1"_jh, "사용자 2"_jh};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = g_config.get(tables[i]);
+        g_settings.userKbdLabels[static_cast<std::size_t>(i)] = name.empty() ? labels[i] : name;
+        auto& table = g_settings.userKbdTables[static_cast<std::size_t>(i)];
+        std::array<uint8_t, 2 * kUserKbdCodes> image{};
+        if (!name.empty() && loadTypedFile(drivers, name, kFileKindUserKbd, image, true) >= 0) {
+            for (int k = 0; k < kUserKbdCodes; ++k)
+                table[static_cast<std::size_t>(k)] = static_cast<uint16_t>(image[2 * k] | image[2 * k + 1] << 8);
+        } else {
+            table.fill(' ');
+        }
+    }
+}
+
+std::vector<uint8_t> macroImage() {
+    std::vector<uint8_t> image;
+    for (int i = 0; i < kSavedMacros; ++i) {
+        const auto packed = packMacroRec(g_macros.slots[static_cast<std::size_t>(i)]);
+        image.insert(image.end(), packed.begin(), packed.end());
+    }
+    return image;
+}
+
+std::vector<uint8_t> glossaryImage() {
+    std::vector<uint8_t> image;
+    for (const GlossaryEntry& entry : g_macroGlossary.glossary) {
+        for (TextCode unit : entry.abbreviation) {
+            image.push_back(static_cast<uint8_t>(unit));
+            image.push_back(static_cast<uint8_t>(unit >> 8));
+        }
+        for (TextCode unit : entry.text) {
+            image.push_back(static_cast<uint8_t>(unit));
+            image.push_back(static_cast<uint8_t>(unit >> 8));
+        }
+    }
+    return image;
+}
+
+void takeGlossaryImage(const std::vector<uint8_t>& image) {
+    std::size_t at = 0;
+    auto next = [&]() {
+        const TextCode unit = static_cast<TextCode>(image[at] | image[at + 1] << 8);
+        at += 2;
+        return unit;
+    };
+    for (GlossaryEntry& entry : g_macroGlossary.glossary) {
+        for (TextCode& unit : entry.abbreviation)
+            unit = next();
+        for (TextCode& unit : entry.text)
+            unit = next();
+        entry.abbreviation.back() = 0;
+        entry.text.back() = 0;
+    }
+}
+
+void loadMacrosAndGlossary() {
+    const std::string& user = installDir(kDirUser);
+    std::vector<uint8_t> macros(kSavedMacros * kMacroRecSize);
+    if (loadTypedFile(user, kMacroName, kFileKindMacro, macros, true) >= 0) {
+        for (int i = 0; i < kSavedMacros; ++i)
+            g_macros.slots[static_cast<std::size_t>(i)] =
+                unpackMacroRec(macros.data() + static_cast<std::size_t>(i) * kMacroRecSize);
+    } else {
+        loadOldMacroFile(user, kMacroName, g_macros.slots);
+    }
+    std::vector<uint8_t> glossary(kGlossaryEntries * kGlossaryEntrySize);
+    if (loadTypedFile(user, kGlossaryName, kFileKindGlossary, glossary, true) >= 0)
+        takeGlossaryImage(glossary);
+}
+
+// The key part of a macro record: keys, shift states and the key count, little-endian.
+void takeMacroKeys(MacroRec& macro, const uint8_t* keys, std::size_t size) {
+    std::array<uint8_t, kOldMacroKeysSize> part{};
+    std::copy_n(keys, std::min(size, part.size()), part.begin());
+    for (int k = 0; k < kMacroMaxKeys; ++k)
+        macro.keys[static_cast<std::size_t>(k)] = static_cast<uint16_t>(part[2 * k] | part[2 * k + 1] << 8);
+    std::copy_n(part.begin() + 2 * kMacroMaxKeys, kMacroMaxKeys, macro.shiftBytes.begin());
+    macro.count = static_cast<int16_t>(part[3 * kMacroMaxKeys] | part[3 * kMacroMaxKeys + 1] << 8);
+    macro.name.fill(0);
+}
+
+} // namespace
+
+std::array<uint8_t, kMacroRecSize> packMacroRec(const MacroRec& macro) {
+    std::array<uint8_t, kMacroRecSize> packed{};
+    RecordPacker packer(recLayout(kLayoutMacroRec), packed);
+    packer.putBytes(std::span(reinterpret_cast<const uint8_t*>(macro.name.data()), macro.name.size()))
+        .putWords(macro.keys)
+        .putBytes(macro.shiftBytes)
+        .putWord(static_cast<uint16_t>(macro.count));
+    return packed;
+}
+
+MacroRec unpackMacroRec(const uint8_t* packed) {
+    MacroRec macro;
+    RecordUnpacker unpacker(recLayout(kLayoutMacroRec), std::span(packed, kMacroRecSize));
+    unpacker.getBytes(std::span(reinterpret_cast<uint8_t*>(macro.name.data()), macro.name.size()));
+    unpacker.getWords(macro.keys);
+    unpacker.getBytes(macro.shiftBytes);
+    macro.count = static_cast<int16_t>(unpacker.getWord());
+    if (macro.count < 0 || macro.count > kMacroMaxKeys)
+        macro.count = 0;
+    return macro;
+}
+
+bool loadSettings() {
+    initInstallDirs();
+    g_errorState.customText.fill(0);
+    std::string path;
+    if (!findConfigFile(path))
+        return false;
+    std::array<uint8_t, kConfigImageSize> image{};
+    if (readConfigFile(path, image) != kFileKindConfig) {
+        path = installDir(kDirSystem) + kConfigName;
+        const int fd = openFile(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        if (readConfigFile(path, image) != kFileKindConfig) {
+            char text[kErrorTextSize];
+            std::snprintf(text, sizeof text, "%s : Invalid config", kConfigName);
+            setCustomError(text);
+            return false;
+        }
+        // Remembered relative: the exit writes the user's own copy.
+        path = kConfigName;
+    }
+    g_settings.path = path;
+    takeConfigImage(image);
+
+    const int16_t zoom = g_config.get(cfg::kZoom);
+    g_graphics.unitsPerPixel = zoom <= 0 ? kDefaultUnitsPerPixel : zoom;
+    keepHiddenElements();
+    applyPaperSettings();
+    loadKeyboardFiles();
+    loadMacrosAndGlossary();
+    g_errorState.code = kErrNone;
+    return true;
+}
+
+void saveSettings() {
+    g_config.set(cfg::kZoom, static_cast<int16_t>(g_graphics.unitsPerPixel));
+    if (g_config.get(cfg::kScreenElements) & kCfgElementsHidden && g_settings.elementsKept) {
+        g_config.set(cfg::kRulers, g_settings.keptRulers);
+        g_config.set(cfg::kScreenElements, static_cast<uint8_t>(g_settings.keptElements | kCfgElementsHidden));
+        g_config.set(cfg::kToolbox, g_settings.keptToolbox);
+        g_config.set(cfg::kAddonBar, g_settings.keptAddonBar);
+    }
+    const std::string& user = installDir(kDirUser);
+    if (g_settings.path.empty() || g_settings.path[0] != '/')
+        g_settings.path = user + kConfigName;
+    std::array<uint8_t, kConfigImageSize> onDisk{};
+    bool same = readConfigFile(g_settings.path, onDisk) == kFileKindConfig;
+    if (same) {
+        std::array<uint8_t, kConfigBodySize> packed{};
+        packLayout(recLayout(kLayoutConfig), onDisk, packed);
+        same = packed == g_config.body;
+    }
+    if (!same) {
+        const auto image = configImage();
+        saveTypedFile(user, kConfigName, kFileKindConfig, image);
+    }
+    if (g_macros.changed)
+        saveTypedFile(user, kMacroName, kFileKindMacro, macroImage());
+    if (g_macroGlossary.glossaryChanged)
+        saveTypedFile(user, kGlossaryName, kFileKindGlossary, glossaryImage());
+    saveAddons();
+}
+
+bool loadOldMacroFile(const std::string& dir, const std::string& name, std::array<MacroRec, kMacroSlotCount>& macros) {
+    const int fd = openInFile(dir, name, 0);
+    if (fd < 0)
+        return false;
+    std::array<uint8_t, kFileSigSize> sig{};
+    bool whole = readFd(fd, sig.data(), sig.size()) == static_cast<long>(sig.size()) &&
+                 std::equal(sig.begin(), sig.end(), FileSigTable[kFileKindMacroV200].begin());
+    if (whole) {
+        for (int i = 0; i < kSavedMacros; ++i) {
+            std::array<uint8_t, kOldMacroKeysSize> keys{};
+            const long got = readFd(fd, keys.data(), keys.size());
+            whole = got == static_cast<long>(keys.size());
+            takeMacroKeys(macros[static_cast<std::size_t>(i)], keys.data(),
+                          static_cast<std::size_t>(std::max(got, 0L)));
+        }
+    }
+    ::close(fd);
+    return whole;
+}
+
+bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask) {
+    std::string temp;
+    changeFileExt(path, temp, nullptr, ".$$$");
+    if (temp == path)
+        temp += ".$$$";
+    g_errorState.code = kErrNone;
+    if (createOutFile(path, temp, ask) < 0)
+        return false;
+    const auto packed = packMacroRec(macro);
+    writeOutBytes(FileSigTable[kFileKindOneMacro].data(), kFileSigSize);
+    writeOutBytes(packed.data(), packed.size());
+    g_fileSysState.fileListChanged = true;
+    return commitOutFile(temp, path);
+}
+
+bool loadMacroFile(MacroRec& macro) {
+    const std::string& name = g_macroGlossary.macroFileName;
+    const int fd = openFile(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::array<uint8_t, kOneMacroFileSize> bytes{};
+    const long got = readFd(fd, bytes.data(), bytes.size());
+    const int64_t length = getFileLength(fd);
+    ::close(fd);
+    if (got == static_cast<long>(bytes.size()) &&
+        std::equal(bytes.begin(), bytes.begin() + kFileSigSize, FileSigTable[kFileKindOneMacro].begin())) {
+        macro = unpackMacroRec(bytes.data() + kFileSigSize);
+        return true;
+    }
+    if (length != static_cast<int64_t>(kOldOneMacroSize) && length != static_cast<int64_t>(kOldMacroKeysSize))
+        return false;
+    takeMacroKeys(macro, bytes.data(), static_cast<std::size_t>(length));
+    return true;
+}
+
+} // namespace qel

@@ -1,0 +1,62 @@
+// The files the user's settings live in: "qel.cfg" (the settings block), the keyboard definition
+// and the two user keyboard tables it names, "qel.mac" (ten keyboard macros), single-macro files
+// "*.qem" and "qel.gls" (the glossary); where they are looked for, read at start-up and written at
+// exit when they changed.
+#pragma once
+
+#include "core/macro_glossary.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+inline constexpr std::size_t kKbdDefinitionSize = 189; // a flag byte and the 188-byte definition
+inline constexpr int kUserKbdCodes = 94;
+inline constexpr std::size_t kOldMacroKeysSize = 302; // keys, shift states and count without the name
+
+struct SettingsState {
+    std::string configOption; // the path given with -c; empty without
+    std::string path;         // the settings file that was read, compared with at exit
+    // While the screen elements are hidden, the choices they are shown with again.
+    bool elementsKept = false;
+    uint8_t keptRulers = 0;
+    uint8_t keptElements = 0;
+    uint8_t keptToolbox = 0;
+    uint8_t keptAddonBar = 0;
+    // The keyboard definition and user keyboard tables named by the settings.
+    bool kbdDefinitionLoaded = false;
+    std::array<uint8_t, kKbdDefinitionSize> kbdDefinition{};
+    std::array<std::array<uint16_t, kUserKbdCodes>, 2> userKbdTables{};
+    std::array<std::string, 2> userKbdLabels;
+};
+
+extern SettingsState g_settings;
+void resetSettingsState();
+
+// Finds and reads the settings file, then the keyboard files, macros and glossary. True when a
+// settings file was taken; false when none was found (start-up then stops) or the system's own is
+// no settings file (error 199 "qel.cfg : Invalid config").
+bool loadSettings();
+// At exit: the settings when they differ from the file that was read (into the user directory),
+// the macros and the glossary when they changed.
+void saveSettings();
+
+// Reads the older macro file into the ten records (names cleared); true when the last key
+// sequence was read whole.
+bool loadOldMacroFile(const std::string& dir, const std::string& name, std::array<MacroRec, kMacroSlotCount>& macros);
+// Writes one macro as a single-macro file, asking first when `path` exists (`ask`); replaced only
+// when written whole.
+bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask);
+// Reads one macro from the remembered single-macro file (g_macroGlossary.macroFileName); an older
+// file without signature holds only the key part. True on success.
+bool loadMacroFile(MacroRec& macro);
+
+// The packed forms of the macro and glossary records (layouts 15 and 14).
+inline constexpr std::size_t kMacroRecSize = 326;
+inline constexpr std::size_t kGlossaryEntrySize = 106;
+std::array<uint8_t, kMacroRecSize> packMacroRec(const MacroRec& macro);
+MacroRec unpackMacroRec(const uint8_t* packed);
+
+} // namespace qel

@@ -1,0 +1,71 @@
+// Feeds arbitrary bytes to the document reader as a file to open: it must load a document or fail
+// with an error, never read or write out of bounds, leak a payload or leave a file behind. Seed
+// it with documents the writer made (any version, compressed, with the password "secret1").
+#include "core/doc_model.h"
+#include "core/doc_slot.h"
+#include "core/error_state.h"
+#include "core/para_list.h"
+#include "core/payload_registry.h"
+#include "core/shape_pool.h"
+#include "core/style_table.h"
+#include "storage/doc_password.h"
+#include "storage/doc_reader.h"
+#include "storage/doc_stream.h"
+#include "storage/install_dirs.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string g_file;
+
+int typePassword(void*, const char*, qel::TextCode* text, std::size_t) {
+    const char* typed = "secret1";
+    for (int i = 0; typed[i]; ++i)
+        text[i] = static_cast<qel::TextCode>(typed[i]);
+    return 13;
+}
+
+void setUpOnce() {
+    char dir[] = "/tmp/qel-fuzz-XXXXXX";
+    if (!mkdtemp(dir))
+        std::abort();
+    setenv("QELDIR", dir, 1);
+    setenv("QELUSERDIR", dir, 1);
+    setenv("QELTMPDIR", dir, 1);
+    qel::initInstallDirs();
+    g_file = std::string(dir) + "/input.qel";
+    qel::internShape(qel::makeDefaultCharShape());
+    qel::internShape(qel::makeDefaultParaShape());
+    qel::internShape(qel::makeDefaultTabSet());
+    qel::StyleTable& defaults = qel::g_styleTables.tables[qel::kDefaultStyles];
+    defaults.count = 1;
+    defaults.styles[0].name[0] = 'B';
+    qel::resetWinStyles(0);
+    qel::setPasswordUiHooks({typePassword, nullptr, nullptr});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static bool ready = (setUpOnce(), true);
+    (void)ready;
+    FILE* file = std::fopen(g_file.c_str(), "wb");
+    if (!file)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    qel::g_errorState.code = qel::kErrNone;
+    qel::newEmptyDoc();
+    qel::loadDocFile(g_file.c_str(), qel::kLoadOpen);
+    qel::resetDocStream();
+    qel::newEmptyDoc();
+    // What the document held is freed with it; anything still registered leaked.
+    if (qel::countLivePayloads() != 0)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,634 @@
+// The native document file: a fixture document with every paragraph feature and control code
+// kind written, read back and written again in each version, byte for byte; compressed bodies
+// checked with zlib and enciphered ones deciphered by hand; the losses the older layouts document;
+// passwords, backups, auto-save copies, insertion and style files.
+#include "tests/storage/doc_file_support.h"
+
+#include "core/edit_state.h"
+#include "storage/crc32.h"
+#include "storage/doc_records.h"
+#include "storage/install_dirs.h"
+#include "storage/temp_registry.h"
+#include "storage/typed_file.h"
+
+#include <zlib.h>
+
+#include <filesystem>
+
+namespace qel::test {
+namespace {
+
+struct Inflation {
+    Bytes output;
+    std::size_t consumed = 0;
+    bool ok = false;
+};
+
+// Raw RFC 1951 data as zlib reads it, stopping at the end of the stream.
+Inflation zlibInflate(const uint8_t* data, std::size_t size) {
+    Inflation result;
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK)
+        return result;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(size);
+    std::vector<uint8_t> chunk(65536);
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = chunk.data();
+        stream.avail_out = static_cast<uInt>(chunk.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        result.output.insert(result.output.end(), chunk.data(), chunk.data() + (chunk.size() - stream.avail_out));
+    }
+    result.ok = status == Z_STREAM_END;
+    result.consumed = size - stream.avail_in;
+    inflateEnd(&stream);
+    return result;
+}
+
+// Where two files first differ; the size of the first when they do not.
+std::size_t firstDifference(const Bytes& a, const Bytes& b) {
+    const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<std::size_t>(mismatch.first - a.begin());
+}
+
+uint32_t le32At(const Bytes& bytes, std::size_t at) {
+    return getLe32(bytes.data() + at);
+}
+
+std::size_t bodyStartOf(const Bytes& file) {
+    return static_cast<std::size_t>(kExtraBlocksOffset) + getLe16(&file[kInfoBlockOffset + kInfoExtraLength]);
+}
+
+// The uncompressed body of a compressed file, checked against its trailer with zlib.
+Bytes inflateBody(const Bytes& file, std::size_t start, std::size_t end) {
+    Inflation inflated = zlibInflate(file.data() + start, end - start);
+    EXPECT_TRUE(inflated.ok) << "the body is not raw deflate data";
+    const std::size_t trailer = start + inflated.consumed;
+    EXPECT_LE(trailer + 8, end);
+    if (trailer + 8 > end)
+        return {};
+    EXPECT_EQ(le32At(file, trailer), crc32(0, inflated.output.data(), static_cast<uInt>(inflated.output.size())));
+    EXPECT_EQ(le32At(file, trailer + 4), inflated.output.size());
+    return inflated.output;
+}
+
+// The body of an enciphered file deciphered block by block with the password's key, then inflated.
+Bytes decipherBody(Bytes file, const std::string& password) {
+    const std::size_t start = bodyStartOf(file);
+    const std::size_t end = file.size() - kCheckBlockSize;
+    EXPECT_EQ((end - start) % 8, 0u);
+    EXPECT_EQ(le32At(file, end), kCheckBlockMarker);
+    DocPassword pw;
+    setPasswordText(pw, password);
+    setCipherKey(pw.text.data());
+    decryptBlocks(file.data() + start, end - start);
+    EXPECT_EQ(le32At(file, end + 4), crc32(0, file.data() + start, static_cast<uInt>(end - start)))
+        << "the check value covers the padded plain bytes";
+    Bytes body = inflateBody(file, start, end);
+    EXPECT_GE(body.size(), kRandomBlockSize);
+    // The random block differs from save to save.
+    if (body.size() >= kRandomBlockSize)
+        body.erase(body.begin(), body.begin() + kRandomBlockSize);
+    return body;
+}
+
+struct RoundTripCase {
+    const char* name;
+    int mode;
+    bool compress;
+    std::string password;
+};
+
+class DocRoundTripTest : public DocFileFixture, public ::testing::WithParamInterface<RoundTripCase> {};
+
+void protectWith(const std::string& password) {
+    DocSlot& slot = curDocSlot();
+    setPasswordText(slot.password, password);
+    slot.pageSetup.passwordMarker = hashPassword(slot.password.text.data());
+    slot.pageSetup.blockFlag = makeScrambleKey(slot.password.text.data());
+}
+
+TEST_P(DocRoundTripTest, WritesReadsAndWritesTheSameBytes) {
+    const RoundTripCase& c = GetParam();
+    const bool older = c.mode != kSaveDoc;
+    FixtureOptions options;
+    // The older layouts carry no caption sizes: a document read from them has the defaults.
+    options.v2Frames = older;
+    buildFixtureDoc(options);
+    g_config.set(cfg::kCompress, c.compress);
+    if (!c.password.empty())
+        protectWith(c.password);
+    const std::string before = dumpDoc();
+    ASSERT_EQ(save("a.qel", c.mode), 1) << g_errorState.code;
+    const Bytes first = readBytes(path("a.qel"));
+
+    ASSERT_TRUE(newEmptyDoc());
+    g_typedPassword = c.password;
+    ASSERT_EQ(load("a.qel"), 1) << g_errorState.code;
+    if (!older) {
+        EXPECT_EQ(dumpDoc(), before);
+    }
+    EXPECT_EQ(g_passwordPrompts, c.password.empty() ? 0 : 1);
+    ASSERT_EQ(save("b.qel", c.mode), 1) << g_errorState.code;
+    const Bytes second = readBytes(path("b.qel"));
+
+    const bool enciphered = !c.password.empty() && !older;
+    if (!enciphered) {
+        EXPECT_EQ(firstDifference(first, second), first.size());
+        EXPECT_EQ(first.size(), second.size());
+    } else {
+        ASSERT_EQ(bodyStartOf(first), bodyStartOf(second));
+        EXPECT_TRUE(std::equal(first.begin(), first.begin() + static_cast<long>(bodyStartOf(first)), second.begin()));
+        EXPECT_EQ(decipherBody(first, c.password), decipherBody(second, c.password));
+    }
+    const bool compressed = first[kInfoBlockOffset + kInfoPageSetup + kSetupCompress] != 0;
+    EXPECT_EQ(compressed, c.mode != kSaveV200 && (c.compress || !c.password.empty()));
+    if (compressed && !enciphered) {
+        EXPECT_FALSE(inflateBody(first, bodyStartOf(first), first.size()).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DocRoundTripTest,
+                         ::testing::Values(RoundTripCase{"V300Plain", kSaveDoc, false, ""},
+                                           RoundTripCase{"V300Compressed", kSaveDoc, true, ""},
+                                           RoundTripCase{"V300Password", kSaveDoc, false, "secret1"},
+                                           RoundTripCase{"V210", kSaveV210, false, ""},
+                                           RoundTripCase{"V210CompressedPassword", kSaveV210, true, "암호다섯자"},
+                                           RoundTripCase{"V200", kSaveV200, true, ""},
+                                           RoundTripCase{"V200Password", kSaveV200, false, "secret1"}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+
+// Every code and payload of a window's text and the texts nested in it.
+template <class Visit>
+void forEachCode(const ParaNode* ring, Visit visit) {
+    if (!ring)
+        return;
+    const ParaNode* para = ring;
+    do {
+        const TextCode* text = paraText(para);
+        for (int i = 0; i < para->length - 1; i += getCodeLength(text[i])) {
+            if (!isCtrlCode(text[i]))
+                continue;
+            visit(text + i);
+            if (auto* box = getCodePayload<BoxObj>(text + i)) {
+                for (int c = 0; c < box->cellCount; ++c)
+                    forEachCode(box->cells[c].text, visit);
+                forEachCode(box->caption, visit);
+            }
+            if (auto* note = getCodePayload<NotePayload>(text + i))
+                forEachCode(note->text, visit);
+        }
+        para = para->next;
+    } while (para != ring);
+}
+
+std::vector<int> codesOf(const ParaNode* ring) {
+    std::vector<int> codes;
+    forEachCode(ring, [&](const TextCode* code) { codes.push_back(*code); });
+    return codes;
+}
+
+bool hasCode(const std::vector<int>& codes, int code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+struct LossCase {
+    const char* name;
+    int mode;
+};
+
+class OlderLayoutTest : public DocFileFixture, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(OlderLayoutTest, NamesWhatTheLayoutCannotCarry) {
+    const LossCase& c = GetParam();
+    const bool v200 = c.mode == kSaveV200;
+    buildFixtureDoc();
+    ASSERT_EQ(save("old.qel", c.mode), 1);
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("old.qel"), 1) << g_errorState.code;
+    const DocSlot& slot = curDocSlot();
+    const std::vector<int> codes = codesOf(slot.paraList);
+    // Codes kept from files, bookmarks and cross-references have no older form.
+    for (int code : std::initializer_list<int>{3, 27, kCodeBookmark, kCodeCrossRef})
+        EXPECT_FALSE(hasCode(codes, code)) << "code " << code;
+    for (int code : std::initializer_list<int>{kCodeDate, kCodeBox, kCodePicture, kCodeLine, kCodeNote, kCodeOutline,
+                                               kCodeMergeField})
+        EXPECT_TRUE(hasCode(codes, code)) << "code " << code;
+    int pictures = 0;
+    int buttons = 0;
+    forEachCode(slot.paraList, [&](const TextCode* code) {
+        if (auto* picture = getCodePayload<PictureObj>(code)) {
+            ++pictures;
+            EXPECT_EQ(picture->storageKind, 0) << "pictures kept in the document are not carried";
+            EXPECT_EQ(picture->data, nullptr);
+            EXPECT_EQ(picture->textGap, 213) << "the caption gap of the older frame head";
+            EXPECT_EQ(picture->captionBand, 0);
+        }
+        if (auto* box = getCodePayload<BoxObj>(code); box && box->boxKind == kBoxTextButton) {
+            ++buttons;
+            EXPECT_EQ(box->link, nullptr) << "link records travel only as embedded records";
+        }
+    });
+    EXPECT_EQ(pictures, 3);
+    EXPECT_EQ(buttons, 1);
+    EXPECT_TRUE(slot.dataFileName.empty()) << "embedded records of other kinds are not carried";
+    EXPECT_EQ(slot.keptInfoBlocks.empty(), v200) << "only version 2.10 has extra information blocks";
+    // The Latin-range characters the oldest layout moves to symbols stay there.
+    const ParaNode* moved = slot.paraList->prev->prev;
+    EXPECT_EQ(paraUnits(moved), v200 ? (Units{'x', 0x3062, 0x3066, 'y'}) : (Units{'x', 129, 133, 'y'}));
+    const CharShape& shape = getCharShape(slot.paraList->charShape);
+    EXPECT_EQ(shape.widthRatios[6], v200 ? 100 : 120) << "the oldest layout has five script groups";
+    // The numbering codes the oldest layout holds shorter come back whole: the field's number as
+    // its name, the outline code with its style and its first units.
+    const ParaNode* numbers = slot.paraList->next->next->next;
+    const TextCode* text = paraText(numbers);
+    int at = 0;
+    while (text[at] != kCodeMergeField)
+        at += getCodeLength(text[at]);
+    EXPECT_EQ(Units(text + at, text + at + 3), (Units{kCodeMergeField, '3', 0}));
+    EXPECT_EQ(text[at + CtrlCodeLengths[kCodeMergeField] - 1], kCodeMergeField);
+    while (text[at] != kCodeOutline)
+        at += getCodeLength(text[at]);
+    EXPECT_EQ(Units(text + at, text + at + 4), (Units{kCodeOutline, 1, 0x0203, 4}));
+    EXPECT_EQ(text[at + 18], v200 ? 0 : '(') << "units beyond the older form's ten are not carried";
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderLayoutTest,
+                         ::testing::Values(LossCase{"V210", kSaveV210}, LossCase{"V200", kSaveV200}),
+                         [](const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; });
+
+TEST_F(DocFileFixture, TheOldestLayoutKeepsSixteenStyles) {
+    buildFixtureDoc({false, 18});
+    ASSERT_EQ(curStyleTable().count, 21);
+    curDocSlot().paraList->style = 20;
+    ASSERT_EQ(save("old.qel", kSaveV200), 1);
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("old.qel"), 1);
+    EXPECT_EQ(curStyleTable().count, kMaxStylesV200);
+    EXPECT_EQ(curDocSlot().paraList->style, 0) << "a style the layout dropped becomes the first";
+}
+
+TEST_F(DocFileFixture, AWrongOrCancelledPasswordIsRefusedBeforeTheBodyIsRead) {
+    buildFixtureDoc();
+    protectWith("secret1");
+    ASSERT_EQ(save("locked.qel"), 1);
+    ASSERT_TRUE(newEmptyDoc());
+    setDocText({"the open document"});
+    const std::string before = dumpDoc();
+    const int payloads = countLivePayloads();
+    struct Attempt {
+        const char* typed;
+        int error;
+    };
+    for (const Attempt& attempt : {Attempt{"secret2", kErrBadPassword}, Attempt{"", kErrCancelled}}) {
+        SCOPED_TRACE(attempt.typed);
+        g_typedPassword = attempt.typed;
+        g_errorState.code = kErrNone;
+        EXPECT_EQ(load("locked.qel"), 0);
+        EXPECT_EQ(g_errorState.code, attempt.error);
+        EXPECT_EQ(countLivePayloads(), payloads) << "no payload of the file was read";
+        EXPECT_EQ(dumpDoc(), before);
+    }
+    g_typedPassword = "secret1";
+    g_errorState.code = kErrNone;
+    EXPECT_EQ(load("locked.qel"), 1);
+    EXPECT_NE(curDocSlot().pageSetup.passwordMarker, 0);
+}
+
+TEST_F(DocFileFixture, InsertingADocumentKeepsTheWindowsPasswordAndMergesStylesByName) {
+    buildFixtureDoc();
+    protectWith("secret1");
+    ASSERT_EQ(save("part.qel"), 1);
+    ASSERT_TRUE(newEmptyDoc());
+    ParaNode* head = setDocText({"one", "two"});
+    placeCursor(head, 0);
+    g_typedPassword = "secret1";
+    ASSERT_EQ(load("part.qel", kLoadInsert), 1) << g_errorState.code;
+    EXPECT_EQ(curDocSlot().pageSetup.passwordMarker, 0) << "the window stays unprotected";
+    const std::vector<std::string> texts = ringTexts(curDocSlot().paraList);
+    EXPECT_EQ(texts.front(), "one");
+    EXPECT_EQ(texts.back(), "two");
+    EXPECT_EQ(texts.size(), 2u + 8u);
+    EXPECT_EQ(curStyleTable().count, 3);
+    EXPECT_EQ(head->next->style, 1) << "the inserted paragraphs take the window's style of that name";
+    EXPECT_EQ(curDocSlot().modified, kDocModified);
+}
+
+TEST_F(DocFileFixture, SavingOverADocumentKeepsTheOldOneAsBackupWhenAsked) {
+    for (bool backup : {true, false}) {
+        SCOPED_TRACE(backup);
+        g_config.set(cfg::kBackup, backup);
+        setDocText({"first version"});
+        ASSERT_EQ(save("doc.qel"), 1);
+        const Bytes first = readBytes(path("doc.qel"));
+        setDocText({"second version"});
+        ASSERT_EQ(save("doc.qel"), 1);
+        EXPECT_NE(readBytes(path("doc.qel")), first);
+        EXPECT_EQ(std::filesystem::exists(path("doc.bak")), backup);
+        if (backup) {
+            EXPECT_EQ(readBytes(path("doc.bak")), first);
+        }
+        EXPECT_TRUE(tempFilesIn(m_root).empty());
+        std::filesystem::remove(path("doc.bak"));
+        std::filesystem::remove(path("doc.qel"));
+    }
+}
+
+TEST_F(DocFileFixture, AnAutoSaveWritesTheCopyAndLeavesTheDocumentAlone) {
+    setDocText({"saved text"});
+    ASSERT_EQ(save("doc.qel"), 1);
+    const Bytes saved = readBytes(path("doc.qel"));
+    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", path("doc.qel").c_str());
+    setDocText({"edited text"});
+    setDocModified(kDocModified);
+    autoSaveDoc();
+    EXPECT_EQ(readBytes(path("doc.qel")), saved);
+    ASSERT_TRUE(std::filesystem::exists(path("doc.asv")));
+    EXPECT_EQ(curDocSlot().modified, kDocAutoSaved);
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("doc.asv", kLoadRecover), 1);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList), std::vector<std::string>{"edited text"});
+    // A proper save removes the copy.
+    ASSERT_EQ(save("doc.qel"), 1);
+    EXPECT_FALSE(std::filesystem::exists(path("doc.asv")));
+}
+
+TEST_F(DocFileFixture, AStyleFileCarriesOnlyTheStyles) {
+    buildFixtureDoc();
+    ASSERT_EQ(save("mine.sty", kSaveStyles), 1);
+    const Bytes file = readBytes(path("mine.sty"));
+    EXPECT_TRUE(std::equal(file.begin(), file.begin() + kFileSigSize, FileSigTable[kFileKindStyleV300].begin()));
+
+    ASSERT_TRUE(newEmptyDoc());
+    setDocText({"own text"});
+    ASSERT_EQ(load("mine.sty", kLoadStyles), 1) << g_errorState.code;
+    EXPECT_EQ(curStyleTable().count, 3);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList), std::vector<std::string>{"own text"});
+
+    // Not a document, and a document is not a style file.
+    const std::string before = dumpDoc();
+    g_errorState.code = kErrNone;
+    EXPECT_EQ(load("mine.sty"), 0);
+    EXPECT_EQ(dumpDoc(), before);
+    ASSERT_EQ(save("doc.qel"), 1);
+    g_errorState.code = kErrNone;
+    EXPECT_EQ(load("doc.qel", kLoadStyles), 0);
+    EXPECT_EQ(g_errorState.code, kErrNone);
+
+    // A style file of version 2.00 is refused.
+    Bytes old = file;
+    std::copy_n(FileSigTable[kFileKindStyleV200].begin(), kFileSigSize, old.begin());
+    writeFile(path("old.sty"), std::string(old.begin(), old.end()));
+    EXPECT_EQ(load("old.sty", kLoadStyles), 0);
+    EXPECT_EQ(g_errorState.code, kErrDamagedFile);
+}
+
+// The place of the style count in a plain version 3.00 file written with the fixture's fonts.
+std::size_t styleCountOffset(const Bytes& file) {
+    std::size_t at = bodyStartOf(file);
+    for (int group = 0; group < kScriptGroups; ++group)
+        at += 2 + kFontNameBytes * getLe16(&file[at]);
+    return at;
+}
+
+TEST_F(DocFileFixture, AStyleCountOfZeroOrAboveSixtyFourIsDamage) {
+    buildFixtureDoc();
+    ASSERT_EQ(save("doc.qel"), 1);
+    const Bytes good = readBytes(path("doc.qel"));
+    const std::size_t at = styleCountOffset(good);
+    ASSERT_EQ(getLe16(&good[at]), 3);
+    setDocText({"open"});
+    const std::string before = dumpDoc();
+    for (uint16_t count : {0, 65, 0xFFFF}) {
+        SCOPED_TRACE(count);
+        Bytes bad = good;
+        putLe16(&bad[at], count);
+        writeFile(path("bad.qel"), std::string(bad.begin(), bad.end()));
+        g_errorState.code = kErrNone;
+        EXPECT_EQ(load("bad.qel"), 0);
+        EXPECT_EQ(g_errorState.code, kErrDamagedFile);
+        EXPECT_EQ(dumpDoc(), before);
+    }
+}
+
+TEST_F(DocFileFixture, ALaterRevisionLoadsWithItsNotice) {
+    static std::vector<std::string> notices;
+    notices.clear();
+    g_docFileUiHooks.showNotice = [](const char* text, int, int) { notices.push_back(text); };
+    buildFixtureDoc();
+    ASSERT_EQ(save("doc.qel"), 1);
+    Bytes file = readBytes(path("doc.qel"));
+    file[kInfoBlockOffset + kInfoRevision] = 2;
+    writeFile(path("later.qel"), std::string(file.begin(), file.end()));
+    ASSERT_TRUE(newEmptyDoc());
+    EXPECT_EQ(load("later.qel"), 1);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.front(), johab("현재 큐엘 3.0보다 높은 판에서 작성된 파일입니다."));
+}
+
+TEST_F(DocFileFixture, AnUnknownPaperKindTakesTheDefaultPageSetUp) {
+    setDocText({"text"});
+    ASSERT_EQ(save("doc.qel"), 1);
+    Bytes file = readBytes(path("doc.qel"));
+    file[kInfoBlockOffset + kInfoPageSetup] = 9;
+    writeFile(path("paper.qel"), std::string(file.begin(), file.end()));
+    ASSERT_TRUE(newEmptyDoc());
+    EXPECT_EQ(load("paper.qel"), 0);
+    EXPECT_EQ(g_errorState.code, kErrUnsuitablePaper);
+    EXPECT_EQ(curDocSlot().pageSetup.paperKind, makeDefaultPageSetup().paperKind);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList), std::vector<std::string>{"text"});
+}
+
+TEST_F(DocFileFixture, FontsTheProgramLacksAreRegisteredWithANotice) {
+    static int notices = 0;
+    notices = 0;
+    g_docFileUiHooks.showNotice = [](const char*, int, int seconds) { notices += seconds == 1; };
+    buildFixtureDoc();
+    ASSERT_EQ(save("doc.qel"), 1);
+    testing::resetMenuFonts();
+    registerMenuFont(0, (johab("명조")).c_str(), 0);
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("doc.qel"), 1);
+    EXPECT_EQ(notices, 1);
+    // Only the fonts that characters use come back, in the order they were met.
+    EXPECT_GE(findFontIndex(johab("고딕").c_str(), 0), 1);
+    EXPECT_EQ(findFontIndex("Times", 1), 0);
+    EXPECT_EQ(findFontIndex("Second3", 3), -1) << "an unused font of the file is not registered";
+
+    testing::resetMenuFonts();
+    notices = 0;
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("doc.qel", kLoadSilent), 1);
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(getFontCount(0), 0) << "a silent open registers nothing";
+}
+
+TEST_F(DocFileFixture, APictureKeptInTheDocumentComesBackAsAFileOfItsOwn) {
+    buildFixtureDoc();
+    ASSERT_EQ(save("doc.qel"), 1);
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("doc.qel"), 1);
+    std::vector<const PictureObj*> kept;
+    forEachCode(curDocSlot().paraList, [&](const TextCode* code) {
+        if (auto* picture = getCodePayload<PictureObj>(code); picture && picture->storageKind == kPictureInTempFile)
+            kept.push_back(picture);
+    });
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(isOwnTempFile(kept[0]->fileName.data()));
+    EXPECT_EQ(readFile(kept[0]->fileName.data()), "\x0a\x05\x01\x08 embedded picture bytes");
+}
+
+TEST_F(DocFileFixture, ABlockSaveWritesTheBlockWithItsFlag) {
+    ParaNode* head = setDocText({"before", "first of block", "last of block", "after"});
+    curDocSlot().pageSetup.firstPageNumber = 7;
+    g_editState.blockStartPara = head->next;
+    g_editState.blockEndPara = head->next->next;
+    ASSERT_EQ(save("block.qel", kSaveBlock), 1);
+    const Bytes file = readBytes(path("block.qel"));
+    const PageSetup setup = unpackPageSetup(std::span(file).subspan(kInfoBlockOffset + kInfoPageSetup, kPageSetupSize));
+    EXPECT_EQ(setup.blockFlag, 1);
+    EXPECT_EQ(setup.firstPageNumber, 1);
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("block.qel"), 1);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList), (std::vector<std::string>{"first of block", "last of block"}));
+}
+
+// A stand-in for the outside converter: it records its arguments and writes a version 3.00
+// document, a copy of the file named by CONVERTED_FROM, as its destination.
+class ConverterTest : public DocFileFixture {
+protected:
+    void SetUp() override {
+        DocFileFixture::SetUp();
+        std::filesystem::create_directories(path("bin"));
+        m_env.set("PATH", path("bin") + ":/usr/bin:/bin");
+        g_questionLog.answer = 0;
+    }
+    void installConverter() {
+        const std::string script = path("bin/ZEVODER.EXE");
+        writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$CONVERTER_LOG\"\ncp \"$CONVERTED_FROM\" \"$4\"\n");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        m_env.set("CONVERTER_LOG", path("args.txt"));
+    }
+};
+
+TEST_F(ConverterTest, AnOlderDocumentIsConvertedAndLoaded) {
+    setDocText({"converted text"});
+    ASSERT_EQ(save("converted.qel"), 1);
+    m_env.set("CONVERTED_FROM", path("converted.qel"));
+    installConverter();
+    Bytes old(FileSigTable[kFileKindDocV120].begin(), FileSigTable[kFileKindDocV120].begin() + kFileSigSize);
+    old.resize(400, 0);
+    writeFile(path("old.qel"), std::string(old.begin(), old.end()));
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("old.qel"), 1) << g_errorState.code;
+    EXPECT_EQ(ringTexts(curDocSlot().paraList), std::vector<std::string>{"converted text"});
+    EXPECT_EQ(curDocSlot().foreignExt, ".Q15");
+    ASSERT_EQ(g_questionLog.questions.size(), 1u);
+    EXPECT_EQ(g_questionLog.questions[0], johab("옛판 파일입니다. 읽을까요?"));
+    const std::string args = readFile(path("args.txt"));
+    const std::string destination = installDir(kDirTemp) + "$$$$$$$$.qel";
+    EXPECT_EQ(args, "NULL\nNULL\n" + path("old.qel") + "\n" + destination + "\n//QEL1X\n");
+    EXPECT_FALSE(std::filesystem::exists(destination)) << "the converter's output is removed";
+}
+
+TEST_F(ConverterTest, AnotherMakersDocumentGoesThroughTheConverterToo) {
+    setDocText({"foreign"});
+    ASSERT_EQ(save("converted.qel"), 1);
+    m_env.set("CONVERTED_FROM", path("converted.qel"));
+    installConverter();
+    writeFile(path("other.hwp"), std::string("\x1a\x1a") + std::string(200, 'x'));
+    ASSERT_EQ(load("other.hwp"), 1) << g_errorState.code;
+    EXPECT_NE(readFile(path("args.txt")).find("//HANA2"), std::string::npos);
+    EXPECT_EQ(curDocSlot().foreignExt, ".HNA");
+}
+
+TEST_F(ConverterTest, WithoutTheConverterTheFileDoesNotOpen) {
+    setDocText({"open document"});
+    const std::string before = dumpDoc();
+    Bytes old(FileSigTable[kFileKindDocV110].begin(), FileSigTable[kFileKindDocV110].begin() + kFileSigSize);
+    old.resize(400, 0);
+    writeFile(path("old.qel"), std::string(old.begin(), old.end()));
+    EXPECT_EQ(load("old.qel"), 0);
+    EXPECT_EQ(g_errorState.code, kErrFileMissing) << "the runner's error: the program is missing";
+    EXPECT_EQ(dumpDoc(), before);
+    // Saying no to the question cancels.
+    g_questionLog.answer = 1;
+    EXPECT_EQ(load("old.qel"), 0);
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+}
+
+// A file of an earlier writer: enciphered (level 3, its password word not 2), either under this
+// system's key with a sound check block, or under the earlier key derivation, which only the
+// decompressor's trailer check can confirm.
+TEST_F(DocFileFixture, AnEarlierWritersEncipheredFileOpensWithEitherKey) {
+    setDocText({"earlier writer"});
+    protectWith("secret1");
+    ASSERT_EQ(save("doc.qel"), 1);
+    Bytes file = readBytes(path("doc.qel"));
+    putLe16(&file[kInfoBlockOffset + kInfoPageSetup + kSetupPasswordWord], 0x1234);
+    writeFile(path("level3.qel"), std::string(file.begin(), file.end()));
+
+    const std::size_t start = bodyStartOf(file);
+    const std::size_t end = file.size() - kCheckBlockSize;
+    DocPassword pw;
+    setPasswordText(pw, "secret1");
+    setCipherKey(pw.text.data());
+    decryptBlocks(file.data() + start, end - start);
+    setCipherKeyOld(pw.text.data());
+    encryptBlocks(file.data() + start, end - start);
+    writeFile(path("oldkey.qel"), std::string(file.begin(), file.end()));
+
+    for (const char* name : {"level3.qel", "oldkey.qel"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(newEmptyDoc());
+        g_typedPassword = "secret1";
+        ASSERT_EQ(load(name), 1) << g_errorState.code;
+        EXPECT_EQ(g_docCipher.level, kProtectEncipheredOld);
+        EXPECT_EQ(ringTexts(curDocSlot().paraList), std::vector<std::string>{"earlier writer"});
+        g_typedPassword = "secret2";
+        EXPECT_EQ(load(name), 0);
+        EXPECT_EQ(g_errorState.code, kErrBadPassword);
+    }
+}
+
+TEST_F(ConverterTest, AProtectedOlderDocumentAsksItsPasswordFirst) {
+    Bytes old(FileSigTable[kFileKindDocV120].begin(), FileSigTable[kFileKindDocV120].begin() + kFileSigSize);
+    old.resize(400, 0);
+    DocPassword pw;
+    setPasswordText(pw, "oldpass");
+    putLe16(&old[91], hashPassword(pw.text.data()));
+    writeFile(path("old.qel"), std::string(old.begin(), old.end()));
+    g_typedPassword = "wrong";
+    EXPECT_EQ(load("old.qel"), 0);
+    EXPECT_EQ(g_errorState.code, kErrBadPassword);
+    EXPECT_TRUE(g_questionLog.questions.empty()) << "refused before the conversion is offered";
+}
+
+TEST_F(ConverterTest, OtherFilesGoToTheImporterWithTheirReadingMethod) {
+    static int preselected = -1;
+    static OpenAsInfo imported;
+    g_openAsHooks.chooseReadMethod = [](int pre) {
+        preselected = pre;
+        return pre;
+    };
+    g_openAsHooks.importFile = [](const OpenAsInfo& info, int) {
+        imported = info;
+        return 1;
+    };
+    writeFile(path("plain.txt"), "plain English text\r\n");
+    EXPECT_EQ(load("plain.txt"), 1);
+    EXPECT_EQ(preselected, kOpenAsEnglish);
+    EXPECT_EQ(imported.kind, kOpenAsEnglish);
+    writeFile(path("hangul.txt"), johab("한글 글") + "\r\n");
+    EXPECT_EQ(load("hangul.txt"), 1);
+    EXPECT_EQ(preselected, kOpenAsTextLines);
+    EXPECT_EQ(imported.flags & kOpenAsAskCodeSet, kOpenAsAskCodeSet);
+
+    // Without the interface the reading method is never chosen.
+    resetOpenAsHooks();
+    EXPECT_EQ(load("plain.txt"), 0);
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+}
+} // namespace
+} // namespace qel::test

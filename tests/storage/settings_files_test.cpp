@@ -1,0 +1,417 @@
+// The settings, macro and glossary files: the generated default "qel.cfg" read back through the
+// program's own reader field by field against its source, the settings table checked against the
+// record layout, the look-up order, the exit write, hidden screen elements, and the macro and
+// glossary files with their older forms.
+#include "core/macro_glossary.h"
+#include "render/paper_sizes.h"
+#include "storage/config.h"
+#include "storage/record_layout.h"
+#include "storage/settings_files.h"
+#include "storage/typed_file.h"
+#include "tests/storage/stream_test_support.h"
+#include "tests/support/iconv_oracle.h"
+#include "ui/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace qel::test {
+namespace {
+
+class SettingsTest : public StreamFixture {
+protected:
+    void SetUp() override {
+        StreamFixture::SetUp();
+        resetAllSettings();
+        std::filesystem::create_directories(m_root + "/inst/sys");
+        std::filesystem::create_directories(m_root + "/user");
+        std::filesystem::create_directories(m_root + "/work");
+        std::filesystem::current_path(m_root + "/work");
+    }
+    void TearDown() override {
+        resetAllSettings();
+        StreamFixture::TearDown();
+    }
+    static void resetAllSettings() {
+        resetConfig();
+        resetSettingsState();
+        resetMacroGlossary();
+        resetMacroState();
+        resetPaperState();
+        resetGraphicsState();
+    }
+
+    std::string sysFile() const { return m_root + "/inst/sys/qel.cfg"; }
+    std::string userFile() const { return m_root + "/user/qel.cfg"; }
+    std::string workFile() const { return m_root + "/work/qel.cfg"; }
+};
+
+// A settings file made here byte by byte: the signature and the packed body with a marker byte.
+Bytes configBytes(uint8_t clock, uint8_t elements = 3, uint8_t paperKind = 3) {
+    Bytes file(FileSigTable[kFileKindConfig].begin(), FileSigTable[kFileKindConfig].begin() + kFileSigSize);
+    Bytes body(kConfigBodySize, 0);
+    body[362] = clock;
+    body[364] = elements;
+    body[363] = 3;  // both rulers
+    body[1016] = 1; // toolbox
+    body[1017] = 1; // add-on bar
+    body[314] = paperKind;
+    body[380] = paperKind;
+    body[316] = 0x37; // default paper length 0x1237
+    body[317] = 0x12;
+    body[388] = 20; // zoom
+    // The printer paper's size as the program takes it from its kind.
+    const PaperSize& printer = paperSizes[paperKind <= 8 ? paperKind : kPaperKindA4];
+    body[601] = static_cast<uint8_t>(printer.length);
+    body[602] = static_cast<uint8_t>(printer.length >> 8);
+    body[603] = static_cast<uint8_t>(printer.width);
+    body[604] = static_cast<uint8_t>(printer.width >> 8);
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+void writeBytes(const std::string& path, const Bytes& bytes) {
+    writeFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// The source of the installation's qel.cfg, parsed here on its own: name -> the text after '='.
+std::map<std::string, std::string> readConfigSource() {
+    std::map<std::string, std::string> fields;
+    std::ifstream source(std::string(QEL_SOURCE_DIR) + "/data/qel_cfg.txt");
+    std::string line;
+    while (std::getline(source, line)) {
+        line = line.substr(0, line.find('#'));
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        auto trim = [](std::string text) {
+            text.erase(0, text.find_first_not_of(" \t"));
+            text.erase(text.find_last_not_of(" \t") + 1);
+            return text;
+        };
+        fields[trim(line.substr(0, equals))] = trim(line.substr(equals + 1));
+    }
+    return fields;
+}
+
+std::string fieldValueText(const CfgFieldInfo& field) {
+    std::ostringstream out;
+    switch (field.kind) {
+    case CfgKind::Byte:
+        out << int(g_config.get(CfgField<CfgKind::Byte>{field.offset, 1}));
+        break;
+    case CfgKind::Short:
+        out << g_config.get(CfgField<CfgKind::Short>{field.offset, 1});
+        break;
+    case CfgKind::Bytes:
+        for (int i = 0; i < field.count; ++i)
+            out << (i ? ", " : "") << int(g_config.get(CfgField<CfgKind::Bytes>{field.offset, field.count}, i));
+        break;
+    case CfgKind::Shorts:
+        for (int i = 0; i < field.count; ++i)
+            out << (i ? ", " : "") << g_config.get(CfgField<CfgKind::Shorts>{field.offset, field.count}, i);
+        break;
+    case CfgKind::Text:
+        out << g_config.get(CfgField<CfgKind::Text>{field.offset, field.count});
+        break;
+    }
+    return out.str();
+}
+
+TEST_F(SettingsTest, TheInstalledDefaultsReadBackAsTheirSourceGaveThem) {
+    m_env.set("QELSYSDIR", std::string(QEL_INSTALL_DIR) + "/sys/");
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(g_settings.path, std::string(QEL_INSTALL_DIR) + "/sys/qel.cfg");
+    const auto source = readConfigSource();
+    ASSERT_GT(source.size(), 40u);
+    for (const auto& [name, value] : source) {
+        SCOPED_TRACE(name);
+        const CfgFieldInfo* field = findCfgFieldByName(name);
+        ASSERT_NE(field, nullptr) << "the source names a field the program does not know";
+        EXPECT_EQ(fieldValueText(*field), value);
+    }
+    EXPECT_EQ(g_graphics.unitsPerPixel, 15);
+}
+
+TEST(ConfigFields, EveryNamedFieldLiesInARunOfItsKind) {
+    const RecLayout layout = recLayout(kLayoutConfig);
+    ASSERT_EQ(getLayoutSizes(layout).packed, kConfigBodySize);
+    // The run kind of every packed byte of the settings record.
+    std::vector<RunKind> kindAt;
+    std::vector<bool> runStart;
+    for (const LayoutRun& run : layout) {
+        const int width = run.kind == RunKind::Bytes ? 1 : run.kind == RunKind::Words ? 2 : 4;
+        for (int i = 0; i < run.count * width; ++i) {
+            kindAt.push_back(run.kind);
+            runStart.push_back(i % width == 0);
+        }
+    }
+    uint16_t end = 0;
+    for (const CfgFieldInfo& field : kConfigFields) {
+        SCOPED_TRACE(std::string(field.name));
+        EXPECT_GE(field.offset, end) << "fields overlap or are out of order";
+        const bool words = field.kind == CfgKind::Short || field.kind == CfgKind::Shorts;
+        const int size = (words ? 2 : 1) * field.count;
+        end = static_cast<uint16_t>(field.offset + size);
+        ASSERT_LE(end, kConfigBodySize);
+        for (int i = 0; i < size; i += words ? 2 : 1) {
+            EXPECT_EQ(kindAt[field.offset + i], words ? RunKind::Words : RunKind::Bytes) << "byte " << field.offset + i;
+            if (words) {
+                EXPECT_TRUE(runStart[field.offset + i]) << "a word field split across words";
+            }
+        }
+    }
+}
+
+struct LookUpCase {
+    const char* name;
+    bool work, user, system;
+    const char* option;   // -c; "<root>" stands for the scratch directory
+    const char* expected; // which file was taken, or "" for none
+};
+
+TEST_F(SettingsTest, TheFirstSettingsFileInTheLookUpOrderIsTaken) {
+    const LookUpCase cases[] = {
+        {"current directory first", true, true, true, nullptr, "work"},
+        {"then the user directory", false, true, true, nullptr, "user"},
+        {"then the system directory", false, false, true, nullptr, "system"},
+        {"none at all", false, false, false, nullptr, ""},
+        {"-c naming a file", false, true, true, "<root>/other.cfg", "other"},
+        {"-c naming a directory with its slash", false, true, true, "<root>/dir/", "dir"},
+        {"-c naming nothing that exists", false, true, true, "<root>/missing/", "user"},
+    };
+    for (const LookUpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAllSettings();
+        std::filesystem::remove(workFile());
+        std::filesystem::remove(userFile());
+        std::filesystem::remove(sysFile());
+        std::filesystem::create_directories(m_root + "/dir");
+        writeBytes(m_root + "/other.cfg", configBytes(41));
+        writeBytes(m_root + "/dir/qel.cfg", configBytes(42));
+        if (c.work)
+            writeBytes(workFile(), configBytes(1));
+        if (c.user)
+            writeBytes(userFile(), configBytes(2));
+        if (c.system)
+            writeBytes(sysFile(), configBytes(3));
+        if (c.option) {
+            std::string option = c.option;
+            option.replace(0, 6, m_root);
+            g_settings.configOption = option;
+        }
+        const std::map<std::string, int> marks = {{"work", 1}, {"user", 2}, {"system", 3}, {"other", 41}, {"dir", 42}};
+        const bool found = loadSettings();
+        EXPECT_EQ(found, *c.expected != 0);
+        if (found) {
+            EXPECT_EQ(g_config.get(cfg::kClock), marks.at(c.expected));
+        }
+    }
+}
+
+TEST_F(SettingsTest, AFileThatIsNoSettingsFileFallsBackToTheSystemOne) {
+    writeFile(workFile(), "not a settings file at all, long enough to be read");
+    writeBytes(sysFile(), configBytes(3));
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(g_config.get(cfg::kClock), 3);
+    EXPECT_EQ(g_settings.path, "qel.cfg");
+    // Remembered relative, the exit writes the user's own copy even though nothing changed.
+    saveSettings();
+    EXPECT_EQ(readBytes(userFile()), configBytes(3)) << "zoom stays 20, so the copy equals the system file";
+}
+
+TEST_F(SettingsTest, AnInvalidSystemFileIsReportedWithItsOwnText) {
+    writeFile(workFile(), std::string(40, 'x'));
+    writeFile(sysFile(), std::string(40, 'y'));
+    EXPECT_FALSE(loadSettings());
+    EXPECT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_STREQ(g_errorState.customText.data(), "qel.cfg : Invalid config");
+}
+
+TEST_F(SettingsTest, AnUnchangedConfigurationIsNotWrittenAndAChangedOneGoesToTheUserDirectory) {
+    writeBytes(sysFile(), configBytes(3));
+    ASSERT_TRUE(loadSettings());
+    saveSettings();
+    EXPECT_FALSE(std::filesystem::exists(userFile())) << "the system file stays the only copy";
+
+    g_config.set(cfg::kClock, 0);
+    saveSettings();
+    Bytes expected = configBytes(0);
+    EXPECT_EQ(readBytes(userFile()), expected);
+    EXPECT_EQ(readBytes(sysFile()), configBytes(3));
+    EXPECT_TRUE(tempFilesIn(m_root + "/user").empty());
+}
+
+TEST_F(SettingsTest, TheZoomIsKeptAndAZoomOfZeroReadsAsOneHundredPercent) {
+    Bytes file = configBytes(1);
+    file[kFileSigSize + 388] = 0;
+    writeBytes(userFile(), file);
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(g_graphics.unitsPerPixel, kDefaultUnitsPerPixel);
+    g_graphics.unitsPerPixel = 30;
+    saveSettings();
+    EXPECT_EQ(readBytes(userFile())[kFileSigSize + 388], 30);
+}
+
+TEST_F(SettingsTest, HiddenScreenElementsComeBackAsTheyWereWithTheirMark) {
+    writeBytes(userFile(), configBytes(1, kCfgElementsHidden | kCfgMenuBar | kCfgStatusLine));
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(g_config.get(cfg::kScreenElements), kCfgElementsHidden);
+    EXPECT_EQ(g_config.get(cfg::kRulers), 0);
+    EXPECT_EQ(g_config.get(cfg::kToolbox), 0);
+    EXPECT_EQ(g_config.get(cfg::kAddonBar), 0);
+    saveSettings();
+    // Nothing was shown, so the file is what it was and need not be written again.
+    EXPECT_EQ(readBytes(userFile()), configBytes(1, kCfgElementsHidden | kCfgMenuBar | kCfgStatusLine));
+}
+
+TEST_F(SettingsTest, PaperKindsBeyondTheTableReadAsA4AndNewDocumentsTakeThePaperBlock) {
+    writeBytes(userFile(), configBytes(1, 3, 9));
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(g_config.get(cfg::kDefaultPaperKind), kPaperKindA4);
+    EXPECT_EQ(g_config.get(cfg::kPrinterPaperKind), kPaperKindA4);
+    EXPECT_EQ(g_config.get(cfg::kPrinterPaperLength), paperSizes[kPaperKindA4].length);
+    EXPECT_EQ(g_config.get(cfg::kPrinterPaperWidth), paperSizes[kPaperKindA4].width);
+    const PageSetup setup = makeDefaultPageSetup();
+    EXPECT_EQ(setup.paperKind, kPaperKindA4);
+    EXPECT_EQ(setup.paperLength, 0x1237);
+}
+
+TEST_F(SettingsTest, MissingKeyboardFilesLeaveBlankTablesUnderTheirLabels) {
+    Bytes file = configBytes(1);
+    const std::string table = "mine.tbl";
+    std::copy(table.begin(), table.end(), file.begin() + kFileSigSize + 390);
+    writeBytes(userFile(), file);
+    ASSERT_TRUE(loadSettings());
+    EXPECT_FALSE(g_settings.kbdDefinitionLoaded);
+    EXPECT_EQ(g_settings.userKbdLabels[0], "mine.tbl");
+    EXPECT_EQ(g_settings.userKbdTables[0][93], ' ');
+    EXPECT_EQ(g_settings.userKbdTables[1][0], ' ');
+    EXPECT_EQ(g_settings.userKbdLabels[1], johabFromUtf8("사용자 2"));
+}
+
+MacroRec sampleMacro(const char* name, int keys) {
+    MacroRec macro;
+    std::strncpy(macro.name.data(), name, macro.name.size());
+    for (int i = 0; i < keys; ++i) {
+        macro.keys[static_cast<std::size_t>(i)] = static_cast<uint16_t>(0x1E61 + i);
+        macro.shiftBytes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i % 3 ? 0 : 0x80);
+    }
+    macro.count = static_cast<int16_t>(keys);
+    return macro;
+}
+
+bool sameMacro(const MacroRec& a, const MacroRec& b) {
+    return a.name == b.name && a.keys == b.keys && a.shiftBytes == b.shiftBytes && a.count == b.count;
+}
+
+TEST_F(SettingsTest, MacrosAndTheGlossaryAreWrittenWhenChangedAndReadAtStartUp) {
+    writeBytes(userFile(), configBytes(1));
+    ASSERT_TRUE(loadSettings());
+    g_macros.slots[0] = sampleMacro("first", 3);
+    g_macros.slots[9] = sampleMacro("tenth", 100);
+    g_macros.slots[10] = sampleMacro("start-up", 2); // the eleventh slot is not saved
+    g_macroGlossary.glossary[0].abbreviation = {'k', 0, 0};
+    g_macroGlossary.glossary[0].text[0] = 0xB4A5;
+    g_macroGlossary.glossary[39].text[48] = 'z';
+    g_macros.changed = true;
+    g_macroGlossary.glossaryChanged = true;
+    saveSettings();
+    const Bytes macros = readBytes(m_root + "/user/qel.mac");
+    EXPECT_EQ(macros.size(), kFileSigSize + 10 * kMacroRecSize);
+    EXPECT_EQ(readBytes(m_root + "/user/qel.gls").size(), kFileSigSize + 40 * kGlossaryEntrySize);
+    // The first record as the layout packs it: name, keys little-endian, shift states, count.
+    EXPECT_EQ(macros[kFileSigSize + 24], 0x61);
+    EXPECT_EQ(macros[kFileSigSize + 25], 0x1E);
+    EXPECT_EQ(macros[kFileSigSize + 224], 0x80);
+    EXPECT_EQ(macros[kFileSigSize + 324], 3);
+
+    const auto savedSlots = g_macros.slots;
+    resetMacroGlossary();
+    resetMacroState();
+    resetSettingsState();
+    ASSERT_TRUE(loadSettings());
+    EXPECT_TRUE(sameMacro(g_macros.slots[0], savedSlots[0]));
+    EXPECT_TRUE(sameMacro(g_macros.slots[9], savedSlots[9]));
+    EXPECT_EQ(g_macros.slots[10].count, 0);
+    EXPECT_EQ(g_macroGlossary.glossary[0].text[0], 0xB4A5);
+    EXPECT_EQ(g_macroGlossary.glossary[0].abbreviation[0], 'k');
+    EXPECT_EQ(g_macroGlossary.glossary[39].text[48], 'z');
+}
+
+Bytes oldMacroKeys(uint16_t firstKey, int count) {
+    Bytes keys(kOldMacroKeysSize, 0);
+    keys[0] = static_cast<uint8_t>(firstKey);
+    keys[1] = static_cast<uint8_t>(firstKey >> 8);
+    keys[200] = 0x81;
+    keys[300] = static_cast<uint8_t>(count);
+    return keys;
+}
+
+TEST_F(SettingsTest, TheOlderMacroFileFillsTheKeysAndClearsTheNames) {
+    Bytes file(FileSigTable[kFileKindMacroV200].begin(), FileSigTable[kFileKindMacroV200].begin() + kFileSigSize);
+    for (int i = 0; i < 10; ++i) {
+        Bytes keys = oldMacroKeys(static_cast<uint16_t>(0x3B00 + i), i + 1);
+        file.insert(file.end(), keys.begin(), keys.end());
+    }
+    writeBytes(m_root + "/user/qel.mac", file);
+    std::array<MacroRec, kMacroSlotCount> macros{};
+    macros[4].name[0] = 'x';
+    EXPECT_TRUE(loadOldMacroFile(m_root + "/user/", "qel.mac", macros));
+    EXPECT_EQ(macros[4].keys[0], 0x3B04);
+    EXPECT_EQ(macros[4].shiftBytes[0], 0x81);
+    EXPECT_EQ(macros[4].count, 5);
+    EXPECT_EQ(macros[4].name[0], 0);
+
+    file.resize(file.size() - 1);
+    writeBytes(m_root + "/user/qel.mac", file);
+    EXPECT_FALSE(loadOldMacroFile(m_root + "/user/", "qel.mac", macros)) << "the last sequence came short";
+    writeBytes(m_root + "/user/qel.mac", configBytes(1));
+    EXPECT_FALSE(loadOldMacroFile(m_root + "/user/", "qel.mac", macros));
+}
+
+TEST_F(SettingsTest, AOneMacroFileIsItsSignatureAndOneRecordAndReadsBack) {
+    const std::string file = m_root + "/keys.qem";
+    const MacroRec macro = sampleMacro("my macro", 7);
+    ASSERT_TRUE(saveMacroFile(file, macro, false));
+    const Bytes bytes = readBytes(file);
+    ASSERT_EQ(bytes.size(), 356u);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + kFileSigSize, FileSigTable[kFileKindOneMacro].begin()));
+    g_macroGlossary.macroFileName = file;
+    MacroRec read;
+    ASSERT_TRUE(loadMacroFile(read));
+    EXPECT_TRUE(sameMacro(read, macro));
+
+    // Refusing to overwrite leaves the file as it was.
+    g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
+    EXPECT_FALSE(saveMacroFile(file, sampleMacro("other", 1), true));
+    EXPECT_EQ(readBytes(file), bytes);
+}
+
+TEST_F(SettingsTest, AnOlderSingleMacroWithoutSignatureIsTakenByItsLength) {
+    const std::string file = m_root + "/old.qem";
+    g_macroGlossary.macroFileName = file;
+    for (std::size_t size : {kOldMacroKeysSize - 1, kOldMacroKeysSize, kOldMacroKeysSize + 1}) {
+        SCOPED_TRACE(size);
+        Bytes keys = oldMacroKeys(0x1C0D, 4);
+        keys.resize(size, 0);
+        writeBytes(file, keys);
+        MacroRec macro = sampleMacro("kept", 1);
+        const bool taken = loadMacroFile(macro);
+        EXPECT_EQ(taken, size != kOldMacroKeysSize + 1);
+        if (taken) {
+            EXPECT_EQ(macro.keys[0], 0x1C0D);
+            EXPECT_EQ(macro.count, 4);
+            EXPECT_EQ(macro.name[0], 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace qel::test
