@@ -23,7 +23,18 @@ PageSetup makeBuiltinPageSetup() {
     return setup;
 }
 
-void invalidateView(int, ParaNode*, int) {}
+namespace {
+ViewInvalidateObserver s_invalidateObserver = nullptr;
+}
+
+void setViewInvalidateObserver(ViewInvalidateObserver observer) {
+    s_invalidateObserver = observer;
+}
+
+void invalidateView(int kind, ParaNode* para, int line) {
+    if (s_invalidateObserver)
+        s_invalidateObserver(kind, para, line);
+}
 
 void moveRepaintMark(ParaNode*, ParaNode*) {}
 

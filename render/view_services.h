@@ -20,6 +20,9 @@ enum ViewRepaint : int {
 
 // Marks the view for repainting; does nothing while no document view is kept.
 void invalidateView(int kind, ParaNode* para, int line);
+// Sees every repaint request before it is handled (tests count them); null: none.
+using ViewInvalidateObserver = void (*)(int kind, ParaNode* para, int line);
+void setViewInvalidateObserver(ViewInvalidateObserver observer);
 // A repaint of kind 1 to 4 pending on `from` moves to `to` (its paragraph is being unlinked).
 void moveRepaintMark(ParaNode* from, ParaNode* to);
 // Makes the current window's page set-up current; false with error 57 when it leaves less than
