@@ -2,6 +2,7 @@
 
 #include "core/edit_state.h"
 #include "core/editor_services.h"
+#include "core/page_table.h"
 #include "storage/file_names.h"
 #include "storage/install_dirs.h"
 #include "storage/temp_registry.h"
@@ -351,6 +352,7 @@ void buildFixtureDoc(const FixtureOptions& options) {
     slot.paraList = body;
     useParaList(body);
     renumberParas(body, body);
+    resetPageTable(); // pagination must forget the freed ring
 
     PageSetup& setup = slot.pageSetup;
     setup.paperKind = 5;

@@ -7,6 +7,7 @@
 #include "core/code_pass.h"
 #include "core/doc_model.h"
 #include "core/edit_state.h"
+#include "core/page_table.h"
 #include "core/payload_stream.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
@@ -107,6 +108,7 @@ protected:
         freeParaList(curDocSlot().paraList, kOwnerDocument);
         curDocSlot().paraList = head;
         useParaList(head);
+        resetPageTable(); // pagination must forget the freed ring
         placeCursor(head, 0);
         return head;
     }
