@@ -354,7 +354,9 @@ MenuText composeText(const char* name, bool ellipsis, const char* hotKey, int le
     const std::string key = hotKey;
     if (!key.empty() || static_cast<int>(text.size()) < length) {
         const int keyWidth = key.empty() ? 0 : kHotKeyBytes;
-        const int blanks = std::max(1, length - static_cast<int>(text.size()) - keyWidth);
+        // The notation's own field starts with a blank unless it fills all four bytes.
+        const int least = key.size() >= kHotKeyBytes || key.empty() ? 1 : 0;
+        const int blanks = std::max(least, length - static_cast<int>(text.size()) - keyWidth);
         text.append(static_cast<std::size_t>(blanks), ' ');
         if (!key.empty())
             text.append(static_cast<std::size_t>(kHotKeyBytes - static_cast<int>(key.size())), ' ').append(key);
