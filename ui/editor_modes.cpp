@@ -92,9 +92,10 @@ CursorPlace getCursorPlace() {
     place.y = pos.y;
     place.lineNumber = g_editState.cursorLine + 1;
     const std::vector<PageRec>& pages = curDocSlot().pageTable;
-    place.pageNumber = pos.page >= 0 && static_cast<std::size_t>(pos.page) < pages.size()
-                           ? pages[static_cast<std::size_t>(pos.page)].pageNumber
-                           : pos.page + 1;
+    // A page not paginated yet carries no number: its place in the table stands for it.
+    const bool numbered = pos.page >= 0 && static_cast<std::size_t>(pos.page) < pages.size() &&
+                          pages[static_cast<std::size_t>(pos.page)].pageNumber > 0;
+    place.pageNumber = numbered ? pages[static_cast<std::size_t>(pos.page)].pageNumber : pos.page + 1;
     return place;
 }
 
