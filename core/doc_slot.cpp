@@ -2,6 +2,8 @@
 
 #include "core/edit_state.h"
 #include "core/para_node.h"
+#include "ui/editor_modes.h"
+#include "ui/status_line_hooks.h"
 
 namespace qel {
 
@@ -18,7 +20,14 @@ DocSlot& curDocSlot() {
 }
 
 void setDocModified(int state) {
-    curDocSlot().modified = static_cast<uint8_t>(state);
+    // A view-only run never counts as changed, so nothing asks to save on the way out.
+    if (g_editorModes.settings.viewOnly)
+        return;
+    DocSlot& slot = curDocSlot();
+    if (slot.modified == state)
+        return;
+    slot.modified = static_cast<uint8_t>(state);
+    redrawStatusLine();
 }
 
 void useParaList(ParaNode* head) {

@@ -68,7 +68,8 @@ DocSlot& curDocSlot();
 // The file name of document window `win` (0 or 1); empty when it has none.
 std::string docWinFileName(int win);
 
-// The current window's modified state: 0 modified, 1 saved, 2 auto-saved.
+// The current window's modified state: 0 modified, 1 saved, 2 auto-saved. Ignored in a view-only
+// run; a change redraws the status line.
 void setDocModified(int state);
 
 // Makes the ring the current text.

@@ -1,0 +1,166 @@
+#include "ui/command_dispatch.h"
+
+#include "core/error_state.h"
+#include "core/johab_literal.h"
+#include "core/keyboard_macro.h"
+#include "ui/about_box.h"
+#include "ui/editor_modes.h"
+#include "ui/help_topics.h"
+#include "ui/help_viewer.h"
+#include "ui/input_method.h"
+#include "ui/manual.h"
+#include "ui/menu_bar.h"
+#include "ui/status_line_hooks.h"
+
+#include <cstring>
+
+namespace qel {
+
+using namespace literals;
+
+MenuChoice g_menuChoice;
+
+namespace {
+
+const MenuHandlerTable kDefaultMenuHandlers = {
+    programMenuCmd, fileMenuCmd,   editMenuCmd,  inputMenuCmd,   shapeMenuCmd,  layoutMenuCmd,
+    frameMenuCmd,   windowMenuCmd, toolsMenuCmd, optionsMenuCmd, hiddenMenuCmd,
+};
+
+// A separator or an item past the menu's end reaching a handler does nothing.
+bool isCommandItem() {
+    const MenuChoice& c = g_menuChoice;
+    const int n = globalItemNumber(c.menu, c.item);
+    return n >= 0 && std::strcmp(g_menuBar.itemTexts[static_cast<std::size_t>(n)].data(), "-") != 0;
+}
+
+// Runs a service another module installs, or reports that the command is not there.
+void runHook(void (*hook)()) {
+    if (hook)
+        hook();
+    else
+        reportCmdNotAvailable();
+}
+
+void notAvailableMenuCmd() {
+    if (isCommandItem())
+        reportCmdNotAvailable();
+}
+
+} // namespace
+
+MenuHandlerTable g_menuHandlers = kDefaultMenuHandlers;
+
+const MenuHandlerTable& defaultMenuHandlers() {
+    return kDefaultMenuHandlers;
+}
+
+void resetCommandDispatch() {
+    g_menuChoice = MenuChoice{};
+    g_menuHandlers = kDefaultMenuHandlers;
+}
+
+const char* cmdNotAvailableText() {
+    return "이 명령은 아직 쓸 수 없습니다"_jh;
+}
+
+void reportCmdNotAvailable() {
+    setCustomError(cmdNotAvailableText());
+}
+
+bool runCmdKey(KeyCode key) {
+    if (runMenuBar(key)) {
+        const int menu = g_menuChoice.menu;
+        if (menu >= 0 && menu < static_cast<int>(g_menuHandlers.size()) &&
+            g_menuHandlers[static_cast<std::size_t>(menu)])
+            g_menuHandlers[static_cast<std::size_t>(menu)]();
+        redrawStatusLine();
+        return true;
+    }
+    if (key >= kFirstStyleKey && key <= kLastStyleKey) {
+        if (!isReadOnlyState())
+            reportCmdNotAvailable();
+        return true;
+    }
+    if (key == kEchoKey) {
+        reportCmdNotAvailable();
+        return true;
+    }
+    return false;
+}
+
+void programMenuCmd() {
+    if (!isCommandItem())
+        return;
+    switch (g_menuChoice.item) {
+    case 0:
+        showAboutBox();
+        break;
+    case 1:
+        // The contents page: the topic on top of the stack is 0 while the viewer opens.
+        pushHelpTopic(0);
+        runHelpViewer(0);
+        popHelpTopic();
+        break;
+    case 2:
+        runManual();
+        break;
+    case 5:
+        runHook(g_inputMethod.hooks.showKeyboardMap);
+        break;
+    default:
+        reportCmdNotAvailable();
+    }
+}
+
+void fileMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void editMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void inputMenuCmd() {
+    if (!isCommandItem())
+        return;
+    const MenuChoice& c = g_menuChoice;
+    if (c.item == 0)
+        runHook(g_inputMethod.hooks.keyboardChoiceDlg);
+    else if (c.item == 1)
+        runHook(g_inputMethod.hooks.keyboardAssignDlg);
+    else if (c.item == 4 && (c.sub == 0 || c.sub == 1))
+        macroCmd(c.sub);
+    else
+        reportCmdNotAvailable();
+}
+
+void shapeMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void layoutMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void frameMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void windowMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void toolsMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void optionsMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void hiddenMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+} // namespace qel

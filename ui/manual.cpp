@@ -1,0 +1,237 @@
+#include "ui/manual.h"
+
+#include "core/doc_slot.h"
+#include "core/johab_literal.h"
+#include "storage/fd_io.h"
+#include "storage/file_system.h"
+#include "storage/install_dirs.h"
+#include "storage/record_layout.h"
+#include "ui/command_dispatch.h"
+#include "ui/graphics.h"
+#include "ui/key_input.h"
+#include "ui/line_editor.h"
+#include "ui/menu_engine.h"
+#include "ui/popup_box.h"
+#include "ui/ui_screen.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qel {
+
+using namespace literals;
+
+const std::array<uint8_t, kManualSigSize> kManualCfgSignature = {
+    'Q', 'E', 'L', ' ', 'M', 'a', 'n', 'u', 'a', 'l',  ' ',  'C',  'o',  'n',  'f',
+    'i', 'g', ' ', 'V', '1', '.', '0', '0', ' ', 0x1A, 0x01, 0x02, 0x03, 0x04, 0x05};
+
+ManualState g_manual;
+
+void resetManual() {
+    g_manual = ManualState{};
+}
+
+std::string manualDir() {
+    return g_manual.dir.empty() ? g_dirTable.manualPath : g_manual.dir;
+}
+
+std::string getManualDocPath() {
+    std::string path = manualDir();
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path + kManualContentsName;
+}
+
+bool readManualCfgFile(const std::string& path, std::string& dir) {
+    const int fd = openFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    std::array<uint8_t, kManualSigSize + kManualRecordSize> bytes{};
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const long n = readFd(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    closeFd(fd);
+    if (got < bytes.size() || std::memcmp(bytes.data(), kManualCfgSignature.data(), kManualSigSize) != 0)
+        return false;
+    RecordUnpacker record(recLayout(kLayoutManualCfgRec), std::span(bytes).subspan(kManualSigSize));
+    std::array<uint8_t, kManualDirSize> name{};
+    record.getBytes(name);
+    if (!record.ok())
+        return false;
+    name.back() = 0;
+    dir = reinterpret_cast<const char*>(name.data());
+    return true;
+}
+
+bool writeManualCfgFile(const std::string& path, const std::string& dir) {
+    std::array<uint8_t, kManualSigSize + kManualRecordSize> bytes{};
+    std::memcpy(bytes.data(), kManualCfgSignature.data(), kManualSigSize);
+    std::array<uint8_t, kManualDirSize> name{};
+    std::memcpy(name.data(), dir.data(), std::min<std::size_t>(dir.size(), kManualDirSize - 1));
+    RecordPacker record(recLayout(kLayoutManualCfgRec), std::span(bytes).subspan(kManualSigSize));
+    record.putBytes(name).putWord(0).putByte(0).putByte(0);
+    if (!record.complete())
+        return false;
+    const std::string temp = path + ".$$$";
+    const int fd = createFile(temp);
+    if (fd < 0)
+        return false;
+    const bool written = writeFd(fd, bytes.data(), bytes.size());
+    if (!closeFd(fd) || !written) {
+        removeFile(temp);
+        return false;
+    }
+    if (renameFile(temp, path) != 0) {
+        removeFile(temp);
+        return false;
+    }
+    return true;
+}
+
+bool readManualCfg() {
+    std::string dir;
+    for (int which : {kDirUser, kDirSystem}) {
+        if (!installDir(which).empty() && readManualCfgFile(installDir(which) + kManualCfgName, dir)) {
+            g_manual.dir = dir;
+            return true;
+        }
+    }
+    g_manual.dir.clear();
+    return false;
+}
+
+bool writeManualCfg() {
+    if (installDir(kDirUser).empty())
+        return false;
+    return writeManualCfgFile(installDir(kDirUser) + kManualCfgName, manualDir());
+}
+
+namespace {
+
+bool isManualDoc(const std::string& name) {
+    const std::string dir = manualDir();
+    return !dir.empty() && name.compare(0, dir.size(), dir) == 0;
+}
+
+void keepReadingState() {
+    const std::string name = curDocSlot().fileName.data();
+    if (isManualDoc(name))
+        return;
+    g_manual.keptDoc = name;
+    if (auto hook = g_manual.hooks.saveReadingSettings)
+        hook();
+    g_manual.changed = true;
+}
+
+void restoreReadingState() {
+    if (g_manual.keptDoc.empty())
+        return;
+    if (!g_manual.hooks.openDoc) {
+        reportCmdNotAvailable();
+        return;
+    }
+    g_manual.hooks.openDoc(g_manual.keptDoc);
+    if (auto hook = g_manual.hooks.restoreReadingSettings)
+        hook();
+    g_manual.keptDoc.clear();
+}
+
+void openContents() {
+    ManualHooks& hooks = g_manual.hooks;
+    if (!hooks.openDoc) {
+        reportCmdNotAvailable();
+        return;
+    }
+    if (hooks.confirmSaveDoc && !hooks.confirmSaveDoc())
+        return;
+    keepReadingState();
+    if (hooks.openDoc(getManualDocPath()))
+        setDocModified(kDocSaved);
+}
+
+void askManualDir() {
+    std::array<char, kManualDirSize> buffer{};
+    const std::string dir = manualDir();
+    std::memcpy(buffer.data(), dir.data(), std::min<std::size_t>(dir.size(), buffer.size() - 1));
+    char cwd[4096];
+    const bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
+    const KeyCode key =
+        promptInput("설명서가 있는 경로명은?"_jh, kEditFileOpen, 60, buffer.data(), 0, 0, kManualDirHelpTopic);
+    if (haveCwd)
+        changeDir(cwd);
+    if (key == kKeyReturn) {
+        g_manual.dir = buffer.data();
+        g_manual.changed = true;
+    }
+}
+
+void explainManualMenu() {
+    openPopup(0, 0, 408, 100);
+    setTitleBarColors(true);
+    vdFillRect(0, 0, 408, 16, g_graphics.current.bg);
+    drawStrCentered(0, 407, 0, 0, "도움말"_jh);
+    setTitleBarColors(false);
+    vdLine(0, 16, 407, 16, 0);
+    const char* lines[] = {"차례     : 설명서의 차례를 띄웁니다."_jh,
+                           "디렉토리 : 설명서가 있는 디렉토리를 지정합니다."_jh,
+                           "편집문서 : 설명서를 보기 전의 작업 파일로 돌아"_jh, "           갑니다."_jh};
+    for (int i = 0; i < 4; ++i)
+        drawStrAt(16, 392, 21 + 19 * i, 0, lines[i], 0);
+    waitKey();
+    closePopup();
+}
+
+} // namespace
+
+void runManual() {
+    if (!readManualCfg())
+        g_manual.dir.clear();
+    g_manual.changed = false;
+
+    std::array<char, 36> slots{};
+    const char* texts[] = {"차례      C"_jh, "디렉토리  D"_jh, "편집문서  B"_jh};
+    for (int i = 0; i < 3; ++i)
+        std::memcpy(&slots[static_cast<std::size_t>(12 * i)], texts[i],
+                    std::min<std::size_t>(11, std::strlen(texts[i])));
+    static const KeyCode kSpecialKeys[] = {kKeyF1, 0};
+    for (;;) {
+        GridDlgDesc menu;
+        menu.title = "설명서"_jh;
+        menu.items = slots.data();
+        menu.columns = 1;
+        menu.rows = 3;
+        menu.itemWidth = 12;
+        menu.stride = 12;
+        menu.last = 2;
+        menu.hotKeys = "CDB";
+        menu.flags = kMenuOwnBox;
+        menu.specialKeys = kSpecialKeys;
+        const int choice = runListDlg(menu);
+        if (choice == 0) {
+            openContents();
+            break;
+        }
+        if (choice == 1) {
+            askManualDir();
+            continue;
+        }
+        if (choice == 2) {
+            restoreReadingState();
+            break;
+        }
+        if (choice == -2) { // F1, the first special key
+            explainManualMenu();
+            continue;
+        }
+        break;
+    }
+    if (g_manual.changed)
+        writeManualCfg();
+}
+
+} // namespace qel

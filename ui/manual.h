@@ -1,0 +1,61 @@
+// The on-line manual: ordinary documents in a manual directory, opened in the editor from a small
+// menu, with the document and the reading settings left behind restored afterwards. The manual
+// directory is kept in "manual.cfg" in the user directory.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qel {
+
+inline constexpr const char* kManualCfgName = "manual.cfg";
+inline constexpr const char* kManualContentsName = "content.qel";
+inline constexpr int kManualSigSize = 30;
+inline constexpr int kManualDirSize = 162; // with its terminating 0
+inline constexpr int kManualRecordSize = 166;
+inline constexpr int kManualDirHelpTopic = 788;
+
+// "QEL Manual Config V1.00 " and the bytes 1A 01 02 03 04 05.
+extern const std::array<uint8_t, kManualSigSize> kManualCfgSignature;
+
+// Services of modules still to come; a null member makes its choice report that it is not
+// available.
+struct ManualHooks {
+    bool (*confirmSaveDoc)() = nullptr; // false: the user refused
+    bool (*openDoc)(const std::string& path) = nullptr;
+    // The reading settings (guide lines, page outline, zoom, code marks, table entering): saved and
+    // set for reading, and put back.
+    void (*saveReadingSettings)() = nullptr;
+    void (*restoreReadingSettings)() = nullptr;
+};
+
+struct ManualState {
+    std::string dir; // the manual directory; empty: the installation's default
+    bool changed = false;
+    std::string keptDoc; // the document open before the manual; empty when none
+    ManualHooks hooks;
+};
+
+extern ManualState g_manual;
+
+void resetManual();
+
+// The manual directory in force: the one read or chosen, else the installation's.
+std::string manualDir();
+// The manual directory, "/" added when missing, then "content.qel".
+std::string getManualDocPath();
+
+// Reads a manual settings file; false when it is missing, carries another signature or is short.
+bool readManualCfgFile(const std::string& path, std::string& dir);
+// Writes it whole, replacing the old file only after a complete write.
+bool writeManualCfgFile(const std::string& path, const std::string& dir);
+
+// "manual.cfg" of the user directory, else the installation's default in the system directory.
+bool readManualCfg();
+bool writeManualCfg();
+
+// The manual command of the program menu.
+void runManual();
+
+} // namespace qel

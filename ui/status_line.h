@@ -1,0 +1,43 @@
+// The status line and the key-help line on the bottom row: the keyboard, macro and insert state,
+// the modified mark, the file name, the page and cursor position, the style or code name at the
+// right end and short right-aligned messages; while a special mode runs, that mode's keys.
+#pragma once
+
+#include "ui/editor_modes.h"
+
+#include <string>
+
+namespace qel {
+
+inline constexpr int kStatusLineX = 41;
+inline constexpr int kStatusPosX = 152;
+inline constexpr int kStatusPosRight = 311;
+
+struct StatusLineState {
+    bool messageShown = false; // a message occupies the row: the clock keeps off it
+    bool coloursSet = false;
+    int savedFg = 0;
+    int savedBg = 0;
+};
+
+extern StatusLineState g_statusLine;
+
+void resetStatusLine();
+
+// Plugs the status line into the hooks key input and the input method call.
+void installStatusLine();
+
+void drawStatusLine();
+// 1 when the row is taken by a key-help line (drawn, or to be left alone), 0 otherwise.
+int drawKeyHelpLine();
+void drawStatusPos(int page, int column, int y);
+void redrawStatusPos();
+void drawStatusStyle();
+void drawStatusRight(const char* message);
+void setStatusColors(bool on);
+
+// The texts the line and the position field show for the current state (Johab bytes).
+std::string formatStatusLine();
+std::string formatStatusPos(const CursorPlace& place);
+
+} // namespace qel
