@@ -36,10 +36,12 @@ namespace qel {
 
 namespace {
 
-// Symbols of the marks and pieces drawn for codes.
-constexpr TextCode kParaEndMark = 12617;
-constexpr TextCode kBlankMark = 12618;
-constexpr TextCode kLeaderDot = 12390;
+// The marks of paragraph ends, blanks and tab leaders are symbols of the system's own range that
+// our symbol fonts carry no glyphs for; they are drawn with the symbols of the same look that the
+// fonts have: the pilcrow and the middle dot.
+constexpr TextCode kParaEndMark = 13458; // in place of 12617
+constexpr TextCode kBlankMark = 13316;   // in place of 12618
+constexpr TextCode kLeaderDot = 13316;   // in place of 12390
 constexpr int kCrossRefTextUnits = 80;
 constexpr int kMaxTextUnits = 96;
 
@@ -193,7 +195,7 @@ void drawCodesInShape(int x, int y, const CharShape& shape, const TextCode* code
 
 bool getBlockSpanInPara(const ParaNode* para, int* start, int* end) {
     const EditState& e = g_editState;
-    if (!e.blockMode || !e.blockStartPara || !e.blockEndPara || !para)
+    if (!e.blockMode || !e.blockStartPara || !e.blockEndPara || !para || g_repaint.drawingSubText)
         return false;
     const ParaNode* first = e.blockStartPara;
     const ParaNode* last = e.blockEndPara;
