@@ -84,6 +84,7 @@ void startDocument() {
     freeParaList(curDocSlot().paraList, kOwnerDocument);
     curDocSlot().paraList = head;
     useParaList(head);
+    resetPageTable(); // the table must not keep the old ring
     renumberParas(head, head);
     ParaNode* para = head;
     do {

@@ -192,6 +192,7 @@ protected:
         freeParaList(curDocSlot().paraList, kOwnerDocument);
         curDocSlot().paraList = head;
         useParaList(head);
+        resetPageTable(); // the table must not keep the old ring
         renumberParas(head, head);
 
         NotePayload* note = getCodePayload<NotePayload>(insertCode(fourth, 5, kCodeNote));
