@@ -22,6 +22,7 @@ struct EditState {
     int cursorLineStart = 0;
     LinePos cursorPos;
     ParaNode* topPara = nullptr; // first paragraph shown in the view
+    uint8_t blockMode = 0;       // 0 no block, 1 a block is marked, 2 a column block
     ParaNode* blockStartPara = nullptr;
     int blockStartIndex = 0;
     ParaNode* blockEndPara = nullptr;

@@ -1,5 +1,6 @@
 // A document window's page set-up: paper, margins, page and footnote numbering and the layout
-// options pagination reads. The built-in default record is what a new document starts with.
+// options pagination reads; the page geometry the renderer and printing take from the current
+// window's set-up. The built-in default record is what a new document starts with.
 #pragma once
 
 #include <array>
@@ -48,5 +49,53 @@ struct PageSetup {
 PageSetup makeDefaultPageSetup();
 // A4 upright with 20 mm margins and 15 mm header and footer space.
 PageSetup makeBuiltinPageSetup();
+
+// Margins of the normal (not page) view: the text with a thin band above and below.
+inline constexpr int kNormalViewMargin = 120;
+// Text height a page must keep between its margins.
+inline constexpr int kMinTextHeight = 1800;
+// Sheets of an enlarged page overlap by this much.
+inline constexpr int kSheetOverlap = 1418;
+
+// The geometry of the current window's page as loadPageSetup made it current.
+struct PageGeometry {
+    int pageWidth = 14882; // landscape-exchanged
+    int pageLength = 21047;
+    int topMargin = 900; // as the current view shows them
+    int bottomMargin = 900;
+    int headerMargin = 900;
+    int footerMargin = 900;
+    int textTop = 1800;     // top + header margin
+    int textBottom = 19247; // page length - bottom - footer margin
+    int viewLeft = 2700;    // the left margin in page view, 0 in the other views
+    bool pageView = true;
+    // Printing: the printer's sheet, the page at the print scale, pages per sheet and sheets per
+    // enlarged page.
+    bool landscapePrint = false;
+    int printScaleX = 100; // percent, from the print dialog
+    int printScaleY = 100;
+    bool nUpOption = false; // the print dialog asks for several pages per sheet
+    int sheetWidth = 14882;
+    int sheetLength = 21047;
+    int scaledWidth = 14882;
+    int scaledLength = 21047;
+    int pagesAcross = 1;
+    int pagesDown = 1;
+    int sheetsAcross = 1;
+    int sheetsDown = 1;
+    int sheetsPerPage = 1;
+    bool nUp = false;
+};
+
+extern PageGeometry g_pageGeom;
+void resetPageGeometry();
+
+// Makes the current window's set-up current; false with error 57 when fewer than 1800 units
+// stay between the top and bottom margins with their header and footer bands.
+bool loadPageSetup();
+// Printing draws whole pages whatever the view: the page view's margins become current.
+void usePageViewGeometry();
+// Whether the printer's paper is used turned (its width and length exchanged).
+void setLandscapePrint(bool turned);
 
 } // namespace qel

@@ -1,8 +1,11 @@
-// What the document core asks of the renderer: repaint requests on the document view, making a
-// page set-up current. No document view is kept yet, so repaint requests do nothing.
+// What editing and the main loop ask of the renderer: marking the document view for repainting
+// by kind, repainting what is marked page by page and column by column (giving way to a waiting
+// key and resuming later), the frames deferred to idle time, and the page drawing of printing.
 #pragma once
 
+#include "core/page_records.h"
 #include "core/text_code.h"
+#include "render/page_setup.h"
 
 namespace qel {
 
@@ -11,22 +14,47 @@ struct ParaNode;
 
 // Repaint request kinds.
 enum ViewRepaint : int {
-    kRepaintFromLine = 1,
-    kRepaintFromPara = 2,
-    kRepaintPending = 4,
+    kRepaintFromLine = 1, // the line only
+    kRepaintFromPara = 2, // to the end of its paragraph
+    kRepaintPending = 4,  // to the bottom of the view
     kRepaintView = 32,
+    kRepaintStripTop = 33, // the view scrolled down by n pixels: a strip at the top is exposed
+    kRepaintStripBottom = 34,
+    kRepaintViewRulers = 64,
     kRepaintViewBackground = 128,
+    kRepaintViewBackgroundRulers = 192,
 };
 
-// Marks the view for repainting; does nothing while no document view is kept.
+// Marks the view for repainting (kinds 33 and 34 repaint the strip at once, n pixels in `line`).
 void invalidateView(int kind, ParaNode* para, int line);
 // Sees every repaint request before it is handled (tests count them); null: none.
 using ViewInvalidateObserver = void (*)(int kind, ParaNode* para, int line);
 void setViewInvalidateObserver(ViewInvalidateObserver observer);
 // A repaint of kind 1 to 4 pending on `from` moves to `to` (its paragraph is being unlinked).
 void moveRepaintMark(ParaNode* from, ParaNode* to);
-// Makes the current window's page set-up current; false with error 57 when it leaves less than
-// 1800 units between the margins.
-bool loadPageSetup();
+// Whether a repaint is pending.
+bool isRepaintPending();
+
+// Repaints what is marked; with stopOnKey a waiting key interrupts it after the current line and
+// the next call goes on with the first line not drawn. Nothing while a pop-up box is open.
+int repaintView(bool stopOnKey);
+void repaintFromCursor();
+// Whether a vertical span of the view (document units) is to be drawn.
+bool isYSpanToDraw(int top, int bottom);
+// Draws the rest of a page from a position; true when interrupted.
+bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset);
+// Idle time: the page frames deferred during a repaint.
+void drawPendingFrames();
+// Draws one page in printer mode; 1 printed, 0 stopped.
+int printPage(int page);
+
+// Services of the window code and the rulers that the repaint calls; null hooks do nothing.
+struct RepaintHooks {
+    void (*drawRulers)() = nullptr;
+    // While a table is being edited, draws it instead of the pages; null: tables are not edited.
+    bool (*isEditingTable)() = nullptr;
+    void (*drawCurrentTable)() = nullptr;
+};
+void setRepaintHooks(const RepaintHooks& hooks);
 
 } // namespace qel

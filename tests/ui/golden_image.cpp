@@ -151,8 +151,8 @@ bool decodePng(const std::string& bytes, PixelImage& out) {
     return true;
 }
 
-::testing::AssertionResult matchesGolden(const PixelImage& image, const std::string& name) {
-    const std::string goldenPath = std::string(QEL_SOURCE_DIR) + "/tests/ui/golden/" + name + ".png";
+::testing::AssertionResult matchesGolden(const PixelImage& image, const std::string& name, const std::string& folder) {
+    const std::string goldenPath = std::string(QEL_SOURCE_DIR) + "/" + folder + "/" + name + ".png";
     const char* update = std::getenv("QEL_UPDATE_GOLDEN");
     if (update && std::strcmp(update, "1") == 0) {
         if (!writeFile(goldenPath, encodeCompressedPng(image)))

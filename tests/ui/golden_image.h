@@ -17,6 +17,8 @@ namespace qel::testing {
 std::string encodeCompressedPng(const PixelImage& image);
 bool decodePng(const std::string& bytes, PixelImage& out);
 
-::testing::AssertionResult matchesGolden(const PixelImage& image, const std::string& name);
+// `folder` is relative to the source tree.
+::testing::AssertionResult matchesGolden(const PixelImage& image, const std::string& name,
+                                         const std::string& folder = "tests/ui/golden");
 
 } // namespace qel::testing

@@ -1,0 +1,353 @@
+#include "render/frame_draw.h"
+
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/frame_layout.h"
+#include "core/page_table.h"
+#include "core/para_node.h"
+#include "objects/frame_obj.h"
+#include "render/dev_scale.h"
+#include "render/doc_draw.h"
+#include "render/page_setup.h"
+#include "render/text_line_draw.h"
+#include "render/view_services.h"
+#include "render/view_state.h"
+#include "storage/config.h"
+#include "ui/graphics.h"
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+constexpr int kCaptionGap = 213;
+constexpr int kThickHalfWidth = 9;
+constexpr int kDoubleHalfWidth = 15;
+constexpr int kWhite = 7;
+// Frame flag of redraw: the frame's drawing was put off to idle time.
+constexpr uint8_t kFrameDrawPending = 0x40;
+
+bool onScreen() {
+    return g_devScale.mode == kPrintNone;
+}
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+void clearBox(const Box& box) {
+    if (onScreen())
+        fillDocRectPixels(box.x, box.y, box.w, box.h, g_graphics.current.bg);
+}
+
+// A frame whose contents cannot be drawn (a failed picture, or an object nothing draws yet):
+// both diagonals of its border box.
+void drawCross(const Box& box) {
+    drawDocLine(box.x, box.y, box.x + box.w, box.y + box.h, 0);
+    drawDocLine(box.x + box.w, box.y, box.x, box.y + box.h, 0);
+}
+
+bool frameCodesShown() {
+    return onScreen() && (g_config.get(cfg::kMarksShown) & 0x02) != 0;
+}
+
+} // namespace
+
+void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask) {
+    const int kind = kindOrMask & 0x7F;
+    const bool widen = kindOrMask & 0x80;
+    if (kind == 0)
+        return;
+    if (isScreenMode() && kind != 1)
+        drawDocLine(x1, y1, x2, y2, kWhite);
+    const int half = kind == 2 ? kThickHalfWidth : kind == 4 ? kDoubleHalfWidth : 0;
+    int bx1 = x1, by1 = y1, bx2 = x2, by2 = y2;
+    if (y1 == y2 || widen) {
+        by1 -= half;
+        by2 += half;
+    }
+    if (x1 == x2 || widen) {
+        bx1 -= half;
+        bx2 += half;
+    }
+    (void)side;
+    switch (kind) {
+    case 1:
+        drawDocLine(x1, y1, x2, y2, 0);
+        break;
+    case 2:
+        fillDocShade(std::min(bx1, bx2), std::min(by1, by2), std::abs(bx2 - bx1), std::abs(by2 - by1), 100, 0);
+        break;
+    case 3:
+        fillDocShade(std::min(bx1, bx2), std::min(by1, by2), std::abs(bx2 - bx1), std::abs(by2 - by1),
+                     isScreenMode() ? 50 : 110, 0);
+        break;
+    case 4:
+        if (y1 == y2) {
+            drawDocLine(x1, by1, x2, by1, 0);
+            drawDocLine(x1, by2, x2, by2, 0);
+        } else {
+            drawDocLine(bx1, y1, bx1, y2, 0);
+            drawDocLine(bx2, y1, bx2, y2, 0);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
+    if (!frame)
+        return kFrameDrawn;
+    const bool screen = onScreen();
+    const int outerX = originX + frame->placedX;
+    const int outerY = originY + frame->placedY;
+    if (screen) {
+        if (frameCodesShown())
+            return kFrameDrawn;
+        if (frame->ownerCode != kCodeLine && !isYSpanToDraw(outerY, outerY + frame->outerHeight))
+            return kFrameDrawn;
+        if (g_repaint.inputSeen && frame->anchorKind != kAnchorChar) {
+            frame->redraw |= kFrameDrawPending;
+            g_repaint.framesPending = true;
+            return kFrameDeferred;
+        }
+        if (frame->anchorKind != kAnchorChar && frame->wrapKind != kFlowTransparent)
+            clearBox({outerX, outerY, frame->outerWidth, frame->outerHeight});
+    } else if (!isDocRectInBand(outerX, outerY, outerX + frame->outerWidth, outerY + frame->outerHeight, true)) {
+        return kFrameDrawn;
+    }
+    frame->redraw &= static_cast<uint8_t>(~kFrameDrawPending);
+
+    // The border box inside the outer margins, the caption band above or below it.
+    Box border{outerX + frame->outerMargins[kFrameLeft], outerY + frame->outerMargins[kFrameTop],
+               frame->outerWidth - frame->outerMargins[kFrameLeft] - frame->outerMargins[kFrameRight],
+               frame->outerHeight - frame->outerMargins[kFrameTop] - frame->outerMargins[kFrameBottom]};
+    Box caption;
+    const bool hasCaption = frame->hasCaption && frame->caption && frame->captionBand > 0;
+    if (hasCaption) {
+        const int band = frame->captionBand;
+        const int side = frame->sideCaptionWidth;
+        switch (frame->captionPos) {
+        case 1:
+            caption = {border.x, border.y, border.w, band - kCaptionGap};
+            border.y += band;
+            border.h -= band;
+            break;
+        case 4:
+        case 5:
+            caption = {border.x, border.y, side - kCaptionGap, border.h};
+            border.x += side;
+            border.w -= side;
+            break;
+        case 6:
+        case 7:
+            border.w -= side;
+            caption = {border.x + border.w + kCaptionGap, border.y, side - kCaptionGap, border.h};
+            break;
+        default:
+            border.h -= band;
+            caption = {border.x, border.y + border.h + kCaptionGap, border.w, band - kCaptionGap};
+            break;
+        }
+    }
+    const Box contents{border.x + frame->innerMargins[kFrameLeft], border.y + frame->innerMargins[kFrameTop],
+                       frame->contentWidth, frame->contentHeight};
+
+    const int savedKind = g_repaint.drawKind;
+    if (savedKind != kPendingStrip)
+        g_repaint.drawKind = kPendingWholeView;
+    if (hasCaption)
+        drawParasInRect(frame->caption, 0, caption.y, std::min(caption.h, outerY + frame->outerHeight - caption.y),
+                        caption.x, caption.x + caption.w, nullptr);
+
+    bool drawn = true;
+    switch (frame->ownerCode) {
+    case kCodeLine: {
+        const auto* line = static_cast<const LineObj*>(frame);
+        drawDocLineEx(outerX + line->x1, outerY + line->y1, outerX + line->x2, outerY + line->y2, line->colour,
+                      std::max<int>(line->thickness, 1), line->shade == 0 ? 100 : line->shade);
+        break;
+    }
+    case kCodeBox: {
+        const auto* box = static_cast<const BoxObj*>(frame);
+        if (box->boxKind == kBoxEquation)
+            drawn = drawEqnInArea(frame, contents.x, contents.y, contents.w, contents.h) == kFrameDrawn;
+        else
+            drawn = false; // tables and text boxes are drawn by the objects once they exist
+        break;
+    }
+    case kCodePicture:
+        // A deferred picture is drawn later; otherwise no picture decoder exists yet and the
+        // picture shows as failed.
+        drawn = defer;
+        break;
+    default:
+        break;
+    }
+    g_repaint.drawKind = savedKind;
+
+    if (frame->ownerCode != kCodeLine && (!drawn || (frame->flags & kFramePictureBorder))) {
+        if (!drawn)
+            drawCross(border);
+        drawDocRect(border.x, border.y, border.w, border.h, 0);
+    }
+    return kFrameDrawn;
+}
+
+void drawFrameIfVisible(FrameObj* frame, int originX, int originY, bool defer) {
+    if (!frame)
+        return;
+    const int top = originY + frame->placedY;
+    if (isYSpanToDraw(top, top + frame->outerHeight))
+        drawFrameObj(frame, originX, originY, defer);
+}
+
+void drawPageFrames(int page, int pageY, int xOffset) {
+    const int originY = pageY + g_pageGeom.textTop;
+    for (FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
+        if (frame->anchorKind == kAnchorChar || frame->page != page)
+            continue;
+        if (onScreen())
+            drawFrameIfVisible(frame, xOffset, originY, false);
+        else
+            drawFrameObj(frame, xOffset, originY, false);
+    }
+}
+
+void drawColumnSeparators(int page, int column, int pageY, int xOffset) {
+    const PaginationState& state = g_editState.pagination;
+    const PageGeometry& geom = g_pageGeom;
+    const int top = pageY + geom.textTop, bottom = pageY + geom.textBottom;
+    const int columnRight = xOffset + column * state.colPitch + g_editState.colWidth;
+    const bool last = column + 1 >= state.colCount;
+    if (onScreen())
+        clearViewRect(columnRight, top, last ? getViewWidthUnits() : columnRight + state.colGap, bottom);
+    if (last) {
+        if (onScreen() && geom.pageView && g_docWindows.editCtx == kEditMainText) {
+            const int edge = columnRight + curDocSlot().pageSetup.margins[kMarginRight];
+            drawDocLine(edge, top, edge, bottom, 0);
+        }
+        return;
+    }
+    if (state.colKind == 0)
+        return;
+    const int x = columnRight + state.colGap / 2;
+    // Split around floating frames that cross the separator.
+    int from = top;
+    for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
+        if (frame->anchorKind == kAnchorChar || frame->page != page || frame->wrapKind == kFlowTransparent)
+            continue;
+        const int fx = xOffset + frame->placedX, fy = top + frame->placedY;
+        if (x < fx || x > fx + frame->outerWidth || fy + frame->outerHeight < from)
+            continue;
+        if (fy > from)
+            drawBorderSide(x, from, x, fy, 0, state.colKind);
+        from = std::max(from, fy + frame->outerHeight);
+    }
+    if (from < bottom)
+        drawBorderSide(x, from, x, bottom, 0, state.colKind);
+}
+
+void drawPaperEdge(int y, int breakKind) {
+    if (!onScreen())
+        return;
+    const PageGeometry& geom = g_pageGeom;
+    clearViewRect(0, y - geom.bottomMargin, getViewWidthUnits(), y + geom.topMargin);
+    if (breakKind == 255)
+        return;
+    const PaginationState& state = g_editState.pagination;
+    const bool forced = breakKind == kPageEndPageBreak;
+    const int pixel = forced ? g_config.get(cfg::kHighlightColours, 0) : g_graphics.current.fg;
+    const int step = forced ? 2 : 4;
+    int dummy = 0, dotY = y;
+    docToDevXY(&dummy, &dotY);
+    for (int c = 0; c < state.colCount; ++c) {
+        int x1 = g_repaint.textOriginX + c * state.colPitch, x2 = x1 + g_editState.colWidth, y0 = 0;
+        docToDevXY(&x1, &y0);
+        docToDevXY(&x2, &y0);
+        for (int x = x1 - ((x1 % step) + step) % step; x < x2; x += step)
+            if (x >= x1)
+                vdPoint(x, dotY, pixel);
+    }
+}
+
+bool clearViewRect(int x1, int y1, int x2, int y2) {
+    if (!onScreen() || x2 <= x1 || y2 <= y1)
+        return false;
+    if (g_repaint.drawKind == kPendingStrip) {
+        y1 = std::max(y1, g_repaint.stripTop);
+        y2 = std::min(y2, g_repaint.stripBottom);
+        if (y2 <= y1)
+            return false;
+    }
+    fillDocRectPixels(x1, y1, x2 - x1, y2 - y1, g_graphics.current.bg);
+    return true;
+}
+
+void drawPageBorder(int page, int pageY, int xOffset) {
+    const PageGeometry& geom = g_pageGeom;
+    const PageSetup& setup = curDocSlot().pageSetup;
+    if (!geom.pageView || setup.borderLine == 0 || (getPageTable()[page].hiddenItems & 0x08))
+        return;
+    const int kind = setup.borderLine | 0x80;
+    const int left = xOffset - setup.borderGaps[0];
+    const int right = xOffset + geom.pageWidth - setup.margins[kMarginLeft] - setup.margins[kMarginRight] -
+                      setup.margins[kMarginBinding] + setup.borderGaps[1];
+    const int top = pageY + geom.textTop - setup.borderGaps[2];
+    const int bottom = pageY + geom.textBottom + setup.borderGaps[3];
+    drawBorderSide(left, top, left, bottom, 0, kind);
+    drawBorderSide(right, top, right, bottom, 1, kind);
+    drawBorderSide(left, top, right, top, 2, kind);
+    drawBorderSide(left, bottom, right, bottom, 3, kind);
+}
+
+int drawEqnInArea(FrameObj* frame, int x, int y, int w, int h) {
+    (void)frame;
+    (void)x;
+    (void)y;
+    (void)w;
+    (void)h;
+    // The equation formatter does not exist yet: the equation counts as not drawn.
+    return kFrameNotDrawn;
+}
+
+void repaintEqnPreview() {
+    if (!g_repaint.equationFrame)
+        return;
+    pushDrawCtx();
+    // The pane takes the document area: below the menu bar, without the first ruler's strip and
+    // with the second ruler's.
+    const int top = (g_config.get(cfg::kScreenElements) & kCfgMenuBar) ? 17 : 0;
+    const int rulers = g_config.get(cfg::kRulers);
+    const int height = g_graphics.statusLineTop - top - ((rulers & kCfgHorizontalRuler) ? 17 : 0);
+    const int width = g_docView.width + ((rulers & kCfgVerticalRuler) ? 17 : 0);
+    setViewport(g_docView.x, top, width, height);
+    const int savedMode = g_graphics.current.mode;
+    g_graphics.current.mode = kDrawCopy;
+    vdFillRect(0, 0, width, height, g_graphics.current.bg);
+    vdLine(0, height - 1, width - 1, height - 1, g_graphics.current.fg);
+    g_graphics.current.mode = savedMode;
+    popDrawCtx(0);
+}
+
+void drawPendingFrames() {
+    if (!g_repaint.framesPending)
+        return;
+    g_repaint.framesPending = false;
+    g_repaint.inputSeen = false;
+    for (FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
+        if (!(frame->redraw & kFrameDrawPending))
+            continue;
+        frame->redraw &= static_cast<uint8_t>(~kFrameDrawPending);
+        // The frame is drawn where its page stands in the view.
+        const int pageY = (frame->page - g_docView.topPage) * g_pageGeom.pageLength - g_docView.topOffset;
+        pushDrawCtx();
+        setDocViewport(g_docView.x, g_docView.y, g_docView.width, g_docView.height);
+        drawFrameIfVisible(frame, g_repaint.textOriginX, pageY + g_pageGeom.textTop, false);
+        popDrawCtx(0);
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,494 @@
+#include "render/text_line_draw.h"
+
+#include "core/char_metrics.h"
+#include "core/code_text.h"
+#include "core/ctrl_codes.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/frame_layout.h"
+#include "core/page_table.h"
+#include "core/para_edit.h"
+#include "core/para_node.h"
+#include "core/payload_registry.h"
+#include "core/payloads.h"
+#include "core/shape_pool.h"
+#include "core/style_table.h"
+#include "core/text_bytes.h"
+#include "objects/frame_obj.h"
+#include "objects/line_dirs.h"
+#include "objects/object_services.h"
+#include "render/dev_scale.h"
+#include "render/doc_draw.h"
+#include "render/fonts/glyph_cache.h"
+#include "render/frame_draw.h"
+#include "render/page_setup.h"
+#include "render/view_services.h"
+#include "render/view_state.h"
+#include "storage/config.h"
+#include "tools/office_services.h"
+#include "ui/graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace qel {
+
+namespace {
+
+// The marks of paragraph ends, blanks and tab leaders are symbols of the system's own range that
+// our symbol fonts carry no glyphs for; they are drawn with the symbols of the same look that the
+// fonts have: the pilcrow and the middle dot.
+constexpr TextCode kParaEndMark = 13458; // in place of 12617
+constexpr TextCode kBlankMark = 13316;   // in place of 12618
+constexpr TextCode kLeaderDot = 13316;   // in place of 12390
+constexpr int kCrossRefTextUnits = 80;
+constexpr int kMaxTextUnits = 96;
+
+bool paraMarksShown() {
+    return isScreenMode() && g_devScale.mode == kPrintNone && g_config.get(cfg::kMarksShown) != 0;
+}
+
+bool codesShown() {
+    return isScreenMode() && g_devScale.mode == kPrintNone && (g_config.get(cfg::kMarksShown) & 0x02) != 0;
+}
+
+int codeColourPixel() {
+    return g_config.get(cfg::kHighlightColours, 0);
+}
+
+int unitsPerDot() {
+    return std::max(g_devScale.xDen / std::max(g_devScale.xNum, 1), 1);
+}
+
+// A character in a screen colour of its own (the marks of shown codes).
+void drawCharInPixel(TextCode code, const CharShape& shape, int x, int y, int pixel) {
+    GraphicsState& g = g_graphics;
+    const int saved = g.docColours[0];
+    g.docColours[0] = pixel;
+    CharShape marked = shape;
+    marked.charColour = 0;
+    drawDocChar(code, marked, x, y);
+    g.docColours[0] = saved;
+}
+
+// Sends the current clip to the display: transparent drawing keeps the last clip sent.
+void sendClip() {
+    DrawState& c = g_graphics.current;
+    const int32_t mode = c.mode;
+    c.mode = kDrawCopy;
+    vdFillRect(0, 0, 0, 0, 0);
+    c.mode = mode;
+}
+
+int roundPercent(int value, int percent) {
+    return (value * percent + 50) / 100;
+}
+
+void drawTabLeader(int x, int baseline, int width, const CharShape& shape) {
+    const int step = shape.size >= 20 ? shape.size / 4 : 5;
+    const int span = width - 2 * step;
+    const int count = span / step;
+    for (int i = 0; i < count; ++i)
+        drawDocChar(kLeaderDot, shape, x + step + span * i / count, baseline);
+}
+
+void drawNumberCode(const TextCode* code, const CharShape& shape, int x, int baseline) {
+    std::array<TextCode, 24> text{};
+    char bytes[24];
+    if (code[0] == kCodeNote) {
+        const NotePayload* note = getCodePayload<NotePayload>(code);
+        if (!note)
+            return;
+        const uint8_t suffix = curDocSlot().pageSetup.footnoteSuffix;
+        std::snprintf(bytes, sizeof bytes, suffix ? "%d%c" : "%d", note->number, suffix);
+        bytesToWstr(bytes, text.data(), static_cast<int>(text.size()));
+        drawCodeText(kCodeNote, x, baseline - roundPercent(shape.size, 21), shape, text.data(), 0);
+        return;
+    }
+    if (code[0] == kCodeAutoNumber && code[1] == 0) {
+        const RepaintState& r = g_repaint;
+        if (isScreenMode() && r.drawingSubText && g_docWindows.editCtx != kEditMainText) {
+            std::snprintf(bytes, sizeof bytes, "##");
+        } else {
+            std::snprintf(bytes, sizeof bytes, "%d", r.drawingPageNumber);
+        }
+        bytesToWstr(bytes, text.data(), static_cast<int>(text.size()));
+        int offset = 0;
+        if (isScreenMode()) {
+            // Layout reserved an em; a narrower number is centred in it.
+            const int width = getCodeTextWidth(kCodeAutoNumber, shape, text.data());
+            if (width < shape.size)
+                offset = (shape.size - width) / 2;
+        }
+        drawCodeText(kCodeAutoNumber, x + offset, baseline, shape, text.data(), 0);
+        return;
+    }
+    if (code[0] == kCodeAutoNumber) {
+        std::snprintf(bytes, sizeof bytes, "%d", static_cast<int16_t>(code[2]));
+        bytesToWstr(bytes, text.data(), static_cast<int>(text.size()));
+        drawCodeText(kCodeAutoNumber, x, baseline, shape, text.data(), 0);
+    }
+}
+
+// An object placed as a character stands on the baseline with 85 % of its height above it.
+void drawInlineFrame(const TextCode* code, int x, int baseline) {
+    FrameObj* frame = getCodeFrame(code);
+    if (!frame || frame->anchorKind != kAnchorChar)
+        return;
+    int ascent = frame->outerHeight * 85 / 100;
+    int descent = 0;
+    if (!getInlineEqnMetrics(code, &ascent, &descent))
+        ascent = frame->outerHeight * 85 / 100;
+    const RepaintState& r = g_repaint;
+    frame->placedX = static_cast<int16_t>(x - r.textOriginX);
+    frame->placedY = static_cast<int16_t>(std::max(baseline - ascent - r.textOriginY, -g_pageGeom.textTop));
+    updateFrameYSpan(*frame);
+    drawFrameObj(frame, r.textOriginX, r.textOriginY, false);
+}
+
+} // namespace
+
+void drawUnderline(const CharShape& shape, int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return;
+    if (shape.shadeRatio != 0)
+        fillDocShade(x, y, width, height, shape.shadeRatio, shape.shadeColour);
+    if (shape.attributes & kAttrUnderline) {
+        const int lineY = y + height - (isScreenMode() ? unitsPerDot() : 0);
+        const int colour = shape.shadeRatio == 100 ? shape.charColour : shape.shadeColour;
+        drawDocLine(x, lineY, x + width, lineY, shape.shadeRatio == 0 ? shape.charColour : colour);
+    }
+}
+
+int drawCodeText(int kind, int x, int baseline, const CharShape& shape, const TextCode* text, int extraSpacing) {
+    CharShape drawn = shape;
+    if (kind == kCodeNote)
+        drawn.size = static_cast<int16_t>(shape.size * 3 / 4);
+    int pen = x;
+    for (int i = 0; text[i]; ++i) {
+        if (text[i] > kFirstCharCode)
+            drawDocChar(text[i], drawn, pen, baseline);
+        const int width = getCharWidth(text + i, drawn);
+        pen += width + getCharSpacing(text[i], width, drawn) + extraSpacing;
+    }
+    return pen - x;
+}
+
+void drawCodesInShape(int x, int y, const CharShape& shape, const TextCode* codes, int count) {
+    const int limit = count > 0 ? count : 10000;
+    DrawState& c = g_graphics.current;
+    const int32_t mode = c.mode;
+    c.mode = kDrawTransparent;
+    const GlyphShape glyph = glyphShapeOf(shape);
+    const int units = std::max(g_devScale.xDen / std::max(g_devScale.xNum, 1), 1);
+    int pen = x;
+    for (int i = 0; i < limit && codes[i]; ++i) {
+        const int width = getCharWidth(codes + i, shape);
+        const int advance = (width + getCharSpacing(codes[i], width, shape)) / units;
+        drawUnderline(shape, pen * units, (y - shape.size / units) * units, advance * units, shape.size);
+        drawCharGlyph(codes[i], &glyph, pen, y - 1);
+        pen += advance;
+    }
+    c.mode = mode;
+}
+
+bool getBlockSpanInPara(const ParaNode* para, int* start, int* end) {
+    const EditState& e = g_editState;
+    if (!e.blockMode || !e.blockStartPara || !e.blockEndPara || !para || g_repaint.drawingSubText)
+        return false;
+    const ParaNode* first = e.blockStartPara;
+    const ParaNode* last = e.blockEndPara;
+    int firstIndex = e.blockStartIndex, lastIndex = e.blockEndIndex;
+    if (first->number > last->number || (first == last && firstIndex > lastIndex)) {
+        std::swap(first, last);
+        std::swap(firstIndex, lastIndex);
+    }
+    if (para->number < first->number || para->number > last->number)
+        return false;
+    *start = para == first ? firstIndex : 0;
+    *end = para == last ? lastIndex : para->length;
+    return *start < *end;
+}
+
+void drawParaBorder(int x1, int y1, int x2, int y2, const ParaNode* para, int line) {
+    const ParaShape& shape = getParaShapeOf(para);
+    if (shape.borderLine == 0)
+        return;
+    const int kind = shape.borderLine | 0x80;
+    const int dot = isScreenMode() ? unitsPerDot() : 0;
+    if (line == 0 && !(shape.borderJoining && getParaShapeOf(para->prev).borderJoining && para->number != 0))
+        drawBorderSide(x1, y1 - shape.spaceAbove, x2, y1 - shape.spaceAbove, 2, kind);
+    if (line == para->lineCount - 1 &&
+        !(shape.borderJoining && getParaShapeOf(para->next).borderJoining && para->next->number != 0))
+        drawBorderSide(x1, y2 - dot, x2, y2 - dot, 3, kind);
+}
+
+void beginLineDraw(int x1, int y1, int x2, int y2) {
+    pushDrawCtx();
+    int left = x1, top = y1, right = x2, bottom = y2;
+    docToDevXY(&left, &top);
+    docToDevXY(&right, &bottom);
+    DrawState& c = g_graphics.current;
+    const int clipLeft = std::max(left, c.clipX), clipTop = std::max(top, c.clipY);
+    const int clipRight = std::min(right, c.clipX + c.clipW), clipBottom = std::min(bottom, c.clipY + c.clipH);
+    setDrawClip(clipLeft, clipTop, std::max(clipRight - clipLeft, 0), std::max(clipBottom - clipTop, 0));
+    c.mode = kDrawCopy;
+    if (clipRight > clipLeft && clipBottom > clipTop)
+        vdFillRect(clipLeft, clipTop, clipRight - clipLeft, clipBottom - clipTop, c.bg);
+    else
+        sendClip();
+    c.mode = kDrawTransparent;
+    g_graphics.lineBandOpen = true;
+}
+
+void endLineDraw() {
+    g_graphics.lineBandOpen = false;
+    popDrawCtx(0);
+}
+
+namespace {
+
+struct LineCtx {
+    ParaNode* para;
+    int line;
+    int top;
+    int height;
+    int baseline;
+    int gap;
+};
+
+// Draws a control code at the pen; returns how far the pen moves.
+int drawCtrlCode(const LineCtx& lc, const TextCode* code, const CharShape& shape, int x, int advance) {
+    if (codesShown()) {
+        char name[64];
+        getCodeName(code, name, sizeof name, kCodeNameBracketed);
+        std::array<TextCode, 64> text{};
+        bytesToWstr(name, text.data(), static_cast<int>(text.size()));
+        int pen = x;
+        for (int i = 0; text[i]; ++i) {
+            if (text[i] > kFirstCharCode)
+                drawCharInPixel(text[i], shape, pen, lc.baseline, codeColourPixel());
+            pen += text[i] >= 0x80 ? shape.size : shape.size / 2;
+        }
+        return getCodeNameWidth(code, shape);
+    }
+    drawUnderline(shape, x, lc.top, advance, lc.height);
+    TextCode text[kMaxTextUnits + 1] = {};
+    switch (code[0]) {
+    case kCodeDate:
+        formatDateCodeText(code, text);
+        drawCodeText(kCodeDate, x, lc.baseline, shape, text, 0);
+        break;
+    case kCodeTab:
+        if (code[2])
+            drawTabLeader(x, lc.baseline, advance, shape);
+        break;
+    case kCodeBox:
+    case kCodePicture:
+    case kCodeLine:
+        drawInlineFrame(code, x, lc.baseline);
+        break;
+    case kCodeNote:
+    case kCodeAutoNumber:
+        drawNumberCode(code, shape, x, lc.baseline);
+        break;
+    case kCodeMergeField:
+        if (getMergeFieldValue(code, text) && text[0])
+            drawCodeText(kCodeMergeField, x, lc.baseline, shape, text, 0);
+        break;
+    case kCodeOverlap: {
+        int widest = 0;
+        for (int i = 1; i <= 3 && code[i]; ++i)
+            widest = std::max(widest, getCharWidth(code + i, shape));
+        for (int i = 1; i <= 3 && code[i]; ++i)
+            drawDocChar(code[i], shape, x + (widest - getCharWidth(code + i, shape)) / 2, lc.baseline);
+        break;
+    }
+    case kCodeSoftHyphen:
+        if (code[1] > 0)
+            drawDocChar('-', shape, x, lc.baseline);
+        break;
+    case kCodeCrossRef: {
+        const CrossRefPayload* crossRef = getCodePayload<CrossRefPayload>(code);
+        if (crossRef && crossRef->isReference == 1 && crossRef->data) {
+            const int units = std::min(crossRef->dataLength / 2, kCrossRefTextUnits);
+            std::copy_n(crossRef->data, units, text);
+            text[units] = 0;
+            drawCodeText(kCodeCrossRef, x, lc.baseline, shape, text, 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return advance;
+}
+
+int lineEnd(const ParaNode* para, int line) {
+    return line + 1 < para->lineCount ? getLineRec(para, line + 1)->start : para->length;
+}
+
+int lineBaseline(ParaNode* para, int line, int top, int height) {
+    if (para->codeMask & (1u << kCodeBox)) {
+        int ascent = 0, total = 0;
+        const LineRec* record = getLineRec(para, line);
+        measureRunHeight(para, paraText(para) + record->start, lineEnd(para, line) - record->start, &ascent, &total);
+        return top + ascent - 1;
+    }
+    return top + roundPercent(height, 85) - 1;
+}
+
+} // namespace
+
+int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) {
+    LineRec* record = getLineRec(para, line);
+    const int height = getLineHeight(para, line);
+    const int bottom = top + height;
+    const ParaShape& paraShape = getParaShapeOf(para);
+    const int spaceAbove = line == 0 ? paraShape.spaceAbove : 0;
+    if (!isYSpanToDraw(top - spaceAbove, bottom))
+        return bottom;
+    const int gap = getLineGap(para, line);
+    LineCtx lc{para, line, top, height, lineBaseline(para, line, top, height), gap};
+    const int right = std::min(columnX + record->rightLimit, rightClip);
+    beginLineDraw(columnX, top - spaceAbove, right, std::min(bottom, getViewHeightUnits()));
+    drawParaBorder(columnX, top, right, bottom, para, line);
+
+    int blockFrom = 0, blockTo = 0;
+    const bool inBlock = getBlockSpanInPara(para, &blockFrom, &blockTo);
+    int highlightLeft = -1, highlightRight = -1;
+
+    const TextCode* text = paraText(para);
+    const int end = lineEnd(para, line);
+    int pen = columnX + std::max(record->leftLimit, record->leftStart);
+    bool seenNonBlank = false;
+    for (int i = record->start; i < end && pen < right; i += getCodeLength(text[i])) {
+        const TextCode code = text[i];
+        const CharShape& shape = getCharShape(getCharShapeAt(para, i));
+        int advance = getCharAdvance(para, line, i, nullptr);
+        const int penBefore = pen;
+        if (code == kParaEndCode) {
+            if (paraMarksShown())
+                drawCharInPixel(kParaEndMark, shape, pen, lc.baseline, codeColourPixel());
+            advance = 0;
+        } else if (isCtrlCode(code)) {
+            advance = drawCtrlCode(lc, text + i, shape, pen, advance);
+        } else if (code == kFirstCharCode) {
+            if (codesShown())
+                drawCharInPixel(kBlankMark, shape, pen, lc.baseline, codeColourPixel());
+            else if (shape.shadeRatio != 0 || (shape.attributes & kAttrUnderline))
+                drawUnderline(shape, pen, top, advance, height);
+        } else {
+            seenNonBlank = true;
+            drawUnderline(shape, pen, top, advance, height);
+            drawDocChar(code, shape, pen, lc.baseline);
+        }
+        pen += advance;
+        if (inBlock && i >= blockFrom && i < blockTo) {
+            if (highlightLeft < 0)
+                highlightLeft = penBefore;
+            highlightRight = std::max(pen, penBefore + (code == kParaEndCode ? shape.size / 2 : 0));
+        }
+    }
+    (void)seenNonBlank;
+    if (highlightLeft >= 0 && highlightRight > highlightLeft && isScreenMode()) {
+        int x1 = highlightLeft, y1 = top, x2 = std::min(highlightRight, right), y2 = bottom + std::max(gap, 0);
+        docToDevXY(&x1, &y1);
+        docToDevXY(&x2, &y2);
+        vdXorRect(x1, y1, x2 - x1, y2 - y1);
+    }
+    endLineDraw();
+    return bottom;
+}
+
+void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int baseline, int advance, int gapBelow) {
+    drawDocChar(code, shape, x, baseline);
+    if (shape.attributes & kAttrItalic)
+        return;
+    const int h = std::max(shape.size / 4, 1);
+    const int extra = advance - shape.size;
+    // Only the basic pieces are extended: the mixed line characters have no stroke table yet.
+    if (code < kFirstBasicLinePiece || code > kLastBasicLinePiece)
+        return;
+    const int basic = getBasicLineDirs(code);
+    if (!(basic & (kLineDown | kLineRight)))
+        return;
+    const int m = (code - kFirstBasicLinePiece) / kLinePiecesPerSet * 2;
+    const TextCode horizontal = static_cast<TextCode>(m + 12293), vertical = static_cast<TextCode>(m + 12294);
+    // The offsets run while below the gap (or extra width) plus one and a half steps.
+    if ((basic & kLineDown) && gapBelow >= 0 && (gapBelow != 0 || horizontal != 12297))
+        for (int offset = h; offset * 2 < 2 * gapBelow + 3 * h; offset += h)
+            drawDocChar(vertical, shape, x, baseline + offset);
+    if ((basic & kLineRight) && extra >= 0 && (extra != 0 || horizontal != 12297))
+        for (int offset = h; offset * 2 < 2 * extra + 3 * h; offset += h)
+            drawDocChar(horizontal, shape, x + offset, baseline);
+}
+
+int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit) {
+    const int height = getLineHeight(para, line);
+    const int bottom = top + height;
+    if (checkDrawAbort() != 0)
+        return bottom;
+    LineRec* record = getLineRec(para, line);
+    if (!isDocRectInBand(columnX, top, columnX + record->rightLimit, bottom, false))
+        return bottom;
+    const int gap = getLineGap(para, line);
+    LineCtx lc{para, line, top, height, lineBaseline(para, line, top, height), gap};
+    const int right = std::min(columnX + record->rightLimit, rightLimit);
+    drawParaBorder(columnX, top, right, bottom, para, line);
+    const TextCode* text = paraText(para);
+    const int end = lineEnd(para, line);
+
+    // Page numbers were laid out in an em; the difference to the real number is spread over the
+    // line's characters so that the line keeps its length.
+    int spread = 0;
+    if (para->codeMask & (1u << kCodeAutoNumber)) {
+        int difference = 0, characters = 0;
+        for (int i = record->start; i < end; i += getCodeLength(text[i])) {
+            ++characters;
+            if (text[i] == kCodeAutoNumber && text[i + 1] == 0) {
+                const CharShape& shape = getCharShape(getCharShapeAt(para, i));
+                difference += shape.size - getNumberTextWidth(kCodeAutoNumber, g_repaint.drawingPageNumber, shape);
+            }
+        }
+        spread = characters > 0 ? difference / characters : 0;
+    }
+    int pen = columnX + std::max(record->leftLimit, record->leftStart);
+    for (int i = record->start; i < end && pen < right; i += getCodeLength(text[i])) {
+        const TextCode code = text[i];
+        const CharShape& shape = getCharShape(getCharShapeAt(para, i));
+        int advance = getCharAdvance(para, line, i, nullptr);
+        if (code == kParaEndCode)
+            break;
+        if (isCtrlCode(code)) {
+            advance = drawCtrlCode(lc, text + i, shape, pen, advance);
+        } else if (code == kFirstCharCode) {
+            if (shape.shadeRatio != 0 || (shape.attributes & kAttrUnderline))
+                drawUnderline(shape, pen, top, advance, height);
+        } else {
+            drawUnderline(shape, pen, top, advance, height);
+            drawLineDrawingChar(code, shape, pen, lc.baseline, advance, gap);
+        }
+        pen += advance + spread;
+    }
+    return bottom;
+}
+
+std::string formatRoman(int n) {
+    static constexpr std::array<const char*, 10> kDigits = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
+    std::string out;
+    if (n <= 0)
+        return out;
+    out.append(static_cast<std::size_t>(n / 1000), 'm');
+    auto digit = [&](int d, char one, char five, char ten) {
+        for (const char* p = kDigits[static_cast<std::size_t>(d)]; *p; ++p)
+            out.push_back(*p == 'i' ? one : *p == 'v' ? five : ten);
+    };
+    digit(n / 100 % 10, 'c', 'd', 'm');
+    digit(n / 10 % 10, 'x', 'l', 'c');
+    digit(n % 10, 'i', 'v', 'x');
+    return out;
+}
+
+} // namespace qel

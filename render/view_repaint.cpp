@@ -1,0 +1,429 @@
+#include "core/doc_slot.h"
+#include "core/doc_ui_hooks.h"
+#include "core/edit_state.h"
+#include "core/error_state.h"
+#include "core/page_table.h"
+#include "core/pagination.h"
+#include "core/para_edit.h"
+#include "core/para_node.h"
+#include "core/payloads.h"
+#include "core/shape_pool.h"
+#include "render/dev_scale.h"
+#include "render/doc_draw.h"
+#include "render/frame_draw.h"
+#include "render/page_setup.h"
+#include "render/text_line_draw.h"
+#include "render/view_services.h"
+#include "render/view_state.h"
+#include "storage/config.h"
+#include "ui/graphics.h"
+#include "ui/popup_box.h"
+
+#include <algorithm>
+
+namespace qel {
+
+DocView g_docView;
+RepaintState g_repaint;
+
+namespace {
+ViewInvalidateObserver s_invalidateObserver = nullptr;
+RepaintHooks s_hooks;
+
+int unitsPerPixel() {
+    return std::max(g_graphics.unitsPerPixel, 1);
+}
+
+// Note separator lengths by the page set-up's kind.
+int noteSeparatorLength(int kind, int columnWidth) {
+    switch (kind) {
+    case 0:
+        return std::min(3545, columnWidth);
+    case 1:
+        return std::min(1418, columnWidth);
+    case 2:
+        return columnWidth / 3;
+    default:
+        return columnWidth;
+    }
+}
+
+bool isSmallRepaint() {
+    return g_repaint.drawKind <= 3;
+}
+
+bool onScreen() {
+    return g_devScale.mode == kPrintNone;
+}
+
+// The place after (para, line) in its ring; null para at the ring's end.
+void stepLine(ParaNode*& para, int& line) {
+    if (line + 1 < para->lineCount) {
+        ++line;
+        return;
+    }
+    para = para->next->number != 0 ? para->next : nullptr;
+    line = 0;
+}
+
+int pageXOffset(int page) {
+    const PageGeometry& geom = g_pageGeom;
+    int x = geom.viewLeft - g_docView.scrollX;
+    if (geom.pageView && (getPageTable()[page].pageNumber & 1))
+        x += curDocSlot().pageSetup.margins[kMarginBinding];
+    return x;
+}
+
+void clearView(int x1, int y1, int x2, int y2) {
+    clearViewRect(std::max(x1, -g_docView.scrollX - getViewWidthUnits()), std::max(y1, 0), x2,
+                  std::min(y2, getViewHeightUnits()));
+}
+
+// Whether (para, line) is at or past the cursor's line.
+bool reachedCursor(const ParaNode* para, int line) {
+    const EditState& e = g_editState;
+    if (!e.cursorPara)
+        return true;
+    return para->number > e.cursorPara->number || (para == e.cursorPara && line >= e.cursorLine);
+}
+
+void setStart(ParaNode* para, int line) {
+    g_repaint.startPara = para;
+    g_repaint.startLine = line;
+}
+
+} // namespace
+
+void resetDocView() {
+    g_docView = DocView{};
+    g_repaint = RepaintState{};
+    s_hooks = RepaintHooks{};
+}
+
+void setRepaintHooks(const RepaintHooks& hooks) {
+    s_hooks = hooks;
+}
+
+int getViewHeightUnits() {
+    return g_docView.height * unitsPerPixel();
+}
+
+int getViewWidthUnits() {
+    return g_docView.width * unitsPerPixel();
+}
+
+void setViewInvalidateObserver(ViewInvalidateObserver observer) {
+    s_invalidateObserver = observer;
+}
+
+bool isRepaintPending() {
+    return g_repaint.pending != 0;
+}
+
+bool isYSpanToDraw(int top, int bottom) {
+    if (top >= getViewHeightUnits() || bottom < 0 || bottom < top)
+        return false;
+    if (g_repaint.drawKind == kPendingStrip) {
+        const int widen = onScreen() ? unitsPerPixel() : 0;
+        return bottom >= g_repaint.stripTop - widen && top <= g_repaint.stripBottom + widen;
+    }
+    return true;
+}
+
+namespace {
+
+void repaintStrip(int kind, int pixels) {
+    RepaintState& r = g_repaint;
+    const int viewHeight = g_docView.height;
+    pixels = std::clamp(pixels, 0, viewHeight);
+    const int topPixel = kind == kRepaintStripTop ? 0 : viewHeight - pixels;
+    pushDrawCtx();
+    DrawState savedViewport;
+    saveDocViewport(&savedViewport);
+    setDocViewport(g_docView.x, g_docView.y, g_docView.width, g_docView.height);
+    const int clipTop = std::max(topPixel - 2, 0);
+    setDrawClip(0, clipTop, g_docView.width, topPixel + pixels - clipTop);
+    r.stripTop = topPixel * unitsPerPixel();
+    r.stripBottom = (topPixel + pixels) * unitsPerPixel();
+    r.pending = kPendingStrip;
+    setStart(g_editState.curText, 0);
+    repaintView(false);
+    r.pending = 0;
+    restoreDocViewport(&savedViewport);
+    popDrawCtx(0);
+}
+
+} // namespace
+
+void invalidateView(int kind, ParaNode* para, int line) {
+    if (s_invalidateObserver)
+        s_invalidateObserver(kind, para, line);
+    RepaintState& r = g_repaint;
+    if (!g_docView.shown || g_docWindows.editCtx == kEditLayoutOnly || r.suppressCount > 0)
+        return;
+    ++r.invalidateCount;
+    r.lastKind = kind;
+    if (kind == kRepaintStripTop || kind == kRepaintStripBottom) {
+        if (g_docWindows.editCtx == kEditTable)
+            return;
+        if (g_graphics.macroRepeating) {
+            kind = kRepaintView;
+        } else if (r.pending) {
+            const bool manyColumns = getPageColumnCount(g_docView.topPage) > 1;
+            if (!g_editState.blockMode || kind == kRepaintStripTop || r.pending > kRepaintPending || manyColumns) {
+                kind = kRepaintView;
+            } else {
+                repaintView(false);
+            }
+        }
+        if (kind != kRepaintView) {
+            repaintStrip(kind, line);
+            return;
+        }
+    }
+    if (kind & (kRepaintView | kRepaintViewRulers | kRepaintViewBackground)) {
+        r.pending |= kPendingWholeView | (kind & kPendingClear);
+        if (kind & kRepaintViewRulers)
+            r.rulersPending = true;
+        setStart(g_editState.curText, 0);
+        return;
+    }
+    if (!para)
+        return;
+    if (!r.pending) {
+        setStart(para, line);
+    } else {
+        if (r.startPara != para)
+            r.pending |= kPendingManyParas;
+        if (r.startPara && (para->number < r.startPara->number || (para == r.startPara && line < r.startLine)))
+            setStart(para, line);
+        else if (!r.startPara)
+            setStart(para, line);
+    }
+    r.pending |= static_cast<uint8_t>(kind & 0x07);
+}
+
+void moveRepaintMark(ParaNode* from, ParaNode* to) {
+    RepaintState& r = g_repaint;
+    if (r.pending && r.startPara == from)
+        setStart(to, 0);
+}
+
+bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
+    RepaintState& r = g_repaint;
+    const PageGeometry& geom = g_pageGeom;
+    const PageSetup& setup = curDocSlot().pageSetup;
+    const int page = position.page;
+    PageRec& record = getPageTable()[page];
+    calcPageColumns(page);
+    const PaginationState& state = g_editState.pagination;
+    const int columnWidth = g_editState.colWidth;
+    const int textTop = pageY + geom.textTop;
+    const int textBottom = pageY + geom.textBottom;
+    const bool screen = onScreen();
+    r.textOriginX = xOffset;
+    r.textOriginY = textTop;
+    r.drawingPageNumber = record.pageNumber;
+    r.drawingSubText = false;
+    if (!screen)
+        drawPageFrames(page, pageY, xOffset);
+
+    for (int c = position.column; c < state.colCount; ++c) {
+        const ColumnRec& column = record.columns[static_cast<std::size_t>(c)];
+        const int columnX = xOffset + c * state.colPitch;
+        const bool lastColumn = c + 1 >= state.colCount;
+        const int rightClip = screen && lastColumn ? getViewWidthUnits() : columnX + columnWidth;
+        const int noteTop = column.noteHeight > 0 ? textBottom - column.noteHeight : textBottom;
+        if (screen && !isSmallRepaint())
+            clearView(columnX, textTop + column.filled, rightClip, noteTop);
+        ParaNode* para = c == position.column && position.para ? position.para : column.firstPara;
+        int line = c == position.column && position.para ? position.line : column.firstLine;
+        int previousBottom = -1;
+        while (column.lastPara && para) {
+            const LineRec* lineRecord = getLineRec(para, line);
+            const int top = textTop + lineRecord->y;
+            const int spaceAbove = line == 0 ? getParaShapeOf(para).spaceAbove : 0;
+            if (screen && previousBottom >= 0)
+                clearView(columnX, previousBottom, rightClip, top - spaceAbove);
+            previousBottom = screen ? drawTextLine(para, line, top, columnX, rightClip)
+                                    : drawPrintLine(para, line, top, columnX, rightClip);
+            const bool columnEnd = para == column.lastPara && line == column.lastLine;
+            const bool paraEnd = line + 1 >= para->lineCount;
+            ParaNode* nextPara = para;
+            int nextLine = line;
+            stepLine(nextPara, nextLine);
+            if (nextPara)
+                setStart(nextPara, nextLine);
+            if (screen) {
+                if (r.drawKind == kRepaintFromLine || (isSmallRepaint() && paraEnd)) {
+                    r.pending = 0;
+                    return false;
+                }
+                if (stopOnKey) {
+                    if (isKeyWaiting()) {
+                        r.inputSeen = true;
+                        return true;
+                    }
+                    if (r.inputSeen && reachedCursor(para, line) && r.lastKind <= 3)
+                        return true;
+                }
+            } else if (g_errorState.code != 0) {
+                return true;
+            }
+            if (columnEnd || !nextPara)
+                break;
+            para = nextPara;
+            line = nextLine;
+        }
+        if (!screen || !isSmallRepaint()) {
+            if (!screen || r.drawKind > 15)
+                drawColumnSeparators(page, c, pageY, xOffset);
+            if (column.noteHeight > 0 && column.notePara) {
+                const int separatorY = noteTop - setup.footnoteGaps[1];
+                drawDocLine(columnX, separatorY, columnX + noteSeparatorLength(setup.footnoteSeparator, columnWidth),
+                            separatorY, 0);
+                drawParasInRect(column.notePara, column.noteLine, noteTop, column.noteHeight, columnX,
+                                columnX + columnWidth, column.note);
+            }
+        }
+    }
+
+    if (!(screen && isSmallRepaint())) {
+        const bool lastPage = page >= g_editState.lastPage;
+        if (screen) {
+            clearView(xOffset - geom.viewLeft, pageY, getViewWidthUnits(), textTop);
+            const int bandBottom =
+                lastPage ? std::max(getViewHeightUnits(), pageY + geom.pageLength) : pageY + geom.pageLength;
+            const int lastNoteBottom = textBottom;
+            clearView(xOffset - geom.viewLeft, lastNoteBottom, getViewWidthUnits(), bandBottom);
+        }
+        drawHeadersFooters(page, pageY, xOffset, true, true);
+        if (lastPage && g_editState.endnotes)
+            drawEndnotePage(page, pageY, xOffset);
+        if (screen && !geom.pageView) {
+            drawPaperEdge(pageY, page == 0 ? 255 : getPageTable()[page - 1].endKind);
+            drawPaperEdge(pageY + geom.pageLength, record.endKind);
+        }
+        if (screen)
+            drawPageFrames(page, pageY, xOffset);
+        if (page > 0)
+            drawPageBorder(page - 1, pageY - geom.pageLength, xOffset);
+        drawPageBorder(page, pageY, xOffset);
+    }
+    return false;
+}
+
+int repaintView(bool stopOnKey) {
+    RepaintState& r = g_repaint;
+    if (openPopupCount() > 0 || !g_docView.shown)
+        return 0;
+    if (r.pending == 0) {
+        if (r.rulersPending && s_hooks.drawRulers)
+            s_hooks.drawRulers();
+        r.rulersPending = false;
+        return 0;
+    }
+    GraphicsState& g = g_graphics;
+    const int savedFg = g.current.fg, savedBg = g.current.bg;
+    g_devScaleSource.mode = kPrintNone;
+    setDevScale();
+    pushDrawCtx();
+    if (r.pending != kPendingStrip)
+        setDocViewport(g_docView.x, g_docView.y, g_docView.width, g_docView.height);
+    g.current.fg = g_config.get(cfg::kTextColour);
+    g.current.bg = g_config.get(cfg::kBackgroundColour);
+    g.current.mode = kDrawCopy;
+    r.drawKind = r.pending;
+
+    bool interrupted = false;
+    if (g_docWindows.editCtx == kEditTable && s_hooks.isEditingTable && s_hooks.isEditingTable()) {
+        if (s_hooks.drawCurrentTable)
+            s_hooks.drawCurrentTable();
+        r.pending = 0;
+    } else if (g_editState.curText && g_docWindows.editCtx == kEditMainText) {
+        if (r.pending & kPendingClear) {
+            vdFillRect(0, 0, g_docView.width, g_docView.height, g.current.bg);
+            r.pending &= static_cast<uint8_t>(~kPendingClear);
+            r.drawKind = r.pending;
+        }
+        const PageGeometry& geom = g_pageGeom;
+        if (!r.startPara)
+            setStart(g_editState.curText, 0);
+        LinePos position = makeTextPos(r.startPara, r.startLine);
+        findPosPage(position);
+        const int viewHeight = getViewHeightUnits();
+        int page = position.page;
+        if (page < g_docView.topPage) {
+            // Marks above the view: drawing starts with the first visible page.
+            page = g_docView.topPage;
+            position = LinePos{};
+            position.page = static_cast<int16_t>(page);
+        }
+        int pageY = (page - g_docView.topPage) * geom.pageLength - g_docView.topOffset;
+        r.inputSeen = r.inputSeen && stopOnKey;
+        while (r.pending != 0 && pageY < viewHeight && page <= g_editState.lastPage) {
+            if (position.page != page) {
+                position = LinePos{};
+                position.page = static_cast<int16_t>(page);
+            }
+            if (!position.para) {
+                const ColumnRec& first = getPageTable()[page].columns[0];
+                position.para = first.firstPara;
+                position.line = first.firstLine;
+                position.column = 0;
+            }
+            if (pageY + geom.pageLength > 0 && drawPageFrom(pageY, stopOnKey, position, pageXOffset(page))) {
+                interrupted = true;
+                break;
+            }
+            ++page;
+            pageY += geom.pageLength;
+            if (page > g_editState.lastPage && g_editState.pagination.pending && pageY < viewHeight)
+                paginateUpTo(-1, false);
+        }
+        if (!interrupted && r.pending != 0 && pageY < viewHeight && (r.pending & (kPendingWholeView | kPendingStrip)))
+            clearView(-getViewWidthUnits(), pageY, getViewWidthUnits(), viewHeight);
+    }
+    if (!interrupted) {
+        r.pending = 0;
+        r.inputSeen = false;
+        r.startPara = nullptr;
+    }
+    popDrawCtx(0);
+    g.current.fg = savedFg;
+    g.current.bg = savedBg;
+    if (!interrupted && r.rulersPending) {
+        if (s_hooks.drawRulers)
+            s_hooks.drawRulers();
+        r.rulersPending = false;
+    }
+    return 0;
+}
+
+void repaintFromCursor() {
+    invalidateView(kRepaintFromLine, g_editState.cursorPara, g_editState.cursorLine);
+    if (!(g_repaint.pending & kPendingWholeView))
+        repaintView(true);
+}
+
+int printPage(int page) {
+    const PageGeometry saved = g_pageGeom;
+    usePageViewGeometry();
+    const PageSetup& setup = curDocSlot().pageSetup;
+    int xOffset = setup.margins[kMarginLeft];
+    if (getPageTable()[page].pageNumber & 1)
+        xOffset += setup.margins[kMarginBinding];
+    LinePos position;
+    position.page = static_cast<int16_t>(page);
+    const ColumnRec& first = getPageTable()[page].columns[0];
+    position.para = first.firstPara;
+    position.line = first.firstLine;
+    const int savedKind = g_repaint.drawKind;
+    g_repaint.drawKind = kPendingWholeView;
+    const bool stopped = drawPageFrom(0, false, position, xOffset);
+    g_repaint.drawKind = savedKind;
+    g_pageGeom = saved;
+    return stopped || g_errorState.code != 0 ? 0 : 1;
+}
+
+} // namespace qel

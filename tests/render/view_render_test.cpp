@@ -1,0 +1,192 @@
+// The document view drawn through the memory video driver: golden images of the fixture document
+// at 100 % and 200 % and with its codes shown, the lines each repaint kind draws (counted from the
+// glyphs that reach the driver), interrupted repaints that resume, scroll strips, and marks below
+// the view. QEL_UPDATE_GOLDEN=1 rewrites the images under tests/render/golden/.
+#include "render/text_line_draw.h"
+#include "tests/render/render_fixture.h"
+#include "tests/ui/golden_image.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace qel::testing {
+namespace {
+
+constexpr const char* kGoldenFolder = "tests/render/golden";
+
+class ViewRenderTest : public RenderTest {};
+
+TEST_F(ViewRenderTest, FixtureDocumentAtOneHundredPercent) {
+    buildFixtureDoc();
+    markBlock(paraAt(0), 8, paraAt(0), 20);
+    g_config.set(cfg::kMarksShown, 1);
+    EXPECT_TRUE(matchesGolden(renderView(), "view_100", kGoldenFolder));
+}
+
+TEST_F(ViewRenderTest, FixtureDocumentAtTwoHundredPercent) {
+    buildFixtureDoc();
+    markBlock(paraAt(0), 8, paraAt(1), 4);
+    setZoom(7);
+    EXPECT_TRUE(matchesGolden(renderView(), "view_200", kGoldenFolder));
+}
+
+TEST_F(ViewRenderTest, FixtureDocumentWithItsCodesShown) {
+    buildFixtureDoc();
+    g_config.set(cfg::kMarksShown, 3);
+    EXPECT_TRUE(matchesGolden(renderView(), "view_codes", kGoldenFolder));
+}
+
+// The glyph puts that reach the driver, and which laid-out line of the main text each falls on.
+struct GlyphRecorder {
+    static inline std::vector<int> rows; // the y of each 1-bit image put, screen pixels
+    static inline int (*realPutBits)(void*, const DrawState*, const uint8_t*, int, int, int, int) = nullptr;
+
+    static void install() {
+        rows.clear();
+        realPutBits = g_graphics.video.vdPutBits;
+        g_graphics.video.vdPutBits = [](void* ctx, const DrawState* st, const uint8_t* bits, int x, int y, int w,
+                                        int h) {
+            rows.push_back(st->originY + y + h / 2);
+            return realPutBits(ctx, st, bits, x, y, w, h);
+        };
+    }
+};
+
+using LineId = std::pair<int, int>; // paragraph number, line
+
+class RepaintKindTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        buildFixtureDoc();
+        renderView();
+        GlyphRecorder::install();
+    }
+
+    // The main-text lines of the first page whose band holds a glyph put since the recorder was
+    // cleared.
+    std::set<LineId> drawnLines() {
+        std::set<LineId> lines;
+        const int units = g_graphics.unitsPerPixel;
+        for (int row : GlyphRecorder::rows)
+            for (const auto& [id, span] : lineSpans())
+                if (row * units >= span.first && row * units < span.second)
+                    lines.insert(id);
+        GlyphRecorder::rows.clear();
+        return lines;
+    }
+
+    // Every main-text line on the first page with its vertical span in view units.
+    std::map<LineId, std::pair<int, int>> lineSpans() {
+        std::map<LineId, std::pair<int, int>> spans;
+        const ColumnRec& column = getPageTable()[0].columns[0];
+        ParaNode* para = column.firstPara;
+        int line = column.firstLine;
+        while (para) {
+            const int top = g_pageGeom.textTop + getLineRec(para, line)->y;
+            spans[{para->number, line}] = {top, top + getLineHeight(para, line)};
+            if (para == column.lastPara && line == column.lastLine)
+                break;
+            if (++line >= para->lineCount) {
+                line = 0;
+                para = para->next->number ? para->next : nullptr;
+            }
+        }
+        return spans;
+    }
+
+    std::set<LineId> linesFrom(LineId first, LineId last) {
+        std::set<LineId> lines;
+        for (const auto& [id, span] : lineSpans())
+            if (id >= first && id <= last)
+                lines.insert(id);
+        return lines;
+    }
+};
+
+TEST_F(RepaintKindTest, EachKindDrawsExactlyItsLines) {
+    ParaNode* first = paraAt(0);
+    ASSERT_GE(first->lineCount, 3);
+    const LineId end{g_editState.curText->prev->number, g_editState.curText->prev->lineCount - 1};
+    struct Case {
+        int kind;
+        int para;
+        int line;
+        std::set<LineId> expected;
+    };
+    const std::vector<Case> cases = {
+        {kRepaintFromLine, 0, 1, {{0, 1}}},
+        {kRepaintFromPara, 0, 1, linesFrom({0, 1}, {0, first->lineCount - 1})},
+        {kRepaintFromPara, 1, 0, linesFrom({1, 0}, {1, paraAt(1)->lineCount - 1})},
+        {kRepaintPending, 1, 0, linesFrom({1, 0}, end)},
+    };
+    for (const Case& c : cases) {
+        invalidateView(c.kind, paraAt(c.para), c.line);
+        repaintView(false);
+        EXPECT_EQ(drawnLines(), c.expected) << "kind " << c.kind << " at " << c.para << ":" << c.line;
+        EXPECT_FALSE(isRepaintPending());
+    }
+}
+
+TEST_F(RepaintKindTest, MarksInTwoParagraphsRepaintFromTheEarlierToTheBottom) {
+    const LineId end{g_editState.curText->prev->number, g_editState.curText->prev->lineCount - 1};
+    invalidateView(kRepaintFromLine, paraAt(2), 0);
+    invalidateView(kRepaintFromLine, paraAt(0), 2);
+    repaintView(false);
+    EXPECT_EQ(drawnLines(), linesFrom({0, 2}, end));
+}
+
+TEST_F(RepaintKindTest, AWaitingKeyInterruptsAndTheNextRepaintGoesOn) {
+    static int polls = 0;
+    polls = 0;
+    g_docUiHooks.keyWaiting = [] { return ++polls == 2; };
+    invalidateView(kRepaintView, nullptr, 0);
+    repaintView(true);
+    const std::set<LineId> before = drawnLines();
+    EXPECT_EQ(before, linesFrom({0, 0}, {0, 1}));
+    EXPECT_TRUE(isRepaintPending());
+    g_docUiHooks.keyWaiting = nullptr;
+    repaintView(true);
+    const std::set<LineId> after = drawnLines();
+    EXPECT_FALSE(isRepaintPending());
+    EXPECT_EQ(*after.begin(), (LineId{0, 2}));
+    std::set<LineId> all = before;
+    all.insert(after.begin(), after.end());
+    EXPECT_EQ(all.size(), lineSpans().size());
+}
+
+TEST_F(RepaintKindTest, AScrollStripRepaintsOnlyTheStrip) {
+    ui->screen.clear(2);
+    const PixelImage marked = ui->screen.image();
+    invalidateView(kRepaintStripBottom, nullptr, 16);
+    for (int y = 0; y < kViewHeight - 16 - 2; ++y)
+        for (int x = 0; x < kViewWidth; ++x)
+            ASSERT_EQ(ui->screen.image().at(x, y), marked.at(x, y)) << x << "," << y;
+    int changed = 0;
+    for (int y = kViewHeight - 16; y < kViewHeight; ++y)
+        for (int x = 0; x < kViewWidth; ++x)
+            changed += ui->screen.image().at(x, y) != marked.at(x, y);
+    EXPECT_GT(changed, kViewWidth * 16 / 2);
+}
+
+TEST_F(RepaintKindTest, AMarkBelowTheViewDrawsNothingAndClearsThePending) {
+    g_docView.height = 40; // the view ends above the last paragraph
+    const PixelImage before = ui->screen.image();
+    invalidateView(kRepaintFromLine, g_editState.curText->prev, 0);
+    repaintView(false);
+    EXPECT_TRUE(drawnLines().empty());
+    EXPECT_FALSE(isRepaintPending());
+    EXPECT_EQ(describeDifference(before, ui->screen.image()), "");
+}
+
+TEST_F(RepaintKindTest, NothingIsMarkedWhileNoViewIsKept) {
+    g_docView.shown = false;
+    invalidateView(kRepaintView, nullptr, 0);
+    EXPECT_FALSE(isRepaintPending());
+}
+
+} // namespace
+} // namespace qel::testing
