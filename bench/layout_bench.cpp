@@ -5,6 +5,7 @@
 #include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/cursor.h"
 #include "core/editor_services.h"
 #include "core/error_state.h"
 #include "core/johab_literal.h"

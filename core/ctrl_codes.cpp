@@ -7,6 +7,7 @@
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
+#include "core/undelete.h"
 #include "core/johab_literal.h"
 #include "core/memory.h"
 #include "core/page_table.h"

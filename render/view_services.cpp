@@ -38,6 +38,12 @@ void invalidateView(int kind, ParaNode* para, int line) {
 
 void moveRepaintMark(ParaNode*, ParaNode*) {}
 
+bool isViewRepaintPending() {
+    return false;
+}
+
+void clearViewRepaintPending() {}
+
 bool loadPageSetup() {
     const PageSetup& setup = curDocSlot().pageSetup;
     int across = setup.landscape ? setup.paperLength : setup.paperWidth;

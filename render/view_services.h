@@ -15,11 +15,18 @@ enum ViewRepaint : int {
     kRepaintFromPara = 2,
     kRepaintPending = 4,
     kRepaintView = 32,
+    kRepaintStripAbove = 33, // the view's rows moved down by n pixels
+    kRepaintStripBelow = 34, // the view's rows moved up by n pixels
+    kRepaintViewAndStatus = 64,
     kRepaintViewBackground = 128,
 };
 
 // Marks the view for repainting; does nothing while no document view is kept.
 void invalidateView(int kind, ParaNode* para, int line);
+// Whether repaint marks wait to be painted; clearing them drops them (the typing fast path draws
+// its one glyph itself).
+bool isViewRepaintPending();
+void clearViewRepaintPending();
 // Sees every repaint request before it is handled (tests count them); null: none.
 using ViewInvalidateObserver = void (*)(int kind, ParaNode* para, int line);
 void setViewInvalidateObserver(ViewInvalidateObserver observer);

@@ -6,6 +6,7 @@
 // two-column section and a wrapping frame.
 #include "core/code_pass.h"
 #include "core/doc_ui_hooks.h"
+#include "core/cursor.h"
 #include "core/editor_services.h"
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
