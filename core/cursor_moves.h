@@ -1,6 +1,7 @@
 // The handlers of the cursor movement and deletion keys: character, word, line, screen, page and
 // text moves, view scrolling, the deletions of characters, words and lines, and the insert key;
-// and the table binding them to their keys, which the editing key table takes over.
+// and the table binding them (with Tab and Enter of typing) to their keys, which the editing key
+// table takes over.
 #pragma once
 
 #include "ui/key_code.h"
