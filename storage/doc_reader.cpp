@@ -2,9 +2,9 @@
 
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
+#include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/cursor.h"
 #include "core/editor_services.h"
 #include "core/error_state.h"
 #include "core/font_name_lists.h"

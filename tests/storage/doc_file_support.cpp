@@ -1,7 +1,7 @@
 #include "tests/storage/doc_file_support.h"
 
-#include "core/edit_state.h"
 #include "core/cursor.h"
+#include "core/edit_state.h"
 #include "core/editor_services.h"
 #include "storage/file_names.h"
 #include "storage/install_dirs.h"
