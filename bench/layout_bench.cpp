@@ -2,6 +2,7 @@
 // five-line paragraphs a page): the whole document from scratch, and one keystroke in its middle (typing
 // and deleting a syllable that adds and removes a line, each followed by the pagination the view
 // asks for to show the cursor). The keystroke must cost the same whatever the document's length.
+#include "core/cursor.h"
 #include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"

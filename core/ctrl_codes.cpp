@@ -15,6 +15,7 @@
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
+#include "core/undelete.h"
 #include "core/wide_string.h"
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"

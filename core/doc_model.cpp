@@ -6,12 +6,17 @@
 #include "core/payload_registry.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "core/typing.h"
+#include "core/undelete.h"
 #include "storage/temp_registry.h"
 
 namespace qel {
 
 void resetDocModel() {
     resetDocWindows();
+    // The deleted-text rings hold shapes and payloads: they go before the pools do.
+    resetUndelete();
+    resetTyping();
     resetEditState();
     resetStyleTables();
     resetPayloads();

@@ -1,6 +1,7 @@
-// The editing state of the current text: the ring being edited, the cursor, the typing shape, the
-// column being laid out and the lists the code pass rebuilds. One record for the program; window
-// and sub-text switches save it and restore it by value.
+// The editing state of the current text: the ring being edited, the cursor with its screen place
+// and the view's scroll, the marked block, the typing shape, the column being laid out and the
+// lists the code pass rebuilds. One record for the program; window and sub-text switches save it
+// and restore it by value.
 #pragma once
 
 #include "core/page_records.h"
@@ -14,6 +15,24 @@ namespace qel {
 struct FrameObj;
 struct ParaNode;
 
+// What scrollToCursor is told happened since the last scroll (EditState::scrollReq).
+enum ScrollRequest : uint8_t {
+    kScrollCursorSet = 0x01,
+    kScrollKeepGoalX = 0x02, // a vertical move: the goal x stays
+    kScrollPageMove = 0x04,
+    kScrollPageTop = 0x08, // show the cursor line at its place on the page
+    kScrollCentre = 0x10,
+    kScrollToTop = 0x20,
+};
+
+enum BlockMode : uint8_t { kBlockNone = 0, kBlockOrdinary = 1, kBlockArea = 2 };
+
+// A line of the text by paragraph number; the largest values mean "no line".
+struct BlockMark {
+    int32_t paraNumber = 0x7FFFFFFF;
+    int32_t line = 0x7FFFFFFF;
+};
+
 struct EditState {
     ParaNode* curText = nullptr; // head of the ring being edited
     ParaNode* cursorPara = nullptr;
@@ -22,12 +41,46 @@ struct EditState {
     int cursorLineStart = 0;
     LinePos cursorPos;
     ParaNode* topPara = nullptr; // first paragraph shown in the view
-    uint8_t blockMode = 0;       // 0 no block, 1 a block is marked, 2 a column block
     ParaNode* blockStartPara = nullptr;
     int blockStartIndex = 0;
     ParaNode* blockEndPara = nullptr;
     int blockEndIndex = 0;
     int lastPage = 0; // highest page index in use
+
+    // Where the cursor stands on the screen; x values from the column's left edge, all in units.
+    int cursorX = 0;
+    int caretX = 0;    // where the caret is drawn; the goal x at a paragraph end in some vertical moves
+    int goalX = 0;     // the x vertical moves aim at
+    int goalViewX = 0; // the same goal as a view coordinate
+    int caretScreenX = 0;
+    int caretScreenY = 0; // top of the cursor line inside the view
+    int caretBaseY = 0;
+    int cursorDocY = 0; // the cursor line's y over stacked pages as of the last scroll
+    int cursorLineNo = 1;
+    int viewLeft = 0; // horizontal scroll
+    int viewWidth = 9000;
+    int viewHeight = 6000;
+    uint8_t scrollReq = 0; // ScrollRequest bits
+    bool statusDirty = false;
+    bool cursorMoved = false;
+    bool reloadShapeOnMove = true;
+    int movesSuppressed = 0; // while above 0 a step does not count as a cursor move
+    // The go-back position: where the cursor stood before the first move since the last scroll.
+    ParaNode* prevPara = nullptr;
+    int prevIndex = 0;
+    // What the status line and ruler were last drawn for.
+    int shownParaShape = -1;
+    int shownLeftLimit = -1;
+    int shownPage = -1;
+    int shownColumn = -1;
+    int shownPageOffset = 0;
+
+    // The marked block (start never after end) while blockMode is not 0.
+    uint8_t blockMode = kBlockNone;
+    int areaLeftX = 0;
+    int areaRightX = 0;
+    BlockMark blockMark;      // the last line whose highlight this round repaints
+    int highlightRepaint = 0; // repaint requests this round; the view counts them
 
     CharShape pendingCharShape = makeDefaultCharShape(); // the next typed character's shape
     int16_t pendingCharShapeIdx = -1;                    // its pool index; -1 until interned

@@ -1,7 +1,6 @@
-// The cursor, undelete, sub-text, window and numbering services the document model calls after an
-// edit. Their full forms belong to the cursor, the undelete buffers, the sub-texts, the windows and
-// outline numbering; until those exist the bodies in editor_services.cpp do the least the model
-// needs: the cursor is only clamped to its paragraph and outline labels are empty.
+// The sub-text, window and numbering services the document model calls after an edit. Their full
+// forms belong to the sub-texts, the windows and outline numbering; until those exist the bodies in
+// editor_services.cpp do the least the model needs: outline labels are empty.
 #pragma once
 
 #include "core/text_code.h"
@@ -17,15 +16,6 @@ struct ParaNode;
 void refreshEquationSize(BoxObj* box);
 // A frame's size follows its caption text after the caption was laid out again.
 void calcFrameTextSize(FrameObj* frame);
-
-// Moves the cursor of the current text and recomputes the cursor line.
-void setCursor(ParaNode* para, int index);
-void scrollToCursor();
-// Moves the cursor to the end of the word it stands in.
-void moveCursorToWordEnd();
-
-// Keeps deleted text for undelete.
-void saveForUndelete(ParaNode* para, int at, int count);
 
 // Leaves any sub-text for the main text of the current window.
 void leaveSubText(bool quiet);

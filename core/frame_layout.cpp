@@ -2,6 +2,7 @@
 
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
+#include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
@@ -122,14 +123,6 @@ void avoidPlacedFrames(const FrameObj* frame, int room, int* page, int* column, 
             break;
         }
     }
-}
-
-// The line of `para` that holds unit `index`.
-int findLineOfIndex(const ParaNode* para, int index) {
-    int line = 0;
-    while (line + 1 < para->lineCount && getLineRec(para, line + 1)->start <= index)
-        ++line;
-    return line;
 }
 
 // Where a frame's code goes on the page when the frame stands at y: the start of the last

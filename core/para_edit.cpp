@@ -3,6 +3,8 @@
 #include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
+#include "core/cursor.h"
+#include "core/cursor_moves.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
@@ -286,7 +288,7 @@ bool insTextAtCursor(const TextCode* text, int mode) {
     if (!state.cursorPara)
         return false;
     if (mode == 0)
-        moveCursorToWordEnd();
+        moveWordEnd();
     else if (mode == 1)
         setCursor(state.cursorPara, getNextCharIndex(state.cursorPara, state.cursorIndex));
     for (int start = 0;;) {

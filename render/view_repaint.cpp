@@ -120,6 +120,10 @@ bool isRepaintPending() {
     return g_repaint.pending != 0;
 }
 
+void clearRepaintPending() {
+    g_repaint.pending = 0;
+}
+
 bool isYSpanToDraw(int top, int bottom) {
     if (top >= getViewHeightUnits() || bottom < 0 || bottom < top)
         return false;
@@ -162,6 +166,7 @@ void invalidateView(int kind, ParaNode* para, int line) {
     if (!g_docView.shown || g_docWindows.editCtx == kEditLayoutOnly || r.suppressCount > 0)
         return;
     ++r.invalidateCount;
+    ++g_editState.highlightRepaint; // block marking counts the requests of its round
     r.lastKind = kind;
     if (kind == kRepaintStripTop || kind == kRepaintStripBottom) {
         if (g_docWindows.editCtx == kEditTable)

@@ -34,6 +34,8 @@ void setViewInvalidateObserver(ViewInvalidateObserver observer);
 void moveRepaintMark(ParaNode* from, ParaNode* to);
 // Whether a repaint is pending.
 bool isRepaintPending();
+// Drops the waiting repaint marks (the typing fast path draws its one glyph itself).
+void clearRepaintPending();
 
 // Repaints what is marked; with stopOnKey a waiting key interrupts it after the current line and
 // the next call goes on with the first line not drawn. Nothing while a pop-up box is open.

@@ -2,6 +2,7 @@
 
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
+#include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"

@@ -5,6 +5,7 @@
 // footnotes, an endnote, a protected block, widow/orphan paragraphs, page and column breaks, a
 // two-column section and a wrapping frame.
 #include "core/code_pass.h"
+#include "core/cursor.h"
 #include "core/doc_ui_hooks.h"
 #include "core/editor_services.h"
 #include "core/para_edit.h"

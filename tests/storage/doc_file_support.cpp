@@ -1,5 +1,6 @@
 #include "tests/storage/doc_file_support.h"
 
+#include "core/cursor.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
 #include "core/page_table.h"

@@ -1,0 +1,487 @@
+#include "core/cursor_moves.h"
+
+#include "core/char_metrics.h"
+#include "core/ctrl_codes.h"
+#include "core/cursor.h"
+#include "core/edit_state.h"
+#include "core/line_steps.h"
+#include "core/page_table.h"
+#include "core/pagination.h"
+#include "core/para_edit.h"
+#include "core/para_list.h"
+#include "core/para_node.h"
+#include "core/typing.h"
+#include "core/undelete.h"
+#include "render/view_services.h"
+#include "storage/config.h"
+#include "ui/graphics.h"
+#include "ui/status_line_hooks.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qel {
+
+namespace {
+
+// How far the screen moves and the view's last line lies from its bottom edge.
+constexpr int kScreenMoveMargin = 251;
+constexpr int kScrollStep = 250;
+
+enum ModifiedKeys : KeyCode {
+    kKeyShiftHome = 515,
+    kKeyShiftUp = 516,
+    kKeyShiftPgUp = 517,
+    kKeyShiftLeft = 519,
+    kKeyShiftRight = 521,
+    kKeyShiftEnd = 523,
+    kKeyShiftDown = 524,
+    kKeyShiftPgDn = 525,
+    kKeyShiftIns = 526,
+    kKeyCtrlHome = 547,
+    kKeyCtrlUp = 548,
+    kKeyCtrlPgUp = 549,
+    kKeyCtrlLeft = 551,
+    kKeyCtrlCentre = 552,
+    kKeyCtrlRight = 553,
+    kKeyCtrlEnd = 555,
+    kKeyCtrlDown = 556,
+    kKeyCtrlPgDn = 557,
+    kKeyCtrlDel = 559,
+    kKeyCtrlT = 20,
+    kKeyCtrlY = 25,
+    kKeyAltY = 277,
+};
+
+ParaNode* textHead() {
+    return g_editState.curText;
+}
+
+ParaNode* textLast() {
+    return g_editState.curText->prev;
+}
+
+bool isAtTextStart() {
+    const EditState& state = g_editState;
+    return state.cursorPara == textHead() && state.cursorIndex == 0;
+}
+
+bool isAtParaEnd() {
+    const EditState& state = g_editState;
+    return state.cursorIndex >= state.cursorPara->length - 1;
+}
+
+bool isProtected() {
+    return g_typing.mode & kTypingProtected;
+}
+
+// One code back, crossing into the previous paragraph at its end code; false at the text start.
+bool stepBack(CodePos& pos) {
+    if (pos.index > 0) {
+        pos.index = getPrevCharIndex(paraText(pos.para), pos.index);
+        return true;
+    }
+    if (pos.para == textHead())
+        return false;
+    pos.para = pos.para->prev;
+    pos.index = pos.para->length - 1;
+    return true;
+}
+
+const TextCode* codeAt(const CodePos& pos) {
+    return paraText(pos.para) + pos.index;
+}
+
+// The first line of the page, with pagination reaching it first; false when there is none.
+bool moveToPage(int page) {
+    if (page < 0)
+        return false;
+    if (page > g_editState.pagination.pagesDone && g_editState.pagination.pending)
+        paginateUpTo(-1, false);
+    if (page > g_editState.pagination.pagesDone)
+        return false;
+    const ColumnRec& column = getPageTable()[page].columns[0];
+    if (!column.firstPara)
+        return false;
+    g_editState.scrollReq |= kScrollPageTop;
+    setCursor(column.firstPara, getLineRec(column.firstPara, column.firstLine)->start);
+    return true;
+}
+
+int cursorPage() {
+    LinePos pos = makeTextPos(g_editState.cursorPara, g_editState.cursorLine);
+    findPosPage(pos);
+    return pos.page;
+}
+
+void pageKey(bool up, bool shifted) {
+    EditState& state = g_editState;
+    bool byScreen = shifted == (g_config.get(cfg::kPageMove) != 0);
+    if (byScreen) {
+        state.scrollReq = kScrollPageMove;
+        moveLinesVert(state.viewHeight - kScreenMoveMargin, up ? kMoveUp : kMoveDown, false, up ? kKeyPgUp : kKeyPgDn);
+        return;
+    }
+    moveToPage(cursorPage() + (up ? -1 : 1));
+}
+
+// Deletes n units at the cursor for a deletion key, kept for undelete.
+bool deleteAtCursor(int n, bool keepColumns) {
+    return delAtCursor(n, true, true, keepColumns);
+}
+
+} // namespace
+
+void moveCharLeft() {
+    EditState& state = g_editState;
+    CodePos pos{state.cursorPara, state.cursorIndex};
+    if (stepBack(pos))
+        setCursor(pos.para, pos.index);
+}
+
+void moveCharRight() {
+    EditState& state = g_editState;
+    if (!isAtParaEnd())
+        setCursor(state.cursorPara, getNextCharIndex(state.cursorPara, state.cursorIndex));
+    else if (state.cursorPara != textLast())
+        setCursorParaStart(state.cursorPara->next);
+}
+
+// Tables are not edited yet, so the table-aware forms are the plain moves.
+void moveCharLeftEx() {
+    moveCharLeft();
+}
+
+void moveCharRightEx() {
+    moveCharRight();
+}
+
+void moveLineUp() {
+    moveLinesVert(1, kMoveUp, false, kKeyUp);
+}
+
+void moveLineDown() {
+    moveLinesVert(1, kMoveDown, false, kKeyDown);
+}
+
+void moveWordLeft() {
+    EditState& state = g_editState;
+    CodePos pos{state.cursorPara, state.cursorIndex};
+    CodePos back = pos;
+    while (stepBack(back) && !isWordChar(codeAt(back)))
+        pos = back;
+    back = pos;
+    while (stepBack(back) && isWordChar(codeAt(back)))
+        pos = back;
+    setCursor(pos.para, pos.index);
+}
+
+void moveWordRight() {
+    EditState& state = g_editState;
+    CodePos pos{state.cursorPara, state.cursorIndex};
+    while (isWordChar(codeAt(pos)))
+        pos.index = getNextCharIndex(pos.para, pos.index);
+    while (!isWordChar(codeAt(pos))) {
+        if (pos.index < pos.para->length - 1) {
+            pos.index = getNextCharIndex(pos.para, pos.index);
+        } else if (pos.para != textLast()) {
+            pos.para = pos.para->next;
+            pos.index = 0;
+        } else {
+            break;
+        }
+    }
+    setCursor(pos.para, pos.index);
+}
+
+void moveWordEnd() {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (!para)
+        return;
+    int i = state.cursorIndex;
+    while (i < para->length - 1 && isWordChar(paraText(para) + i))
+        i = getNextCharIndex(para, i);
+    setCursor(para, i);
+}
+
+void pageUpKey() {
+    pageKey(true, false);
+}
+
+void pageDownKey() {
+    pageKey(false, false);
+}
+
+void shiftPageUpKey() {
+    pageKey(true, true);
+}
+
+void shiftPageDownKey() {
+    pageKey(false, true);
+}
+
+void moveViewTop() {
+    moveLinesVert(g_editState.caretScreenY, kMoveUp, false, kKeyCtrlHome);
+}
+
+void moveViewBottom() {
+    const EditState& state = g_editState;
+    moveLinesVert(state.viewHeight - state.caretScreenY - kScreenMoveMargin, kMoveDown, false, kKeyCtrlEnd);
+}
+
+void moveDocStart() {
+    setCursorParaStart(textHead());
+}
+
+void moveDocTop() {
+    g_editState.scrollReq |= kScrollPageTop;
+    moveDocStart();
+}
+
+void moveDocEnd() {
+    setCursorParaEnd(textLast());
+}
+
+void moveLineStart() {
+    EditState& state = g_editState;
+    setCursor(state.cursorPara, state.cursorLineStart);
+}
+
+void moveLineEnd() {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (state.cursorLine + 1 >= para->lineCount) {
+        setCursorParaEnd(para);
+        return;
+    }
+    int next = getLineRec(para, state.cursorLine + 1)->start;
+    const TextCode* text = paraText(para);
+    int last = state.cursorLineStart;
+    for (int i = state.cursorLineStart; i < next; i += getCodeLength(text[i]))
+        last = i;
+    setCursor(para, last);
+}
+
+void moveParaStart() {
+    setCursorParaStart(g_editState.cursorPara);
+}
+
+void moveParaEnd() {
+    setCursorParaEnd(g_editState.cursorPara);
+}
+
+void scrollViewLeft() {
+    EditState& state = g_editState;
+    if (state.viewLeft <= 0)
+        return;
+    int step = std::min(kScrollStep, state.viewLeft);
+    state.viewLeft -= step;
+    ParaNode* para = state.cursorPara;
+    int width = isCtrlCode(paraText(para)[state.cursorIndex]) ? 0 : getCharWidthAt(para, state.cursorIndex);
+    if (state.caretScreenX + width + step > state.viewWidth)
+        moveCharLeft();
+    // The whole view is painted again, the strip that scrolled in with it.
+    setCursor(state.cursorPara, state.cursorIndex);
+    invalidateView(kRepaintViewRulers, nullptr, 0);
+}
+
+void scrollViewRight() {
+    EditState& state = g_editState;
+    state.viewLeft += kScrollStep;
+    if (state.caretScreenX < kScrollStep)
+        moveCharRight();
+    setCursor(state.cursorPara, state.cursorIndex);
+    invalidateView(kRepaintViewRulers, nullptr, 0);
+}
+
+void scrollViewUp() {
+    EditState& state = g_editState;
+    if (state.caretScreenY >= state.cursorDocY)
+        return;
+    int step = roundUpToPixel(kScrollStep);
+    scrollViewRows(0, step);
+    invalidateView(kRepaintStripTop, nullptr, step / std::max(g_graphics.unitsPerPixel, 1));
+    state.caretScreenY += step;
+    state.caretBaseY += step;
+    state.statusDirty = true;
+    if (state.caretBaseY >= state.viewHeight - 1)
+        moveLineUp();
+}
+
+void scrollViewDown() {
+    EditState& state = g_editState;
+    int step = roundUpToPixel(kScrollStep);
+    scrollViewRows(step, 0);
+    invalidateView(kRepaintStripBottom, nullptr, step / std::max(g_graphics.unitsPerPixel, 1));
+    state.caretScreenY -= step;
+    state.caretBaseY -= step;
+    state.statusDirty = true;
+    if (state.caretScreenY < 0)
+        moveLineDown();
+}
+
+void deleteChar() {
+    if (!isAtParaEnd() || isProtected())
+        deleteAtCursor(1, true);
+    else
+        joinWithNext();
+}
+
+void joinWithNext() {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (para == textLast())
+        return;
+    bool savedKeep = state.keepForUndo;
+    state.keepForUndo = true;
+    saveForUndelete(para, para->length - 1, 1);
+    state.keepForUndo = savedKeep;
+    int index = state.cursorIndex;
+    joinParaWithNext(para, kOwnerDocument);
+    setCursor(para, index);
+}
+
+void backspaceChar() {
+    EditState& state = g_editState;
+    if (isAtTextStart() || (state.cursorIndex == 0 && isProtected()))
+        return;
+    BackwardDeletion backward;
+    {
+        CursorMoveSuppressor quiet;
+        moveCharLeft();
+    }
+    deleteChar();
+}
+
+void deleteWordRight() {
+    EditState& state = g_editState;
+    if (isAtParaEnd()) {
+        joinWithNext();
+        return;
+    }
+    ParaNode* para = state.cursorPara;
+    const TextCode* text = paraText(para);
+    WordRun run;
+    int end = state.cursorIndex;
+    while (end < para->length - 1 && wordRunStep(run, text[end]))
+        end += getCodeLength(text[end]);
+    deleteAtCursor(end - state.cursorIndex, false);
+}
+
+void deleteWordLeft() {
+    EditState& state = g_editState;
+    if (state.cursorIndex == 0) {
+        backspaceChar();
+        return;
+    }
+    ParaNode* para = state.cursorPara;
+    const TextCode* text = paraText(para);
+    WordRun run;
+    int start = state.cursorIndex;
+    while (start > 0) {
+        int before = getPrevCharIndex(text, start);
+        if (!wordRunStep(run, text[before]))
+            break;
+        start = before;
+    }
+    int end = state.cursorIndex;
+    BackwardDeletion backward;
+    CursorMoveSuppressor quiet;
+    setCursor(para, start);
+    deleteAtCursor(end - start, false);
+}
+
+void deleteToLineEnd() {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    int end = state.cursorLine + 1 < para->lineCount ? getLineRec(para, state.cursorLine + 1)->start : para->length - 1;
+    if (end > state.cursorIndex)
+        deleteAtCursor(end - state.cursorIndex, false);
+}
+
+void deleteLine() {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    setCursor(para, state.cursorLineStart);
+    int line = state.cursorLine;
+    bool lastLine = line == para->lineCount - 1;
+    int n = getLineLen(para, line);
+    if (para->length > 1 && !deleteAtCursor(n, false))
+        return;
+    if (lastLine)
+        joinWithNext();
+    setCursor(state.cursorPara, state.cursorIndex);
+    invalidateView(kRepaintPending, state.cursorPara, state.cursorLine);
+}
+
+void toggleInsertMode() {
+    if (g_config.get(cfg::kInsertLock))
+        return;
+    g_typing.mode ^= kTypingInsert;
+    redrawStatusLine();
+}
+
+void insertKey() {
+    toggleInsertMode();
+}
+
+namespace {
+
+constexpr std::array<CursorKeyBinding, 36> kCursorKeys = {{
+    {kKeyLeft, moveCharLeft, true},
+    {kKeyRight, moveCharRight, true},
+    {kKeyUp, moveLineUp, true},
+    {kKeyCtrlUp, moveLineUp, true},
+    {kKeyDown, moveLineDown, true},
+    {kKeyCtrlDown, moveLineDown, true},
+    {kKeyCtrlLeft, moveWordLeft, true},
+    {kKeyCtrlRight, moveWordRight, true},
+    {kKeyCtrlCentre, moveWordEnd, true},
+    {kKeyPgUp, pageUpKey, true},
+    {kKeyPgDn, pageDownKey, true},
+    {kKeyShiftPgUp, shiftPageUpKey, true},
+    {kKeyShiftPgDn, shiftPageDownKey, true},
+    {kKeyCtrlHome, moveViewTop, true},
+    {kKeyCtrlEnd, moveViewBottom, true},
+    {kKeyCtrlPgUp, moveDocTop, true},
+    {kKeyCtrlPgDn, moveDocEnd, true},
+    {kKeyHome, moveLineStart, true},
+    {kKeyEnd, moveLineEnd, true},
+    {kKeyShiftLeft, scrollViewLeft, true},
+    {kKeyShiftRight, scrollViewRight, true},
+    {kKeyShiftUp, scrollViewUp, true},
+    {kKeyShiftDown, scrollViewDown, true},
+    {kKeyShiftHome, moveParaStart, true},
+    {kKeyShiftEnd, moveParaEnd, true},
+    {kKeyDel, deleteChar, false},
+    {kKeyBackspace, backspaceChar, false},
+    {kKeyCtrlT, deleteWordRight, false},
+    {kKeyCtrlDel, deleteWordRight, false},
+    {kKeyCtrlBackspace, deleteWordLeft, false},
+    {kKeyAltY, deleteToLineEnd, false},
+    {kKeyCtrlY, deleteLine, false},
+    {kKeyShiftIns, toggleInsertMode, false},
+    {kKeyIns, insertKey, false},
+    {kKeyTab, tabKey, false},
+    {kKeyReturn, enterKey, false},
+}};
+
+} // namespace
+
+const CursorKeyBinding* findCursorKey(KeyCode key) {
+    for (const CursorKeyBinding& binding : kCursorKeys)
+        if (binding.key == key)
+            return &binding;
+    return nullptr;
+}
+
+bool runCursorKey(KeyCode key) {
+    const CursorKeyBinding* binding = findCursorKey(key);
+    if (!binding || !g_editState.cursorPara)
+        return false;
+    binding->handler();
+    return true;
+}
+
+} // namespace qel

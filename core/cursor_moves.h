@@ -1,0 +1,62 @@
+// The handlers of the cursor movement and deletion keys: character, word, line, screen, page and
+// text moves, view scrolling, the deletions of characters, words and lines, and the insert key;
+// and the table binding them (with Tab and Enter of typing) to their keys, which the editing key
+// table takes over.
+#pragma once
+
+#include "ui/key_code.h"
+
+namespace qel {
+
+void moveCharLeft();
+void moveCharRight();
+// Left and Right of the main loop: they also enter and leave tables.
+void moveCharLeftEx();
+void moveCharRightEx();
+void moveLineUp();
+void moveLineDown();
+void moveWordLeft();
+void moveWordRight();
+// Forward over word characters to the first code that is not one, inside the paragraph.
+void moveWordEnd();
+void pageUpKey();
+void pageDownKey();
+void shiftPageUpKey();
+void shiftPageDownKey();
+void moveViewTop();
+void moveViewBottom();
+// The text start without a scroll request.
+void moveDocStart();
+void moveDocTop();
+void moveDocEnd();
+void moveLineStart();
+void moveLineEnd();
+void moveParaStart();
+void moveParaEnd();
+void scrollViewLeft();
+void scrollViewRight();
+void scrollViewUp();
+void scrollViewDown();
+
+void deleteChar();
+// Joins the next paragraph to the cursor paragraph, keeping the break for undelete.
+void joinWithNext();
+void backspaceChar();
+void deleteWordRight();
+void deleteWordLeft();
+void deleteToLineEnd();
+void deleteLine();
+void toggleInsertMode();
+void insertKey();
+
+struct CursorKeyBinding {
+    KeyCode key;
+    void (*handler)();
+    bool moves; // a movement key (the block loop takes these), not a deletion or mode key
+};
+// The movement and deletion keys with their handlers.
+const CursorKeyBinding* findCursorKey(KeyCode key);
+// True when the key is one of them and its handler ran.
+bool runCursorKey(KeyCode key);
+
+} // namespace qel

@@ -1,0 +1,103 @@
+// Editing tests: the layout test document (fixed glyph widths, 2000-unit columns, 400-unit line
+// pitch) with a headless screen and scripted keyboard, and a small key loop that hands each result
+// of the input method to typing or to the key handlers, as the editing loop will.
+#pragma once
+
+#include "core/block_select.h"
+#include "core/cursor.h"
+#include "core/cursor_moves.h"
+#include "core/typing.h"
+#include "core/undelete.h"
+#include "lang/quick_correct.h"
+#include "storage/config.h"
+#include "tests/core/layout_test_support.h"
+#include "tests/support/headless_ui.h"
+#include "ui/auto_switch.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+#include "ui/status_line_hooks.h"
+
+#include <X11/keysym.h>
+
+#include <string_view>
+
+namespace qel::test {
+
+inline constexpr KeyCode kKeyCtrlZ = 26;
+
+class EditingTest : public LayoutTest {
+protected:
+    void SetUp() override {
+        LayoutTest::SetUp();
+        resetEditingState();
+        m_ui = std::make_unique<testing::HeadlessUi>();
+        g_editState.viewWidth = 3000;
+        g_editState.viewHeight = 2000;
+    }
+
+    void TearDown() override {
+        m_ui.reset();
+        resetEditingState();
+        LayoutTest::TearDown();
+    }
+
+    static void resetEditingState() {
+        resetKeyInput();
+        resetInputMethod();
+        resetAutoSwitch();
+        resetStatusLineHooks();
+        resetTyping();
+        resetUndelete();
+        resetBlockSelectHooks();
+        resetConfig();
+        setQuickCorrectObserver(nullptr);
+    }
+
+    // Reads and handles results until the script is used up and nothing is pending.
+    void run() {
+        while (!m_ui->keys.empty() || g_inputMethod.hasPending)
+            handleNext();
+    }
+
+    void handleNext() {
+        int code = getInputKey(0, 0, kCaretNone);
+        int state = g_keyInput.compState;
+        if (state != kCompCommand && code >= kFirstCharCode)
+            insCharAtCursor(static_cast<TextCode>(code), state);
+        else if (code == kKeyCtrlZ)
+            restoreDeleted();
+        else
+            runCursorKey(code);
+        scrollToCursor();
+    }
+
+    void type(std::string_view keys) {
+        m_ui->keys.text(keys);
+        run();
+    }
+
+    // One key given by its X keysym and modifiers.
+    void press(unsigned keysym, unsigned modifiers = 0) {
+        m_ui->keys.key(keysym, modifiers);
+        run();
+    }
+
+    void placeAt(ParaNode* para, int index) {
+        setCursor(para, index);
+        scrollToCursor();
+    }
+
+    std::vector<std::string> docTexts() {
+        std::vector<std::string> texts;
+        ParaNode* para = g_editState.curText;
+        do {
+            texts.push_back(textOf(paraText(para), para->length));
+            para = para->next;
+        } while (para != g_editState.curText);
+        return texts;
+    }
+
+    std::unique_ptr<testing::HeadlessUi> m_ui;
+};
+
+} // namespace qel::test
