@@ -6,10 +6,6 @@
 
 namespace qel {
 
-void refreshEquationSize(BoxObj*) {}
-
-void calcFrameTextSize(FrameObj*) {}
-
 void setCursor(ParaNode* para, int index) {
     EditState& state = g_editState;
     if (!para)
@@ -34,17 +30,6 @@ void scrollToCursor() {}
 void moveCursorToWordEnd() {}
 
 void saveForUndelete(ParaNode*, int, int) {}
-
-void leaveSubText(bool) {
-    if (g_docWindows.editCtx == kEditSubText || g_docWindows.editCtx == kEditTable) {
-        g_docWindows.editCtx = kEditMainText;
-        useParaList(curDocSlot().paraList);
-    }
-}
-
-void calcTextWin() {}
-
-void drawRulersAtCursor() {}
 
 void setReadOnlyMode(bool) {}
 

@@ -1,7 +1,8 @@
 // The cursor, undelete, sub-text, window and numbering services the document model calls after an
-// edit. Their full forms belong to the cursor, the undelete buffers, the sub-texts, the windows and
-// outline numbering; until those exist the bodies in editor_services.cpp do the least the model
-// needs: the cursor is only clamped to its paragraph and outline labels are empty.
+// edit. The sub-text, frame-size and window services are defined with the document windows
+// (edit_ctx.cpp, frame_size.cpp, win_frame.cpp); until the cursor, undelete and outline numbering
+// exist the bodies in editor_services.cpp do the least the model needs: the cursor is only
+// clamped to its paragraph and outline labels are empty.
 #pragma once
 
 #include "core/text_code.h"

@@ -38,6 +38,10 @@ void invalidateView(int kind, ParaNode* para, int line) {
 
 void moveRepaintMark(ParaNode*, ParaNode*) {}
 
+int repaintView(bool) {
+    return 0;
+}
+
 bool loadPageSetup() {
     const PageSetup& setup = curDocSlot().pageSetup;
     int across = setup.landscape ? setup.paperLength : setup.paperWidth;

@@ -20,6 +20,9 @@ enum ViewRepaint : int {
 
 // Marks the view for repainting; does nothing while no document view is kept.
 void invalidateView(int kind, ParaNode* para, int line);
+// Repaints what is marked; with stopOnKey a waiting key interrupts it. No document view is kept
+// yet, so nothing is drawn.
+int repaintView(bool stopOnKey);
 // Sees every repaint request before it is handled (tests count them); null: none.
 using ViewInvalidateObserver = void (*)(int kind, ParaNode* para, int line);
 void setViewInvalidateObserver(ViewInvalidateObserver observer);
