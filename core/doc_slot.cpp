@@ -32,6 +32,7 @@ void setDocModified(int state) {
 
 void useParaList(ParaNode* head) {
     g_editState.curText = head;
+    g_docWindows.title = curDocSlot().fileName.data();
 }
 
 std::string docWinFileName(int win) {

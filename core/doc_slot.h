@@ -1,8 +1,9 @@
 // The document windows: what each of the two windows holds (its main text ring, file name,
-// modified state, page set-up, summary), the third slot used while a sub-text is edited, and which
-// window is current. The window layer adds the split screen and the saved editing state.
+// modified state, page set-up, summary, split half and saved editing state), the third slot used
+// while a sub-text is edited, which window is current, the split screen and the sub-text being edited.
 #pragma once
 
+#include "core/edit_state.h"
 #include "core/page_records.h"
 #include "render/page_setup.h"
 #include "storage/doc_password.h"
@@ -20,6 +21,9 @@ struct ParaNode;
 inline constexpr int kDocFileNameSize = 80;
 
 enum DocModifiedState : uint8_t { kDocModified = 0, kDocSaved = 1, kDocAutoSaved = 2 };
+
+// Which part of the screen a window takes.
+enum SplitKind : uint8_t { kSplitFull = 0, kSplitTop = 1, kSplitBottom = 2, kSplitLeft = 3, kSplitRight = 4 };
 
 struct DocSlot {
     ParaNode* paraList = nullptr; // head of the window's main text ring
@@ -41,6 +45,9 @@ struct DocSlot {
     // came from a native document.
     std::string foreignExt;
     bool notWritable = false; // the file it was opened from cannot be written
+    uint8_t splitKind = kSplitFull;
+    // The whole editing state of the window while the other window or a sub-text is edited.
+    EditState savedState;
 };
 
 // Where editing happens.
@@ -52,12 +59,69 @@ enum EditCtx : uint8_t {
     kEditPrompt = 6,
 };
 
+// The texts of their own that editing can move into; the value is also the index of the title.
+enum SubTextKind : int {
+    kSubMainText = -1, // a SubTextPos in the main text
+    kSubHeader = 0,
+    kSubFooter = 1,
+    kSubFootnote = 2,
+    kSubEndnote = 3,
+    kSubPictureCaption = 4,
+    kSubTableCaption = 5,
+    kSubEquationCaption = 6,
+    kSubComment = 7,
+    kSubBoxCell = 8, // the first cell of a box: a text box's or text button's text
+    kSubEquation = 9,
+};
+
+// Bits of SubTextState::flags beside the redraw level in the low bits.
+enum SubTextFlag : uint8_t {
+    kSubTextRedrawMask = 0x03, // 2: the window is redrawn on leaving
+    kSubTextRenumber = 0x40,   // the document's numbers are renewed on leaving
+    kSubTextRepaginate = 0x80, // pagination is dirty from the document's start on leaving
+};
+
+// The sub-text being edited (while editCtx is kEditSubText).
+struct SubTextState {
+    int kind = kSubMainText;
+    // The payload of the code that owns the text: a note, header/footer or comment payload, or the
+    // frame of a caption, box or equation.
+    void* holder = nullptr;
+    // Where the holder's code stands in the main text.
+    ParaNode* holderPara = nullptr;
+    int holderIndex = 0;
+    uint8_t flags = 0;
+    bool eqnPane = false;         // the equation's preview pane is in use
+    bool typingAutoStart = false; // the automatic start of a new note or caption is being typed
+    int cell = 0;                 // the cell being edited, written by the table editor
+};
+
 struct DocWindows {
     std::array<DocSlot, 3> slots{};
     int curWin = 0;   // 0 or 1
     int winCount = 1; // 1 or 2
     uint8_t editCtx = kEditMainText;
     int pageLimit = kDefaultPageLimit; // pages of each page table (start-up option)
+
+    bool winZoomed = false;     // the current window is shown alone although two are open
+    bool zoomedForPane = false; // the bottom pane zoomed a split screen; closing it undoes that
+    bool bottomPaneOpen = false;
+    int splitX = 0; // splitter position, pixels
+    int splitY = 0;
+    SubTextState subText;
+    // What the status line shows as the document's name: the current file name, or the title of
+    // the sub-text being edited (Johab bytes).
+    std::string title;
+
+    // The text window as calcTextWin last set it, in pixels, and its size in document units.
+    int textLeft = 0;
+    int textTop = 0;
+    int textWidth = 0;
+    int textHeight = 0;
+    int viewWidthUnits = 0;
+    int viewHeightUnits = 0;
+    // Written by the toolbox: how many buttons it holds.
+    int toolboxButtons = 0;
 };
 
 extern DocWindows g_docWindows;
@@ -72,7 +136,7 @@ std::string docWinFileName(int win);
 // run; a change redraws the status line.
 void setDocModified(int state);
 
-// Makes the ring the current text.
+// Makes the ring the current text; the status line's title becomes the window's file name again.
 void useParaList(ParaNode* head);
 
 } // namespace qel

@@ -5,21 +5,6 @@
 
 namespace qel {
 
-void refreshEquationSize(BoxObj*) {}
-
-void calcFrameTextSize(FrameObj*) {}
-
-void leaveSubText(bool) {
-    if (g_docWindows.editCtx == kEditSubText || g_docWindows.editCtx == kEditTable) {
-        g_docWindows.editCtx = kEditMainText;
-        useParaList(curDocSlot().paraList);
-    }
-}
-
-void calcTextWin() {}
-
-void drawRulersAtCursor() {}
-
 void setReadOnlyMode(bool) {}
 
 void forgetCurFrame() {}

@@ -1,5 +1,6 @@
-// The sub-text, window and numbering services the document model calls after an edit. Their full
-// forms belong to the sub-texts, the windows and outline numbering; until those exist the bodies in
+// The window and numbering services the document model calls after an edit. The sub-text,
+// frame-size and window services are defined with the document windows (edit_ctx.cpp,
+// frame_size.cpp, win_frame.cpp); until outline numbering exists the bodies in
 // editor_services.cpp do the least the model needs: outline labels are empty.
 #pragma once
 

@@ -79,6 +79,8 @@ struct PaginationState {
     LinePos dirtyPos;
     int32_t columnY = 0;
     int32_t bodyHeight = 0; // the page's text area height
+    // A sub-text shown as a page of its own sets its text area height here; 0: the page set-up's.
+    int32_t fixedBodyHeight = 0;
     int32_t bodyHeight3q = 0;
     int colCount = 1;
     int colKind = 0;

@@ -80,6 +80,8 @@ LinePos makeTextPos(ParaNode* para, int line) {
 }
 
 int getBodyHeight() {
+    if (pagination().fixedBodyHeight > 0)
+        return pagination().fixedBodyHeight;
     const PageSetup& setup = curDocSlot().pageSetup;
     int length = setup.landscape ? setup.paperWidth : setup.paperLength;
     return length - setup.margins[kMarginTop] - setup.margins[kMarginHeader] - setup.margins[kMarginBottom] -

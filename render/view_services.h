@@ -27,6 +27,9 @@ enum ViewRepaint : int {
 
 // Marks the view for repainting (kinds 33 and 34 repaint the strip at once, n pixels in `line`).
 void invalidateView(int kind, ParaNode* para, int line);
+// Repaints what is marked; with stopOnKey a waiting key interrupts it. No document view is kept
+// yet, so nothing is drawn.
+int repaintView(bool stopOnKey);
 // Sees every repaint request before it is handled (tests count them); null: none.
 using ViewInvalidateObserver = void (*)(int kind, ParaNode* para, int line);
 void setViewInvalidateObserver(ViewInvalidateObserver observer);
