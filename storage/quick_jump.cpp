@@ -174,7 +174,7 @@ bool editQuickJumpEntry(int x, int y, int index) {
     if (entry.name.empty())
         entry.name = cutTo(entry.path, kNameCells);
     std::string ext = entry.ext;
-    if (!promptText("기본 확장자는?"_jh, kEditBytes, kExtCells, ext, x, y, kExtHelpTopic))
+    if (!promptText("기본 확장자는?"_jh, kEditNumeric, kExtCells, ext, x, y, kExtHelpTopic))
         return false;
     entry.ext = normQuickJumpExt(ext);
     return true;
