@@ -347,9 +347,7 @@ void buildFixtureDoc(const FixtureOptions& options) {
     releaseParaShape(paraA);
     releaseParaShape(paraB);
     DocSlot& slot = curDocSlot();
-    freeParaList(slot.paraList, kOwnerDocument);
-    slot.paraList = body;
-    useParaList(body);
+    installDocRing(body);
     renumberParas(body, body);
 
     PageSetup& setup = slot.pageSetup;

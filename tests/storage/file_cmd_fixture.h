@@ -4,8 +4,6 @@
 // command states reset on both ends.
 #pragma once
 
-#include "core/edit_state.h"
-#include "core/page_table.h"
 #include "core/para_list.h"
 #include "storage/autosave_recovery.h"
 #include "storage/doc_commands.h"
@@ -59,20 +57,9 @@ protected:
     // Keys after this reach only a box that opens later (message boxes drop earlier keys).
     void pause() { m_ui->keys.pause(10); }
 
-    // Replaces the window's text as the editor would leave it: nothing of the layout or the editing
-    // state keeps pointing into the freed ring.
-    ParaNode* replaceDocText(const std::vector<std::string>& texts) {
-        ParaNode* head = setDocText(texts);
-        resetPageTable();
-        EditState& state = g_editState;
-        state.topPara = state.blockStartPara = state.blockEndPara = head;
-        state.blockStartIndex = state.blockEndIndex = 0;
-        state.cursorPos = LinePos{head, 0, 0, 0, 0};
-        return head;
-    }
     // A document of two paragraphs with a character and a paragraph shape of their own.
     void buildSampleDoc(const std::string& firstText) {
-        ParaNode* head = replaceDocText({firstText, "second"});
+        ParaNode* head = setDocText({firstText, "second"});
         CharShape shape = makeDefaultCharShape();
         shape.size = 1500;
         shape.attributes = 0x01;

@@ -138,7 +138,7 @@ TEST_F(FileCommandTest, LeavingAChangedDocumentAsksFirst) {
     for (const Case& c : cases) {
         saveSampleDoc("doc.qel", "old");
         const Bytes before = readBytes(path("doc.qel"));
-        replaceDocText({"new"});
+        setDocText({"new"});
         setDocModified(kDocModified);
         type(c.answer);
         EXPECT_EQ(closeDocCmd(), c.closed) << c.what;
@@ -163,7 +163,7 @@ protected:
         resetFileHistory();
         ASSERT_TRUE(openDocCmd(path("doc.qel").c_str()));
         m_original = readBytes(path("doc.qel"));
-        replaceDocText({"edited text", "more"});
+        setDocText({"edited text", "more"});
         setDocModified(kDocModified);
         g_config.set(cfg::kAutoSaveIdleSeconds, 30);
         installAutoSaveHooks();
