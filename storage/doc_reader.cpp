@@ -20,11 +20,13 @@
 #include "objects/object_services.h"
 #include "render/fonts/font_manager.h"
 #include "render/paper_sizes.h"
+#include "storage/current_dir.h"
 #include "storage/doc_convert.h"
 #include "storage/doc_file_ui.h"
 #include "storage/doc_password.h"
 #include "storage/doc_records.h"
 #include "storage/doc_stream.h"
+#include "storage/file_history.h"
 #include "storage/file_names.h"
 #include "storage/file_system.h"
 #include "storage/install_dirs.h"
@@ -1065,7 +1067,8 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
 int loadDocFile(const char* name, int mode) {
     const bool noNotice = mode & kLoadNoReadOnlyNotice;
     mode &= ~kLoadNoReadOnlyNotice;
-    if (mode == kLoadRecover)
+    const bool recovering = mode == kLoadRecover;
+    if (recovering)
         mode = kLoadOpen;
     const int keptLevel = g_docCipher.level;
     resetDocFileState();
@@ -1074,6 +1077,11 @@ int loadDocFile(const char* name, int mode) {
     const int result = loadFile(name, mode, noNotice, nullptr, nullptr);
     if (mode != kLoadOpen && mode != kLoadSilent)
         g_docCipher.level = keptLevel;
+    if (result && mode == kLoadOpen && !recovering) {
+        std::string full = name;
+        makeFullPath(full);
+        addToHistory(full, kHistoryClosed);
+    }
     resetDocFileState();
     showDocFileStatus(nullptr);
     return result;

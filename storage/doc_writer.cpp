@@ -16,6 +16,7 @@
 #include "render/fonts/font_manager.h"
 #include "storage/codec.h"
 #include "storage/config.h"
+#include "storage/current_dir.h"
 #include "storage/doc_convert.h"
 #include "storage/doc_file_ui.h"
 #include "storage/doc_format.h"
@@ -23,6 +24,7 @@
 #include "storage/doc_records.h"
 #include "storage/doc_stream.h"
 #include "storage/fd_io.h"
+#include "storage/file_history.h"
 #include "storage/file_names.h"
 #include "storage/file_system.h"
 #include "storage/temp_registry.h"
@@ -561,12 +563,21 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
         return 0;
     if (autoSave) {
         setDocModified(kDocAutoSaved);
-    } else if (mode == kSaveDoc) {
+        markHistoryEntry(target, kHistoryAutoSaved);
+        return 1;
+    }
+    if (mode != kSaveStyles && !secondCopy) {
+        std::string full = target;
+        makeFullPath(full);
+        addToHistory(full, kHistoryClosed);
+    }
+    if (mode == kSaveDoc) {
         slot.foreignExt.clear();
         setDocModified(kDocSaved);
         if (!secondCopy) {
             // Only now: until the document is safely on disk its auto-save copy may be the newest.
             removeAsvCopy(name);
+            markHistoryEntry(target, kHistoryClosed);
             listDocForIndex(name);
         }
     }
@@ -578,7 +589,8 @@ void autoSaveDoc() {
     if (!slot.fileName[0])
         return;
     showDocFileStatus(" ASV 저장하기... "_jh);
-    saveDocFile(slot.fileName.data(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false);
+    if (saveDocFile(slot.fileName.data(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false))
+        saveFileHistory();
     g_errorState.code = kErrNone;
     showDocFileStatus(nullptr);
 }

@@ -349,11 +349,8 @@ void buildFixtureDoc(const FixtureOptions& options) {
     releaseParaShape(paraA);
     releaseParaShape(paraB);
     DocSlot& slot = curDocSlot();
-    freeParaList(slot.paraList, kOwnerDocument);
-    slot.paraList = body;
-    useParaList(body);
+    installDocRing(body);
     renumberParas(body, body);
-    resetPageTable(); // pagination must forget the freed ring
 
     PageSetup& setup = slot.pageSetup;
     setup.paperKind = 5;

@@ -59,6 +59,19 @@ inline void setPasswordText(DocPassword& pw, const std::string& utf8) {
     std::copy(units.begin(), units.end(), pw.text.begin());
 }
 
+// The ring becomes the current window's text in place of the old one, which is freed; nothing of
+// the layout or the editing state keeps pointing into the freed ring.
+inline void installDocRing(ParaNode* head) {
+    freeParaList(curDocSlot().paraList, kOwnerDocument);
+    curDocSlot().paraList = head;
+    useParaList(head);
+    resetPageTable();
+    EditState& state = g_editState;
+    state.topPara = state.blockStartPara = state.blockEndPara = state.cursorPara = head;
+    state.blockStartIndex = state.blockEndIndex = state.cursorIndex = 0;
+    state.cursorPos = LinePos{head, 0, 0, 0, 0};
+}
+
 // Both windows' documents, the model, the file layer and every state the document files use.
 class DocFileFixture : public StreamFixture {
 protected:
@@ -105,10 +118,7 @@ protected:
     // The current document's text becomes these paragraphs; the cursor goes to the first.
     ParaNode* setDocText(const std::vector<std::string>& texts) {
         ParaNode* head = makeRing(texts);
-        freeParaList(curDocSlot().paraList, kOwnerDocument);
-        curDocSlot().paraList = head;
-        useParaList(head);
-        resetPageTable(); // pagination must forget the freed ring
+        installDocRing(head);
         placeCursor(head, 0);
         return head;
     }

@@ -1,0 +1,156 @@
+#include "storage/autosave_recovery.h"
+
+#include "core/doc_slot.h"
+#include "core/error_state.h"
+#include "core/johab_literal.h"
+#include "core/para_list.h"
+#include "storage/config.h"
+#include "storage/doc_commands.h"
+#include "storage/doc_format.h"
+#include "storage/doc_reader.h"
+#include "storage/doc_writer.h"
+#include "storage/fd_io.h"
+#include "storage/file_history.h"
+#include "storage/file_names.h"
+#include "storage/file_system.h"
+#include "storage/file_ui_hooks.h"
+#include "storage/path_parts.h"
+#include "ui/key_input.h"
+#include "ui/status_line_hooks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qel {
+
+using namespace literals;
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 32768;
+constexpr std::size_t kQuestionSize = 160;
+
+bool curDocModified() {
+    return curDocSlot().modified == kDocModified;
+}
+
+// Copies `source` into a new file beside `name` with every read, write and the close checked;
+// the new file's name goes to `temp`. False with the error code set and nothing left behind.
+bool copyBeside(const std::string& source, const std::string& name, std::string& temp) {
+    PathParts parts;
+    splitPath(name, parts);
+    if (makeTempName(parts.dir, temp) != 0)
+        return false;
+    const int in = openFile(source, O_RDONLY | O_CLOEXEC);
+    const int out = in < 0 ? -1 : openFile(temp, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool copied = in >= 0 && out >= 0;
+    std::vector<char> chunk(kCopyChunk);
+    while (copied) {
+        const long got = readFd(in, chunk.data(), chunk.size());
+        if (got < 0) {
+            setError(kErrDamagedFile);
+            copied = false;
+        } else if (got == 0) {
+            break;
+        } else if (!writeFd(out, chunk.data(), static_cast<std::size_t>(got))) {
+            setError(kErrDiskFull);
+            copied = false;
+        }
+    }
+    // The recovered file keeps the permissions the document had.
+    struct stat info {};
+    if (copied && statFile(name, info))
+        fchmod(out, info.st_mode & 07777);
+    if (out >= 0 && !closeFd(out) && copied) {
+        setError(kErrDiskFull);
+        copied = false;
+    }
+    if (in >= 0)
+        ::close(in);
+    if (!copied) {
+        const int cause = g_errorState.code;
+        removeFile(temp);
+        g_errorState.code = cause == kErrNone ? kErrDiskFull : cause;
+    }
+    return copied;
+}
+
+} // namespace
+
+void installAutoSaveHooks() {
+    KeyInputState& k = g_keyInput;
+    k.hooks.docModified = curDocModified;
+    k.hooks.autoSaveDoc = autoSaveDoc;
+    k.options.autoSaveIdleSeconds = g_config.get(cfg::kAutoSaveIdleSeconds);
+    k.options.autoSaveMinutes = g_config.get(cfg::kAutoSaveMinutes);
+}
+
+bool recoverDocFile(const std::string& name) {
+    const std::string asv = getAsvName(name);
+    if (compareFileTimes(asv, name) != 1) {
+        if (!newEmptyDoc())
+            return false;
+        return loadDocFile(name.c_str(), kLoadRecover) == 1;
+    }
+    std::string temp;
+    if (!copyBeside(asv, name, temp))
+        return false;
+    if (!newEmptyDoc() || loadDocFile(temp.c_str(), kLoadRecover) != 1) {
+        const int cause = g_errorState.code;
+        removeFile(temp);
+        g_errorState.code = cause;
+        setErrorFileName(asv.c_str());
+        return false;
+    }
+    if (renameFile(temp, name) != 0) {
+        const int cause = g_errorState.code;
+        removeFile(temp);
+        newEmptyDoc();
+        g_errorState.code = cause;
+        return false;
+    }
+    return true;
+}
+
+bool offerAutosaveRecovery() {
+    int restored = 0;
+    for (int i = 0; i < historyFileCount(); ++i) {
+        FileHistory& h = g_fileHistory;
+        if (h.marks[static_cast<std::size_t>(i)] != kHistoryAutoSaved)
+            continue;
+        const std::string name = h.names[static_cast<std::size_t>(i)];
+        char question[kQuestionSize];
+        std::snprintf(question, sizeof question, "자동저장된 %s를 읽을까요?"_jh, getFileNameExt(name, false).c_str());
+        const int answer = askYesNoHook(question, 0);
+        if (answer < 0)
+            continue;
+        if (answer == 1) {
+            markHistoryEntry(name, kHistoryClosed);
+            continue;
+        }
+        if (name.size() >= kDocFileNameSize)
+            continue;
+        if (restored == 1) {
+            g_docWindows.winCount = 2;
+            g_docWindows.curWin = 1 - g_docWindows.curWin;
+        }
+        if (!recoverDocFile(name))
+            continue;
+        DocSlot& slot = curDocSlot();
+        slot.fileName.fill(0);
+        std::memcpy(slot.fileName.data(), name.data(), name.size());
+        curDocFileKind() = DocFileKind{};
+        setDocModified(kDocModified);
+        redrawStatusLine();
+        markHistoryEntry(name, kHistoryClosed);
+        ++restored;
+    }
+    saveFileHistory();
+    return restored > 0;
+}
+
+} // namespace qel

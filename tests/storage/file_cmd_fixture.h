@@ -1,0 +1,123 @@
+// The fixture of the file-command tests: the document side of the document file tests (a scratch
+// directory, the model, the stream) with the interface toolkit on a headless screen and scripted
+// keyboard, so commands run their real dialogs; and the history, file dialog, quick-jump and
+// command states reset on both ends.
+#pragma once
+
+#include "core/para_list.h"
+#include "storage/autosave_recovery.h"
+#include "storage/doc_commands.h"
+#include "storage/file_dialog.h"
+#include "storage/file_history.h"
+#include "storage/quick_jump.h"
+#include "tests/storage/doc_file_support.h"
+#include "tests/support/iconv_oracle.h"
+#include "tests/ui/toolkit_fixture.h"
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <sys/time.h>
+
+namespace qel::test {
+
+inline void resetFileCmdSide() {
+    resetFileHistory();
+    resetFileDlg();
+    resetDocCmdState();
+    g_quickJump.startDir.clear();
+    resetQuickJumpList();
+}
+
+class FileCmdFixture : public DocFileFixture {
+protected:
+    void SetUp() override {
+        testing::resetToolkitState();
+        m_ui = std::make_unique<testing::HeadlessUi>(testing::kTestScreenWidth, testing::kTestScreenHeight, 4);
+        DocFileFixture::SetUp();
+        useBaseFontForInterface();
+        g_graphics.defaultState.fg = 15;
+        g_graphics.defaultState.bg = testing::kDesktopColour;
+        resetScreen(true);
+        installToolkitHooks();
+        installFileDlgHooks();
+        resetFileCmdSide();
+        getCurDir("", m_cwd);
+    }
+    void TearDown() override {
+        m_ui.reset();
+        testing::resetToolkitState();
+        resetFileCmdSide();
+        DocFileFixture::TearDown();
+    }
+
+    ScriptedKeyboard& keys() { return m_ui->keys; }
+    void type(const char* text) { m_ui->keys.text(text); }
+    void press(uint32_t keysym, unsigned modifiers = 0) { m_ui->keys.key(keysym, modifiers); }
+    // Keys after this reach only a box that opens later (message boxes drop earlier keys).
+    void pause() { m_ui->keys.pause(10); }
+
+    // A document of two paragraphs with a character and a paragraph shape of their own.
+    void buildSampleDoc(const std::string& firstText) {
+        ParaNode* head = setDocText({firstText, "second"});
+        CharShape shape = makeDefaultCharShape();
+        shape.size = 1500;
+        shape.attributes = 0x01;
+        head->charShape = static_cast<int16_t>(internShape(shape));
+        ParaShape para = makeDefaultParaShape();
+        para.leftMargin = 900;
+        para.indent = -300;
+        setParaShape(head->next, internShape(para));
+        setDocModified(kDocModified);
+    }
+    // The sample document saved under `name` in the scratch directory.
+    void saveSampleDoc(const std::string& name, const std::string& firstText) {
+        buildSampleDoc(firstText);
+        ASSERT_EQ(saveDocFile(path(name).c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        setWinName(path(name));
+    }
+    void setWinName(const std::string& name) {
+        curDocSlot().fileName.fill(0);
+        std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", name.c_str());
+    }
+    std::string winName() const { return curDocSlot().fileName.data(); }
+
+    // Sets a file's modification time to a local date and time.
+    static void setFileTime(const std::string& file, int year, int month, int day, int hour = 12) {
+        std::tm when{};
+        when.tm_year = year - 1900;
+        when.tm_mon = month - 1;
+        when.tm_mday = day;
+        when.tm_hour = hour;
+        when.tm_isdst = -1;
+        const std::time_t t = std::mktime(&when);
+        struct timeval times[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(utimes(file.c_str(), times), 0) << file;
+    }
+
+    std::string m_cwd;
+
+private:
+    // The interface draws with the base family of the document fonts, half-width for ASCII.
+    static void useBaseFontForInterface() {
+        testing::ProceduralFontFile file;
+        file.em = 1200;
+        file.widths = {testing::singleWidthRange(0x21, 0x7E, 600)};
+        file.outlineSizes = {8, 24, 64};
+        testing::proceduralFont().files["base.fnt"] = file;
+        for (int language = 0; language < kLanguageCount; ++language) {
+            const int font = registerMenuFont(language, "base", 0);
+            OpenFont0(font, language);
+        }
+    }
+
+    std::unique_ptr<testing::HeadlessUi> m_ui;
+};
+
+// The bytes of a name as the disk holds it: Hangul in KS C 5601 (EUC-KR), by iconv.
+inline std::string diskName(const std::string& utf8) {
+    std::optional<std::string> out = IconvOracle("EUC-KR", "UTF-8").convert(utf8);
+    return out ? *out : std::string();
+}
+
+} // namespace qel::test
