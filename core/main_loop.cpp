@@ -1,0 +1,8 @@
+#include "core/main_loop.h"
+
+namespace qel {
+
+// The editing loop is not built yet: the program ends at once.
+void mainLoop() {}
+
+} // namespace qel
