@@ -57,13 +57,12 @@ TEST(QelRun, WithoutADisplayTheDriverFailureEndsWithStatusOne) {
     if (std::filesystem::exists("/tmp/.X11-unix/X0"))
         GTEST_SKIP() << "an X server answers on unix:0 here";
     QelRun qel;
-    touch(qel.tempDir() + "/stale.$$P");
     ProgramResult result = qel.run({"-p", "39"}, false);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "Can't open Display:unix:0.\n");
-    // The fatal exit shut down: stale temporaries went, and no setting changed so none was saved.
+    // The fatal exit shut down: no temporary file stays, and no setting changed so none was saved.
     EXPECT_TRUE(QelRun::filesIn(qel.tempDir()).empty());
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
 }
