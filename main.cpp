@@ -1,11 +1,6 @@
-// Entry point of qel. Start-up, the main editing loop and shut-down are not assembled yet:
-// the program says so plainly instead of pretending to run.
-#include "core/program_info.h"
+// Entry point of qel: the whole run lives in core/start_up.
+#include "core/start_up.h"
 
-#include <cstdio>
-
-int main() {
-    std::printf(qel::kBannerFormat, "qel", qel::kProductVersion);
-    std::printf("\nThis build of %s is not complete yet: the editor cannot be started.\n", qel::kProductName);
-    return 1;
+int main(int argc, char** argv) {
+    return qel::runProgram(argc, argv);
 }

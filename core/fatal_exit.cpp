@@ -1,6 +1,7 @@
 #include "core/fatal_exit.h"
 
 #include "core/error_state.h"
+#include "core/shut_down.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 namespace qel {
 
 void fatalExit(const char* message) {
+    shutDown();
     std::printf("%s\n", message);
     std::exit(1);
 }

@@ -4,7 +4,7 @@
 
 namespace qel {
 
-// Writes the message and a line feed on standard output and exits with status 1.
+// Shuts down, writes the message and a line feed on standard output and exits with status 1.
 [[noreturn]] void fatalExit(const char* message);
 // fatalExit with "File not found, %s" and the file name last recorded in the error state.
 [[noreturn]] void fatalFileNotFound();

@@ -6,5 +6,8 @@ namespace qel {
 
 // Runs until the quit command sets the quit flag.
 void mainLoop();
+// Plugs the editor's services into key input and the modules that call back into the editor;
+// start-up calls it once before the first key is read.
+void installEditorHooks();
 
 } // namespace qel

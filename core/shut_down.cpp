@@ -1,0 +1,65 @@
+#include "core/shut_down.h"
+
+#include "core/error_state.h"
+#include "core/start_up.h"
+#include "render/fonts/font_cache_file.h"
+#include "render/fonts/font_manager.h"
+#include "storage/file_history.h"
+#include "storage/file_system.h"
+#include "storage/install_dirs.h"
+#include "storage/quick_jump.h"
+#include "storage/temp_registry.h"
+
+#include <vector>
+
+namespace qel {
+
+ShutDownState g_shutDown;
+
+void resetShutDownState() {
+    g_shutDown = ShutDownState{};
+}
+
+std::string getFontCacheFilePath() {
+    if (installDir(kDirTemp).empty())
+        return {};
+    return getFontCachePath();
+}
+
+void removeFontCache() {
+    std::string path = getFontCacheFilePath();
+    if (!path.empty())
+        removeFile(path);
+    g_errorState.code = kErrNone;
+}
+
+void removeStaleTemps() {
+    const std::string& dir = installDir(kDirTemp);
+    if (!dir.empty())
+        removeMatchingFiles(dir, "*.$$P");
+    g_errorState.code = kErrNone;
+}
+
+void removeOwnTempFiles() {
+    std::vector<std::string> paths = g_tempFiles.paths;
+    for (const std::string& path : paths)
+        deleteOwnTempFile(path);
+}
+
+void shutDown() {
+    if (g_shutDown.done)
+        return;
+    g_shutDown.done = true;
+    // The lists are written only when they changed; both know when they were never read.
+    saveFileHistory();
+    saveQuickJumpList();
+    removeOwnTempFiles();
+    stopDevices(true);
+    closeDevices();
+    removeStaleTemps();
+    closeFontMgr();
+    if (!g_shutDown.startDir.empty())
+        changeDir(g_shutDown.startDir);
+}
+
+} // namespace qel

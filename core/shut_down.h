@@ -1,0 +1,30 @@
+// Taking the program down: the shut-down sequence every exit runs (normal end, fatal exit, usage),
+// the start directory it returns to, and the removal of the program's temporary files.
+#pragma once
+
+#include <string>
+
+namespace qel {
+
+struct ShutDownState {
+    std::string startDir; // where the program was started; empty until start-up notes it
+    bool done = false;    // the sequence runs once
+};
+
+extern ShutDownState g_shutDown;
+void resetShutDownState();
+
+// Every step is safe when its subsystem never started.
+void shutDown();
+
+// Deletes the stale "*.$$P" files of the temporary directory; nothing while that directory is not
+// known yet, so nothing in the current directory is ever touched.
+void removeStaleTemps();
+// Deletes every temporary file this run recorded.
+void removeOwnTempFiles();
+
+// "qel.fsv" in the temporary directory; empty while the temporary directory is not known.
+std::string getFontCacheFilePath();
+void removeFontCache();
+
+} // namespace qel

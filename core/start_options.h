@@ -1,0 +1,48 @@
+// The start-up options: what the command line asked for, read by start-up, printing, the font
+// loader and the editor; the option parser that fills them and the usage text.
+#pragma once
+
+#include "core/page_records.h"
+
+#include <string>
+
+namespace qel {
+
+enum RestrictedMode : int { kRestrictNone = 0, kRestrictViewOnly = 1, kRestrictMail = 3 };
+
+struct StartOptions {
+    int batchPrintLevel = 0; // 0 interactive, 1 print and quit, 2 page images instead of printer data
+    bool windowless = false; // --b: no X window at all
+    int restrictedMode = kRestrictNone;
+    bool startupMacro = false;
+    std::string macroFile = "*.qem";
+    int pageLimit = kDefaultPageLimit;
+    std::string settingsFile;   // -c
+    std::string fontConfigFile; // -f
+    std::string styleFile = "qel.sty";
+    bool deleteFontCache = false; // -z
+    bool keepFontCache = false;   // -q
+    bool quickLoad = false;       // -
+    bool fontMessages = false;    // --f
+    std::string printOutputName;  // --p
+    std::string pictureOutSpec;   // the text after "--b="
+    std::string displayName;      // -d
+    std::string geometry;         // -g
+    bool readXSettings = true;    // false when an argument is exactly "-b" or "--b"
+};
+
+extern StartOptions g_startOptions;
+void resetStartOptions();
+
+// What parseOptions found besides the options.
+inline constexpr int kShowUsage = -1;
+
+// Reads the options into `out` (which starts from the defaults). Returns the index of the last
+// argument that is not an option (the document name; 0 when none), or kShowUsage for -?, -h and an
+// option that lacks its value. Arguments are converted from KS C 5601 to Johab in place first.
+int parseOptions(int argc, char** argv, StartOptions& out);
+
+// The banner line, an empty line and the option summary, each line ending in '\n'.
+std::string formatUsage();
+
+} // namespace qel

@@ -1,0 +1,14 @@
+// The services start-up plugs together before the first key is read: the hooks through which key
+// input, the toolkit, the document model and the editor call each other, and the menu bar.
+#pragma once
+
+namespace qel {
+
+// Installs every hook in the order the modules expect; key input was reset before the settings
+// (and with them the macros) were read.
+void installStartupHooks();
+// The menu bar's texts, hot keys and sub-menus (kept apart: the menu bar's header and the window
+// frame's header both name their bar height).
+void initStartupMenus();
+
+} // namespace qel

@@ -1,0 +1,366 @@
+#include "core/start_up.h"
+
+#include "core/doc_slot.h"
+#include "core/doc_ui_hooks.h"
+#include "core/doc_windows.h"
+#include "core/error_state.h"
+#include "core/fatal_exit.h"
+#include "core/johab_literal.h"
+#include "core/keyboard_macro.h"
+#include "core/macro_glossary.h"
+#include "core/main_loop.h"
+#include "core/memory.h"
+#include "core/pagination.h"
+#include "core/para_list.h"
+#include "core/shape_pool.h"
+#include "core/shut_down.h"
+#include "core/start_options.h"
+#include "core/start_services.h"
+#include "core/style_table.h"
+#include "core/win_frame.h"
+#include "render/dev_scale.h"
+#include "render/fonts/font_cache_file.h"
+#include "render/fonts/font_config.h"
+#include "render/fonts/font_manager.h"
+#include "render/print/batch_print.h"
+#include "storage/autosave_recovery.h"
+#include "storage/config.h"
+#include "storage/current_dir.h"
+#include "storage/doc_commands.h"
+#include "storage/doc_format.h"
+#include "storage/doc_reader.h"
+#include "storage/doc_writer.h"
+#include "storage/file_history.h"
+#include "storage/file_system.h"
+#include "storage/install_dirs.h"
+#include "storage/quick_jump.h"
+#include "storage/settings_files.h"
+#include "storage/temp_registry.h"
+#include "ui/about_box.h"
+#include "ui/clock.h"
+#include "ui/editor_modes.h"
+#include "ui/graphics.h"
+#include "ui/input_queue.h"
+#include "ui/key_input.h"
+#include "ui/null_drivers.h"
+#include "ui/x11/x_front_end.h"
+#include "ui/x11/x_settings.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+namespace qel {
+
+using namespace literals;
+
+DeviceState g_devices;
+
+void resetDeviceState() {
+    g_devices = DeviceState{};
+}
+
+namespace {
+
+constexpr int kLogoPauseMs = 1000;
+constexpr int kStartupMacroSlot = 10;
+
+std::string currentDirectory() {
+    std::string dir(4096, '\0');
+    if (!getcwd(dir.data(), dir.size()))
+        return {};
+    dir.resize(dir.find('\0'));
+    return dir;
+}
+
+// A lost display cannot show anything any more: drawing goes nowhere while the current document
+// is saved to its auto-save copy, so the exit loses as little as possible.
+void saveOnConnectionLost() {
+    setFrontEnd(windowlessFrontEnd());
+    fillNullVideoOps(&g_graphics.video);
+    fillNullKbdOps(&g_input.kbd);
+    autoSaveDoc();
+}
+
+// The options the editor and the storage modules read themselves.
+void applyStartOptions(const StartOptions& options) {
+    g_docWindows.pageLimit = options.pageLimit;
+    g_editorModes.settings.viewOnly = options.restrictedMode == kRestrictViewOnly;
+    g_keyInput.options.mailMode = options.restrictedMode == kRestrictMail;
+    g_docCmdState.mailMode = options.restrictedMode == kRestrictMail;
+}
+
+// The pause with the start-up picture; a key ends it early.
+void pauseWithLogo() {
+    int64_t end = monotonicMillis() + kLogoPauseMs;
+    while (monotonicMillis() < end && !kbdKeyWaiting())
+        waitForInput(static_cast<int>(end - monotonicMillis()));
+}
+
+void loadFontCacheAtStart() {
+    std::string path = getFontCacheFilePath();
+    if (path.empty())
+        return;
+    saveErrState();
+    loadFontCache(path.c_str());
+    restoreErrState();
+}
+
+void saveFontCacheAtExit() {
+    std::string path = getFontCacheFilePath();
+    if (path.empty())
+        return;
+    saveErrState();
+    saveFontCache(path.c_str());
+    restoreErrState();
+}
+
+void loadSettingsOrExit() {
+    g_settings.configOption = g_startOptions.settingsFile;
+    if (loadSettings())
+        return;
+    if (g_errorState.code == kErrCustom) {
+        char message[2 * kErrorTextSize + 8];
+        std::snprintf(message, sizeof message, "%s - %s \n", g_errorState.customText.data(),
+                      g_errorState.fileName.data());
+        fatalExit(message);
+    }
+    fatalExit("qel.cfg not found. ");
+}
+
+// The working directory the settings name wins over the document's directory.
+void enterSettingsDir() {
+    std::string dir = g_config.get(cfg::kStartDirectory);
+    if (!dir.empty())
+        setCurDir("", dir);
+    g_errorState.code = kErrNone;
+}
+
+void enterDocDir(const char* name) {
+    std::string path(name);
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    setCurDir("", slash == 0 ? "/" : path.substr(0, slash));
+}
+
+} // namespace
+
+void printUsage() {
+    std::fputs(formatUsage().c_str(), stdout);
+    shutDown();
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+int openDevices() {
+    int savedCode = g_errorState.code;
+    const StartOptions& options = g_startOptions;
+    g_xFrontEnd.windowless = options.windowless;
+    setFrontEnd(options.windowless ? windowlessFrontEnd() : xFrontEnd());
+    if (const char* error = openVideo())
+        fatalExit(error);
+    g_input.queuedKinds = kStartupQueuedKinds;
+    if (const char* error = openInput()) {
+        closeVideo();
+        fatalExit(error);
+    }
+    setXConnectionLostHook(saveOnConnectionLost);
+    g_devices.open = true;
+    g_devices.started = false;
+    g_errorState.code = savedCode;
+    return 0;
+}
+
+void closeDevices() {
+    if (!g_devices.open)
+        return;
+    int savedCode = g_errorState.code;
+    closeInput();
+    closeVideo();
+    g_devices.open = false;
+    g_errorState.code = savedCode;
+}
+
+int startDevices(bool withVideo) {
+    if (!g_devices.open || g_devices.started)
+        return 0;
+    if (withVideo)
+        startVideo();
+    startInput();
+    g_devices.started = true;
+    return 0;
+}
+
+int stopDevices(bool withVideo) {
+    if (!g_devices.open || !g_devices.started)
+        return 0;
+    stopInput();
+    int result = withVideo ? stopVideo() : 0;
+    g_devices.started = false;
+    return result;
+}
+
+void initDefaultShapes() {
+    CharShape chars = makeDefaultCharShape();
+    for (int group = 0; group < kScriptGroups; ++group) {
+        int font = findFontIndex("신명조"_jh, group);
+        if (font < 0)
+            font = findFontIndex("명조"_jh, group);
+        if (font < 0)
+            font = 0;
+        chars.fonts[static_cast<std::size_t>(group)] = static_cast<uint8_t>(font);
+        OpenFont0(font, group);
+    }
+    if (internShape(chars) != 0 || internShape(makeDefaultParaShape()) != 0 || internShape(makeDefaultTabSet()) != 0)
+        fatalExit("Out of Memory...");
+}
+
+void initDefaultStyles(const char* styleFile) {
+    StyleTable& defaults = g_styleTables.tables[kDefaultStyles];
+    bool loaded = false;
+    if (styleFile && styleFile[0]) {
+        std::string path = styleFile;
+        if (!fileExists(path)) {
+            path = installDir(kDirUser) + styleFile;
+            if (!fileExists(path))
+                path = installDir(kDirSystem) + styleFile;
+        }
+        if (fileExists(path) && loadDocFile(path.c_str(), kLoadStyles)) {
+            clearStyleTable(defaults);
+            defaults = curStyleTable();
+            curStyleTable() = StyleTable{};
+            loaded = true;
+        }
+        g_errorState.code = kErrNone;
+    }
+    if (!loaded) {
+        clearStyleTable(defaults);
+        defaults = curStyleTable();
+        curStyleTable() = StyleTable{};
+    }
+    if (defaults.count == 0) {
+        StyleRec& style = defaults.styles[0];
+        style = StyleRec{};
+        std::string name = "바탕글"_jh;
+        std::copy(name.begin(), name.end(), style.name.begin());
+        style.paraShape = 0;
+        style.charShape = 0;
+        defaults.count = 1;
+    }
+    resetWinStyles(0);
+    resetWinStyles(1);
+}
+
+int startUp(int argc, char** argv) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    int nameIndex = parseOptions(argc, argv, g_startOptions);
+    if (nameIndex == kShowUsage)
+        printUsage();
+    const StartOptions& options = g_startOptions;
+    bool plainStart =
+        nameIndex == 0 && options.restrictedMode == kRestrictNone && options.batchPrintLevel == 0 && !options.quickLoad;
+    g_shutDown.startDir = currentDirectory();
+    resetKeyInput();
+
+    loadSettingsOrExit();
+    g_tempFiles.dir = installDir(kDirTemp);
+    applyStartOptions(options);
+    if (options.readXSettings)
+        loadXSettings(installDir(kDirUser));
+    setDisplayName(options.displayName.empty() ? nullptr : options.displayName.c_str());
+    if (!options.geometry.empty())
+        parseGeometry(options.geometry.c_str());
+    if (options.deleteFontCache)
+        removeFontCache();
+
+    openDevices();
+    startDevices(true);
+    installStartupHooks();
+    pushScreenCtx();
+    g_errorState.code = kErrNone;
+    if (plainStart || options.windowless)
+        drawLogo(true);
+    loadFontConfig(options.fontMessages, options.fontConfigFile.c_str());
+    initStartupMenus();
+    setDevScale();
+    initDefaultShapes();
+    initScratch();
+    initDocWins();
+    loadFontCacheAtStart();
+    if (plainStart)
+        pauseWithLogo();
+    popDrawCtx(0);
+    if (!newEmptyDoc())
+        fatalExit("Out of Memory...");
+    redrawScreen();
+    initDefaultStyles(plainStart ? options.styleFile.c_str() : nullptr);
+    if (!newEmptyDoc())
+        fatalExit("Out of Memory...");
+    redrawScreen();
+    g_errorState.code = kErrNone;
+    removeStaleTemps();
+    loadFileHistory();
+    loadQuickJumpList();
+    if (nameIndex > 0)
+        enterDocDir(argv[nameIndex]);
+    enterSettingsDir();
+    std::string current;
+    getCurDir("", current);
+    g_errorState.code = kErrNone;
+    return nameIndex;
+}
+
+void openNamedFile(const char* name) {
+    std::string field(name, 0, 255);
+    if (!checkPathInput(field, kPathInputOpen)) {
+        setError(kErrBadFileName);
+        return;
+    }
+    // start-up already entered the directory part
+    std::size_t slash = field.rfind('/');
+    std::string base = slash == std::string::npos ? field : field.substr(slash + 1);
+    openDocCmd(base.c_str());
+}
+
+void runStartupMacro() {
+    g_macroGlossary.macroFileName = g_startOptions.macroFile;
+    if (!loadMacroFile(g_macros.slots[kStartupMacroSlot]))
+        fatalExit("Cannot load startup macro");
+    playMacroSlot(kFirstMacroSlotKey + kStartupMacroSlot);
+}
+
+int runProgram(int argc, char** argv) {
+    int nameIndex = startUp(argc, argv);
+    installInterruptHandler();
+    std::signal(SIGQUIT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    errno = 0;
+    g_errorState.code = kErrNone;
+
+    if (hasAutosavedFiles())
+        offerAutosaveRecovery();
+    else if (nameIndex > 0)
+        openNamedFile(argv[nameIndex]);
+    else if (g_startOptions.quickLoad)
+        offerRecentFiles();
+
+    if (g_startOptions.startupMacro)
+        runStartupMacro();
+    if (g_startOptions.batchPrintLevel > 0)
+        runBatchPrint();
+    else
+        mainLoop();
+
+    if (!g_startOptions.keepFontCache)
+        saveFontCacheAtExit();
+    saveSettings();
+    shutDown();
+    return 0;
+}
+
+} // namespace qel

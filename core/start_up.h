@@ -1,0 +1,39 @@
+// Bringing the program up: the start-up steps from the command line to the first document, the
+// display and keyboard devices as one pair, and the whole run from start-up to shut-down.
+#pragma once
+
+namespace qel {
+
+struct DeviceState {
+    bool open = false;
+    bool started = false;
+};
+
+extern DeviceState g_devices;
+void resetDeviceState();
+
+// The whole run; returns the exit status of a normal end.
+int runProgram(int argc, char** argv);
+// The start-up steps; the index in argv of the named document, 0 when none is named.
+int startUp(int argc, char** argv);
+// Writes the usage text, shuts down and exits with status 0.
+[[noreturn]] void printUsage();
+
+// 0 when both devices opened; a driver that cannot open ends the program with its own text.
+int openDevices();
+void closeDevices();
+int startDevices(bool withVideo);
+int stopDevices(bool withVideo);
+
+// Slot 0 of each shape pool: the default character shape (with the fonts found for each script
+// group), paragraph shape and tab set.
+void initDefaultShapes();
+// The default style set from the style file (null or empty: none), else the window's own styles,
+// else the single style "바탕글"; both windows take it.
+void initDefaultStyles(const char* styleFile);
+
+// The first-document steps of the run.
+void openNamedFile(const char* name);
+void runStartupMacro();
+
+} // namespace qel
