@@ -36,7 +36,7 @@ void removeFontCache() {
 void removeStaleTemps() {
     const std::string& dir = installDir(kDirTemp);
     if (!dir.empty())
-        removeMatchingFiles(dir, "*.$$P");
+        removeMatchingFiles(dir, "*.$$p"); // patterns meet extensions lower-cased
     g_errorState.code = kErrNone;
 }
 

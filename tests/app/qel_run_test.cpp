@@ -57,6 +57,7 @@ TEST(QelRun, WithoutADisplayTheDriverFailureEndsWithStatusOne) {
     if (std::filesystem::exists("/tmp/.X11-unix/X0"))
         GTEST_SKIP() << "an X server answers on unix:0 here";
     QelRun qel;
+    touch(qel.tempDir() + "/stale.$$P"); // left by an earlier run: the shut-down clears it
     ProgramResult result = qel.run({"-p", "39"}, false);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
