@@ -1027,10 +1027,10 @@ private:
 void MenuBarRun::openPullDown(int menu) {
     MenuBarMenu& m = g_menuBar.menus[static_cast<std::size_t>(menu)];
     if (menu < kShownMenuCount)
-        inScreen(xorRect, titleX(menu), 0, menuTitleWidth(menu), kMenuBarHeight);
+        inScreen(xorRect, titleX(menu), 0, menuTitleWidth(menu), kMenuTitleHeight);
     const std::vector<int> rows = visibleRows(menu);
     m_rows = static_cast<int>(rows.size());
-    openPopupRect(m.left, kMenuBarHeight, m.right, 16 * m_rows + 19, true);
+    openPopupRect(m.left, kMenuTitleHeight, m.right, 16 * m_rows + 19, true);
     const int width = m.right - m.left;
     for (int row = 0; row < m_rows; ++row) {
         const int item = rows[static_cast<std::size_t>(row)];
@@ -1051,7 +1051,7 @@ void MenuBarRun::closePullDown() {
     closeSubMenu();
     closePopup();
     if (m_openMenu < kShownMenuCount)
-        inScreen(xorRect, titleX(m_openMenu), 0, menuTitleWidth(m_openMenu), kMenuBarHeight);
+        inScreen(xorRect, titleX(m_openMenu), 0, menuTitleWidth(m_openMenu), kMenuTitleHeight);
     m_openMenu = -1;
 }
 
@@ -1096,7 +1096,7 @@ void MenuBarRun::highlightSub(int sub) {
 
 Hit MenuBarRun::hitTest(int x, int y) const {
     Hit hit;
-    if (y >= 0 && y < kMenuBarHeight) {
+    if (y >= 0 && y < kMenuTitleHeight) {
         if (x >= g_graphics.screen.width - 80)
             return {kMenuHitTitle, kHelpLabelIndex};
         for (int menu = 0; menu < kShownMenuCount; ++menu) {
@@ -1288,7 +1288,7 @@ int MenuBarRun::run(KeyCode firstKey) {
     const int width = g_graphics.screen.width;
     pushScreenCtx();
     const bool keepBar = isReadOnlyState() && g_keyInput.options.menuBarShown;
-    const ScreenSave saved = keepBar ? 0 : saveScreenRect(0, 0, width, kMenuBarHeight + 1);
+    const ScreenSave saved = keepBar ? 0 : saveScreenRect(0, 0, width, kMenuTitleHeight + 1);
     pushUiColors();
     drawMenuBar();
 
@@ -1312,7 +1312,7 @@ int MenuBarRun::run(KeyCode firstKey) {
     }
     closePullDown();
     if (saved) {
-        restoreScreenRect(saved, 0, 0, width, kMenuBarHeight + 1);
+        restoreScreenRect(saved, 0, 0, width, kMenuTitleHeight + 1);
         freeScreenRect(saved);
     }
     popUiColors();
@@ -1327,7 +1327,7 @@ int MenuBarRun::run(KeyCode firstKey) {
 } // namespace
 
 bool runMenuBar(KeyCode key) {
-    const bool mouseOnBar = key == kKeyMousePress && g_keyInput.mouseY >= 0 && g_keyInput.mouseY < kMenuBarHeight;
+    const bool mouseOnBar = key == kKeyMousePress && g_keyInput.mouseY >= 0 && g_keyInput.mouseY < kMenuTitleHeight;
     if (key == kKeyF10 || mouseOnBar) {
         if (!isToolboxEditing())
             updateMenuStates(true);
@@ -1345,8 +1345,8 @@ void drawMenuBar() {
     const int width = g_graphics.screen.width;
     pushScreenCtx();
     pushUiColors();
-    vdFillRect(0, 0, width, kMenuBarHeight, g_graphics.current.bg);
-    vdLine(0, kMenuBarHeight, width - 1, kMenuBarHeight, g_graphics.current.fg);
+    vdFillRect(0, 0, width, kMenuTitleHeight, g_graphics.current.bg);
+    vdLine(0, kMenuTitleHeight, width - 1, kMenuTitleHeight, g_graphics.current.fg);
     for (int menu = 0; menu < kShownMenuCount; ++menu) {
         if (!isMenuShown(menu))
             continue;

@@ -22,7 +22,8 @@ inline constexpr int kMenuTextSize = 20; // 19 bytes and a 0
 inline constexpr int kMaxTwoKeyCandidates = 15;
 inline constexpr int kMenuItemHelpBase = 68; // help topic of global item n: 68 + 2n
 inline constexpr int kCommandListHelpTopic = 806;
-inline constexpr int kMenuBarHeight = 16;
+// The titles fill the top 16 pixel rows; the bar's bottom line is row 16 (core/win_frame.h counts 17).
+inline constexpr int kMenuTitleHeight = 16;
 inline constexpr KeyCode kKeyF10 = 324;
 inline constexpr KeyCode kKeyF11 = 389;
 inline constexpr KeyCode kKeyF12 = 390;
