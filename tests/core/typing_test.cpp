@@ -229,6 +229,7 @@ protected:
 TEST_F(FastPathTest, TypingAtTheParagraphEndRepaintsOneLineAndDrawsOneGlyph) {
     setDocParas({"abc", "def"});
     placeAt(docHead(), 3);
+    repaintView(false); // key input brings the view up to date before the next key
     m_ui->screen.clear(7);
     int caretX = g_editState.caretScreenX / kDefaultUnitsPerPixel;
     int baseY = g_editState.caretBaseY / kDefaultUnitsPerPixel;
@@ -252,6 +253,7 @@ TEST_F(FastPathTest, TypingAtTheParagraphEndRepaintsOneLineAndDrawsOneGlyph) {
 TEST_F(FastPathTest, TypingInsideALineLaysOutAgainWithoutTheGlyph) {
     setDocParas({"abc"});
     placeAt(docHead(), 1);
+    fprintf(stderr, "DBG pending=%d vl=%d csx=%d csy=%d shown=%d\n", isRepaintPending(), g_editState.viewLeft, g_editState.caretScreenX, g_editState.caretScreenY, g_docView.shown);
     m_ui->screen.clear(7);
     setViewInvalidateObserver(recordRequest);
     ASSERT_EQ(insCharAtCursor('E', kCompFinished), 1);
@@ -266,6 +268,7 @@ TEST_F(FastPathTest, UnderlinedTextIsNotDrawnByTheFastPath) {
     placeAt(docHead(), 3);
     g_editState.pendingCharShape.attributes = kAttrUnderline;
     g_editState.pendingCharShapeIdx = -1;
+    fprintf(stderr, "DBG pending=%d vl=%d csx=%d csy=%d shown=%d\n", isRepaintPending(), g_editState.viewLeft, g_editState.caretScreenX, g_editState.caretScreenY, g_docView.shown);
     m_ui->screen.clear(7);
     ASSERT_EQ(insCharAtCursor('E', kCompFinished), 1);
     EXPECT_LT(paintedBox(7).right, 0);
