@@ -53,7 +53,7 @@ bool isHorizontalPiece(TextCode code) {
     return getLineDirs(code) == (kLineLeft | kLineRight);
 }
 
-}
+} // namespace
 
 void showViewFrom(int top) {
     // A sub-text is edited in a view of its own: the document's pages keep their place.

@@ -53,6 +53,7 @@ constexpr int kScreenHeight = 480;
 constexpr int kUnitsPerPixel = 15;
 // Long enough for the idle loop to finish the repaint before the next key arrives.
 constexpr int kSettleMs = 50;
+constexpr uint16_t kAltXWord = 0x2D00;
 
 // The save questions the quit command asks, and the screen as it was when the first was asked.
 struct QuestionWatch {
@@ -100,6 +101,8 @@ protected:
         calcTextWin();
         installToolkitHooks();
         installEditorHooks();
+        // A script that leaves the loop running ends it with Alt+X instead of Esc for ever.
+        keys().setExhaustedWord(kAltXWord);
     }
 
     void TearDown() override {
@@ -187,6 +190,7 @@ protected:
         paginateUpTo(-1, false);
         setCursor(head, 0);
         scrollToCursor();
+        curDocSlot().modified = kDocSaved;
     }
 
     // The bounding box of the pixels that differ between two images; w = 0 when none do.
@@ -212,7 +216,7 @@ TEST_F(MainLoopTest, TypedHangulAndEnglishAreEditedDrawnAndTheQuitQuestionAnswer
     const PixelImage emptyView = ui->screen.image();
     QuestionWatch::install(ui->screen);
 
-    keys().text("dkssud");          // 2-beolsik: 안녕
+    keys().text("dkssud");           // 2-beolsik: 안녕
     keys().key(XK_space, kModShift); // to the English keyboard of the pair
     keys().text(" hello");
     keys().key(XK_Home).key(XK_Right).key(XK_Right).key(XK_Delete); // the blank goes
@@ -305,7 +309,7 @@ TEST_F(MainLoopTest, ViewOnlyKeySetIsTheTablesFirstThirty) {
     EXPECT_TRUE(isReadOnlyState());
     EXPECT_FALSE(setReadOnlyMode(false)) << "the view-only option holds for the whole run";
     EXPECT_EQ(findEditKey(339, kReadOnlyKeyCount)->handler, EditKeyTable[29].handler); // Del is the last
-    EXPECT_EQ(findEditKey(8, kReadOnlyKeyCount), nullptr);                            // Backspace is not in
+    EXPECT_EQ(findEditKey(8, kReadOnlyKeyCount), nullptr);                             // Backspace is not in
     EXPECT_NE(findEditKey(8, kEditKeyCount), nullptr);
     EXPECT_EQ(findEditKey(0x10000 + 8, kEditKeyCount), findEditKey(8, kEditKeyCount)) << "low 16 bits";
     EXPECT_EQ(EditKeyTable[kEditKeyCount].handler, nullptr);

@@ -253,7 +253,6 @@ TEST_F(FastPathTest, TypingAtTheParagraphEndRepaintsOneLineAndDrawsOneGlyph) {
 TEST_F(FastPathTest, TypingInsideALineLaysOutAgainWithoutTheGlyph) {
     setDocParas({"abc"});
     placeAt(docHead(), 1);
-    fprintf(stderr, "DBG pending=%d vl=%d csx=%d csy=%d shown=%d\n", isRepaintPending(), g_editState.viewLeft, g_editState.caretScreenX, g_editState.caretScreenY, g_docView.shown);
     m_ui->screen.clear(7);
     setViewInvalidateObserver(recordRequest);
     ASSERT_EQ(insCharAtCursor('E', kCompFinished), 1);
@@ -268,7 +267,6 @@ TEST_F(FastPathTest, UnderlinedTextIsNotDrawnByTheFastPath) {
     placeAt(docHead(), 3);
     g_editState.pendingCharShape.attributes = kAttrUnderline;
     g_editState.pendingCharShapeIdx = -1;
-    fprintf(stderr, "DBG pending=%d vl=%d csx=%d csy=%d shown=%d\n", isRepaintPending(), g_editState.viewLeft, g_editState.caretScreenX, g_editState.caretScreenY, g_docView.shown);
     m_ui->screen.clear(7);
     ASSERT_EQ(insCharAtCursor('E', kCompFinished), 1);
     EXPECT_LT(paintedBox(7).right, 0);
