@@ -4,11 +4,14 @@
 // and the window commands; what the screen shows afterwards is what the renderer drew for the
 // cursor's scroll.
 #include "core/block_select.h"
+#include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_windows.h"
 #include "core/edit_state.h"
 #include "core/main_loop.h"
 #include "core/para_edit.h"
+#include "core/payloads.h"
+#include "core/sub_text.h"
 #include "core/typing.h"
 #include "core/undelete.h"
 #include "core/win_frame.h"
@@ -381,6 +384,27 @@ TEST_F(MainLoopTest, CtrlPgDnScrollsTheDrawnViewToTheLastPage) {
     runLoop();
     EXPECT_EQ(g_docView.topPage, 0);
     EXPECT_LE(g_docView.topOffset, 0);
+}
+
+TEST_F(MainLoopTest, WindowResizeLeavesAHeaderAndLaysTheScreenOutAgain) {
+    g_graphics.statusLineShown = true;
+    ASSERT_TRUE(insCodeAtCursor(kCodeHeader));
+    auto* header = getCodePayload<HeaderPayload>(paraText(g_editState.cursorPara));
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(enterSubText(header, kSubHeader, kEnterExisting, true));
+    ASSERT_NE(g_docWindows.editCtx, kEditMainText);
+
+    ui->screen.resize(400, 300);
+    handleWinResize(400, 300);
+    EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
+    EXPECT_EQ(g_graphics.screen.width, 400);
+    EXPECT_EQ(g_graphics.screen.height, 300);
+    EXPECT_EQ(g_graphics.statusLineTop, 300 - 15);
+    EXPECT_EQ(g_docWindows.splitX, 200);
+    EXPECT_EQ(g_docWindows.splitY, 150);
+    EXPECT_EQ(g_docView.width, 400);
+    EXPECT_EQ(g_editState.viewWidth, 400 * kUnitsPerPixel);
+    EXPECT_FALSE(isRepaintPending()) << "the screen was drawn again";
 }
 
 } // namespace
