@@ -5,6 +5,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_steps.h"
+#include "core/main_loop.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/undelete.h"
@@ -205,8 +206,8 @@ void blockModeLoop(bool area, bool existing) {
         TextPoint before = cursorPoint();
         state.highlightRepaint = isRepaintPending() ? kHighlightPending : 0;
         clearBlockMark();
-        const CursorKeyBinding* binding = findCursorKey(key);
-        bool movementKey = binding && binding->moves;
+        const EditKey* binding = findEditKey(key, kMoveKeyCount);
+        bool movementKey = binding != nullptr;
         if (key == kKeyMousePress) {
             // A press in the text places the cursor there and ends marking.
             dragSelect(true);

@@ -13,7 +13,9 @@
 #include "core/undelete.h"
 #include "objects/line_dirs.h"
 #include "objects/object_services.h"
+#include "render/page_setup.h"
 #include "render/view_services.h"
+#include "render/view_state.h"
 #include "storage/config.h"
 #include "ui/graphics.h"
 #include "ui/status_line_hooks.h"
@@ -32,14 +34,15 @@ int unitsPerPixel() {
     return std::max(g_graphics.unitsPerPixel, 1);
 }
 
+// The page stride and the text's top on a page as the view draws them (the page view shows the
+// paper and its margins, the other views a shortened page), so that the cursor's scroll and the
+// drawn pages agree.
 int paperLength() {
-    const PageSetup& setup = curDocSlot().pageSetup;
-    return setup.landscape ? setup.paperWidth : setup.paperLength;
+    return g_pageGeom.pageLength;
 }
 
 int headerAreaHeight() {
-    const PageSetup& setup = curDocSlot().pageSetup;
-    return setup.margins[kMarginTop] + setup.margins[kMarginHeader];
+    return g_pageGeom.textTop;
 }
 
 bool isMainText() {
@@ -49,6 +52,18 @@ bool isMainText() {
 bool isHorizontalPiece(TextCode code) {
     return getLineDirs(code) == (kLineLeft | kLineRight);
 }
+
+} // namespace
+
+void showViewFrom(int top) {
+    // A sub-text is edited in a view of its own: the document's pages keep their place.
+    if (!isMainText())
+        return;
+    setViewTop(top);
+    g_docView.scrollX = g_editState.viewLeft;
+}
+
+namespace {
 
 // Puts the cursor line where it stands on its page; true when that moved the caret.
 bool pageViewTop(int lineHeight) {
@@ -95,6 +110,7 @@ bool scrollLineIntoView(int docY, int newY, int h, int gap) {
             state.caretScreenY = 0;
             int d = roundUpToPixel(-newY);
             if (!state.lineDrawTyping && d < state.viewHeight) {
+                showViewFrom(docY - newY - d);
                 scrollViewRows(0, d);
                 invalidateView(kRepaintStripTop, nullptr, d / upp);
                 state.caretScreenY = d + newY;
@@ -124,6 +140,7 @@ bool scrollLineIntoView(int docY, int newY, int h, int gap) {
     int columns = getPageColumnCount(state.cursorPos.page);
     if (pending && state.cursorPos.column != columns - 1)
         return true;
+    showViewFrom(docY - newY + d);
     scrollViewRows(d, 0);
     if (pending && columns == 1 && over <= h + gap + 1)
         invalidateView(kRepaintPending, state.cursorPara, state.cursorLine);
@@ -247,6 +264,8 @@ void calcCursorLineNo(bool force) {
 bool scrollX(int x, int w, int* screenX) {
     EditState& state = g_editState;
     x += state.cursorPos.column * state.pagination.colPitch;
+    if (isMainText())
+        x += g_pageGeom.viewLeft;
     if (!(state.scrollReq & kScrollKeepGoalX))
         state.goalViewX = x;
     if (w == 0)
@@ -346,6 +365,7 @@ void scrollToCursor() {
         calcCursorLineNo(false);
     state.cursorDocY = docY;
     state.scrollReq = 0;
+    showViewFrom(docY - state.caretScreenY);
 
     if (pos.column != state.shownColumn) {
         state.shownColumn = pos.column;

@@ -42,6 +42,9 @@ bool scrollX(int x, int w, int* screenX);
 int roundUpToPixel(int length);
 // Vertical scroll and caret placement after any cursor change.
 void scrollToCursor();
+// The drawn view follows the cursor's scroll: its top at `top` over the stacked pages and its
+// horizontal scroll at viewLeft.
+void showViewFrom(int top);
 // The pending typing shape becomes that of the character before the cursor.
 void loadCursorCharShape();
 // The automatic ruled-line protection of the cursor line.

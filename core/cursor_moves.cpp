@@ -300,6 +300,7 @@ void scrollViewUp() {
     if (state.caretScreenY >= state.cursorDocY)
         return;
     int step = roundUpToPixel(kScrollStep);
+    showViewFrom(state.cursorDocY - state.caretScreenY - step);
     scrollViewRows(0, step);
     invalidateView(kRepaintStripTop, nullptr, step / std::max(g_graphics.unitsPerPixel, 1));
     state.caretScreenY += step;
@@ -312,6 +313,7 @@ void scrollViewUp() {
 void scrollViewDown() {
     EditState& state = g_editState;
     int step = roundUpToPixel(kScrollStep);
+    showViewFrom(state.cursorDocY - state.caretScreenY + step);
     scrollViewRows(step, 0);
     invalidateView(kRepaintStripBottom, nullptr, step / std::max(g_graphics.unitsPerPixel, 1));
     state.caretScreenY -= step;
@@ -424,64 +426,6 @@ void toggleInsertMode() {
 
 void insertKey() {
     toggleInsertMode();
-}
-
-namespace {
-
-constexpr std::array<CursorKeyBinding, 36> kCursorKeys = {{
-    {kKeyLeft, moveCharLeft, true},
-    {kKeyRight, moveCharRight, true},
-    {kKeyUp, moveLineUp, true},
-    {kKeyCtrlUp, moveLineUp, true},
-    {kKeyDown, moveLineDown, true},
-    {kKeyCtrlDown, moveLineDown, true},
-    {kKeyCtrlLeft, moveWordLeft, true},
-    {kKeyCtrlRight, moveWordRight, true},
-    {kKeyCtrlCentre, moveWordEnd, true},
-    {kKeyPgUp, pageUpKey, true},
-    {kKeyPgDn, pageDownKey, true},
-    {kKeyShiftPgUp, shiftPageUpKey, true},
-    {kKeyShiftPgDn, shiftPageDownKey, true},
-    {kKeyCtrlHome, moveViewTop, true},
-    {kKeyCtrlEnd, moveViewBottom, true},
-    {kKeyCtrlPgUp, moveDocTop, true},
-    {kKeyCtrlPgDn, moveDocEnd, true},
-    {kKeyHome, moveLineStart, true},
-    {kKeyEnd, moveLineEnd, true},
-    {kKeyShiftLeft, scrollViewLeft, true},
-    {kKeyShiftRight, scrollViewRight, true},
-    {kKeyShiftUp, scrollViewUp, true},
-    {kKeyShiftDown, scrollViewDown, true},
-    {kKeyShiftHome, moveParaStart, true},
-    {kKeyShiftEnd, moveParaEnd, true},
-    {kKeyDel, deleteChar, false},
-    {kKeyBackspace, backspaceChar, false},
-    {kKeyCtrlT, deleteWordRight, false},
-    {kKeyCtrlDel, deleteWordRight, false},
-    {kKeyCtrlBackspace, deleteWordLeft, false},
-    {kKeyAltY, deleteToLineEnd, false},
-    {kKeyCtrlY, deleteLine, false},
-    {kKeyShiftIns, toggleInsertMode, false},
-    {kKeyIns, insertKey, false},
-    {kKeyTab, tabKey, false},
-    {kKeyReturn, enterKey, false},
-}};
-
-} // namespace
-
-const CursorKeyBinding* findCursorKey(KeyCode key) {
-    for (const CursorKeyBinding& binding : kCursorKeys)
-        if (binding.key == key)
-            return &binding;
-    return nullptr;
-}
-
-bool runCursorKey(KeyCode key) {
-    const CursorKeyBinding* binding = findCursorKey(key);
-    if (!binding || !g_editState.cursorPara)
-        return false;
-    binding->handler();
-    return true;
 }
 
 } // namespace qel

@@ -1,7 +1,6 @@
 // The handlers of the cursor movement and deletion keys: character, word, line, screen, page and
-// text moves, view scrolling, the deletions of characters, words and lines, and the insert key;
-// and the table binding them (with Tab and Enter of typing) to their keys, which the editing key
-// table takes over.
+// text moves, view scrolling, the deletions of characters, words and lines, and the insert key.
+// The editing key table (core/main_loop.h) binds them to their keys.
 #pragma once
 
 #include "ui/key_code.h"
@@ -48,15 +47,5 @@ void deleteToLineEnd();
 void deleteLine();
 void toggleInsertMode();
 void insertKey();
-
-struct CursorKeyBinding {
-    KeyCode key;
-    void (*handler)();
-    bool moves; // a movement key (the block loop takes these), not a deletion or mode key
-};
-// The movement and deletion keys with their handlers.
-const CursorKeyBinding* findCursorKey(KeyCode key);
-// True when the key is one of them and its handler ran.
-bool runCursorKey(KeyCode key);
 
 } // namespace qel

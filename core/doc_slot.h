@@ -113,13 +113,6 @@ struct DocWindows {
     // the sub-text being edited (Johab bytes).
     std::string title;
 
-    // The text window as calcTextWin last set it, in pixels, and its size in document units.
-    int textLeft = 0;
-    int textTop = 0;
-    int textWidth = 0;
-    int textHeight = 0;
-    int viewWidthUnits = 0;
-    int viewHeightUnits = 0;
     // Written by the toolbox: how many buttons it holds.
     int toolboxButtons = 0;
 };

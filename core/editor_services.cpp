@@ -5,8 +5,6 @@
 
 namespace qel {
 
-void setReadOnlyMode(bool) {}
-
 void forgetCurFrame() {}
 
 bool openLineDrawRow() {

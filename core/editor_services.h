@@ -23,8 +23,9 @@ void leaveSubText(bool quiet);
 // Recomputes the text window from the screen layout.
 void calcTextWin();
 void drawRulersAtCursor();
-// Limits editing to the read-only keys.
-void setReadOnlyMode(bool readOnly);
+// Limits editing to the read-only keys (or lifts that); false when nothing changed, as under the
+// view-only option. Defined with the editing loop.
+bool setReadOnlyMode(bool readOnly);
 // Forgets the frame the cursor was on.
 void forgetCurFrame();
 // Opens the line-drawing picture by a row so typing has room; false when it cannot.

@@ -4,6 +4,7 @@
 #include "core/edit_state.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
+#include "render/page_setup.h"
 
 namespace qel {
 
@@ -33,9 +34,9 @@ bool stepLine(LinePos& pos, bool down) {
     return true;
 }
 
+// The page stride of the view, so that distances match what the view scrolls.
 int paperLength() {
-    const PageSetup& setup = curDocSlot().pageSetup;
-    return setup.landscape ? setup.paperWidth : setup.paperLength;
+    return g_pageGeom.pageLength;
 }
 
 void findLine(LinePos& pos, int distance, bool nextOnly, bool down) {

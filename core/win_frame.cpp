@@ -9,6 +9,7 @@
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "render/view_services.h"
+#include "render/view_state.h"
 #include "storage/config.h"
 #include "ui/graphics.h"
 #include "ui/key_input.h"
@@ -100,10 +101,10 @@ void drawMark(const MarkImage& image, int x) {
 }
 
 void drawHorizontalRuler(const ParaShape& shape, const TabSet& tabs, const RulerView& view) {
-    const DocWindows& windows = g_docWindows;
+    const DocView& text = g_docView;
     const int u = unitsPerPixel();
-    const int width = windows.textWidth;
-    setViewport(windows.textLeft, windows.textTop - kRulerSize, width, kRulerSize);
+    const int width = text.width;
+    setViewport(text.x, text.y - kRulerSize, width, kRulerSize);
     const int fg = g_graphics.current.fg;
     vdFillRect(0, 0, width, kRulerSize, g_graphics.current.bg);
     vdLine(0, 0, width - 1, 0, fg);
@@ -131,10 +132,11 @@ void drawVerticalRuler(const RulerView& view, bool withHorizontal) {
     const int kind = curDocSlot().splitKind;
     const bool reachesBottom = !windows.winZoomed && (kind == kSplitTop || kind == kSplitRight);
     const int corner = withHorizontal ? kRulerSize : 0;
-    const int top = windows.textTop - corner;
-    const int bottom = windows.textTop + windows.textHeight - (reachesBottom ? 0 : kScrollArrowsHeight);
+    const DocView& text = g_docView;
+    const int top = text.y - corner;
+    const int bottom = text.y + text.height - (reachesBottom ? 0 : kScrollArrowsHeight);
     const int height = std::max(bottom - top, 0);
-    setViewport(windows.textLeft - kRulerSize, top, kRulerSize, height);
+    setViewport(text.x - kRulerSize, top, kRulerSize, height);
     const int fg = g_graphics.current.fg;
     vdFillRect(0, 0, kRulerSize, height, g_graphics.current.bg);
     vdLine(0, 0, 0, height - 1, fg);
@@ -198,21 +200,24 @@ void calcTextWin() {
         if (isToolboxShown())
             top += kToolboxRowHeight * getToolboxRows() + (isMenuBarShown() ? 1 : 0);
         if (isMenuBarShown())
-            top += horizontalRuler ? kMenuBarHeight - 1 : kMenuBarHeight;
+            top += horizontalRuler ? kMenuBarRows - 1 : kMenuBarRows;
     }
     if (windows.subText.eqnPane)
         top += (bottom - top) * 3 / 4;
     if (windows.bottomPaneOpen)
         bottom -= kBottomPaneHeight;
 
-    windows.textLeft = left;
-    windows.textTop = top;
-    windows.textWidth = right - left + 1;
-    windows.textHeight = bottom - top + 1;
-    setDocViewport(left, top, windows.textWidth, windows.textHeight);
-    const int u = unitsPerPixel();
-    windows.viewWidthUnits = g_graphics.docViewport.clipW * u;
-    windows.viewHeightUnits = g_graphics.docViewport.clipH * u;
+    // The renderer draws into this rectangle and the cursor scrolls within its size in units.
+    DocView& view = g_docView;
+    setDocViewport(left, top, right - left + 1, bottom - top + 1);
+    // What the screen cuts off is no part of the view.
+    view.shown = true;
+    view.x = left;
+    view.y = top;
+    view.width = std::max(g_graphics.docViewport.clipW, 0);
+    view.height = std::max(g_graphics.docViewport.clipH, 0);
+    g_editState.viewWidth = getViewWidthUnits();
+    g_editState.viewHeight = getViewHeightUnits();
 }
 
 void relayoutTextWin() {
@@ -294,7 +299,7 @@ void drawSplitBar(ScreenSave* saved) {
     const bool vertical = kind == kSplitLeft || kind == kSplitRight;
     if (vertical) {
         x = windows.splitX;
-        y = (isMenuBarShown() ? kMenuBarHeight : 0) + (isToolboxShown() ? kToolboxRowHeight * getToolboxRows() + 1 : 0);
+        y = (isMenuBarShown() ? kMenuBarRows : 0) + (isToolboxShown() ? kToolboxRowHeight * getToolboxRows() + 1 : 0);
         w = kSplitBarSize;
         h = screen.height - kStatusLineHeight - y;
     }

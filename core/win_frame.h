@@ -13,7 +13,7 @@ struct ParaShape;
 struct TabSet;
 
 // Fixed sizes in pixels.
-inline constexpr int kMenuBarHeight = 17;
+inline constexpr int kMenuBarRows = 17; // the bar and the rule under it
 inline constexpr int kStatusLineHeight = 17;
 inline constexpr int kRulerSize = 17;
 inline constexpr int kToolboxRowHeight = 28;

@@ -112,6 +112,17 @@ int getViewWidthUnits() {
     return g_docView.width * unitsPerPixel();
 }
 
+int getViewTop() {
+    return g_docView.topPage * g_pageGeom.pageLength + g_docView.topOffset;
+}
+
+void setViewTop(int top) {
+    const int length = std::max(g_pageGeom.pageLength, 1);
+    // Above the first page the view shows blank paper: the offset goes negative instead.
+    g_docView.topPage = top < 0 ? 0 : top / length;
+    g_docView.topOffset = top - g_docView.topPage * length;
+}
+
 void setViewInvalidateObserver(ViewInvalidateObserver observer) {
     s_invalidateObserver = observer;
 }

@@ -65,4 +65,10 @@ void resetDocView();
 int getViewHeightUnits();
 int getViewWidthUnits();
 
+// The vertical scroll as one position over the stacked pages of the current view (document units
+// from the first page's top edge): the cursor code scrolls through these, so that what is drawn
+// always follows the cursor's scroll.
+int getViewTop();
+void setViewTop(int top);
+
 } // namespace qel

@@ -1,8 +1,14 @@
 #include "ui/command_dispatch.h"
 
+#include "core/cursor.h"
+#include "core/doc_slot.h"
+#include "core/doc_windows.h"
+#include "core/edit_state.h"
 #include "core/error_state.h"
 #include "core/johab_literal.h"
 #include "core/keyboard_macro.h"
+#include "core/main_loop.h"
+#include "storage/doc_commands.h"
 #include "ui/about_box.h"
 #include "ui/editor_modes.h"
 #include "ui/help_topics.h"
@@ -114,11 +120,42 @@ void programMenuCmd() {
 }
 
 void fileMenuCmd() {
-    notAvailableMenuCmd();
+    if (!isCommandItem())
+        return;
+    switch (g_menuChoice.item) {
+    case 0:
+        closeDocCmd();
+        break;
+    case 1:
+        openDocCmd(nullptr);
+        break;
+    case 2:
+        runBlockCmd(5);
+        break;
+    case 3:
+        if (g_editState.blockMode != kBlockNone)
+            runBlockCmd(6);
+        else
+            saveDocCmd(kSaveHowPlain);
+        break;
+    case 4:
+        saveDocCmd(kSaveHowAs);
+        break;
+    case 15:
+        quitCmd();
+        break;
+    default:
+        reportCmdNotAvailable();
+    }
 }
 
 void editMenuCmd() {
-    notAvailableMenuCmd();
+    if (!isCommandItem())
+        return;
+    if (g_menuChoice.item <= 4)
+        runBlockCmd(g_menuChoice.item);
+    else
+        reportCmdNotAvailable();
 }
 
 void inputMenuCmd() {
@@ -148,7 +185,44 @@ void frameMenuCmd() {
 }
 
 void windowMenuCmd() {
-    notAvailableMenuCmd();
+    if (!isCommandItem())
+        return;
+    // The first four change what the current window shows; the others the whole screen's layout.
+    bool wholeScreen = true;
+    switch (g_menuChoice.item) {
+    case 0:
+        splitWindow(kSplitLeft);
+        wholeScreen = false;
+        break;
+    case 1:
+        splitWindow(kSplitTop);
+        wholeScreen = false;
+        break;
+    case 2:
+        closeWindow();
+        wholeScreen = false;
+        break;
+    case 3:
+        switchWindow();
+        wholeScreen = false;
+        break;
+    case 4:
+        flipSplit();
+        break;
+    case 5:
+        resizeSplit();
+        break;
+    case 6:
+        zoomWindow(!g_docWindows.winZoomed);
+        break;
+    default:
+        return;
+    }
+    if (wholeScreen)
+        redrawScreen();
+    else
+        redrawCurWin();
+    calcCursorLineNo(false);
 }
 
 void toolsMenuCmd() {

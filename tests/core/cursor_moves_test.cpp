@@ -1,4 +1,6 @@
+#include "render/page_setup.h"
 #include "render/view_services.h"
+#include "render/view_state.h"
 #include "tests/core/editing_test_support.h"
 
 namespace qel::test {
@@ -23,7 +25,7 @@ constexpr KeyCode kAltY = 277;
 class CursorMoveTest : public EditingTest {
 protected:
     void pressKey(KeyCode key) {
-        ASSERT_TRUE(runCursorKey(key)) << key;
+        ASSERT_TRUE(runKeyTable(key)) << key;
         scrollToCursor();
     }
 };
@@ -166,12 +168,16 @@ TEST_F(PageMoveTest, ScrollingByLessThanAViewMovesTheRows) {
 TEST_F(CursorMoveTest, HorizontalScrollKeepsTheCaretInside) {
     setDocParas({"abcdefghijklmnop"});
     g_editState.viewWidth = 1000;
+    // The page view shows the left margin before the text: view x values start at the paper's edge.
+    const int margin = g_pageGeom.viewLeft;
+    ASSERT_GT(margin, 0);
     placeAt(paraAt(0), 12); // x 1500
     // Past the right edge: a quarter view (250) or the character (125) inside, the smaller.
-    EXPECT_EQ(g_editState.viewLeft, 1500 - 1000 + 125);
+    EXPECT_EQ(g_editState.viewLeft, margin + 1500 - 1000 + 125);
     EXPECT_EQ(g_editState.caretScreenX, 1000 - 125);
+    EXPECT_EQ(g_docView.scrollX, g_editState.viewLeft) << "the drawn view scrolls with the cursor";
     placeAt(paraAt(0), 2); // x 250, left of the view
-    EXPECT_EQ(g_editState.viewLeft, 200);
+    EXPECT_EQ(g_editState.viewLeft, margin + 200);
     EXPECT_EQ(g_editState.caretScreenX, 50);
 }
 

@@ -104,10 +104,10 @@ TEST_F(DocWindowsTest, ClosingTheSecondOfTwoWindowsLeavesTheFirstFullScreen) {
     setUpFirstWindow();
     const StateShot first = takeStateShot();
     calcTextWin();
-    const int fullHeight = g_docWindows.textHeight;
+    const int fullHeight = g_docView.height;
     ASSERT_TRUE(splitWindow(kSplitTop));
     calcTextWin();
-    ASSERT_LT(g_docWindows.textHeight, fullHeight);
+    ASSERT_LT(g_docView.height, fullHeight);
 
     ASSERT_TRUE(closeWindow());
     EXPECT_TRUE(g_saveQuestions.asked.empty()) << "an unchanged document is closed without a question";
@@ -115,8 +115,8 @@ TEST_F(DocWindowsTest, ClosingTheSecondOfTwoWindowsLeavesTheFirstFullScreen) {
     EXPECT_EQ(g_docWindows.curWin, 0);
     EXPECT_EQ(g_docWindows.slots[0].splitKind, kSplitFull);
     EXPECT_EQ(takeStateShot(), first);
-    EXPECT_EQ(g_docWindows.textHeight, fullHeight);
-    EXPECT_EQ(g_docWindows.textTop, 0);
+    EXPECT_EQ(g_docView.height, fullHeight);
+    EXPECT_EQ(g_docView.y, 0);
 }
 
 TEST_F(DocWindowsTest, SaveQuestionDecidesWhetherTheSecondWindowCloses) {
@@ -207,14 +207,14 @@ TEST_F(DocWindowsTest, ZoomShowsTheCurrentWindowAloneAndKeepsTheCursor) {
     ParaNode* head = setDocParas({"abc", "defgh"});
     setCursor(head->next, 3);
     calcTextWin();
-    const int halfWidth = g_docWindows.textWidth;
+    const int halfWidth = g_docView.width;
     zoomWindow(true);
-    EXPECT_EQ(g_docWindows.textWidth, kScreenWidth);
-    EXPECT_GT(g_docWindows.textWidth, halfWidth);
+    EXPECT_EQ(g_docView.width, kScreenWidth);
+    EXPECT_GT(g_docView.width, halfWidth);
     EXPECT_EQ(g_editState.cursorPara, head->next);
     EXPECT_EQ(g_editState.cursorIndex, 3);
     zoomWindow(false);
-    EXPECT_EQ(g_docWindows.textWidth, halfWidth);
+    EXPECT_EQ(g_docView.width, halfWidth);
 }
 
 } // namespace

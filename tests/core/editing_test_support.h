@@ -6,9 +6,12 @@
 #include "core/block_select.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
+#include "core/main_loop.h"
 #include "core/typing.h"
 #include "core/undelete.h"
 #include "lang/quick_correct.h"
+#include "render/page_setup.h"
+#include "render/view_state.h"
 #include "storage/config.h"
 #include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
@@ -31,6 +34,13 @@ protected:
         LayoutTest::SetUp();
         resetEditingState();
         m_ui = std::make_unique<testing::HeadlessUi>();
+        // The cursor scrolls over the pages as the page view draws them.
+        g_config.set(cfg::kPageOutline, 1);
+        curDocSlot().pageSetup.paperKind = 0; // the test's own paper size
+        ASSERT_TRUE(loadPageSetup());
+        // The view starts at the first page's top under that geometry.
+        g_editState.caretScreenY = 0;
+        g_editState.cursorDocY = 0;
         g_editState.viewWidth = 3000;
         g_editState.viewHeight = 2000;
     }
@@ -38,6 +48,8 @@ protected:
     void TearDown() override {
         m_ui.reset();
         resetEditingState();
+        resetPageGeometry();
+        resetDocView();
         LayoutTest::TearDown();
     }
 
@@ -67,7 +79,7 @@ protected:
         else if (code == kKeyCtrlZ)
             restoreDeleted();
         else
-            runCursorKey(code);
+            runKeyTable(code);
         scrollToCursor();
     }
 

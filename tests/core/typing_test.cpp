@@ -229,6 +229,7 @@ protected:
 TEST_F(FastPathTest, TypingAtTheParagraphEndRepaintsOneLineAndDrawsOneGlyph) {
     setDocParas({"abc", "def"});
     placeAt(docHead(), 3);
+    repaintView(false); // key input brings the view up to date before the next key
     m_ui->screen.clear(7);
     int caretX = g_editState.caretScreenX / kDefaultUnitsPerPixel;
     int baseY = g_editState.caretBaseY / kDefaultUnitsPerPixel;

@@ -9,7 +9,7 @@ constexpr KeyCode kCtrlY = 25;
 class UndeleteTest : public EditingTest {
 protected:
     void key(KeyCode code) {
-        ASSERT_TRUE(runCursorKey(code)) << code;
+        ASSERT_TRUE(runKeyTable(code)) << code;
         scrollToCursor();
     }
     void keys(KeyCode code, int times) {

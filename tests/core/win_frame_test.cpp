@@ -57,18 +57,19 @@ TEST_F(WinFrameTest, TextWindowFollowsTheScreenElements) {
         setSplitPos(400, 300);
 
         calcTextWin();
-        const DocWindows& w = g_docWindows;
-        EXPECT_EQ(w.textLeft, c.left);
-        EXPECT_EQ(w.textTop, c.top);
-        EXPECT_EQ(w.textWidth, c.width);
-        EXPECT_EQ(w.textHeight, c.height);
         const DrawState& view = g_graphics.docViewport;
         EXPECT_EQ(view.originX, c.left);
         EXPECT_EQ(view.originY, c.top);
         EXPECT_EQ(view.clipW, std::min(c.width, kScreenWidth - c.left));
         EXPECT_EQ(view.clipH, std::min(c.height, kScreenHeight - c.top));
-        EXPECT_EQ(w.viewWidthUnits, view.clipW * kDefaultUnitsPerPixel);
-        EXPECT_EQ(w.viewHeightUnits, view.clipH * kDefaultUnitsPerPixel);
+        // The renderer draws into the visible part, and the cursor scrolls within its size.
+        EXPECT_TRUE(g_docView.shown);
+        EXPECT_EQ(g_docView.x, c.left);
+        EXPECT_EQ(g_docView.y, c.top);
+        EXPECT_EQ(g_docView.width, view.clipW);
+        EXPECT_EQ(g_docView.height, view.clipH);
+        EXPECT_EQ(g_editState.viewWidth, view.clipW * kDefaultUnitsPerPixel);
+        EXPECT_EQ(g_editState.viewHeight, view.clipH * kDefaultUnitsPerPixel);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/doc_slot.h"
 #include "core/win_frame.h"
+#include "render/view_state.h"
 #include "storage/config.h"
 #include "storage/file_ui_hooks.h"
 #include "tests/core/layout_test_support.h"
@@ -41,6 +42,7 @@ protected:
         resetHelpTopics();
         resetWinFrameHooks();
         resetFileUiHooks();
+        resetDocView();
         g_saveQuestions = SaveQuestions{};
         g_fileUiHooks.askYesNo = answerSaveQuestion;
         g_keyInput.options.menuBarShown = false;
@@ -55,6 +57,7 @@ protected:
         resetWinFrameHooks();
         resetHelpTopics();
         resetConfig();
+        resetDocView();
         m_ui.reset();
     }
 

@@ -324,7 +324,7 @@ TEST_F(MenuBarTest, PullDownsByKeys) {
 }
 
 TEST_F(MenuBarTest, CommandsNotThereYetReportOnce) {
-    EXPECT_TRUE(runCmdKey(305)); // @N
+    EXPECT_TRUE(runCmdKey(294)); // @L
     EXPECT_EQ(g_errorState.code, kErrCustom);
     EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
 
