@@ -459,7 +459,4 @@ void mainLoop() {
     }
 }
 
-// Nothing to plug in while the loop is a stand-in.
-void installEditorHooks() {}
-
 } // namespace qel

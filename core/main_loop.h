@@ -40,9 +40,6 @@ void resetMainLoop();
 
 // Runs until the quit command sets the quit flag.
 void mainLoop();
-// Plugs the editor's services into key input and the modules that call back into the editor;
-// start-up calls it once before the first key is read.
-void installEditorHooks();
 
 // The entry of the first `count` table keys for the key; null when there is none.
 const EditKey* findEditKey(KeyCode key, int count);
