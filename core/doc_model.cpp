@@ -4,6 +4,8 @@
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/payload_registry.h"
+#include "core/scrap.h"
+#include "core/sel_text.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
 #include "core/typing.h"
@@ -16,6 +18,8 @@ void resetDocModel() {
     resetDocWindows();
     // The deleted-text rings hold shapes and payloads: they go before the pools do.
     resetUndelete();
+    resetScrap();
+    resetSelText();
     resetTyping();
     resetEditState();
     resetStyleTables();
