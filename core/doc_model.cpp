@@ -8,6 +8,7 @@
 #include "core/sel_text.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "core/text_tools.h"
 #include "core/typing.h"
 #include "core/undelete.h"
 #include "storage/temp_registry.h"
@@ -20,6 +21,7 @@ void resetDocModel() {
     resetUndelete();
     resetScrap();
     resetSelText();
+    resetShapeCopy();
     resetTyping();
     resetEditState();
     resetStyleTables();

@@ -226,6 +226,11 @@ void installSelTextSource() {
     setSelectionSource(source);
 }
 
+void offerScrapToClipboard() {
+    if (g_xFrontEnd.display && !isScrapEmpty())
+        claimClipboard();
+}
+
 bool pasteTextAtCursor(const std::vector<TextCode>& text) {
     setExtCode(kExtCodeKs);
     EditState& state = g_editState;

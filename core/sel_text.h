@@ -34,6 +34,8 @@ void convScrapToSelText();
 // The text codes the selection service offers (what the conversions above produce).
 std::vector<TextCode> getBlockSelText();
 std::vector<TextCode> getScrapSelText();
+// Takes the CLIPBOARD selection so other programs read the scrap (nothing without a display).
+void offerScrapToClipboard();
 // Hands the two texts to the X front end's selection service.
 void installSelTextSource();
 

@@ -23,6 +23,8 @@ namespace qel {
 
 using namespace qel::literals;
 
+ShapeCopyState g_shapeCopy;
+
 namespace {
 
 constexpr int kGlossaryTextCodes = 49;
@@ -287,6 +289,27 @@ void applyCopiedParaShape(int paraShape) {
     });
     if (ParaNode* start = dirtyStart())
         markPagesDirty(start, 0);
+}
+
+void resetShapeCopy() {
+    g_shapeCopy = ShapeCopyState{};
+}
+
+void shapeCopyCmd() {
+    const EditState& state = g_editState;
+    if (!state.cursorPara)
+        return;
+    if (state.blockMode == kBlockNone || !g_shapeCopy.remembered) {
+        g_shapeCopy.remembered = true;
+        g_shapeCopy.charShape = getCharShapeAt(state.cursorPara, state.cursorIndex);
+        g_shapeCopy.paraShape = state.cursorPara->paraShape;
+        return;
+    }
+    const int kind = askShapeCopyKind();
+    if (kind == 0 || kind == 2)
+        applyCopiedCharShape(g_shapeCopy.charShape);
+    if (kind == 1 || kind == 2)
+        applyCopiedParaShape(g_shapeCopy.paraShape);
 }
 
 } // namespace qel
