@@ -4,8 +4,11 @@
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/payload_registry.h"
+#include "core/scrap.h"
+#include "core/sel_text.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "core/text_tools.h"
 #include "core/typing.h"
 #include "core/undelete.h"
 #include "storage/temp_registry.h"
@@ -16,6 +19,9 @@ void resetDocModel() {
     resetDocWindows();
     // The deleted-text rings hold shapes and payloads: they go before the pools do.
     resetUndelete();
+    resetScrap();
+    resetSelText();
+    resetShapeCopy();
     resetTyping();
     resetEditState();
     resetStyleTables();

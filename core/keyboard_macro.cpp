@@ -42,14 +42,16 @@ void setMacroDlgHooks(const MacroDlgHooks& hooks) {
 }
 
 void startMacroPlay(MacroRec& record) {
+    // An empty slot changes nothing: made current, it would take the keys that key input is
+    // collecting for the last word.
+    if (record.count == 0)
+        return;
     MacroState& m = g_macros;
     m.current = &record;
     m.position = 0;
     m.repeatsDone = 0;
-    if (record.count != 0) {
-        m.mode = kMacroPlaying;
-        redrawStatusLine();
-    }
+    m.mode = kMacroPlaying;
+    redrawStatusLine();
 }
 
 int pickMacroDlg(int mode) {

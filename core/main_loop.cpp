@@ -1,5 +1,8 @@
 #include "core/main_loop.h"
 
+#include "core/scrap.h"
+#include "core/sel_text.h"
+
 #include "core/block_select.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
@@ -13,6 +16,8 @@
 #include "core/line_breaker.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
+#include "core/scrap.h"
+#include "core/sel_text.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
 #include "core/typing.h"
@@ -240,6 +245,14 @@ void runBlockCmd(int n) {
     case 0:
         restoreDeleted();
         break;
+    case 1:
+    case 2:
+        if (copyCutBlock(n == 1 ? kScrapCopy : kScrapCut))
+            offerScrapToClipboard();
+        break;
+    case 3:
+        pasteScrap(false, nullptr, nullptr);
+        break;
     case 4:
         deleteBlockToBuffers();
         break;
@@ -251,7 +264,7 @@ void runBlockCmd(int n) {
         saveBlockAsFile();
         break;
     default:
-        // Copy, cut and paste need the scrap.
+        // Copying and cutting the current line are not built yet.
         reportCmdNotAvailable();
         break;
     }

@@ -8,15 +8,21 @@
 #include "core/johab_literal.h"
 #include "core/keyboard_macro.h"
 #include "core/main_loop.h"
+#include "core/scrap.h"
+#include "core/sel_text.h"
+#include "core/text_tools.h"
+#include "storage/config.h"
 #include "storage/doc_commands.h"
 #include "ui/about_box.h"
 #include "ui/editor_modes.h"
 #include "ui/help_topics.h"
 #include "ui/help_viewer.h"
 #include "ui/input_method.h"
+#include "ui/key_input.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
 #include "ui/status_line_hooks.h"
+#include "ui/toolbox.h"
 
 #include <cstring>
 
@@ -92,6 +98,16 @@ bool runCmdKey(KeyCode key) {
         reportCmdNotAvailable();
         return true;
     }
+    if (key == kKeySelectionReady) {
+        pasteSelText();
+        return true;
+    }
+    if (key == kToolboxListKey) {
+        toolboxListCmd();
+        return true;
+    }
+    if (key == kKeyMousePress && clickToolbox(g_keyInput.mouseX, g_keyInput.mouseY))
+        return true;
     return false;
 }
 
@@ -166,14 +182,25 @@ void inputMenuCmd() {
         runHook(g_inputMethod.hooks.keyboardChoiceDlg);
     else if (c.item == 1)
         runHook(g_inputMethod.hooks.keyboardAssignDlg);
+    else if (c.item == 2)
+        glossaryCmd(kGlossaryListKey);
+    else if (c.item == 3)
+        glossaryCmd(0);
     else if (c.item == 4 && (c.sub == 0 || c.sub == 1))
         macroCmd(c.sub);
+    else if (c.item == 9)
+        caseConvCmd();
     else
         reportCmdNotAvailable();
 }
 
 void shapeMenuCmd() {
-    notAvailableMenuCmd();
+    if (!isCommandItem())
+        return;
+    if (g_menuChoice.item == 9)
+        shapeCopyCmd();
+    else
+        reportCmdNotAvailable();
 }
 
 void layoutMenuCmd() {
@@ -230,7 +257,18 @@ void toolsMenuCmd() {
 }
 
 void optionsMenuCmd() {
-    notAvailableMenuCmd();
+    if (!isCommandItem())
+        return;
+    const MenuChoice& c = g_menuChoice;
+    if (c.item == 5 && c.sub == 0) {
+        g_config.set(cfg::kToolbox, g_config.get(cfg::kToolbox) ? 0 : 1);
+        redrawScreen();
+    } else if (c.item == 5 && c.sub == 1) {
+        if (editToolbox())
+            redrawScreen();
+    } else {
+        reportCmdNotAvailable();
+    }
 }
 
 void hiddenMenuCmd() {

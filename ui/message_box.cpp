@@ -12,6 +12,7 @@
 #include "ui/input_queue.h"
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
+#include "ui/macro_dialogs.h"
 #include "ui/menu_engine.h"
 #include "ui/popup_box.h"
 #include "ui/ui_screen.h"
@@ -138,6 +139,7 @@ void installToolkitHooks() {
     password.askPassword = passwordPrompt;
     password.showNotice = passwordNotice;
     setPasswordUiHooks(password);
+    installMacroDialogs();
 }
 
 } // namespace qel

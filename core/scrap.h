@@ -1,0 +1,42 @@
+// The scrap: the program's own clipboard ring (a head that never holds text, then the copied
+// paragraphs), the kind of the last block put into it, and the block commands that copy, cut or
+// delete the marked block into it and paste it back as a block or column-wise as an area.
+#pragma once
+
+#include "core/char_metrics.h"
+#include "core/text_code.h"
+
+namespace qel {
+
+struct ParaNode;
+
+enum ScrapBlockCmd : int { kScrapCopy = 1, kScrapCut = 2, kScrapDelete = 4 };
+enum PasteKind : int { kPasteAsBlock = 1, kPasteAsArea = 2 };
+
+struct ScrapState {
+    ParaNode* ring = nullptr; // made on first use
+    int pasteKind = kPasteAsBlock;
+    int areaColumnX = 0; // the cursor column an area paste lines its paragraphs up at
+};
+
+extern ScrapState g_scrap;
+// Frees the ring; tests start with an empty scrap.
+void resetScrap();
+// The scrap ring, made when there is none yet; null with error 50.
+ParaNode* getScrapRing();
+bool isScrapEmpty();
+// Makes `ring` the scrap and returns the previous ring (null when there was none).
+ParaNode* swapScrapList(ParaNode* ring);
+// The scrap becomes one paragraph of the units of 32 and above of the text. False when n <= 0
+// or memory runs out (the old content is then kept).
+bool setScrapText(const TextCode* text, int n);
+// Copies (1), cuts (2) or deletes (4) the marked block. A failure leaves the document as it was.
+bool copyCutBlock(int kind);
+// Pastes the scrap at the cursor; with `ask` the user chooses block or area first. The pasted
+// text's start and end go to the optional positions.
+bool pasteScrap(bool ask, CodePos* start, CodePos* end);
+// Pastes one scrap paragraph into dst's first line at g_scrap.areaColumnX; the index behind the
+// pasted text, or -1 with dst unchanged.
+int pasteRectPara(const ParaNode* src, ParaNode* dst);
+
+} // namespace qel

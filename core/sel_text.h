@@ -1,0 +1,48 @@
+// Plain text of blocks for the X selections: the marked block (PRIMARY) or the scrap (CLIPBOARD)
+// turned into KS C 5601 bytes that keep each line's look (indents, tab widths and justified
+// blanks become blanks), and text received from another program pasted at the cursor.
+#pragma once
+
+#include "core/text_code.h"
+
+#include <array>
+#include <vector>
+
+namespace qel {
+
+struct ParaNode;
+
+inline constexpr int kSelTextBufSize = 10240; // bytes, the terminating 0 included
+
+struct SelTextBuf {
+    std::array<char, kSelTextBufSize> bytes{};
+    int length = 0; // without the terminator
+    // The same text as text codes (lines separated by 10), for the UTF-8 form of the selection.
+    std::vector<TextCode> codes;
+    bool truncated = false; // the text did not fit and was cut before a character
+};
+
+extern SelTextBuf g_selText;
+void resetSelText();
+
+// The conversions; each selects KS C 5601 as the external code first. A text that does not fit
+// is cut before the first character that would not, and reported.
+void convParasToSelText(ParaNode* first, ParaNode* last, int startIndex, int endIndex);
+void convBlockToSelText();
+void convScrapToSelText();
+
+// The text codes the selection service offers (what the conversions above produce).
+std::vector<TextCode> getBlockSelText();
+std::vector<TextCode> getScrapSelText();
+// Takes the CLIPBOARD selection so other programs read the scrap (nothing without a display).
+void offerScrapToClipboard();
+// Hands the two texts to the X front end's selection service.
+void installSelTextSource();
+
+// Pastes received text (lines ending in 13) at the cursor. The user's own scrap is left as it
+// was: the pieces go through a scrap ring of their own. False when there was no text.
+bool pasteTextAtCursor(const std::vector<TextCode>& text);
+// Key 3842: pastes what the X front end received and forgets it.
+bool pasteSelText();
+
+} // namespace qel

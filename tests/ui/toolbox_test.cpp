@@ -1,0 +1,186 @@
+// The toolbox: "qel.qtb" written and read back byte for byte (counts out of range and unknown
+// commands falling back as documented), buttons laid out in rows of screen width / 33, and a
+// scripted mouse click on a button running its menu command through the menu handler table.
+#include "core/doc_slot.h"
+#include "core/johab_literal.h"
+#include "storage/config.h"
+#include "storage/typed_file.h"
+#include "tests/ui/toolkit_fixture.h"
+#include "ui/command_dispatch.h"
+#include "ui/menu_bar.h"
+#include "ui/toolbox.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace qel::testing {
+namespace {
+
+using namespace qel::literals;
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<int> commands() {
+    std::vector<int> cmds;
+    for (int i = 0; i < g_toolbox.count; ++i)
+        cmds.push_back(g_toolbox.entries[static_cast<std::size_t>(i)].cmd);
+    return cmds;
+}
+
+class ToolboxTest : public ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        resetConfig();
+        resetToolbox();
+        resetCommandDispatch();
+        char dir[] = "/tmp/qel-qtb-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_dir = std::string(dir) + "/";
+        m_path = m_dir + "test.qtb";
+    }
+    void TearDown() override {
+        std::remove(m_path.c_str());
+        std::remove(m_dir.c_str());
+        resetToolbox();
+        resetCommandDispatch();
+        resetConfig();
+        ToolkitTest::TearDown();
+    }
+    // A file of the toolbox kind whose body holds the count and these command numbers.
+    void writeToolboxFile(uint32_t count, const std::vector<uint16_t>& cmds) {
+        std::vector<uint8_t> bytes(FileSigTable[kFileKindToolbar].begin(),
+                                   FileSigTable[kFileKindToolbar].begin() + kFileSigSize);
+        std::vector<uint8_t> body(kToolboxRecordSize);
+        std::memcpy(body.data(), "mine", 4);
+        for (int k = 0; k < 4; ++k)
+            body[24 + static_cast<std::size_t>(k)] = static_cast<uint8_t>(count >> (8 * k));
+        for (std::size_t i = 0; i < cmds.size(); ++i) {
+            body[28 + 2 * i] = static_cast<uint8_t>(cmds[i] & 0xFF);
+            body[29 + 2 * i] = static_cast<uint8_t>(cmds[i] >> 8);
+        }
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        writeBytes(m_path, bytes);
+    }
+    std::string m_dir;
+    std::string m_path;
+};
+
+TEST_F(ToolboxTest, FileRoundTripsWithItsDocumentedLayout) {
+    setToolboxDefaults(3);
+    g_toolbox.entries[1].cmd = 59;
+    std::strcpy(g_toolbox.entries[1].name.data(), "x");
+    std::strcpy(g_toolbox.description.data(), "my tools");
+    ASSERT_TRUE(saveToolboxFile(m_path));
+
+    const std::vector<uint8_t> bytes = readBytes(m_path);
+    ASSERT_EQ(bytes.size(), kFileSigSize + kToolboxRecordSize);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 24), "QEL Toolbar File  V1.00 ");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 30)), "my tools");
+    EXPECT_EQ(bytes[30 + 24], 3);
+    EXPECT_EQ(bytes[30 + 25] | bytes[30 + 26] | bytes[30 + 27], 0);
+    EXPECT_EQ(bytes[30 + 28], 0);
+    EXPECT_EQ(bytes[30 + 30], 59);
+    EXPECT_EQ(bytes[30 + 32], 2);
+    for (std::size_t i = 30 + 34; i < bytes.size(); ++i)
+        EXPECT_EQ(bytes[i], 0) << "slots from the count on are 0: " << i;
+
+    resetToolbox();
+    ASSERT_TRUE(loadToolboxFile(m_path));
+    EXPECT_EQ(commands(), (std::vector<int>{0, 59, 2}));
+    EXPECT_STREQ(g_toolbox.entries[1].name.data(), "한자자전"_jh) << "names come from the command table";
+    EXPECT_STREQ(g_toolbox.description.data(), "my tools");
+    EXPECT_EQ(g_toolbox.entries[3].cmd, 0);
+    EXPECT_EQ(g_docWindows.toolboxButtons, 3);
+}
+
+TEST_F(ToolboxTest, CountOutOfRangeOrDamagedFileGivesTheDefault23) {
+    const std::vector<int> defaults = [] {
+        std::vector<int> v(kToolboxDefaultCount);
+        for (int i = 0; i < kToolboxDefaultCount; ++i)
+            v[static_cast<std::size_t>(i)] = i;
+        return v;
+    }();
+    for (uint32_t count : {0u, 61u, 0x10001u}) {
+        writeToolboxFile(count, {5, 6});
+        setToolboxDefaults(1);
+        EXPECT_FALSE(loadToolboxFile(m_path)) << count;
+        EXPECT_EQ(commands(), defaults) << count;
+    }
+    writeBytes(m_path, {'Q', 'E', 'L'});
+    EXPECT_FALSE(loadToolboxFile(m_path));
+    EXPECT_EQ(commands(), defaults);
+    EXPECT_FALSE(loadToolboxFile(m_dir + "missing.qtb"));
+    EXPECT_EQ(commands(), defaults);
+
+    // An unknown command number is kept as command 0 without a name.
+    writeToolboxFile(2, {7, 60});
+    ASSERT_TRUE(loadToolboxFile(m_path));
+    EXPECT_EQ(commands(), (std::vector<int>{7, 0}));
+    EXPECT_STREQ(g_toolbox.entries[1].name.data(), "");
+}
+
+TEST_F(ToolboxTest, ButtonsFillRowsOfScreenWidthOver33) {
+    start(800, 600, 4);
+    g_config.set(cfg::kToolbox, 1);
+    g_keyInput.options.menuBarShown = true;
+    setToolboxDefaults(25);
+    drawToolbox(0);
+    EXPECT_EQ(g_toolbox.entries[0].x, 0);
+    EXPECT_EQ(g_toolbox.entries[0].y, 17);
+    EXPECT_EQ(g_toolbox.entries[23].x, 23 * 33);
+    EXPECT_EQ(g_toolbox.entries[23].y, 17);
+    EXPECT_EQ(g_toolbox.entries[24].x, 0);
+    EXPECT_EQ(g_toolbox.entries[24].y, 17 + 28);
+    EXPECT_EQ(findToolboxButton(33 * 23 + 32, 17 + 27), 23);
+    EXPECT_EQ(findToolboxButton(33, 17 + 28 + 5), -1) << "the second row holds one button";
+    // The band is drawn in colour 7 with a colour-0 line under the last row.
+    const PixelImage shot = image();
+    EXPECT_EQ(shot.at(799, 17 + 28 + 10), shot.at(799, 17 + 10));
+    EXPECT_NE(shot.at(799, 17 + 56), shot.at(799, 17 + 10));
+}
+
+MenuChoice g_ranWith{-1, -1, -1};
+int g_runs = 0;
+
+TEST_F(ToolboxTest, ClickOnAButtonRunsItsMenuCommand) {
+    initMenus();
+    g_config.set(cfg::kToolbox, 1);
+    g_keyInput.options.menuBarShown = true;
+    g_runs = 0;
+    g_menuHandlers[0] = [] {
+        g_ranWith = g_menuChoice;
+        ++g_runs;
+    };
+    setToolboxDefaults(kToolboxDefaultCount);
+    drawToolbox(0);
+    // Button 21 is the manual: menu 0, item 2.
+    const ToolboxEntry& manual = g_toolbox.entries[21];
+    ui->keys.click(manual.x + 10, manual.y + 10);
+    KeyCode key = 0;
+    do
+        key = getInputKey(0, 0, kCaretNone);
+    while (key != kKeyMousePress);
+    EXPECT_TRUE(runCmdKey(key));
+    EXPECT_EQ(g_runs, 1);
+    EXPECT_EQ(g_ranWith.menu, 0);
+    EXPECT_EQ(g_ranWith.item, 2);
+
+    // A press outside every button is not a toolbox command.
+    g_keyInput.mouseX = 799;
+    g_keyInput.mouseY = 17 + 5;
+    EXPECT_FALSE(runCmdKey(kKeyMousePress));
+    EXPECT_EQ(g_runs, 1);
+}
+
+} // namespace
+} // namespace qel::testing

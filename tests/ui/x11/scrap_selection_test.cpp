@@ -1,0 +1,136 @@
+// The scrap and the X selections against xclip under Xvfb: a block copied in the program is read
+// by another client as UTF-8 Hangul, text another client offers pastes at the cursor, and the
+// program's own copied text is still there (and still offered) after that paste.
+#include "core/cursor.h"
+#include "core/scrap.h"
+#include "core/sel_text.h"
+#include "tests/core/layout_test_support.h"
+#include "tests/support/subprocess.h"
+#include "ui/command_dispatch.h"
+#include "ui/graphics.h"
+#include "ui/input_queue.h"
+#include "ui/key_input.h"
+#include "ui/menu_bar.h"
+#include "ui/x11/x_front_end.h"
+#include "ui/x11/x_settings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace qel::test {
+namespace {
+
+// The layout test document in front of the X front end, started as start-up starts it.
+class ScrapSelectionTest : public LayoutTest {
+protected:
+    void SetUp() override {
+        LayoutTest::SetUp();
+        resetXSide();
+        char dir[] = "/tmp/qel-scrap-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_userDir = dir;
+        loadXSettings(m_userDir);
+        setDisplayName(nullptr);
+        setFrontEnd(xFrontEnd());
+        ASSERT_EQ(openVideo(), nullptr);
+        g_input.queuedKinds = kStartupQueuedKinds;
+        ASSERT_EQ(openInput(), nullptr);
+        startVideo();
+        startInput();
+        ASSERT_TRUE(pumpUntil([] { return !g_xFrontEnd.unmapped; }));
+        installSelTextSource();
+    }
+    void TearDown() override {
+        if (g_xFrontEnd.display) {
+            stopInput();
+            closeInput();
+            stopVideo();
+            closeVideo();
+        }
+        std::remove((m_userDir + "/qelx.ini").c_str());
+        std::remove(m_userDir.c_str());
+        resetXSide();
+        LayoutTest::TearDown();
+    }
+    static void resetXSide() {
+        resetGraphicsState();
+        resetInputState();
+        resetXFrontEnd();
+        resetXSettings();
+    }
+    void pump() {
+        while (xKeyWaiting() || XPending(g_xFrontEnd.display) > 0) {
+            if (xKeyWaiting())
+                xReadKey();
+        }
+    }
+    bool pumpUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            pump();
+            if (done())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            waitXInput(20);
+        }
+    }
+    testing::ProgramResult run(const std::vector<std::string>& argv) {
+        return testing::runProgram(argv, {}, [this] { pump(); });
+    }
+    std::string readClipboard() {
+        testing::ProgramResult r = run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+        EXPECT_EQ(r.exitCode, 0);
+        return r.output;
+    }
+    std::vector<std::string> docTexts() {
+        std::vector<std::string> texts;
+        const ParaNode* para = g_editState.curText;
+        do {
+            texts.push_back(textOf(paraText(para), para->length));
+            para = para->next;
+        } while (para != g_editState.curText);
+        return texts;
+    }
+    // The Edit menu's copy over a marked block, as the menu bar runs it.
+    void copyBlock(ParaNode* start, int startIndex, ParaNode* end, int endIndex) {
+        EditState& s = g_editState;
+        s.blockMode = kBlockOrdinary;
+        s.blockStartPara = start;
+        s.blockStartIndex = startIndex;
+        s.blockEndPara = end;
+        s.blockEndIndex = endIndex;
+        initMenus();
+        g_menuChoice = MenuChoice{2, 1, 0};
+        editMenuCmd();
+    }
+    std::string m_userDir;
+};
+
+TEST_F(ScrapSelectionTest, CopiedBlockIsReadAsUtf8AndSurvivesAPasteFromAnotherProgram) {
+    setDocParas({"한글 QEL 문서", "둘째 줄 끝"});
+    copyBlock(paraAt(0), 0, paraAt(1), 4);
+    ASSERT_EQ(XGetSelectionOwner(g_xFrontEnd.display, g_xFrontEnd.atoms.clipboard), g_xFrontEnd.mainWindow);
+    EXPECT_EQ(readClipboard(), "한글 QEL 문서\n둘째 줄");
+
+    // Another program takes the clipboard; its text is pasted at the cursor.
+    testing::BackgroundProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING"},
+                                     "바깥 text\n둘");
+    ASSERT_TRUE(pumpUntil(
+        [] { return XGetSelectionOwner(g_xFrontEnd.display, g_xFrontEnd.atoms.clipboard) != g_xFrontEnd.mainWindow; }));
+    setCursor(paraAt(1), 5);
+    requestPaste(g_xFrontEnd.atoms.clipboard, CurrentTime);
+    InputEvent event;
+    ASSERT_TRUE(pumpUntil([&] { return peekInputEvent(&event, inputKindBit(kEvSelectionReady), false) == 1; }));
+    getInputEvent(&event, inputKindBit(kEvSelectionReady), false);
+    ASSERT_TRUE(runCmdKey(kKeySelectionReady));
+    EXPECT_EQ(docTexts(), (std::vector<std::string>{"한글 QEL 문서", "둘째 줄 바깥 text", "둘끝"}));
+
+    // The program's own copy is untouched and is what it offers again.
+    offerScrapToClipboard();
+    EXPECT_EQ(readClipboard(), "한글 QEL 문서\n둘째 줄");
+}
+
+} // namespace
+} // namespace qel::test
