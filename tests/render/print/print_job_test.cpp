@@ -5,6 +5,8 @@
 
 #include "ui/key_input.h"
 
+// g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #include <sys/stat.h>
 

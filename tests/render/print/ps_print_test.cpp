@@ -2,6 +2,8 @@
 // without an error and match our own band-device rendering of the same page.
 #include "tests/render/print/print_fixture.h"
 
+// g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 
 namespace qel::testing {
