@@ -22,7 +22,7 @@
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_config.h"
 #include "render/fonts/font_manager.h"
-#include "render/print/batch_print.h"
+#include "render/print/print_job.h"
 #include "storage/autosave_recovery.h"
 #include "storage/config.h"
 #include "storage/current_dir.h"
@@ -351,9 +351,14 @@ int runProgram(int argc, char** argv) {
 
     if (g_startOptions.startupMacro)
         runStartupMacro();
-    if (g_startOptions.batchPrintLevel > 0)
-        runBatchPrint();
-    else
+    if (g_startOptions.batchPrintLevel > 0) {
+        BatchPrintRequest request;
+        request.level = g_startOptions.batchPrintLevel;
+        request.windowless = g_startOptions.windowless;
+        request.picOption = g_startOptions.pictureOutSpec;
+        request.outputName = g_startOptions.printOutputName;
+        runBatchPrint(request);
+    } else
         mainLoop();
 
     if (!g_startOptions.keepFontCache)

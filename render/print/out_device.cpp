@@ -1,13 +1,24 @@
 #include "render/print/out_device.h"
 
 #include "core/error_state.h"
+#include "core/johab_literal.h"
+#include "render/dev_scale.h"
+#include "render/drivers/page_driver.h"
+#include "render/print/band_device.h"
 #include "ui/graphics.h"
+#include "ui/message_box.h"
+
+#include <cerrno>
 
 namespace qel {
+
+using namespace literals;
 
 OutDeviceState g_outDevice;
 
 void resetOutDevice() {
+    if (g_outDevice.stream)
+        std::fclose(g_outDevice.stream);
     g_outDevice = OutDeviceState{};
 }
 
@@ -133,30 +144,130 @@ bool devIsRectVisible(int x, int y, int w, int h) {
     return dev().isRectVisible(dev().ctx, x - g_outDevice.tileX, y - g_outDevice.tileY, w, h);
 }
 
+namespace {
+
+void writePrnByte(uint8_t byte) {
+    if (!g_outDevice.stream) {
+        g_outDevice.kept.push_back(byte);
+        return;
+    }
+    if (std::fputc(byte, g_outDevice.stream) == EOF)
+        g_outDevice.writeFailed = true;
+}
+
+} // namespace
+
 int putPrnByte(int c) {
     if (g_errorState.code != 0)
         return c;
-    const uint8_t byte = static_cast<uint8_t>(c);
-    if (g_outDevice.stream)
-        std::fputc(byte, g_outDevice.stream);
-    else
-        g_outDevice.kept.push_back(byte);
+    writePrnByte(static_cast<uint8_t>(c));
     return c;
 }
 
 void putPrnStr(const char* text) {
-    for (; text && *text; ++text) {
-        const uint8_t byte = static_cast<uint8_t>(*text);
-        if (g_outDevice.stream)
-            std::fputc(byte, g_outDevice.stream);
-        else
-            g_outDevice.kept.push_back(byte);
-    }
+    for (; text && *text; ++text)
+        writePrnByte(static_cast<uint8_t>(*text));
 }
 
 void putPrnBytes(const uint8_t* bytes, int n) {
     for (int i = 0; i < n; ++i)
         putPrnByte(bytes[i]);
+}
+
+bool openPrnStream(const char* path) {
+    if (g_outDevice.stream)
+        std::fclose(g_outDevice.stream);
+    g_outDevice.writeFailed = false;
+    g_outDevice.stream = std::fopen(path, "wb");
+    if (!g_outDevice.stream) {
+        setError(errno == ENOSPC ? kErrDiskFull : kErrFileMissing);
+        setErrorFileName(path);
+        return false;
+    }
+    return true;
+}
+
+bool closePrnStream() {
+    if (!g_outDevice.stream)
+        return !g_outDevice.writeFailed;
+    bool complete =
+        !g_outDevice.writeFailed && std::fflush(g_outDevice.stream) == 0 && !std::ferror(g_outDevice.stream);
+    if (std::fclose(g_outDevice.stream) != 0)
+        complete = false;
+    g_outDevice.stream = nullptr;
+    if (!complete) {
+        g_outDevice.writeFailed = true;
+        if (g_errorState.code == 0)
+            setError(kErrDiskFull);
+    }
+    return complete;
+}
+
+bool openOutputDev(const char* driverName, int printMode) {
+    OutDeviceState& s = g_outDevice;
+    switch (printMode) {
+    case kPrintPrinter:
+        s.boundKind = kBoundNone;
+        s.inner = OutDeviceOps{};
+        s.boundKind = bindPrnDriver(&s.inner, driverName ? driverName : "");
+        if (s.boundKind == kBoundDirect)
+            s.current = s.inner;
+        else if (s.boundKind == kBoundBand)
+            initBandDevice(&s.current);
+        else
+            return false;
+        return true;
+    default:
+        // Fax and picture-file devices are not part of this build.
+        setError(kErrNoDriver);
+        return false;
+    }
+}
+
+void closeOutputDev(int /*printMode*/) {
+    // Drivers are built in: there is no module to unload.
+}
+
+int setPrnStatusKeys(bool (*keyAvailable)(), int (*readKey)()) {
+    g_outDevice.status.keyAvailable = keyAvailable;
+    g_outDevice.status.readKey = readKey;
+    return 0;
+}
+
+void checkPrnStatus() {
+    PrnStatus& status = g_outDevice.status;
+    if (status.cancel != 0) {
+        setError(kErrCancelled);
+        return;
+    }
+    if (status.portStatus != 0 && !askPrnStatus(status.portStatus))
+        status.cancel = 1;
+}
+
+bool askPrnStatus(int status) {
+    const char* text = nullptr;
+    int topic = 0;
+    switch (status & 0x28) {
+    case 0x20:
+        text = "프린터 케이블이 연결되어 있지 않습니다."_jh;
+        topic = 1080;
+        break;
+    case 0x08:
+        text = "프린터가 온라인(On Line)상태가 아닙니다."_jh;
+        topic = 1078;
+        break;
+    case 0x28:
+        text = "용지가 없거나 용지상태가 나쁩니다."_jh;
+        topic = 1081;
+        break;
+    default:
+        return true;
+    }
+    if (msgBox(text, -1, 0, topic) == 27) {
+        setError(kErrCancelled);
+        return false;
+    }
+    return true;
 }
 
 } // namespace qel

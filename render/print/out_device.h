@@ -54,19 +54,47 @@ struct OutDeviceOps {
     bool (*isRectVisible)(void* ctx, int x, int y, int w, int h) = nullptr;                            // 9
 };
 
+// How the driver bound by name reaches the drawing: not at all, behind the band device, or directly.
+enum BoundKind : int { kBoundNone = 0, kBoundBand = 1, kBoundDirect = 2 };
+
+// The printer status record: the keyboard's operations stored at start-up, the cancel flag and
+// the port status (no printer port is read here, so the status stays 0).
+struct PrnStatus {
+    bool (*keyAvailable)() = nullptr;
+    int (*readKey)() = nullptr;
+    int16_t cancel = 0;
+    int16_t portStatus = 0;
+};
+
 struct OutDeviceState {
     OutDeviceOps current;
+    OutDeviceOps inner; // behind the band device, or the direct device before it is copied
+    int boundKind = kBoundNone;
     int tileX = 0; // dots of an enlarged page's sheet
     int tileY = 0;
     // The printer output stream: a file while a job writes one, else the bytes are kept here.
     std::FILE* stream = nullptr;
     std::vector<uint8_t> kept;
+    // Set when a byte could not be written to the stream: the job's output is incomplete.
+    bool writeFailed = false;
+    PrnStatus status;
 };
 
 extern OutDeviceState g_outDevice;
 void resetOutDevice();
 
 void setOutDevice(const OutDeviceOps& ops);
+
+// Chooses the current device for the job's print mode (the inner one by the driver name for the
+// printer); false with the error set when none can be had.
+bool openOutputDev(const char* driverName, int printMode);
+void closeOutputDev(int printMode);
+
+// Opens the printer output stream on a file (created or truncated); false with the error set.
+bool openPrnStream(const char* path);
+// Closes the stream; false (error 53 set unless another error is) when any byte or the close
+// itself failed, so an incomplete file is never taken for finished output.
+bool closePrnStream();
 
 const char* devBeginJob(const PrnJob* job, PrnCaps* caps);
 void devEndJob();
@@ -85,5 +113,11 @@ int putPrnByte(int c);
 // Writes a zero-terminated text whatever the error state.
 void putPrnStr(const char* text);
 void putPrnBytes(const uint8_t* bytes, int n);
+
+int setPrnStatusKeys(bool (*keyAvailable)(), int (*readKey)());
+// Turns a set cancel flag into error 197; a nonzero port status is shown and may set the flag.
+void checkPrnStatus();
+// Shows the message for the status bits 0x28; false (error 197 set) when the user pressed Esc.
+bool askPrnStatus(int status);
 
 } // namespace qel

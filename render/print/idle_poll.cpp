@@ -1,0 +1,76 @@
+#include "render/print/idle_poll.h"
+
+#include "render/print/print_job.h"
+#include "ui/input_queue.h"
+#include "ui/key_input.h"
+
+namespace qel {
+
+IdlePollState g_idlePoll;
+
+void resetIdlePoll() {
+    g_idlePoll = IdlePollState{};
+}
+
+namespace {
+
+constexpr int kWatchIgnoreFirstShift = 2;
+
+// Every kind is admitted while the poll looks at the queue; the old set comes back afterwards.
+struct AllKindsQueued {
+    uint32_t saved = g_input.queuedKinds;
+    AllKindsQueued() { g_input.queuedKinds = 0xFFFF; }
+    ~AllKindsQueued() { g_input.queuedKinds = saved; }
+};
+
+} // namespace
+
+int pollIdleInput(bool first, int watchMask) {
+    IdlePollState& s = g_idlePoll;
+    if (g_printJob.batch && g_printJob.windowless)
+        return 1;
+    if (first) {
+        s.watchMask = watchMask;
+        s.shiftState = g_input.pcShiftByte;
+        s.absorbShift = (watchMask & kWatchIgnoreFirstShift) != 0;
+        return 1;
+    }
+    {
+        AllKindsQueued all;
+        pollMouseEvent();
+        InputEvent event;
+        while (peekInputEvent(&event, 0xFFFF, false)) {
+            if (event.kind != kEvButton1Release)
+                return 0;
+            getInputEvent(&event, inputKindBit(kEvButton1Release), false);
+        }
+    }
+    if (g_input.kbdOpen && kbdKeyWaiting())
+        return 0;
+    if (g_input.pcShiftByte != s.shiftState) {
+        s.shiftState = g_input.pcShiftByte;
+        if (s.absorbShift) {
+            s.absorbShift = false;
+            return 1;
+        }
+        return 0;
+    }
+    return 1;
+}
+
+void flushInput() {
+    AllKindsQueued all;
+    while (isKeyPending()) {
+        InputEvent event;
+        if (!getInputEvent(&event, 0xFFFF, false))
+            kbdReadKey();
+    }
+}
+
+void showSpoolQueue() {}
+
+bool cancelSpoolOnExit() {
+    return true;
+}
+
+} // namespace qel

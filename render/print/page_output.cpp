@@ -1,0 +1,219 @@
+#include "render/print/page_output.h"
+
+#include "core/edit_state.h"
+#include "core/error_state.h"
+#include "core/johab_literal.h"
+#include "core/page_table.h"
+#include "render/dev_scale.h"
+#include "render/doc_draw.h"
+#include "render/page_setup.h"
+#include "render/print/out_device.h"
+#include "render/print/print_job.h"
+#include "render/view_services.h"
+#include "ui/graphics.h"
+#include "ui/message_box.h"
+
+#include <algorithm>
+
+namespace qel {
+
+using namespace literals;
+
+PrintOptions g_printOptions;
+
+void resetPrintOptions() {
+    g_printOptions = PrintOptions{};
+}
+
+namespace {
+
+// Crop marks are 1 cm on paper whatever the print scale.
+constexpr int kCropMarkLength = 709;
+
+bool isSelected(const PrintOptions& o, int index, int number) {
+    switch (o.rangeFirst) {
+    case kRangeCurrentPage:
+        if (index != o.currentPage)
+            return false;
+        break;
+    case kRangeFromCurrent:
+        if (index < o.currentPage)
+            return false;
+        break;
+    case kRangeToCurrent:
+        if (index > o.currentPage)
+            return false;
+        break;
+    case kRangeWholeDoc:
+    case kRangeCurrentDoc:
+        break;
+    default:
+        if (number < o.rangeFirst || number > o.rangeLast)
+            return false;
+        break;
+    }
+    if (o.oddEven == kOddPagesOnly && number % 2 == 0)
+        return false;
+    if (o.oddEven == kEvenPagesOnly && number % 2 != 0)
+        return false;
+    return true;
+}
+
+int dotsAcross(int units) {
+    return static_cast<int>(static_cast<int64_t>(units) * g_devScaleSource.dpiX / 1800);
+}
+
+int dotsDown(int units) {
+    return static_cast<int>(static_cast<int64_t>(units) * g_devScaleSource.dpiY / 1800);
+}
+
+// A cross at each corner of the page that lies inside the paper, in page units.
+void drawCropMarks(int offsetX, int offsetY) {
+    const PageGeometry& geom = g_pageGeom;
+    const int lengthX = kCropMarkLength * 100 / std::max(geom.printScaleX, 1);
+    const int lengthY = kCropMarkLength * 100 / std::max(geom.printScaleY, 1);
+    for (const int cx : {0, geom.pageWidth})
+        for (const int cy : {0, geom.pageLength}) {
+            if (offsetY > 0)
+                drawDocLine(cx - lengthX, cy, cx + lengthX, cy, 0);
+            if (offsetX > 0)
+                drawDocLine(cx, cy - lengthY, cx, cy + lengthY, 0);
+        }
+}
+
+// Draws one page with its top left corner moved by the offset in dots; false when it failed.
+bool drawPageAt(int index, int offsetX, int offsetY, bool crop) {
+    GraphicsState& g = g_graphics;
+    const DrawState saved = g.current;
+    const DrawState savedViewport = g.docViewport;
+    g.current.originX += offsetX;
+    g.current.originY += offsetY;
+    g.docViewport = g.current;
+    const bool drawn = printPage(index) != 0;
+    if (drawn && crop)
+        drawCropMarks(offsetX, offsetY);
+    g.current = saved;
+    g.docViewport = savedViewport;
+    return drawn && checkDrawAbort() == 0;
+}
+
+// Ends a page the drawing gave up on, without asking for more bands.
+void abandonDevicePage() {
+    const OutDeviceOps& inner = g_outDevice.boundKind == kBoundBand ? g_outDevice.inner : g_outDevice.current;
+    if (inner.endPage)
+        inner.endPage(inner.ctx);
+}
+
+// Draws the sheet's content once per band until the device has the whole sheet.
+template <class Draw>
+bool outputSheet(Draw draw) {
+    devBeginPage();
+    for (;;) {
+        if (!draw()) {
+            abandonDevicePage();
+            return false;
+        }
+        if (devEndPage() != 0)
+            return g_errorState.code == 0;
+    }
+}
+
+// Between sheets: the printer's status, and the prompt to feed the next sheet.
+bool pauseForSheet(int& sinceLastPause) {
+    const PrintOptions& o = g_printOptions;
+    ++sinceLastPause;
+    if (!o.singleSheets && (o.pauseEvery == 0 || sinceLastPause < o.pauseEvery))
+        return true;
+    sinceLastPause = 0;
+    if (g_printJob.windowless)
+        return true;
+    checkPrnStatus();
+    if (g_errorState.code != 0)
+        return false;
+    if (msgBox("다음 종이를 준비하세요."_jh, -1, 0, 781) == 27) {
+        setError(kErrCancelled);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<int> selectPages(const PrintOptions& options, const std::vector<int>& pageNumbers) {
+    std::vector<int> order;
+    const int count = static_cast<int>(pageNumbers.size());
+    for (int k = 0; k < count; ++k) {
+        const int index = options.reverse ? count - 1 - k : k;
+        if (isSelected(options, index, pageNumbers[static_cast<std::size_t>(index)]))
+            order.push_back(index);
+    }
+    return order;
+}
+
+bool runPageOutput() {
+    PrintOptions& o = g_printOptions;
+    const PageGeometry& geom = g_pageGeom;
+    std::vector<int> numbers;
+    const PageRec* pages = getPageTable();
+    for (int i = 0; i <= g_editState.lastPage; ++i)
+        numbers.push_back(pages[i].pageNumber);
+    const std::vector<int> order = selectPages(o, numbers);
+    const bool crop = (o.flags & kFlagCropMarks) != 0;
+    int sinceLastPause = 0;
+
+    if (geom.nUp && o.pagesPerSheet) {
+        const int across = std::max(geom.pagesAcross, 1);
+        const int perSheet = across * std::max(geom.pagesDown, 1);
+        for (std::size_t first = 0; first < order.size(); first += static_cast<std::size_t>(perSheet)) {
+            const std::size_t end = std::min(order.size(), first + static_cast<std::size_t>(perSheet));
+            const bool ok = outputSheet([&] {
+                for (std::size_t k = first; k < end; ++k) {
+                    const int cell = static_cast<int>(k - first);
+                    if (!drawPageAt(order[k], dotsAcross(cell % across * geom.scaledWidth),
+                                    dotsDown(cell / across * geom.scaledLength), false))
+                        return false;
+                }
+                return true;
+            });
+            if (!ok)
+                return false;
+            if (end < order.size() && !pauseForSheet(sinceLastPause))
+                return false;
+        }
+        return g_errorState.code == 0;
+    }
+
+    // One page per sheet, centred when smaller than the paper, or over several sheets.
+    const bool tiles = o.split && geom.sheetsPerPage > 1;
+    int offsetX = 0, offsetY = 0;
+    o.flags &= ~(kFlagCentredAcross | kFlagCentredDown);
+    if (!tiles && geom.scaledWidth < geom.sheetWidth) {
+        offsetX = dotsAcross((geom.sheetWidth - geom.scaledWidth) / 2);
+        o.flags |= kFlagCentredAcross;
+    }
+    if (!tiles && geom.scaledLength < geom.sheetLength) {
+        offsetY = dotsDown((geom.sheetLength - geom.scaledLength) / 2);
+        o.flags |= kFlagCentredDown;
+    }
+    const bool cropThis = crop && (o.flags & (kFlagCentredAcross | kFlagCentredDown)) != 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int sheets = tiles ? geom.sheetsPerPage : 1;
+        for (int tile = 0; tile < sheets; ++tile) {
+            if (tiles) {
+                g_outDevice.tileX = dotsAcross(tile % geom.sheetsAcross * (geom.sheetWidth - kSheetOverlap));
+                g_outDevice.tileY = dotsDown(tile / geom.sheetsAcross * (geom.sheetLength - kSheetOverlap));
+            }
+            const bool ok = outputSheet([&] { return drawPageAt(order[k], offsetX, offsetY, cropThis); });
+            g_outDevice.tileX = g_outDevice.tileY = 0;
+            if (!ok)
+                return false;
+            const bool more = tile + 1 < sheets || k + 1 < order.size();
+            if (more && !pauseForSheet(sinceLastPause))
+                return false;
+        }
+    }
+    o.flags &= ~(kFlagCentredAcross | kFlagCentredDown);
+    return g_errorState.code == 0;
+}
+
+} // namespace qel

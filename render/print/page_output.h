@@ -1,0 +1,52 @@
+// The page output loop: which pages of the document go out, in which order, several to a sheet or
+// one page over several sheets, with crop marks, and the pauses between sheets.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace qel {
+
+// Page range kinds of the print dialog; a range of 0 or more is a first page number.
+enum PageRangeKind : int {
+    kRangeWholeDoc = -1,
+    kRangeToCurrent = -2,
+    kRangeFromCurrent = -3,
+    kRangeCurrentPage = -4,
+    kRangeCurrentDoc = -5,
+};
+
+enum OddEvenChoice : int { kBothSides = 0, kOddPagesOnly = 1, kEvenPagesOnly = 2 };
+
+// Print flags: crop marks wanted, and while a page is drawn, whether it is centred across or down.
+enum PrintFlag : int { kFlagCropMarks = 1, kFlagCentredAcross = 2, kFlagCentredDown = 4 };
+
+// The print dialog's choices as the loop reads them.
+struct PrintOptions {
+    int copies = 1;
+    int rangeFirst = kRangeWholeDoc; // a kind, or the first page number
+    int rangeLast = 10000;
+    int oddEven = kBothSides;
+    bool reverse = false;
+    int pauseEvery = 0; // sheets between pauses, 0 none
+    bool singleSheets = false;
+    bool pagesPerSheet = false; // several pages on one sheet
+    bool split = false;         // one page over several sheets
+    int flags = 0;
+    int scaleX = 100;
+    int scaleY = 100;
+    int currentPage = 0; // index of the page holding the cursor
+};
+
+extern PrintOptions g_printOptions;
+void resetPrintOptions();
+
+// The page indices of the table (0 .. lastPage) that the options select, in output order;
+// `pageNumbers` gives the printed number of each index.
+std::vector<int> selectPages(const PrintOptions& options, const std::vector<int>& pageNumbers);
+
+// Draws the selected pages of the current document through the output device; false when a page
+// failed or a stop was asked.
+bool runPageOutput();
+
+} // namespace qel

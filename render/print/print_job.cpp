@@ -1,0 +1,411 @@
+#include "render/print/print_job.h"
+
+#include "core/code_pass.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/error_state.h"
+#include "core/page_table.h"
+#include "core/pagination.h"
+#include "render/dev_scale.h"
+#include "render/doc_draw.h"
+#include "render/drivers/page_driver.h"
+#include "render/page_setup.h"
+#include "render/paper_sizes.h"
+#include "render/print/page_output.h"
+#include "storage/child_process.h"
+#include "storage/config.h"
+#include "storage/doc_commands.h"
+#include "storage/install_dirs.h"
+#include "ui/graphics.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+
+namespace qel {
+
+PrintJobState g_printJob;
+
+void resetPrintJob() {
+    g_printJob = PrintJobState{};
+}
+
+namespace {
+
+// Error of a landscape job on a device that cannot turn pages.
+constexpr int kErrNoLandscape = 78;
+
+std::array<uint8_t, 32> descSignature() {
+    std::array<uint8_t, 32> signature{};
+    const char* text = "QEL Device Driver";
+    std::memcpy(signature.data(), text, 17);
+    const uint8_t tail[] = {0x1A, 0x04, 0x03, 0x02, 0x01, 0xDD};
+    std::memcpy(signature.data() + 17, tail, sizeof tail);
+    return signature;
+}
+
+} // namespace
+
+std::vector<uint8_t> makePrnDescription(const PrnDescription& desc) {
+    std::vector<uint8_t> bytes(kPrnDescHeadSize, 0);
+    const auto signature = descSignature();
+    std::copy(signature.begin(), signature.end(), bytes.begin());
+    bytes[34] = kPrnDescVersion;
+    std::memcpy(bytes.data() + 36, desc.description.data(),
+                std::min<std::size_t>(desc.description.size(), kPrnDescTextSize - 1));
+    std::memcpy(bytes.data() + 128, desc.driverName.data(),
+                std::min<std::size_t>(desc.driverName.size(), kDriverNameSize - 1));
+    const std::size_t n = std::min<std::size_t>(desc.options.size(), 0xFFFF);
+    bytes[144] = static_cast<uint8_t>(n & 0xFF);
+    bytes[145] = static_cast<uint8_t>(n >> 8);
+    bytes.resize(kPrnDescHeadSize + n);
+    if (n > 0)
+        std::memcpy(bytes.data() + kPrnDescHeadSize, desc.options.data(), n);
+    return bytes;
+}
+
+bool readPrnDescription(const std::string& path, PrnDescription& out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        setErrorFileName(path.c_str());
+        return setError(kErrFileMissing), false;
+    }
+    std::array<uint8_t, kPrnDescHeadSize> head{};
+    bool ok = std::fread(head.data(), 1, head.size(), file) == head.size();
+    const auto signature = descSignature();
+    ok = ok && std::equal(signature.begin(), signature.end(), head.begin()) && head[34] == kPrnDescVersion;
+    std::vector<uint8_t> options;
+    if (ok) {
+        options.resize(static_cast<std::size_t>(head[144] | (head[145] << 8)));
+        ok = std::fread(options.data(), 1, options.size(), file) == options.size();
+    }
+    std::fclose(file);
+    if (!ok) {
+        setErrorFileName(path.c_str());
+        return setError(kErrDamagedFile), false;
+    }
+    const auto text = [&](std::size_t at, std::size_t size) {
+        const char* start = reinterpret_cast<const char*>(head.data() + at);
+        return std::string(start, strnlen(start, size - 1));
+    };
+    out.description = text(36, kPrnDescTextSize);
+    out.driverName = text(128, kDriverNameSize);
+    out.options = std::move(options);
+    return true;
+}
+
+void reduceRatio(int a, int b, int* num, int* den) {
+    if (a == 0 || b == 0) {
+        *num = 0;
+        *den = b;
+        return;
+    }
+    const int divisor = std::gcd(a, b);
+    a /= divisor;
+    b /= divisor;
+    while (a > 1000 && b > 1000) {
+        a = (a + 5) / 10;
+        b = (b + 5) / 10;
+    }
+    *num = a;
+    *den = b;
+}
+
+namespace {
+
+// The angle bits: 1 straight, 3 turned, 0 or 2 automatic; the upper bit asks for landscape.
+bool decideLandscape() {
+    const int angle = (g_config.get(cfg::kPaperFeedAngle) >> 1) & 3;
+    if (angle == 1 || angle == 3)
+        return angle == 3;
+    const PageSetup& setup = curDocSlot().pageSetup;
+    bool landscape = setup.landscape != 0;
+    const int docKind = setup.paperKind, printerKind = g_config.get(cfg::kPrinterPaperKind);
+    const bool smallKinds = docKind >= 1 && docKind <= 3 && printerKind >= 1 && printerKind <= 3;
+    const PageGeometry& geom = g_pageGeom;
+    const int sheetW = g_config.get(cfg::kPrinterPaperWidth), sheetL = g_config.get(cfg::kPrinterPaperLength);
+    if (docKind != printerKind && !smallKinds && geom.scaledWidth > sheetW && geom.scaledLength > sheetL)
+        landscape = !landscape;
+    return landscape;
+}
+
+PrnJob makePrnJob(int copies, bool landscape) {
+    PrnJob job;
+    int kind = g_config.get(cfg::kPrinterPaperKind);
+    job.paperWidth = g_config.get(cfg::kPrinterPaperWidth);
+    job.paperLength = g_config.get(cfg::kPrinterPaperLength);
+    if (kind > 7) {
+        kind = 0;
+        job.paperWidth = paperSizes[8].width;
+        job.paperLength = paperSizes[8].length;
+    } else if (kind >= 1) {
+        job.paperWidth = paperSizes[static_cast<std::size_t>(kind)].width;
+        job.paperLength = paperSizes[static_cast<std::size_t>(kind)].length;
+    }
+    job.paperKind = kind;
+    job.port = g_config.get(cfg::kOutputPort);
+    job.copies = g_config.get(cfg::kCopiesByCommand) != 0 ? copies : 1;
+    job.landscape = landscape ? 1 : 0;
+    return job;
+}
+
+bool openJobOutput() {
+    g_printJob.outputName.clear();
+    const int port = g_config.get(cfg::kOutputPort);
+    std::string name;
+    if (port == kPortDevice)
+        name = g_config.get(cfg::kPortText);
+    else if (port == kPortFile && !g_prnOutName.fixed)
+        name = {}; // asked for by the print dialog, which gives it as the fixed name
+    else
+        name = getPrnOutName(kPrintPrinter);
+    if (name.empty()) {
+        if (g_errorState.code == 0)
+            setError(kErrBadFileName);
+        return false;
+    }
+    g_printJob.outputName = name;
+    if (!openPrnStream(name.c_str())) {
+        removePrnOutFile(name);
+        return false;
+    }
+    return true;
+}
+
+// "M" or "U" with a printer name after it.
+std::string portPrinterName(const std::string& text) {
+    return text.size() > 1 && (text[0] == 'U' || text[0] == 'M') ? text.substr(1) : std::string{};
+}
+
+std::string joinArgs(const std::vector<std::string>& argv) {
+    std::string line;
+    for (const std::string& arg : argv)
+        line += (line.empty() ? "" : " ") + arg;
+    return line;
+}
+
+void runSpooler(const std::vector<std::string>& argv) {
+    g_printJob.lastCommand = joinArgs(argv);
+    ChildSpec spec;
+    spec.argv = argv;
+    runChild(spec);
+}
+
+// Closes the output and, for a complete job, hands the file to the port's spooler command. A job
+// that failed, was cancelled or could not be written completely is not spooled.
+void finishJobOutput(int copies) {
+    const std::string name = g_printJob.outputName;
+    const bool complete = closePrnStream();
+    const int port = g_config.get(cfg::kOutputPort);
+    if (!complete || g_errorState.code != 0) {
+        removePrnOutFile(name);
+        return;
+    }
+    const std::string text = g_config.get(cfg::kPortText);
+    const std::string printer = portPrinterName(text);
+    const bool mail = !text.empty() && text[0] == 'M';
+    std::vector<std::string> argv;
+    switch (port) {
+    case kPortLp:
+        argv = {"lp", "-c"};
+        if (!printer.empty())
+            argv.insert(argv.end(), {"-d", printer});
+        if (copies != 1)
+            argv.insert(argv.end(), {"-n", std::to_string(copies)});
+        if (mail)
+            argv.push_back("-m");
+        argv.push_back(name);
+        runSpooler(argv);
+        removePrnOutFile(name);
+        break;
+    case kPortLpr:
+        argv = {"lpr", "-r", "-s"};
+        if (!printer.empty())
+            argv.push_back("-P" + printer);
+        if (copies != 1)
+            argv.push_back("-#" + std::to_string(copies));
+        if (mail)
+            argv.push_back("-m");
+        argv.push_back(name);
+        runSpooler(argv); // lpr removes the file itself
+        break;
+    case kPortCommand:
+        if (!text.empty()) {
+            g_printJob.lastCommand = text + " " + name;
+            ChildSpec spec;
+            spec.argv = shellArgv(text + " " + shellQuote(name));
+            runChild(spec);
+        }
+        removePrnOutFile(name);
+        break;
+    default:
+        break;
+    }
+}
+
+// Opens the device for the driver and begins the job; false with the error set.
+bool beginDevice(const std::string& driverName, const PrnJob& job, PrnCaps& caps) {
+    if (!openOutputDev(driverName.c_str(), g_printJob.mode))
+        return false;
+    g_printJob.boundKind = g_outDevice.boundKind;
+    if (const char* message = devBeginJob(&job, &caps)) {
+        setCustomError(message);
+        closeOutputDev(g_printJob.mode);
+        return false;
+    }
+    if (job.landscape && !caps.landscapeByDevice) {
+        devEndJob();
+        setError(kErrNoLandscape);
+        closeOutputDev(g_printJob.mode);
+        return false;
+    }
+    return true;
+}
+
+void restoreScreenScale() {
+    g_printJob.mode = kPrintNone;
+    g_devScaleSource.mode = kPrintNone;
+    setDevScale();
+}
+
+} // namespace
+
+bool outputDocChain(int mode) {
+    GraphicsState& g = g_graphics;
+    pushDrawCtx();
+    DrawState savedViewport;
+    saveDocViewport(&savedViewport);
+    const PrnCaps& caps = g_printJob.caps;
+    const bool turned = g_pageGeom.landscapePrint;
+    g.current = DrawState{};
+    g.current.clipW = turned ? caps.printableHeight : caps.printableWidth;
+    g.current.clipH = turned ? caps.printableWidth : caps.printableHeight;
+    g.current.mode = kDrawTransparent;
+    g.docViewport = g.current;
+    bool ok = true;
+    for (;;) {
+        if (g_editState.pagination.pending)
+            paginateUpTo(-1, false);
+        if (g_errorState.code != 0) {
+            ok = false;
+            break;
+        }
+        if (mode == 0 && !runPageOutput()) {
+            ok = false;
+            break;
+        }
+        const PrintOptions& o = g_printOptions;
+        if (o.rangeFirst == kRangeCurrentDoc || o.rangeFirst == kRangeCurrentPage || o.rangeFirst == kRangeToCurrent ||
+            o.rangeFirst >= 0)
+            break;
+        const PageSetup& setup = curDocSlot().pageSetup;
+        const std::string next(setup.nextDoc.data(), strnlen(setup.nextDoc.data(), setup.nextDoc.size()));
+        if (next.empty() || !std::filesystem::exists(next))
+            break;
+        const int lastNumber = getPageTable()[g_editState.lastPage].pageNumber;
+        const bool continuePages = setup.continuePageNumbers != 0;
+        if (!openDocNamed(next.c_str()))
+            break;
+        if (continuePages) {
+            curDocSlot().pageSetup.firstPageNumber = static_cast<uint16_t>(lastNumber + 1);
+            renumberDoc();
+        }
+        if (!loadPageSetup()) {
+            ok = false;
+            break;
+        }
+        resetPageTable();
+        paginateUpTo(-1, false);
+    }
+    restoreDocViewport(&savedViewport);
+    popDrawCtx(0);
+    return ok && g_errorState.code == 0;
+}
+
+bool runPrintJob() {
+    PrintJobState& job = g_printJob;
+    PageGeometry& geom = g_pageGeom;
+    const bool savedLandscape = geom.landscapePrint;
+    const int savedFlags = g_printOptions.flags;
+    geom.printScaleX = g_printOptions.scaleX;
+    geom.printScaleY = g_printOptions.scaleY;
+    geom.nUpOption = g_printOptions.pagesPerSheet;
+    loadPageSetup();
+    const bool landscape = decideLandscape();
+    setLandscapePrint(landscape);
+    if (!loadPageSetup() || job.mode != kPrintPrinter) {
+        if (job.mode != kPrintPrinter && g_errorState.code == 0)
+            setError(kErrNoDriver); // preview, fax and picture files are not part of this build
+        restoreScreenScale();
+        return false;
+    }
+    const int copies = std::max(g_printOptions.copies, 1);
+    PrnJob prnJob = makePrnJob(copies, landscape);
+    PrnCaps caps;
+    PrnDescription desc;
+    const std::string descPath = g_dirTable.dirs[kDirDriver] + g_config.get(cfg::kPrinterFile);
+    if (!readPrnDescription(descPath, desc) || !openJobOutput()) {
+        restoreScreenScale();
+        return false;
+    }
+    prnJob.options = desc.options.empty() ? nullptr : desc.options.data();
+    prnJob.optionLength = static_cast<int32_t>(desc.options.size());
+    int spoolCopies = 1;
+    if (beginDevice(desc.driverName, prnJob, caps)) {
+        const int port = g_config.get(cfg::kOutputPort);
+        if (port == kPortLp || port == kPortLpr) {
+            caps.copiesByDevice = 128;
+            spoolCopies = copies;
+        }
+        job.caps = caps;
+        job.bandsPerPage = job.boundKind == kBoundBand ? std::max(caps.lineGroup, 1) : 1;
+        g_devScaleSource.mode = kPrintPrinter;
+        g_devScaleSource.dpiX = caps.dpiX;
+        g_devScaleSource.dpiY = caps.dpiY;
+        g_devScaleSource.planes = caps.planes;
+        g_devScaleSource.scaleX = g_printOptions.scaleX;
+        g_devScaleSource.scaleY = g_printOptions.scaleY;
+        setDevScale();
+        const bool byDevice = g_config.get(cfg::kCopiesByCommand) != 0 && caps.copiesByDevice != 0;
+        for (int i = 0; i < copies; ++i) {
+            if (!outputDocChain(0))
+                break;
+            if (byDevice || caps.copiesByDevice == 128)
+                break;
+        }
+        devEndJob();
+        closeOutputDev(kPrintPrinter);
+    }
+    finishJobOutput(spoolCopies);
+    g_printOptions.flags = savedFlags;
+    setLandscapePrint(savedLandscape);
+    restoreScreenScale();
+    loadPageSetup();
+    return g_errorState.code == 0;
+}
+
+bool printDocNow() {
+    if (g_editState.pagination.pending)
+        paginateUpTo(-1, false);
+    g_printJob.mode = kPrintPrinter;
+    return runPrintJob();
+}
+
+int runBatchPrint(const BatchPrintRequest& request) {
+    g_printJob.batch = true;
+    g_printJob.windowless = request.windowless;
+    if (request.windowless)
+        g_printOptions.rangeFirst = kRangeCurrentDoc;
+    if (!request.outputName.empty())
+        setPrnOutName(request.outputName.c_str());
+    if (request.level == 2) {
+        setError(kErrNoDriver); // page images are not part of this build
+        return 1;
+    }
+    return printDocNow() ? 0 : 1;
+}
+
+} // namespace qel

@@ -1,0 +1,71 @@
+// Print job control: the printer description files, the job from opening the output to handing
+// the finished file to the spooler command, copies, chained documents, and the batch print entry
+// that start-up calls.
+#pragma once
+
+#include "render/print/out_device.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+// Output ports of the printer set-up.
+enum OutputPort : int { kPortLp = 0, kPortLpr = 1, kPortCommand = 2, kPortDevice = 3, kPortFile = 4 };
+
+inline constexpr int kPrnDescHeadSize = 146;
+inline constexpr int kPrnDescVersion = 2;
+inline constexpr int kDriverNameSize = 13;
+inline constexpr int kPrnDescTextSize = 92;
+
+// A printer description file (".pdr") as read.
+struct PrnDescription {
+    std::string description;
+    std::string driverName; // the built-in driver's ".pds" name
+    std::vector<uint8_t> options;
+};
+
+// Reads a description file; false with error 65 (missing) or 71 (not a description file, or cut
+// short) and the file name set.
+bool readPrnDescription(const std::string& path, PrnDescription& out);
+// The bytes of a description file, as the build writes them.
+std::vector<uint8_t> makePrnDescription(const PrnDescription& desc);
+
+struct PrintJobState {
+    int mode = 0;            // PrintMode
+    bool batch = false;      // started from the command line
+    bool windowless = false; // no display
+    int boundKind = 0;
+    PrnCaps caps;
+    int bandsPerPage = 1;
+    std::string outputName;  // the printer output file of the running job
+    std::string lastCommand; // the spooler command line last run, for the record
+};
+
+extern PrintJobState g_printJob;
+void resetPrintJob();
+
+// Runs the print command for the current mode; afterwards the mode is 0 and the screen scale is
+// back. True when no error is left.
+bool runPrintJob();
+// Outputs the current document and the documents it chains to.
+bool outputDocChain(int mode);
+// Without dialogs: lays the whole document out and prints it in printer mode.
+bool printDocNow();
+// Reduces a ratio by the greatest common divisor, then while both exceed 1000 by tens.
+void reduceRatio(int a, int b, int* num, int* den);
+
+struct BatchPrintRequest {
+    int level = 1;           // 1 printer data; 2 page images
+    bool windowless = false; // "--b"
+    std::string picOption;   // the text after "--b="
+    std::string outputName;  // "--p": a fixed print output file, empty for a temporary one
+};
+
+// The batch print of start-up, for the document that is open: 0 when the job ran without error,
+// else 1 (the error is left set for the caller to report).
+int runBatchPrint(const BatchPrintRequest& request);
+
+} // namespace qel

@@ -1,0 +1,230 @@
+// The PostScript drivers' byte stream: options, the grey, the glyph array and its Level 1
+// restart, clipped bitmaps, strips within the string limit and the landscape turn; and binding
+// drivers by name.
+#include "core/error_state.h"
+#include "render/drivers/page_driver.h"
+#include "render/print/out_device.h"
+#include "ui/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qel {
+namespace {
+
+class PsDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetOutDevice();
+        resetErrorState();
+        g_graphics.current = DrawState{};
+        g_graphics.current.clipW = 1500;
+        g_graphics.current.clipH = 1500;
+    }
+    void TearDown() override {
+        resetOutDevice();
+        resetErrorState();
+        resetGraphicsState();
+    }
+
+    // Binds the driver and begins a 9000 x 9000 job; the set-up written so far is kept apart.
+    void begin(const char* driver, const std::string& options, bool landscape = false) {
+        ASSERT_TRUE(bindPageDriver(&m_ops, driver));
+        PageDriverJob job;
+        std::copy(options.begin(), options.end(), job.message.begin());
+        job.optionLength = static_cast<int>(options.size());
+        job.paperWidth = job.paperLength = 9000;
+        job.landscape = landscape ? 1 : 0;
+        m_ops.beginJob(m_ops.ctx, &job);
+        ASSERT_EQ(job.message[0], 0);
+        m_job = job;
+        m_setup = take();
+    }
+
+    static std::string take() {
+        std::string text(g_outDevice.kept.begin(), g_outDevice.kept.end());
+        g_outDevice.kept.clear();
+        return text;
+    }
+
+    void glyph(int code, int colour) {
+        GlyphId id;
+        id.code = static_cast<uint16_t>(code);
+        id.size = 40;
+        const uint8_t rows[2] = {0xF0, 0x0F};
+        m_ops.glyphImage(m_ops.ctx, &id, 10, 20, rows, 8, 2, colour);
+    }
+
+    PageDriverOps m_ops;
+    PageDriverJob m_job;
+    std::string m_setup;
+};
+
+TEST_F(PsDriverTest, OptionsSetResolutionAndGlyphArraySize) {
+    struct Case {
+        const char* driver;
+        const char* options;
+        int dpi;
+        int slots;
+    };
+    // Level 2 slots cost (w + 1) x ((w + 8) / 8) bytes with w = dpi x 14 / 72; Level 1 twice that.
+    const Case cases[] = {
+        {"ps2.pds", "", 300, 512 * 1024 / (59 * 8)},           {"ps1.pds", "", 300, 512 * 1024 / (59 * 8 * 2)},
+        {"ps2.pds", "-r1 -m4", 600, 2048 * 1024 / (117 * 15)}, {"ps2.pds", "-m6", 300, 2048},
+        {"ps2.pds", "-x -r9-m0", 300, 128 * 1024 / (59 * 8)},  {"ps1.PDS", "-r3", 400, 512 * 1024 / (78 * 10 * 2)},
+    };
+    for (const Case& c : cases) {
+        begin(c.driver, c.options);
+        EXPECT_EQ(m_job.dpiX, c.dpi) << c.options;
+        EXPECT_NE(m_setup.find("/devRes " + std::to_string(c.dpi) + " def\n"), std::string::npos) << c.options;
+        EXPECT_NE(m_setup.find("/cacheMemory " + std::to_string(c.slots) + " array def\n"), std::string::npos)
+            << c.options << m_setup.substr(m_setup.find("%%BeginSetup"));
+    }
+}
+
+TEST_F(PsDriverTest, SetupDefinesPageHeightAndBothLevelsDifferOnlyWhereDocumented) {
+    begin("ps1.pds", "");
+    const std::string level1 = m_setup;
+    EXPECT_NE(level1.find("/pageHeight 1500 def\n"), std::string::npos);
+    EXPECT_NE(level1.find("%%EndSetup"), std::string::npos);
+    EXPECT_EQ(level1.find("%%LanguageLevel"), std::string::npos);
+    begin("ps2.pds", "");
+    EXPECT_NE(m_setup.find("%%LanguageLevel: 2\n"), std::string::npos);
+    m_ops.endJob(m_ops.ctx);
+    EXPECT_EQ(take(), "%%Trailer\nrestore\n%%Pages: 0\n%%EOF\n");
+    begin("ps1.pds", "");
+    m_ops.endJob(m_ops.ctx);
+    EXPECT_EQ(take(), "%%Trailer\nrestore\nrestore\n%%Pages: 0\n%%EOF\n");
+}
+
+TEST_F(PsDriverTest, GreyIsSentWhenItChangesAndAgainOnEveryPage) {
+    begin("ps2.pds", "");
+    m_ops.beginPage(m_ops.ctx);
+    glyph(1, 0);
+    glyph(2, 0);
+    glyph(1, 7);
+    const std::string page = take();
+    EXPECT_EQ(page, "%%Page: 1 1\n0 G\n0 10 20 8 2 <\nf00f\n> C\n1 10 20 8 2 <\nf00f\n> C\n7 G\n10 20 0 D\n");
+    m_ops.endPage(m_ops.ctx);
+    m_ops.beginPage(m_ops.ctx);
+    glyph(1, 7);
+    // showpage reset the grey and the page defines its own glyphs.
+    EXPECT_EQ(take(), "showpage\n%%Page: 2 2\n7 G\n0 10 20 8 2 <\nf00f\n> C\n");
+}
+
+TEST_F(PsDriverTest, Level1RestartsAFullGlyphArrayAndKeepsTheTurn) {
+    begin("ps1.pds", "-m0", true);
+    const int slots = 128 * 1024 / (59 * 8 * 2);
+    m_ops.beginPage(m_ops.ctx);
+    EXPECT_EQ(take(), "%%Page: 1 1\nrestore\nsave\n/cacheMemory " + std::to_string(slots) +
+                          " array def\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
+    for (int code = 0; code < slots; ++code)
+        glyph(code + 1, 0);
+    take();
+    glyph(5000, 0);
+    EXPECT_EQ(take(),
+              "restore\nsave\n/cacheMemory " + std::to_string(slots) +
+                  " array def\npageHeight 72 mul devRes div 0 translate\n90 rotate\n0 G\n0 10 20 8 2 <\nf00f\n> C\n");
+}
+
+TEST_F(PsDriverTest, Level2ReusesTheOldestSlot) {
+    begin("ps2.pds", "-m0");
+    const int slots = 128 * 1024 / (59 * 8);
+    m_ops.beginPage(m_ops.ctx);
+    for (int code = 0; code <= slots; ++code)
+        glyph(code + 1, 0);
+    const std::string page = take();
+    EXPECT_EQ(page.find("restore"), std::string::npos);
+    EXPECT_NE(page.find("\n0 10 20 8 2 <\nf00f\n> C\n", page.size() - 40), std::string::npos);
+    glyph(1, 0);
+    EXPECT_NE(take().find("> C\n"), std::string::npos) << "the first glyph's slot was reused";
+}
+
+TEST_F(PsDriverTest, BitmapsCrossingTheClipCarryTheClipCorners) {
+    begin("ps2.pds", "");
+    m_ops.beginPage(m_ops.ctx);
+    take();
+    const uint8_t rows[1] = {0xA5};
+    m_ops.bits(m_ops.ctx, 5, 6, rows, 8, 1, 0);
+    EXPECT_EQ(take(), "0 G\nS 5 6 <\na5\n> 8 1 M R\n");
+    m_ops.bits(m_ops.ctx, 1495, 6, rows, 8, 1, 0);
+    EXPECT_EQ(take(), "S 0 0 1499 1499 1495 6 <\na5\n> 8 1 N R\n");
+    uint8_t* planes[1] = {const_cast<uint8_t*>(rows)};
+    m_ops.image(m_ops.ctx, -2, 6, planes, 8, 1);
+    EXPECT_EQ(take(), "S 0 0 1499 1499 -2 6 <\na5\n> 8 1 J R\n");
+    m_ops.line(m_ops.ctx, 1, 2, 3, 4, 9);
+    EXPECT_EQ(take(), "1 G\n1 2 3 4 L\n");
+}
+
+TEST_F(PsDriverTest, LargeBitmapsGoOutInStripsWithinTheStringLimit) {
+    begin("ps2.pds", "");
+    m_ops.beginPage(m_ops.ctx);
+    take();
+    const int width = 1200, height = 500; // 150 bytes a row: 218 rows a strip
+    std::vector<uint8_t> rows(static_cast<std::size_t>(width / 8) * height, 0xFF);
+    m_ops.bits(m_ops.ctx, 0, 0, rows.data(), width, height, 0);
+    const std::string out = take();
+    EXPECT_NE(out.find("S 0 0 <"), std::string::npos);
+    EXPECT_NE(out.find("> 1200 218 M R\nS 0 218 <"), std::string::npos);
+    EXPECT_NE(out.find("> 1200 218 M R\nS 0 436 <"), std::string::npos);
+    EXPECT_NE(out.find("> 1200 64 M R\n"), std::string::npos);
+}
+
+TEST_F(PsDriverTest, PortraitPagesHaveNoTurn) {
+    begin("ps2.pds", "");
+    m_ops.beginPage(m_ops.ctx);
+    EXPECT_EQ(take(), "%%Page: 1 1\n");
+}
+
+TEST(DriverBinding, NamesBindInAnyCaseAndUnknownNamesSetError94) {
+    resetErrorState();
+    OutDeviceOps table;
+    EXPECT_EQ(bindPrnDriver(&table, "PS1.PDS"), kBoundDirect);
+    EXPECT_EQ(bindPrnDriver(&table, "Ps2.pds"), kBoundDirect);
+    EXPECT_EQ(g_errorState.code, 0);
+    for (const char* name : {"pcl5.pds", "ps3.pds", "", "ps1.pdr"}) {
+        resetErrorState();
+        EXPECT_EQ(bindPrnDriver(&table, name), kBoundNone) << name;
+        EXPECT_EQ(g_errorState.code, kErrNoDriver) << name;
+    }
+    resetErrorState();
+}
+
+TEST(DriverBinding, OptionBlocksLongerThanTheBufferAreRefused) {
+    resetOutDevice();
+    OutDeviceOps table;
+    ASSERT_EQ(bindPrnDriver(&table, "ps2.pds"), kBoundDirect);
+    std::string options(64, ' ');
+    PrnJob job;
+    job.paperWidth = job.paperLength = 9000;
+    job.options = reinterpret_cast<const uint8_t*>(options.data());
+    job.optionLength = 64;
+    PrnCaps caps;
+    EXPECT_NE(table.beginJob(table.ctx, &job, &caps), nullptr);
+    EXPECT_TRUE(g_outDevice.kept.empty()) << "nothing reached the driver";
+    job.optionLength = 63;
+    EXPECT_EQ(table.beginJob(table.ctx, &job, &caps), nullptr);
+    EXPECT_EQ(caps.printableWidth, 1500);
+    EXPECT_EQ(caps.copiesByDevice, 0);
+    resetOutDevice();
+}
+
+TEST(PrinterOutput, AnErrorSilencesBytesButNotTexts) {
+    resetOutDevice();
+    resetErrorState();
+    putPrnByte('a');
+    setError(kErrCancelled);
+    putPrnByte('b');
+    const uint8_t more[] = {'c', 'd'};
+    putPrnBytes(more, 2);
+    putPrnStr("ef");
+    EXPECT_EQ(std::string(g_outDevice.kept.begin(), g_outDevice.kept.end()), "aef");
+    resetErrorState();
+    resetOutDevice();
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,68 @@
+// The idle input poll: which input ends a wait, the absorbed first shift change, and the spool
+// queue that never holds a job.
+#include "render/print/idle_poll.h"
+#include "render/print/print_job.h"
+#include "ui/input_queue.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::testing {
+namespace {
+
+class IdlePollTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetInputState();
+        resetIdlePoll();
+        resetPrintJob();
+    }
+    void TearDown() override {
+        resetInputState();
+        resetIdlePoll();
+        resetPrintJob();
+    }
+
+    static void queue(int kind) {
+        const uint32_t saved = g_input.queuedKinds;
+        g_input.queuedKinds = 0xFFFF;
+        InputEvent event;
+        event.kind = kind;
+        queueInputEvent(event);
+        g_input.queuedKinds = saved;
+    }
+};
+
+TEST_F(IdlePollTest, AButtonReleaseAloneDoesNotEndTheWaitAPressDoes) {
+    EXPECT_EQ(pollIdleInput(true, 0), 1);
+    EXPECT_EQ(pollIdleInput(false, 0), 1);
+    queue(kEvButton1Release);
+    EXPECT_EQ(pollIdleInput(false, 0), 1);
+    EXPECT_EQ(g_input.count, 0) << "the release was taken from the queue";
+    queue(kEvButton1Press);
+    EXPECT_EQ(pollIdleInput(false, 0), 0);
+}
+
+TEST_F(IdlePollTest, TheFirstShiftChangeIsAbsorbedWhenAsked) {
+    struct Case {
+        int mask;
+        int firstResult;
+    };
+    for (const Case c : {Case{2, 1}, Case{0, 0}}) {
+        g_input.pcShiftByte = 0;
+        pollIdleInput(true, c.mask);
+        g_input.pcShiftByte = kPcLeftShift;
+        EXPECT_EQ(pollIdleInput(false, c.mask), c.firstResult) << c.mask;
+        g_input.pcShiftByte = 0;
+        EXPECT_EQ(pollIdleInput(false, c.mask), 0) << c.mask;
+    }
+}
+
+TEST_F(IdlePollTest, WindowlessBatchPrintingNeverWaitsAndTheSpoolQueueIsEmpty) {
+    g_printJob.batch = g_printJob.windowless = true;
+    queue(kEvButton1Press);
+    EXPECT_EQ(pollIdleInput(false, 0), 1);
+    EXPECT_TRUE(cancelSpoolOnExit());
+}
+
+} // namespace
+} // namespace qel::testing
