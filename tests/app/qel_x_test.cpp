@@ -77,6 +77,9 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     xdotool({"key", "--window", window, "alt+s"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     xdotool({"type", "--window", window, "--delay", "20", saved});
+    // Enter moves from the name to the title field; Enter in the title field saves.
+    xdotool({"key", "--window", window, "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     xdotool({"key", "--window", window, "Return"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     xdotool({"key", "--window", window, "alt+x"});
@@ -87,8 +90,11 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     Units text = docUnits();
     EXPECT_TRUE(contains(text, unitsFromUtf8("안녕하세요")));
     EXPECT_TRUE(contains(text, unitsFromUtf8("Hello QEL")));
-    // Nothing of the run stays in the temporary directory; no setting changed, so none was saved.
-    EXPECT_TRUE(QelRun::filesIn(qel.tempDir()).empty());
+    // Nothing of the run stays in the temporary directory but the font cache the next start reads;
+    // no setting changed, so none was saved.
+    std::vector<std::string> left = QelRun::filesIn(qel.tempDir());
+    std::erase(left, std::string("qel.fsv"));
+    EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left.front());
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
 }
 
