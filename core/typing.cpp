@@ -207,8 +207,8 @@ int insCharAtCursor(TextCode ch, int compState) {
         if (compState != kCompChanged)
             setCursor(para, at + 1);
     } else {
-        layoutChanged = layoutChanged || isRepaintPending() || g_config.get(cfg::kMarksShown) ||
-                        at != para->length - 2 || needFull;
+        layoutChanged =
+            layoutChanged || isRepaintPending() || g_config.get(cfg::kMarksShown) || at != para->length - 2 || needFull;
         relayoutPara(para, state.cursorLine);
         if (compState == kCompStarted)
             g_keyInput.compState = kCompComposing;
