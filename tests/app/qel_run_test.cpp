@@ -54,15 +54,14 @@ TEST(QelRun, UsageTextExitsZeroAndDeletesNothing) {
 }
 
 TEST(QelRun, WithoutADisplayTheDriverFailureEndsWithStatusOne) {
-    if (std::filesystem::exists("/tmp/.X11-unix/X0"))
-        GTEST_SKIP() << "an X server answers on unix:0 here";
+    // X tests running beside this one may hold the first displays; none reaches this one.
     QelRun qel;
     touch(qel.tempDir() + "/stale.$$P"); // left by an earlier run: the shut-down clears it
-    ProgramResult result = qel.run({"-p", "39"}, false);
+    ProgramResult result = qel.run({"-d", ":987", "-p", "39"}, false);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Can't open Display:unix:0.\n");
+    EXPECT_EQ(result.output, "Can't open Display::987.\n");
     // The fatal exit shut down: no temporary file stays, and no setting changed so none was saved.
     EXPECT_TRUE(QelRun::filesIn(qel.tempDir()).empty());
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));

@@ -69,19 +69,23 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     std::string window = waitForWindow(program);
     ASSERT_FALSE(window.empty()) << "the window never appeared (or the program ended first)";
     xdotool({"windowfocus", "--sync", window});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Dialogs drop keys typed ahead of them, and a sanitizer build on a busy machine is slow: each
+    // step waits generously for the program to be ready for the next one.
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
+    settle();
     // The first keyboard of the settings is the 2-beolsik Hangul one; Shift+Space toggles English.
     xdotool({"type", "--window", window, "--delay", "40", "dkssudgktpdy"});
     xdotool({"key", "--window", window, "shift+space"});
     xdotool({"type", "--window", window, "--delay", "40", " Hello QEL"});
+    settle();
     xdotool({"key", "--window", window, "alt+s"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    settle();
     xdotool({"type", "--window", window, "--delay", "20", saved});
     // Enter moves from the name to the title field; Enter in the title field saves.
     xdotool({"key", "--window", window, "Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    settle();
     xdotool({"key", "--window", window, "Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    settle();
     xdotool({"key", "--window", window, "alt+x"});
     ASSERT_TRUE(waitForExit(program, 20)) << "Alt+X did not end the program";
 
