@@ -99,15 +99,7 @@ protected:
         scrollToCursor();
     }
 
-    std::vector<std::string> docTexts() {
-        std::vector<std::string> texts;
-        ParaNode* para = g_editState.curText;
-        do {
-            texts.push_back(textOf(paraText(para), para->length));
-            para = para->next;
-        } while (para != g_editState.curText);
-        return texts;
-    }
+    std::vector<std::string> docTexts() { return curTextParaTexts(); }
 
     std::unique_ptr<testing::HeadlessUi> m_ui;
 };

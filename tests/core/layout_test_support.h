@@ -5,6 +5,7 @@
 
 #include "core/char_metrics.h"
 #include "core/code_pass.h"
+#include "core/edit_state.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
@@ -351,5 +352,26 @@ protected:
     ParaShape m_paraShape;
     int m_paraShapeIndex = 0;
 };
+
+// The texts of the current text's paragraphs in the notation of textOf.
+inline std::vector<std::string> curTextParaTexts() {
+    std::vector<std::string> texts;
+    const ParaNode* para = g_editState.curText;
+    do {
+        texts.push_back(textOf(paraText(para), para->length));
+        para = para->next;
+    } while (para != g_editState.curText);
+    return texts;
+}
+
+// Marks an ordinary block as block marking leaves it.
+inline void markOrdinaryBlock(ParaNode* start, int startIndex, ParaNode* end, int endIndex) {
+    EditState& s = g_editState;
+    s.blockMode = kBlockOrdinary;
+    s.blockStartPara = start;
+    s.blockStartIndex = startIndex;
+    s.blockEndPara = end;
+    s.blockEndIndex = endIndex;
+}
 
 } // namespace qel::test

@@ -23,22 +23,9 @@ std::vector<std::string> ringTextsOf(const ParaNode* ring) {
 
 class ScrapTest : public WindowTest {
 protected:
-    std::vector<std::string> docTexts() {
-        std::vector<std::string> texts;
-        const ParaNode* para = g_editState.curText;
-        do {
-            texts.push_back(textOf(paraText(para), para->length));
-            para = para->next;
-        } while (para != g_editState.curText);
-        return texts;
-    }
+    std::vector<std::string> docTexts() { return curTextParaTexts(); }
     void markBlock(ParaNode* start, int startIndex, ParaNode* end, int endIndex) {
-        EditState& s = g_editState;
-        s.blockMode = kBlockOrdinary;
-        s.blockStartPara = start;
-        s.blockStartIndex = startIndex;
-        s.blockEndPara = end;
-        s.blockEndIndex = endIndex;
+        markOrdinaryBlock(start, startIndex, end, endIndex);
     }
     // An area from the left edge of unit `left` to that of unit `right` of the first paragraph.
     void markArea(ParaNode* start, ParaNode* end, int left, int right) {

@@ -26,22 +26,9 @@ const std::string kLongLine = repeatText("한글바탕", 5);
 
 class SelTextTest : public WindowTest {
 protected:
-    std::vector<std::string> docTexts() {
-        std::vector<std::string> texts;
-        const ParaNode* para = g_editState.curText;
-        do {
-            texts.push_back(textOf(paraText(para), para->length));
-            para = para->next;
-        } while (para != g_editState.curText);
-        return texts;
-    }
+    std::vector<std::string> docTexts() { return curTextParaTexts(); }
     void markBlock(ParaNode* start, int startIndex, ParaNode* end, int endIndex) {
-        EditState& s = g_editState;
-        s.blockMode = kBlockOrdinary;
-        s.blockStartPara = start;
-        s.blockStartIndex = startIndex;
-        s.blockEndPara = end;
-        s.blockEndIndex = endIndex;
+        markOrdinaryBlock(start, startIndex, end, endIndex);
     }
 };
 

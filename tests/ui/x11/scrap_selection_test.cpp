@@ -84,23 +84,10 @@ protected:
         EXPECT_EQ(r.exitCode, 0);
         return r.output;
     }
-    std::vector<std::string> docTexts() {
-        std::vector<std::string> texts;
-        const ParaNode* para = g_editState.curText;
-        do {
-            texts.push_back(textOf(paraText(para), para->length));
-            para = para->next;
-        } while (para != g_editState.curText);
-        return texts;
-    }
+    std::vector<std::string> docTexts() { return curTextParaTexts(); }
     // The Edit menu's copy over a marked block, as the menu bar runs it.
     void copyBlock(ParaNode* start, int startIndex, ParaNode* end, int endIndex) {
-        EditState& s = g_editState;
-        s.blockMode = kBlockOrdinary;
-        s.blockStartPara = start;
-        s.blockStartIndex = startIndex;
-        s.blockEndPara = end;
-        s.blockEndIndex = endIndex;
+        markOrdinaryBlock(start, startIndex, end, endIndex);
         initMenus();
         g_menuChoice = MenuChoice{2, 1, 0};
         editMenuCmd();
