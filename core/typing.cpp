@@ -81,11 +81,20 @@ bool needsFullRepaint(const CharShape& shape, TextCode ch, const ParaNode* para)
            g_docWindows.editCtx == kEditTable;
 }
 
-void drawGlyphAtCaret(TextCode ch, const CharShape& shape) {
+void drawGlyphAtCaret(TextCode ch, const CharShape& shape, TextCode replaced = 0,
+                      const CharShape* replacedShape = nullptr) {
     const EditState& state = g_editState;
-    int upp = std::max(g_graphics.unitsPerPixel, 1);
-    GlyphShape glyph = glyphShapeOf(shape);
-    drawCharGlyph(ch, &glyph, state.caretScreenX / upp, state.caretBaseY / upp);
+    const int upp = std::max(g_graphics.unitsPerPixel, 1);
+    ViewGlyph glyph;
+    glyph.code = ch;
+    glyph.shape = &shape;
+    glyph.erased = replaced;
+    glyph.erasedShape = replacedShape;
+    glyph.x = state.caretScreenX / upp;
+    glyph.y = state.caretBaseY / upp;
+    glyph.lineTop = state.caretScreenY / upp;
+    glyph.lineHeight = (getLineHeight(state.cursorPara, state.cursorLine) + upp - 1) / upp;
+    drawViewGlyph(glyph);
 }
 
 // Makes the unit at the cursor ready to take a character in overwrite mode (or in insert mode
@@ -177,6 +186,8 @@ int insCharAtCursor(TextCode ch, int compState) {
             return 0;
         }
     }
+    const TextCode replaced = paraText(para)[at];
+    const int replacedShape = getCharShapeAt(para, at);
     paraText(para)[at] = ch;
 
     int shapeIndex = getCharShapeAt(para, at);
@@ -203,7 +214,7 @@ int insCharAtCursor(TextCode ch, int compState) {
         if (needFull)
             invalidateView(kRepaintFromLine, para, state.cursorLine);
         else
-            drawGlyphAtCaret(ch, shape);
+            drawGlyphAtCaret(ch, shape, replaced, &getCharShape(replacedShape));
         if (compState != kCompChanged)
             setCursor(para, at + 1);
     } else {

@@ -72,15 +72,6 @@ void drawCharInPixel(TextCode code, const CharShape& shape, int x, int y, int pi
     g.docColours[0] = saved;
 }
 
-// Sends the current clip to the display: transparent drawing keeps the last clip sent.
-void sendClip() {
-    DrawState& c = g_graphics.current;
-    const int32_t mode = c.mode;
-    c.mode = kDrawCopy;
-    vdFillRect(0, 0, 0, 0, 0);
-    c.mode = mode;
-}
-
 int roundPercent(int value, int percent) {
     return (value * percent + 50) / 100;
 }
@@ -148,6 +139,14 @@ void drawInlineFrame(const TextCode* code, int x, int baseline) {
 }
 
 } // namespace
+
+void sendClip() {
+    DrawState& c = g_graphics.current;
+    const int32_t mode = c.mode;
+    c.mode = kDrawCopy;
+    vdFillRect(0, 0, 0, 0, 0);
+    c.mode = mode;
+}
 
 void drawUnderline(const CharShape& shape, int x, int y, int width, int height) {
     if (width <= 0 || height <= 0)

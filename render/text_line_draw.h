@@ -31,6 +31,8 @@ int drawCodeText(int kind, int x, int baseline, const CharShape& shape, const Te
 // Codes in a shape at a screen pixel position, transparently, with underline and shade.
 void drawCodesInShape(int x, int y, const CharShape& shape, const TextCode* codes, int count);
 void drawUnderline(const CharShape& shape, int x, int y, int width, int height);
+// Sends the current clip to the display: transparent drawing keeps the last clip sent.
+void sendClip();
 // Whether the paragraph lies in the marked block, and the code range it covers.
 bool getBlockSpanInPara(const ParaNode* para, int* start, int* end);
 // The paragraph border at the top of the paragraph's first line and the bottom of its last.

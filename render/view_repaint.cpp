@@ -10,6 +10,8 @@
 #include "core/shape_pool.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
+#include "render/fonts/glyph_cache.h"
+#include "render/fonts/glyph_types.h"
 #include "render/frame_draw.h"
 #include "render/page_setup.h"
 #include "render/text_line_draw.h"
@@ -133,6 +135,27 @@ bool isRepaintPending() {
 
 void clearRepaintPending() {
     g_repaint.pending = 0;
+}
+
+void drawViewGlyph(const ViewGlyph& draw) {
+    GraphicsState& g = g_graphics;
+    pushDrawCtx();
+    setDocViewport(g_docView.x, g_docView.y, g_docView.width, g_docView.height);
+    narrowClipRows(draw.lineTop, draw.lineHeight);
+    sendClip();
+    g.current.mode = kDrawTransparent;
+    if (draw.erased > kFirstCharCode && draw.erasedShape) {
+        // The old glyph drawn again in the paper's colour takes away exactly its own ink.
+        const GlyphShape old = glyphShapeOf(*draw.erasedShape);
+        int& slot = g.docColours[static_cast<std::size_t>(old.colour & 7)];
+        const int saved = slot;
+        slot = g_config.get(cfg::kBackgroundColour);
+        drawCharGlyph(draw.erased, &old, draw.x, draw.y);
+        slot = saved;
+    }
+    const GlyphShape glyph = glyphShapeOf(*draw.shape);
+    drawCharGlyph(draw.code, &glyph, draw.x, draw.y);
+    popDrawCtx(0);
 }
 
 bool isYSpanToDraw(int top, int bottom) {

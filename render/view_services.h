@@ -39,6 +39,19 @@ void moveRepaintMark(ParaNode* from, ParaNode* to);
 bool isRepaintPending();
 // Drops the waiting repaint marks (the typing fast path draws its one glyph itself).
 void clearRepaintPending();
+// The typing fast path: draws one glyph on the view at (x, y) pixels of the view (baseline),
+// within the rows of its line as a repaint of the line would, first wiping the glyph it replaces
+// (`erased` above kFirstCharCode, in its own shape) so that a changed syllable or an overwritten
+// character leaves no ink of the old one.
+struct ViewGlyph {
+    TextCode code = 0;
+    const CharShape* shape = nullptr;
+    TextCode erased = 0;
+    const CharShape* erasedShape = nullptr;
+    int x = 0, y = 0;                // view pixels, baseline
+    int lineTop = 0, lineHeight = 0; // view pixels
+};
+void drawViewGlyph(const ViewGlyph& glyph);
 
 // Repaints what is marked; with stopOnKey a waiting key interrupts it after the current line and
 // the next call goes on with the first line not drawn. Nothing while a pop-up box is open.

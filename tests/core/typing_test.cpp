@@ -4,6 +4,7 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/view_services.h"
+#include "render/view_state.h"
 #include "tests/core/editing_test_support.h"
 #include "tests/support/procedural_font.h"
 
@@ -196,6 +197,12 @@ protected:
             OpenFont0(0, language);
         }
         ASSERT_TRUE(startGlyphCache());
+        // The view the window frame would give for the cursor's view size.
+        g_docView.shown = true;
+        g_docView.width = g_editState.viewWidth / kDefaultUnitsPerPixel;
+        g_docView.height = g_editState.viewHeight / kDefaultUnitsPerPixel;
+        g_config.set(cfg::kTextColour, 0);
+        g_config.set(cfg::kBackgroundColour, 15);
         g_requests.clear();
     }
     void TearDown() override {
@@ -224,6 +231,13 @@ protected:
                 }
         return box;
     }
+    std::vector<int> screenColours() {
+        std::vector<int> colours;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                colours.push_back(m_ui->screen.colourAt(x, y));
+        return colours;
+    }
 };
 
 TEST_F(FastPathTest, TypingAtTheParagraphEndRepaintsOneLineAndDrawsOneGlyph) {
@@ -232,22 +246,54 @@ TEST_F(FastPathTest, TypingAtTheParagraphEndRepaintsOneLineAndDrawsOneGlyph) {
     repaintView(false); // key input brings the view up to date before the next key
     m_ui->screen.clear(7);
     int caretX = g_editState.caretScreenX / kDefaultUnitsPerPixel;
-    int baseY = g_editState.caretBaseY / kDefaultUnitsPerPixel;
     setViewInvalidateObserver(recordRequest);
     ASSERT_EQ(insCharAtCursor('E', kCompFinished), 1);
     setViewInvalidateObserver(nullptr);
     EXPECT_EQ(g_requests, (std::vector<RepaintRequest>{{kRepaintFromPara, docHead(), 0}}));
     EXPECT_EQ(docTexts(), (std::vector<std::string>{"abcE", "def"}));
     EXPECT_EQ(g_editState.cursorIndex, 4);
-    // The glyph the cache gives for the letter, at the caret, and nothing else.
+    // The glyph the cache gives for the letter, at the caret, and nothing else (where its rows lie
+    // on the view is checked against a full repaint below).
     GlyphShape shape = glyphShapeOf(getCharShape(getCharShapeAt(docHead(), 3)));
     GlyphImage glyph = *getShapeGlyph('E', &shape);
     Box box = paintedBox(7);
     ASSERT_GE(box.right, 0) << "no glyph was drawn";
     EXPECT_GE(box.left, caretX + glyph.xOffset);
     EXPECT_LT(box.right, caretX + glyph.xOffset + glyph.width);
-    EXPECT_GE(box.top, baseY - glyph.yOffset);
-    EXPECT_LT(box.bottom, baseY - glyph.yOffset + glyph.height);
+    EXPECT_LT(box.bottom - box.top, glyph.height);
+}
+
+// Whatever state the screen's last drawing left (here an opaque mode on a black background), the
+// glyphs the fast path draws while a word is typed or a syllable grows equal a full repaint of
+// the line, with no ink of a replaced syllable left behind.
+TEST_F(FastPathTest, GlyphsDrawnWhileTypingEqualAFullRepaint) {
+    struct Case {
+        int keyboard;
+        const char* keys;
+    };
+    const Case cases[] = {{kKbdEnglish, "Ex"}, {kKbdHangul2, "gks"}, {kKbdHangul2, "dkssud"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        setDocParas({"abc"});
+        placeAt(docHead(), 3);
+        setCurrentKeyboard(c.keyboard);
+        invalidateView(kRepaintView, nullptr, 0);
+        repaintView(false);
+        for (const char key : std::string_view(c.keys)) {
+            g_graphics.current.mode = kDrawCopy;
+            g_graphics.current.bg = 0;
+            type(std::string(1, key));
+        }
+        std::vector<int> typed = screenColours();
+        invalidateView(kRepaintView, nullptr, 0);
+        repaintView(false);
+        const std::vector<int> repainted = screenColours();
+        int differing = 0, first = -1;
+        for (std::size_t i = 0; i < typed.size(); ++i)
+            if (typed[i] != repainted[i] && differing++ == 0)
+                first = static_cast<int>(i);
+        EXPECT_EQ(differing, 0) << "first at x " << first % 800 << " y " << first / 800;
+    }
 }
 
 TEST_F(FastPathTest, TypingInsideALineLaysOutAgainWithoutTheGlyph) {
