@@ -22,6 +22,7 @@
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_config.h"
 #include "render/fonts/font_manager.h"
+#include "render/print/out_device.h"
 #include "render/print/print_job.h"
 #include "storage/autosave_recovery.h"
 #include "storage/config.h"
@@ -43,6 +44,7 @@
 #include "ui/input_queue.h"
 #include "ui/key_input.h"
 #include "ui/null_drivers.h"
+#include "ui/screen_colours.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
@@ -148,6 +150,11 @@ void enterDocDir(const char* name) {
     setCurDir("", slash == 0 ? "/" : path.substr(0, slash));
 }
 
+// The printer status asks the keyboard for a key while a job waits on the printer.
+int readStatusKey() {
+    return waitKeyNoHelp();
+}
+
 } // namespace
 
 void printUsage() {
@@ -170,6 +177,9 @@ int openDevices() {
         fatalExit(error);
     }
     setXConnectionLostHook(saveOnConnectionLost);
+    if (setPrnStatusKeys(kbdKeyWaiting, readStatusKey) != 0)
+        return 2;
+    settleScreenColours();
     g_devices.open = true;
     g_devices.started = false;
     g_errorState.code = savedCode;

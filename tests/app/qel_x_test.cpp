@@ -1,18 +1,24 @@
-// The built program under its own Xvfb: start with a fresh user directory, type Hangul with the
-// 2-beolsik keyboard and English through xdotool, save under a new name, quit with Alt+X, and read
-// the saved document back with the program's own reader.
+// The built program under its own Xvfb, as a user runs it: typing Hangul with the 2-beolsik
+// keyboard and English through xdotool, saving, quitting, starting again on the saved document,
+// recovering the auto-saved copy after the program was killed, the settings file at exit, and
+// the end of the program when its X server goes away.
+#include "storage/doc_writer.h"
 #include "tests/app/app_test_support.h"
 #include "tests/storage/doc_file_support.h"
+#include "tests/support/iconv_oracle.h"
+#include "tests/support/xwd_image.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace qel::test {
 namespace {
 
 using qel::testing::BackgroundProgram;
-using qel::testing::ProgramResult;
 using qel::testing::QelRun;
 
 std::string xdotool(const std::vector<std::string>& args) {
@@ -21,27 +27,63 @@ std::string xdotool(const std::vector<std::string>& args) {
     return qel::testing::runProgram(argv).output;
 }
 
-// The id of the program's window once it is mapped; empty when it never appears.
-std::string waitForWindow(BackgroundProgram& program) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline && program.running()) {
-        std::string found = xdotool({"search", "--onlyvisible", "--name", "QEL/X"});
-        if (!found.empty())
-            return found.substr(0, found.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-bool waitForExit(BackgroundProgram& program, int seconds) {
+bool waitUntil(const std::function<bool()>& done, int seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (program.running()) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
 }
+
+// One run of the program with its window: keys go to the window, and each step waits
+// generously before the next, because dialogs drop keys typed ahead of them and a sanitizer
+// build on a busy machine is slow.
+class Session {
+public:
+    Session(const QelRun& qel, const std::vector<std::string>& args) : m_program(qel.command(args), {}) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline && m_program.running()) {
+            std::string found = xdotool({"search", "--onlyvisible", "--name", "QEL/X"});
+            if (!found.empty()) {
+                m_window = found.substr(0, found.find('\n'));
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!m_window.empty()) {
+            xdotool({"windowfocus", "--sync", m_window});
+            settle();
+        }
+    }
+
+    bool hasWindow() const { return !m_window.empty(); }
+    BackgroundProgram& program() { return m_program; }
+
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
+    void type(const std::string& text, int delay = 40) {
+        xdotool({"type", "--window", m_window, "--delay", std::to_string(delay), text});
+    }
+    void keys(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            xdotool({"key", "--window", m_window, name});
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+    }
+    // The window's pixels as the X server holds them.
+    PixelImage capture() {
+        qel::testing::ProgramResult dump = qel::testing::runProgram({"xwd", "-silent", "-id", m_window});
+        return qel::testing::readXwd(dump.output);
+    }
+    bool waitForExit(int seconds) {
+        return waitUntil([this] { return !m_program.running(); }, seconds);
+    }
+
+private:
+    BackgroundProgram m_program;
+    std::string m_window;
+};
 
 Units docUnits() {
     Units all;
@@ -55,8 +97,36 @@ Units docUnits() {
     return all;
 }
 
+// The text as UTF-8 (through iconv) for messages; codes that are no characters show as <n>.
+std::string readable(const Units& units) {
+    std::string out;
+    Utf32Oracle johab("JOHAB");
+    for (const TextCode unit : units) {
+        const std::optional<char32_t> ch = unit < 0x80 ? std::optional<char32_t>(unit) : johab.toUnicode(unit);
+        out += ch && unit >= 32 ? utf8FromCodePoint(*ch) : "<" + std::to_string(unit) + ">";
+    }
+    return out;
+}
+
 bool contains(const Units& haystack, const Units& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+// A user settings file like the installation's with the given lines changed, made by the same
+// tool the build uses.
+void writeUserSettings(const QelRun& qel, const std::map<std::string, std::string>& changes) {
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/qel_cfg.txt");
+    std::ostringstream text;
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = line.substr(0, line.find(' '));
+        auto changed = changes.find(key);
+        text << (changed == changes.end() ? line : key + " = " + changed->second) << '\n';
+    }
+    const std::string source = qel.workDir() + "/settings.txt";
+    std::ofstream(source) << text.str();
+    qel::testing::ProgramResult made = qel::testing::runProgram(
+        {std::string(QEL_BUILD_DIR) + "/devtools/make_qel_cfg", source, qel.userDir() + "/qel.cfg"});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
 }
 
 class QelWindowTest : public DocFileFixture {};
@@ -64,30 +134,25 @@ class QelWindowTest : public DocFileFixture {};
 TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     QelRun qel;
     const std::string saved = qel.workDir() + "/greeting.qel";
-    BackgroundProgram program(qel.command({}), {});
-    ASSERT_TRUE(program.started());
-    std::string window = waitForWindow(program);
-    ASSERT_FALSE(window.empty()) << "the window never appeared (or the program ended first)";
-    xdotool({"windowfocus", "--sync", window});
-    // Dialogs drop keys typed ahead of them, and a sanitizer build on a busy machine is slow: each
-    // step waits generously for the program to be ready for the next one.
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
-    settle();
-    // The first keyboard of the settings is the 2-beolsik Hangul one; Shift+Space toggles English.
-    xdotool({"type", "--window", window, "--delay", "40", "dkssudgktpdy"});
-    xdotool({"key", "--window", window, "shift+space"});
-    xdotool({"type", "--window", window, "--delay", "40", " Hello QEL"});
-    settle();
-    xdotool({"key", "--window", window, "alt+s"});
-    settle();
-    xdotool({"type", "--window", window, "--delay", "20", saved});
-    // Enter moves from the name to the title field; Enter in the title field saves.
-    xdotool({"key", "--window", window, "Return"});
-    settle();
-    xdotool({"key", "--window", window, "Return"});
-    settle();
-    xdotool({"key", "--window", window, "alt+x"});
-    ASSERT_TRUE(waitForExit(program, 20)) << "Alt+X did not end the program";
+    {
+        Session session(qel, {});
+        ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
+        // The first keyboard of the settings is the 2-beolsik Hangul one; Shift+Space toggles English.
+        session.type("dkssudgktpdy");
+        session.keys({"shift+space"});
+        session.type(" Hello QEL");
+        session.settle();
+        session.keys({"alt+s"});
+        session.settle();
+        session.type(saved, 20);
+        // Enter moves from the name to the title field; Enter in the title field saves.
+        session.keys({"Return"});
+        session.settle();
+        session.keys({"Return"});
+        session.settle();
+        session.keys({"alt+x"});
+        ASSERT_TRUE(session.waitForExit(20)) << "Alt+X did not end the program";
+    }
 
     ASSERT_TRUE(std::filesystem::exists(saved));
     ASSERT_EQ(loadDocFile(saved.c_str(), kLoadOpen), 1);
@@ -100,6 +165,136 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     std::erase(left, std::string("qel.fsv"));
     EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left.front());
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
+}
+
+// The dark pixels of a captured window and whether any of them form a solid block (what a glyph
+// drawn in the wrong drawing state looked like).
+struct Ink {
+    int pixels = 0;
+    bool solidBlock = false;
+};
+Ink inkIn(const PixelImage& image, int top, int bottom) {
+    Ink ink;
+    const auto dark = [&](int x, int y) { return (image.at(x, y) & 0xFFFFFF) < 0x404040; };
+    for (int y = top; y < bottom && y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (!dark(x, y))
+                continue;
+            ++ink.pixels;
+            bool block = x + 6 < image.width && y + 6 < bottom;
+            for (int dy = 0; block && dy < 6; ++dy)
+                for (int dx = 0; block && dx < 6; ++dx)
+                    block = dark(x + dx, y + dy);
+            ink.solidBlock = ink.solidBlock || block;
+        }
+    return ink;
+}
+
+TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/letter.qel";
+    installDocRing(textRing("안녕하세요 Hello QEL"));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    // Auto-save after one idle second, so that a killed run leaves a copy behind.
+    writeUserSettings(qel, {{"autosave_idle_seconds", "1"}});
+    const auto asv = std::filesystem::path(doc).replace_extension(".asv");
+
+    {
+        Session session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        // The text lies in the rows below the menu bar and the ruler, drawn as glyphs.
+        const PixelImage shown = session.capture();
+        ASSERT_GT(shown.width, 0) << "xwd gave no image";
+        const Ink ink = inkIn(shown, 40, 80);
+        EXPECT_GT(ink.pixels, 150) << "the document's first line is not on the screen";
+        EXPECT_FALSE(ink.solidBlock);
+        EXPECT_EQ(inkIn(shown, 120, shown.height - 40).pixels, 0) << "ink below the only line";
+
+        session.type("gks");
+        session.keys({"space", "End", "shift+space"});
+        session.type(" again");
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(asv); }, 20)) << "no auto-save copy";
+        Session::settle();
+        const Ink typed = inkIn(session.capture(), 40, 80);
+        EXPECT_GT(typed.pixels, ink.pixels);
+        EXPECT_FALSE(typed.solidBlock) << "typed glyphs drawn as solid blocks";
+        ASSERT_TRUE(session.program().sendSignal(SIGKILL));
+        ASSERT_TRUE(session.waitForExit(10));
+    }
+    // The killed run left the document as it was saved.
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    EXPECT_FALSE(contains(docUnits(), unitsFromUtf8("again")));
+
+    {
+        Session session(qel, {});
+        ASSERT_TRUE(session.hasWindow());
+        // "Read the auto-saved copy?" is answered yes (its default).
+        session.keys({"Return"});
+        Session::settle();
+        session.keys({"alt+x"});
+        Session::settle();
+        // The recovered document counts as changed: the quit asks to save it, and it is saved.
+        if (session.program().running())
+            session.keys({"Return"});
+        ASSERT_TRUE(session.waitForExit(20)) << "the second run did not end";
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    const Units text = docUnits();
+    EXPECT_TRUE(contains(text, unitsFromUtf8("한 안녕하세요 Hello QEL again"))) << readable(text);
+}
+
+TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
+    QelRun qel;
+    Session session(qel, {});
+    ASSERT_TRUE(session.hasWindow());
+    // F10 opens the first menu; nine steps right reach the options menu, five down its toolbox
+    // item, whose first sub-item switches the toolbox.
+    session.keys({"F10", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right"});
+    session.keys({"Down", "Down", "Down", "Down", "Down", "Return"});
+    Session::settle();
+    session.keys({"Return"});
+    Session::settle();
+    session.keys({"alt+x"});
+    ASSERT_TRUE(session.waitForExit(20));
+    EXPECT_TRUE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
+}
+
+// A display number nobody uses, for a server of this test's own.
+std::string freeDisplay() {
+    for (int n = 100 + static_cast<int>(getpid() % 400);; ++n)
+        if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            return ":" + std::to_string(n);
+}
+
+TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/note.qel";
+    installDocRing(textRing("Hello"));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    const std::string display = freeDisplay();
+    BackgroundProgram server({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+    ASSERT_TRUE(server.started());
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }, 10));
+    const char* saved = std::getenv("DISPLAY");
+    const std::string outer = saved ? saved : "";
+    setenv("DISPLAY", display.c_str(), 1);
+    {
+        Session session(qel, {doc});
+        EXPECT_TRUE(session.hasWindow());
+        session.keys({"shift+space"});
+        session.type("xyz");
+        Session::settle();
+        server.stop();
+        EXPECT_TRUE(session.waitForExit(20)) << "the program outlived its X server";
+        EXPECT_TRUE(WIFEXITED(session.program().waitStatus()));
+        EXPECT_EQ(WEXITSTATUS(session.program().waitStatus()), 1);
+    }
+    setenv("DISPLAY", outer.c_str(), 1);
+    const std::string asv = std::filesystem::path(doc).replace_extension(".asv").string();
+    ASSERT_TRUE(std::filesystem::exists(asv)) << "the changed document was not saved aside";
+    ASSERT_EQ(loadDocFile(asv.c_str(), kLoadOpen), 1);
+    EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("xyzHello"))) << readable(docUnits());
 }
 
 } // namespace

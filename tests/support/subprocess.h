@@ -66,10 +66,15 @@ public:
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_pid = -1;
+            m_status = status;
             return false;
         }
         return true;
     }
+    // Sends a signal while the program runs; false when it has already ended.
+    bool sendSignal(int sig) { return running() && kill(m_pid, sig) == 0; }
+    // The wait status of the ended program (see running()); -1 while it runs or when it was stopped.
+    int waitStatus() const { return m_status; }
     void stop() {
         if (running()) {
             kill(m_pid, SIGTERM);
@@ -80,6 +85,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    int m_status = -1;
 };
 
 inline ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input = {},
