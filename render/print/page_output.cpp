@@ -92,8 +92,12 @@ bool drawPageAt(int index, int offsetX, int offsetY, bool crop) {
     g.current.originY += offsetY;
     g.docViewport = g.current;
     const bool drawn = printPage(index) != 0;
-    if (drawn && crop)
+    if (drawn && crop) {
+        // The marks lie around the page, so they are clipped to the sheet, not to the page.
+        g.current.clipX = saved.clipX - offsetX;
+        g.current.clipY = saved.clipY - offsetY;
         drawCropMarks(offsetX, offsetY);
+    }
     g.current = saved;
     g.docViewport = savedViewport;
     return drawn && checkDrawAbort() == 0;

@@ -160,7 +160,7 @@ void drawKeyLine(const PreviewLayout& layout) {
     const int bottom = g.screen.height - kSeparatorFromBottom - 1;
     vdFillRect(0, layout.keyLineTop, g.screen.width, bottom - layout.keyLineTop, g.defaultState.bg);
     drawStrCentered(0, g.screen.width - 1, layout.keyLineTop, 0, previewKeyLine());
-    vdLine(0, bottom, g.screen.width - 1, bottom, g.defaultState.fg);
+    vdLine(0, bottom, g.screen.width - 1, bottom, kEdgeColour);
     popDrawCtx(0);
 }
 
@@ -252,7 +252,7 @@ bool drawPreview(int page, bool keyLineDrawn) {
     setDevScale();
 
     pushScreenCtx();
-    vdFillRect(0, 0, g.screen.width, layout.keyLineTop, g.defaultState.bg);
+    vdFillRect(0, 0, g.screen.width, layout.keyLineTop, g_config.get(cfg::kBackgroundColour));
     if (layout.paperShown) {
         const int x = std::max(layout.paperLeft, 0), y = std::max(layout.paperTop, 0);
         const int right = std::min(layout.paperLeft + layout.paperWidth, g.screen.width - 2);
@@ -284,7 +284,11 @@ int stepPair(int page, int direction) {
     facingPair(page, &left, &right);
     if (direction > 0)
         return std::max(left, right) + 1;
-    return std::max(left >= 0 ? left : right, 0) - 1;
+    const int previous = (left >= 0 ? left : right) - 1;
+    if (previous < 0)
+        return previous;
+    facingPair(previous, &left, &right);
+    return left >= 0 ? left : right;
 }
 
 void toggleFacing() {
