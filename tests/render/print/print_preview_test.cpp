@@ -4,7 +4,11 @@
 
 #include "core/cursor_moves.h"
 #include "render/print/print_preview.h"
+#include "storage/doc_commands.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
 #include "ui/key_input.h"
+#include "ui/toolbox.h"
 #include "ui/ui_screen.h"
 
 namespace qel::testing {
@@ -292,6 +296,78 @@ TEST_F(PrintPreviewTest, ThePreviewJobShowsTheStatusLineAndLeavesTheScreenScale)
     ui->keys.word(kWordEsc);
     g_printJob.mode = kPrintPreview;
     EXPECT_TRUE(runPrintJob());
+}
+
+TEST_F(PrintPreviewTest, TheToolboxsScreenPrintCommandOpensThePreview) {
+    ToolboxEntry entry;
+    entry.cmd = 4;
+    script({kWordPgDn, kWordPgDn, kWordCtrlEnter});
+    runToolboxEntry(entry);
+    EXPECT_EQ(cursorPageIdx(), 2);
+    EXPECT_EQ(g_printJob.mode, kPrintNone);
+    EXPECT_TRUE(ui->keys.empty());
+}
+
+// The fixture saved as two files, the first chaining to the second when asked.
+class PreviewFilesTest : public PrintPreviewTest {
+protected:
+    std::string saveAs(const char* name, const std::string& next) {
+        const std::string file = (m_user / name).string();
+        PageSetup& setup = curDocSlot().pageSetup;
+        setup.nextDoc.fill(0);
+        std::snprintf(setup.nextDoc.data(), setup.nextDoc.size(), "%s", next.c_str());
+        EXPECT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        curDocSlot().fileName.fill(0);
+        std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", file.c_str());
+        return file;
+    }
+    std::string winName() const { return curDocSlot().fileName.data(); }
+};
+
+TEST_F(PreviewFilesTest, APreviewedFileIsShownAndTheDocumentBeforeItIsOpenAgain) {
+    const std::string second = saveAs("b.qel", "");
+    const std::string first = saveAs("a.qel", "");
+    ASSERT_TRUE(openDocNamed(first.c_str()));
+    g_printOptions.rangeFirst = 3;
+    g_printOptions.rangeLast = 4;
+    static std::string shown;
+    shown.clear();
+    PreviewHooks hooks;
+    hooks.printerSetupDialog = [] { shown = curDocSlot().fileName.data(); };
+    setPreviewHooks(hooks);
+    script({kWordPgDn, kWordCtrlP, kWordEsc});
+    EXPECT_TRUE(printDocFile(second, false));
+    EXPECT_EQ(shown, second);
+    EXPECT_EQ(g_previewRun.page, 1);
+    EXPECT_EQ(winName(), first);
+    EXPECT_EQ(g_printOptions.rangeFirst, 3);
+    EXPECT_EQ(g_printOptions.rangeLast, 4);
+}
+
+TEST_F(PreviewFilesTest, TheChainedFileFollowsTheLastPageAndEscReopensTheFirst) {
+    const std::string second = saveAs("b.qel", "");
+    ASSERT_LT(second.size(), curDocSlot().pageSetup.nextDoc.size());
+    const std::string first = saveAs("a.qel", second);
+    ASSERT_TRUE(openDocNamed(first.c_str()));
+    static std::vector<std::string> shown;
+    shown.clear();
+    PreviewHooks hooks;
+    hooks.printerSetupDialog = [] { shown.push_back(curDocSlot().fileName.data()); };
+    setPreviewHooks(hooks);
+
+    script({kWordCtrlP, kWordCtrlPgDn, kWordPgDn, kWordCtrlP, kWordEsc});
+    g_printJob.mode = kPrintPreview;
+    EXPECT_TRUE(runPrintJob());
+    EXPECT_EQ(shown, (std::vector<std::string>{first, second}));
+    EXPECT_EQ(winName(), first);
+
+    // Leaving at a page of the chained file keeps that file open there.
+    script({kWordCtrlPgDn, kWordPgDn, kWordPgDn, kWordCtrlEnter});
+    g_printJob.mode = kPrintPreview;
+    EXPECT_FALSE(runPrintJob());
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+    EXPECT_EQ(winName(), second);
+    EXPECT_EQ(cursorPageIdx(), 1);
 }
 
 } // namespace
