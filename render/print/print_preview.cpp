@@ -450,6 +450,7 @@ PreviewExit runPreview(bool hasNextFile) {
         case kKeyUp:
         case kKeyDown:
         case kKeyMousePress:
+        case kKeyMouseRelease:
             break;
         default:
             if (hasNextFile) {
