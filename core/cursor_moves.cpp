@@ -239,6 +239,14 @@ void moveDocTop() {
     moveDocStart();
 }
 
+void gotoPageIdx(int index) {
+    moveToPage(std::max(index, 0));
+}
+
+int cursorPageIdx() {
+    return cursorPage();
+}
+
 void moveDocEnd() {
     setCursorParaEnd(textLast());
 }

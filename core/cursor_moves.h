@@ -28,6 +28,11 @@ void moveViewBottom();
 void moveDocStart();
 void moveDocTop();
 void moveDocEnd();
+// The first line of the page at that index of the page table, laying out further when needed; a
+// negative index means the first page, an index past the last page does nothing.
+void gotoPageIdx(int index);
+// The index in the page table of the page holding the cursor.
+int cursorPageIdx();
 void moveLineStart();
 void moveLineEnd();
 void moveParaStart();

@@ -5,6 +5,7 @@
 #include "core/editor_services.h"
 #include "core/error_state.h"
 #include "core/johab_literal.h"
+#include "render/print/print_preview.h"
 #include "storage/choice_menu.h"
 #include "storage/config.h"
 #include "storage/doc_commands.h"
@@ -306,7 +307,7 @@ void runToolboxEntry(const ToolboxEntry& entry) {
     }
     if (entry.cmd == kPrintPreviewCmd) {
         leaveSubTextIfAny();
-        reportCmdNotAvailable(); // the print preview does not exist yet
+        runPreviewCmd(); // the print dialog would open straight in preview
         return;
     }
     MenuHandler handler = g_menuHandlers[static_cast<std::size_t>(cmd.menu)];

@@ -12,6 +12,8 @@
 #include "render/view_services.h"
 #include "ui/graphics.h"
 #include "ui/message_box.h"
+#include "ui/status_line.h"
+#include "ui/ui_screen.h"
 
 #include <algorithm>
 
@@ -90,8 +92,12 @@ bool drawPageAt(int index, int offsetX, int offsetY, bool crop) {
     g.current.originY += offsetY;
     g.docViewport = g.current;
     const bool drawn = printPage(index) != 0;
-    if (drawn && crop)
+    if (drawn && crop) {
+        // The marks lie around the page, so they are clipped to the sheet, not to the page.
+        g.current.clipX = saved.clipX - offsetX;
+        g.current.clipY = saved.clipY - offsetY;
         drawCropMarks(offsetX, offsetY);
+    }
     g.current = saved;
     g.docViewport = savedViewport;
     return drawn && checkDrawAbort() == 0;
@@ -137,6 +143,16 @@ bool pauseForSheet(int& sinceLastPause) {
     return true;
 }
 
+// The progress field at the left of the status line, while the pages go out.
+void drawProgressField() {
+    const GraphicsState& g = g_graphics;
+    if (g_printJob.windowless || !g.videoOpen || !g.statusLineShown)
+        return;
+    pushScreenCtx();
+    drawStrAt(0, kStatusLineX - 1, g.statusLineTop, 0, " 0%", kStrResetState);
+    popDrawCtx(0);
+}
+
 } // namespace
 
 std::vector<int> selectPages(const PrintOptions& options, const std::vector<int>& pageNumbers) {
@@ -160,6 +176,7 @@ bool runPageOutput() {
     const std::vector<int> order = selectPages(o, numbers);
     const bool crop = (o.flags & kFlagCropMarks) != 0;
     int sinceLastPause = 0;
+    drawProgressField();
 
     if (geom.nUp && o.pagesPerSheet) {
         const int across = std::max(geom.pagesAcross, 1);

@@ -2,6 +2,7 @@
 
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
+#include "core/doc_windows.h"
 #include "core/edit_state.h"
 #include "core/error_state.h"
 #include "core/page_table.h"
@@ -12,6 +13,7 @@
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
+#include "render/print/print_preview.h"
 #include "storage/child_process.h"
 #include "storage/config.h"
 #include "storage/doc_commands.h"
@@ -271,6 +273,45 @@ void restoreScreenScale() {
     setDevScale();
 }
 
+// The next document the page set-up chains to, when it exists.
+std::string chainedFileName() {
+    const PageSetup& setup = curDocSlot().pageSetup;
+    const std::string next(setup.nextDoc.data(), strnlen(setup.nextDoc.data(), setup.nextDoc.size()));
+    return !next.empty() && std::filesystem::exists(next) ? next : std::string{};
+}
+
+bool hasChainedFile() {
+    return !chainedFileName().empty();
+}
+
+// The preview of the document and its chain, with the status line shown for the time of it; the
+// editing screen is drawn afresh afterwards.
+bool runPreviewJob(int savedFlags, bool savedLandscape) {
+    GraphicsState& g = g_graphics;
+    const bool statusShown = g.statusLineShown;
+    if (!statusShown) {
+        g.statusLineShown = true;
+        g.statusLineTop = g.screen.height - 15;
+    }
+    const std::string shownFirst = curDocSlot().fileName.data();
+    if (loadPageSetup())
+        outputDocChain(kPrintPreview);
+    // Leaving at a shown page keeps that page's document open for editing or printing.
+    if (g_errorState.code != kErrCancelled && shownFirst != curDocSlot().fileName.data())
+        openDocNamed(shownFirst.c_str());
+    if (!statusShown) {
+        g.statusLineShown = false;
+        g.statusLineTop = g.screen.height + 1;
+    }
+    g_printOptions.flags = savedFlags;
+    setLandscapePrint(savedLandscape);
+    restoreScreenScale();
+    loadPageSetup();
+    if (g.videoOpen)
+        redrawScreen();
+    return g_errorState.code == 0;
+}
+
 } // namespace
 
 bool outputDocChain(int mode) {
@@ -297,6 +338,8 @@ bool outputDocChain(int mode) {
             ok = false;
             break;
         }
+        if (mode == kPrintPreview && runPreview(hasChainedFile()) != kPreviewNextFile)
+            break;
         const PrintOptions& o = g_printOptions;
         if (o.rangeFirst == kRangeCurrentDoc || o.rangeFirst == kRangeCurrentPage || o.rangeFirst == kRangeToCurrent ||
             o.rangeFirst >= 0)
@@ -336,6 +379,8 @@ bool runPrintJob() {
     loadPageSetup();
     const bool landscape = decideLandscape();
     setLandscapePrint(landscape);
+    if (job.mode == kPrintPreview)
+        return runPreviewJob(savedFlags, savedLandscape);
     if (!loadPageSetup() || job.mode != kPrintPrinter) {
         if (job.mode != kPrintPrinter && g_errorState.code == 0)
             setError(kErrNoDriver); // preview, fax and picture files are not part of this build
@@ -384,6 +429,33 @@ bool runPrintJob() {
     setLandscapePrint(savedLandscape);
     restoreScreenScale();
     loadPageSetup();
+    return g_errorState.code == 0;
+}
+
+bool printDocFile(const std::string& name, bool print) {
+    PrintOptions& o = g_printOptions;
+    const int keptFirst = o.rangeFirst, keptLast = o.rangeLast;
+    const auto restoreRange = [&] {
+        o.rangeFirst = keptFirst;
+        o.rangeLast = keptLast;
+    };
+    o.rangeFirst = kRangeWholeDoc;
+    o.rangeLast = 20000;
+    const std::string previous = curDocSlot().fileName.data();
+    if (!confirmSaveDoc()) {
+        restoreRange();
+        return true;
+    }
+    if (openDocNamed(name.c_str())) {
+        g_printJob.mode = print ? kPrintPrinter : kPrintPreview;
+        runPrintJob();
+    }
+    if (!previous.empty() && previous != curDocSlot().fileName.data()) {
+        saveErrState();
+        openDocNamed(previous.c_str());
+        restoreErrState();
+    }
+    restoreRange();
     return g_errorState.code == 0;
 }
 

@@ -52,6 +52,10 @@ void resetPrintJob();
 bool runPrintJob();
 // Outputs the current document and the documents it chains to.
 bool outputDocChain(int mode);
+// Prints (print true) or previews a named file as a whole, asking first to save the current
+// document, which is open again afterwards; true when no error is left (also when the user
+// chose not to leave the current document).
+bool printDocFile(const std::string& name, bool print);
 // Without dialogs: lays the whole document out and prints it in printer mode.
 bool printDocNow();
 // Reduces a ratio by the greatest common divisor, then while both exceed 1000 by tens.
