@@ -7,6 +7,9 @@
 #include "render/print/pic_encoders.h"
 #include "render/print/pic_out_device.h"
 #include "storage/fd_io.h"
+#include "ui/key_input.h"
+
+#include <X11/keysym.h>
 
 #include <cerrno>
 #include <unistd.h>
@@ -529,6 +532,77 @@ TEST_F(PicOutTest, AFailingWriteIsReportedAndLeavesNoShortFile) {
                 EXPECT_EQ(static_cast<long>(fs::file_size(m_out / name)), firstSize) << name;
         }
     }
+}
+
+// The print command in picture mode with the dialog: the keys are typed ahead into the menu, the
+// file-name prompt and the settings box.
+class PicOutDialogTest : public PicOutTest {
+protected:
+    bool printWithKeys() {
+        g_printJob.batch = false;
+        g_printJob.mode = kPrintPictureFiles;
+        return runPrintJob();
+    }
+    void typeName(const std::string& name) {
+        ui->keys.text(name);
+        ui->keys.key(XK_Return);
+    }
+};
+
+TEST_F(PicOutDialogTest, TheMenuChoosesFormatFileNameAndSettings) {
+    if (!haveNetpbm())
+        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+    buildPrintDoc(false, 4);
+    // Settings: across 75, down 60, reverse on; then PCX under a name of the user's.
+    ui->keys.key(XK_Down).key(XK_Down).key(XK_Return);
+    ui->keys.key(XK_Return);
+    typeName("75");
+    ui->keys.key(XK_Down).key(XK_Return);
+    typeName("60");
+    ui->keys.key(XK_Down).key(XK_Return).key(XK_Escape);
+    ui->keys.key(XK_Up).key(XK_Return);
+    typeName((m_out / "shot.pcx").string());
+    ASSERT_TRUE(printWithKeys()) << "error " << g_errorState.code;
+    EXPECT_EQ(g_picOut.settings.dpiX, 75);
+    EXPECT_EQ(g_picOut.settings.dpiY, 60);
+    EXPECT_TRUE(g_picOut.settings.reverse);
+    EXPECT_EQ(g_picOut.settings.basePath, (m_out / "shot").string());
+    const int pageCount = g_editState.lastPage + 1;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= pageCount; ++i)
+        expected.push_back("shot000" + std::to_string(i) + ".pcx");
+    ASSERT_EQ(outputFiles(), expected);
+    PageRaster decoded;
+    ASSERT_TRUE(decodePicture(m_out / "shot0001.pcx", decoded));
+    EXPECT_EQ(decoded.width, (7200 * 75 + 1799) / 1800);
+    EXPECT_EQ(decoded.height, (9000 * 60 + 1799) / 1800);
+}
+
+TEST_F(PicOutDialogTest, EscapeOrARefusedOverwriteWritesNothing) {
+    buildPrintDoc(false, 4);
+    ui->keys.key(XK_Escape);
+    EXPECT_FALSE(printWithKeys());
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+    EXPECT_TRUE(outputFiles().empty());
+
+    // Esc in the file-name prompt goes back to the menu; Esc there cancels.
+    resetErrorState();
+    ui->keys.key(XK_Return).key(XK_Escape).key(XK_Escape);
+    EXPECT_FALSE(printWithKeys());
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+    EXPECT_TRUE(outputFiles().empty());
+
+    // An existing first file is kept when the question is not answered yes.
+    const fs::path first = m_out / "mine0001.gif";
+    std::ofstream(first) << "keep";
+    resetErrorState();
+    ui->keys.key(XK_Return);
+    typeName((m_out / "mine.gif").string());
+    ui->keys.key(XK_Escape);
+    EXPECT_FALSE(printWithKeys());
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+    EXPECT_EQ(readFile(first), "keep");
+    EXPECT_EQ(outputFiles(), std::vector<std::string>{"mine0001.gif"});
 }
 
 TEST_F(PicOutTest, AFileThatCannotBeCreatedEndsTheJob) {
