@@ -45,17 +45,11 @@ constexpr std::size_t kPcxHeaderSize = 128;
 // Bytes gathered before they go to the page file.
 constexpr std::size_t kFlushSize = 65536;
 
-// The bytes of the page being written that have not reached its file yet.
-std::vector<uint8_t>& pendingBytes() {
-    static std::vector<uint8_t> bytes;
-    return bytes;
-}
-
 void closePageFile(PicOutJob& job) {
     if (job.fd >= 0 && !closeFd(job.fd))
         job.writeFailed = true;
     job.fd = -1;
-    pendingBytes().clear();
+    g_picOut.job.pending.clear();
 }
 
 // Removes a page file that did not come out whole, leaving the error state as it was.
@@ -69,15 +63,15 @@ void discardPageFile(PicOutJob& job) {
 }
 
 void flushPending(PicOutJob& job) {
-    std::vector<uint8_t>& bytes = pendingBytes();
+    std::vector<uint8_t>& bytes = g_picOut.job.pending;
     if (job.fd >= 0 && !job.writeFailed && !bytes.empty() && !writeFd(job.fd, bytes.data(), bytes.size()))
         job.writeFailed = true;
     bytes.clear();
 }
 
 void queueBytes(PicOutJob& job, std::initializer_list<uint8_t> bytes) {
-    pendingBytes().insert(pendingBytes().end(), bytes);
-    if (pendingBytes().size() >= kFlushSize)
+    g_picOut.job.pending.insert(g_picOut.job.pending.end(), bytes);
+    if (g_picOut.job.pending.size() >= kFlushSize)
         flushPending(job);
 }
 
@@ -155,7 +149,7 @@ void picBeginPage(void*) {
     job.fileName = picOutFileName(job.page);
     job.rowsWritten = 0;
     job.writeFailed = false;
-    pendingBytes().clear();
+    g_picOut.job.pending.clear();
     const bool ask = job.page == 1 && !g_printJob.batch;
     job.fd = ask ? createFileAsk(job.fileName) : createFile(job.fileName);
     if (job.fd < 0) {
@@ -191,8 +185,8 @@ void putPcxRows(PicOutJob& job, const Bitmap& bitmap) {
                     static_cast<std::size_t>(copied));
         for (uint8_t& byte : line)
             byte ^= flip;
-        appendPcxRow(pendingBytes(), line.data(), lineBytes);
-        if (pendingBytes().size() >= kFlushSize)
+        appendPcxRow(g_picOut.job.pending, line.data(), lineBytes);
+        if (g_picOut.job.pending.size() >= kFlushSize)
             flushPending(job);
     }
     job.rowsWritten += std::max(rows, 0);
@@ -213,7 +207,7 @@ void putGifImage(PicOutJob& job, int top, const Bitmap& bitmap) {
     while ((1 << codeSize) < (1 << bitmap.planes))
         ++codeSize;
     queueBytes(job, {0, static_cast<uint8_t>(codeSize)});
-    GifLzwEncoder encoder(codeSize, pendingBytes());
+    GifLzwEncoder encoder(codeSize, g_picOut.job.pending);
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
             uint8_t pixel = 0;
@@ -223,7 +217,7 @@ void putGifImage(PicOutJob& job, int top, const Bitmap& bitmap) {
             }
             encoder.putPixel(pixel);
         }
-        if (pendingBytes().size() >= kFlushSize)
+        if (g_picOut.job.pending.size() >= kFlushSize)
             flushPending(job);
     }
     encoder.finish();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -35,6 +36,7 @@ struct PicOutJob {
     std::string fileName;
     int rowsWritten = 0;
     bool writeFailed = false;
+    std::vector<uint8_t> pending; // coded bytes not yet written to the file
 };
 
 struct PicOutState {
