@@ -13,6 +13,7 @@
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
+#include "render/print/pic_out_device.h"
 #include "render/print/print_preview.h"
 #include "storage/child_process.h"
 #include "storage/config.h"
@@ -373,6 +374,8 @@ bool runPrintJob() {
     PageGeometry& geom = g_pageGeom;
     const bool savedLandscape = geom.landscapePrint;
     const int savedFlags = g_printOptions.flags;
+    if (job.mode == kPrintPictureFiles)
+        g_printOptions.flags = 0; // no crop marks or centring in page images
     geom.printScaleX = g_printOptions.scaleX;
     geom.printScaleY = g_printOptions.scaleY;
     geom.nUpOption = g_printOptions.pagesPerSheet;
@@ -381,18 +384,22 @@ bool runPrintJob() {
     setLandscapePrint(landscape);
     if (job.mode == kPrintPreview)
         return runPreviewJob(savedFlags, savedLandscape);
-    if (!loadPageSetup() || job.mode != kPrintPrinter) {
+    const bool pictures = job.mode == kPrintPictureFiles;
+    if (!loadPageSetup() || (job.mode != kPrintPrinter && !pictures)) {
         if (job.mode != kPrintPrinter && g_errorState.code == 0)
-            setError(kErrNoDriver); // preview, fax and picture files are not part of this build
+            setError(kErrNoDriver); // preview and fax are not part of this build
+        g_printOptions.flags = savedFlags;
         restoreScreenScale();
         return false;
     }
-    const int copies = std::max(g_printOptions.copies, 1);
+    const int copies = pictures ? 1 : std::max(g_printOptions.copies, 1);
     PrnJob prnJob = makePrnJob(copies, landscape);
     PrnCaps caps;
     PrnDescription desc;
+    // The picture device writes its own files and needs no description file.
     const std::string descPath = g_dirTable.dirs[kDirDriver] + g_config.get(cfg::kPrinterFile);
-    if (!readPrnDescription(descPath, desc) || !openJobOutput()) {
+    if (!pictures && (!readPrnDescription(descPath, desc) || !openJobOutput())) {
+        g_printOptions.flags = savedFlags;
         restoreScreenScale();
         return false;
     }
@@ -401,13 +408,13 @@ bool runPrintJob() {
     int spoolCopies = 1;
     if (beginDevice(desc.driverName, prnJob, caps)) {
         const int port = g_config.get(cfg::kOutputPort);
-        if (port == kPortLp || port == kPortLpr) {
+        if (!pictures && (port == kPortLp || port == kPortLpr)) {
             caps.copiesByDevice = 128;
             spoolCopies = copies;
         }
         job.caps = caps;
         job.bandsPerPage = job.boundKind == kBoundBand ? std::max(caps.lineGroup, 1) : 1;
-        g_devScaleSource.mode = kPrintPrinter;
+        g_devScaleSource.mode = job.mode;
         g_devScaleSource.dpiX = caps.dpiX;
         g_devScaleSource.dpiY = caps.dpiY;
         g_devScaleSource.planes = caps.planes;
@@ -422,9 +429,10 @@ bool runPrintJob() {
                 break;
         }
         devEndJob();
-        closeOutputDev(kPrintPrinter);
+        closeOutputDev(job.mode);
     }
-    finishJobOutput(spoolCopies);
+    if (!pictures)
+        finishJobOutput(spoolCopies);
     g_printOptions.flags = savedFlags;
     setLandscapePrint(savedLandscape);
     restoreScreenScale();
@@ -462,7 +470,7 @@ bool printDocFile(const std::string& name, bool print) {
 bool printDocNow() {
     if (g_editState.pagination.pending)
         paginateUpTo(-1, false);
-    g_printJob.mode = kPrintPrinter;
+    g_printJob.mode = g_printJob.batch && g_picOut.settings.chosen ? kPrintPictureFiles : kPrintPrinter;
     return runPrintJob();
 }
 
@@ -473,8 +481,9 @@ int runBatchPrint(const BatchPrintRequest& request) {
         g_printOptions.rangeFirst = kRangeCurrentDoc;
     if (!request.outputName.empty())
         setPrnOutName(request.outputName.c_str());
-    if (request.level == 2) {
-        setError(kErrNoDriver); // page images are not part of this build
+    // Page images in a format not known here would otherwise go to the printer: refuse them.
+    if (request.level == 2 && !parsePicOutOpt(request.picOption.c_str())) {
+        setError(kErrNoDriver);
         return 1;
     }
     return printDocNow() ? 0 : 1;

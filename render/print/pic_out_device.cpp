@@ -1,0 +1,402 @@
+#include "render/print/pic_out_device.h"
+
+#include "core/doc_slot.h"
+#include "core/error_state.h"
+#include "core/johab_literal.h"
+#include "render/dev_scale.h"
+#include "render/drivers/page_driver.h"
+#include "render/paper_sizes.h"
+#include "render/print/pic_encoders.h"
+#include "render/print/print_job.h"
+#include "storage/choice_menu.h"
+#include "storage/current_dir.h"
+#include "storage/fd_io.h"
+#include "storage/file_names.h"
+#include "storage/file_system.h"
+#include "storage/path_parts.h"
+#include "storage/record_io.h"
+#include "ui/bitmap.h"
+#include "ui/form_dialogs.h"
+#include "ui/icon_font.h"
+#include "ui/line_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <unistd.h>
+#include <vector>
+
+namespace qel {
+
+using namespace literals;
+
+PicOutState g_picOut;
+
+namespace {
+
+constexpr int kFileNameHelpTopic = 807;
+constexpr int kResolutionHelpTopic = 1002;
+constexpr int kFileNameCells = 50;
+constexpr std::size_t kNameBufferSize = 256;
+constexpr std::size_t kPcxHeaderSize = 128;
+// Bytes gathered before they go to the page file.
+constexpr std::size_t kFlushSize = 65536;
+
+void closePageFile(PicOutJob& job) {
+    if (job.fd >= 0 && !closeFd(job.fd))
+        job.writeFailed = true;
+    job.fd = -1;
+    g_picOut.job.pending.clear();
+}
+
+// Removes a page file that did not come out whole, leaving the error state as it was.
+void discardPageFile(PicOutJob& job) {
+    closePageFile(job);
+    std::string diskName;
+    const int savedCode = g_errorState.code;
+    if (!job.fileName.empty() && normFilePath(job.fileName, diskName))
+        ::unlink(diskName.c_str());
+    g_errorState.code = savedCode;
+}
+
+void flushPending(PicOutJob& job) {
+    std::vector<uint8_t>& bytes = g_picOut.job.pending;
+    if (job.fd >= 0 && !job.writeFailed && !bytes.empty() && !writeFd(job.fd, bytes.data(), bytes.size()))
+        job.writeFailed = true;
+    bytes.clear();
+}
+
+void queueBytes(PicOutJob& job, std::initializer_list<uint8_t> bytes) {
+    g_picOut.job.pending.insert(g_picOut.job.pending.end(), bytes);
+    if (g_picOut.job.pending.size() >= kFlushSize)
+        flushPending(job);
+}
+
+void queueWord(PicOutJob& job, int value) {
+    queueBytes(job, {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)});
+}
+
+// The document's paper in DocUnits, upright: a named kind from the table, else the record's size.
+PaperSize docPaper() {
+    const PageSetup& setup = curDocSlot().pageSetup;
+    if (setup.paperKind >= 1 && setup.paperKind < kPaperKinds)
+        return paperSizes[static_cast<std::size_t>(setup.paperKind)];
+    return {setup.paperWidth, setup.paperLength};
+}
+
+int dotsOf(int units, int dpi) {
+    return static_cast<int>((static_cast<int64_t>(units) * dpi + 1799) / 1800);
+}
+
+const char* picBeginJob(void*, const PrnJob*, PrnCaps* caps) {
+    const PicOutSettings& s = g_picOut.settings;
+    PicOutJob& job = g_picOut.job;
+    closePageFile(job);
+    job = PicOutJob{};
+    const PaperSize paper = docPaper();
+    job.width = dotsOf(paper.width, s.dpiX);
+    job.height = dotsOf(paper.length, s.dpiY);
+    caps->dpiX = s.dpiX;
+    caps->dpiY = s.dpiY;
+    caps->planes = 1;
+    caps->lineGroup = 1;
+    caps->copiesByDevice = 1;
+    caps->landscapeByDevice = 0;
+    caps->originX = 0;
+    caps->originY = 0;
+    caps->printableWidth = job.width;
+    caps->printableHeight = job.height;
+    return nullptr;
+}
+
+void picEndJob(void*) {
+    // A page still open here never reached its end: it is not a finished page.
+    if (g_picOut.job.fd >= 0)
+        discardPageFile(g_picOut.job);
+}
+
+bool writePcxHeader(PicOutJob& job) {
+    std::array<uint8_t, kPcxHeaderSize> header{};
+    const auto put16 = [&](std::size_t at, int value) {
+        header[at] = static_cast<uint8_t>(value & 0xFF);
+        header[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    };
+    header[0] = 0x0A;
+    header[1] = 0; // version
+    header[2] = 1; // run-length coded
+    header[3] = 1; // bits per pixel
+    put16(8, job.width - 1);
+    put16(10, job.height - 1);
+    // These two fields carry the page size in dots rather than a resolution.
+    put16(12, job.width);
+    put16(14, job.height);
+    header[16] = header[17] = header[18] = 255; // colour 0 white, colour 1 black
+    header[65] = 1;                             // planes
+    put16(66, (job.width + 7) / 8);
+    put16(68, 1); // palette kind
+    return writeFdRec(job.fd, header, kLayoutPcxHeader);
+}
+
+void picBeginPage(void*) {
+    if (g_errorState.code != 0)
+        return;
+    const PicOutSettings& s = g_picOut.settings;
+    PicOutJob& job = g_picOut.job;
+    ++job.page;
+    job.fileName = picOutFileName(job.page);
+    job.rowsWritten = 0;
+    job.writeFailed = false;
+    g_picOut.job.pending.clear();
+    const bool ask = job.page == 1 && !g_printJob.batch;
+    job.fd = ask ? createFileAsk(job.fileName) : createFile(job.fileName);
+    if (job.fd < 0) {
+        if (g_errorState.code == 0)
+            setError(kErrCancelled);
+        return;
+    }
+    if (s.format == kPicOutPcx) {
+        if (!writePcxHeader(job)) {
+            discardPageFile(job);
+            if (g_errorState.code == 0)
+                setError(kErrDiskFull);
+            setErrorFileName(job.fileName.c_str());
+        }
+        return;
+    }
+    queueBytes(job, {'G', 'I', 'F', '8', '7', 'a'});
+    queueWord(job, job.width);
+    queueWord(job, job.height);
+    queueBytes(job, {0xF0, 0, 0, 255, 255, 255, 0, 0, 0});
+}
+
+void putPcxRows(PicOutJob& job, const Bitmap& bitmap) {
+    const int lineBytes = (job.width + 7) / 8;
+    const int rows = std::min(bitmap.height, job.height - job.rowsWritten);
+    const uint8_t* plane = bitmapPlane(&bitmap, 0);
+    const int copied = std::min(lineBytes, bitmap.bytesPerRow);
+    std::vector<uint8_t> line(static_cast<std::size_t>(lineBytes));
+    const uint8_t flip = g_picOut.settings.reverse ? 0xFF : 0x00;
+    for (int r = 0; r < rows; ++r) {
+        std::fill(line.begin(), line.end(), 0);
+        std::memcpy(line.data(), plane + static_cast<std::size_t>(r) * bitmap.bytesPerRow,
+                    static_cast<std::size_t>(copied));
+        for (uint8_t& byte : line)
+            byte ^= flip;
+        appendPcxRow(g_picOut.job.pending, line.data(), lineBytes);
+        if (g_picOut.job.pending.size() >= kFlushSize)
+            flushPending(job);
+    }
+    job.rowsWritten += std::max(rows, 0);
+}
+
+void putGifImage(PicOutJob& job, int top, const Bitmap& bitmap) {
+    // The turned strips of landscape pages are a multiple of 8 dots wide; the picture is not.
+    const int width = std::min(bitmap.width, job.width);
+    const int height = std::min(bitmap.height, job.height - top);
+    if (width <= 0 || height <= 0 || top < 0)
+        return;
+    queueBytes(job, {0x2C});
+    queueWord(job, 0);
+    queueWord(job, top);
+    queueWord(job, width);
+    queueWord(job, height);
+    int codeSize = 2;
+    while ((1 << codeSize) < (1 << bitmap.planes))
+        ++codeSize;
+    queueBytes(job, {0, static_cast<uint8_t>(codeSize)});
+    GifLzwEncoder encoder(codeSize, g_picOut.job.pending);
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            uint8_t pixel = 0;
+            for (int p = 0; p < bitmap.planes; ++p) {
+                const uint8_t* row = bitmapPlane(&bitmap, p) + static_cast<std::size_t>(r) * bitmap.bytesPerRow;
+                pixel |= static_cast<uint8_t>(((row[c / 8] >> (7 - c % 8)) & 1) << p);
+            }
+            encoder.putPixel(pixel);
+        }
+        if (g_picOut.job.pending.size() >= kFlushSize)
+            flushPending(job);
+    }
+    encoder.finish();
+    queueBytes(job, {0});
+    job.rowsWritten += height;
+}
+
+void picPutImage(void*, int, int y, const Bitmap* bitmap) {
+    PicOutJob& job = g_picOut.job;
+    if (job.fd < 0 || !bitmap || job.writeFailed)
+        return;
+    if (g_picOut.settings.format == kPicOutPcx)
+        putPcxRows(job, *bitmap);
+    else
+        putGifImage(job, y, *bitmap);
+}
+
+void picPutBits(void* ctx, int x, int y, int w, int h, const uint8_t* bits, int) {
+    if (g_picOut.settings.format != kPicOutPcx || !bits || w <= 0 || h <= 0)
+        return;
+    Bitmap rows;
+    rows.kind = kBitmapOnePlane;
+    rows.width = w;
+    rows.height = h;
+    rows.bytesPerRow = (w + 7) / 8;
+    rows.planes = 1;
+    rows.plane[0] = const_cast<uint8_t*>(bits);
+    picPutImage(ctx, x, y, &rows);
+}
+
+int picEndPage(void*) {
+    PicOutJob& job = g_picOut.job;
+    if (job.fd < 0)
+        return 1;
+    if (g_picOut.settings.format == kPicOutGif)
+        queueBytes(job, {0x3B});
+    flushPending(job);
+    closePageFile(job);
+    if (job.writeFailed) {
+        discardPageFile(job);
+        if (g_errorState.code == 0)
+            setError(kErrDiskFull);
+        setErrorFileName(job.fileName.c_str());
+    } else if (g_errorState.code != 0 || job.rowsWritten < job.height) {
+        // A stopped job leaves no page that only looks finished.
+        discardPageFile(job);
+    }
+    return 1;
+}
+
+std::string stripExt(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path;
+    return path.substr(0, dot);
+}
+
+// The file-name prompt for the format; false on Esc.
+bool askPicFileName(int format) {
+    PicOutSettings& s = g_picOut.settings;
+    const char* ext = format == kPicOutPcx ? ".pcx" : ".gif";
+    PathParts parts;
+    splitPath(s.basePath, parts);
+    std::string dir = parts.dir;
+    if (dir.empty())
+        dir = g_curDirState.curDirStr;
+    std::string name =
+        s.defaultName.empty() ? std::string(format == kPicOutPcx ? "pcx_0001" : "gif_0001") : s.defaultName;
+    std::array<char, kNameBufferSize> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%s%s%s", dir.c_str(), name.c_str(), ext);
+    g_fileNameState.dlgDefaultExt = ext;
+    const KeyCode key = promptInput("인쇄내용을 저장할 그림파일 이름은?"_jh, kEditFileWrite, kFileNameCells,
+                                    buffer.data(), 0, 0, kFileNameHelpTopic);
+    g_fileNameState.dlgDefaultExt = ".qel";
+    if (key == 27 || buffer[0] == 0)
+        return false;
+    s.format = format;
+    s.basePath = stripExt(buffer.data());
+    return true;
+}
+
+void runPicOutOptions() {
+    PicOutSettings& s = g_picOut.settings;
+    int current = 0;
+    for (;;) {
+        const std::string across = std::string("가로 "_jh) + std::to_string(s.dpiX);
+        const std::string down = std::string("세로 "_jh) + std::to_string(s.dpiY);
+        const std::string reverse = std::string("반전 "_jh) + (s.reverse ? static_cast<char>(kIconCheckMark) : ' ');
+        const int chosen = runChoiceMenu(nullptr, {across.c_str(), down.c_str(), reverse.c_str()}, current, 0);
+        if (chosen < 0)
+            return;
+        current = chosen;
+        if (chosen == 0)
+            promptInt("가로 해상도는(dpi)"_jh, 0, 0, &s.dpiX, kPicOutMinDpi, kPicOutMaxDpi, kResolutionHelpTopic);
+        else if (chosen == 1)
+            promptInt("세로 해상도는(dpi)"_jh, 0, 0, &s.dpiY, kPicOutMinDpi, kPicOutMaxDpi, kResolutionHelpTopic);
+        else
+            s.reverse = !s.reverse;
+    }
+}
+
+} // namespace
+
+void resetPicOut() {
+    closePageFile(g_picOut.job);
+    g_picOut = PicOutState{};
+}
+
+std::string picOutFileName(int page) {
+    const PicOutSettings& s = g_picOut.settings;
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", page);
+    return s.basePath + number + (s.format == kPicOutPcx ? ".pcx" : ".gif");
+}
+
+bool parsePicOutOpt(const char* text) {
+    if (!text || std::strlen(text) < 3)
+        return false;
+    std::string kind(text, 3);
+    for (char& c : kind)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    PicOutSettings& s = g_picOut.settings;
+    if (kind == "gif") {
+        s.format = kPicOutGif;
+        s.defaultName = "gif_0001";
+        s.defaultExt = ".gif";
+    } else if (kind == "pcx") {
+        s.format = kPicOutPcx;
+        s.defaultName = "pcx_0001";
+        s.defaultExt = ".pcx";
+    } else {
+        return false;
+    }
+    s.chosen = true;
+    // Only the digits right after the letters count; a long run of them is out of range anyway.
+    int dpi = 0;
+    for (const char* at = text + 3; std::isdigit(static_cast<unsigned char>(*at)) && dpi <= kPicOutMaxDpi; ++at)
+        dpi = dpi * 10 + (*at - '0');
+    if (dpi >= kPicOutMinDpi && dpi <= kPicOutMaxDpi)
+        s.dpiX = s.dpiY = static_cast<int16_t>(dpi);
+    return true;
+}
+
+bool runPicOutSetup() {
+    PicOutSettings& s = g_picOut.settings;
+    if (g_printJob.batch) {
+        s.basePath = stripExt(getPrnOutName(kPrintPictureFiles));
+        return true;
+    }
+    int current = s.format == kPicOutPcx ? 1 : 0;
+    for (;;) {
+        const int chosen =
+            runChoiceMenu("그림 파일 인쇄"_jh, {"GIF 안쇄"_jh, "PCX 인쇄"_jh, "그림 인쇄 설정"_jh}, current, 0);
+        if (chosen < 0)
+            return false;
+        current = chosen;
+        if (chosen == 2) {
+            runPicOutOptions();
+            continue;
+        }
+        if (askPicFileName(chosen == 1 ? kPicOutPcx : kPicOutGif)) {
+            s.chosen = true;
+            return true;
+        }
+    }
+}
+
+void initPicOutDevice(OutDeviceOps* table) {
+    *table = OutDeviceOps{};
+    table->ctx = &g_picOut;
+    table->beginJob = picBeginJob;
+    table->endJob = picEndJob;
+    table->beginPage = picBeginPage;
+    table->endPage = picEndPage;
+    table->putImage = picPutImage;
+    table->putBits = picPutBits;
+}
+
+void keyHookStub() {}
+
+} // namespace qel

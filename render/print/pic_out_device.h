@@ -1,0 +1,64 @@
+// Printing into picture files: the device behind the band device that writes each page as one
+// black-and-white PCX or GIF87a file, its settings for the program's run, the dialog that chooses
+// them and the batch option that selects them.
+#pragma once
+
+#include "render/print/out_device.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+enum PicOutFormat : int { kPicOutGif = 0, kPicOutPcx = 1 };
+
+inline constexpr int kPicOutMinDpi = 50;
+inline constexpr int kPicOutMaxDpi = 200;
+
+struct PicOutSettings {
+    int format = kPicOutGif;
+    int16_t dpiX = 200;
+    int16_t dpiY = 200;
+    bool reverse = false;    // PCX bytes inverted
+    std::string basePath;    // directory and name of the page files, without extension
+    std::string defaultName; // offered by the file-name prompt
+    std::string defaultExt;  // likewise
+    bool chosen = false;     // the print job goes to picture files
+};
+
+// The running job: the page counter, the page size in dots and the page file being written.
+struct PicOutJob {
+    int page = 0;
+    int width = 0;
+    int height = 0;
+    int fd = -1;
+    std::string fileName;
+    int rowsWritten = 0;
+    bool writeFailed = false;
+    std::vector<uint8_t> pending; // coded bytes not yet written to the file
+};
+
+struct PicOutState {
+    PicOutSettings settings;
+    PicOutJob job;
+};
+
+extern PicOutState g_picOut;
+// Closes a page file left open and forgets settings and job.
+void resetPicOut();
+
+// The batch option after "--b=": "gif" or "pcx" in any case, optionally followed by a resolution
+// of 50 to 200 dots per inch for both axes. True when the text named a format.
+bool parsePicOutOpt(const char* text);
+// The settings dialog; in batch mode the base path is the print output name without extension.
+// True when a format and a file name were chosen.
+bool runPicOutSetup();
+void initPicOutDevice(OutDeviceOps* table);
+// The name of a page's file for the current settings, pages counted from 1.
+std::string picOutFileName(int page);
+
+// Key input calls this for the picture-output keys; there is nothing to do for them.
+void keyHookStub();
+
+} // namespace qel
