@@ -5,6 +5,7 @@
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"
 #include "render/print/band_device.h"
+#include "render/print/fax_device.h"
 #include "ui/graphics.h"
 #include "ui/message_box.h"
 
@@ -217,8 +218,13 @@ bool openOutputDev(const char* driverName, int printMode) {
         else
             return false;
         return true;
+    case kPrintFax:
+        s.inner = faxDeviceOps();
+        s.boundKind = kBoundBand;
+        initBandDevice(&s.current);
+        return true;
     default:
-        // Fax and picture-file devices are not part of this build.
+        // Picture-file devices are not part of this build.
         setError(kErrNoDriver);
         return false;
     }

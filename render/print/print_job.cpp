@@ -132,11 +132,10 @@ bool decideLandscape() {
     return landscape;
 }
 
-PrnJob makePrnJob(int copies, bool landscape) {
-    PrnJob job;
-    int kind = g_config.get(cfg::kPrinterPaperKind);
-    job.paperWidth = g_config.get(cfg::kPrinterPaperWidth);
-    job.paperLength = g_config.get(cfg::kPrinterPaperLength);
+// The paper of a job: kinds beyond the paper table print on A3, kinds of the table take its size.
+void setJobPaper(PrnJob& job, int kind, int width, int length) {
+    job.paperWidth = width;
+    job.paperLength = length;
     if (kind > 7) {
         kind = 0;
         job.paperWidth = paperSizes[8].width;
@@ -146,8 +145,25 @@ PrnJob makePrnJob(int copies, bool landscape) {
         job.paperLength = paperSizes[static_cast<std::size_t>(kind)].length;
     }
     job.paperKind = kind;
+}
+
+PrnJob makePrnJob(int copies, bool landscape) {
+    PrnJob job;
+    setJobPaper(job, g_config.get(cfg::kPrinterPaperKind), g_config.get(cfg::kPrinterPaperWidth),
+                g_config.get(cfg::kPrinterPaperLength));
     job.port = g_config.get(cfg::kOutputPort);
     job.copies = g_config.get(cfg::kCopiesByCommand) != 0 ? copies : 1;
+    job.landscape = landscape ? 1 : 0;
+    return job;
+}
+
+// A fax job tells the device the fine-resolution switch in place of copies.
+PrnJob makeFaxJob(bool landscape) {
+    PrnJob job;
+    setJobPaper(job, g_config.get(cfg::kFaxPaperKind), g_config.get(cfg::kFaxPaperWidth),
+                g_config.get(cfg::kFaxPaperLength));
+    job.port = g_config.get(cfg::kFaxPort);
+    job.copies = g_config.get(cfg::kFaxFine) != 0 ? 1 : 0;
     job.landscape = landscape ? 1 : 0;
     return job;
 }
@@ -336,33 +352,37 @@ bool runPrintJob() {
     loadPageSetup();
     const bool landscape = decideLandscape();
     setLandscapePrint(landscape);
-    if (!loadPageSetup() || job.mode != kPrintPrinter) {
+    // The fax device writes into the fax file opened before the job, not into a printer output.
+    const bool fax = job.mode == kPrintFax;
+    if (!loadPageSetup() || (job.mode != kPrintPrinter && !fax)) {
         if (job.mode != kPrintPrinter && g_errorState.code == 0)
-            setError(kErrNoDriver); // preview, fax and picture files are not part of this build
+            setError(kErrNoDriver); // preview and picture files are not part of this build
         restoreScreenScale();
         return false;
     }
-    const int copies = std::max(g_printOptions.copies, 1);
-    PrnJob prnJob = makePrnJob(copies, landscape);
+    const int copies = fax ? 1 : std::max(g_printOptions.copies, 1);
+    PrnJob prnJob = fax ? makeFaxJob(landscape) : makePrnJob(copies, landscape);
     PrnCaps caps;
     PrnDescription desc;
-    const std::string descPath = g_dirTable.dirs[kDirDriver] + g_config.get(cfg::kPrinterFile);
-    if (!readPrnDescription(descPath, desc) || !openJobOutput()) {
-        restoreScreenScale();
-        return false;
+    if (!fax) {
+        const std::string descPath = g_dirTable.dirs[kDirDriver] + g_config.get(cfg::kPrinterFile);
+        if (!readPrnDescription(descPath, desc) || !openJobOutput()) {
+            restoreScreenScale();
+            return false;
+        }
     }
     prnJob.options = desc.options.empty() ? nullptr : desc.options.data();
     prnJob.optionLength = static_cast<int32_t>(desc.options.size());
     int spoolCopies = 1;
     if (beginDevice(desc.driverName, prnJob, caps)) {
         const int port = g_config.get(cfg::kOutputPort);
-        if (port == kPortLp || port == kPortLpr) {
+        if (!fax && (port == kPortLp || port == kPortLpr)) {
             caps.copiesByDevice = 128;
             spoolCopies = copies;
         }
         job.caps = caps;
         job.bandsPerPage = job.boundKind == kBoundBand ? std::max(caps.lineGroup, 1) : 1;
-        g_devScaleSource.mode = kPrintPrinter;
+        g_devScaleSource.mode = job.mode;
         g_devScaleSource.dpiX = caps.dpiX;
         g_devScaleSource.dpiY = caps.dpiY;
         g_devScaleSource.planes = caps.planes;
@@ -377,9 +397,10 @@ bool runPrintJob() {
                 break;
         }
         devEndJob();
-        closeOutputDev(kPrintPrinter);
+        closeOutputDev(job.mode);
     }
-    finishJobOutput(spoolCopies);
+    if (!fax)
+        finishJobOutput(spoolCopies);
     g_printOptions.flags = savedFlags;
     setLandscapePrint(savedLandscape);
     restoreScreenScale();
