@@ -318,7 +318,8 @@ struct MemoryFax {
     }
 };
 
-class FaxJobTest : public FaxTest, public ::testing::WithParamInterface<bool> {
+// (fine resolution, landscape)
+class FaxJobTest : public FaxTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {
 protected:
     // A4 fax paper, fine or standard.
     void useFaxPaper(bool fine) {
@@ -328,13 +329,15 @@ protected:
         g_config.set(cfg::kFaxFine, fine ? 1 : 0);
     }
 
-    std::vector<PageRaster> renderFaxBands(bool fine) {
+    std::vector<PageRaster> renderFaxBands(bool fine, bool landscape) {
         MemoryFax::get().pages.clear();
         g_outDevice.inner = MemoryFax::ops();
         g_outDevice.boundKind = kBoundBand;
         initBandDevice(&g_outDevice.current);
+        setLandscapePrint(landscape);
         EXPECT_TRUE(loadPageSetup());
         PrnJob job;
+        job.landscape = landscape ? 1 : 0;
         job.paperKind = 3;
         job.paperWidth = 14882;
         job.paperLength = 21047;
@@ -352,6 +355,7 @@ protected:
         g_printJob.mode = kPrintNone;
         g_devScaleSource.mode = kPrintNone;
         setDevScale();
+        setLandscapePrint(false);
         loadPageSetup();
         resetOutDevice();
         return MemoryFax::get().pages;
@@ -361,11 +365,11 @@ protected:
 TEST_P(FaxJobTest, TwoPagesPassLibtiffAndDecodeToTheBandRendering) {
     if (!haveTiffTools())
         GTEST_SKIP() << "tiffinfo and tiffcp (package libtiff-tools) are not installed";
-    const bool fine = GetParam();
-    buildPrintDoc(false, 10);
+    const auto [fine, landscape] = GetParam();
+    buildPrintDoc(landscape, 10);
     ASSERT_EQ(g_editState.lastPage, 1) << "the fixture must fill exactly two pages";
     useFaxPaper(fine);
-    const std::vector<PageRaster> reference = renderFaxBands(fine);
+    const std::vector<PageRaster> reference = renderFaxBands(fine, landscape);
     ASSERT_EQ(reference.size(), 2u);
 
     ASSERT_TRUE(openFaxFile());
@@ -414,8 +418,11 @@ TEST_P(FaxJobTest, TwoPagesPassLibtiffAndDecodeToTheBandRendering) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolutions, FaxJobTest, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Fine" : "Standard"); });
+INSTANTIATE_TEST_SUITE_P(Resolutions, FaxJobTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Fine" : "Standard") +
+                                    (std::get<1>(info.param) ? "Landscape" : "Portrait");
+                         });
 
 TEST_F(FaxTest, BeginJobReportsTheFaxPageAndNeedsAnOpenFaxFile) {
     const OutDeviceOps ops = faxDeviceOps();
