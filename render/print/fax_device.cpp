@@ -10,6 +10,7 @@
 #include "ui/key_input.h"
 #include "ui/x11/x_settings.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qel {
