@@ -11,7 +11,7 @@ ROOT=$(pwd)
 PACKAGES=(
     build-essential cmake g++ python3 pkg-config ccache clang-format
     libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
-    xvfb xdotool x11-apps x11-utils xclip ghostscript netpbm python3-pil
+    xvfb xdotool x11-apps x11-utils xclip ghostscript netpbm python3-pil libtiff-tools
     wamerican libhangul-dev
     libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core
 )

@@ -82,7 +82,12 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"second_copy_format", 608, CfgKind::Byte},
     {"second_copy_code_set", 609, CfgKind::Byte},
     {"shortcut_menu", 610, CfgKind::Byte},
+    {"fax_paper_length", 612, CfgKind::Short},
+    {"fax_paper_width", 614, CfgKind::Short},
+    {"fax_paper_kind", 616, CfgKind::Byte},
+    {"fax_fine", 617, CfgKind::Byte},
     {"direct_output", 618, CfgKind::Byte},
+    {"fax_port", 619, CfgKind::Byte},
     {"highlight_colours", 704, CfgKind::Bytes, 2},
     {"auto_help", 791, CfgKind::Byte},
     {"start_dir_drive", 792, CfgKind::Byte},
@@ -171,6 +176,11 @@ inline constexpr auto kSecondCopyFormat = cfgField<CfgKind::Byte>("second_copy_f
 inline constexpr auto kSecondCopyCodeSet = cfgField<CfgKind::Byte>("second_copy_code_set");
 inline constexpr auto kShortcutMenu = cfgField<CfgKind::Byte>("shortcut_menu");
 inline constexpr auto kDirectOutput = cfgField<CfgKind::Byte>("direct_output");
+inline constexpr auto kFaxPaperKind = cfgField<CfgKind::Byte>("fax_paper_kind");
+inline constexpr auto kFaxPaperLength = cfgField<CfgKind::Short>("fax_paper_length");
+inline constexpr auto kFaxPaperWidth = cfgField<CfgKind::Short>("fax_paper_width");
+inline constexpr auto kFaxFine = cfgField<CfgKind::Byte>("fax_fine");
+inline constexpr auto kFaxPort = cfgField<CfgKind::Byte>("fax_port");
 inline constexpr auto kHighlightColours = cfgField<CfgKind::Bytes>("highlight_colours");
 inline constexpr auto kAutoHelp = cfgField<CfgKind::Byte>("auto_help");
 inline constexpr auto kStartDirDrive = cfgField<CfgKind::Byte>("start_dir_drive");

@@ -5,6 +5,7 @@
 #include "render/drivers/page_driver.h"
 #include "render/drivers/ps_driver.h"
 #include "render/fonts/glyph_cache.h"
+#include "render/print/fax_device.h"
 #include "storage/file_names.h"
 #include "storage/install_dirs.h"
 #include "ui/graphics.h"
@@ -183,6 +184,10 @@ bool bindPageDriver(PageDriverOps* ops, const char* name) {
 
 int bindPrnDriver(OutDeviceOps* table, const char* name) {
     const char* safeName = name ? name : "";
+    if (sameName(safeName, "telefax.pds")) {
+        *table = faxDeviceOps();
+        return kBoundBand;
+    }
     const bool adapter = std::any_of(std::begin(kAdapterDrivers), std::end(kAdapterDrivers),
                                      [&](const char* known) { return sameName(safeName, known); });
     PageDriverOps ops;

@@ -5,6 +5,7 @@
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"
 #include "render/print/band_device.h"
+#include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
 #include "ui/graphics.h"
 #include "ui/message_box.h"
@@ -228,8 +229,12 @@ bool openOutputDev(const char* driverName, int printMode) {
         s.boundKind = kBoundBand;
         initBandDevice(&s.current);
         return true;
+    case kPrintFax:
+        s.inner = faxDeviceOps();
+        s.boundKind = kBoundBand;
+        initBandDevice(&s.current);
+        return true;
     default:
-        // The fax device is not part of this build.
         setError(kErrNoDriver);
         return false;
     }

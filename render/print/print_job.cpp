@@ -135,11 +135,10 @@ bool decideLandscape() {
     return landscape;
 }
 
-PrnJob makePrnJob(int copies, bool landscape) {
-    PrnJob job;
-    int kind = g_config.get(cfg::kPrinterPaperKind);
-    job.paperWidth = g_config.get(cfg::kPrinterPaperWidth);
-    job.paperLength = g_config.get(cfg::kPrinterPaperLength);
+// The paper of a job: kinds beyond the paper table print on A3, kinds of the table take its size.
+void setJobPaper(PrnJob& job, int kind, int width, int length) {
+    job.paperWidth = width;
+    job.paperLength = length;
     if (kind > 7) {
         kind = 0;
         job.paperWidth = paperSizes[8].width;
@@ -149,8 +148,25 @@ PrnJob makePrnJob(int copies, bool landscape) {
         job.paperLength = paperSizes[static_cast<std::size_t>(kind)].length;
     }
     job.paperKind = kind;
+}
+
+PrnJob makePrnJob(int copies, bool landscape) {
+    PrnJob job;
+    setJobPaper(job, g_config.get(cfg::kPrinterPaperKind), g_config.get(cfg::kPrinterPaperWidth),
+                g_config.get(cfg::kPrinterPaperLength));
     job.port = g_config.get(cfg::kOutputPort);
     job.copies = g_config.get(cfg::kCopiesByCommand) != 0 ? copies : 1;
+    job.landscape = landscape ? 1 : 0;
+    return job;
+}
+
+// A fax job tells the device the fine-resolution switch in place of copies.
+PrnJob makeFaxJob(bool landscape) {
+    PrnJob job;
+    setJobPaper(job, g_config.get(cfg::kFaxPaperKind), g_config.get(cfg::kFaxPaperWidth),
+                g_config.get(cfg::kFaxPaperLength));
+    job.port = g_config.get(cfg::kFaxPort);
+    job.copies = g_config.get(cfg::kFaxFine) != 0 ? 1 : 0;
     job.landscape = landscape ? 1 : 0;
     return job;
 }
@@ -384,31 +400,36 @@ bool runPrintJob() {
     setLandscapePrint(landscape);
     if (job.mode == kPrintPreview)
         return runPreviewJob(savedFlags, savedLandscape);
+    // The picture and fax devices write their own files (the fax file is opened before the job):
+    // they need no description file, no printer output and no spooler.
     const bool pictures = job.mode == kPrintPictureFiles;
-    if (!loadPageSetup() || (job.mode != kPrintPrinter && !pictures)) {
+    const bool fax = job.mode == kPrintFax;
+    const bool ownFiles = pictures || fax;
+    if (!loadPageSetup() || (job.mode != kPrintPrinter && !ownFiles)) {
         if (job.mode != kPrintPrinter && g_errorState.code == 0)
-            setError(kErrNoDriver); // preview and fax are not part of this build
+            setError(kErrNoDriver);
         g_printOptions.flags = savedFlags;
         restoreScreenScale();
         return false;
     }
-    const int copies = pictures ? 1 : std::max(g_printOptions.copies, 1);
-    PrnJob prnJob = makePrnJob(copies, landscape);
+    const int copies = ownFiles ? 1 : std::max(g_printOptions.copies, 1);
+    PrnJob prnJob = fax ? makeFaxJob(landscape) : makePrnJob(copies, landscape);
     PrnCaps caps;
     PrnDescription desc;
-    // The picture device writes its own files and needs no description file.
-    const std::string descPath = g_dirTable.dirs[kDirDriver] + g_config.get(cfg::kPrinterFile);
-    if (!pictures && (!readPrnDescription(descPath, desc) || !openJobOutput())) {
-        g_printOptions.flags = savedFlags;
-        restoreScreenScale();
-        return false;
+    if (!ownFiles) {
+        const std::string descPath = g_dirTable.dirs[kDirDriver] + g_config.get(cfg::kPrinterFile);
+        if (!readPrnDescription(descPath, desc) || !openJobOutput()) {
+            g_printOptions.flags = savedFlags;
+            restoreScreenScale();
+            return false;
+        }
     }
     prnJob.options = desc.options.empty() ? nullptr : desc.options.data();
     prnJob.optionLength = static_cast<int32_t>(desc.options.size());
     int spoolCopies = 1;
     if (beginDevice(desc.driverName, prnJob, caps)) {
         const int port = g_config.get(cfg::kOutputPort);
-        if (!pictures && (port == kPortLp || port == kPortLpr)) {
+        if (!ownFiles && (port == kPortLp || port == kPortLpr)) {
             caps.copiesByDevice = 128;
             spoolCopies = copies;
         }
@@ -431,7 +452,7 @@ bool runPrintJob() {
         devEndJob();
         closeOutputDev(job.mode);
     }
-    if (!pictures)
+    if (!ownFiles)
         finishJobOutput(spoolCopies);
     g_printOptions.flags = savedFlags;
     setLandscapePrint(savedLandscape);
