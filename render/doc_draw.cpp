@@ -215,10 +215,6 @@ namespace {
 constexpr std::array<int, 18> kPreviewStopKeys = {9,   10,  16,  43,  44,  45,  46,  281, 321,
                                                   328, 329, 331, 333, 337, 547, 549, 555, 557};
 
-bool isPrintingMode() {
-    return g_devScale.mode >= kPrintPrinter;
-}
-
 } // namespace
 
 int checkDrawAbort() {
@@ -234,8 +230,9 @@ int checkDrawAbort() {
         stop = kErrPreviewNav;
     if (stop == 0)
         return g_errorState.code;
-    // The printer output falls silent once an error is set, so the page is ejected first.
-    if (isPrintingMode())
+    // The printer output falls silent once an error is set, so the page is ejected first; the
+    // fax and picture devices write files of their own format, where a form feed has no place.
+    if (g_devScale.mode == kPrintPrinter)
         putPrnByte(12);
     setError(stop);
     return g_errorState.code;

@@ -42,7 +42,7 @@ bool waitUntil(const std::function<bool()>& done, int seconds) {
 // build on a busy machine is slow.
 class Session {
 public:
-    Session(const QelRun& qel, const std::vector<std::string>& args) : m_program(qel.command(args), {}) {
+    Session(const QelRun& qel, const std::vector<std::string>& args) : m_program(startAlone(qel, args), {}) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline && m_program.running()) {
             std::string found = xdotool({"search", "--onlyvisible", "--name", "QEL/X"});
@@ -81,6 +81,16 @@ public:
     }
 
 private:
+    // A key that ended the program leaves xdotool failing on the window that went away before the
+    // key's release, so the server keeps it held and repeats it into the next run's window: every
+    // key the tests use is let go first. The server also tears down an ended run's window a little
+    // after the program is gone, so the next run starts once no window of ours is left.
+    static std::vector<std::string> startAlone(const QelRun& qel, const std::vector<std::string>& args) {
+        xdotool({"keyup", "alt", "ctrl", "shift", "x", "Return", "space"});
+        waitUntil([] { return xdotool({"search", "--name", "QEL/X"}).empty(); }, 10);
+        return qel.command(args);
+    }
+
     BackgroundProgram m_program;
     std::string m_window;
 };
@@ -204,7 +214,8 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
         ASSERT_TRUE(session.hasWindow());
         // The text lies in the rows below the menu bar and the ruler, drawn as glyphs.
         const PixelImage shown = session.capture();
-        ASSERT_GT(shown.width, 0) << "xwd gave no image";
+        ASSERT_GT(shown.width, 0) << "xwd gave no image; running " << session.program().running() << " status "
+                                  << session.program().waitStatus();
         const Ink ink = inkIn(shown, 40, 80);
         EXPECT_GT(ink.pixels, 150) << "the document's first line is not on the screen";
         EXPECT_FALSE(ink.solidBlock);
