@@ -1,5 +1,7 @@
 // Batch printing of a generated 100-page A4 document in the installed fonts to a PostScript
-// file through the Level 2 driver: pages per second of the whole job, spooling excluded.
+// file through the Level 2 driver: pages per second of the whole job, spooling excluded. When
+// LibreOffice is installed, the same text converted to PDF by it is timed in the same run and the
+// ratio of the two is reported (counter "vs_libreoffice": how many times faster qel is).
 #include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -12,6 +14,7 @@
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "core/unicode_map.h"
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"
 #include "render/fonts/font_config.h"
@@ -22,6 +25,7 @@
 #include "render/print/print_job.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
+#include "storage/child_process.h"
 #include "storage/config.h"
 #include "storage/install_dirs.h"
 #include "ui/graphics.h"
@@ -31,7 +35,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -101,6 +107,49 @@ void startDocument() {
     g_docWindows.editCtx = kEditMainText;
 }
 
+// UTF-8 of the document's text, one paragraph to a line.
+std::string documentUtf8() {
+    std::string out;
+    const auto put = [&out](char32_t c) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    };
+    const ParaNode* head = curDocSlot().paraList;
+    const ParaNode* para = head;
+    do {
+        for (int i = 0; i + 1 < para->length; ++i) {
+            const char32_t c = textCodeToUnicode(paraText(para)[i]);
+            put(c != 0 && c < 0x10000 ? c : U'?');
+        }
+        out += '\n';
+        para = para->next;
+    } while (para != head);
+    return out;
+}
+
+// Seconds LibreOffice takes to turn the text into a PDF; negative when it is not installed or
+// failed.
+double libreOfficeSeconds(const std::filesystem::path& dir, const std::string& text) {
+    const std::filesystem::path source = dir / "same_text.txt";
+    std::ofstream(source) << text;
+    ChildSpec spec;
+    spec.argv = {"libreoffice", "--headless", "--convert-to", "pdf", "--outdir", dir.string(), source.string()};
+    spec.stdoutFile = (dir / "libreoffice.log").string();
+    spec.timeoutMs = 600000;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult result = runChild(spec);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return result.succeeded() && std::filesystem::exists(dir / "same_text.pdf") ? took.count() : -1.0;
+}
+
 void BM_BatchPrintPostScript(benchmark::State& state) {
     const std::filesystem::path user = std::filesystem::temp_directory_path() / "qel-print-bench";
     std::filesystem::create_directories(user / "tmp");
@@ -138,6 +187,20 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["pages/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * pages, benchmark::Counter::kIsRate);
+    const double theirs = libreOfficeSeconds(user, documentUtf8());
+    if (theirs > 0) {
+        // Our time per job is measured again outside the loop so that the two are comparable.
+        const auto start = std::chrono::steady_clock::now();
+        BatchPrintRequest request;
+        request.windowless = true;
+        request.outputName = output;
+        runBatchPrint(request);
+        const std::chrono::duration<double> ours = std::chrono::steady_clock::now() - start;
+        state.counters["libreoffice_s"] = theirs;
+        state.counters["vs_libreoffice"] = theirs / ours.count();
+    } else {
+        state.SetLabel("LibreOffice not installed: no comparison");
+    }
     resetPrintJob();
     resetPrintOptions();
     resetPrnOutName();
