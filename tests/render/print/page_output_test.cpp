@@ -35,21 +35,9 @@ protected:
         PrnJob job;
         job.paperWidth = paperWidth;
         job.paperLength = paperLength;
-        PrnCaps caps;
-        EXPECT_EQ(devBeginJob(&job, &caps), nullptr);
-        g_printJob.mode = kPrintPrinter;
-        g_printJob.caps = caps;
-        g_devScaleSource.mode = kPrintPrinter;
-        g_devScaleSource.dpiX = caps.dpiX;
-        g_devScaleSource.dpiY = caps.dpiY;
-        g_devScaleSource.scaleX = g_devScaleSource.scaleY = scale;
-        setDevScale();
-        const bool done = outputDocChain(0);
+        const bool done = outputThroughDevice(kPrintPrinter, job, scale);
         if (ok)
             *ok = done;
-        devEndJob();
-        g_devScaleSource = DevScaleSource{};
-        setDevScale();
         resetOutDevice();
         return MemoryPrinter::get().pages;
     }

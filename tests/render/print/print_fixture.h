@@ -166,6 +166,27 @@ protected:
         ASSERT_EQ(g_errorState.code, 0);
     }
 
+    // Runs the document through the current output device as a job of `mode` would, at the
+    // device's resolution and the given print scale; the screen scale is back afterwards. False
+    // when a page failed or a stop was asked.
+    static bool outputThroughDevice(int mode, const PrnJob& job, int scale = 100) {
+        PrnCaps caps;
+        EXPECT_EQ(devBeginJob(&job, &caps), nullptr);
+        g_printJob.mode = mode;
+        g_printJob.caps = caps;
+        g_devScaleSource.mode = mode;
+        g_devScaleSource.dpiX = caps.dpiX;
+        g_devScaleSource.dpiY = caps.dpiY;
+        g_devScaleSource.scaleX = g_devScaleSource.scaleY = scale;
+        setDevScale();
+        const bool done = outputDocChain(0);
+        devEndJob();
+        g_printJob.mode = kPrintNone;
+        g_devScaleSource = DevScaleSource{};
+        setDevScale();
+        return done;
+    }
+
     // Our own rendering of every page: the band device in front of the memory printer.
     std::vector<PageRaster> renderThroughBands(bool landscape) {
         MemoryPrinter::get().pages.clear();
@@ -178,18 +199,7 @@ protected:
         job.paperWidth = 7200;
         job.paperLength = 9000;
         job.landscape = landscape ? 1 : 0;
-        PrnCaps caps;
-        EXPECT_EQ(devBeginJob(&job, &caps), nullptr);
-        g_printJob.mode = kPrintPrinter;
-        g_printJob.caps = caps;
-        g_devScaleSource.mode = kPrintPrinter;
-        g_devScaleSource.dpiX = caps.dpiX;
-        g_devScaleSource.dpiY = caps.dpiY;
-        setDevScale();
-        EXPECT_TRUE(outputDocChain(0));
-        devEndJob();
-        g_devScaleSource.mode = kPrintNone;
-        setDevScale();
+        EXPECT_TRUE(outputThroughDevice(kPrintPrinter, job));
         setLandscapePrint(false);
         loadPageSetup();
         resetOutDevice();
