@@ -37,6 +37,17 @@ Bitmap* newBitmap(int kind, int width, int height, int planes) {
     return bitmap;
 }
 
+Bitmap onePlaneView(const uint8_t* bits, int w, int h) {
+    Bitmap view;
+    view.kind = kBitmapOnePlane;
+    view.width = w;
+    view.height = h;
+    view.bytesPerRow = (w + 7) / 8;
+    view.planes = 1;
+    view.plane[0] = const_cast<uint8_t*>(bits);
+    return view;
+}
+
 void freeBitmap(Bitmap* bitmap) {
     if (!bitmap)
         return;

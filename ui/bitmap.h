@@ -28,6 +28,9 @@ struct Bitmap {
 // planes start zeroed.
 Bitmap* newBitmap(int kind, int width, int height, int planes);
 void freeBitmap(Bitmap* bitmap);
+// A one-plane bitmap over rows of w x h bits that the caller owns (rows padded to whole bytes):
+// nothing is allocated or copied.
+Bitmap onePlaneView(const uint8_t* bits, int w, int h);
 
 // The row bytes of plane p (null when p is out of range or the bitmap is null).
 uint8_t* bitmapPlane(const Bitmap* bitmap, int p);

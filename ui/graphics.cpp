@@ -186,13 +186,7 @@ Bitmap* grabScreenImage(int x, int y, int w, int h) {
 
 namespace {
 void putPlaneThrough(const DrawState& state, int x, int y, int w, int h, const uint8_t* bits) {
-    Bitmap plane;
-    plane.kind = kBitmapOnePlane;
-    plane.width = w;
-    plane.height = h;
-    plane.bytesPerRow = (w + 7) / 8;
-    plane.planes = 1;
-    plane.plane[0] = const_cast<uint8_t*>(bits);
+    Bitmap plane = onePlaneView(bits, w, h);
     video().vdPutPlane(video().ctx, &state, &plane, 0, 0, x, y, w, h);
 }
 } // namespace

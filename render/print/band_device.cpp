@@ -195,13 +195,7 @@ void bandPutBits(void*, int x, int y, int w, int h, const uint8_t* bits, int col
                     setPixel(s, *b.band, x + c, y + r, colour);
         return;
     }
-    Bitmap source;
-    source.kind = kBitmapOnePlane;
-    source.width = w;
-    source.height = h;
-    source.bytesPerRow = (w + 7) / 8;
-    source.planes = 1;
-    source.plane[0] = const_cast<uint8_t*>(bits);
+    Bitmap source = onePlaneView(bits, w, h);
     s.fg = colour;
     s.mode = kDrawTransparent;
     blitBitmap(s, *b.band, source, x, y, 0, 0, w, h);

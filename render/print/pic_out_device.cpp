@@ -238,13 +238,7 @@ void picPutImage(void*, int, int y, const Bitmap* bitmap) {
 void picPutBits(void* ctx, int x, int y, int w, int h, const uint8_t* bits, int) {
     if (g_picOut.settings.format != kPicOutPcx || !bits || w <= 0 || h <= 0)
         return;
-    Bitmap rows;
-    rows.kind = kBitmapOnePlane;
-    rows.width = w;
-    rows.height = h;
-    rows.bytesPerRow = (w + 7) / 8;
-    rows.planes = 1;
-    rows.plane[0] = const_cast<uint8_t*>(bits);
+    const Bitmap rows = onePlaneView(bits, w, h);
     picPutImage(ctx, x, y, &rows);
 }
 
