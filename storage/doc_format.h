@@ -38,7 +38,11 @@ inline constexpr std::size_t kInfoRevision = 125;
 inline constexpr std::size_t kInfoExtraLength = 126;
 // Places in the packed page set-up.
 inline constexpr std::size_t kSetupPasswordWord = 92;
+inline constexpr std::size_t kSetupStartNumbers = 94; // the first page and footnote numbers
 inline constexpr std::size_t kSetupCompress = 120;
+// Where a file holds its first page and footnote numbers (two little-endian words).
+inline constexpr off_t kStartNumbersOffset = kInfoBlockOffset + kInfoPageSetup + kSetupStartNumbers;
+static_assert(kStartNumbersOffset == 128);
 inline constexpr std::size_t kPageSetupSize = 121;
 
 // The format revision this writer puts in version 3.00 files; a higher one means a later writer.

@@ -5,6 +5,7 @@
 #include "core/doc_windows.h"
 #include "core/edit_state.h"
 #include "core/error_state.h"
+#include "core/johab_literal.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "render/dev_scale.h"
@@ -18,8 +19,17 @@
 #include "storage/child_process.h"
 #include "storage/config.h"
 #include "storage/doc_commands.h"
+#include "storage/doc_format.h"
+#include "storage/doc_records.h"
+#include "storage/fd_io.h"
+#include "storage/file_names.h"
+#include "storage/file_system.h"
 #include "storage/install_dirs.h"
+#include "ui/editor_modes.h"
 #include "ui/graphics.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -36,7 +46,12 @@ void resetPrintJob() {
     g_printJob = PrintJobState{};
 }
 
+using namespace literals;
+
 namespace {
+
+// Help topic of the question where a chained document is.
+constexpr int kHelpChainFile = 685;
 
 // Error of a landscape job on a device that cannot turn pages.
 constexpr int kErrNoLandscape = 78;
@@ -290,11 +305,21 @@ void restoreScreenScale() {
     setDevScale();
 }
 
-// The next document the page set-up chains to, when it exists.
-std::string chainedFileName() {
+std::string nextDocName() {
     const PageSetup& setup = curDocSlot().pageSetup;
-    const std::string next(setup.nextDoc.data(), strnlen(setup.nextDoc.data(), setup.nextDoc.size()));
-    return !next.empty() && std::filesystem::exists(next) ? next : std::string{};
+    return std::string(setup.nextDoc.data(), strnlen(setup.nextDoc.data(), setup.nextDoc.size()));
+}
+
+// The next document the page set-up chains to, when it exists as named or beside the current
+// document (without asking).
+std::string chainedFileName() {
+    const std::string next = nextDocName();
+    if (next.empty())
+        return {};
+    if (fileExists(next))
+        return next;
+    const std::filesystem::path beside = std::filesystem::path(curDocSlot().fileName.data()).parent_path() / next;
+    return next[0] != '/' && fileExists(beside.string()) ? beside.string() : std::string{};
 }
 
 bool hasChainedFile() {
@@ -333,6 +358,7 @@ bool runPreviewJob(int savedFlags, bool savedLandscape) {
 
 bool outputDocChain(int mode) {
     GraphicsState& g = g_graphics;
+    const std::string first = curDocSlot().fileName.data();
     pushDrawCtx();
     DrawState savedViewport;
     saveDocViewport(&savedViewport);
@@ -358,19 +384,24 @@ bool outputDocChain(int mode) {
         if (mode == kPrintPreview && runPreview(hasChainedFile()) != kPreviewNextFile)
             break;
         const PrintOptions& o = g_printOptions;
-        if (o.rangeFirst == kRangeCurrentDoc || o.rangeFirst == kRangeCurrentPage || o.rangeFirst == kRangeToCurrent ||
-            o.rangeFirst >= 0)
-            break;
-        const PageSetup& setup = curDocSlot().pageSetup;
-        const std::string next(setup.nextDoc.data(), strnlen(setup.nextDoc.data(), setup.nextDoc.size()));
-        if (next.empty() || !std::filesystem::exists(next))
-            break;
         const int lastNumber = getPageTable()[g_editState.lastPage].pageNumber;
-        const bool continuePages = setup.continuePageNumbers != 0;
-        if (!openDocNamed(next.c_str()))
+        // A numbered range goes on into the next file only when it reaches past this one.
+        if (o.rangeFirst == kRangeCurrentDoc || o.rangeFirst == kRangeCurrentPage || o.rangeFirst == kRangeToCurrent ||
+            (o.rangeFirst >= 0 && o.rangeLast <= lastNumber))
             break;
-        if (continuePages) {
-            curDocSlot().pageSetup.firstPageNumber = static_cast<uint16_t>(lastNumber + 1);
+        if (mode != kPrintPreview && checkDrawAbort() != 0)
+            break;
+        const PageSetup setup = curDocSlot().pageSetup;
+        std::string next;
+        if (!locateChainFile(nextDocName(), next) || !openDocNamed(next.c_str()))
+            break;
+        const int startPage = setup.continuePageNumbers ? lastNumber + 1 : 1;
+        const int startNote = setup.continueFootnoteNumbers ? setup.firstFootnoteNumber + setup.footnoteCount : 1;
+        PageSetup& opened = curDocSlot().pageSetup;
+        if (opened.firstPageNumber != startPage || opened.firstFootnoteNumber != startNote) {
+            saveStartNumbers(startPage, startNote);
+            opened.firstPageNumber = static_cast<uint16_t>(startPage);
+            opened.firstFootnoteNumber = static_cast<uint16_t>(startNote);
             renumberDoc();
         }
         if (!loadPageSetup()) {
@@ -382,7 +413,43 @@ bool outputDocChain(int mode) {
     }
     restoreDocViewport(&savedViewport);
     popDrawCtx(0);
+    // The preview decides itself whether to go back: it may have been left at a page of a
+    // chained document for editing or printing.
+    if (mode != kPrintPreview && first != curDocSlot().fileName.data()) {
+        const ErrorState kept = g_errorState;
+        openDocNamed(first.c_str());
+        g_errorState = kept;
+    }
     return ok && g_errorState.code == 0;
+}
+
+bool locateChainFile(const std::string& name, std::string& path) {
+    if (name.empty())
+        return false;
+    if (fileExists(name)) {
+        path = name;
+        return true;
+    }
+    std::string dir;
+    path = name;
+    return locateFile(dir, path, "%s%s 연결 인쇄할 파일이 있는 곳은?"_jh, kHelpChainFile);
+}
+
+void saveStartNumbers(int page, int note) {
+    const DocSlot& slot = curDocSlot();
+    if (g_editorModes.settings.viewOnly || !slot.foreignExt.empty() || slot.fileName[0] == 0)
+        return;
+    const ErrorState kept = g_errorState;
+    const int fd = openFile(slot.fileName.data(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        std::array<uint8_t, 4> numbers{};
+        putLe16(&numbers[0], static_cast<uint16_t>(page));
+        putLe16(&numbers[2], static_cast<uint16_t>(note));
+        if (lseek(fd, kStartNumbersOffset, SEEK_SET) == kStartNumbersOffset)
+            writeFd(fd, numbers.data(), numbers.size());
+        closeFd(fd);
+    }
+    g_errorState = kept;
 }
 
 bool runPrintJob() {

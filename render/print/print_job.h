@@ -50,8 +50,17 @@ void resetPrintJob();
 // Runs the print command for the current mode; afterwards the mode is 0 and the screen scale is
 // back. True when no error is left.
 bool runPrintJob();
-// Outputs the current document and the documents it chains to.
+// Outputs the current document and the documents it chains to; afterwards the first document is
+// in the window again, unless the preview was left at a page of another one.
 bool outputDocChain(int mode);
+// Where the chained document of that name is: as given, else in the current document's directory,
+// the current directory or (asked) a directory the user names. False for an empty name or when
+// the user gives up.
+bool locateChainFile(const std::string& name, std::string& path);
+// Stores a chained document's start page and note numbers in its file (the two words at byte 128
+// of a native document) so that it prints and shows with them on its own. Nothing in view-only
+// mode or for a document converted from another format; the error state is kept.
+void saveStartNumbers(int page, int note);
 // Prints (print true) or previews a named file as a whole, asking first to save the current
 // document, which is open again afterwards; true when no error is left (also when the user
 // chose not to leave the current document).

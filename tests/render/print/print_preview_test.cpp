@@ -11,6 +11,8 @@
 #include "ui/toolbox.h"
 #include "ui/ui_screen.h"
 
+#include <fstream>
+
 namespace qel::testing {
 namespace {
 
@@ -368,6 +370,56 @@ TEST_F(PreviewFilesTest, TheChainedFileFollowsTheLastPageAndEscReopensTheFirst) 
     EXPECT_EQ(g_errorState.code, kErrCancelled);
     EXPECT_EQ(winName(), second);
     EXPECT_EQ(cursorPageIdx(), 1);
+}
+
+// Printing goes on into the chained file (named beside the first, not in the current directory)
+// with the page and footnote numbers continued, stores those numbers in the chained file, and
+// leaves the first document in the window; a numbered range that ends in the first file stops
+// there.
+TEST_F(PreviewFilesTest, PrintingAChainContinuesTheNumbersAndReopensTheFirst) {
+    const std::string second = saveAs("b.qel", "");
+    const int pagesEach = lastPage() + 1;
+    curDocSlot().pageSetup.continuePageNumbers = 1;
+    curDocSlot().pageSetup.continueFootnoteNumbers = 1;
+    const std::string first = saveAs("a.qel", "b.qel");
+    ASSERT_TRUE(openDocNamed(first.c_str()));
+    const int firstNotes = curDocSlot().pageSetup.footnoteCount;
+    // The chained name is found beside the first document, not in the current directory.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    const auto printWhole = [&](int rangeFirst, int rangeLast) {
+        MemoryPrinter::get().pages.clear();
+        g_printOptions.rangeFirst = rangeFirst;
+        g_printOptions.rangeLast = rangeLast;
+        g_outDevice.inner = MemoryPrinter::ops();
+        g_outDevice.boundKind = kBoundBand;
+        initBandDevice(&g_outDevice.current);
+        PrnJob job;
+        job.paperWidth = 7200;
+        job.paperLength = 9000;
+        EXPECT_TRUE(outputThroughDevice(kPrintPrinter, job));
+        resetOutDevice();
+        return MemoryPrinter::get().pages.size();
+    };
+
+    EXPECT_EQ(printWhole(kRangeWholeDoc, 10000), static_cast<std::size_t>(2 * pagesEach));
+    EXPECT_EQ(winName(), first);
+    std::ifstream in(second, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 132u);
+    const auto word = [&](std::size_t at) {
+        return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
+    };
+    EXPECT_EQ(word(128), pagesEach + 1);
+    EXPECT_EQ(word(130), 1 + firstNotes);
+    ASSERT_TRUE(openDocNamed(second.c_str()));
+    EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, pagesEach + 1);
+    ASSERT_TRUE(openDocNamed(first.c_str()));
+
+    EXPECT_EQ(printWhole(1, 2), 2u);
+    EXPECT_EQ(printWhole(2, pagesEach + 1), static_cast<std::size_t>(pagesEach));
+    EXPECT_EQ(winName(), first);
+    std::filesystem::current_path(cwd);
 }
 
 } // namespace
