@@ -1,122 +1,21 @@
 // Full repaints of a text-dense A4 page in the installed fonts through the memory video driver,
 // at 100 % and 400 % zoom: frames per second of the whole view (1024 x 768) redrawn from scratch.
-#include "core/doc_model.h"
-#include "core/doc_slot.h"
-#include "core/edit_state.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
-#include "core/line_breaker.h"
-#include "core/page_table.h"
-#include "core/pagination.h"
-#include "core/para_list.h"
-#include "core/para_node.h"
-#include "core/shape_pool.h"
-#include "core/style_table.h"
-#include "render/dev_scale.h"
-#include "render/fonts/font_config.h"
-#include "render/fonts/font_manager.h"
-#include "render/page_setup.h"
+#include "bench/bench_document.h"
 #include "render/view_services.h"
-#include "render/view_state.h"
 #include "storage/config.h"
-#include "storage/install_dirs.h"
-#include "ui/graphics.h"
-#include "ui/headless_front_end.h"
-#include "ui/memory_video.h"
-#include "ui/scripted_keyboard.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <vector>
 
 namespace {
 
 using namespace qel;
-using namespace qel::literals;
-
-constexpr int kParas = 12;
-constexpr int kWordsPerPara = 40;
-
-TextCode wordCode(int p, int w, int k) {
-    if (w % 5 == 4)
-        return static_cast<TextCode>('a' + (p + w + k) % 26);
-    if (w % 7 == 3)
-        return static_cast<TextCode>(0x4000 + (p * 31 + w * 7 + k) % 4888);
-    return johabOfCodePoint(static_cast<char32_t>(0xAC00 + (p * 211 + w * 17 + k * 5) % 11172));
-}
-
-void startDocument() {
-    resetDocModel();
-    resetErrorState();
-    internShape(makeDefaultCharShape());
-    internShape(makeDefaultParaShape());
-    internShape(makeDefaultTabSet());
-    StyleTable& defaults = g_styleTables.tables[kDefaultStyles];
-    defaults.count = 1;
-    std::copy_n("바탕글"_jh, 7, defaults.styles[0].name.begin());
-    resetWinStyles(0);
-    resetWinStyles(1);
-    newEmptyDoc();
-    PageSetup setup = makeBuiltinPageSetup();
-    curDocSlot().pageSetup = setup;
-    loadPageSetup();
-
-    ParaNode* head = nullptr;
-    ParaNode* last = nullptr;
-    for (int p = 0; p < kParas; ++p) {
-        std::vector<TextCode> text;
-        for (int w = 0; w < kWordsPerPara; ++w) {
-            for (int k = 0; k < 3; ++k)
-                text.push_back(wordCode(p, w, k));
-            text.push_back(kFirstCharCode);
-        }
-        ParaNode* para = newParaNode(static_cast<int>(text.size()) + 1, 1, false);
-        std::copy(text.begin(), text.end(), paraText(para));
-        if (!head) {
-            head = para;
-            initParaRing(head);
-        } else {
-            linkParaAfter(last, para);
-        }
-        last = para;
-    }
-    freeParaList(curDocSlot().paraList, kOwnerDocument);
-    curDocSlot().paraList = head;
-    useParaList(head);
-    resetPageTable(); // the table must not keep the old ring
-    renumberParas(head, head);
-    ParaNode* para = head;
-    do {
-        relayoutPara(para, 0);
-        para = para->next;
-    } while (para != head);
-    resetPageTable();
-    paginateUpTo(-1, false);
-    g_editState.cursorPara = head;
-    g_docWindows.editCtx = kEditMainText;
-}
 
 void BM_RepaintPage(benchmark::State& state) {
-    const std::filesystem::path user = std::filesystem::temp_directory_path() / "qel-render-bench";
-    std::filesystem::create_directories(user);
-    g_dirTable.dirs[kDirUser] = user.string() + "/";
-    g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
-    g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
-    resetGraphicsState();
-    MemoryVideo screen(1024, 768);
-    ScriptedKeyboard keys;
-    setFrontEnd(headlessFrontEnd(screen, keys));
-    openVideo();
-    startVideo();
-    resetFontMgr();
-    loadFontConfig(false);
-    for (int language = 0; language < kLanguageCount; ++language)
-        OpenFont0(0, language);
+    bench::InstalledFontScreen screen("qel-render-bench", 1024, 768);
     g_config.set(cfg::kTextColour, 0);
     g_config.set(cfg::kBackgroundColour, 15);
     g_config.set(cfg::kPageOutline, 1);
-    startDocument();
+    bench::startBenchDocument(12);
     g_graphics.unitsPerPixel = static_cast<int>(state.range(0));
     g_docView = DocView{true, 0, 0, 1024, 768, 0, 0, 1200};
     for (auto _ : state) {
@@ -125,13 +24,6 @@ void BM_RepaintPage(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(state.range(0) == 15 ? "100 %" : "400 %");
-    resetDocView();
-    resetDocModel();
-    resetFontMgr();
-    stopVideo();
-    closeVideo();
-    resetGraphicsState();
-    std::filesystem::remove_all(user);
 }
 BENCHMARK(BM_RepaintPage)->Arg(15)->Arg(4)->Unit(benchmark::kMillisecond);
 

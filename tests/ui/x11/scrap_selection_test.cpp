@@ -6,6 +6,7 @@
 #include "core/sel_text.h"
 #include "tests/core/layout_test_support.h"
 #include "tests/support/subprocess.h"
+#include "tests/ui/x11/x_fixture.h"
 #include "ui/command_dispatch.h"
 #include "ui/graphics.h"
 #include "ui/input_queue.h"
@@ -26,56 +27,15 @@ class ScrapSelectionTest : public LayoutTest {
 protected:
     void SetUp() override {
         LayoutTest::SetUp();
-        resetXSide();
-        char dir[] = "/tmp/qel-scrap-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_userDir = dir;
-        loadXSettings(m_userDir);
-        setDisplayName(nullptr);
-        setFrontEnd(xFrontEnd());
-        ASSERT_EQ(openVideo(), nullptr);
-        g_input.queuedKinds = kStartupQueuedKinds;
-        ASSERT_EQ(openInput(), nullptr);
-        startVideo();
-        startInput();
-        ASSERT_TRUE(pumpUntil([] { return !g_xFrontEnd.unmapped; }));
+        ASSERT_TRUE(m_x.start());
         installSelTextSource();
     }
     void TearDown() override {
-        if (g_xFrontEnd.display) {
-            stopInput();
-            closeInput();
-            stopVideo();
-            closeVideo();
-        }
-        std::remove((m_userDir + "/qelx.ini").c_str());
-        std::remove(m_userDir.c_str());
-        resetXSide();
+        m_x.stop();
         LayoutTest::TearDown();
     }
-    static void resetXSide() {
-        resetGraphicsState();
-        resetInputState();
-        resetXFrontEnd();
-        resetXSettings();
-    }
-    void pump() {
-        while (xKeyWaiting() || XPending(g_xFrontEnd.display) > 0) {
-            if (xKeyWaiting())
-                xReadKey();
-        }
-    }
-    bool pumpUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            pump();
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            waitXInput(20);
-        }
-    }
+    void pump() { m_x.pump(); }
+    bool pumpUntil(const std::function<bool()>& done) { return m_x.pumpUntil(done); }
     testing::ProgramResult run(const std::vector<std::string>& argv) {
         return testing::runProgram(argv, {}, [this] { pump(); });
     }
@@ -92,7 +52,7 @@ protected:
         g_menuChoice = MenuChoice{2, 1, 0};
         editMenuCmd();
     }
-    std::string m_userDir;
+    testing::XFrontEndSession m_x;
 };
 
 TEST_F(ScrapSelectionTest, CopiedBlockIsReadAsUtf8AndSurvivesAPasteFromAnotherProgram) {

@@ -23,41 +23,46 @@
 
 namespace qel::testing {
 
-class XFrontEndTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetAll();
+// The X front end started the way start-up starts it (settings from a private user directory,
+// display and keyboard drivers opened and started, window mapped), with the event pump the
+// tests drive it by.
+class XFrontEndSession {
+public:
+    // False when a driver did not open or the window was never mapped.
+    bool start() {
+        reset();
         char dir[] = "/tmp/qel-x11-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_userDir = dir;
-        loadXSettings(m_userDir);
+        if (!mkdtemp(dir))
+            return false;
+        userDir = dir;
+        loadXSettings(userDir);
         setDisplayName(nullptr);
         setFrontEnd(xFrontEnd());
-        ASSERT_EQ(openVideo(), nullptr);
+        if (openVideo() != nullptr)
+            return false;
         g_input.queuedKinds = kStartupQueuedKinds;
-        ASSERT_EQ(openInput(), nullptr);
+        if (openInput() != nullptr)
+            return false;
         startVideo();
         startInput();
-        ASSERT_TRUE(pumpUntil([] { return !g_xFrontEnd.unmapped; })) << "the window was never mapped";
-        XSetInputFocus(display(), window(), RevertToParent, CurrentTime);
-        XSync(display(), False);
-        m_keys.clear();
+        return pumpUntil([] { return !g_xFrontEnd.unmapped; });
     }
 
-    void TearDown() override {
+    void stop() {
         if (g_xFrontEnd.display) {
             stopInput();
             closeInput();
             stopVideo();
             closeVideo();
         }
-        std::string ini = m_userDir + "/qelx.ini";
-        std::remove(ini.c_str());
-        std::remove(m_userDir.c_str());
-        resetAll();
+        if (!userDir.empty()) {
+            std::remove((userDir + "/qelx.ini").c_str());
+            std::remove(userDir.c_str());
+        }
+        reset();
     }
 
-    static void resetAll() {
+    static void reset() {
         resetGraphicsState();
         resetInputState();
         resetXFrontEnd();
@@ -66,30 +71,53 @@ protected:
         resetClock();
     }
 
-    Display* display() const { return g_xFrontEnd.display; }
-    Window window() const { return g_xFrontEnd.mainWindow; }
-    std::string windowId() const { return std::to_string(window()); }
-
-    // Handles every event that is there, keeping the key words that arrive.
-    void pump() {
+    // Handles every event that is there, keeping the key words that arrive in `keys` (when given).
+    void pump(std::vector<int>* keys = nullptr) {
         for (;;) {
-            if (xKeyWaiting())
-                m_keys.push_back(xReadKey());
-            else if (XPending(display()) == 0)
+            if (xKeyWaiting()) {
+                const int key = xReadKey();
+                if (keys)
+                    keys->push_back(key);
+            } else if (XPending(g_xFrontEnd.display) == 0) {
                 break;
+            }
         }
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000, std::vector<int>* keys = nullptr) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            pump();
+            pump(keys);
             if (done())
                 return true;
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             waitXInput(20);
         }
+    }
+
+    std::string userDir;
+};
+
+class XFrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_session.start()) << "the front end did not start or the window was never mapped";
+        m_userDir = m_session.userDir;
+        XSetInputFocus(display(), window(), RevertToParent, CurrentTime);
+        XSync(display(), False);
+        m_keys.clear();
+    }
+
+    void TearDown() override { m_session.stop(); }
+
+    Display* display() const { return g_xFrontEnd.display; }
+    Window window() const { return g_xFrontEnd.mainWindow; }
+    std::string windowId() const { return std::to_string(window()); }
+
+    void pump() { m_session.pump(&m_keys); }
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+        return m_session.pumpUntil(done, timeoutMs, &m_keys);
     }
 
     bool waitForKeys(std::size_t count, int timeoutMs = 10000) {
@@ -107,6 +135,7 @@ protected:
         return readXwd(shot.output);
     }
 
+    XFrontEndSession m_session;
     std::string m_userDir;
     std::vector<int> m_keys;
 };

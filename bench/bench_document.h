@@ -1,0 +1,138 @@
+// What the drawing benchmarks share: a headless screen with the installed fonts and settings of
+// the build, and a generated text-dense A4 document (Hangul, Hanja and Latin words) laid out.
+#pragma once
+
+#include "core/doc_model.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/error_state.h"
+#include "core/johab_literal.h"
+#include "core/line_breaker.h"
+#include "core/page_table.h"
+#include "core/pagination.h"
+#include "core/para_list.h"
+#include "core/para_node.h"
+#include "core/shape_pool.h"
+#include "core/style_table.h"
+#include "render/fonts/font_config.h"
+#include "render/fonts/font_manager.h"
+#include "render/page_setup.h"
+#include "render/view_state.h"
+#include "storage/install_dirs.h"
+#include "ui/graphics.h"
+#include "ui/headless_front_end.h"
+#include "ui/memory_video.h"
+#include "ui/scripted_keyboard.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qel::bench {
+
+// A memory screen of the given size with the installation's fonts open, and a scratch user and
+// temporary directory; everything is reset and removed again at the end.
+class InstalledFontScreen {
+public:
+    InstalledFontScreen(const char* name, int width, int height)
+        : m_user(std::filesystem::temp_directory_path() / name), m_screen(width, height) {
+        std::filesystem::create_directories(m_user / "tmp");
+        g_dirTable.dirs[kDirUser] = m_user.string() + "/";
+        g_dirTable.dirs[kDirTemp] = (m_user / "tmp").string() + "/";
+        g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
+        g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
+        g_dirTable.dirs[kDirDriver] = std::string(QEL_INSTALL_DIR) + "/drv/";
+        resetGraphicsState();
+        setFrontEnd(headlessFrontEnd(m_screen, m_keys));
+        openVideo();
+        startVideo();
+        resetFontMgr();
+        loadFontConfig(false);
+        for (int language = 0; language < kLanguageCount; ++language)
+            OpenFont0(0, language);
+    }
+    ~InstalledFontScreen() {
+        resetDocView();
+        resetDocModel();
+        resetFontMgr();
+        stopVideo();
+        closeVideo();
+        resetGraphicsState();
+        std::filesystem::remove_all(m_user);
+    }
+    InstalledFontScreen(const InstalledFontScreen&) = delete;
+    InstalledFontScreen& operator=(const InstalledFontScreen&) = delete;
+
+    const std::filesystem::path& user() const { return m_user; }
+
+private:
+    std::filesystem::path m_user;
+    MemoryVideo m_screen;
+    ScriptedKeyboard m_keys;
+};
+
+// A word's k-th character: Hangul syllables, every fifth word Latin, some words Hanja.
+inline TextCode benchWordCode(int p, int w, int k) {
+    if (w % 5 == 4)
+        return static_cast<TextCode>('a' + (p + w + k) % 26);
+    if (w % 7 == 3)
+        return static_cast<TextCode>(0x4000 + (p * 31 + w * 7 + k) % 4888);
+    return johabOfCodePoint(static_cast<char32_t>(0xAC00 + (p * 211 + w * 17 + k * 5) % 11172));
+}
+
+// A new document of `paras` paragraphs of 40 three-character words on A4, laid out and paginated;
+// the cursor is at its start.
+inline void startBenchDocument(int paras) {
+    using namespace literals;
+    constexpr int kWordsPerPara = 40;
+    resetDocModel();
+    resetErrorState();
+    internShape(makeDefaultCharShape());
+    internShape(makeDefaultParaShape());
+    internShape(makeDefaultTabSet());
+    StyleTable& defaults = g_styleTables.tables[kDefaultStyles];
+    defaults.count = 1;
+    std::copy_n("바탕글"_jh, 7, defaults.styles[0].name.begin());
+    resetWinStyles(0);
+    resetWinStyles(1);
+    newEmptyDoc();
+    curDocSlot().pageSetup = makeBuiltinPageSetup();
+    loadPageSetup();
+
+    ParaNode* head = nullptr;
+    ParaNode* last = nullptr;
+    for (int p = 0; p < paras; ++p) {
+        std::vector<TextCode> text;
+        for (int w = 0; w < kWordsPerPara; ++w) {
+            for (int k = 0; k < 3; ++k)
+                text.push_back(benchWordCode(p, w, k));
+            text.push_back(kFirstCharCode);
+        }
+        ParaNode* para = newParaNode(static_cast<int>(text.size()) + 1, 1, false);
+        std::copy(text.begin(), text.end(), paraText(para));
+        if (!head) {
+            head = para;
+            initParaRing(head);
+        } else {
+            linkParaAfter(last, para);
+        }
+        last = para;
+    }
+    freeParaList(curDocSlot().paraList, kOwnerDocument);
+    curDocSlot().paraList = head;
+    useParaList(head);
+    resetPageTable(); // the table must not keep the old ring
+    renumberParas(head, head);
+    ParaNode* para = head;
+    do {
+        relayoutPara(para, 0);
+        para = para->next;
+    } while (para != head);
+    resetPageTable();
+    paginateUpTo(-1, false);
+    g_editState.cursorPara = head;
+    g_docWindows.editCtx = kEditMainText;
+}
+
+} // namespace qel::bench
