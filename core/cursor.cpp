@@ -529,6 +529,47 @@ void setCursorParaEnd(ParaNode* para) {
         setCursor(para, para->length - 1);
 }
 
+bool placeCursorAtPixel(int x, int y) {
+    EditState& state = g_editState;
+    const DocView& view = g_docView;
+    if (!state.cursorPara || x < view.x || y < view.y || x >= view.x + view.width || y >= view.y + view.height)
+        return false;
+    // The inverse of the caret's placement in scrollToCursor and calcCursorX.
+    const int upp = unitsPerPixel();
+    const int docY = state.cursorDocY - state.caretScreenY + (y - view.y) * upp;
+    const int docX = state.viewLeft + (x - view.x) * upp - (isMainText() ? g_pageGeom.viewLeft : 0);
+    PaginationState& layout = state.pagination;
+    const int page = std::clamp(docY / std::max(paperLength(), 1), 0, std::max(layout.pagesDone, 0));
+    const int yInColumn = docY - page * paperLength() - headerAreaHeight();
+    calcPageColumns(page);
+    int columns = layout.singleColumnLayout ? 1 : std::max(layout.colCount, 1);
+    if (page == layout.pagesDone)
+        columns = std::clamp(layout.lastPageCols, 1, columns);
+    const int column = layout.colPitch > 0 ? std::clamp(docX / layout.colPitch, 0, columns - 1) : 0;
+    const ColumnRec& rec = getPageTable()[page].columns[static_cast<std::size_t>(column)];
+    if (!rec.firstPara || !rec.lastPara)
+        return false;
+    // The last line of the column that starts at or above the pointer.
+    ParaNode* para = rec.firstPara;
+    int line = rec.firstLine;
+    ParaNode* hitPara = para;
+    int hitLine = line;
+    while (getLineRec(para, line)->y <= yInColumn) {
+        hitPara = para;
+        hitLine = line;
+        if (para == rec.lastPara && line == rec.lastLine)
+            break;
+        if (++line >= para->lineCount) {
+            para = para->next;
+            line = 0;
+            if (para->number == 0)
+                break; // past the ring's last paragraph
+        }
+    }
+    setCursor(hitPara, findIndexAtX(hitPara, hitLine, docX - column * layout.colPitch));
+    return true;
+}
+
 int getLineMoveTarget(int distance, int dir, CodePos* out, bool oneLine) {
     EditState& state = g_editState;
     LinePos pos = makeTextPos(state.cursorPara, state.cursorLine);

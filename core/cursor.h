@@ -55,6 +55,11 @@ void setCursor(ParaNode* para, int index);
 void setCursorParaStart(ParaNode* para);
 void setCursorParaEnd(ParaNode* para);
 
+// Puts the cursor at the text drawn under a screen pixel of the document view: the line of the
+// pixel's page and column that starts at or above it, at the code under the pixel. False when the
+// pixel lies outside the view or no text is laid out there.
+bool placeCursorAtPixel(int x, int y);
+
 enum VertDir : int { kMoveUp = 1, kMoveDown = 2 };
 // The position a vertical move of `distance` units (or exactly one line) reaches; returns its line.
 int getLineMoveTarget(int distance, int dir, CodePos* out, bool oneLine);

@@ -21,6 +21,7 @@
 #include "ui/menu_bar.h"
 #include "ui/popup_box.h"
 #include "ui/status_line_hooks.h"
+#include "ui/toolbox.h"
 #include "ui/x11/x_front_end.h"
 
 #include <algorithm>
@@ -127,7 +128,9 @@ void installEditorHooks() {
 
     installModeQueries();
     g_blockSelectHooks.runCommandKey = runCmdKey;
+    g_blockSelectHooks.placeCursorAtPointer = placeCursorAtPixel;
     g_winFrameHooks.drawMenuBar = drawMenuBar;
+    g_winFrameHooks.drawToolbox = redrawToolbox;
     setXResizeHandler(handleWinResize);
 }
 

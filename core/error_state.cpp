@@ -1,5 +1,7 @@
 #include "core/error_state.h"
 
+#include "core/johab_literal.h"
+
 #include <cstring>
 
 namespace qel {
@@ -28,6 +30,15 @@ int setError(int code) {
 void setCustomError(const char* text) {
     copyBounded(g_errorState.customText, text);
     g_errorState.code = kErrCustom;
+}
+
+const char* cmdNotAvailableText() {
+    using namespace literals;
+    return "이 명령은 아직 쓸 수 없습니다"_jh;
+}
+
+void reportCmdNotAvailable() {
+    setCustomError(cmdNotAvailableText());
 }
 
 void setErrorFileName(const char* path) {

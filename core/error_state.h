@@ -63,6 +63,9 @@ void setCustomError(const char* text);
 // Records the file whose name prefixes the messages of codes 65, 71, 74 and 93 (bounded copy).
 void setErrorFileName(const char* path);
 void setNotice(int notice);
+// The one answer of every command that cannot run yet: a message through the error reporter.
+void reportCmdNotAvailable();
+const char* cmdNotAvailableText();
 
 int saveErrState();
 int restoreErrState();

@@ -1,8 +1,5 @@
 #include "core/main_loop.h"
 
-#include "core/scrap.h"
-#include "core/sel_text.h"
-
 #include "core/block_select.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
@@ -40,6 +37,7 @@
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
 #include "ui/menu_bar.h"
+#include "ui/toolbox.h"
 #include "ui/x11/x_front_end.h"
 
 #include <algorithm>
@@ -103,6 +101,11 @@ void enterTableKey() {
 void convCharAtCursor() {
     if (!isReadOnlyState())
         reportCmdNotAvailable();
+}
+
+void pasteAskKey() {
+    if (!isReadOnlyState())
+        pasteScrap(true, nullptr, nullptr);
 }
 
 void deleteKey() {
@@ -177,11 +180,11 @@ const std::array<EditKey, kEditKeyCount + 1> EditKeyTable = {{
     {317, blockKey},         // F3
     {318, areaKey},          // F4
     {368, notAvailableKey},  // Alt+F9: add a Hanja word
-    {2, notAvailableKey},    // Ctrl+B: paste asking block or area
+    {2, pasteAskKey},        // Ctrl+B: paste asking block or area
     {584, notAvailableKey},  // Alt+keypad centre: pointer mode
     {344, notAvailableKey},  // Shift+F5: table cell editing
     {358, notAvailableKey},  // Ctrl+F9: Hanja by radical
-    {577, notAvailableKey},  // Alt+Esc: toolbox list
+    {577, toolboxListCmd},   // Alt+Esc: toolbox list
     {0, nullptr},
 }};
 
@@ -263,9 +266,14 @@ void runBlockCmd(int n) {
     case 6:
         saveBlockAsFile();
         break;
+    case 8:
+    case 9:
+        if (!isReadOnlyState() || n == 8) {
+            if (copyCutLine(n == 8 ? kScrapCopy : kScrapCut))
+                offerScrapToClipboard();
+        }
+        break;
     default:
-        // Copying and cutting the current line are not built yet.
-        reportCmdNotAvailable();
         break;
     }
 }
@@ -285,7 +293,9 @@ void handleWinResize(int width, int height) {
 }
 
 bool runMouseRightZones(KeyCode key) {
-    if (key != kKeyMousePress || g_keyInput.lastEventKind != kEvButton3Press)
+    // A right-button press reaches the loop as Esc; the event it came from tells it from the key.
+    const KeyInputState& input = g_keyInput;
+    if (key != kKeyEscape || input.shiftByte != kMouseShiftByte || input.lastEventKind != kEvButton3Press)
         return false;
     const int rows = getToolboxRows();
     if (g_config.get(cfg::kToolbox) && rows > 0) {
@@ -294,8 +304,8 @@ bool runMouseRightZones(KeyCode key) {
         const int right = std::min(g_docWindows.toolboxButtons, std::max(getScreenWidth() / kToolboxButtonWidth, 1)) *
                           kToolboxButtonWidth;
         if (y >= top && y < top + rows * kToolboxRowHeight && g_keyInput.mouseX < right) {
-            // The toolbox editor belongs to the toolbox module.
-            reportCmdNotAvailable();
+            if (editToolbox())
+                redrawScreen();
             return true;
         }
     }
@@ -336,8 +346,11 @@ void runQuickJumpKey() {
         openDocCmd(("*" + ext).c_str());
 }
 
-// Presses on the menu bar go to the menus; the rest place the cursor or start a block by mouse.
+// Presses on the toolbox run its buttons, presses on the menu bar go to the menus; the rest place
+// the cursor or start a block by mouse.
 void mousePress() {
+    if (clickToolboxArea(g_keyInput.mouseX, g_keyInput.mouseY))
+        return;
     if (g_keyInput.options.menuBarShown && g_keyInput.mouseY < kMenuBarRows) {
         runCmdKey(kKeyMousePress);
         return;
@@ -364,7 +377,7 @@ bool runLoopKey(KeyCode key) {
         invalidateView(kRepaintView, nullptr, 0);
         return true;
     case kKeyCtrlS:
-        reportCmdNotAvailable();
+        emptyScrap();
         return true;
     case kKeyCtrlMinus:
         insertLoopCode(kCodeSoftHyphen);
@@ -417,7 +430,7 @@ bool runLoopKey(KeyCode key) {
         // The scroll bars and the status line take these; the window bars are not drawn yet.
         return true;
     case kKeySelectionReady:
-        reportCmdNotAvailable();
+        pasteSelText();
         return true;
     default:
         return false;

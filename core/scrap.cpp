@@ -250,6 +250,65 @@ bool copyCutBlock(int kind) {
     return true;
 }
 
+void emptyScrap() {
+    if (g_scrap.ring)
+        clearParaRing(g_scrap.ring, kOwnerScrap);
+}
+
+namespace {
+
+void dropEmptyLastPara(ParaNode* ring) {
+    if (hasParas(ring) && ring->prev->length <= 1)
+        deletePara(ring, ring->prev, kOwnerScrap);
+}
+
+} // namespace
+
+bool copyCutLine(int kind) {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (!para || para->lineCount == 0 || state.blockMode != kBlockNone)
+        return false;
+    const int line = state.cursorLine;
+    state.blockStartPara = para;
+    state.blockStartIndex = getLineRec(para, line)->start;
+    if (line + 1 < para->lineCount) {
+        state.blockEndPara = para;
+        state.blockEndIndex = getLineRec(para, line + 1)->start;
+    } else if (para->next != state.curText) {
+        state.blockEndPara = para->next;
+        state.blockEndIndex = 0;
+    } else {
+        state.blockEndPara = para;
+        state.blockEndIndex = para->length - 1;
+    }
+    state.blockMode = kBlockOrdinary;
+    // The lines collect: what the scrap held stays in front of the new line.
+    ParaNode* kept = swapScrapList(nullptr);
+    if (!copyCutBlock(kind)) {
+        state.blockMode = kBlockNone;
+        ParaNode* fresh = swapScrapList(kept);
+        if (fresh) {
+            clearParaRing(fresh, kOwnerScrap);
+            freeParaList(fresh, kOwnerNone);
+        }
+        return false;
+    }
+    ParaNode* ring = g_scrap.ring;
+    dropEmptyLastPara(ring);
+    if (kept) {
+        dropEmptyLastPara(kept);
+        while (kept->prev != kept) {
+            ParaNode* last = kept->prev;
+            unlinkPara(kept, last);
+            linkParaAfter(ring, last);
+        }
+        freeParaList(kept, kOwnerNone);
+    }
+    renumberParas(ring, ring);
+    return true;
+}
+
 int pasteRectPara(const ParaNode* src, ParaNode* dst) {
     const int n = src->length - 1;
     const int x = g_scrap.areaColumnX;

@@ -32,6 +32,11 @@ ParaNode* swapScrapList(ParaNode* ring);
 bool setScrapText(const TextCode* text, int n);
 // Copies (1), cuts (2) or deletes (4) the marked block. A failure leaves the document as it was.
 bool copyCutBlock(int kind);
+// Empties the scrap; its ring stays.
+void emptyScrap();
+// Copies (1) or cuts (2) the cursor's line, from its start to the start of the next line, behind
+// what the scrap already holds, so that repeated calls collect lines.
+bool copyCutLine(int kind);
 // Pastes the scrap at the cursor; with `ask` the user chooses block or area first. The pasted
 // text's start and end go to the optional positions.
 bool pasteScrap(bool ask, CodePos* start, CodePos* end);

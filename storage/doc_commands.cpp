@@ -180,7 +180,7 @@ bool askTextSaveName(std::string& name, int& codeSet) {
 
 int writeTextSave(const std::string& name, int format, int codeSet, bool askOverwrite) {
     if (!g_docCmdState.hooks.saveTextFile)
-        return setError(kErrCancelled), 0;
+        return reportCmdNotAvailable(), 0;
     return g_docCmdState.hooks.saveTextFile(name.c_str(), format == kSaveFmtAscii, codeSet, askOverwrite);
 }
 

@@ -2,6 +2,7 @@
 
 #include "storage/path_parts.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
@@ -19,6 +20,18 @@ constexpr const char* kDefaultBase = "/usr/qelx";
 // The variable's value, or nullptr when unset. An empty value counts as set, as getenv says.
 const char* envValue(const char* name) {
     return std::getenv(name);
+}
+
+// The installation directory "qelx" beside the running program, when it holds a settings file.
+std::string installDirBesideProgram() {
+    std::array<char, 4096> self{};
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n <= 0)
+        return {};
+    std::string dir(self.data(), static_cast<std::size_t>(n));
+    dir.erase(dir.find_last_of('/') + 1);
+    dir += "qelx";
+    return access((dir + "/sys/qel.cfg").c_str(), R_OK) == 0 ? dir : std::string();
 }
 
 std::string passwordHomeDir() {
@@ -72,7 +85,10 @@ void resetDirTable() {
 void initInstallDirs() {
     DirTable table;
     const char* baseEnv = envValue("QELDIR");
-    std::string base = std::string(baseEnv ? baseEnv : kDefaultBase) + "/";
+    std::string base = baseEnv ? std::string(baseEnv) : installDirBesideProgram();
+    if (base.empty())
+        base = kDefaultBase;
+    base += "/";
     addDirSlash(base);
 
     auto fromEnv = [&](const char* name, const char* below) {

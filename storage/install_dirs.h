@@ -28,7 +28,8 @@ extern DirTable g_dirTable;
 // Empties the table (as before start-up).
 void resetDirTable();
 
-// Fills the table from QELDIR (default "/usr/qelx"), QELSYSDIR, QELFONTDIR, QELDICDIR, QELDRVDIR,
+// Fills the table from QELDIR (unset: the directory "qelx" beside the program when it holds
+// "sys/qel.cfg", else "/usr/qelx"), QELSYSDIR, QELFONTDIR, QELDICDIR, QELDRVDIR,
 // QELUSERDIR, QELHOMEDIR, QELTMPDIR, QELIMGDIR and QELIMAGEPATH. The user directory defaults to
 // the home directory of the user's password entry followed by "/.qel" (HOME is not read) and is
 // created, private, when missing. The temporary directory is the configured one when it is a

@@ -1,18 +1,24 @@
 #include "ui/command_dispatch.h"
 
+#include "core/code_pass.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/doc_windows.h"
+#include "core/editor_services.h"
 #include "core/edit_state.h"
 #include "core/error_state.h"
 #include "core/johab_literal.h"
 #include "core/keyboard_macro.h"
 #include "core/main_loop.h"
+#include "core/page_table.h"
 #include "core/scrap.h"
 #include "core/sel_text.h"
+#include "core/sub_text.h"
 #include "core/text_tools.h"
+#include "render/view_services.h"
 #include "storage/config.h"
 #include "storage/doc_commands.h"
+#include "storage/doc_password.h"
 #include "ui/about_box.h"
 #include "ui/editor_modes.h"
 #include "ui/help_topics.h"
@@ -72,14 +78,6 @@ void resetCommandDispatch() {
     g_menuHandlers = kDefaultMenuHandlers;
 }
 
-const char* cmdNotAvailableText() {
-    return "이 명령은 아직 쓸 수 없습니다"_jh;
-}
-
-void reportCmdNotAvailable() {
-    setCustomError(cmdNotAvailableText());
-}
-
 bool runCmdKey(KeyCode key) {
     if (runMenuBar(key)) {
         const int menu = g_menuChoice.menu;
@@ -135,6 +133,40 @@ void programMenuCmd() {
     }
 }
 
+// The password command of the current window; a view-only run or a read-only document keeps its
+// password.
+void setDocPasswordCmd() {
+    if (isReadOnlyState())
+        return;
+    if (changeDocPassword(curDocSlot().password))
+        setDocModified(kDocModified);
+}
+
+// Document protection: turning it on offers to save first, and Esc there leaves it off.
+void toggleDocProtection() {
+    if (isMailMode())
+        return;
+    DocSlot& slot = curDocSlot();
+    const bool on = slot.pageSetup.readOnly == 0;
+    slot.pageSetup.readOnly = on ? 1 : 0;
+    if (on && !confirmSaveDoc()) {
+        slot.pageSetup.readOnly = 0;
+        return;
+    }
+    slot.readOnly = on || slot.notWritable;
+    setReadOnlyMode(slot.readOnly);
+}
+
+// The code pass over the text being edited with the given flags, and the pages laid out again.
+void refreshTextCodes(int flags) {
+    ParaNode* top = g_editState.curText;
+    if (!top)
+        return;
+    refreshCodes(top, flags, kTextTopLevel, 0);
+    markPagesDirty(top, 0);
+    invalidateView(kRepaintView, nullptr, 0);
+}
+
 void fileMenuCmd() {
     if (!isCommandItem())
         return;
@@ -156,6 +188,14 @@ void fileMenuCmd() {
         break;
     case 4:
         saveDocCmd(kSaveHowAs);
+        break;
+    case 6:
+        if (g_menuChoice.sub == 1)
+            setDocPasswordCmd();
+        else if (g_menuChoice.sub == 3)
+            toggleDocProtection();
+        else
+            reportCmdNotAvailable();
         break;
     case 15:
         quitCmd();
@@ -190,6 +230,8 @@ void inputMenuCmd() {
         macroCmd(c.sub);
     else if (c.item == 9)
         caseConvCmd();
+    else if (c.item == 12 && c.sub == 3)
+        refreshTextCodes(kPassForce | kPassRefreshDates);
     else
         reportCmdNotAvailable();
 }
@@ -204,7 +246,20 @@ void shapeMenuCmd() {
 }
 
 void layoutMenuCmd() {
-    notAvailableMenuCmd();
+    if (!isCommandItem())
+        return;
+    const MenuChoice& c = g_menuChoice;
+    if (c.item == 0 || c.item == 1)
+        editHeaderFooter(c.item, true);
+    else if (c.item == 2 && (c.sub == 0 || c.sub == 1))
+        editFootnote(c.sub, true);
+    else if (c.item == 2 && c.sub == 3)
+        refreshTextCodes(kPassForce | kPassSwapNotes);
+    else if (c.item == 2 && c.sub == 5) {
+        if (g_docWindows.editCtx == kEditMainText)
+            editHiddenComment(true);
+    } else
+        reportCmdNotAvailable();
 }
 
 void frameMenuCmd() {

@@ -3,6 +3,7 @@
 // sub-item from MenuChoice. Commands whose code is not there yet all end in one report.
 #pragma once
 
+#include "core/error_state.h"
 #include "ui/key_code.h"
 
 #include <array>
@@ -35,12 +36,10 @@ inline constexpr KeyCode kEchoKey = 802;
 // and the table editor hand it every key they do not handle themselves.
 bool runCmdKey(KeyCode key);
 
-// The one answer of every command that cannot run yet: a message through the error reporter.
-void reportCmdNotAvailable();
-const char* cmdNotAvailableText();
-
 void programMenuCmd();
 void fileMenuCmd();
+// The password command of the current window (file menu, item 6, sub-item 1).
+void setDocPasswordCmd();
 void editMenuCmd();
 void inputMenuCmd();
 void shapeMenuCmd();

@@ -2,6 +2,9 @@
 
 #include "core/doc_slot.h"
 #include "core/johab_literal.h"
+#include "storage/config.h"
+#include "storage/doc_commands.h"
+#include "storage/doc_format.h"
 #include "storage/fd_io.h"
 #include "storage/file_system.h"
 #include "storage/install_dirs.h"
@@ -118,39 +121,54 @@ bool isManualDoc(const std::string& name) {
     return !dir.empty() && name.compare(0, dir.size(), dir) == 0;
 }
 
+ReadingSettings currentReadingSettings() {
+    ReadingSettings settings;
+    settings.guideLines = g_config.get(cfg::kGuideLines);
+    settings.pageOutline = g_config.get(cfg::kPageOutline);
+    settings.zoom = g_config.get(cfg::kZoom);
+    settings.marksShown = g_config.get(cfg::kMarksShown);
+    settings.enterTables = g_config.get(cfg::kEnterTables);
+    return settings;
+}
+
+void applyReadingSettings(const ReadingSettings& settings) {
+    g_config.set(cfg::kGuideLines, settings.guideLines);
+    g_config.set(cfg::kPageOutline, settings.pageOutline);
+    g_config.set(cfg::kZoom, settings.zoom);
+    g_config.set(cfg::kMarksShown, settings.marksShown);
+    g_config.set(cfg::kEnterTables, settings.enterTables);
+}
+
 void keepReadingState() {
     const std::string name = curDocSlot().fileName.data();
     if (isManualDoc(name))
         return;
     g_manual.keptDoc = name;
-    if (auto hook = g_manual.hooks.saveReadingSettings)
-        hook();
+    g_manual.keptSettings = currentReadingSettings();
+    applyReadingSettings(ReadingSettings{});
     g_manual.changed = true;
 }
 
 void restoreReadingState() {
     if (g_manual.keptDoc.empty())
         return;
-    if (!g_manual.hooks.openDoc) {
-        reportCmdNotAvailable();
-        return;
-    }
-    g_manual.hooks.openDoc(g_manual.keptDoc);
-    if (auto hook = g_manual.hooks.restoreReadingSettings)
-        hook();
+    if (openDocCmd(g_manual.keptDoc.c_str()))
+        applyReadingSettings(g_manual.keptSettings);
     g_manual.keptDoc.clear();
 }
 
+// The contents document replaces the current one; a missing manual leaves the document alone.
 void openContents() {
-    ManualHooks& hooks = g_manual.hooks;
-    if (!hooks.openDoc) {
-        reportCmdNotAvailable();
+    const std::string path = getManualDocPath();
+    if (!fileExists(path)) {
+        setErrorFileName(path.c_str());
+        setError(kErrFileMissing);
         return;
     }
-    if (hooks.confirmSaveDoc && !hooks.confirmSaveDoc())
+    if (!confirmSaveDoc())
         return;
     keepReadingState();
-    if (hooks.openDoc(getManualDocPath()))
+    if (loadDocDirect(path.c_str(), kLoadOpen))
         setDocModified(kDocSaved);
 }
 

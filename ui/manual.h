@@ -19,22 +19,20 @@ inline constexpr int kManualDirHelpTopic = 788;
 // "QEL Manual Config V1.00 " and the bytes 1A 01 02 03 04 05.
 extern const std::array<uint8_t, kManualSigSize> kManualCfgSignature;
 
-// Services of modules still to come; a null member makes its choice report that it is not
-// available.
-struct ManualHooks {
-    bool (*confirmSaveDoc)() = nullptr; // false: the user refused
-    bool (*openDoc)(const std::string& path) = nullptr;
-    // The reading settings (guide lines, page outline, zoom, code marks, table entering): saved and
-    // set for reading, and put back.
-    void (*saveReadingSettings)() = nullptr;
-    void (*restoreReadingSettings)() = nullptr;
+// The view settings a reader of the manual gets, kept while the manual is open.
+struct ReadingSettings {
+    uint8_t guideLines = 0;
+    uint8_t pageOutline = 0;
+    int16_t zoom = 100;
+    uint8_t marksShown = 0;
+    uint8_t enterTables = 1;
 };
 
 struct ManualState {
     std::string dir; // the manual directory; empty: the installation's default
     bool changed = false;
-    std::string keptDoc; // the document open before the manual; empty when none
-    ManualHooks hooks;
+    std::string keptDoc;            // the document open before the manual; empty when none
+    ReadingSettings keptSettings{}; // the settings in force before the manual
 };
 
 extern ManualState g_manual;

@@ -268,6 +268,10 @@ bool clickToolbox(int x, int y) {
     return true;
 }
 
+bool clickToolboxArea(int x, int y) {
+    return clickToolbox(x, y) || isInToolboxBand(x, y);
+}
+
 int askZoomKind() {
     const int sub = findSubMenu(kZoomMenu, kZoomItem);
     if (sub < 0)

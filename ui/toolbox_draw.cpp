@@ -115,6 +115,12 @@ void redrawToolbox() {
     drawToolbox(0);
 }
 
+bool isInToolboxBand(int x, int y) {
+    const int top = toolboxTop();
+    return isShown() && g_toolbox.count > 0 && x >= 0 && x < g_graphics.screen.width && y >= top &&
+           y < top + getToolboxRows() * kToolboxRowHeight;
+}
+
 int findToolboxButton(int x, int y) {
     const ToolboxState& t = g_toolbox;
     if (!isShown())

@@ -11,6 +11,7 @@
 #include "core/main_loop.h"
 #include "core/para_edit.h"
 #include "core/payloads.h"
+#include "core/scrap.h"
 #include "core/sub_text.h"
 #include "core/typing.h"
 #include "core/undelete.h"
@@ -20,11 +21,15 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/page_setup.h"
+#include "render/print/print_preview.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
+#include "storage/doc_password.h"
+#include "storage/doc_writer.h"
 #include "storage/file_ui_hooks.h"
 #include "storage/install_dirs.h"
+#include "storage/typed_file.h"
 #include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
 #include "ui/auto_switch.h"
@@ -32,15 +37,22 @@
 #include "ui/editor_modes.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
+#include "ui/manual.h"
 #include "ui/menu_bar.h"
 #include "ui/message_box.h"
 #include "ui/popup_box.h"
 #include "ui/rect.h"
 #include "ui/status_line_hooks.h"
+#include "ui/toolbox.h"
+#include "ui/x11/x_front_end.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
 
 #include <filesystem>
 #include <memory>
@@ -118,6 +130,7 @@ protected:
     }
 
     static void resetEditorState() {
+        resetManual();
         resetMainLoop();
         resetKeyInput();
         resetInputMethod();
@@ -179,6 +192,20 @@ protected:
         std::vector<std::string> texts;
         for (int i = 0; i < count; ++i)
             texts.push_back("paragraph " + std::to_string(i) + " of a long document");
+        installDoc(texts);
+    }
+
+    // F10 reaches the menus only while the bar is shown.
+    static void showMenuBar() {
+        g_keyInput.options.menuBarShown = true;
+        calcTextWin();
+        redrawScreen();
+    }
+
+    static void installLines(const std::vector<std::string>& texts) { installDoc(texts); }
+
+    // A document of these paragraphs, laid out and paginated, the cursor at its start.
+    static void installDoc(const std::vector<std::string>& texts) {
         ParaNode* head = test::makeRing(texts);
         freeParaList(curDocSlot().paraList, kOwnerDocument);
         curDocSlot().paraList = head;
@@ -405,6 +432,480 @@ TEST_F(MainLoopTest, WindowResizeLeavesAHeaderAndLaysTheScreenOutAgain) {
     EXPECT_EQ(g_docView.width, 400);
     EXPECT_EQ(g_editState.viewWidth, 400 * kUnitsPerPixel);
     EXPECT_FALSE(isRepaintPending()) << "the screen was drawn again";
+}
+
+// What reaches the loop from the mouse and from other programs: pasted selections, clicks in the
+// text, the toolbox's buttons and list, and the right button on the toolbox.
+class MainLoopPointerTest : public MainLoopTest {
+protected:
+    static constexpr int kPreviewCmd = 4; // the toolbox's screen-print command
+
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        setCurrentKeyboard(kKbdEnglish);
+    }
+    void TearDown() override {
+        resetToolbox();
+        g_xFrontEnd.pasteBytes.clear();
+        MainLoopTest::TearDown();
+    }
+
+    // The toolbox with its default buttons, shown above the text.
+    void showToolbox() {
+        g_config.set(cfg::kToolbox, 1);
+        setToolboxDefaults(kToolboxDefaultCount);
+        calcTextWin();
+        redrawScreen();
+    }
+
+    // The screen pixel at which the caret stands for a text position.
+    static std::pair<int, int> caretPixel(ParaNode* para, int index) {
+        setCursor(para, index);
+        scrollToCursor();
+        const DocView& view = g_docView;
+        return {view.x + g_editState.caretScreenX / kUnitsPerPixel, view.y + g_editState.caretScreenY / kUnitsPerPixel};
+    }
+
+    static ParaNode* paraAt(int n) {
+        ParaNode* para = g_editState.curText;
+        for (int i = 0; i < n; ++i)
+            para = para->next;
+        return para;
+    }
+};
+
+TEST_F(MainLoopPointerTest, SelectionTextArrivingIsPastedAtTheCursor) {
+    keys().text("ab").key(XK_Left);
+    g_xFrontEnd.pasteBytes = "한글 text";
+    keys().selectionReady();
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "a한글 textb");
+    EXPECT_NE(g_errorState.code, kErrCustom) << "the paste was refused";
+}
+
+// A press on the text where the caret of a position is drawn puts the cursor there: the pick is
+// the inverse of the caret's placement, on the first page and on one scrolled into view.
+TEST_F(MainLoopPointerTest, ClickInTheTextPlacesTheCursorWhereItsCaretIsDrawn) {
+    makeLongDoc(120);
+    struct Case {
+        int para;
+        int index;
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 5}, Case{1, 12}, Case{3, 30}, Case{100, 9}, Case{101, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "paragraph " << c.para << " index " << c.index);
+        ParaNode* para = paraAt(c.para);
+        // The view shows the target's page; the cursor starts elsewhere on it.
+        const auto [x, y] = caretPixel(para, c.index);
+        setCursor(c.para > 50 ? paraAt(c.para - 1) : paraAt(c.para + 2), 1);
+        scrollToCursor();
+        redrawCurWin();
+        keys().click(x + 1, y + 2);
+        quitAnswering(0);
+        runLoop();
+        EXPECT_EQ(g_editState.cursorPara, para);
+        EXPECT_EQ(g_editState.cursorIndex, c.index);
+    }
+}
+
+TEST_F(MainLoopPointerTest, ClickPastALineEndPutsTheCursorAtItsEndAndTypingGoesThere) {
+    installDoc({"first", "second", "third"});
+    const int y = caretPixel(paraAt(1), 3).second;
+    setCursor(paraAt(0), 0);
+    scrollToCursor();
+    redrawCurWin();
+    keys().click(g_docView.x + g_docView.width - 4, y + 2).text("!");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "first\nsecond!\nthird");
+}
+
+TEST_F(MainLoopPointerTest, ClickBelowTheTextPutsTheCursorOnTheLastLine) {
+    installDoc({"one", "two"});
+    redrawCurWin();
+    keys()
+        .click(g_docView.x + 2 + (g_pageGeom.viewLeft - g_docView.scrollX) / kUnitsPerPixel,
+               g_docView.y + g_docView.height - 3)
+        .text("<");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "one\n<two");
+}
+
+TEST_F(MainLoopPointerTest, AltEscListsTheToolboxAndRunsTheChosenButton) {
+    showToolbox();
+    ASSERT_TRUE(setScrapText(test::unitsOf("xyz").data(), 3));
+    // Down seven times: the eighth default button, paste.
+    keys().key(XK_Escape, kModAlt);
+    for (int i = 0; i < 7; ++i)
+        keys().key(XK_Down);
+    keys().key(XK_Return);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "xyz");
+}
+
+// Every default button, pressed with the mouse through the loop, reaches the handler of its menu
+// command.
+TEST_F(MainLoopPointerTest, EachToolboxButtonRunsItsMenuCommand) {
+    showToolbox();
+    static std::vector<std::array<int, 3>> reached;
+    reached.clear();
+    for (auto& handler : g_menuHandlers)
+        handler = [] { reached.push_back({g_menuChoice.menu, g_menuChoice.item, g_menuChoice.sub}); };
+    const ToolboxState& t = g_toolbox;
+    ASSERT_EQ(t.count, kToolboxDefaultCount);
+    for (int j = 0; j < t.count; ++j) {
+        const ToolboxEntry& e = t.entries[static_cast<std::size_t>(j)];
+        if (e.cmd != kPreviewCmd)
+            keys().click(e.x + 10, e.y + 10);
+    }
+    quitAnswering(0);
+    g_menuHandlers[1] = [] {
+        reached.push_back({g_menuChoice.menu, g_menuChoice.item, g_menuChoice.sub});
+        if (g_menuChoice.item == 15)
+            g_mainLoop.quit = true;
+    };
+    mainLoop();
+    EXPECT_TRUE(keys().empty());
+
+    // Without a marked block copy and cut are greyed out in the menus, and without dictionaries
+    // the language tools: their buttons do nothing either.
+    const std::vector<std::array<int, 2>> greyed = {{2, 1}, {2, 2}, {8, 0}, {8, 2}, {8, 3}};
+    std::vector<std::array<int, 3>> expected;
+    for (int j = 0; j < t.count; ++j) {
+        const ToolboxCmd& cmd = toolboxCmdTable()[static_cast<std::size_t>(t.entries[static_cast<std::size_t>(j)].cmd)];
+        if (t.entries[static_cast<std::size_t>(j)].cmd == kPreviewCmd)
+            continue;
+        if (std::find(greyed.begin(), greyed.end(), std::array<int, 2>{cmd.menu, cmd.item}) != greyed.end()) {
+            EXPECT_FALSE(isMenuItemEnabled(cmd.menu, cmd.item)) << cmd.menu << "," << cmd.item;
+            continue;
+        }
+        expected.push_back({cmd.menu, cmd.item, cmd.sub});
+    }
+    expected.push_back({1, 15, 0}); // Alt+X
+    ASSERT_EQ(reached.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(reached[i][0], expected[i][0]) << "button " << i;
+        EXPECT_EQ(reached[i][1], expected[i][1]) << "button " << i;
+        if (expected[i][2] >= 0) {
+            EXPECT_EQ(reached[i][2], expected[i][2]) << "button " << i;
+        }
+    }
+}
+
+// The screen-print button opens the print preview: its Ctrl+P key reaches the preview's printer
+// set-up, and Esc comes back to the text.
+TEST_F(MainLoopPointerTest, PreviewButtonOpensThePrintPreview) {
+    installDoc({"a page to preview"});
+    showToolbox();
+    static int printerSetups = 0;
+    printerSetups = 0;
+    setPreviewHooks(PreviewHooks{nullptr, [] { ++printerSetups; }});
+    const ToolboxState& t = g_toolbox;
+    const auto* button = std::find_if(t.entries.begin(), t.entries.begin() + t.count,
+                                      [](const ToolboxEntry& e) { return e.cmd == kPreviewCmd; });
+    ASSERT_NE(button, t.entries.begin() + t.count);
+    keys().click(button->x + 10, button->y + 10);
+    keys().pause(kSettleMs).key(XK_p, kModCtrl).key(XK_Escape).text("x");
+    quitAnswering(1);
+    runLoop();
+    setPreviewHooks(PreviewHooks{});
+    EXPECT_EQ(printerSetups, 1);
+    EXPECT_EQ(docText(0), "xa page to preview");
+}
+
+TEST_F(MainLoopPointerTest, RightButtonOnTheToolboxOpensItsEditor) {
+    showToolbox();
+    const ToolboxEntry first = g_toolbox.entries[0];
+    // In the editor: Del drops the first entry, Enter leaves and the question keeps the change.
+    keys().mouse(kEvButton3Press, first.x + 5, first.y + 5);
+    keys().pause(kSettleMs).key(XK_Delete).key(XK_Return).pause(kSettleMs).key(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(g_toolbox.count, kToolboxDefaultCount - 1);
+    EXPECT_NE(g_toolbox.entries[0].cmd, first.cmd);
+}
+
+TEST_F(MainLoopPointerTest, RightButtonOnTheTextIsEscAndOpensNothing) {
+    showToolbox();
+    keys().text("ab");
+    keys().mouse(kEvButton3Press, g_docView.x + 20, g_docView.y + 40);
+    keys().text("c");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "abc");
+    EXPECT_EQ(g_toolbox.count, kToolboxDefaultCount);
+}
+
+// Every menu command, run with Esc to hand, either works or says it is not available. Those that
+// say so are listed here: each waits for a subsystem still to be built, and a command built since
+// fails this test until it leaves the list.
+TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
+    keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
+    // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
+    const std::vector<std::array<int, 3>> unbuilt = {
+        // Program menu: program information, tips, keyboard view, calendar, calculator, phone
+        // book, add-ons, keyboard settings.
+        {0, 3, -1},
+        {0, 4, -1},
+        {0, 5, -1},
+        {0, 6, -1},
+        {0, 7, -1},
+        {0, 8, -1},
+        {0, 9, -1},
+        {0, 11, -1},
+        // Document menu: summary dialog, statistics, finder, file manager, terminal, print dialogs,
+        // printer set-up, fax.
+        {1, 6, 0},
+        {1, 6, 2},
+        {1, 7, -1},
+        {1, 8, -1},
+        {1, 9, -1},
+        {1, 11, -1},
+        {1, 12, -1},
+        {1, 13, -1},
+        {1, 14, -1},
+        // Edit menu: search and replace, going to a line or page, bookmarks.
+        {2, 6, -1},
+        {2, 7, -1},
+        {2, 8, -1},
+        {2, 9, -1},
+        {2, 10, -1},
+        {2, 12, -1},
+        {2, 13, -1},
+        {2, 14, -1},
+        {2, 15, -1},
+        // Input menu: keyboard dialogs, macro editor, line drawing, code table, overlapping
+        // characters, outline numbers, date, time and file-name codes.
+        {3, 0, -1},
+        {3, 1, -1},
+        {3, 4, 2},
+        {3, 6, -1},
+        {3, 7, -1},
+        {3, 8, -1},
+        {3, 11, -1},
+        {3, 12, 0},
+        {3, 12, 1},
+        {3, 12, 2},
+        {3, 12, 4},
+        // Shape menu: every formatting dialog and the page set-up.
+        {4, 0, -1},
+        {4, 1, -1},
+        {4, 2, -1},
+        {4, 3, -1},
+        {4, 5, -1},
+        {4, 6, -1},
+        {4, 7, -1},
+        {4, 8, -1},
+        {4, 10, -1},
+        // Layout menu: footnote layout, note lists, number and hide codes, block protection,
+        // breaks, columns.
+        {5, 2, 2},
+        {5, 2, 4},
+        {5, 3, -1},
+        {5, 4, -1},
+        {5, 5, -1},
+        {5, 6, -1},
+        {5, 8, -1},
+        {5, 9, -1},
+        {5, 10, -1},
+        // Frame menu: the embedded objects.
+        {6, 0, -1},
+        {6, 1, -1},
+        {6, 2, -1},
+        {6, 3, -1},
+        {6, 4, -1},
+        {6, 5, -1},
+        {6, 7, -1},
+        {6, 8, -1},
+        {6, 9, -1},
+        {6, 10, -1},
+        // Tools menu: the language and office tools.
+        {8, 0, -1},
+        {8, 1, -1},
+        {8, 2, -1},
+        {8, 3, -1},
+        {8, 4, -1},
+        {8, 6, -1},
+        {8, 7, -1},
+        {8, 8, -1},
+        {8, 9, -1},
+        {8, 10, -1},
+        {8, 11, -1},
+        {8, 12, -1},
+        {8, 13, -1},
+        {8, 14, -1},
+        // Options menu, but for the toolbox.
+        {9, 0, -1},
+        {9, 1, -1},
+        {9, 2, -1},
+        {9, 3, -1},
+        {9, 4, -1},
+        {9, 6, -1},
+        {9, 7, -1},
+        // Hot-key commands: positions and marks, edit screen only, code page.
+        {10, 0, -1},
+        {10, 1, -1},
+        {10, 2, -1},
+        {10, 3, -1},
+        {10, 4, -1},
+        {10, 5, -1},
+        {10, 6, -1},
+        {10, 7, -1},
+        {10, 8, -1},
+        {10, 9, -1},
+        {10, 10, -1},
+        {10, 11, -1},
+    };
+    auto listed = [&](int menu, int item, int sub) {
+        return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {
+            return u[0] == menu && u[1] == item && (u[2] == -1 || u[2] == sub);
+        });
+    };
+    for (int menu = 0; menu < 11; ++menu) {
+        for (int item = 0; item < menuItemCount(menu); ++item) {
+            const int sub = findSubMenu(menu, item);
+            const int subs = sub < 0 ? 1 : g_menuBar.subMenus[static_cast<std::size_t>(sub)].count;
+            for (int s = 0; s < subs; ++s) {
+                resetErrorState();
+                keys().clear();
+                g_menuChoice = MenuChoice{menu, item, s};
+                g_menuHandlers[static_cast<std::size_t>(menu)]();
+                const bool notAvailable = g_errorState.code == kErrCustom &&
+                                          std::string(g_errorState.customText.data()) == cmdNotAvailableText();
+                EXPECT_EQ(notAvailable, listed(menu, item, s))
+                    << (notAvailable ? "not available: " : "built now: ") << menu << "," << item << "," << s;
+                while (openPopupCount() > 0)
+                    closePopup();
+                if (g_docWindows.editCtx != kEditMainText)
+                    leaveSubText(false);
+                g_mainLoop.quit = false;
+            }
+        }
+    }
+}
+
+// The keys of the editing table whose commands belong to subsystems still to come, and only they,
+// say that they are not available.
+TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
+    keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
+    // F9, Alt+F9 and Ctrl+F9: Hanja; Alt+keypad centre: pointer mode; Shift+F5: table cells.
+    const std::vector<KeyCode> unbuilt = {323, 368, 584, 344, 358};
+    for (int i = 0; i < kEditKeyCount; ++i) {
+        const KeyCode key = EditKeyTable[static_cast<std::size_t>(i)].key;
+        resetErrorState();
+        keys().clear();
+        ASSERT_TRUE(runKeyTable(key, kEditKeyCount));
+        const bool notAvailable =
+            g_errorState.code == kErrCustom && std::string(g_errorState.customText.data()) == cmdNotAvailableText();
+        const bool listed = std::find(unbuilt.begin(), unbuilt.end(), key) != unbuilt.end();
+        EXPECT_EQ(notAvailable, listed) << "key " << key;
+        endBlockMode();
+        while (openPopupCount() > 0)
+            closePopup();
+    }
+}
+
+// Ctrl+D cuts and Ctrl+F copies the cursor's line into the scrap, each adding to what it holds;
+// Ctrl+S empties it.
+TEST_F(MainLoopTest, LineCutAndCopyCollectLinesAndCtrlSEmptiesTheScrap) {
+    setCurrentKeyboard(kKbdEnglish);
+    installLines({"line one", "line two", "line three", "line four"});
+    keys().key(XK_d, kModCtrl).key(XK_d, kModCtrl); // cut the first two lines
+    keys().key(XK_f, kModCtrl);                     // copy "line three", which stays
+    keys().key(XK_Next, kModCtrl).key(XK_v, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "line three\nline fourline one\nline two\nline three");
+
+    // The paste left the cursor where it began: nothing more is pasted there.
+    keys().key(XK_s, kModCtrl).key(XK_v, kModCtrl).text("!");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_TRUE(isScrapEmpty());
+    EXPECT_EQ(docText(0), "line three\nline four!line one\nline two\nline three");
+}
+
+// The document menu's password and protection items, reached by the menu keys.
+TEST_F(MainLoopTest, PasswordAndProtectionItemsOfTheDocumentMenu) {
+    setCurrentKeyboard(kKbdEnglish);
+    showMenuBar();
+    // F10 opens the program menu; Right to the document menu, five steps down to its document
+    // information item (the separator is passed over), into its sub-menu.
+    // The bar reopens where it was left: each run starts from the first menu again.
+    auto openInfoMenu = [&] {
+        g_menuBar.current = 0;
+        g_menuBar.menus[1].current = 0;
+        g_menuBar.subMenus[static_cast<std::size_t>(findSubMenu(1, 6))].current = 0;
+        keys().key(XK_F10).key(XK_Right);
+        for (int i = 0; i < 5; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return);
+    };
+    openInfoMenu();
+    keys().key(XK_Down).key(XK_Return); // the password
+    keys().pause(kSettleMs).text("secret7\r").pause(kSettleMs).text("secret7\r");
+    quitAnswering(1);
+    runLoop();
+    const DocPassword& pw = curDocSlot().password;
+    EXPECT_NE(pw.marker, 0);
+    EXPECT_EQ(test::textOf(pw.text.data(), 7), "secret7");
+    EXPECT_EQ(curDocSlot().modified, kDocModified);
+
+    // Protection asks to save a changed document; Esc there leaves it unprotected.
+    openInfoMenu();
+    keys().key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+    keys().text("a");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_FALSE(curDocSlot().readOnly);
+    EXPECT_EQ(docText(0), "a");
+
+    // A saved document is protected at once: typing does nothing more.
+    curDocSlot().modified = kDocSaved;
+    openInfoMenu();
+    keys().key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
+    keys().text("b");
+    quitAnswering(0);
+    runLoop();
+    EXPECT_TRUE(curDocSlot().readOnly);
+    EXPECT_EQ(curDocSlot().pageSetup.readOnly, 1u);
+    EXPECT_EQ(docText(0), "a");
+}
+
+// The manual's contents replace the document for reading, with the reading settings; its third
+// choice brings the document and the settings back.
+TEST_F(MainLoopTest, ManualOpensItsContentsAndReturnsToTheDocument) {
+    setCurrentKeyboard(kKbdEnglish);
+    showMenuBar();
+    const std::filesystem::path manual = m_user / "manual";
+    std::filesystem::create_directories(manual);
+    installDoc({"the manual"});
+    ASSERT_EQ(saveDocFile((manual / "content.qel").c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    installDoc({"my work"});
+    const std::string work = (m_user / "work.qel").string();
+    ASSERT_EQ(saveDocFile(work.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    std::snprintf(curDocSlot().fileName.data(), curDocSlot().fileName.size(), "%s", work.c_str());
+    g_dirTable.manualPath = manual.string(); // the installation's manual
+    g_config.set(cfg::kZoom, 150);
+    g_config.set(cfg::kGuideLines, 1);
+
+    // The program menu's third item, then the manual menu's hot key; the bar reopens at the
+    // program menu's last item.
+    keys().key(XK_F10).key(XK_Down).key(XK_Down).key(XK_Return).pause(kSettleMs).text("c");
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(docText(0), "the manual");
+    EXPECT_EQ(g_config.get(cfg::kZoom), 100);
+    EXPECT_EQ(g_config.get(cfg::kGuideLines), 0);
+
+    keys().key(XK_F10).key(XK_Return).pause(kSettleMs).text("b");
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(docText(0), "my work");
+    EXPECT_EQ(g_config.get(cfg::kZoom), 150);
+    EXPECT_EQ(g_config.get(cfg::kGuideLines), 1);
 }
 
 } // namespace
