@@ -154,7 +154,7 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
         session.settle();
         session.keys({"alt+s"});
         session.settle();
-        session.type(saved, 20);
+        session.type("greeting.qel", 20); // the program runs in the work directory
         // Enter moves from the name to the title field; Enter in the title field saves.
         session.keys({"Return"});
         session.settle();

@@ -4,6 +4,7 @@
 #include "core/johab_literal.h"
 #include "storage/install_dirs.h"
 #include "tests/render/font_fixture.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,8 @@ TEST_F(FontDriverTest, UnknownDriverFilesAndFailingInitialisersRegisterNothing) 
 class FontMessageTest : public FontFixture {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() / ("qel-fontmsg-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_dir);
+        m_dir = qel::testing::makePrivateDir("fontmsg");
+        ASSERT_FALSE(m_dir.empty());
         resetDirTable();
         g_dirTable.dirs[kDirUser] = m_dir.string() + "/";
         FontFixture::SetUp();
@@ -117,7 +118,7 @@ protected:
     void TearDown() override {
         FontFixture::TearDown();
         resetDirTable();
-        std::filesystem::remove_all(m_dir);
+        qel::testing::removePrivateDir(m_dir.string());
     }
     std::string messages() {
         std::ifstream in(m_dir / "kvofont.msg", std::ios::binary);

@@ -12,6 +12,7 @@
 #include "storage/filter_cmd.h"
 #include "storage/install_dirs.h"
 #include "storage/temp_registry.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -95,9 +96,8 @@ inline const char* const kDirVariables[] = {"QELDIR",     "QELSYSDIR",  "QELFONT
 class StorageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qelstore-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = qel::testing::makePrivateDir("store");
+        ASSERT_FALSE(m_root.empty());
         m_oldCwd = std::filesystem::current_path();
         for (const char* name : kDirVariables)
             m_env.set(name, std::nullopt);
@@ -109,9 +109,7 @@ protected:
     }
     void TearDown() override {
         std::filesystem::current_path(m_oldCwd);
-        std::error_code ignored;
-        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(m_root, ignored);
+        qel::testing::removePrivateDir(m_root);
         resetAll();
     }
     static void resetAll() {

@@ -5,6 +5,7 @@
 #include "core/johab_literal.h"
 #include "storage/config.h"
 #include "storage/typed_file.h"
+#include "tests/support/private_dir.h"
 #include "tests/ui/toolkit_fixture.h"
 #include "ui/command_dispatch.h"
 #include "ui/menu_bar.h"
@@ -43,14 +44,13 @@ protected:
         resetConfig();
         resetToolbox();
         resetCommandDispatch();
-        char dir[] = "/tmp/qel-qtb-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = std::string(dir) + "/";
+        m_dir = qel::testing::makePrivateDir("qtb");
+        ASSERT_FALSE(m_dir.empty());
+        m_dir += "/";
         m_path = m_dir + "test.qtb";
     }
     void TearDown() override {
-        std::remove(m_path.c_str());
-        std::remove(m_dir.c_str());
+        qel::testing::removePrivateDir(m_dir);
         resetToolbox();
         resetCommandDispatch();
         resetConfig();
