@@ -146,7 +146,7 @@ protected:
     std::string m_path;
 };
 
-TEST_F(FontCacheFileTest, SavedCacheHasTheDocumentedBytesAndLoadsBackInReverseOrder) {
+TEST_F(FontCacheFileTest, SavedCacheMatchesAnEncodingMadeHereAndLoadsBackInReverseOrder) {
     fillCache();
     std::vector<FileGlyph> saved = cachedGlyphs();
     ASSERT_EQ(saved.size(), 15u); // the Hanja glyphs of fonts 0 and 1 are one family's

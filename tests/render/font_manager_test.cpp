@@ -20,7 +20,9 @@ namespace {
 using namespace qel::testing;
 using namespace literals;
 
-TEST(CodeLangTest, ClassifiesByTheDocumentedBitTests) {
+// Bit 15 (and the blank) Hangul, bit 14 Hanja, none of bits 10-13 Latin, 0x1Fxx Japanese, up to
+// 0x1EFF other scripts, up to 0x37FF symbols, above that the user's own characters.
+TEST(CodeLangTest, ClassifiesByTheHighBitsOfTheCode) {
     struct Case {
         TextCode code;
         int language;

@@ -147,7 +147,7 @@ protected:
     std::map<std::string, FT_Face> m_faces;
 };
 
-TEST_F(InstalledFontsTest, EveryGroupHasTheDocumentedNamesAndEveryStyleFileOpens) {
+TEST_F(InstalledFontsTest, EveryGroupHasTheThreeStandardFaceNamesAndEveryStyleFileOpens) {
     for (int language = 0; language < kLanguageCount; ++language) {
         SCOPED_TRACE(language);
         for (const char* name : {"신명조"_jh, "명조"_jh, "고딕"_jh})

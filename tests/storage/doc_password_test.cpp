@@ -190,7 +190,7 @@ std::string probeWithKey(const Bytes& key) {
     return hexOf(Bytes(block, block + 8));
 }
 
-TEST_F(PasswordTest, KeyDerivationsGiveTheDocumentedKeys) {
+TEST_F(PasswordTest, KeyDerivationsFoldThePasswordIntoTheKey) {
     // "AB": bytes 41 00 42 00 fold to 82 00 84 00 00 00 00, spread seven bits to a key byte.
     setCipherKey(codes("AB").data());
     EXPECT_EQ(probeKey(), probeWithKey(hexBytes("8200208000000000")));

@@ -1,6 +1,7 @@
-// The toolbox: "qel.qtb" written and read back byte for byte (counts out of range and unknown
-// commands falling back as documented), buttons laid out in rows of screen width / 33, and a
-// scripted mouse click on a button running its menu command through the menu handler table.
+// The toolbox: "qel.qtb" written and read back byte for byte (a count out of range or a damaged
+// file giving the 23 default buttons, an unknown command kept as command 0), buttons laid out in
+// rows of screen width / 33, and a scripted mouse click on a button running its menu command
+// through the menu handler table.
 #include "core/doc_slot.h"
 #include "core/johab_literal.h"
 #include "storage/config.h"
@@ -75,7 +76,7 @@ protected:
     std::string m_path;
 };
 
-TEST_F(ToolboxTest, FileRoundTripsWithItsDocumentedLayout) {
+TEST_F(ToolboxTest, FileRoundTripsWithItsByteLayout) {
     setToolboxDefaults(3);
     g_toolbox.entries[1].cmd = 59;
     std::strcpy(g_toolbox.entries[1].name.data(), "x");

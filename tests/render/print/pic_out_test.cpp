@@ -365,7 +365,7 @@ void writePcxFile(const fs::path& path, int width, const std::vector<std::vector
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
-TEST_F(PicOutTest, PcxRowsAreRunLengthCodedAsDocumented) {
+TEST_F(PicOutTest, PcxRowsCodeRunsAndEscapeHighBytes) {
     struct RowCase {
         std::vector<uint8_t> row;
         std::vector<uint8_t> coded;
