@@ -19,6 +19,7 @@
 #include "render/page_setup.h"
 #include "render/view_state.h"
 #include "storage/install_dirs.h"
+#include "tests/support/private_dir.h"
 #include "ui/graphics.h"
 #include "ui/headless_front_end.h"
 #include "ui/memory_video.h"
@@ -36,7 +37,7 @@ namespace qel::bench {
 class InstalledFontScreen {
 public:
     InstalledFontScreen(const char* name, int width, int height)
-        : m_user(std::filesystem::temp_directory_path() / name), m_screen(width, height) {
+        : m_user(qel::testing::makePrivateDir(name)), m_screen(width, height) {
         std::filesystem::create_directories(m_user / "tmp");
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirTemp] = (m_user / "tmp").string() + "/";
@@ -59,7 +60,7 @@ public:
         stopVideo();
         closeVideo();
         resetGraphicsState();
-        std::filesystem::remove_all(m_user);
+        qel::testing::removePrivateDir(m_user.string());
     }
     InstalledFontScreen(const InstalledFontScreen&) = delete;
     InstalledFontScreen& operator=(const InstalledFontScreen&) = delete;

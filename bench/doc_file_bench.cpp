@@ -14,6 +14,7 @@
 #include "storage/doc_reader.h"
 #include "storage/doc_writer.h"
 #include "storage/install_dirs.h"
+#include "tests/support/private_dir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,8 +36,7 @@ void setUpModel() {
     if (ready)
         return;
     ready = true;
-    g_dir = std::filesystem::temp_directory_path() / ("qel-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(g_dir);
+    g_dir = qel::testing::makePrivateDir("bench");
     setenv("QELDIR", g_dir.c_str(), 1);
     setenv("QELUSERDIR", g_dir.c_str(), 1);
     setenv("QELTMPDIR", g_dir.c_str(), 1);
@@ -127,6 +127,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(g_dir);
+    qel::testing::removePrivateDir(g_dir);
     return 0;
 }

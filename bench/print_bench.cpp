@@ -67,7 +67,7 @@ double libreOfficeSeconds(const std::filesystem::path& dir, const std::string& t
 }
 
 void BM_BatchPrintPostScript(benchmark::State& state) {
-    bench::InstalledFontScreen screen("qel-print-bench", 640, 480);
+    bench::InstalledFontScreen screen("print-bench", 640, 480);
     g_config.set(cfg::kPageOutline, 1);
     g_config.set(cfg::kPrinterFile, "ps2.pdr");
     g_config.set(cfg::kOutputPort, kPortFile);

@@ -11,7 +11,7 @@ namespace {
 using namespace qel;
 
 void BM_RepaintPage(benchmark::State& state) {
-    bench::InstalledFontScreen screen("qel-render-bench", 1024, 768);
+    bench::InstalledFontScreen screen("render-bench", 1024, 768);
     g_config.set(cfg::kTextColour, 0);
     g_config.set(cfg::kBackgroundColour, 15);
     g_config.set(cfg::kPageOutline, 1);

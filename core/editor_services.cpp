@@ -5,6 +5,8 @@
 
 namespace qel {
 
+// Stand-ins until current frames, a growing line-drawing picture and outline numbering exist.
+
 void forgetCurFrame() {}
 
 bool openLineDrawRow() {

@@ -1,7 +1,7 @@
 // The window and numbering services the document model calls after an edit. The sub-text,
 // frame-size and window services are defined with the document windows (edit_ctx.cpp,
-// frame_size.cpp, win_frame.cpp); until outline numbering exists the bodies in
-// editor_services.cpp do the least the model needs: outline labels are empty.
+// frame_size.cpp, win_frame.cpp). Four are stand-ins in editor_services.cpp that do nothing yet:
+// outline numbering, the current frame and the growing line-drawing picture do not exist so far.
 #pragma once
 
 #include "core/text_code.h"
@@ -26,14 +26,18 @@ void drawRulersAtCursor();
 // Limits editing to the read-only keys (or lifts that); false when nothing changed, as under the
 // view-only option. Defined with the editing loop.
 bool setReadOnlyMode(bool readOnly);
-// Forgets the frame the cursor was on.
+// Meant to forget the frame the cursor was on. A stand-in: no frame is remembered as current
+// yet, so it does nothing.
 void forgetCurFrame();
-// Opens the line-drawing picture by a row so typing has room; false when it cannot.
+// Meant to open the line-drawing picture by a row so typing has room. A stand-in: it always
+// answers false, so the drawn line moves like ordinary text instead.
 bool openLineDrawRow();
 
-// One step of outline numbering at an outline code; true when its number changed.
+// Meant to take one step of outline numbering at an outline code. A stand-in until outline
+// numbering lands: it numbers nothing and always answers false (no number changed).
 bool stepOutlineNum(ParaNode* para, TextCode* code);
-// The width of the label an outline code shows.
+// Meant to give the width of the label an outline code shows. A stand-in until outline numbering
+// lands: always 0, so outline codes show no label and take no room.
 int getOutlineNumWidth(const TextCode* code, const CharShape& shape);
 // The style passes of the code pass other than carrying a style change; true when the paragraph
 // changed. Defined with the style tables.

@@ -1,7 +1,7 @@
 // The settings record of "qel.cfg": the byte block the file carries after its signature (packed as
 // record layout 3 packs it, 1138 bytes, the two option bytes at its end included) and the one
-// table of named fields every subsystem reads and writes it through. Offsets are the documented
-// body offsets; a subsystem that needs another option adds it to kConfigFields and names it in
+// table of named fields every subsystem reads and writes it through. Offsets count from the first
+// byte of the body; a subsystem that needs another option adds it to kConfigFields and names it in
 // namespace cfg, and nobody indexes the block with a bare number.
 #pragma once
 

@@ -103,8 +103,8 @@ bool runConverter(OpenAsInfo& info, const char* switchText) {
     if (!normFilePath(info.source, source) || !normFilePath(info.destination, destination))
         return false;
     ChildSpec spec;
-    // The documented form "NULL NULL %s %s": the text of the third argument names the source and
-    // the destination, the fourth is the switch of the kind.
+    // The converter's command line is "NULL NULL %s %s": the text of the third argument names the
+    // source and the destination, the fourth is the switch of the kind.
     spec.argv = {kConverterProgram, "NULL", "NULL", source, destination, switchText};
     g_errorState.code = kErrNone;
     const ChildResult result = runChild(spec);

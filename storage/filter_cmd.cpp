@@ -21,8 +21,8 @@ void resetFilterBufs() {
 
 namespace {
 
-// The temporary files keep the documented extensions: ".__o" carries the text to the program,
-// ".__i" brings its output back.
+// The temporary files have fixed extensions: ".__o" carries the text to the program, ".__i"
+// brings its output back.
 constexpr const char* kInputExt = ".__o";
 constexpr const char* kOutputExt = ".__i";
 

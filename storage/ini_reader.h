@@ -45,12 +45,12 @@ struct IniField {
     char kind = 's'; // 's', 'd' or 'x'
     std::string text;
     int32_t number = 0;
-    std::size_t offset = 0; // where the field stands in the documented record
+    std::size_t offset = 0; // where the field stands in the fixed record the format lays out
 };
 
 struct IniRecord {
     std::vector<IniField> fields;
-    std::size_t size = 0; // bytes of the documented record: texts n each, numbers 4 at 4-aligned offsets
+    std::size_t size = 0; // bytes of that record: texts n each, numbers 4 at 4-aligned offsets
 
     const std::string& text(std::size_t i) const { return fields.at(i).text; }
     int32_t number(std::size_t i) const { return fields.at(i).number; }

@@ -1,6 +1,6 @@
-// DOS-style path parts over Unix names: splitting a path into drive, directory, name and
-// extension, joining them again, and the wildcard test of directory listings. There are no
-// drive letters here; the drive part exists so callers can keep the documented shape.
+// DOS-style path parts over Unix names: splitting a path into drive, directory, name and extension,
+// joining them again, and the wildcard test of directory listings. There are no drive letters here;
+// the drive part stays, always empty, so every caller handles the same four parts.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 // installation directory of the build, and a scratch working directory.
 #pragma once
 
+#include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,17 @@ namespace qel::testing {
 class QelRun {
 public:
     QelRun() {
-        char dir[] = "/tmp/qel-app-XXXXXX";
-        if (mkdtemp(dir))
-            m_root = dir;
+        m_root = makePrivateDir("app");
+        if (m_root.empty()) {
+            ADD_FAILURE() << "no private directory under " << tempBase();
+            return;
+        }
         std::filesystem::create_directories(userDir());
         std::filesystem::create_directories(tempDir());
         std::filesystem::create_directories(workDir());
         std::filesystem::permissions(tempDir(), std::filesystem::perms::owner_all);
     }
-    ~QelRun() {
-        std::error_code ignored;
-        if (!m_root.empty())
-            std::filesystem::remove_all(m_root, ignored);
-    }
+    ~QelRun() { removePrivateDir(m_root); }
     QelRun(const QelRun&) = delete;
     QelRun& operator=(const QelRun&) = delete;
 

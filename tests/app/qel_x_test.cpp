@@ -2,11 +2,19 @@
 // keyboard and English through xdotool, saving, quitting, starting again on the saved document,
 // recovering the auto-saved copy after the program was killed, the settings file at exit, and
 // the end of the program when its X server goes away.
+#include "core/keyboard_macro.h"
+#include "core/macro_glossary.h"
+#include "render/paper_sizes.h"
+#include "storage/config.h"
 #include "storage/doc_writer.h"
+#include "storage/settings_files.h"
 #include "tests/app/app_test_support.h"
 #include "tests/storage/doc_file_support.h"
 #include "tests/support/iconv_oracle.h"
+#include "tests/support/xvfb_server.h"
 #include "tests/support/xwd_image.h"
+#include "ui/graphics.h"
+#include "ui/keyboard_files.h"
 
 #include <chrono>
 #include <csignal>
@@ -154,7 +162,7 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
         session.settle();
         session.keys({"alt+s"});
         session.settle();
-        session.type(saved, 20);
+        session.type("greeting.qel", 20); // the program runs in the work directory
         // Enter moves from the name to the title field; Enter in the title field saves.
         session.keys({"Return"});
         session.settle();
@@ -254,8 +262,38 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
     EXPECT_TRUE(contains(text, unitsFromUtf8("한 안녕하세요 Hello QEL again"))) << readable(text);
 }
 
+// What start-up reads for a user directory, through the program's own reader: the settings file
+// taken (the user's own "qel.cfg" when there is one, else the installation's) and its toolbox
+// switch. Every state the reading filled is reset again.
+struct StartSettings {
+    std::string path;
+    uint8_t toolbox = 0;
+};
+StartSettings readStartSettings(EnvOverride& env, const std::string& userDir) {
+    env.set("QELDIR", std::string(QEL_INSTALL_DIR));
+    env.set("QELUSERDIR", userDir);
+    resetDirTable();
+    resetConfig();
+    resetSettingsState();
+    StartSettings read;
+    EXPECT_TRUE(loadSettings()) << "no settings file could be read";
+    read.path = g_settings.path;
+    read.toolbox = g_config.get(cfg::kToolbox);
+    resetSettingsState();
+    resetKeyboardFiles();
+    resetMacroGlossary();
+    resetMacroState();
+    resetPaperState();
+    resetGraphicsState();
+    resetConfig();
+    resetDirTable();
+    return read;
+}
+
 TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
     QelRun qel;
+    const StartSettings before = readStartSettings(m_env, qel.userDir());
+    ASSERT_EQ(before.path, std::string(QEL_INSTALL_DIR) + "/sys/qel.cfg") << "the user has no settings of their own";
     Session session(qel, {});
     ASSERT_TRUE(session.hasWindow());
     // F10 opens the first menu; nine steps right reach the options menu, five down its toolbox
@@ -267,14 +305,10 @@ TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
     Session::settle();
     session.keys({"alt+x"});
     ASSERT_TRUE(session.waitForExit(20));
-    EXPECT_TRUE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
-}
-
-// A display number nobody uses, for a server of this test's own.
-std::string freeDisplay() {
-    for (int n = 100 + static_cast<int>(getpid() % 400);; ++n)
-        if (!std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-            return ":" + std::to_string(n);
+    // The next start takes the user's own file, and in it the toolbox switch is turned over.
+    const StartSettings after = readStartSettings(m_env, qel.userDir());
+    EXPECT_EQ(after.path, qel.userDir() + "/qel.cfg");
+    EXPECT_EQ(after.toolbox, before.toolbox ? 0 : 1);
 }
 
 TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
@@ -282,11 +316,9 @@ TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
     const std::string doc = qel.workDir() + "/note.qel";
     installDocRing(textRing("Hello"));
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
-    const std::string display = freeDisplay();
-    BackgroundProgram server({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
-    ASSERT_TRUE(server.started());
-    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(socket); }, 10));
+    qel::testing::XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const std::string display = server.display();
     const char* saved = std::getenv("DISPLAY");
     const std::string outer = saved ? saved : "";
     setenv("DISPLAY", display.c_str(), 1);

@@ -33,7 +33,11 @@ struct DateCase {
 };
 
 // Generated with python3: datetime for the weekday, strftime("%B %b %A %a") for the English names,
-// the documented meaning of each format character, and "th" for the 11th to the 13th.
+// and the format characters: 1 the year, ! its last two digits, 2 the month, 3 the day, # the day
+// with its ordinal ending ("th" for the 11th to the 13th), $ the hour, 4 the hour of 12, 5 and %
+// the minute, 6 the Korean weekday, 7 & + the half of the day, * @ the month name and its
+// abbreviation, _ ^ the weekday name and its abbreviation, 0 two digits for the next number, and
+// \ the next character as it is.
 const DateCase kDateCases[] = {
     {{2024, 3, 5, 1, 0, 5}, R"(#)", R"(1st)"},
     {{2024, 3, 5, 1, 0, 5}, R"(1/02/03)", R"(2024/03/01)"},

@@ -13,6 +13,7 @@
 #include "objects/frame_obj.h"
 #include "storage/temp_registry.h"
 #include "tests/core/doc_test_support.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -298,9 +299,8 @@ protected:
 
     void SetUp() override {
         CtrlCodeTest::SetUp();
-        char pattern[] = "/tmp/qel-pictest-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = qel::testing::makePrivateDir("pictest");
+        ASSERT_FALSE(m_root.empty());
         g_tempFiles.dir = m_root + "/tmp";
         ASSERT_EQ(mkdir(g_tempFiles.dir.c_str(), 0700), 0);
         m_userFile = m_root + "/holiday.bmp";
@@ -308,8 +308,8 @@ protected:
     }
 
     void TearDown() override {
-        std::string command = "rm -rf '" + m_root + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        qel::testing::removePrivateDir(m_root);
+        EXPECT_FALSE(exists(m_root));
         CtrlCodeTest::TearDown();
     }
 

@@ -39,7 +39,7 @@ struct MoveCase {
     const char* what;
 };
 
-TEST_F(CursorMoveTest, EachKeyLandsWhereDocumented) {
+TEST_F(CursorMoveTest, EachMovementKeyLandsOnItsTarget) {
     setDocParas({"aaaa bbbb cccc dddd eeee", "한글 word<t>x", "end"});
     ASSERT_EQ(lineTexts(paraAt(0)), (std::vector<std::string>{"aaaa bbbb cccc ", "dddd eeee"}));
     const int x = 7 + kTab; // the x after the tab code

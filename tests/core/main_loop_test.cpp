@@ -32,6 +32,7 @@
 #include "storage/typed_file.h"
 #include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/private_dir.h"
 #include "ui/auto_switch.h"
 #include "ui/command_dispatch.h"
 #include "ui/editor_modes.h"
@@ -96,8 +97,8 @@ protected:
         test::DocModelTest::SetUp();
         ui = std::make_unique<HeadlessUi>(kScreenWidth, kScreenHeight);
         resetEditorState();
-        m_user = std::filesystem::temp_directory_path() / ("qel-mainloop-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_user);
+        m_user = qel::testing::makePrivateDir("mainloop");
+        ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
         g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
@@ -125,7 +126,7 @@ protected:
         resetFontMgr();
         resetDirTable();
         ui.reset();
-        std::filesystem::remove_all(m_user);
+        qel::testing::removePrivateDir(m_user.string());
         test::DocModelTest::TearDown();
     }
 

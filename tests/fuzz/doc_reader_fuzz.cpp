@@ -12,6 +12,7 @@
 #include "storage/doc_reader.h"
 #include "storage/doc_stream.h"
 #include "storage/install_dirs.h"
+#include "tests/support/private_dir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,9 +32,11 @@ int typePassword(void*, const char*, qel::TextCode* text, std::size_t) {
 }
 
 void setUpOnce() {
-    char dir[] = "/tmp/qel-fuzz-XXXXXX";
-    if (!mkdtemp(dir))
+    // Removed when the fuzzer exits.
+    static const qel::testing::PrivateDir home("fuzz");
+    if (!home.made())
         std::abort();
+    const char* dir = home.path().c_str();
     setenv("QELDIR", dir, 1);
     setenv("QELUSERDIR", dir, 1);
     setenv("QELTMPDIR", dir, 1);

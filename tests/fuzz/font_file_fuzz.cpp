@@ -5,9 +5,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_font_drivers.h"
 #include "storage/install_dirs.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "tests/support/private_dir.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -33,9 +31,10 @@ void fillFromHeader(const uint8_t* data, std::size_t size, FontName& family, int
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    // Removed when the fuzzer exits.
+    static const qel::testing::PrivateDir home("font-fuzz");
     static const std::string dir = [] {
-        std::string d = "/tmp/qel-font-fuzz-" + std::to_string(getpid()) + "/";
-        mkdir(d.c_str(), 0700);
+        std::string d = home.path() + "/";
         g_dirTable.dirs[kDirFont] = d;
         startGlyphCache();
         return d;

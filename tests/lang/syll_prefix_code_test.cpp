@@ -1,5 +1,5 @@
-// The syllable prefix code: the documented bit patterns, round trips over every Hangul syllable
-// and over mixed text, the encoder's choice of the shortest form, and damaged streams.
+// The syllable prefix code: hand-coded bit patterns of each prefix, round trips over every Hangul
+// syllable and over mixed text, the encoder's choice of the shortest form, and damaged streams.
 #include "core/johab_literal.h"
 #include "core/unicode_map.h"
 #include "lang/syll_prefix_code.h"
@@ -27,7 +27,7 @@ TextCode syllable(char32_t cp) {
     return johabOfCodePoint(cp);
 }
 
-TEST(SyllPrefixCode, DocumentedStreams) {
+TEST(SyllPrefixCode, HandCodedStreamsOfEachPrefix) {
     struct Case {
         std::vector<uint8_t> bytes;
         std::u32string expected;

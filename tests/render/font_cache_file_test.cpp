@@ -3,6 +3,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "storage/install_dirs.h"
 #include "tests/render/font_fixture.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -106,9 +107,8 @@ protected:
     void SetUp() override {
         FontFixture::SetUp();
         useUnitScale();
-        m_dir = fs::temp_directory_path() / ("qel-fsv-" + std::to_string(getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = qel::testing::makePrivateDir("fsv");
+        ASSERT_FALSE(m_dir.empty());
         m_path = (m_dir / kFontCacheFileName).string();
         file("reg").outlineSizes = {8};
         file("reg").widths = {singleWidthRange(0, 0x7FFF, 500)};
@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(addPseudoFont(kLangEnglish, "Roman", "Serif"));
     }
     void TearDown() override {
-        fs::remove_all(m_dir);
+        qel::testing::removePrivateDir(m_dir.string());
         FontFixture::TearDown();
     }
     NameLists currentNames() { return {{{}, {"Serif", "Sans", "Roman"}, {"Myeongjo"}, {}, {}, {}, {}}}; }
@@ -146,7 +146,7 @@ protected:
     std::string m_path;
 };
 
-TEST_F(FontCacheFileTest, SavedCacheHasTheDocumentedBytesAndLoadsBackInReverseOrder) {
+TEST_F(FontCacheFileTest, SavedCacheMatchesAnEncodingMadeHereAndLoadsBackInReverseOrder) {
     fillCache();
     std::vector<FileGlyph> saved = cachedGlyphs();
     ASSERT_EQ(saved.size(), 15u); // the Hanja glyphs of fonts 0 and 1 are one family's

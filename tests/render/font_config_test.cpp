@@ -3,6 +3,7 @@
 #include "core/johab_literal.h"
 #include "storage/install_dirs.h"
 #include "tests/render/font_fixture.h"
+#include "tests/support/private_dir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -104,8 +105,8 @@ protected:
     void SetUp() override {
         resetAll();
         registerProceduralDriver();
-        m_root = fs::temp_directory_path() / ("qel-fontcfg-" + std::to_string(getpid()));
-        fs::remove_all(m_root);
+        m_root = qel::testing::makePrivateDir("fontcfg");
+        ASSERT_FALSE(m_root.empty());
         for (const char* d : {"user", "sys", "cwd"})
             fs::create_directories(m_root / d);
         resetDirTable();
@@ -119,7 +120,7 @@ protected:
     void TearDown() override {
         resetAll();
         resetDirTable();
-        fs::remove_all(m_root);
+        qel::testing::removePrivateDir(m_root.string());
     }
     void write(const char* dir, const std::string& text, const char* name = kFontConfigName) {
         std::ofstream(m_root / dir / name, std::ios::binary) << text;

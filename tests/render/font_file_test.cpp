@@ -6,6 +6,7 @@
 #include "render/fonts/outline_font_drivers.h"
 #include "storage/install_dirs.h"
 #include "tests/render/font_fixture.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,8 @@ class FontFileTest : public testing::FontFixture {
 protected:
     void SetUp() override {
         FontFixture::SetUp();
-        m_dir = fs::temp_directory_path() / ("qel-fontfile-" + std::to_string(getpid()));
-        fs::create_directories(m_dir);
+        m_dir = qel::testing::makePrivateDir("fontfile");
+        ASSERT_FALSE(m_dir.empty());
         g_dirTable.dirs[kDirFont] = m_dir.string() + "/";
         ASSERT_EQ(initFontFileHandler(), 0);
     }
@@ -125,7 +126,7 @@ protected:
         closeFontFileHandler();
         FontFixture::TearDown();
         resetDirTable();
-        fs::remove_all(m_dir);
+        qel::testing::removePrivateDir(m_dir.string());
     }
 
     void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) {

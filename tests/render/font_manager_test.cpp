@@ -4,6 +4,7 @@
 #include "core/johab_literal.h"
 #include "storage/install_dirs.h"
 #include "tests/render/font_fixture.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@ namespace {
 using namespace qel::testing;
 using namespace literals;
 
-TEST(CodeLangTest, ClassifiesByTheDocumentedBitTests) {
+// Bit 15 (and the blank) Hangul, bit 14 Hanja, none of bits 10-13 Latin, 0x1Fxx Japanese, up to
+// 0x1EFF other scripts, up to 0x37FF symbols, above that the user's own characters.
+TEST(CodeLangTest, ClassifiesByTheHighBitsOfTheCode) {
     struct Case {
         TextCode code;
         int language;
@@ -108,8 +111,8 @@ TEST_F(FontDriverTest, UnknownDriverFilesAndFailingInitialisersRegisterNothing) 
 class FontMessageTest : public FontFixture {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() / ("qel-fontmsg-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_dir);
+        m_dir = qel::testing::makePrivateDir("fontmsg");
+        ASSERT_FALSE(m_dir.empty());
         resetDirTable();
         g_dirTable.dirs[kDirUser] = m_dir.string() + "/";
         FontFixture::SetUp();
@@ -117,7 +120,7 @@ protected:
     void TearDown() override {
         FontFixture::TearDown();
         resetDirTable();
-        std::filesystem::remove_all(m_dir);
+        qel::testing::removePrivateDir(m_dir.string());
     }
     std::string messages() {
         std::ifstream in(m_dir / "kvofont.msg", std::ios::binary);

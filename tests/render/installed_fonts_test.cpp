@@ -9,6 +9,7 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "storage/install_dirs.h"
+#include "tests/support/private_dir.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -92,8 +93,8 @@ class InstalledFontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetAll();
-        m_user = fs::temp_directory_path() / ("qel-installed-fonts-" + std::to_string(getpid()));
-        fs::create_directories(m_user);
+        m_user = qel::testing::makePrivateDir("installed-fonts");
+        ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
         g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
@@ -105,7 +106,7 @@ protected:
             FT_Done_Face(face);
         FT_Done_FreeType(m_library);
         resetAll();
-        fs::remove_all(m_user);
+        qel::testing::removePrivateDir(m_user.string());
     }
     static void resetAll() {
         resetFontMgr();
@@ -146,7 +147,7 @@ protected:
     std::map<std::string, FT_Face> m_faces;
 };
 
-TEST_F(InstalledFontsTest, EveryGroupHasTheDocumentedNamesAndEveryStyleFileOpens) {
+TEST_F(InstalledFontsTest, EveryGroupHasTheThreeStandardFaceNamesAndEveryStyleFileOpens) {
     for (int language = 0; language < kLanguageCount; ++language) {
         SCOPED_TRACE(language);
         for (const char* name : {"신명조"_jh, "명조"_jh, "고딕"_jh})

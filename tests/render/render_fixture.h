@@ -28,6 +28,7 @@
 #include "storage/install_dirs.h"
 #include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/private_dir.h"
 #include "ui/graphics.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,8 @@ protected:
         test::DocModelTest::SetUp();
         ui = std::make_unique<HeadlessUi>(kViewWidth, kViewHeight);
         resetRenderState();
-        m_user = std::filesystem::temp_directory_path() / ("qel-render-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_user);
+        m_user = qel::testing::makePrivateDir("render");
+        ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
         g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
@@ -74,7 +75,7 @@ protected:
         resetDirTable();
         resetConfig();
         ui.reset();
-        std::filesystem::remove_all(m_user);
+        qel::testing::removePrivateDir(m_user.string());
         test::DocModelTest::TearDown();
     }
 

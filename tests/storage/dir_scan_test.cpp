@@ -77,12 +77,20 @@ TEST_F(DirScanTest, DosDateAndTimeWordsMatchPython) {
 
 TEST_F(DirScanTest, DirectoryWithoutSearchPermissionGivesMinusTwo) {
     std::filesystem::create_directories(path("closed"));
+    std::filesystem::create_directories(path("open"));
     writeFile(path("closed/x.qel"), "");
+    writeFile(path("open/x.qel"), "");
     chmod(m_root.c_str(), 0755);
     chmod(path("closed").c_str(), 0744); // others may read, not search
+    chmod(path("open").c_str(), 0755);
+    // Names relative to the working directory (the scratch directory): the directories above it
+    // may be closed to "nobody", and only the two below are to be tested.
     int status = test::runAsNobody([&] {
         FindRec rec;
-        return scanDirFirst(path("closed/*"), 0, rec) == -2 ? 0 : 1;
+        if (scanDirFirst("open/*", 0, rec) != 0 || std::string(rec.name) != "x.qel")
+            return 1;
+        freeFindRec(rec);
+        return scanDirFirst("closed/*", 0, rec) == -2 ? 0 : 2;
     });
     if (status < 0)
         GTEST_SKIP() << "cannot drop privileges here";

@@ -1,6 +1,6 @@
 // Damaged and hostile documents and failing disks: files cut short at every 97th byte, every byte
-// flipped, counts and lengths made huge give the documented errors and leave the open document as
-// it was; a save over an existing document that fails part-way leaves the old file byte for byte
+// flipped, counts and lengths made huge fail with a damage error code and leave the open document
+// as it was; a save over an existing document that fails part-way leaves the old file byte for byte
 // and no temporary behind.
 #include "tests/storage/doc_file_support.h"
 
@@ -113,7 +113,7 @@ TEST_P(DamagedDocTest, AnyFlippedByteGivesADocumentOrAnError) {
 // A flipped compression flag makes a plain body read as compressed data.
 const std::set<int> kPlainErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrCancelled, kErrParaTooLong};
 const std::set<int> kCompressedErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrCancelled, kErrParaTooLong};
-// A protected file cut short or changed fails its check block: the documented answer is a wrong
+// A protected file cut short or changed fails its check block, which the reader reports as a wrong
 // password.
 const std::set<int> kProtectedErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrBadPassword, kErrCancelled,
                                         kErrParaTooLong};

@@ -537,8 +537,8 @@ TEST_F(ConverterTest, AnotherMakersDocumentGoesThroughTheConverterToo) {
     ASSERT_EQ(save("converted.qel"), 1);
     m_env.set("CONVERTED_FROM", path("converted.qel"));
     installConverter();
-    writeFile(path("other.hwp"), std::string("\x1a\x1a") + std::string(200, 'x'));
-    ASSERT_EQ(load("other.hwp"), 1) << g_errorState.code;
+    writeFile(path("other.abc"), std::string("\x1a\x1a") + std::string(200, 'x'));
+    ASSERT_EQ(load("other.abc"), 1) << g_errorState.code;
     EXPECT_NE(readFile(path("args.txt")).find("//HANA2"), std::string::npos);
     EXPECT_EQ(curDocSlot().foreignExt, ".HNA");
 }

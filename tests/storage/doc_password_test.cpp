@@ -5,6 +5,7 @@
 #include "storage/codec.h"
 #include "storage/doc_password.h"
 #include "tests/storage/codec_test_support.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -81,28 +82,25 @@ TEST(DesCipher, OnlyWholeBlocksAreEnciphered) {
 
 // openssl as the independent DES: ECB, no padding, the legacy provider that still has DES.
 bool runOpenssl(const std::string& key, const Bytes& in, Bytes& out, bool decrypt) {
-    char inPath[] = "/tmp/qel_des_in_XXXXXX";
-    char outPath[] = "/tmp/qel_des_out_XXXXXX";
-    int inFd = mkstemp(inPath);
-    int outFd = mkstemp(outPath);
-    if (inFd < 0 || outFd < 0)
+    const qel::testing::PrivateDir dir("des");
+    const std::string inPath = dir.file("in");
+    const std::string outPath = dir.file("out");
+    int inFd = ::open(inPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (inFd < 0)
         return false;
     bool ok = ::write(inFd, in.data(), in.size()) == static_cast<ssize_t>(in.size());
     ::close(inFd);
-    ::close(outFd);
     std::string command = std::string("openssl enc -des-ecb -nopad -provider legacy -provider default ") +
                           (decrypt ? "-d " : "") + "-K " + key + " -in " + inPath + " -out " + outPath + " 2>/dev/null";
     ok = ok && std::system(command.c_str()) == 0;
     if (ok) {
-        std::FILE* f = std::fopen(outPath, "rb");
+        std::FILE* f = std::fopen(outPath.c_str(), "rb");
         out.assign(in.size() + 16, 0);
         std::size_t n = f ? std::fread(out.data(), 1, out.size(), f) : 0;
         if (f)
             std::fclose(f);
         out.resize(n);
     }
-    std::remove(inPath);
-    std::remove(outPath);
     return ok;
 }
 
@@ -173,6 +171,8 @@ protected:
     static inline std::deque<std::string> s_answers;
     static inline std::vector<std::string> s_prompts;
     static inline int s_notices = 0;
+
+    const qel::testing::PrivateDir m_dir{"password"};
 };
 
 // Encrypts one block with the key the cipher state holds.
@@ -190,7 +190,7 @@ std::string probeWithKey(const Bytes& key) {
     return hexOf(Bytes(block, block + 8));
 }
 
-TEST_F(PasswordTest, KeyDerivationsGiveTheDocumentedKeys) {
+TEST_F(PasswordTest, KeyDerivationsFoldThePasswordIntoTheKey) {
     // "AB": bytes 41 00 42 00 fold to 82 00 84 00 00 00 00, spread seven bits to a key byte.
     setCipherKey(codes("AB").data());
     EXPECT_EQ(probeKey(), probeWithKey(hexBytes("8200208000000000")));
@@ -269,10 +269,10 @@ struct ProtectedFile {
     Bytes text;
 };
 
-ProtectedFile writeProtectedFile(const char* password, bool oldWriter) {
+ProtectedFile writeProtectedFile(const std::string& path, const char* password, bool oldWriter) {
     ProtectedFile f;
-    char path[] = "/tmp/qel_protected_XXXXXX";
-    int fd = mkstemp(path);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << path;
     f.path = path;
     f.text = samples::makeJohabText(70000, 3);
     Bytes head(158, 0x20);
@@ -298,7 +298,7 @@ ProtectedFile writeProtectedFile(const char* password, bool oldWriter) {
 }
 
 TEST_F(PasswordTest, AProtectedBodyOpensOnlyWithItsPassword) {
-    ProtectedFile f = writeProtectedFile("tiger stripes", false);
+    ProtectedFile f = writeProtectedFile(m_dir.file("new"), "tiger stripes", false);
     int fd = ::open(f.path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ::lseek(fd, 158, SEEK_SET);
@@ -321,11 +321,10 @@ TEST_F(PasswordTest, AProtectedBodyOpensOnlyWithItsPassword) {
     EXPECT_TRUE(std::equal(f.text.begin(), f.text.end(), body.begin() + kRandomBlockSize));
     EXPECT_EQ(finishInflate(), 0);
     ::close(fd);
-    std::remove(f.path.c_str());
 }
 
 TEST_F(PasswordTest, AWrongMarkerOrAShortFileFailsTheCheck) {
-    ProtectedFile f = writeProtectedFile("tiger stripes", false);
+    ProtectedFile f = writeProtectedFile(m_dir.file("new"), "tiger stripes", false);
     int fd = ::open(f.path.c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     off_t end = ::lseek(fd, 0, SEEK_END);
@@ -334,23 +333,21 @@ TEST_F(PasswordTest, AWrongMarkerOrAShortFileFailsTheCheck) {
     EXPECT_FALSE(checkPasswordBlock(fd, f.bodyStart, codes("tiger stripes").data()));
     EXPECT_FALSE(checkPasswordBlock(fd, end - 7, codes("tiger stripes").data())) << "body after the check block";
     ::close(fd);
-    std::remove(f.path.c_str());
 }
 
 TEST_F(PasswordTest, AnEarlierWritersBodyIsCheckedByInflating) {
-    ProtectedFile f = writeProtectedFile("old secret", true);
+    ProtectedFile f = writeProtectedFile(m_dir.file("old"), "old secret", true);
     int fd = ::open(f.path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(checkPasswordByInflate(fd, f.bodyStart, codes("old secret").data()));
     EXPECT_FALSE(checkPasswordByInflate(fd, f.bodyStart, codes("old secreT").data()));
     EXPECT_EQ(g_errorState.code, kErrDamagedCompressed);
     ::close(fd);
-    std::remove(f.path.c_str());
 }
 
 TEST_F(PasswordTest, AskDocPasswordChecksEachLevel) {
-    ProtectedFile f = writeProtectedFile("tiger stripes", false);
-    ProtectedFile old = writeProtectedFile("old secret", true);
+    ProtectedFile f = writeProtectedFile(m_dir.file("new"), "tiger stripes", false);
+    ProtectedFile old = writeProtectedFile(m_dir.file("old"), "old secret", true);
     int fd = ::open(f.path.c_str(), O_RDONLY);
     int oldFd = ::open(old.path.c_str(), O_RDONLY);
     DocPassword pw;
@@ -382,8 +379,6 @@ TEST_F(PasswordTest, AskDocPasswordChecksEachLevel) {
     }
     ::close(fd);
     ::close(oldFd);
-    std::remove(f.path.c_str());
-    std::remove(old.path.c_str());
 }
 
 TEST_F(PasswordTest, ThePasswordCommandSetsChangesAndRemoves) {

@@ -166,7 +166,7 @@ TEST_F(FileDialogTest, CopyingOverAnotherFileAsksFirst) {
     std::filesystem::create_directory(path("other"));
     ASSERT_TRUE(readFileListing(path("*.*"), false));
     MenuDesc list;
-    type((path("other/") + "\r").c_str());
+    type("other/\r"); // relative to the working directory, the scratch directory
     EXPECT_FALSE(copyListedFile(list, rowOf("x")));
     EXPECT_EQ(readFile(path("other/x")), "source");
 }

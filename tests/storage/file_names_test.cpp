@@ -31,7 +31,7 @@ TEST_F(FileNamesTest, TemporariesAreUniqueExclusiveAndPrivate) {
     // Both exist already, readable by their owner only, so nobody can take the name in between.
     EXPECT_EQ(trimmed(runAndRead("stat -c %a '" + first + "' '" + second + "'")), "600\n600");
 
-    // An existing name is skipped; the documented extension is kept.
+    // An existing name is skipped; the extension asked for is kept.
     writeFile(temp + "_0P00002.pcx", "");
     std::string third;
     ASSERT_EQ(makeTempName(temp, third, ".pcx"), 0);

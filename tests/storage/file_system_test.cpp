@@ -190,16 +190,24 @@ TEST_F(FileSystemTest, FailingCallsReportTheMappedErrno) {
 TEST_F(FileSystemTest, PermissionDeniedGivesCode13ForAnUnprivilegedUser) {
     // Root passes every permission check, so the check runs in a child that became "nobody".
     writeFile(path("secret"), "x");
+    writeFile(path("public"), "x");
     chmod(path("secret").c_str(), 0600);
+    chmod(path("public").c_str(), 0644);
     chmod(m_root.c_str(), 0755);
+    // Names relative to the working directory (the scratch directory): the directories above it
+    // may be closed to "nobody", so only the files' own modes decide.
     int status = test::runAsNobody([&] {
         resetErrorState();
-        if (openFile(path("secret"), O_RDONLY) != -1)
+        const int open = openFile("public", O_RDONLY);
+        if (open < 0)
+            return 4;
+        close(open);
+        if (openFile("secret", O_RDONLY) != -1)
             return 1;
         if (g_errorState.code != EACCES)
             return 2;
         resetErrorState();
-        return fileAccessible(path("secret"), R_OK) || g_errorState.code != 0 ? 3 : 0;
+        return fileAccessible("secret", R_OK) || g_errorState.code != 0 ? 3 : 0;
     });
     if (status < 0)
         GTEST_SKIP() << "cannot drop privileges here";

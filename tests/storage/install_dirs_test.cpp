@@ -12,16 +12,14 @@ using test::trimmed;
 class InstallDirsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qeldirs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = qel::testing::makePrivateDir("dirs");
+        ASSERT_FALSE(m_root.empty());
         for (const char* name : test::kDirVariables)
             m_env.set(name, std::nullopt);
         resetDirTable();
     }
     void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
+        qel::testing::removePrivateDir(m_root);
         resetDirTable();
     }
     static unsigned modeOf(const std::string& path) {

@@ -64,7 +64,7 @@ TEST_F(QuickJumpTest, TypedDefaultExtensions) {
         const char* stored;
     };
     const Case cases[] = {
-        {"txt", ".txt"}, {".hwpx", ".hwp"}, {"name.text", ".tex"}, {"", ""}, {" txt", ""}, {"ab", ".ab"},
+        {"txt", ".txt"}, {".abcd", ".abc"}, {"name.text", ".tex"}, {"", ""}, {" txt", ""}, {"ab", ".ab"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(normQuickJumpExt(c.typed), c.stored) << c.typed;

@@ -1,5 +1,6 @@
-// The record layouts against their documented sizes, and the serializer's packed form: little-endian
-// fields without gaps, the aligned image with its gaps, and field values surviving pack and unpack.
+// The record layouts against the sizes their records have in files, and the serializer's packed
+// form: little-endian fields without gaps, the aligned image with its gaps, and field values
+// surviving pack and unpack.
 #include "storage/record_layout.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,14 @@
 namespace qel {
 namespace {
 
-struct DocumentedSize {
+struct ExpectedSize {
     int id;
     std::size_t packed;
     std::size_t aligned;
 };
 
-// Packed and aligned sizes as the file formats document them.
-constexpr DocumentedSize kDocumentedSizes[] = {
+// Every layout's packed size (as its record stands in a file) and aligned size (as held in memory).
+constexpr ExpectedSize kExpectedSizes[] = {
     {0, 1, 1},          {1, 2, 2},      {2, 4, 4},      {3, 1138, 1142}, {4, 25, 26},  {5, 31, 32},    {6, 29, 30},
     {7, 187, 188},      {8, 16, 16},    {9, 14, 14},    {10, 43, 48},    {11, 12, 16}, {12, 121, 124}, {13, 1074, 1076},
     {14, 106, 106},     {15, 326, 326}, {16, 189, 189}, {17, 188, 188},  {18, 12, 16}, {19, 8, 12},    {20, 48, 48},
@@ -28,9 +29,9 @@ constexpr DocumentedSize kDocumentedSizes[] = {
     {49, 22243, 22244}, {50, 109, 110}, {51, 128, 128}, {52, 8, 8},
 };
 
-TEST(RecordLayout, EveryLayoutHasItsDocumentedSizes) {
-    ASSERT_EQ(std::size(kDocumentedSizes), static_cast<std::size_t>(kRecLayoutCount));
-    for (const DocumentedSize& d : kDocumentedSizes) {
+TEST(RecordLayout, EveryLayoutHasItsPackedAndAlignedSizes) {
+    ASSERT_EQ(std::size(kExpectedSizes), static_cast<std::size_t>(kRecLayoutCount));
+    for (const ExpectedSize& d : kExpectedSizes) {
         LayoutSizes sizes = getLayoutSizes(recLayout(d.id));
         EXPECT_EQ(sizes.packed, d.packed) << "layout " << d.id;
         EXPECT_EQ(sizes.aligned, d.aligned) << "layout " << d.id;

@@ -12,14 +12,18 @@
 #include "storage/filter_cmd.h"
 #include "storage/install_dirs.h"
 #include "storage/temp_registry.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -92,9 +96,8 @@ inline const char* const kDirVariables[] = {"QELDIR",     "QELSYSDIR",  "QELFONT
 class StorageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qelstore-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = qel::testing::makePrivateDir("store");
+        ASSERT_FALSE(m_root.empty());
         m_oldCwd = std::filesystem::current_path();
         for (const char* name : kDirVariables)
             m_env.set(name, std::nullopt);
@@ -106,9 +109,7 @@ protected:
     }
     void TearDown() override {
         std::filesystem::current_path(m_oldCwd);
-        std::error_code ignored;
-        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(m_root, ignored);
+        qel::testing::removePrivateDir(m_root);
         resetAll();
     }
     static void resetAll() {
@@ -129,21 +130,56 @@ protected:
     EnvOverride m_env;
 };
 
+// The exit status of a child whose body returned 0 although a gtest check in it failed.
+inline constexpr int kNobodyCheckFailed = 255;
+
 // Runs `body` in a child process that has given up root for the "nobody" user, so permission
-// checks apply; the child's exit status is the result (0 means every check in it held).
-// Returns -1 when the privileges could not be dropped.
+// checks apply. Returns -1 only when the privileges could not be dropped, which is the one case a
+// caller may skip. Otherwise the result is the body's (0 when every check in it held): a failed
+// gtest check in the child makes it kNobodyCheckFailed, and a child ended by a signal (a crash,
+// an abort) is reported as a failure of the test and returns 128 + the signal number.
 template <class Body>
 int runAsNobody(Body body) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(200);
-        _exit(body());
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe to the child: " << std::strerror(errno);
+        return 1;
     }
+    std::fflush(nullptr); // nothing buffered before the fork is written twice
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+            const char dropFailed = 1;
+            const ssize_t sent = write(report[1], &dropFailed, 1);
+            _exit(sent == 1 ? 1 : 2);
+        }
+        close(report[1]);
+        const int result = body();
+        std::fflush(nullptr);
+        _exit(result == 0 && ::testing::Test::HasFailure() ? kNobodyCheckFailed : result);
+    }
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return 1;
+    }
+    char dropFailed = 0;
+    ssize_t got;
+    while ((got = read(report[0], &dropFailed, 1)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 200)
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (got == 1)
         return -1;
+    if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the child running as nobody was ended by signal " << WTERMSIG(status) << " ("
+                      << strsignal(WTERMSIG(status)) << ")";
+        return 128 + WTERMSIG(status);
+    }
     return WEXITSTATUS(status);
 }
 

@@ -60,7 +60,7 @@ protected:
     }
 };
 
-TEST_F(TypedFileTest, EverySignatureIsThirtyBytesAsDocumented) {
+TEST_F(TypedFileTest, EverySignatureIsThirtyBytes) {
     for (int k = 0; k < kFileKindCount; ++k) {
         SCOPED_TRACE(k);
         ASSERT_EQ(kSignatures[k].size(), kFileSigSize);

@@ -1,4 +1,4 @@
-// The start-up picture: the run-length decoder by its documented cases, the packed images the
+// The start-up picture: the run-length decoder on hand-made streams, the packed images the
 // generator made from data/logo/logo.txt read back through the decoder, and the about box.
 #include "tests/ui/toolkit_fixture.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 class AboutTest : public ToolkitTest {};
 
-TEST(LogoDecoder, DocumentedCases) {
+TEST(LogoDecoder, LiteralsRunsAndColourPlanes) {
     std::vector<uint8_t> out(kLogoPlaneBytes);
     // Literal bytes below 0xC0 unpack byte for byte, 40 to a row.
     std::vector<uint8_t> literal(80);

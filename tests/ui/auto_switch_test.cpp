@@ -6,6 +6,7 @@
 
 #include "storage/install_dirs.h"
 #include "tests/support/input_method_driver.h"
+#include "tests/support/private_dir.h"
 #include "ui/x11/key_table.h"
 
 #include <X11/keysym.h>
@@ -82,14 +83,15 @@ TEST(TrigramTableTest, DamagedTablesAreRefused) {
                           {"bad magic", badMagic},
                           {"unsorted bucket", disorder},
                           {"bad first start", badStart}};
-    std::string path = ::testing::TempDir() + "/engtri_bad.dat";
+    const testing::PrivateDir dir("engtri");
+    ASSERT_TRUE(dir.made());
+    const std::string path = dir.file("engtri_bad.dat");
     for (const Case& c : cases) {
         std::ofstream(path, std::ios::binary) << c.bytes;
         TrigramTable table;
         EXPECT_FALSE(loadTrigramTable(path, table)) << c.name;
         EXPECT_FALSE(table.loaded);
     }
-    std::remove(path.c_str());
 }
 
 class ScoreTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 // The 2-set and 3-set final automata against libhangul, an independent implementation: the text
-// committed for random key sequences (fixed seed) must be the same. The cases where our documented
-// automaton differs from libhangul on purpose are listed and kept out of the random sequences.
+// committed for random key sequences (fixed seed) must be the same. The cases where our automaton
+// differs from libhangul on purpose are listed and kept out of the random sequences.
 #include <gtest/gtest.h>
 
 #include "tests/support/input_method_driver.h"
@@ -56,7 +56,7 @@ std::u32string ourText(int keyboard, const std::string& keys) {
     return fixture.textUnicode();
 }
 
-// Where the documented automaton composes on purpose what libhangul does not (or the reverse).
+// Where our automaton composes on purpose what libhangul does not (or the reverse).
 struct KnownDifference {
     const char* keys;
     const char* why;
@@ -90,7 +90,7 @@ const Layout kLayouts[] = {
          {"hr", "a consonant after a lone vowel becomes its final"},
          {"rrk", "two ㄱ keys make the initial ㄲ"},
      }},
-    // The documented 3-set layout is the 390 arrangement, which libhangul has as "39".
+    // Our 3-set layout is the 390 arrangement, which libhangul has as "39".
     {"3-set (390)",
      kKbdHangul3,
      "39",

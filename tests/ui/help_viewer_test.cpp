@@ -6,6 +6,7 @@
 #include "core/unicode_map.h"
 #include "lang/syll_prefix_code.h"
 #include "storage/install_dirs.h"
+#include "tests/support/private_dir.h"
 #include "tests/ui/toolkit_fixture.h"
 #include "ui/help_file.h"
 #include "ui/help_viewer.h"
@@ -55,9 +56,8 @@ protected:
         ToolkitTest::SetUp();
         resetHelpViewer();
         resetManual();
-        char pattern[] = "/tmp/qel-help-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        m_dir = makePrivateDir("help");
+        ASSERT_FALSE(m_dir.empty());
         useHelpDir(std::string(QEL_INSTALL_DIR) + "/lib/");
         g_dirTable.dirs[kDirUser] = m_dir + "/";
         installHelpViewer();
@@ -66,7 +66,7 @@ protected:
         resetHelpViewer();
         resetManual();
         resetDirTable();
-        fs::remove_all(m_dir);
+        removePrivateDir(m_dir);
         ToolkitTest::TearDown();
     }
     static void useHelpDir(const std::string& dir) { g_dirTable.dirs[kDirDict] = dir; }

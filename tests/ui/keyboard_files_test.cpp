@@ -6,6 +6,7 @@
 #include "core/error_state.h"
 #include "storage/install_dirs.h"
 #include "tests/support/input_method_driver.h"
+#include "tests/support/private_dir.h"
 #include "ui/code_input.h"
 
 #include <cstdio>
@@ -99,7 +100,9 @@ TEST(KeyboardFilesTest, DamagedFilesAreRefusedAndChangeNothing) {
         {"short user table", key.substr(0, 100), true},
         {"empty", "", true},
     };
-    std::string path = ::testing::TempDir() + "/damaged.kbd";
+    const testing::PrivateDir dir("kbd");
+    ASSERT_TRUE(dir.made());
+    const std::string path = dir.file("damaged.kbd");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(path, c.bytes);
@@ -118,8 +121,7 @@ TEST(KeyboardFilesTest, DamagedFilesAreRefusedAndChangeNothing) {
     }
     bool flag = false;
     std::array<Jamo, kThreeSetKeyCount> unused{};
-    EXPECT_FALSE(readKbdFile(::testing::TempDir() + "/missing.kbd", flag, unused));
-    std::remove(path.c_str());
+    EXPECT_FALSE(readKbdFile(dir.file("missing.kbd"), flag, unused));
 }
 
 TEST(KeyboardFilesTest, LoadingNamesTheUserPagesAndFallsBackQuietly) {
@@ -147,7 +149,9 @@ TEST(KeyboardFilesTest, ALoadedLayoutDrivesKeyboardThree) {
     std::size_t at = kFileSignatureSize + 1 + 2 * ('k' - '!');
     kbd[at] = 4; // ㄴ
     kbd[0] = 'Q';
-    std::string dir = ::testing::TempDir() + "/";
+    const testing::PrivateDir files("kbd");
+    ASSERT_TRUE(files.made());
+    const std::string dir = files.path() + "/";
     writeFile(dir + "swapped.kbd", kbd);
     InputMethodFixture fixture(kKbdHangul3File);
     g_dirTable.dirs[kDirDriver] = dir;
@@ -156,7 +160,6 @@ TEST(KeyboardFilesTest, ALoadedLayoutDrivesKeyboardThree) {
     EXPECT_EQ(fixture.type("kf"),
               (std::vector<InputResult>{{hangulCode(U'ㄴ'), kCompStarted}, {hangulCode(U'나'), kCompChanged}}));
     resetDirTable();
-    std::remove((dir + "swapped.kbd").c_str());
 }
 
 TEST(CodeInputTest, TextAtTheCodePrompt) {
@@ -188,9 +191,9 @@ TEST(CodeInputTest, PagesAndSetsOfTheCodeTable) {
 }
 
 TEST(CodeInputTest, TheHanjaKeyboardNeedsItsMeaningDictionary) {
-    std::string dir = ::testing::TempDir() + "/hjdict/";
-    std::filesystem::create_directories(dir);
-    std::remove((dir + kHanjaMeaningFile).c_str());
+    const testing::PrivateDir dict("hjdict");
+    ASSERT_TRUE(dict.made());
+    const std::string dir = dict.path() + "/";
     g_dirTable.dirs[kDirDict] = dir;
     resetHanjaMeaningCheck();
     resetErrorState();

@@ -1,7 +1,7 @@
-// The menu bar and command dispatch: the menus' enabled items in normal and view-only mode
-// against the documented table, the parsed hot keys, hot keys reaching their handlers through
-// runCmdKey (single and two-key commands, the command list), the interactive pull-downs, and
-// the one report of commands not there yet.
+// The menu bar and command dispatch: the menus' enabled items in normal and view-only mode against
+// a table of them written out here, the parsed hot keys, hot keys reaching their handlers through
+// runCmdKey (single and two-key commands, the command list), the interactive pull-downs, and the
+// one report of commands not there yet.
 #include "core/doc_slot.h"
 #include "core/johab_literal.h"
 #include "tests/ui/toolkit_fixture.h"

@@ -5,9 +5,11 @@
 #include "core/error_state.h"
 #include "core/johab_literal.h"
 #include "core/keyboard_macro.h"
+#include "tests/support/private_dir.h"
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace qel::testing {
 namespace {
@@ -153,13 +155,16 @@ TEST_F(MessageBoxTest, InstalledHooksAskThroughTheToolkit) {
     type("n");
     EXPECT_EQ(askYesNoHook("Overwrite?", 0), 1);
 
-    // The directory prompt edits the given directory; Esc answers false.
-    std::string dir = "/tmp";
+    // The directory prompt edits the given directory, which must exist; Esc answers false.
+    const PrivateDir root("prompt");
+    ASSERT_TRUE(root.made());
+    ASSERT_EQ(mkdir(root.file("x").c_str(), 0700), 0);
+    std::string dir = root.path();
     press(XK_End);
     type("/x");
     press(XK_Return);
     EXPECT_TRUE(promptDirHook("Where?", dir, 100));
-    EXPECT_EQ(dir, "/tmp/x/");
+    EXPECT_EQ(dir, root.file("x/"));
     press(XK_Escape);
     EXPECT_FALSE(promptDirHook("Where?", dir, 100));
 

@@ -2,6 +2,7 @@
 // must give back the pixels; the PPM is checked byte for byte.
 #include <gtest/gtest.h>
 
+#include "tests/support/private_dir.h"
 #include "ui/pixel_image.h"
 
 #include <zlib.h>
@@ -87,17 +88,15 @@ TEST(PixelImageTest, PpmBytes) {
 }
 
 TEST(PixelImageTest, WritesFilesAndFailsOnABadDirectory) {
-    char dir[] = "/tmp/qel-pixel-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/shot.png";
+    const testing::PrivateDir dir("pixel");
+    ASSERT_TRUE(dir.made());
+    const std::string path = dir.file("shot.png");
     PixelImage image = pattern(9, 9);
     ASSERT_TRUE(writePng(image, path));
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(decodePng(bytes), image);
-    EXPECT_FALSE(writePpm(image, std::string(dir) + "/missing/shot.ppm"));
-    std::remove(path.c_str());
-    rmdir(dir);
+    EXPECT_FALSE(writePpm(image, dir.file("missing/shot.ppm")));
 }
 
 TEST(PixelImageTest, DifferenceNamesTheFirstPixel) {

@@ -1,4 +1,4 @@
-// The status line: the documented line for a saved document in insert mode, the modified mark
+// The status line: the whole line for a saved document in insert mode, the modified mark
 // following setDocModified (and not in view-only mode), the short name on a narrow screen, the
 // position field in every ruler unit, and the clock kept off a message.
 #include "core/doc_slot.h"
@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(StatusLineTest, DocumentedLineOfASavedDocument) {
+TEST_F(StatusLineTest, WholeLineOfASavedDocumentInInsertMode) {
     curDocSlot().modified = kDocSaved;
     // "한글 2벌식" padded to 13 bytes, 21 blanks, the blank macro mark, a blank, "삽입", two
     // blanks, the blank modified mark and the file name.

@@ -1,10 +1,12 @@
-// The toolbox: "qel.qtb" written and read back byte for byte (counts out of range and unknown
-// commands falling back as documented), buttons laid out in rows of screen width / 33, and a
-// scripted mouse click on a button running its menu command through the menu handler table.
+// The toolbox: "qel.qtb" written and read back byte for byte (a count out of range or a damaged
+// file giving the 23 default buttons, an unknown command kept as command 0), buttons laid out in
+// rows of screen width / 33, and a scripted mouse click on a button running its menu command
+// through the menu handler table.
 #include "core/doc_slot.h"
 #include "core/johab_literal.h"
 #include "storage/config.h"
 #include "storage/typed_file.h"
+#include "tests/support/private_dir.h"
 #include "tests/ui/toolkit_fixture.h"
 #include "ui/command_dispatch.h"
 #include "ui/menu_bar.h"
@@ -43,14 +45,13 @@ protected:
         resetConfig();
         resetToolbox();
         resetCommandDispatch();
-        char dir[] = "/tmp/qel-qtb-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = std::string(dir) + "/";
+        m_dir = qel::testing::makePrivateDir("qtb");
+        ASSERT_FALSE(m_dir.empty());
+        m_dir += "/";
         m_path = m_dir + "test.qtb";
     }
     void TearDown() override {
-        std::remove(m_path.c_str());
-        std::remove(m_dir.c_str());
+        qel::testing::removePrivateDir(m_dir);
         resetToolbox();
         resetCommandDispatch();
         resetConfig();
@@ -75,7 +76,7 @@ protected:
     std::string m_path;
 };
 
-TEST_F(ToolboxTest, FileRoundTripsWithItsDocumentedLayout) {
+TEST_F(ToolboxTest, FileRoundTripsWithItsByteLayout) {
     setToolboxDefaults(3);
     g_toolbox.entries[1].cmd = 59;
     std::strcpy(g_toolbox.entries[1].name.data(), "x");

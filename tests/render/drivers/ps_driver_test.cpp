@@ -85,7 +85,7 @@ TEST_F(PsDriverTest, OptionsSetResolutionAndGlyphArraySize) {
     }
 }
 
-TEST_F(PsDriverTest, SetupDefinesPageHeightAndBothLevelsDifferOnlyWhereDocumented) {
+TEST_F(PsDriverTest, SetupDefinesPageHeightAndTheLevelsDifferInLevelCommentAndRestores) {
     begin("ps1.pds", "");
     const std::string level1 = m_setup;
     EXPECT_NE(level1.find("/pageHeight 1500 def\n"), std::string::npos);

@@ -533,8 +533,8 @@ protected:
 };
 
 TEST_F(FaxCommandTest, ToneDialRunsTheCommandWithTheNumberAsOneArgument) {
-    EXPECT_TRUE(runFaxCommand("T1234", "/tmp/p1234.fax"));
-    EXPECT_EQ(faxLog(), "sendfax\n-d\n1234\n/tmp/p1234.fax\n");
+    EXPECT_TRUE(runFaxCommand("T1234", "spool/p1234.fax"));
+    EXPECT_EQ(faxLog(), "sendfax\n-d\n1234\nspool/p1234.fax\n");
 }
 
 TEST_F(FaxCommandTest, SettingsAreSplitAtBlanksAndTheNumberStaysInItsWord) {
@@ -584,7 +584,7 @@ TEST_F(FaxCommandTest, CommandsThatCannotBeBuiltRunNothing) {
         resetErrorState();
         setXIniValue("faxcmd", c.command);
         setXIniValue("faxphone", c.phone);
-        EXPECT_FALSE(runFaxCommand(c.dial, "/tmp/p1234.fax")) << c.what;
+        EXPECT_FALSE(runFaxCommand(c.dial, "spool/p1234.fax")) << c.what;
         EXPECT_EQ(g_errorState.code, c.message ? kErrCustom : 0) << c.what;
     }
     EXPECT_EQ(faxLog(), "");
@@ -593,7 +593,7 @@ TEST_F(FaxCommandTest, CommandsThatCannotBeBuiltRunNothing) {
 TEST_F(FaxCommandTest, OverlongCommandsAndDialStringsAreRefusedNotCut) {
     // Each setting holds at most 19 characters; with a long file name the line passes 99.
     setXIniValue("faxetc", "-o aaaaaaaaaaaaaaaa");
-    const std::string longName = "/tmp/" + std::string(70, 'f') + ".fax";
+    const std::string longName = std::string(75, 'f') + ".fax";
     EXPECT_FALSE(runFaxCommand("T1234", longName));
     EXPECT_EQ(g_errorState.code, kErrCustom);
     EXPECT_STREQ(g_errorState.customText.data(), "팩스 명령이 너무 깁니다."_jh);

@@ -1,5 +1,5 @@
-// The idle input poll: which input ends a wait, the absorbed first shift change, and the spool
-// queue that never holds a job.
+// The idle input poll: which input ends a wait, the absorbed first shift change, batch printing
+// without a window that never waits, and the flush of pending input.
 #include "render/print/idle_poll.h"
 #include "render/print/print_job.h"
 #include "ui/input_queue.h"
@@ -57,11 +57,28 @@ TEST_F(IdlePollTest, TheFirstShiftChangeIsAbsorbedWhenAsked) {
     }
 }
 
-TEST_F(IdlePollTest, WindowlessBatchPrintingNeverWaitsAndTheSpoolQueueIsEmpty) {
+TEST_F(IdlePollTest, WindowlessBatchPrintingNeverWaitsAndLeavesTheInputAlone) {
     g_printJob.batch = g_printJob.windowless = true;
     queue(kEvButton1Press);
+    g_input.pcShiftByte = kPcLeftShift;
+    EXPECT_EQ(pollIdleInput(true, 2), 1);
+    EXPECT_EQ(g_idlePoll.watchMask, 0) << "the first call remembered nothing";
+    EXPECT_EQ(g_idlePoll.shiftState, 0);
     EXPECT_EQ(pollIdleInput(false, 0), 1);
-    EXPECT_TRUE(cancelSpoolOnExit());
+    EXPECT_EQ(g_input.count, 1) << "the press stays queued";
+    // The same press ends the wait of a batch run that has a window.
+    g_printJob.windowless = false;
+    EXPECT_EQ(pollIdleInput(true, 0), 1);
+    EXPECT_EQ(pollIdleInput(false, 0), 0);
+}
+
+TEST_F(IdlePollTest, FlushTakesEveryQueuedEventAndKeepsTheQueuedKinds) {
+    for (const int kind : {kEvButton1Press, kEvMotion, kEvButton1Release, kEvButton3Press})
+        queue(kind);
+    g_input.queuedKinds = inputKindBit(kEvButton1Press);
+    flushInput();
+    EXPECT_EQ(g_input.count, 0);
+    EXPECT_EQ(g_input.queuedKinds, inputKindBit(kEvButton1Press));
 }
 
 } // namespace

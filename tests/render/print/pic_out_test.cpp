@@ -365,7 +365,7 @@ void writePcxFile(const fs::path& path, int width, const std::vector<std::vector
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
-TEST_F(PicOutTest, PcxRowsAreRunLengthCodedAsDocumented) {
+TEST_F(PicOutTest, PcxRowsCodeRunsAndEscapeHighBytes) {
     struct RowCase {
         std::vector<uint8_t> row;
         std::vector<uint8_t> coded;
@@ -548,12 +548,13 @@ TEST_F(PicOutDialogTest, TheMenuChoosesFormatFileNameAndSettings) {
     typeName("60");
     ui->keys.key(XK_Down).key(XK_Return).key(XK_Escape);
     ui->keys.key(XK_Up).key(XK_Return);
-    typeName((m_out / "shot.pcx").string());
+    workIn(m_out); // the name is typed relative to the working directory
+    typeName("shot.pcx");
     ASSERT_TRUE(printWithKeys()) << "error " << g_errorState.code;
     EXPECT_EQ(g_picOut.settings.dpiX, 75);
     EXPECT_EQ(g_picOut.settings.dpiY, 60);
     EXPECT_TRUE(g_picOut.settings.reverse);
-    EXPECT_EQ(g_picOut.settings.basePath, (m_out / "shot").string());
+    EXPECT_EQ(g_picOut.settings.basePath, "shot");
     const int pageCount = g_editState.lastPage + 1;
     std::vector<std::string> expected;
     for (int i = 1; i <= pageCount; ++i)
@@ -579,12 +580,14 @@ TEST_F(PicOutDialogTest, EscapeOrARefusedOverwriteWritesNothing) {
     EXPECT_EQ(g_errorState.code, kErrCancelled);
     EXPECT_TRUE(outputFiles().empty());
 
-    // An existing first file is kept when the question is not answered yes.
+    // An existing first file is kept when the question is not answered yes. The name is typed
+    // relative to the working directory.
     const fs::path first = m_out / "mine0001.gif";
     std::ofstream(first) << "keep";
+    workIn(m_out);
     resetErrorState();
     ui->keys.key(XK_Return);
-    typeName((m_out / "mine.gif").string());
+    typeName("mine.gif");
     ui->keys.key(XK_Escape);
     EXPECT_FALSE(printWithKeys());
     EXPECT_EQ(g_errorState.code, kErrCancelled);

@@ -86,8 +86,19 @@ protected:
     }
 
     void TearDown() override {
+        if (!m_oldCwd.empty())
+            std::filesystem::current_path(m_oldCwd);
         resetPrintState();
         RenderTest::TearDown();
+    }
+
+    // Makes `dir` the working directory until the test ends, for names given relative to it: a
+    // name field holds only so many characters, and the private directory lies wherever $TMPDIR
+    // points.
+    void workIn(const std::filesystem::path& dir) {
+        if (m_oldCwd.empty())
+            m_oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
     }
 
     static void resetPrintState() {
@@ -223,6 +234,7 @@ public:
 
 protected:
     std::filesystem::path m_temp;
+    std::filesystem::path m_oldCwd;
 };
 
 } // namespace qel::testing

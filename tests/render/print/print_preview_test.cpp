@@ -348,8 +348,9 @@ TEST_F(PreviewFilesTest, APreviewedFileIsShownAndTheDocumentBeforeItIsOpenAgain)
 
 TEST_F(PreviewFilesTest, TheChainedFileFollowsTheLastPageAndEscReopensTheFirst) {
     const std::string second = saveAs("b.qel", "");
-    ASSERT_LT(second.size(), curDocSlot().pageSetup.nextDoc.size());
-    const std::string first = saveAs("a.qel", second);
+    // The chain names the file from the working directory.
+    workIn(m_user);
+    const std::string first = saveAs("a.qel", "b.qel");
     ASSERT_TRUE(openDocNamed(first.c_str()));
     static std::vector<std::string> shown;
     shown.clear();

@@ -124,8 +124,12 @@ TEST_F(XFrontEndTest, DrawingMatchesTheMemoryDriver) {
     EXPECT_EQ(describeDifference(memory.image(), captureBackingPixmap()), "");
     if (!::testing::Test::HasFailure())
         return;
-    writePng(memory.image(), "/tmp/qel-memory.png");
-    writePng(shown, "/tmp/qel-xwd.png");
+    // Both pictures go where the golden tests put theirs, to be compared by eye.
+    const std::string dir = std::string(QEL_BUILD_DIR) + "/golden-diff";
+    std::filesystem::create_directories(dir);
+    writePng(memory.image(), dir + "/x-drawing.memory.png");
+    writePng(shown, dir + "/x-drawing.xwd.png");
+    ADD_FAILURE() << "pictures: " << dir << "/x-drawing.memory.png and " << dir << "/x-drawing.xwd.png";
 }
 
 TEST_F(XFrontEndTest, ExposedWindowIsCopiedBackFromTheBackingPixmap) {
@@ -205,6 +209,8 @@ TEST_F(XFrontEndTest, LostConnectionRunsTheEmergencyHookAndExits) {
     setXConnectionLostHook(announceEmergencySave);
     EXPECT_EXIT(
         {
+            // The child ends here without a TearDown, so it removes its own user directory first.
+            testing::removePrivateDir(m_userDir);
             shutdown(ConnectionNumber(display()), SHUT_RDWR);
             XSync(display(), False);
         },

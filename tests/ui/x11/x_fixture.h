@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error_state.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/xwd_image.h"
 #include "ui/clock.h"
@@ -31,10 +32,9 @@ public:
     // False when a driver did not open or the window was never mapped.
     bool start() {
         reset();
-        char dir[] = "/tmp/qel-x11-XXXXXX";
-        if (!mkdtemp(dir))
+        userDir = makePrivateDir("x11");
+        if (userDir.empty())
             return false;
-        userDir = dir;
         loadXSettings(userDir);
         setDisplayName(nullptr);
         setFrontEnd(xFrontEnd());
@@ -55,10 +55,8 @@ public:
             stopVideo();
             closeVideo();
         }
-        if (!userDir.empty()) {
-            std::remove((userDir + "/qelx.ini").c_str());
-            std::remove(userDir.c_str());
-        }
+        removePrivateDir(userDir);
+        userDir.clear();
         reset();
     }
 

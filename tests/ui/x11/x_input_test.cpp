@@ -11,7 +11,7 @@ using testing::XFrontEndTest;
 
 struct KeyCase {
     const char* keys; // as xdotool names them
-    int word;         // the documented BIOS word; 0 for a combination that gives no key
+    int word;         // the BIOS key word (scan code, character); 0 for a combination that gives no key
 };
 
 const KeyCase kKeyCases[] = {
@@ -84,7 +84,7 @@ const KeyCase kKeyCases[] = {
     {"super+a", 0x1E00},
 };
 
-TEST_F(XFrontEndTest, TypedKeysArriveAsTheDocumentedWords) {
+TEST_F(XFrontEndTest, TypedKeysArriveAsBiosKeyWords) {
     std::vector<std::string> argv = {"xdotool", "key", "--clearmodifiers", "--delay", "0"};
     for (const KeyCase& c : kKeyCases) {
         std::string keys = c.keys;

@@ -5,6 +5,7 @@
 #include "core/error_state.h"
 #include "storage/errno_map.h"
 #include "storage/install_dirs.h"
+#include "tests/support/private_dir.h"
 #include "ui/x11/x_settings.h"
 
 #include <algorithm>
@@ -39,14 +40,11 @@ protected:
     void SetUp() override {
         resetXSettings();
         resetErrorState();
-        char dir[] = "/tmp/qel-xini-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
+        m_dir = qel::testing::makePrivateDir("xini");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override {
-        chmod(m_dir.c_str(), 0700);
-        std::remove((m_dir + "/qelx.ini").c_str());
-        rmdir(m_dir.c_str());
+        qel::testing::removePrivateDir(m_dir);
         resetXSettings();
         resetErrorState();
     }

@@ -1,0 +1,68 @@
+// The one way a test gets a directory of its own: made with mkdtemp under $TMPDIR (/tmp when that
+// is unset or empty), so no two tests, runs or machines share a name, and removed with everything
+// in it when the test is done, whatever permissions the test took away inside it.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace qel::testing {
+
+// The directory private directories are made in: $TMPDIR, or /tmp.
+inline std::string tempBase() {
+    const char* base = std::getenv("TMPDIR");
+    std::string dir = base && *base ? base : "/tmp";
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir;
+}
+
+// A new directory "<base>/qel-<tag>-XXXXXX" of mode 0700; empty when none could be made.
+inline std::string makePrivateDir(const std::string& tag) {
+    std::string pattern = tempBase() + "/qel-" + tag + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
+
+// Removes a directory and everything in it. The owner's permissions are given back to every
+// directory first, so a test that closed one to check a refusal still leaves nothing behind.
+inline void removePrivateDir(const std::string& dir) {
+    if (dir.empty())
+        return;
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    std::vector<fs::path> open = {dir};
+    while (!open.empty()) {
+        const fs::path next = open.back();
+        open.pop_back();
+        fs::permissions(next, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (const fs::directory_entry& entry : fs::directory_iterator(next, ignored))
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+                open.push_back(entry.path());
+    }
+    fs::remove_all(dir, ignored);
+}
+
+// A private directory that lives as long as the object.
+class PrivateDir {
+public:
+    explicit PrivateDir(const std::string& tag) : m_path(makePrivateDir(tag)) {}
+    ~PrivateDir() { removePrivateDir(m_path); }
+    PrivateDir(const PrivateDir&) = delete;
+    PrivateDir& operator=(const PrivateDir&) = delete;
+
+    // False when the directory could not be made; path() is then empty.
+    bool made() const { return !m_path.empty(); }
+    const std::string& path() const { return m_path; }
+    // A name inside the directory.
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace qel::testing
