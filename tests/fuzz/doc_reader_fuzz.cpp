@@ -31,8 +31,10 @@ int typePassword(void*, const char*, qel::TextCode* text, std::size_t) {
 }
 
 void setUpOnce() {
-    char dir[] = "/tmp/qel-fuzz-XXXXXX";
-    if (!mkdtemp(dir))
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qel-fuzz-XXXXXX";
+    char* dir = mkdtemp(pattern.data());
+    if (!dir)
         std::abort();
     setenv("QELDIR", dir, 1);
     setenv("QELUSERDIR", dir, 1);

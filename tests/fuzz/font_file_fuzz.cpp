@@ -6,11 +6,9 @@
 #include "render/fonts/outline_font_drivers.h"
 #include "storage/install_dirs.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,8 +32,11 @@ void fillFromHeader(const uint8_t* data, std::size_t size, FontName& family, int
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const std::string dir = [] {
-        std::string d = "/tmp/qel-font-fuzz-" + std::to_string(getpid()) + "/";
-        mkdir(d.c_str(), 0700);
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qel-font-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        std::string d = pattern + "/";
         g_dirTable.dirs[kDirFont] = d;
         startGlyphCache();
         return d;
