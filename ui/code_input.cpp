@@ -104,7 +104,10 @@ bool checkHanjaMeaningFile() {
         g_keyboardFiles.hanjaMeaningFound = true;
         return true;
     }
-    std::string text = std::string(" 확장팩에 있는 "_jh) + kHanjaMeaningFile;
+    // The label is held in a plain pointer first: clang 14 crashes on a literal spelled inside
+    // this initialiser.
+    const char* where = " 확장팩에 있는 "_jh;
+    std::string text = std::string(where) + kHanjaMeaningFile;
     setErrorFileName(text.c_str());
     setError(kErrFileMissing);
     return false;

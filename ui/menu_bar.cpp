@@ -573,7 +573,10 @@ void rewriteStateTexts() {
     if (sub >= 0) {
         const SubMenu& sm = s.subMenus[static_cast<std::size_t>(sub)];
         MenuText& text = s.subTexts[static_cast<std::size_t>(sm.firstText + 2)];
-        const std::string rewritten = std::string("단위 "_jh) + kUnitWords[static_cast<std::size_t>(unit)];
+        // The label is held in a plain pointer first: clang 14 crashes on a literal spelled inside
+        // this initialiser.
+        const char* unitLabel = "단위 "_jh;
+        const std::string rewritten = std::string(unitLabel) + kUnitWords[static_cast<std::size_t>(unit)];
         text.fill(0);
         std::memcpy(text.data(), rewritten.data(), std::min<std::size_t>(rewritten.size(), kMenuTextSize - 1));
     }

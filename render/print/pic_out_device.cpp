@@ -298,9 +298,14 @@ void runPicOutOptions() {
     PicOutSettings& s = g_picOut.settings;
     int current = 0;
     for (;;) {
-        const std::string across = std::string("가로 "_jh) + std::to_string(s.dpiX);
-        const std::string down = std::string("세로 "_jh) + std::to_string(s.dpiY);
-        const std::string reverse = std::string("반전 "_jh) + (s.reverse ? static_cast<char>(kIconCheckMark) : ' ');
+        // The labels are held in plain pointers first: clang 14 crashes on a literal spelled inside
+        // these initialisers.
+        const char* acrossLabel = "가로 "_jh;
+        const char* downLabel = "세로 "_jh;
+        const char* reverseLabel = "반전 "_jh;
+        const std::string across = std::string(acrossLabel) + std::to_string(s.dpiX);
+        const std::string down = std::string(downLabel) + std::to_string(s.dpiY);
+        const std::string reverse = std::string(reverseLabel) + (s.reverse ? static_cast<char>(kIconCheckMark) : ' ');
         const int chosen = runChoiceMenu(nullptr, {across.c_str(), down.c_str(), reverse.c_str()}, current, 0);
         if (chosen < 0)
             return;

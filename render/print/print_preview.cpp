@@ -229,8 +229,12 @@ void drawLabels(const PreviewLayout& layout, int leftPage, int rightPage) {
     drawStrAt(labelX, g.screen.width - 1, layout.top, 0, label.c_str(), kStrTransparent);
 
     const int docKind = curDocSlot().pageSetup.paperKind;
-    const std::string edit = std::string("편집:"_jh) + previewPaperName(docKind);
-    const std::string feed = std::string("프린터공급:"_jh) + previewPaperName(g_config.get(cfg::kPrinterPaperKind));
+    // The labels are held in plain pointers first: clang 14 crashes on a literal spelled inside
+    // these initialisers.
+    const char* editLabel = "편집:"_jh;
+    const char* feedLabel = "프린터공급:"_jh;
+    const std::string edit = std::string(editLabel) + previewPaperName(docKind);
+    const std::string feed = std::string(feedLabel) + previewPaperName(g_config.get(cfg::kPrinterPaperKind));
     const int textW = static_cast<int>(std::max(edit.size(), feed.size())) * 8;
     const int textX = std::max(g.screen.width - textW - kPlaceShift, 0);
     drawStrAt(textX, g.screen.width - 1, layout.keyLineTop - 2 * kRowHeight, 0, edit.c_str(), kStrTransparent);

@@ -1,0 +1,195 @@
+// Writes the seed inputs of the document and font file fuzz targets with the program's own writers:
+// documents saved by the document writer in each version, plain, compressed and with a password,
+// and font files written by the font writer with each kind of glyph lookup. make_corpus.sh runs it;
+// its output is committed under corpus/<target>/.
+//
+//   fuzz_seed_writer <doc seed dir> <font seed dir>
+#include "devtools/font_writer.h"
+#include "tests/storage/doc_file_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+using namespace fontfile;
+using namespace fontwriter;
+
+std::string g_docDir;
+std::string g_fontDir;
+
+// The family name the fuzz target reads back from the header.
+constexpr const char* kFamily = "Seed Family";
+
+struct DocSeed {
+    const char* name;
+    int mode;
+    bool compress;
+    const char* password; // the fuzz target types "secret1" when asked
+    bool everyFeature;    // the fixture document with every paragraph feature and code kind
+};
+
+class DocSeedWriter : public DocFileFixture, public ::testing::WithParamInterface<DocSeed> {};
+
+TEST_P(DocSeedWriter, Writes) {
+    const DocSeed& c = GetParam();
+    if (c.everyFeature) {
+        buildFixtureDoc();
+    } else {
+        Units first = unitsFromUtf8("한글 문서 ");
+        first += codeUnits(kCodeTab, {1200});
+        first += unitsFromUtf8("English 123.");
+        installDocRing(ringOf({buildPara(first, ParaLook{}), buildPara(unitsFromUtf8("둘째 문단"), ParaLook{})}));
+        placeCursor(curDocSlot().paraList, 0);
+    }
+    g_config.set(cfg::kCompress, c.compress);
+    if (*c.password) {
+        DocSlot& slot = curDocSlot();
+        setPasswordText(slot.password, c.password);
+        slot.pageSetup.passwordMarker = hashPassword(slot.password.text.data());
+        slot.pageSetup.blockFlag = makeScrambleKey(slot.password.text.data());
+    }
+    const std::string file = g_docDir + "/" + c.name;
+    ASSERT_EQ(saveDocFile(file.c_str(), c.mode, kFileKindDocV300, false, false), 1) << g_errorState.code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DocSeedWriter,
+                         ::testing::Values(DocSeed{"small_v300.qel", kSaveDoc, false, "", false},
+                                           DocSeed{"small_v300_compressed.qel", kSaveDoc, true, "", false},
+                                           DocSeed{"small_v300_password.qel", kSaveDoc, false, "secret1", false},
+                                           DocSeed{"small_v210.qel", kSaveV210, false, "", false},
+                                           DocSeed{"small_v200_password.qel", kSaveV200, false, "secret1", false},
+                                           DocSeed{"features_v300.qel", kSaveDoc, false, "", true}));
+
+std::vector<uint8_t> rows(int width, int height, uint8_t fill) {
+    return std::vector<uint8_t>(static_cast<std::size_t>((width + 7) / 8 * height), fill);
+}
+
+// A triangle of the em square.
+std::vector<uint8_t> triangleProgram() {
+    OutlineProgram p;
+    p.moveBy(100, 0);
+    p.lineBy(800, 0);
+    p.lineBy(-400, 700);
+    p.close();
+    p.end();
+    return p.bytes();
+}
+
+// Latin 'A'..'H': a stored 8-pixel size with a glyph box each and one missing glyph, a stored
+// 12-pixel size with one box for the group, and an outline size.
+FontDescription latinFont() {
+    FontDescription f;
+    f.familyName = kFamily;
+    f.fontName = "Seed Latin";
+    f.languageMask = 1 << kLangEnglish;
+    f.widths.push_back({'A', 'H', 0, {600}});
+    f.widths.push_back({'a', 'c', 1, {500, 550, 600}});
+
+    Group stored;
+    stored.flags = kLookupRange;
+    stored.first = 'A';
+    stored.last = 'D';
+    stored.glyphs = {{true, {1, 7, 6, 7}, rows(6, 7, 0xFC)},
+                     {false, {}, {}},
+                     {true, {0, 5, 9, 5}, rows(9, 5, 0xA5)},
+                     {true, {0, 6, 4, 6}, rows(4, 6, 0x90)}};
+    Group common;
+    common.flags = kLookupRange | kGroupCommonBox | kGroupNoBaseline;
+    common.first = 'A';
+    common.last = 'H';
+    common.box = {1, 10, 8, 10};
+    for (int i = 0; i < 8; ++i)
+        common.glyphs.push_back({true, {}, rows(8, 10, static_cast<uint8_t>(0x11 * i))});
+    Group outline;
+    outline.flags = kLookupRange | kGroupNoBaseline;
+    outline.first = 'A';
+    outline.last = 'H';
+    outline.em = 1000;
+    for (int i = 0; i < 8; ++i)
+        outline.glyphs.push_back({true, {100, 800, 800, 800}, triangleProgram()});
+    f.sizes = {SizeClass{100, 1, {outline}}, SizeClass{8, kSizeKindBitmap, {stored}},
+               SizeClass{12, kSizeKindBitmap, {common}}};
+    return f;
+}
+
+// Hangul syllables composed of jamo bitmaps, one variant each, with or without moved components.
+FontDescription composedFont(int lookup) {
+    FontDescription f;
+    f.familyName = kFamily;
+    f.fontName = "Seed Composed";
+    f.languageMask = 1 << kLangHangul;
+    f.widths.push_back({0x8000, 0xFFFF, 0, {1000}});
+    ComposedTable t;
+    for (auto& counts : t.variantCounts)
+        counts.fill(1);
+    t.variants.assign(3, 0);
+    if (lookup == kLookupComposedMoved) {
+        t.dx = {0, 2, 4};
+        t.dy = {0, -1, -2};
+    }
+    Group g;
+    g.flags = static_cast<uint16_t>(lookup);
+    g.first = 0x8000;
+    g.last = 0xFFFF;
+    g.tableNumber = 7;
+    g.tableBody = composedTable(t);
+    for (int k = 0; k < 96; ++k)
+        g.glyphs.push_back({true, {0, 8, 8, 1}, {static_cast<uint8_t>(k)}});
+    f.sizes = {SizeClass{8, kSizeKindBitmap, {g}}};
+    return f;
+}
+
+// Codes found through a sorted code list, in a Hangul font.
+FontDescription codeListFont() {
+    FontDescription f = latinFont();
+    f.languageMask = 1 << kLangHangul;
+    Group list;
+    list.flags = kLookupCodeList;
+    list.first = 0x9000;
+    list.last = 0x9100;
+    list.tableNumber = 1;
+    list.tableBody = codeListTable({0x9000, 0x9050, 0x9100});
+    list.glyphs.assign(3, {true, {0, 1, 8, 1}, {0x11}});
+    f.sizes[1].groups = {list};
+    return f;
+}
+
+TEST(SeedFonts, Fonts) {
+    FontDescription scrambled = latinFont();
+    scrambled.scrambleName = kScrambleNameA;
+    scrambled.scramble = kScrambleA;
+    const std::pair<const char*, FontDescription> fonts[] = {
+        {"latin.huf", latinFont()},
+        {"composed.huf", composedFont(kLookupComposed)},
+        {"composed_moved.huf", composedFont(kLookupComposedMoved)},
+        {"code_list.huf", codeListFont()},
+        {"latin_scrambled.huf", scrambled},
+    };
+    for (const auto& [name, font] : fonts) {
+        const std::vector<uint8_t> bytes = writeFontFile(font);
+        std::ofstream(g_fontDir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+} // namespace
+} // namespace qel::test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <doc seed dir> <font seed dir>\n", argv[0]);
+        return 2;
+    }
+    // The fixtures work in a scratch directory of their own.
+    qel::test::g_docDir = std::filesystem::absolute(argv[1]).string();
+    qel::test::g_fontDir = std::filesystem::absolute(argv[2]).string();
+    return RUN_ALL_TESTS();
+}
