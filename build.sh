@@ -13,13 +13,22 @@ PACKAGES=(
     build-essential cmake g++ python3 pkg-config ccache clang-format
     libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-apps x11-utils xclip ghostscript netpbm python3-pil libtiff-tools
-    wamerican libhangul-dev
+    wamerican libhangul-dev bc openssl
     libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core
     clang libclang-rt-14-dev
 )
 
 as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "build.sh: these packages are missing and only root can install them: ${missing[*]}" >&2
+        echo "Run this script as root, install sudo, or have root run:" >&2
+        echo "    apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
 }
 
 install_packages() {
@@ -115,9 +124,21 @@ check_format() {
     echo "Format check passed."
 }
 
+# Runs a build's tests in random order with a fresh, empty TMPDIR; a test that leaves anything
+# behind there fails the run.
 run_tests() {
     local dir=$1
-    (cd "$dir" && ctest --output-on-failure -j "$(jobs)")
+    local scratch
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/qel-ctest-XXXXXX")
+    (cd "$dir" && TMPDIR=$scratch ctest --output-on-failure --schedule-random -j "$(jobs)")
+    local left
+    left=$(find "$scratch" -mindepth 1 -maxdepth 1 | head -20)
+    rm -rf "$scratch"
+    if [ -n "$left" ]; then
+        echo "Tests left files in their temporary directory:" >&2
+        echo "$left" >&2
+        exit 1
+    fi
 }
 
 case "${1:-}" in

@@ -9,6 +9,7 @@
 #include "storage/install_dirs.h"
 #include "storage/quick_jump.h"
 #include "storage/temp_registry.h"
+#include "ui/toolbox.h"
 
 #include <vector>
 
@@ -50,6 +51,7 @@ void shutDown() {
     if (g_shutDown.done)
         return;
     g_shutDown.done = true;
+    saveToolbox();
     // The lists are written only when they changed; both know when they were never read.
     saveFileHistory();
     saveQuickJumpList();

@@ -45,6 +45,7 @@
 #include "ui/key_input.h"
 #include "ui/null_drivers.h"
 #include "ui/screen_colours.h"
+#include "ui/toolbox.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
@@ -81,11 +82,14 @@ std::string currentDirectory() {
 
 // A lost display cannot show anything any more: drawing goes nowhere while the current document
 // is saved to its auto-save copy, so the exit loses as little as possible.
+// The X server is gone: the changed document is saved aside and the fonts are let go before the
+// program ends, without a shut-down that would draw.
 void saveOnConnectionLost() {
     setFrontEnd(windowlessFrontEnd());
     fillNullVideoOps(&g_graphics.video);
     fillNullKbdOps(&g_input.kbd);
     autoSaveDoc();
+    closeFontMgr();
 }
 
 // The options the editor and the storage modules read themselves.
@@ -307,6 +311,7 @@ int startUp(int argc, char** argv) {
     popDrawCtx(0);
     if (!newEmptyDoc())
         fatalExit("Out of Memory...");
+    loadToolbox();
     redrawScreen();
     initDefaultStyles(plainStart ? options.styleFile.c_str() : nullptr);
     if (!newEmptyDoc())

@@ -254,10 +254,11 @@ bool saveToolboxFile(const std::string& path) {
 void loadToolbox() {
     g_toolbox.description.fill(0);
     loadToolboxFile(userPath(kToolboxFileName));
+    g_toolbox.loaded = true;
 }
 
 bool saveToolbox() {
-    return saveToolboxFile(userPath(kToolboxFileName));
+    return g_toolbox.loaded && saveToolboxFile(userPath(kToolboxFileName));
 }
 
 bool clickToolbox(int x, int y) {

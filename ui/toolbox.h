@@ -45,6 +45,7 @@ struct ToolboxState {
     int count = 0;
     std::array<char, kToolboxDescSize> description{};
     int lastPicked = -1; // the command pickToolboxCmd chose last
+    bool loaded = false; // read at start-up: only then is it written back at exit
 };
 
 extern ToolboxState g_toolbox;
@@ -53,6 +54,7 @@ void resetToolbox();
 void setToolboxDefaults(int n);
 // From the user directory, or the default 23 buttons when there is no usable file.
 void loadToolbox();
+// Writes it to the user directory, when it was read at start-up.
 bool saveToolbox();
 // False (with the default buttons) when the file is missing, foreign, damaged or holds a count
 // outside 1-60.

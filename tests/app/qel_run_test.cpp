@@ -67,5 +67,18 @@ TEST(QelRun, WithoutADisplayTheDriverFailureEndsWithStatusOne) {
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
 }
 
+// Started directly, without QELDIR, the program takes the installation directory built beside it:
+// it gets past its settings to the display.
+TEST(QelRun, WithoutQeldirTheInstallationBesideTheProgramIsUsed) {
+    QelRun qel;
+    ProgramResult result =
+        runProgram({"env", "-u", "QELDIR", "-u", "DISPLAY", "--chdir=" + qel.workDir(), "QELUSERDIR=" + qel.userDir(),
+                    "QELTMPDIR=" + qel.tempDir(), std::string(QEL_BUILD_DIR) + "/qel", "-d", ":987"},
+                   {}, {}, 20000);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "Can't open Display::987.\n");
+}
+
 } // namespace
 } // namespace qel::testing

@@ -50,7 +50,9 @@ bool waitUntil(const std::function<bool()>& done, int seconds) {
 // build on a busy machine is slow.
 class Session {
 public:
-    Session(const QelRun& qel, const std::vector<std::string>& args) : m_program(startAlone(qel, args), {}) {
+    // The program's standard error goes to errorFile when one is named.
+    Session(const QelRun& qel, const std::vector<std::string>& args, const std::string& errorFile = {})
+        : m_program(startAlone(qel, args), {}, errorFile) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline && m_program.running()) {
             std::string found = xdotool({"search", "--onlyvisible", "--name", "QEL/X"});
@@ -83,6 +85,13 @@ public:
     PixelImage capture() {
         qel::testing::ProgramResult dump = qel::testing::runProgram({"xwd", "-silent", "-id", m_window});
         return qel::testing::readXwd(dump.output);
+    }
+    // A press and release of a mouse button at a window position.
+    void click(int button, int x, int y) {
+        xdotool({"mousemove", "--window", m_window, std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"click", "--window", m_window, std::to_string(button)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     bool waitForExit(int seconds) {
         return waitUntil([this] { return !m_program.running(); }, seconds);
@@ -290,6 +299,63 @@ StartSettings readStartSettings(EnvOverride& env, const std::string& userDir) {
     return read;
 }
 
+// The rows of a captured window below `top` that hold ink, as bands of consecutive rows.
+std::vector<std::pair<int, int>> inkBands(const PixelImage& image, int top) {
+    std::vector<std::pair<int, int>> bands;
+    for (int y = top; y < image.height - 20; ++y) {
+        bool ink = false;
+        for (int x = 20; x < std::min(image.width, 600) && !ink; ++x)
+            ink = (image.at(x, y) & 0xFFFFFF) < 0x404040;
+        if (ink && !bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else if (ink)
+            bands.emplace_back(y, y);
+    }
+    return bands;
+}
+
+// The mouse and the selections of other programs, as a user reaches them: a click past the end of
+// the second line puts the cursor there, the middle button pastes what another program offers as
+// PRIMARY, Ctrl+F copies the line, and the toolbox's paste button puts it at the top.
+TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/mouse.qel";
+    installDocRing(ringOf(
+        {buildPara(unitsFromUtf8("first line"), ParaLook{}), buildPara(unitsFromUtf8("second line"), ParaLook{})}));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    writeUserSettings(qel, {{"toolbox", "1"}});
+    const std::string offered = qel.workDir() + "/offered.txt";
+    std::ofstream(offered) << " 붙임";
+    {
+        Session session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        // Below the menu bar (17 rows), the toolbox (28 rows) and the ruler (18 rows) the two lines
+        // are the first two bands of ink.
+        const std::vector<std::pair<int, int>> bands = inkBands(session.capture(), 17 + 28 + 18);
+        ASSERT_GE(bands.size(), 2u);
+        const int secondLine = (bands[1].first + bands[1].second) / 2;
+        session.click(1, 450, secondLine);
+        ASSERT_EQ(qel::testing::runProgram({"sh", "-c", "xclip -i -selection primary \"$0\" >/dev/null 2>&1", offered})
+                      .exitCode,
+                  0);
+        session.click(2, 450, secondLine);
+        Session::settle();
+        session.keys({"ctrl+f", "ctrl+Prior"});
+        // The eighth button of the default toolbox pastes the scrap.
+        session.click(1, 7 * 33 + 16, 17 + 14);
+        Session::settle();
+        session.keys({"alt+x"});
+        Session::settle();
+        if (session.program().running())
+            session.keys({"Return"}); // save the changed document
+        ASSERT_TRUE(session.waitForExit(20));
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    const Units text = docUnits();
+    EXPECT_TRUE(contains(text, unitsFromUtf8("second line 붙임first line"))) << readable(text);
+    EXPECT_TRUE(contains(text, unitsFromUtf8("first line"))) << readable(text);
+}
+
 TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
     QelRun qel;
     const StartSettings before = readStartSettings(m_env, qel.userDir());
@@ -322,8 +388,9 @@ TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
     const char* saved = std::getenv("DISPLAY");
     const std::string outer = saved ? saved : "";
     setenv("DISPLAY", display.c_str(), 1);
+    const std::string errors = qel.workDir() + "/stderr.txt";
     {
-        Session session(qel, {doc});
+        Session session(qel, {doc}, errors);
         EXPECT_TRUE(session.hasWindow());
         session.keys({"shift+space"});
         session.type("xyz");
@@ -333,6 +400,10 @@ TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
         EXPECT_TRUE(WIFEXITED(session.program().waitStatus()));
         EXPECT_EQ(WEXITSTATUS(session.program().waitStatus()), 1);
     }
+    // Nothing stays allocated (the sanitizer build reports what does on standard error).
+    std::ifstream errorText(errors);
+    const std::string reported((std::istreambuf_iterator<char>(errorText)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(reported.find("LeakSanitizer"), std::string::npos) << reported.substr(0, 2000);
     setenv("DISPLAY", outer.c_str(), 1);
     const std::string asv = std::filesystem::path(doc).replace_extension(".asv").string();
     ASSERT_TRUE(std::filesystem::exists(asv)) << "the changed document was not saved aside";

@@ -24,9 +24,11 @@ struct ProgramResult {
 };
 
 // A program left running while the test goes on; stop() ends it (by its pid) if it has not ended.
+// Its output is dropped, but for its standard error when a file is named for it.
 class BackgroundProgram {
 public:
-    BackgroundProgram(const std::vector<std::string>& argv, const std::string& input) {
+    BackgroundProgram(const std::vector<std::string>& argv, const std::string& input,
+                      const std::string& errorFile = {}) {
         int in[2];
         if (pipe2(in, O_CLOEXEC) != 0)
             return;
@@ -35,7 +37,8 @@ public:
             dup2(in[0], 0);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
-            dup2(null, 2);
+            int error = errorFile.empty() ? null : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(error < 0 ? null : error, 2);
             std::vector<char*> args;
             for (const std::string& a : argv)
                 args.push_back(const_cast<char*>(a.c_str()));
