@@ -373,6 +373,9 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
         mode = kSaveV200;
         sigKind = kFileKindDocV200;
     } else if (!isNativeFormat(format)) {
+        // Without the text writer nothing is asked: the choice says at once that it cannot run.
+        if (!g_docCmdState.hooks.saveTextFile)
+            return reportCmdNotAvailable(), false;
         mode = kSaveText;
         if (secondCopy)
             name = withExt(name, ".txt");

@@ -56,6 +56,24 @@ TEST_F(FileCommandTest, SaveAsUnderAHangulNameThenCloseAndOpenFromTheDialog) {
     EXPECT_EQ(g_fileHistory.names[1], pseudoEntry());
 }
 
+// Saving as text, while the text writer is not there, says so as soon as the format is chosen and
+// writes nothing.
+TEST_F(FileCommandTest, SaveAsTextSaysItIsNotAvailableAndWritesNothing) {
+    buildSampleDoc("first paragraph");
+    setWinName(path("plain.qel"));
+    press(XK_Down);
+    press(XK_Down);
+    press(XK_Down);
+    type("\r"); // the fourth format: an ASCII file
+    EXPECT_FALSE(saveDocCmd(kSaveHowAs));
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(keys().overruns(), 0) << "a further question was asked";
+    EXPECT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
+    EXPECT_FALSE(std::filesystem::exists(path("plain.txt")));
+    EXPECT_FALSE(std::filesystem::exists(path("plain.qel")));
+}
+
 TEST_F(FileCommandTest, ElevenOpensKeepTheTenMostRecentEntries) {
     for (int i = 0; i < 11; ++i)
         saveSampleDoc("d" + std::to_string(i) + ".qel", "text " + std::to_string(i));
