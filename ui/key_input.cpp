@@ -374,6 +374,14 @@ KeyCode waitKeyNoHelp() {
     return key;
 }
 
+namespace {
+
+bool caretInScreenPixels(int caretKind) {
+    return caretKind == kCaretText || caretKind == kCaretCell || caretKind == kCaretCellText;
+}
+
+} // namespace
+
 void flipCaret(bool hideOnly) {
     KeyInputState& k = g_keyInput;
     if (hideOnly && !k.caretVisible)
@@ -382,9 +390,25 @@ void flipCaret(bool hideOnly) {
         return;
     const Rect& r = k.caret;
     if (!isRectEmpty(r)) {
+        // The text carets come in screen pixels, whatever drawing context the last drawing left;
+        // a dialog's caret stands in the context of the dialog that asks for the key.
+        const bool onScreen = caretInScreenPixels(k.caretKind);
+        if (onScreen) {
+            pushDrawCtx();
+            DrawState& state = g_graphics.current;
+            const DrawState& screen = g_graphics.defaultState;
+            state.originX = screen.originX;
+            state.originY = screen.originY;
+            state.clipX = screen.clipX;
+            state.clipY = screen.clipY;
+            state.clipW = screen.clipW;
+            state.clipH = screen.clipH;
+        }
         vdXorRect(r.x, r.y, r.w, r.h);
         if (k.caretKind == kCaretCellText && r.w > 6 && r.h > 6)
             vdXorRect(r.x + 3, r.y + 3, r.w - 6, r.h - 6);
+        if (onScreen)
+            popDrawCtx(0);
     }
     k.caretVisible = !k.caretVisible;
 }

@@ -230,6 +230,27 @@ TEST(KeyInputTest, TheCaretIsDrawnByXorAndHiddenWhenAKeyArrives) {
     EXPECT_EQ(fixture.ui.screen.pixel(11, 21), before);
 }
 
+// The text caret is placed in screen pixels: a drawing context left with another origin by the
+// last drawing does not move it.
+TEST(KeyInputTest, TheTextCaretIsDrawnAtItsScreenPlaceWhateverTheDrawingContext) {
+    InputMethodFixture fixture;
+    g_graphics.current.fg = 15;
+    g_graphics.current.bg = 0;
+    vdFillRect(0, 0, 200, 200, 0);
+    pushDrawCtx();
+    g_graphics.current.originX = 50;
+    g_graphics.current.originY = 60;
+    const uint32_t before = fixture.ui.screen.pixel(31, 45);
+    g_keyInput.caretKind = kCaretText;
+    g_keyInput.caret = Rect{30, 40, 2, 16};
+    flipCaret(false);
+    EXPECT_NE(fixture.ui.screen.pixel(31, 45), before) << "the caret is not at its screen place";
+    EXPECT_EQ(fixture.ui.screen.pixel(81, 105), fixture.ui.screen.pixel(81, 125)) << "drawn with the origin added";
+    flipCaret(true);
+    EXPECT_EQ(fixture.ui.screen.pixel(31, 45), before);
+    popDrawCtx(0);
+}
+
 TEST(KeyInputTest, DvorakPairRemapsKeysByPosition) {
     InputMethodFixture fixture(kKbdDvorak);
     g_inputMethod.settings.slots[1] = kKbdDvorak;
