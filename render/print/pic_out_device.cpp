@@ -140,6 +140,24 @@ bool writePcxHeader(PicOutJob& job) {
     return writeFdRec(job.fd, header, kLayoutPcxHeader);
 }
 
+// A page file is never written over unasked. A batch run has nobody to ask: an existing file
+// stops the job with error 72 and its path. Interactively the first existing file is asked
+// about, and a yes holds for the rest of the job's pages.
+int createPageFile(PicOutJob& job) {
+    if (g_printJob.batch) {
+        const int fd = createNewFile(job.fileName);
+        if (fd < 0 && g_errorState.code != kErrNone)
+            setErrorDetail("(" + job.fileName + ")");
+        return fd;
+    }
+    if (job.replaceAgreed)
+        return createFileReplacing(job.fileName);
+    const bool existed = fileExists(job.fileName);
+    const int fd = createFileAsk(job.fileName);
+    job.replaceAgreed = existed && fd >= 0;
+    return fd;
+}
+
 void picBeginPage(void*) {
     if (g_errorState.code != 0)
         return;
@@ -150,8 +168,7 @@ void picBeginPage(void*) {
     job.rowsWritten = 0;
     job.writeFailed = false;
     g_picOut.job.pending.clear();
-    const bool ask = job.page == 1 && !g_printJob.batch;
-    job.fd = ask ? createFileAsk(job.fileName) : createFile(job.fileName);
+    job.fd = createPageFile(job);
     if (job.fd < 0) {
         if (g_errorState.code == 0)
             setError(kErrCancelled);
