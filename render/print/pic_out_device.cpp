@@ -259,10 +259,25 @@ void picPutBits(void* ctx, int x, int y, int w, int h, const uint8_t* bits, int)
     picPutImage(ctx, x, y, &rows);
 }
 
+// Rows the bands did not reach (a device line group cut the last one short) are blank paper: the
+// page is written whole rather than lost.
+void padPcxRows(PicOutJob& job) {
+    const int lineBytes = (job.width + 7) / 8;
+    const std::vector<uint8_t> blank(static_cast<std::size_t>(lineBytes), g_picOut.settings.reverse ? 0xFF : 0x00);
+    for (; job.rowsWritten < job.height; ++job.rowsWritten) {
+        appendPcxRow(g_picOut.job.pending, blank.data(), lineBytes);
+        if (g_picOut.job.pending.size() >= kFlushSize)
+            flushPending(job);
+    }
+}
+
 int picEndPage(void*) {
     PicOutJob& job = g_picOut.job;
     if (job.fd < 0)
         return 1;
+    // A GIF page's screen shows its background wherever no band image lies.
+    if (g_errorState.code == 0 && !job.writeFailed && g_picOut.settings.format == kPicOutPcx)
+        padPcxRows(job);
     if (g_picOut.settings.format == kPicOutGif)
         queueBytes(job, {0x3B});
     flushPending(job);
@@ -272,7 +287,7 @@ int picEndPage(void*) {
         if (g_errorState.code == 0)
             setError(kErrDiskFull);
         setErrorFileName(job.fileName.c_str());
-    } else if (g_errorState.code != 0 || job.rowsWritten < job.height) {
+    } else if (g_errorState.code != 0) {
         // A stopped job leaves no page that only looks finished.
         discardPageFile(job);
     }

@@ -137,6 +137,10 @@ namespace {
 
 // The angle bits: 1 straight, 3 turned, 0 or 2 automatic; the upper bit asks for landscape.
 bool decideLandscape() {
+    // A page image is cut to the document's own paper: it is turned exactly when the document is,
+    // whatever paper and feed the printer settings name.
+    if (g_printJob.mode == kPrintPictureFiles)
+        return curDocSlot().pageSetup.landscape != 0;
     const int angle = (g_config.get(cfg::kPaperFeedAngle) >> 1) & 3;
     if (angle == 1 || angle == 3)
         return angle == 3;

@@ -480,6 +480,47 @@ TEST_F(PicOutTest, GifBandsOfNoiseDecodeWithNetpbmToWhatWentIn) {
     EXPECT_EQ(differingPixels(expected, composed), 0);
 }
 
+// Rows no band reached are blank paper: the page is still written, at its full size.
+TEST_F(PicOutTest, APageTheBandsLeftShortIsWrittenWithBlankRows) {
+    if (!haveNetpbm())
+        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+    PageSetup& setup = curDocSlot().pageSetup;
+    setup.paperKind = 0;
+    setup.paperWidth = 3600;
+    setup.paperLength = 4500;
+    g_picOut.settings.dpiX = g_picOut.settings.dpiY = 200; // 400 x 500 dots
+    g_printJob.batch = true;
+    for (const int format : {kPicOutPcx, kPicOutGif}) {
+        const std::string ext = format == kPicOutPcx ? ".pcx" : ".gif";
+        SCOPED_TRACE(ext);
+        g_picOut.settings.format = format;
+        g_picOut.settings.basePath = (m_out / "short").string();
+        OutDeviceOps device;
+        initPicOutDevice(&device);
+        PrnJob job;
+        PrnCaps caps;
+        ASSERT_EQ(device.beginJob(device.ctx, &job, &caps), nullptr);
+        device.beginPage(device.ctx);
+        Bitmap* band = newBitmap(kBitmapSeparatePlanes, 400, 300, 1);
+        ASSERT_NE(band, nullptr);
+        std::fill(bitmapPlane(band, 0), bitmapPlane(band, 0) + band->bytesPerRow * 300, 0xFF);
+        device.putImage(device.ctx, 0, 0, band);
+        freeBitmap(band);
+        EXPECT_EQ(device.endPage(device.ctx), 1);
+        device.endJob(device.ctx);
+        ASSERT_EQ(g_errorState.code, 0);
+        PageRaster decoded;
+        ASSERT_TRUE(decodePicture(m_out / ("short0001" + ext), decoded));
+        EXPECT_EQ(decoded.width, 400);
+        if (format == kPicOutPcx) {
+            ASSERT_EQ(decoded.height, 500);
+            EXPECT_EQ(decoded.blackCount(), 400L * 300) << "the rows below the band are blank";
+        } else {
+            EXPECT_EQ(decoded.height, 300) << "the band's image on the page's screen";
+        }
+    }
+}
+
 TEST_F(PicOutTest, AFailingWriteIsReportedAndLeavesNoShortFile) {
     buildPrintDoc(false, 12);
     const int pageCount = g_editState.lastPage + 1;
