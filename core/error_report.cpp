@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace qel {
 
@@ -155,14 +156,19 @@ void setMacroStopHook(MacroStopHook hook) {
 int reportError() {
     int code = g_errorState.code;
     int notice = g_errorState.notice;
+    const std::string detail = std::move(g_errorState.detail);
     g_errorState.code = kErrNone;
     g_errorState.notice = kNoticeNone;
+    g_errorState.detail.clear();
 
     int key = 0;
     std::string message;
     int helpTopic;
-    if (buildErrorMessage(code, message, helpTopic))
+    if (buildErrorMessage(code, message, helpTopic)) {
+        if (!detail.empty())
+            message += " " + detail;
         key = g_msgBoxHook(message.c_str(), kKeyEsc, kKeyEnter, helpTopic);
+    }
     if (notice >= 1 && kFirstNoticeEntry + notice < static_cast<int>(kErrorMsgCount)) {
         const ErrorMsg& entry = ErrorMsgTable[kFirstNoticeEntry + notice];
         if (*entry.stem) {

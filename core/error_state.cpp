@@ -3,6 +3,7 @@
 #include "core/johab_literal.h"
 
 #include <cstring>
+#include <utility>
 
 namespace qel {
 
@@ -24,12 +25,17 @@ void resetErrorState() {
 }
 
 int setError(int code) {
+    g_errorState.detail.clear();
     return g_errorState.code = code;
 }
 
 void setCustomError(const char* text) {
     copyBounded(g_errorState.customText, text);
-    g_errorState.code = kErrCustom;
+    setError(kErrCustom);
+}
+
+void setErrorDetail(std::string text) {
+    g_errorState.detail = std::move(text);
 }
 
 const char* cmdNotAvailableText() {

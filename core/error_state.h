@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace qel {
 
@@ -11,6 +12,7 @@ namespace qel {
 // ErrnoCodeMap; 50..105 are the program's own; the rest are special.
 enum ErrorCode : int {
     kErrNone = 0,
+    kErrNoSuchDir = 3,
     kErrOutOfMemory = 50,
     kErrParaTooLong = 51,
     kErrNotFound = 52,
@@ -50,6 +52,9 @@ struct ErrorState {
     int notice = kNoticeNone;
     std::array<char, kErrorTextSize> customText{}; // the whole message of code 199
     std::array<char, kErrorTextSize> fileName{};   // file last opened or tried; prefixes 65, 71, 74, 93
+    // Said after the message, whole however long: what the user must know to act on the error (the
+    // path of a print file kept after a failed job). Every new error clears it.
+    std::string detail;
 };
 
 extern ErrorState g_errorState;
@@ -63,6 +68,8 @@ void setCustomError(const char* text);
 // Records the file whose name prefixes the messages of codes 65, 71, 74 and 93 (bounded copy).
 void setErrorFileName(const char* path);
 void setNotice(int notice);
+// Sets the text said after the pending error's message (see ErrorState::detail).
+void setErrorDetail(std::string text);
 // The one answer of every command that cannot run yet: a message through the error reporter.
 void reportCmdNotAvailable();
 const char* cmdNotAvailableText();

@@ -3,6 +3,7 @@
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/doc_windows.h"
+#include "core/error_report.h"
 #include "core/error_state.h"
 #include "core/fatal_exit.h"
 #include "core/johab_literal.h"
@@ -53,6 +54,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -152,6 +154,45 @@ void enterDocDir(const char* name) {
     if (slash == std::string::npos)
         return;
     setCurDir("", slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// Why the named document did not open when the opening left no error of its own: it does not
+// exist (the file dialog that offers a new document was cancelled), or a question on the way
+// (password, file kind) had no answer.
+void explainUnopened(const char* name) {
+    if (g_errorState.code != kErrNone && g_errorState.code != kErrCancelled)
+        return;
+    setErrorFileName(name);
+    // Start-up entered the document's directory: the name is looked for there.
+    const char* slash = std::strrchr(name, '/');
+    if (!fileExists(slash ? slash + 1 : name)) {
+        setError(kErrFileMissing);
+        return;
+    }
+    std::string shown = name;
+    if (shown.size() > kMaxWholeFileNamePrefix)
+        shown = getFileNameExt(shown, false);
+    setCustomError((shown + " 파일을 열려면 대답이 필요합니다."_jh).c_str());
+}
+
+// The batch print of the open document. Whatever fails is said where messages go (the window, or
+// the standard error output without one) and makes the status 1.
+int runBatch(bool opened, const char* name) {
+    if (!opened) {
+        explainUnopened(name ? name : "");
+    } else {
+        BatchPrintRequest request;
+        request.level = g_startOptions.batchPrintLevel;
+        request.windowless = g_startOptions.windowless;
+        request.picOption = g_startOptions.pictureOutSpec;
+        request.outputName = g_startOptions.printOutputName;
+        if (runBatchPrint(request) == 0 && g_errorState.code == kErrNone)
+            return 0;
+        if (g_errorState.code == kErrNone || g_errorState.code == kErrCancelled)
+            setCustomError("인쇄하지 못했습니다."_jh);
+    }
+    reportError();
+    return 1;
 }
 
 // The printer status asks the keyboard for a key while a job waits on the printer.
@@ -330,16 +371,27 @@ int startUp(int argc, char** argv) {
     return nameIndex;
 }
 
-void openNamedFile(const char* name) {
+bool openNamedFile(const char* name, bool mustExist) {
     std::string field(name, 0, 255);
     if (!checkPathInput(field, kPathInputOpen)) {
         setError(kErrBadFileName);
-        return;
+        return false;
     }
     // start-up already entered the directory part
     std::size_t slash = field.rfind('/');
     std::string base = slash == std::string::npos ? field : field.substr(slash + 1);
-    openDocCmd(base.c_str());
+    if (mustExist) {
+        std::string lower = base;
+        std::string upper = base;
+        lowerFileName(lower);
+        upperFileName(upper);
+        if (!fileExists(base) && !fileExists(lower) && !fileExists(upper)) {
+            setErrorFileName(field.c_str());
+            setError(kErrFileMissing);
+            return false;
+        }
+    }
+    return openDocCmd(base.c_str());
 }
 
 void runStartupMacro() {
@@ -357,30 +409,30 @@ int runProgram(int argc, char** argv) {
     errno = 0;
     g_errorState.code = kErrNone;
 
-    if (hasAutosavedFiles())
-        offerAutosaveRecovery();
-    else if (nameIndex > 0)
-        openNamedFile(argv[nameIndex]);
-    else if (g_startOptions.quickLoad)
+    // Documents brought back from their auto-save copies take the place of the named one; when
+    // none is brought back (the question declined, or answered Esc without a window) the named
+    // document opens.
+    const bool recovered = hasAutosavedFiles() && offerAutosaveRecovery();
+    bool opened = true;
+    const bool batch = g_startOptions.batchPrintLevel > 0;
+    if (!recovered && nameIndex > 0)
+        opened = openNamedFile(argv[nameIndex], batch);
+    else if (!recovered && g_startOptions.quickLoad)
         offerRecentFiles();
 
     if (g_startOptions.startupMacro)
         runStartupMacro();
-    if (g_startOptions.batchPrintLevel > 0) {
-        BatchPrintRequest request;
-        request.level = g_startOptions.batchPrintLevel;
-        request.windowless = g_startOptions.windowless;
-        request.picOption = g_startOptions.pictureOutSpec;
-        request.outputName = g_startOptions.printOutputName;
-        runBatchPrint(request);
-    } else
+    int status = 0;
+    if (batch)
+        status = runBatch(opened, nameIndex > 0 ? argv[nameIndex] : nullptr);
+    else
         mainLoop();
 
     if (!g_startOptions.keepFontCache)
         saveFontCacheAtExit();
     saveSettings();
     shutDown();
-    return 0;
+    return status;
 }
 
 } // namespace qel

@@ -12,7 +12,8 @@ struct DeviceState {
 extern DeviceState g_devices;
 void resetDeviceState();
 
-// The whole run; returns the exit status of a normal end.
+// The whole run; returns the exit status of a normal end: 0, or 1 when a batch print failed (its
+// message said on the standard error output when there is no window).
 int runProgram(int argc, char** argv);
 // The start-up steps; the index in argv of the named document, 0 when none is named.
 int startUp(int argc, char** argv);
@@ -33,7 +34,10 @@ void initDefaultShapes();
 void initDefaultStyles(const char* styleFile);
 
 // The first-document steps of the run.
-void openNamedFile(const char* name);
+// False when the document did not open (the error set, or cleared when a question was cancelled).
+// A name of no file starts a new document of that name, unless the file must exist (batch
+// printing): then it is error 65.
+bool openNamedFile(const char* name, bool mustExist);
 void runStartupMacro();
 
 } // namespace qel

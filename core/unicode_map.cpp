@@ -274,4 +274,23 @@ std::vector<TextCode> utf8ToText(std::string_view utf8) {
     return text;
 }
 
+std::string johabToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            continue;
+        }
+        if (i + 1 >= bytes.size()) {
+            appendUtf8(out, kReplacementChar);
+            break;
+        }
+        const auto trail = static_cast<unsigned char>(bytes[++i]);
+        appendUtf8(out, textCodeToUnicode(johabToInt(static_cast<uint16_t>(lead << 8 | trail))));
+    }
+    return out;
+}
+
 } // namespace qel

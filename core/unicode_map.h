@@ -31,5 +31,8 @@ std::string textToUtf8(const TextCode* text, std::size_t count);
 // Codes of a UTF-8 text. Characters without a code (control characters among them) are dropped, and
 // malformed bytes are skipped one at a time.
 std::vector<TextCode> utf8ToText(std::string_view utf8);
+// UTF-8 of an interface byte string: ASCII bytes as they are, two-byte Johab characters through
+// their TextCode, U+FFFD for a lead byte without its second byte.
+std::string johabToUtf8(std::string_view bytes);
 
 } // namespace qel

@@ -114,10 +114,10 @@ bool loadFileHistory() {
     return true;
 }
 
-bool saveFileHistory() {
+namespace {
+
+bool writeHistoryFile() {
     FileHistory& h = g_fileHistory;
-    if (!h.changed)
-        return false;
     std::vector<uint8_t> image(kImageSize);
     const auto count = static_cast<uint32_t>(h.count);
     for (std::size_t k = 0; k < 4; ++k)
@@ -131,6 +131,21 @@ bool saveFileHistory() {
         return false;
     h.changed = false;
     return true;
+}
+
+} // namespace
+
+bool saveFileHistory() {
+    FileHistory& h = g_fileHistory;
+    if (!h.changed)
+        return false;
+    // Bookkeeping: a list that cannot be written must not fail the open, save or print that
+    // called it, so the caller's error state comes back whole (a copy, not the one-level save
+    // slot, which the caller may be using).
+    const ErrorState kept = g_errorState;
+    const bool saved = writeHistoryFile();
+    g_errorState = kept;
+    return saved;
 }
 
 void addToHistory(std::string_view name, int mark) {

@@ -35,7 +35,8 @@ void resetFileHistory();
 // Reads the history from the user directory; a missing or damaged file leaves the pseudo-entry
 // alone with the error code cleared. False when nothing was read.
 bool loadFileHistory();
-// Writes the history when it changed; true when it was written.
+// Writes the history when it changed; true when it was written. The error state is left as the
+// caller had it, written or not.
 bool saveFileHistory();
 // Puts the name at the top with the current window's document title and the mark; an entry of
 // that name moves up, else the oldest file drops out when the list is full.

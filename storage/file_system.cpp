@@ -309,11 +309,38 @@ int askFileQuestion(std::string_view path, std::string_view question, int defaul
     return askYesNoHook(line, defaultItem);
 }
 
-int createFileAsk(std::string_view name) {
-    if (fileExists(name) && askFileQuestion(name, " 파일을 덮어쓸까요?"_jh, 1) != 0)
+int createNewFile(std::string_view name) {
+    const int fd = callOnName(name, kLongPathSize, [](const std::string& path) {
+        return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    });
+    if (fd >= 0)
+        g_fileSysState.fileListChanged = true;
+    else if (g_errorState.code == EEXIST)
+        setError(kErrFileExists);
+    else if (g_errorState.code == kErrFileMissing)
+        setError(kErrNoSuchDir); // only a missing directory keeps a new file from being made
+    return fd;
+}
+
+int createFileReplacing(std::string_view name) {
+    struct stat info {};
+    std::string path;
+    if (normFilePath(name, path, kLongPathSize) && lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+        removeFile(name) != 0)
         return -1;
-    g_fileSysState.fileListChanged = true;
-    return createFile(name);
+    return createNewFile(name);
+}
+
+int createFileAsk(std::string_view name) {
+    const int kept = g_errorState.code;
+    const int fd = createNewFile(name);
+    if (fd >= 0 || g_errorState.code != kErrFileExists)
+        return fd;
+    if (askFileQuestion(name, " 파일을 덮어쓸까요?"_jh, 1) != 0) {
+        g_errorState.code = kept;
+        return -1;
+    }
+    return createFileReplacing(name);
 }
 
 std::string getFileNameExt(std::string_view path, bool withDrive) {

@@ -71,8 +71,15 @@ bool fileExistsInDir(std::string_view name, int dir);
 
 // Asks "<drive name ext> <question>" in the yes/no box: 0 yes, 1 no, -1 Esc.
 int askFileQuestion(std::string_view path, std::string_view question, int defaultItem);
-// When the file exists, asks whether to overwrite it (no preselected); anything but yes gives
-// -1. Otherwise creates it as createFile does.
+// The one safe creation of a file the user names: a new file (mode 0666 before the umask), never
+// an existing one and never through a symbolic link. -1 with error 72 when the name exists, 3 when
+// its directory does not.
+int createNewFile(std::string_view name);
+// Creates the file anew where an existing one (or a link of that name) is removed first, so the
+// old file is replaced and never written through; a directory is left alone (-1 with the error).
+int createFileReplacing(std::string_view name);
+// createNewFile; when the name exists, asks whether to overwrite it (no preselected): yes
+// replaces it as createFileReplacing does, anything else gives -1 with the error code as it was.
 int createFileAsk(std::string_view name);
 // Drive (only with `withDrive`), name and extension of a path, for messages.
 std::string getFileNameExt(std::string_view path, bool withDrive);

@@ -74,6 +74,12 @@ bool deleteOwnTempFile(std::string_view path) {
     return true;
 }
 
+void releaseOwnTempFile(std::string_view path) {
+    auto found = std::find(g_tempFiles.paths.begin(), g_tempFiles.paths.end(), path);
+    if (found != g_tempFiles.paths.end())
+        g_tempFiles.paths.erase(found);
+}
+
 bool copyToOwnTempFile(const char* source, std::string& out) {
     if (g_tempFiles.dir.empty())
         return failCopy(source, ENOENT);

@@ -25,6 +25,10 @@ bool isOwnTempFile(std::string_view path);
 // is then left alone).
 bool deleteOwnTempFile(std::string_view path);
 
+// Forgets a recorded temporary without deleting it: the file stays for the user, who was told
+// where it is (the print file of a job the spooler did not take).
+void releaseOwnTempFile(std::string_view path);
+
 // Copies `source` into a new file of the temporary directory with the extension of `source`,
 // created exclusively and readable by its owner only, records it and names it in `out`. False with
 // the error code set (53 for a full disk, 65 otherwise) and nothing left behind.

@@ -98,7 +98,12 @@ using ScreenSave = uintptr_t;
 // - pollMouseEvent: moves at most one pending mouse event into the input queue, non-zero when it did;
 // - waitForInput: sleeps until input may have arrived or timeoutMs passed, non-zero when something
 //   arrived.
+// A front end with noInput has no keyboard and no pointer at all (batch printing without a window,
+// or the X connection lost): nothing can ever answer a question, so a wait for a key ends at once
+// with Esc and messages go to the standard error output.
 struct FrontEnd {
+    bool noInput = false;
+
     void* videoCtx = nullptr;
     const char* (*openVideo)(void* videoCtx, ScreenInfo* info, VideoDriverOps* ops) = nullptr;
     void (*setWindowBg)(void* videoCtx, int colour) = nullptr;

@@ -197,4 +197,8 @@ int waitForInput(int timeoutMs) {
     return f.waitForInput ? f.waitForInput(f.inputCtx, timeoutMs) : 0;
 }
 
+bool inputCanArrive() {
+    return !g_graphics.frontEnd.noInput;
+}
+
 } // namespace qel

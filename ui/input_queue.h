@@ -125,5 +125,7 @@ void resumeInput();
 // have arrived (at most timeoutMs). Both return non-zero when something happened.
 int pollMouseEvent();
 int waitForInput(int timeoutMs);
+// False when the front end has no keyboard or pointer: no key or click can ever arrive.
+bool inputCanArrive();
 
 } // namespace qel

@@ -280,6 +280,13 @@ KeyCode getKey(int x, int y, int caretKind) {
                     g_input.queuedKinds |= inputKindBit(kEvMotion);
                 Source source = Source::None;
                 while (source == Source::None) {
+                    if (!inputCanArrive() && !isKeyPending()) {
+                        // Nobody can ever type: the wait ends at once as if Esc was pressed, so
+                        // every question takes its cancel answer instead of waiting forever.
+                        rawWord = kKeyEscape;
+                        source = Source::Pushed;
+                        break;
+                    }
                     idleWait(x, y, caretKind);
                     source = takeNextInput(rawWord, shiftByte);
                     k.lastWaitMotionOnly = source == Source::None && k.lastEventKind == kEvMotion;

@@ -5,6 +5,7 @@
 #include "core/johab_literal.h"
 #include "core/keyboard_macro.h"
 #include "core/text_code.h"
+#include "core/unicode_map.h"
 #include "storage/doc_password.h"
 #include "storage/file_ui_hooks.h"
 #include "ui/graphics.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -87,6 +89,13 @@ void resetMessageBox() {
 }
 
 KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTopic) {
+    if (!inputCanArrive()) {
+        // No screen shows the box and no key closes it: the text goes to the standard error
+        // output, in UTF-8 like every terminal of today, and the box counts as closed with Esc.
+        const std::string line = "qel: " + johabToUtf8(text) + "\n";
+        std::fputs(line.c_str(), stderr);
+        return kKeyEscape;
+    }
     const bool notice = firstKey == kKeyEscape || firstKey == -1;
     if (notice || g_macros.mode != kMacroPlaying)
         discardPendingInput();

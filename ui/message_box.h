@@ -26,7 +26,8 @@ void resetMessageBox();
 // Shows the text (bytes) centred and closes on firstKey, secondKey or Esc, letters compared in
 // upper case; firstKey -1 takes any key. A first key of 27 or -1 makes the box a notice. Keys
 // typed before the box opened never answer it (unless a macro plays a real question back).
-// helpTopic -1 pushes none. Returns the closing key.
+// helpTopic -1 pushes none. Returns the closing key. Without any input (no window) the text is
+// written to the standard error output as one UTF-8 line and the answer is Esc.
 KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTopic);
 
 // 0 yes, 1 no, -1 Esc; defaultItem 0 starts on yes, 1 on no.

@@ -56,6 +56,7 @@ void fillNullKbdOps(KbdDriverOps* ops) {
 
 FrontEnd windowlessFrontEnd() {
     FrontEnd frontEnd;
+    frontEnd.noInput = true;
     frontEnd.openVideo = openNullVideo;
     frontEnd.openKeyboard = openNullKeyboard;
     return frontEnd;

@@ -8,7 +8,7 @@ namespace qel {
 
 void fillNullVideoOps(VideoDriverOps* ops);
 void fillNullKbdOps(KbdDriverOps* ops);
-// A front end whose display and keyboard do nothing.
+// A front end whose display and keyboard do nothing; it has no input, so questions answer Esc.
 FrontEnd windowlessFrontEnd();
 
 } // namespace qel

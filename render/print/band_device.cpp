@@ -78,6 +78,7 @@ const char* bandBeginJob(void*, const PrnJob* job, PrnCaps* caps) {
     b.width = caps->printableWidth;
     b.height = caps->printableHeight;
     b.lineGroup = std::max(caps->lineGroup, 1);
+    b.deviceGroup = b.lineGroup;
     b.rotate = job->landscape != 0 && caps->landscapeByDevice == 0;
     b.caps = *caps;
     computeGeometry(b);
@@ -261,8 +262,10 @@ void outputRotated(BandState& b) {
     }
     int rows = b.bandW;
     const int excess = b.originY + b.progress + b.bandW - b.height;
+    // The strip is a multiple of 8 columns wide only so that it turns into whole bytes; the
+    // device needs whole groups of its own, so a remainder of those is all the last strip drops.
     if (excess > 0)
-        rows = (b.bandW - excess) / b.lineGroup * b.lineGroup;
+        rows = (b.bandW - excess) / b.deviceGroup * b.deviceGroup;
     if (rows <= 0 || !b.inner.putImage)
         return;
     Bitmap turned;

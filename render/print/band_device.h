@@ -19,7 +19,8 @@ struct BandState {
     int planes = 1;
     int originX = 0, originY = 0; // of the inner device
     int width = 0, height = 0;    // printable W and H of the inner device
-    int lineGroup = 1;
+    int lineGroup = 1;            // rows per raster unit; turning makes it a multiple of 8
+    int deviceGroup = 1;          // the inner device's own group: a page's last band is cut to it
     bool rotate = false;
     int x0 = 0, y0 = 0;       // page origin
     int pageW = 0, pageH = 0; // logical page

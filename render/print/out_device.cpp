@@ -7,10 +7,13 @@
 #include "render/print/band_device.h"
 #include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
+#include "storage/errno_map.h"
 #include "ui/graphics.h"
 #include "ui/message_box.h"
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qel {
 
@@ -153,8 +156,12 @@ void writePrnByte(uint8_t byte) {
         g_outDevice.kept.push_back(byte);
         return;
     }
-    if (std::fputc(byte, g_outDevice.stream) == EOF)
+    if (std::fputc(byte, g_outDevice.stream) == EOF && !g_outDevice.writeFailed) {
+        // The job stops at the next check of the error instead of drawing its remaining pages.
         g_outDevice.writeFailed = true;
+        if (g_errorState.code == kErrNone)
+            setError(kErrDiskFull);
+    }
 }
 
 } // namespace
@@ -180,13 +187,39 @@ bool openPrnStream(const char* path) {
     if (g_outDevice.stream)
         std::fclose(g_outDevice.stream);
     g_outDevice.writeFailed = false;
+    g_outDevice.streamOnRegularFile = false;
     g_outDevice.stream = std::fopen(path, "wb");
     if (!g_outDevice.stream) {
-        setError(errno == ENOSPC ? kErrDiskFull : kErrFileMissing);
+        const int cause = errno;
+        if (cause == ENOSPC) {
+            setError(kErrDiskFull);
+        } else if (cause == ENOENT || cause == ENOTDIR) {
+            setError(kErrNoSuchDir);
+            setErrorDetail(std::string("(") + path + ")");
+        } else {
+            setErrFromErrno();
+            if (g_errorState.code == kErrNone)
+                setError(kErrFileMissing);
+            setErrorDetail(std::string("(") + path + ")");
+        }
         setErrorFileName(path);
         return false;
     }
+    struct stat info {};
+    if (fstat(fileno(g_outDevice.stream), &info) == 0 && S_ISREG(info.st_mode)) {
+        g_outDevice.streamOnRegularFile = true;
+        g_outDevice.streamDevice = info.st_dev;
+        g_outDevice.streamInode = info.st_ino;
+    }
     return true;
+}
+
+void removePrnStreamFile(const std::string& path) {
+    const OutDeviceState& s = g_outDevice;
+    struct stat info {};
+    if (!path.empty() && s.streamOnRegularFile && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_dev == s.streamDevice && info.st_ino == s.streamInode)
+        unlink(path.c_str());
 }
 
 bool closePrnStream() {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qel {
@@ -77,6 +79,10 @@ struct OutDeviceState {
     std::vector<uint8_t> kept;
     // Set when a byte could not be written to the stream: the job's output is incomplete.
     bool writeFailed = false;
+    // The file the stream was opened on, when it is a regular file: an incomplete one may go.
+    bool streamOnRegularFile = false;
+    dev_t streamDevice = 0;
+    ino_t streamInode = 0;
     PrnStatus status;
 };
 
@@ -90,8 +96,12 @@ void setOutDevice(const OutDeviceOps& ops);
 bool openOutputDev(const char* driverName, int printMode);
 void closeOutputDev(int printMode);
 
-// Opens the printer output stream on a file (created or truncated); false with the error set.
+// Opens the printer output stream on a file (created or truncated); false with the error set (a
+// missing directory is error 3, with the path as the error's detail).
 bool openPrnStream(const char* path);
+// Removes the file at the path when it is the regular file the stream was last opened on (never a
+// device, nor a file put there since).
+void removePrnStreamFile(const std::string& path);
 // Closes the stream; false (error 53 set unless another error is) when any byte or the close
 // itself failed, so an incomplete file is never taken for finished output.
 bool closePrnStream();

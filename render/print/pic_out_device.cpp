@@ -140,6 +140,24 @@ bool writePcxHeader(PicOutJob& job) {
     return writeFdRec(job.fd, header, kLayoutPcxHeader);
 }
 
+// A page file is never written over unasked. A batch run has nobody to ask: an existing file
+// stops the job with error 72 and its path. Interactively the first existing file is asked
+// about, and a yes holds for the rest of the job's pages.
+int createPageFile(PicOutJob& job) {
+    if (g_printJob.batch) {
+        const int fd = createNewFile(job.fileName);
+        if (fd < 0 && g_errorState.code != kErrNone)
+            setErrorDetail("(" + job.fileName + ")");
+        return fd;
+    }
+    if (job.replaceAgreed)
+        return createFileReplacing(job.fileName);
+    const bool existed = fileExists(job.fileName);
+    const int fd = createFileAsk(job.fileName);
+    job.replaceAgreed = existed && fd >= 0;
+    return fd;
+}
+
 void picBeginPage(void*) {
     if (g_errorState.code != 0)
         return;
@@ -150,8 +168,7 @@ void picBeginPage(void*) {
     job.rowsWritten = 0;
     job.writeFailed = false;
     g_picOut.job.pending.clear();
-    const bool ask = job.page == 1 && !g_printJob.batch;
-    job.fd = ask ? createFileAsk(job.fileName) : createFile(job.fileName);
+    job.fd = createPageFile(job);
     if (job.fd < 0) {
         if (g_errorState.code == 0)
             setError(kErrCancelled);
@@ -242,10 +259,25 @@ void picPutBits(void* ctx, int x, int y, int w, int h, const uint8_t* bits, int)
     picPutImage(ctx, x, y, &rows);
 }
 
+// Rows the bands did not reach (a device line group cut the last one short) are blank paper: the
+// page is written whole rather than lost.
+void padPcxRows(PicOutJob& job) {
+    const int lineBytes = (job.width + 7) / 8;
+    const std::vector<uint8_t> blank(static_cast<std::size_t>(lineBytes), g_picOut.settings.reverse ? 0xFF : 0x00);
+    for (; job.rowsWritten < job.height; ++job.rowsWritten) {
+        appendPcxRow(g_picOut.job.pending, blank.data(), lineBytes);
+        if (g_picOut.job.pending.size() >= kFlushSize)
+            flushPending(job);
+    }
+}
+
 int picEndPage(void*) {
     PicOutJob& job = g_picOut.job;
     if (job.fd < 0)
         return 1;
+    // A GIF page's screen shows its background wherever no band image lies.
+    if (g_errorState.code == 0 && !job.writeFailed && g_picOut.settings.format == kPicOutPcx)
+        padPcxRows(job);
     if (g_picOut.settings.format == kPicOutGif)
         queueBytes(job, {0x3B});
     flushPending(job);
@@ -255,7 +287,7 @@ int picEndPage(void*) {
         if (g_errorState.code == 0)
             setError(kErrDiskFull);
         setErrorFileName(job.fileName.c_str());
-    } else if (g_errorState.code != 0 || job.rowsWritten < job.height) {
+    } else if (g_errorState.code != 0) {
         // A stopped job leaves no page that only looks finished.
         discardPageFile(job);
     }

@@ -36,6 +36,9 @@ struct PicOutJob {
     std::string fileName;
     int rowsWritten = 0;
     bool writeFailed = false;
+    // The user agreed to overwrite an existing page file of this job: later pages replace theirs
+    // without asking again.
+    bool replaceAgreed = false;
     std::vector<uint8_t> pending; // coded bytes not yet written to the file
 };
 

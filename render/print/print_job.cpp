@@ -25,6 +25,7 @@
 #include "storage/file_names.h"
 #include "storage/file_system.h"
 #include "storage/install_dirs.h"
+#include "storage/temp_registry.h"
 #include "ui/editor_modes.h"
 #include "ui/graphics.h"
 
@@ -136,6 +137,10 @@ namespace {
 
 // The angle bits: 1 straight, 3 turned, 0 or 2 automatic; the upper bit asks for landscape.
 bool decideLandscape() {
+    // A page image is cut to the document's own paper: it is turned exactly when the document is,
+    // whatever paper and feed the printer settings name.
+    if (g_printJob.mode == kPrintPictureFiles)
+        return curDocSlot().pageSetup.landscape != 0;
     const int angle = (g_config.get(cfg::kPaperFeedAngle) >> 1) & 3;
     if (angle == 1 || angle == 3)
         return angle == 3;
@@ -221,21 +226,58 @@ std::string joinArgs(const std::vector<std::string>& argv) {
     return line;
 }
 
-void runSpooler(const std::vector<std::string>& argv) {
-    g_printJob.lastCommand = joinArgs(argv);
+// An incomplete output is no print: the file goes, the temporary one as well as the one named on
+// the command line, but only when it is the regular file this job wrote.
+void discardJobOutput(const std::string& name) {
+    removePrnOutFile(name);
+    removePrnStreamFile(name);
+}
+
+// Why a spooler or user command did not print, in the words of the message.
+std::string spoolFailureText(const std::string& command, const ChildResult& result) {
+    char text[kErrorTextSize];
+    switch (result.outcome) {
+    case ChildOutcome::Exited:
+        std::snprintf(text, sizeof text, "인쇄 명령(%s)이 실패했습니다(종료 상태 %d)."_jh, command.c_str(),
+                      result.exitStatus);
+        break;
+    case ChildOutcome::Signalled:
+        std::snprintf(text, sizeof text, "인쇄 명령(%s)이 신호 %d로 끝났습니다."_jh, command.c_str(), result.signal);
+        break;
+    default:
+        std::snprintf(text, sizeof text, "인쇄 명령(%s)을 실행할 수 없습니다."_jh, command.c_str());
+        break;
+    }
+    return text;
+}
+
+// Runs the spooler or the user's command on the finished print file. When it fails the file is
+// kept and the error says where it is; true when the command printed.
+bool runSpooler(const std::vector<std::string>& argv, const std::string& shown, const std::string& name) {
     ChildSpec spec;
     spec.argv = argv;
-    runChild(spec);
+    const ChildResult result = runChild(spec);
+    if (result.succeeded())
+        return true;
+    constexpr std::size_t kShownCommand = 24;
+    setCustomError(spoolFailureText(shown.substr(0, kShownCommand), result).c_str());
+    setErrorDetail("인쇄 파일을 남겨 두었습니다: "_jh + name);
+    // A temporary print file is the user's now: the exit must not clean it away.
+    std::string diskName;
+    if (normFilePath(name, diskName))
+        releaseOwnTempFile(diskName);
+    return false;
 }
 
 // Closes the output and, for a complete job, hands the file to the port's spooler command. A job
-// that failed, was cancelled or could not be written completely is not spooled.
+// that failed, was cancelled or could not be written completely is not spooled, and its output is
+// removed; a spooler that fails leaves the file where it is.
 void finishJobOutput(int copies) {
     const std::string name = g_printJob.outputName;
     const bool complete = closePrnStream();
     const int port = g_config.get(cfg::kOutputPort);
     if (!complete || g_errorState.code != 0) {
-        removePrnOutFile(name);
+        discardJobOutput(name);
         return;
     }
     const std::string text = g_config.get(cfg::kPortText);
@@ -252,8 +294,9 @@ void finishJobOutput(int copies) {
         if (mail)
             argv.push_back("-m");
         argv.push_back(name);
-        runSpooler(argv);
-        removePrnOutFile(name);
+        g_printJob.lastCommand = joinArgs(argv);
+        if (runSpooler(argv, "lp", name))
+            removePrnOutFile(name);
         break;
     case kPortLpr:
         argv = {"lpr", "-r", "-s"};
@@ -264,14 +307,14 @@ void finishJobOutput(int copies) {
         if (mail)
             argv.push_back("-m");
         argv.push_back(name);
-        runSpooler(argv); // lpr removes the file itself
+        g_printJob.lastCommand = joinArgs(argv);
+        runSpooler(argv, "lpr", name); // lpr removes the file itself once it took it
         break;
     case kPortCommand:
         if (!text.empty()) {
             g_printJob.lastCommand = text + " " + name;
-            ChildSpec spec;
-            spec.argv = shellArgv(text + " " + shellQuote(name));
-            runChild(spec);
+            if (!runSpooler(shellArgv(text + " " + shellQuote(name)), text.substr(0, text.find(' ')), name))
+                break;
         }
         removePrnOutFile(name);
         break;

@@ -1,13 +1,22 @@
-// The built program printing a document in batch mode without any display: "--b=gif100" and
-// "--b=pcx150" write one picture file per page, which netpbm decodes to pages of the right size
-// with the text on them.
+// The built program printing without any display, as a user runs it from a script: "--b=gif100"
+// and "--b=pcx150" write one picture file per page, which netpbm decodes to pages of the right
+// size (every paper kind, both orientations) with the text on them; and a table of runs, good
+// and failing, each with its exit status, its words on the standard error output and the files
+// it leaves.
 #include "tests/app/app_test_support.h"
 #include "tests/storage/doc_file_support.h"
 
 #include "render/paper_sizes.h"
+#include "storage/doc_password.h"
+#include "storage/doc_writer.h"
+#include "storage/file_history.h"
+#include "storage/install_dirs.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace qel::test {
@@ -16,46 +25,113 @@ namespace {
 using qel::testing::ProgramResult;
 using qel::testing::QelRun;
 
-// Width, height and black pixel count of a picture as netpbm's PBM/PGM/PPM output gives it.
+// A picture as netpbm's PBM/PGM/PPM output gives it: its size, its black pixels and the box
+// around them.
 struct Decoded {
     int width = 0;
     int height = 0;
     long black = 0;
+    int inkLeft = 0, inkTop = 0, inkRight = -1, inkBottom = -1;
+
+    int inkWidth() const { return inkRight - inkLeft + 1; }
+    int inkHeight() const { return inkBottom - inkTop + 1; }
 };
 
+bool haveNetpbm() {
+    return std::system("command -v pcxtoppm > /dev/null 2>&1 && command -v giftopnm > /dev/null 2>&1") == 0;
+}
+
+// A GIF page holds one image per band, each at its place on the page's screen: netpbm gives
+// them one after the other (-image=all), which stacks the bands back into the page.
 bool decodeWithNetpbm(const std::string& file, Decoded& out) {
     const std::string pnm = file + ".pnm";
     const bool pcx = file.size() > 4 && file.substr(file.size() - 4) == ".pcx";
     const std::string command =
-        std::string(pcx ? "pcxtoppm" : "giftopnm") + " '" + file + "' > '" + pnm + "' 2>/dev/null";
+        std::string(pcx ? "pcxtoppm" : "giftopnm -image=all") + " '" + file + "' > '" + pnm + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         return false;
     std::ifstream in(pnm, std::ios::binary);
-    std::string magic;
-    int maxValue = 1;
-    in >> magic >> out.width >> out.height;
-    if (magic != "P4")
-        in >> maxValue;
-    in.get();
-    std::stringstream rest;
-    rest << in.rdbuf();
-    const std::string data = rest.str();
-    if (magic == "P4") {
-        for (unsigned char c : data)
-            out.black += __builtin_popcount(c);
-    } else {
-        const std::size_t step = magic == "P6" ? 3 : 1;
-        for (std::size_t i = 0; i + step <= data.size(); i += step)
-            out.black += data[i] == 0;
-    }
+    std::stringstream whole;
+    whole << in.rdbuf();
     std::filesystem::remove(pnm);
-    return (magic == "P4" || magic == "P5" || magic == "P6") && out.width > 0 && out.height > 0;
+    const std::string data = whole.str();
+    out = Decoded{};
+    const auto ink = [&](int x, int y) {
+        if (out.black++ == 0) {
+            out.inkLeft = out.inkRight = x;
+            out.inkTop = out.inkBottom = y;
+        }
+        out.inkLeft = std::min(out.inkLeft, x);
+        out.inkRight = std::max(out.inkRight, x);
+        out.inkTop = std::min(out.inkTop, y);
+        out.inkBottom = std::max(out.inkBottom, y);
+    };
+    std::istringstream images(data);
+    for (;;) {
+        std::string magic;
+        int width = 0, height = 0, maxValue = 1;
+        if (!(images >> magic))
+            break;
+        images >> width >> height;
+        if (magic != "P4")
+            images >> maxValue;
+        images.get();
+        const std::size_t w = static_cast<std::size_t>(width);
+        const std::size_t rowBytes = magic == "P4" ? (w + 7) / 8 : magic == "P5" ? w : magic == "P6" ? 3 * w : 0;
+        const auto offset = static_cast<std::size_t>(images.tellg());
+        if (!images || rowBytes == 0 || height <= 0 || (out.width != 0 && width != out.width) ||
+            data.size() < offset + rowBytes * static_cast<std::size_t>(height))
+            return false;
+        out.width = width;
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const unsigned char*>(data.data() + offset + y * rowBytes);
+            for (std::size_t x = 0; x < w; ++x) {
+                const bool black =
+                    magic == "P4" ? (row[x / 8] >> (7 - x % 8)) & 1 : row[magic == "P6" ? 3 * x : x] == 0;
+                if (black)
+                    ink(static_cast<int>(x), out.height + y);
+            }
+        }
+        out.height += height;
+        images.seekg(static_cast<std::streamoff>(offset + rowBytes * static_cast<std::size_t>(height)));
+    }
+    return out.width > 0 && out.height > 0;
 }
 
-class QelBatchPrintTest : public DocFileFixture {};
+int dotsOf(int units, int dpi) {
+    return (units * dpi + 1799) / 1800;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class QelBatchPrintTest : public DocFileFixture {
+protected:
+    // Saves the current document with the paper given (kind 0: the width and length given).
+    void saveWithPaper(const std::string& file, int kind, bool landscape, int width = 0, int length = 0) {
+        PageSetup& setup = curDocSlot().pageSetup;
+        setup = makeDefaultPageSetup();
+        setup.paperKind = static_cast<uint8_t>(kind);
+        setup.landscape = landscape ? 1 : 0;
+        if (kind == 0) {
+            setup.paperWidth = static_cast<int16_t>(width);
+            setup.paperLength = static_cast<int16_t>(length);
+        }
+        ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1) << file;
+    }
+
+    // A one-page letter.
+    void saveLetter(const std::string& file) {
+        setDocText({"한글 문서를 인쇄합니다. Printing a letter without a display.", "둘째 문단입니다."});
+        curDocSlot().pageSetup = makeDefaultPageSetup();
+        ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1) << file;
+    }
+};
 
 TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
-    if (std::system("command -v pcxtoppm > /dev/null 2>&1 && command -v giftopnm > /dev/null 2>&1") != 0)
+    if (!haveNetpbm())
         GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
     QelRun qel;
     std::vector<std::string> texts;
@@ -100,11 +176,348 @@ TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
             ++pages;
             Decoded picture;
             ASSERT_TRUE(decodeWithNetpbm(file, picture)) << file;
-            EXPECT_EQ(picture.width, (paper.width * c.dpi + 1799) / 1800) << file;
-            EXPECT_EQ(picture.height, (paper.length * c.dpi + 1799) / 1800) << file;
+            EXPECT_EQ(picture.width, dotsOf(paper.width, c.dpi)) << file;
+            EXPECT_EQ(picture.height, dotsOf(paper.length, c.dpi)) << file;
             EXPECT_GT(picture.black, 1000) << file << " shows text";
         }
         EXPECT_GE(pages, 2) << "the document has several pages";
+    }
+}
+
+// Every paper kind (and a paper of the user's own size) upright and turned at 150 dpi, each kind
+// once as PCX and once as GIF (A3 upright, which takes two bands, as GIF). A page image is the
+// sheet as it comes out of a printer: upright, with a landscape page turned on it, so its one
+// line of text runs down the sheet instead of across.
+TEST_F(QelBatchPrintTest, PageImagesOfEveryPaperKindInBothOrientationsHaveThePaperSize) {
+    if (!haveNetpbm())
+        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+    QelRun qel;
+    setDocText({"한글과 English가 섞인 한 줄짜리 문단을 종이마다 인쇄합니다 - one line on every paper."});
+    constexpr int kDpi = 150;
+    const PaperSize userPaper{10000, 14000};
+    for (int kind = 0; kind < kPaperKinds; ++kind) {
+        const PaperSize paper = kind == 0 ? userPaper : paperSizes[static_cast<std::size_t>(kind)];
+        for (const bool landscape : {false, true}) {
+            const std::string format = (kind + landscape) % 2 == 0 ? "gif" : "pcx";
+            const std::string stem = "k" + std::to_string(kind) + (landscape ? "l" : "p");
+            SCOPED_TRACE(stem + " " + format);
+            saveWithPaper(qel.workDir() + "/" + stem + ".qel", kind, landscape, userPaper.width, userPaper.length);
+            const std::string out = qel.workDir() + "/" + stem + "_";
+            const QelRun::Outcome result = qel.runWithoutDisplay(
+                {"--b=" + format + std::to_string(kDpi), "--p", out + "." + format, stem + ".qel"});
+            ASSERT_TRUE(result.started);
+            EXPECT_EQ(result.status, 0) << result.errors;
+            EXPECT_EQ(result.errors, "");
+            const std::string page = out + "0001." + format;
+            Decoded picture;
+            ASSERT_TRUE(decodeWithNetpbm(page, picture)) << "no page image " << page;
+            EXPECT_FALSE(std::filesystem::exists(out + "0002." + format)) << "one page";
+            EXPECT_EQ(picture.width, dotsOf(paper.width, kDpi));
+            EXPECT_EQ(picture.height, dotsOf(paper.length, kDpi));
+            ASSERT_GT(picture.black, 200) << "the line of text is on the page";
+            if (landscape)
+                EXPECT_GT(picture.inkHeight(), 3 * picture.inkWidth()) << "the text runs down the sheet";
+            else
+                EXPECT_GT(picture.inkWidth(), 3 * picture.inkHeight()) << "the text runs across the sheet";
+        }
+    }
+}
+
+// One batch run of the table: what is set up before it, the command line, and what the user then
+// finds: the exit status, words the standard error output must hold (UTF-8), files of the work
+// directory that must and must not be there, and print files kept in the temporary directory.
+struct BatchCase {
+    const char* what;
+    std::function<void(const QelRun&)> prepare;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> errorWords; // none: the standard error output stays empty
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    int keptPrintFiles = 0;
+    std::vector<std::string> extraEnv = {}; // NAME=value; ${ROOT}, ${BIN}, ${PATH} are filled in
+    std::string shellPrelude = {};
+    std::function<void(const QelRun&)> check = {};
+};
+
+// Print files anywhere under the temporary directory (the program keeps them in a directory of
+// the user's own there).
+std::vector<std::string> printFilesIn(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.path().extension() == ".prn")
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// A stand-in spooler on PATH that records its arguments and ends with the status given.
+std::string spoolerDir(const QelRun& qel, int status) {
+    const std::string dir = qel.workDir() + "/../bin";
+    std::filesystem::create_directories(dir);
+    const std::string script = dir + "/lp";
+    std::ofstream(script) << "#!/bin/sh\necho \"lp $*\" >> '" << qel.workDir() << "/../spool.log'\nexit " << status
+                          << "\n";
+    chmod(script.c_str(), 0755);
+    return dir;
+}
+
+TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
+    const auto letter = [this](const QelRun& qel) { saveLetter(qel.workDir() + "/letter.qel"); };
+    const auto goodSpooler = [letter](const QelRun& qel) {
+        letter(qel);
+        spoolerDir(qel, 0);
+    };
+    const std::string spoolerOnPath = "PATH=${BIN}:${PATH}";
+    const auto spoolLog = [](const QelRun& qel) { return readAll(qel.workDir() + "/../spool.log"); };
+    const std::vector<BatchCase> cases = {
+        {"a good PostScript run through the spooler",
+         goodSpooler,
+         {"--b", "--p", "out.ps", "letter.qel"},
+         0,
+         {},
+         {"out.ps"},
+         {},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) {
+             EXPECT_EQ(spoolLog(qel), "lp -c out.ps\n");
+             const std::string ps = readAll(qel.workDir() + "/out.ps");
+             EXPECT_EQ(ps.substr(0, 4), "%!PS");
+             EXPECT_NE(ps.find("%%EOF"), std::string::npos);
+         }},
+        {"good page images", letter, {"--b=pcx100", "letter.qel"}, 0, {}, {"0001.pcx"}, {"0002.pcx"}},
+        {"a missing document",
+         letter,
+         {"--b=pcx100", "missing.qel"},
+         1,
+         {"missing.qel 파일이 없습니다."},
+         {},
+         {"0001.pcx", "missing.qel"}},
+        {"a damaged document",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             const std::string whole = readAll(qel.workDir() + "/letter.qel");
+             std::ofstream(qel.workDir() + "/damaged.qel", std::ios::binary) << whole.substr(0, whole.size() / 2);
+         },
+         {"--b=pcx100", "damaged.qel"},
+         1,
+         {"damaged.qel 는 손상된 파일입니다."},
+         {},
+         {"0001.pcx"}},
+        {"an unknown picture format",
+         letter,
+         {"--b=tif100", "letter.qel"},
+         1,
+         {"장치 드라이버를 사용할 수 없습니다."},
+         {},
+         {"0001.pcx", "0001.tif"}},
+        {"PostScript onto a full disk",
+         goodSpooler,
+         {"--b", "--p", "out.ps", "letter.qel"},
+         1,
+         {"디스크가 용량이 부족합니다."},
+         {},
+         {"out.ps"},
+         0,
+         {spoolerOnPath},
+         "trap '' XFSZ; ulimit -f 8;",
+         [spoolLog](const QelRun& qel) { EXPECT_EQ(spoolLog(qel), "") << "nothing incomplete is spooled"; }},
+        {"a document over the page limit",
+         [this](const QelRun& qel) {
+             // A small paper with narrow margins holds a few lines: 300 lines make over 40 pages.
+             std::vector<std::string> lines(300, "한 쪽에 몇 줄만 들어가는 작은 종이입니다.");
+             setDocText(lines);
+             PageSetup& setup = curDocSlot().pageSetup;
+             setup = makeDefaultPageSetup();
+             setup.paperKind = 0;
+             setup.paperWidth = 7200;
+             setup.paperLength = 2600;
+             setup.margins = {300, 300, 300, 300, 100, 100, 0};
+             const std::string file = qel.workDir() + "/long.qel";
+             ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+         },
+         {"-p", "40", "--b=pcx100", "long.qel"},
+         1,
+         {"쪽 수가 너무 많습니다."},
+         {},
+         {"0001.pcx"}},
+        {"an unreadable printer description",
+         [goodSpooler](const QelRun& qel) {
+             goodSpooler(qel);
+             const std::string drv = qel.workDir() + "/../drv";
+             std::filesystem::create_directories(drv);
+             for (const auto& entry : std::filesystem::directory_iterator(std::string(QEL_INSTALL_DIR) + "/drv"))
+                 std::filesystem::copy_file(entry.path(), drv + "/" + entry.path().filename().string());
+             std::ofstream(drv + "/ps2.pdr", std::ios::trunc) << "not a printer description";
+         },
+         {"--b", "--p", "out.ps", "letter.qel"},
+         1,
+         {"ps2.pdr 는 손상된 파일입니다."},
+         {},
+         {"out.ps"},
+         0,
+         {spoolerOnPath, "QELDRVDIR=${ROOT}/drv/"}},
+        {"a spooler that fails",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             spoolerDir(qel, 3);
+         },
+         {"--b", "letter.qel"},
+         1,
+         {"인쇄 명령(lp)이 실패했습니다(종료 상태 3).", "인쇄 파일을 남겨 두었습니다: ${TMP}/p"},
+         {},
+         {},
+         1,
+         {spoolerOnPath}},
+        {"a user print command that fails",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             qel::testing::writeSettingsFile(qel.workDir() + "/command.cfg",
+                                             {{"output_port", "2"}, {"port_text", "false"}});
+         },
+         {"-c", "command.cfg", "--b", "letter.qel"},
+         1,
+         {"인쇄 명령(false)이 실패했습니다(종료 상태 1).", "인쇄 파일을 남겨 두었습니다: ${TMP}/p"},
+         {},
+         {},
+         1},
+        {"PostScript into a directory that does not exist",
+         goodSpooler,
+         {"--b", "--p", "nodir/out.ps", "letter.qel"},
+         1,
+         {"그런 디렉토리가 없습니다. (nodir/out.ps)"},
+         {},
+         {"nodir"},
+         0,
+         {spoolerOnPath}},
+        {"page images into a directory that does not exist",
+         letter,
+         {"--b=gif100", "--p", "nodir/page.gif", "letter.qel"},
+         1,
+         {"그런 디렉토리가 없습니다. (nodir/page0001.gif)"},
+         {},
+         {"nodir"}},
+        {"a password document",
+         [this](const QelRun& qel) {
+             DocSlot& slot = curDocSlot();
+             setDocText({"비밀 문서"});
+             setPasswordText(slot.password, "secret1");
+             slot.pageSetup.passwordMarker = hashPassword(slot.password.text.data());
+             slot.pageSetup.blockFlag = makeScrambleKey(slot.password.text.data());
+             const std::string file = qel.workDir() + "/secret.qel";
+             ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+             slot.password = DocPassword{};
+             slot.pageSetup.passwordMarker = 0;
+             slot.pageSetup.blockFlag = 0;
+         },
+         {"--b=pcx100", "secret.qel"},
+         1,
+         {"secret.qel 파일을 열려면 대답이 필요합니다."},
+         {},
+         {"0001.pcx"}},
+        {"a text file, which asks how to read it",
+         [](const QelRun& qel) { std::ofstream(qel.workDir() + "/notes.txt") << "plain text\n"; },
+         {"--b=pcx100", "notes.txt"},
+         1,
+         {"notes.txt 파일을 열려면 대답이 필요합니다."},
+         {},
+         {"0001.pcx"}},
+        {"a file of an older kind, which asks whether to convert it",
+         [](const QelRun& qel) { std::ofstream(qel.workDir() + "/old.dat") << "\x1a\x1a older document"; },
+         {"--b=pcx100", "old.dat"},
+         1,
+         {"old.dat 파일을 열려면 대답이 필요합니다."},
+         {},
+         {"0001.pcx"}},
+        {"a pending auto-save copy",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             // What an editing session killed after its auto-save leaves: the copy and the mark.
+             const std::string doc = qel.workDir() + "/letter.qel";
+             ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false), 1);
+             const std::string userDir = g_dirTable.dirs[kDirUser];
+             g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
+             resetFileHistory();
+             addToHistory(doc, kHistoryAutoSaved);
+             EXPECT_TRUE(saveFileHistory());
+             g_dirTable.dirs[kDirUser] = userDir;
+             resetFileHistory();
+         },
+         {"--b=pcx100", "letter.qel"},
+         0,
+         {},
+         {"0001.pcx", "letter.asv"},
+         {}},
+        {"an existing page image",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             std::ofstream(qel.workDir() + "/0001.pcx") << "keep";
+         },
+         {"--b=pcx100", "letter.qel"},
+         1,
+         {"같은 이름의 파일이 이미 있습니다. (0001.pcx)"},
+         {"0001.pcx"},
+         {},
+         0,
+         {},
+         {},
+         [](const QelRun& qel) { EXPECT_EQ(readAll(qel.workDir() + "/0001.pcx"), "keep"); }},
+        {"a history that cannot be written",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             std::filesystem::create_directories(qel.userDir() + "/qel.his");
+         },
+         {"--b=pcx100", "letter.qel"},
+         0,
+         {},
+         {"0001.pcx"},
+         {}},
+    };
+
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        const std::string root = std::filesystem::path(qel.workDir()).parent_path().string();
+        const char* path = std::getenv("PATH");
+        const auto expand = [&](std::string text) {
+            for (const auto& [name, value] : {std::pair<std::string, std::string>{"${ROOT}", root},
+                                              {"${BIN}", root + "/bin"},
+                                              {"${PATH}", path ? path : "/usr/bin:/bin"},
+                                              {"${TMP}", qel.tempDir()}})
+                for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+                    text.replace(at, name.size(), value);
+            return text;
+        };
+        c.prepare(qel);
+        std::vector<std::string> env;
+        for (const std::string& setting : c.extraEnv)
+            env.push_back(expand(setting));
+        const QelRun::Outcome result = qel.runWithoutDisplay(c.args, env, c.shellPrelude);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut) << "the run waited for an answer nobody can give";
+        EXPECT_LT(result.seconds, 10.0);
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        if (c.errorWords.empty()) {
+            EXPECT_EQ(result.errors, "");
+        }
+        for (const std::string& words : c.errorWords)
+            EXPECT_NE(result.errors.find(expand(words)), std::string::npos)
+                << "missing \"" << expand(words) << "\" in:\n"
+                << result.errors;
+        for (const std::string& name : c.present)
+            EXPECT_TRUE(std::filesystem::exists(qel.workDir() + "/" + name)) << name << " is missing";
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(std::filesystem::exists(qel.workDir() + "/" + name)) << name << " was left";
+        const std::vector<std::string> kept = printFilesIn(qel.tempDir());
+        EXPECT_EQ(static_cast<int>(kept.size()), c.keptPrintFiles);
+        // A kept print file is the one the message names, and it is whole.
+        for (const std::string& file : kept) {
+            EXPECT_NE(result.errors.find(file), std::string::npos) << file;
+            EXPECT_NE(readAll(file).find("%%EOF"), std::string::npos) << file;
+        }
+        if (c.check)
+            c.check(qel);
     }
 }
 

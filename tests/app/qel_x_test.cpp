@@ -142,18 +142,7 @@ bool contains(const Units& haystack, const Units& needle) {
 // A user settings file like the installation's with the given lines changed, made by the same
 // tool the build uses.
 void writeUserSettings(const QelRun& qel, const std::map<std::string, std::string>& changes) {
-    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/qel_cfg.txt");
-    std::ostringstream text;
-    for (std::string line; std::getline(in, line);) {
-        const std::string key = line.substr(0, line.find(' '));
-        auto changed = changes.find(key);
-        text << (changed == changes.end() ? line : key + " = " + changed->second) << '\n';
-    }
-    const std::string source = qel.workDir() + "/settings.txt";
-    std::ofstream(source) << text.str();
-    qel::testing::ProgramResult made = qel::testing::runProgram(
-        {std::string(QEL_BUILD_DIR) + "/devtools/make_qel_cfg", source, qel.userDir() + "/qel.cfg"});
-    ASSERT_EQ(made.exitCode, 0) << made.output;
+    qel::testing::writeSettingsFile(qel.userDir() + "/qel.cfg", changes);
 }
 
 class QelWindowTest : public DocFileFixture {};

@@ -171,6 +171,26 @@ TEST_F(ErrorReportTest, CustomMessageIsShownVerbatim) {
     EXPECT_EQ(g_shown[0].helpTopic, kNoHelpTopic);
 }
 
+TEST_F(ErrorReportTest, ADetailFollowsItsMessageWholeAndGoesWithTheNextError) {
+    const std::string path = "/home/user/" + std::string(120, 'p') + "/p_0P00001.prn";
+    setCustomError(johabFromUtf8("인쇄 명령(lp)이 실패했습니다(종료 상태 1).").c_str());
+    setErrorDetail(johabFromUtf8("인쇄 파일을 남겨 두었습니다: ") + path);
+    reportError();
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text,
+              johabFromUtf8("인쇄 명령(lp)이 실패했습니다(종료 상태 1). 인쇄 파일을 남겨 두었습니다: ") + path);
+    EXPECT_EQ(g_errorState.detail, "") << "the report takes the detail with it";
+
+    // A detail belongs to the error it was set for: a new error drops it.
+    g_shown.clear();
+    setError(kErrNotFound);
+    setErrorDetail("(old.ps)");
+    setError(kErrDiskFull);
+    reportError();
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text, johabFromUtf8("디스크가 용량이 부족합니다."));
+}
+
 TEST_F(ErrorReportTest, NoticesFollowTheError) {
     struct Case {
         int code;

@@ -1,8 +1,10 @@
 // The TextCode <-> Unicode map: both directions over their whole ranges, the codes that share a
 // character, the line-drawing pieces, and the UTF-8 string helpers.
 #include "core/code_conv.h"
+#include "core/error_report.h"
 #include "core/johab_literal.h"
 #include "core/unicode_map.h"
+#include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,28 @@ TEST(UnicodeMap, Utf8OfText) {
     EXPECT_EQ(textToUtf8(text, 7), "가A伽あ─ㄱ\uFFFD");
     EXPECT_EQ(textToUtf8(text, 0), "");
     EXPECT_EQ(utf8ToText("가A伽あ─ㄱ"), (std::vector<TextCode>{0x8861, 'A', 0x4000, 0x1F02, 0x35E1, 0x8841}));
+}
+
+// Interface texts reach a terminal as UTF-8: every error message as iconv reads its Johab, and
+// texts with symbols, Hanja and kana.
+TEST(UnicodeMap, Utf8OfInterfaceTextsAsIconvReadsThem) {
+    test::IconvOracle toUtf8("UTF-8", "JOHAB");
+    int checked = 0;
+    for (const ErrorMsg& entry : ErrorMsgTable) {
+        if (!*entry.stem)
+            continue;
+        const std::string message = std::string(entry.stem) + test::johabFromUtf8("니다.");
+        const std::optional<std::string> expected = toUtf8.convert(message);
+        ASSERT_TRUE(expected) << message;
+        EXPECT_EQ(johabToUtf8(message), *expected);
+        ++checked;
+    }
+    EXPECT_GT(checked, 60) << "the table's texts were read";
+    for (const char* utf8 : {"인쇄 파일: /tmp/p_0P00001.prn", "─│┌ ①② 漢字 あア ㄱㅏ", "(종료 상태 1)"})
+        EXPECT_EQ(johabToUtf8(test::johabFromUtf8(utf8)), utf8);
+    // A lead byte without its second byte at the very end.
+    EXPECT_EQ(johabToUtf8("ab\x88"), "ab\uFFFD");
+    EXPECT_EQ(johabToUtf8(""), "");
 }
 
 struct Utf8Case {

@@ -133,6 +133,25 @@ TEST_F(FileCommandTest, ADamagedHistoryLeavesThePseudoEntryAlone) {
     EXPECT_EQ(g_fileHistory.names[2], pseudoEntry());
 }
 
+// The history is bookkeeping: when "qel.his" cannot be replaced the open still succeeds, and
+// the caller's error state, set or clear, and its save slot come back as they were.
+TEST_F(FileCommandTest, AHistoryThatCannotBeWrittenFailsNothing) {
+    saveSampleDoc("kept.qel", "text");
+    std::filesystem::create_directories(installDir(kDirUser) + kHistoryFileName); // a directory
+    resetFileHistory();
+    resetErrorState();
+    EXPECT_TRUE(openDocCmd(path("kept.qel").c_str()));
+    EXPECT_EQ(g_errorState.code, kErrNone);
+    EXPECT_TRUE(g_fileHistory.changed) << "the list was not written";
+    for (const int pending : {kErrNone, kErrNotFound}) {
+        setError(pending);
+        g_errorState.savedCode = kErrDiskFull;
+        EXPECT_FALSE(saveFileHistory());
+        EXPECT_EQ(g_errorState.code, pending);
+        EXPECT_EQ(g_errorState.savedCode, kErrDiskFull);
+    }
+}
+
 TEST_F(FileCommandTest, AMixedCaseNameOpensItsUpperCaseFile) {
     saveSampleDoc("MIXED.QEL", "upper");
     resetFileHistory();

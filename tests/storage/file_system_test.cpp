@@ -263,6 +263,44 @@ TEST_F(FileSystemTest, CopyFileReplacesOnlyWhenComplete) {
     EXPECT_TRUE(g_fileSysState.fileListChanged);
 }
 
+// The safe creation never opens what is there: not a file, not a link's target.
+TEST_F(FileSystemTest, CreateNewFileMakesOnlyNewFiles) {
+    writeFile(path("there"), "keep");
+    writeFile(path("target"), "keep");
+    ASSERT_EQ(symlink(path("target").c_str(), path("link").c_str()), 0);
+    ASSERT_EQ(symlink(path("nowhere").c_str(), path("dangling").c_str()), 0);
+    struct Case {
+        const char* name;
+        int error;
+    };
+    for (const Case& c : {Case{"there", kErrFileExists}, Case{"link", kErrFileExists}, Case{"dangling", kErrFileExists},
+                          Case{"nodir/new", kErrNoSuchDir}}) {
+        resetErrorState();
+        EXPECT_EQ(createNewFile(path(c.name)), -1) << c.name;
+        EXPECT_EQ(g_errorState.code, c.error) << c.name;
+    }
+    EXPECT_EQ(readFile(path("there")), "keep");
+    EXPECT_EQ(readFile(path("target")), "keep");
+    EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
+    g_fileSysState.fileListChanged = false;
+    const int fd = createNewFile(path("new"));
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path("new")));
+    EXPECT_EQ(g_errorState.code, kErrNone);
+    EXPECT_TRUE(g_fileSysState.fileListChanged);
+
+    // Replacing removes the name first: a link is replaced by a file, its target stays as it was.
+    const int replaced = createFileReplacing(path("link"));
+    ASSERT_GE(replaced, 0);
+    close(replaced);
+    EXPECT_FALSE(std::filesystem::is_symlink(path("link")));
+    EXPECT_EQ(readFile(path("target")), "keep");
+    std::filesystem::create_directories(path("dir"));
+    EXPECT_EQ(createFileReplacing(path("dir")), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(path("dir")));
+}
+
 TEST_F(FileSystemTest, CreateFileAskOverwritesOnlyOnYes) {
     writeFile(path("doc.qel"), "keep");
     static std::string asked;
@@ -278,6 +316,7 @@ TEST_F(FileSystemTest, CreateFileAskOverwritesOnlyOnYes) {
         EXPECT_EQ(readFile(path("doc.qel")), "keep");
     }
     EXPECT_EQ(asked, std::string("doc.qel") + " 파일을 덮어쓸까요?"_jh);
+    EXPECT_EQ(g_errorState.code, kErrNone) << "a refusal is no error";
     answer = 0;
     g_fileSysState.fileListChanged = false;
     int fd = createFileAsk(path("doc.qel"));

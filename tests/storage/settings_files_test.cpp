@@ -3,7 +3,9 @@
 // record layout, the look-up order, the exit write, hidden screen elements, and the macro and
 // glossary files with their older forms.
 #include "core/macro_glossary.h"
+#include "render/drivers/page_driver.h"
 #include "render/paper_sizes.h"
+#include "render/print/print_job.h"
 #include "storage/config.h"
 #include "storage/record_layout.h"
 #include "storage/settings_files.h"
@@ -137,6 +139,20 @@ TEST_F(SettingsTest, TheInstalledDefaultsReadBackAsTheirSourceGaveThem) {
         EXPECT_EQ(fieldValueText(*field), value);
     }
     EXPECT_EQ(g_graphics.unitsPerPixel, 15);
+}
+
+// A fresh installation can print: the printer description its settings name is installed, reads
+// back as a description and names a driver the program has.
+TEST_F(SettingsTest, TheInstalledSettingsNameAnInstalledPrinterDescription) {
+    m_env.set("QELSYSDIR", std::string(QEL_INSTALL_DIR) + "/sys/");
+    ASSERT_TRUE(loadSettings());
+    const std::string name = g_config.get(cfg::kPrinterFile);
+    ASSERT_FALSE(name.empty());
+    PrnDescription desc;
+    ASSERT_TRUE(readPrnDescription(std::string(QEL_INSTALL_DIR) + "/drv/" + name, desc))
+        << name << " is not in the installation";
+    OutDeviceOps driver;
+    EXPECT_NE(bindPrnDriver(&driver, desc.driverName.c_str()), kBoundNone) << desc.driverName;
 }
 
 TEST(ConfigFields, EveryNamedFieldLiesInARunOfItsKind) {

@@ -7,6 +7,7 @@
 #include "core/keyboard_macro.h"
 #include "tests/support/private_dir.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -40,6 +41,25 @@ TEST_F(MessageBoxTest, ClosingKeys) {
         EXPECT_TRUE(keys().empty()) << c.what;
     }
     EXPECT_EQ(keys().overruns(), 0);
+}
+
+// Without any keyboard or window (batch printing) a message is a line on the standard error
+// output in UTF-8, and every question takes its Esc answer at once instead of waiting forever.
+TEST_F(MessageBoxTest, WithoutInputMessagesGoToStandardErrorAndQuestionsAnswerEsc) {
+    g_graphics.frontEnd.noInput = true;
+    keys().setExhaustedWord(0); // no keyboard ever has a key
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(msgBox("디스크가 용량이 부족합니다."_jh, kKeyEscape, kKeyEnter, 1079), kKeyEscape);
+    EXPECT_EQ(msgBox("Overwrite?", 'Y', 'N', -1), kKeyEscape);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "qel: 디스크가 용량이 부족합니다.\nqel: Overwrite?\n");
+    EXPECT_EQ(askYesNo("파일을 지울까요?"_jh, 0), -1);
+    char name[80] = "letter.qel";
+    EXPECT_EQ(promptInput("읽을 파일이름은?"_jh, kEditFileOpen, 40, name, 0, 0, -1), kKeyEscape);
+    std::array<TextCode, 41> password{};
+    EXPECT_EQ(promptInput("암호를 넣으세요."_jh, kEditWide | kEditHidden, 40, password.data(), 0, 0, -1), kKeyEscape);
+    EXPECT_EQ(waitKey(), kKeyEscape);
+    EXPECT_EQ(openPopupCount(), 0);
+    EXPECT_EQ(keys().wordsRead(), 0) << "nothing was read from a keyboard";
 }
 
 TEST_F(MessageBoxTest, KeysTypedBeforeTheBoxDoNotAnswerIt) {

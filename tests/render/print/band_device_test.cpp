@@ -85,6 +85,36 @@ TEST_F(BandDeviceTest, LandscapeIsTurnedOnlyForDevicesThatCannot) {
     EXPECT_EQ(g_band.bandW % 24, 0);
 }
 
+// A turned page goes out in strips of a multiple of 8 rows, which only the turning needs: the last
+// strip keeps every row the device can take, all of them for a group of 1, whole groups of 3 for
+// a group of 3.
+TEST_F(BandDeviceTest, TheLastTurnedStripLosesOnlyARemainderOfTheDevicesOwnGroup) {
+    struct Case {
+        int group;
+        int rowsHandedOn;
+    };
+    // 14400 x 18003 units at 300 dpi: the turned page is 3001 rows long, in strips of up to 1747.
+    for (const Case& c : {Case{1, 3001}, Case{3, 3000}}) {
+        SCOPED_TRACE(c.group);
+        resetBandDevice();
+        MemoryPrinter::get() = MemoryPrinter{};
+        MemoryPrinter::get().lineGroup = c.group;
+        g_outDevice.inner = MemoryPrinter::ops();
+        initBandDevice(&m_band);
+        begin(14400, 18003, true);
+        ASSERT_TRUE(g_band.rotate);
+        ASSERT_EQ(g_band.height, 3001);
+        ASSERT_GT(g_band.total, g_band.bandW) << "several strips";
+        runPage();
+        int rows = 0;
+        for (const auto& [y, height] : MemoryPrinter::get().images) {
+            EXPECT_EQ(y, rows) << "strips follow each other";
+            rows += height;
+        }
+        EXPECT_EQ(rows, c.rowsHandedOn);
+    }
+}
+
 TEST_F(BandDeviceTest, BandsStartClearAfterEveryOutput) {
     for (const int planes : {1, 4}) {
         resetBandDevice();

@@ -7,7 +7,9 @@
 #include "render/print/pic_encoders.h"
 #include "render/print/pic_out_device.h"
 #include "storage/fd_io.h"
+#include "storage/file_ui_hooks.h"
 #include "ui/key_input.h"
+#include "ui/message_box.h"
 
 #include <X11/keysym.h>
 
@@ -478,6 +480,47 @@ TEST_F(PicOutTest, GifBandsOfNoiseDecodeWithNetpbmToWhatWentIn) {
     EXPECT_EQ(differingPixels(expected, composed), 0);
 }
 
+// Rows no band reached are blank paper: the page is still written, at its full size.
+TEST_F(PicOutTest, APageTheBandsLeftShortIsWrittenWithBlankRows) {
+    if (!haveNetpbm())
+        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+    PageSetup& setup = curDocSlot().pageSetup;
+    setup.paperKind = 0;
+    setup.paperWidth = 3600;
+    setup.paperLength = 4500;
+    g_picOut.settings.dpiX = g_picOut.settings.dpiY = 200; // 400 x 500 dots
+    g_printJob.batch = true;
+    for (const int format : {kPicOutPcx, kPicOutGif}) {
+        const std::string ext = format == kPicOutPcx ? ".pcx" : ".gif";
+        SCOPED_TRACE(ext);
+        g_picOut.settings.format = format;
+        g_picOut.settings.basePath = (m_out / "short").string();
+        OutDeviceOps device;
+        initPicOutDevice(&device);
+        PrnJob job;
+        PrnCaps caps;
+        ASSERT_EQ(device.beginJob(device.ctx, &job, &caps), nullptr);
+        device.beginPage(device.ctx);
+        Bitmap* band = newBitmap(kBitmapSeparatePlanes, 400, 300, 1);
+        ASSERT_NE(band, nullptr);
+        std::fill(bitmapPlane(band, 0), bitmapPlane(band, 0) + band->bytesPerRow * 300, 0xFF);
+        device.putImage(device.ctx, 0, 0, band);
+        freeBitmap(band);
+        EXPECT_EQ(device.endPage(device.ctx), 1);
+        device.endJob(device.ctx);
+        ASSERT_EQ(g_errorState.code, 0);
+        PageRaster decoded;
+        ASSERT_TRUE(decodePicture(m_out / ("short0001" + ext), decoded));
+        EXPECT_EQ(decoded.width, 400);
+        if (format == kPicOutPcx) {
+            ASSERT_EQ(decoded.height, 500);
+            EXPECT_EQ(decoded.blackCount(), 400L * 300) << "the rows below the band are blank";
+        } else {
+            EXPECT_EQ(decoded.height, 300) << "the band's image on the page's screen";
+        }
+    }
+}
+
 TEST_F(PicOutTest, AFailingWriteIsReportedAndLeavesNoShortFile) {
     buildPrintDoc(false, 12);
     const int pageCount = g_editState.lastPage + 1;
@@ -566,6 +609,39 @@ TEST_F(PicOutDialogTest, TheMenuChoosesFormatFileNameAndSettings) {
     EXPECT_EQ(decoded.height, (9000 * 60 + 1799) / 1800);
 }
 
+// Interactively the first existing page file is asked about; a yes holds for the job's other
+// pages (one key answers), whose old files are replaced, never written through.
+TEST_F(PicOutDialogTest, OneYesReplacesTheExistingPageFilesOfTheJob) {
+    if (!haveNetpbm())
+        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+    buildPrintDoc(false, 30);
+    const int pageCount = g_editState.lastPage + 1;
+    ASSERT_GE(pageCount, 3);
+    std::ofstream(m_out / "mine0002.pcx") << "old";
+    std::ofstream(m_out / "elsewhere") << "keep";
+    fs::create_symlink(m_out / "elsewhere", m_out / "mine0003.pcx");
+    workIn(m_out);
+    g_fileUiHooks.askYesNo = [](const std::string& question, int defaultItem) {
+        return askYesNo(question.c_str(), defaultItem);
+    };
+    ui->keys.key(XK_Down).key(XK_Return);
+    typeName("mine.pcx");
+    ui->keys.pause(10).text("y"); // the question about mine0002.pcx
+    const bool printed = printWithKeys();
+    resetFileUiHooks();
+    ASSERT_TRUE(printed) << "error " << g_errorState.code;
+    EXPECT_TRUE(ui->keys.empty()) << "the existing file was asked about";
+    EXPECT_EQ(ui->keys.overruns(), 0) << "one question only";
+    for (int page = 1; page <= pageCount; ++page) {
+        char name[32];
+        std::snprintf(name, sizeof name, "mine%04d.pcx", page);
+        PageRaster decoded;
+        EXPECT_TRUE(decodePicture(m_out / name, decoded)) << name;
+    }
+    EXPECT_FALSE(fs::is_symlink(m_out / "mine0003.pcx"));
+    EXPECT_EQ(readFile(m_out / "elsewhere"), "keep");
+}
+
 TEST_F(PicOutDialogTest, EscapeOrARefusedOverwriteWritesNothing) {
     buildPrintDoc(false, 4);
     ui->keys.key(XK_Escape);
@@ -593,6 +669,21 @@ TEST_F(PicOutDialogTest, EscapeOrARefusedOverwriteWritesNothing) {
     EXPECT_EQ(g_errorState.code, kErrCancelled);
     EXPECT_EQ(readFile(first), "keep");
     EXPECT_EQ(outputFiles(), std::vector<std::string>{"mine0001.gif"});
+}
+
+// A batch run has nobody to ask: an existing page file of any page ends the job with error 72 and
+// its path, and stays as it was; the pages before it are whole.
+TEST_F(PicOutTest, ABatchRunNeverWritesOverAPageFile) {
+    buildPrintDoc(false, 30);
+    ASSERT_GE(g_editState.lastPage + 1, 3);
+    std::ofstream(m_out / "page0002.pcx") << "keep";
+    EXPECT_EQ(printPictures("pcx100", ".pcx"), 1);
+    EXPECT_EQ(g_errorState.code, kErrFileExists);
+    EXPECT_EQ(g_errorState.detail, "(" + (m_out / "page0002.pcx").string() + ")");
+    EXPECT_EQ(readFile(m_out / "page0002.pcx"), "keep");
+    EXPECT_EQ(outputFiles(), pageNames(2, ".pcx"));
+    PageRaster first;
+    EXPECT_TRUE(decodePicture(m_out / "page0001.pcx", first));
 }
 
 TEST_F(PicOutTest, AFileThatCannotBeCreatedEndsTheJob) {

@@ -3,6 +3,8 @@
 // the output loop sends in which order.
 #include "tests/render/print/print_fixture.h"
 
+#include "storage/temp_registry.h"
+#include "tests/support/iconv_oracle.h"
 #include "ui/key_input.h"
 
 // g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
@@ -87,6 +89,39 @@ TEST_F(PrintJobTest, LprAndUserCommandsGetTheirArguments) {
     }
 }
 
+// A spooler that does not take the file leaves it where it is, and the error says so and where.
+TEST_F(PrintJobTest, AFailedSpoolerKeepsThePrintFileAndSaysWhere) {
+    buildPrintDoc(false, 2);
+    struct Case {
+        int port;
+        const char* program;
+        const char* script; // null: the program is there but cannot be run
+        const char* message;
+    };
+    const Case cases[] = {
+        {kPortLp, "lp", "exit 3", "인쇄 명령(lp)이 실패했습니다(종료 상태 3)."},
+        {kPortLpr, "lpr", "kill -9 $$", "인쇄 명령(lpr)이 신호 9로 끝났습니다."},
+        {kPortLpr, "lpr", nullptr, "인쇄 명령(lpr)을 실행할 수 없습니다."},
+        {kPortCommand, "myspool", "exit 1", "인쇄 명령(myspool)이 실패했습니다(종료 상태 1)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        resetErrorState();
+        const std::filesystem::path program = m_bin / c.program;
+        std::ofstream(program) << "#!/bin/sh\n" << (c.script ? c.script : "") << "\n";
+        chmod(program.c_str(), c.script ? 0755 : 0644);
+        usePrinter("ps2.pdr", c.port, c.port == kPortCommand ? c.program : "");
+        EXPECT_NE(runBatchPrint(BatchPrintRequest{}), 0);
+        ASSERT_EQ(g_errorState.code, kErrCustom);
+        EXPECT_EQ(std::string(g_errorState.customText.data()), test::johabFromUtf8(c.message));
+        const std::string kept = g_printJob.outputName;
+        EXPECT_EQ(g_errorState.detail, test::johabFromUtf8("인쇄 파일을 남겨 두었습니다: ") + kept);
+        EXPECT_NE(readFile(kept).find("%%EOF"), std::string::npos) << "the kept file is whole";
+        EXPECT_FALSE(isOwnTempFile(kept)) << "the exit would remove it";
+        std::filesystem::remove(kept);
+    }
+}
+
 TEST_F(PrintJobTest, ACancelledJobRunsNoSpooler) {
     buildPrintDoc(false, 6);
     usePrinter("ps2.pdr", kPortLp);
@@ -108,6 +143,7 @@ TEST_F(PrintJobTest, OutputThatCannotBeWrittenIsNotSpooled) {
     EXPECT_NE(runBatchPrint(request), 0);
     EXPECT_EQ(g_errorState.code, kErrDiskFull);
     EXPECT_EQ(spoolLog(), "");
+    EXPECT_TRUE(std::filesystem::exists("/dev/full")) << "only a regular file the job wrote is removed";
 }
 
 TEST_F(PrintJobTest, BadDescriptionFilesEndTheJobWithAnError) {
