@@ -6,7 +6,7 @@
 #include "storage/config.h"
 #include "storage/doc_stream.h"
 #include "storage/fd_io.h"
-#include "storage/file_names.h"
+#include "storage/file_replace.h"
 #include "storage/file_system.h"
 #include "storage/install_dirs.h"
 #include "storage/record_layout.h"
@@ -339,10 +339,7 @@ bool loadOldMacroFile(const std::string& dir, const std::string& name, std::arra
 }
 
 bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask) {
-    std::string temp;
-    changeFileExt(path, temp, nullptr, ".$$$");
-    if (temp == path)
-        temp += ".$$$";
+    const std::string temp = replacementNameOf(path);
     g_errorState.code = kErrNone;
     if (createOutFile(path, temp, ask) < 0)
         return false;

@@ -335,6 +335,37 @@ TEST_F(DocFileFixture, SavingOverADocumentKeepsTheOldOneAsBackupWhenAsked) {
     }
 }
 
+TEST_F(DocFileFixture, ASaveKeepsThePermissionsAndNeverWritesThroughAPlantedLink) {
+    g_config.set(cfg::kBackup, 1);
+    setDocText({"private text"});
+    ASSERT_EQ(save("private.qel"), 1);
+    ASSERT_EQ(::chmod(path("private.qel").c_str(), 0600), 0);
+    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", path("private.qel").c_str());
+    setDocText({"edited private text"});
+    ASSERT_EQ(save("private.qel"), 1);
+    // The auto-save copy holds the same text: it is as private as the document.
+    setDocModified(kDocModified);
+    autoSaveDoc();
+    for (const char* name : {"private.qel", "private.bak", "private.asv"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path(name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+
+    // A link planted at the temporary's name: the save fails cleanly, and neither the link's
+    // target nor the document changes; the document stays a file of its own.
+    writeFile(path("victim"), "somebody else's file");
+    ASSERT_EQ(::symlink(path("victim").c_str(), path("private.$$$").c_str()), 0);
+    const Bytes saved = readBytes(path("private.qel"));
+    setDocText({"text that must not land in the victim"});
+    g_errorState.code = kErrNone;
+    EXPECT_EQ(save("private.qel"), 0);
+    EXPECT_EQ(g_errorState.code, kErrFileExists);
+    EXPECT_EQ(readFile(path("victim")), "somebody else's file");
+    EXPECT_EQ(readBytes(path("private.qel")), saved);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path("private.qel"))));
+}
+
 TEST_F(DocFileFixture, AnAutoSaveWritesTheCopyAndLeavesTheDocumentAlone) {
     setDocText({"saved text"});
     ASSERT_EQ(save("doc.qel"), 1);
