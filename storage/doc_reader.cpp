@@ -535,17 +535,14 @@ bool readInfoBlocks(LoadedDoc& doc) {
             return damaged();
         if (length > remaining)
             return damaged();
+        // Every block is kept as it came, the bookmark and cross-reference blocks too: the save
+        // writes back whatever it does not make itself.
         const std::size_t at = doc.keptBlocks.size();
-        const bool keep = id != kInfoBlockBookmarks && id != kInfoBlockRefTargets;
-        if (keep) {
-            doc.keptBlocks.resize(at + kInfoBlockHeadSize + length);
-            putLe16(&doc.keptBlocks[at], id);
-            putLe16(&doc.keptBlocks[at + 2], length);
-            if (!readBytes(&doc.keptBlocks[at + kInfoBlockHeadSize], length))
-                return false;
-        } else if (!skipInBytes(length)) {
-            return damaged();
-        }
+        doc.keptBlocks.resize(at + kInfoBlockHeadSize + length);
+        putLe16(&doc.keptBlocks[at], id);
+        putLe16(&doc.keptBlocks[at + 2], length);
+        if (!readBytes(&doc.keptBlocks[at + kInfoBlockHeadSize], length))
+            return false;
         remaining -= length;
     }
     return true;

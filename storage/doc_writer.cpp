@@ -293,6 +293,23 @@ bool hasPassword(int mode) {
     return mode != kSaveStyles && curDocSlot().pageSetup.passwordMarker != 0;
 }
 
+// The information blocks read with the document, as they came, less the bookmark or
+// cross-reference block when the window writes its own.
+std::vector<uint8_t> keptBlocksBesides(const std::vector<uint8_t>& blocks, bool ownBookmarks, bool ownTargets) {
+    if (!ownBookmarks && !ownTargets)
+        return blocks;
+    std::vector<uint8_t> kept;
+    for (std::size_t at = 0; at + kInfoBlockHeadSize <= blocks.size();) {
+        const uint16_t id = getLe16(&blocks[at]);
+        const std::size_t end = std::min(blocks.size(), at + kInfoBlockHeadSize + getLe16(&blocks[at + 2]));
+        const bool replaced = (ownBookmarks && id == kInfoBlockBookmarks) || (ownTargets && id == kInfoBlockRefTargets);
+        if (!replaced)
+            kept.insert(kept.end(), blocks.begin() + static_cast<long>(at), blocks.begin() + static_cast<long>(end));
+        at = end;
+    }
+    return kept;
+}
+
 } // namespace
 
 bool writeDocHead(int mode, int kind, bool compressAllowed) {
@@ -349,7 +366,10 @@ bool writeDocHead(int mode, int kind, bool compressAllowed) {
     const int window = g_docWindows.curWin;
     const int bookmarkSize = withBlocks ? getBookmarkBlkSize(window, isBlock) : 0;
     const int targetSize = withBlocks ? getRefTargetBlkSize(window, isBlock) : 0;
-    const std::size_t keptSize = withBlocks && !isBlock ? slot.keptInfoBlocks.size() : 0;
+    const std::vector<uint8_t> kept = withBlocks && !isBlock
+                                          ? keptBlocksBesides(slot.keptInfoBlocks, bookmarkSize > 0, targetSize > 0)
+                                          : std::vector<uint8_t>{};
+    const std::size_t keptSize = kept.size();
     const std::size_t extra = static_cast<std::size_t>(bookmarkSize + targetSize) + keptSize;
     if (extra > 0xFFFF)
         return setError(kErrExtraBlocksTooLong), false;
@@ -368,7 +388,7 @@ bool writeDocHead(int mode, int kind, bool compressAllowed) {
         return false;
     if (targetSize > 0 && !writeRefTargetBlk(window, isBlock, targetSize))
         return false;
-    if (keptSize > 0 && !writeOutBytes(slot.keptInfoBlocks.data(), keptSize))
+    if (keptSize > 0 && !writeOutBytes(kept.data(), keptSize))
         return false;
     if (compress && !startStreamCodec(false))
         return false;

@@ -159,6 +159,25 @@ INSTANTIATE_TEST_SUITE_P(Versions, DocRoundTripTest,
                                            RoundTripCase{"V200Password", kSaveV200, false, "secret1"}),
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
+TEST_F(DocFileFixture, BookmarkAndCrossReferenceBlocksSurviveAReSaveByteForByte) {
+    buildFixtureDoc();
+    ASSERT_EQ(save("marks.qel"), 1);
+    const Bytes first = readBytes(path("marks.qel"));
+    const Bytes blocks(first.begin() + kExtraBlocksOffset, first.begin() + static_cast<long>(bodyStartOf(first)));
+    // The blocks in the file, by id: the bookmarks, the cross-reference targets, one unknown.
+    std::vector<uint16_t> ids;
+    for (std::size_t at = 0; at + kInfoBlockHeadSize <= blocks.size();
+         at += kInfoBlockHeadSize + getLe16(&blocks[at + 2]))
+        ids.push_back(getLe16(&blocks[at]));
+    ASSERT_EQ(ids, (std::vector<uint16_t>{kInfoBlockBookmarks, kInfoBlockRefTargets, 9}));
+
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("marks.qel"), 1) << g_errorState.code;
+    EXPECT_EQ(curDocSlot().keptInfoBlocks, blocks);
+    ASSERT_EQ(save("again.qel"), 1);
+    EXPECT_EQ(readBytes(path("again.qel")), first);
+}
+
 // Every code and payload of a window's text and the texts nested in it.
 template <class Visit>
 void forEachCode(const ParaNode* ring, Visit visit) {
