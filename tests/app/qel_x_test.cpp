@@ -461,5 +461,24 @@ TEST_F(QelWindowTest, ASaveBeyondAFileSizeLimitKeepsTheOldFileAndTheEdits) {
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("edited Limited"))) << readable(docUnits());
 }
 
+// A document saved without a layout pass (each paragraph's one line record claims the whole text)
+// opens with its paragraphs broken into the lines the window has room for.
+TEST_F(QelWindowTest, ADocumentSavedWithoutLayoutOpensLaidOut) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/unlaid.qel";
+    std::string words;
+    for (int i = 0; i < 30; ++i)
+        words += "word" + std::to_string(i) + " and more words ";
+    setDocText({words, "second paragraph " + words});
+    ASSERT_EQ(curDocSlot().paraList->lineCount, 1) << "the paragraphs were never laid out";
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    Session session(qel, {doc});
+    ASSERT_TRUE(session.hasWindow());
+    // Below the menu bar, the toolbox and the ruler each line of text is a band of ink; the two
+    // paragraphs take nine or more lines each at the default page width.
+    const std::vector<std::pair<int, int>> bands = inkBands(session.capture(), 17 + 28 + 18);
+    EXPECT_GE(bands.size(), 16u);
+}
+
 } // namespace
 } // namespace qel::test

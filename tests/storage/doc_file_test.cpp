@@ -4,6 +4,8 @@
 // passwords, backups, auto-save copies, insertion and style files.
 #include "tests/storage/doc_file_support.h"
 
+#include "core/char_metrics.h"
+#include "core/code_pass.h"
 #include "core/edit_state.h"
 #include "storage/crc32.h"
 #include "storage/doc_records.h"
@@ -176,6 +178,65 @@ TEST_F(DocFileFixture, BookmarkAndCrossReferenceBlocksSurviveAReSaveByteForByte)
     EXPECT_EQ(curDocSlot().keptInfoBlocks, blocks);
     ASSERT_EQ(save("again.qel"), 1);
     EXPECT_EQ(readBytes(path("again.qel")), first);
+}
+
+// Line starts of every paragraph of the current document.
+std::vector<std::vector<int>> lineStarts() {
+    std::vector<std::vector<int>> starts;
+    const ParaNode* head = curDocSlot().paraList;
+    const ParaNode* para = head;
+    do {
+        starts.emplace_back();
+        for (int line = 0; line < para->lineCount; ++line)
+            starts.back().push_back(getLineRec(para, line)->start);
+        para = para->next;
+    } while (para != head);
+    return starts;
+}
+
+enum class StoredLines { None, TooNarrow, LaidOutHere };
+
+TEST_F(DocFileFixture, LinesThatDoNotCoverTheTextAreLaidOutAgainOnOpen) {
+    // Latin letters half as wide as they are tall: a line of the default page holds about 90.
+    setGlyphWidthFunction([](TextCode, const CharShape& shape) { return shape.size / 2; });
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "word" + std::to_string(i) + " ";
+    const struct {
+        const char* name;
+        StoredLines stored;
+    } cases[] = {
+        {"saved without a layout pass", StoredLines::None},
+        {"one line another writer claims holds it all", StoredLines::TooNarrow},
+        {"laid out here", StoredLines::LaidOutHere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(newEmptyDoc());
+        if (c.stored == StoredLines::TooNarrow)
+            installDocRing(
+                ringOf({buildPara(unitsFromUtf8(words), ParaLook{}), buildPara(unitsFromUtf8("short"), ParaLook{})}));
+        else
+            setDocText({words, "short"});
+        if (c.stored == StoredLines::LaidOutHere)
+            relayoutDoc();
+        const std::vector<std::vector<int>> before = lineStarts();
+        ASSERT_EQ(before[0].size() > 1, c.stored == StoredLines::LaidOutHere);
+        ASSERT_EQ(save("lines.qel"), 1);
+        ASSERT_TRUE(newEmptyDoc());
+        ASSERT_EQ(load("lines.qel"), 1) << g_errorState.code;
+        const std::vector<std::vector<int>> after = lineStarts();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_GE(after[0].size(), 3u) << "the long paragraph shows on several lines";
+        EXPECT_TRUE(std::is_sorted(after[0].begin(), after[0].end(), std::less_equal<int>()) &&
+                    std::adjacent_find(after[0].begin(), after[0].end()) == after[0].end());
+        EXPECT_EQ(after[1], std::vector<int>{0});
+        if (c.stored == StoredLines::LaidOutHere) {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(curDocSlot().modified, kDocSaved) << "laying out changes no text";
+    }
+    setGlyphWidthFunction(nullptr);
 }
 
 // Every code and payload of a window's text and the texts nested in it.
