@@ -520,6 +520,8 @@ struct LoadedDoc {
     std::string tempToRemove; // a converter's output
 
     ~LoadedDoc() {
+        // The window took its copy of the password; this one goes.
+        wipeSecret(password.text.data(), sizeof password.text);
         freeParaList(ring, kOwnerNone);
         if (dataFileMade)
             deleteOwnTempFile(dataFileName);
@@ -952,6 +954,7 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
 int loadOtherFile(const char* name, int mode, int kindFound, const std::array<uint8_t, kInfoBlockSize>& head,
                   bool noNotice) {
     OpenAsInfo info;
+    const WipedOnExit wipePassword(info.password);
     int kind = chooseOpenAs(kindFound, name, head.data(), static_cast<int>(head.size()), info, mode);
     if (kind < 0)
         return 0;
@@ -1131,6 +1134,7 @@ int loadDocFile(const char* name, int mode) {
         makeFullPath(full);
         addToHistory(full, kHistoryClosed);
     }
+    endDocCipher();
     resetDocFileState();
     showDocFileStatus(nullptr);
     return result;

@@ -570,6 +570,7 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
     }
     if (!committed && g_errorState.code == kErrNone)
         setError(kErrDiskFull);
+    endDocCipher();
     resetDocFileState();
     showDocFileStatus(nullptr);
     if (!committed)

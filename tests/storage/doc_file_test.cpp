@@ -376,6 +376,32 @@ TEST_F(DocFileFixture, AWrongOrCancelledPasswordIsRefusedBeforeTheBodyIsRead) {
     EXPECT_NE(curDocSlot().pageSetup.passwordMarker, 0);
 }
 
+TEST_F(DocFileFixture, AfterASaveOrALoadTheKeyIsGoneAndTheWindowKeepsItsPassword) {
+    DesCipher cleared;
+    cleared.clear();
+    const auto noKey = [&cleared] {
+        uint8_t ours[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        uint8_t theirs[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        g_docCipher.cipher.encryptBlock(ours, ours);
+        cleared.encryptBlock(theirs, theirs);
+        return std::equal(ours, ours + 8, theirs) && !g_docCipher.keyReady && g_docCipher.scrambleKey == 0;
+    };
+    buildFixtureDoc();
+    protectWith("secret1");
+    ASSERT_EQ(save("locked.qel"), 1);
+    EXPECT_TRUE(noKey()) << "after the save";
+    ASSERT_TRUE(newEmptyDoc());
+    g_typedPassword = "secret1";
+    ASSERT_EQ(load("locked.qel"), 1);
+    EXPECT_TRUE(noKey()) << "after the load";
+    // The open document keeps its password: the next save enciphers with it again.
+    const TextCode* kept = curDocSlot().password.text.data();
+    EXPECT_EQ(Units(kept, kept + 7), unitsFromUtf8("secret1"));
+    ASSERT_EQ(save("again.qel"), 1);
+    const Bytes again = readBytes(path("again.qel"));
+    EXPECT_FALSE(decipherBody(again, "secret1").empty());
+}
+
 TEST_F(DocFileFixture, InsertingADocumentKeepsTheWindowsPasswordAndMergesStylesByName) {
     buildFixtureDoc();
     protectWith("secret1");
