@@ -406,6 +406,9 @@ int runProgram(int argc, char** argv) {
     installInterruptHandler();
     std::signal(SIGQUIT, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit then fails the write with EFBIG like a full disk, and the save reports it
+    // and keeps the old file, instead of ending the program with every unsaved change.
+    std::signal(SIGXFSZ, SIG_IGN);
     errno = 0;
     g_errorState.code = kErrNone;
 

@@ -11,7 +11,7 @@
 #include "storage/doc_writer.h"
 #include "storage/fd_io.h"
 #include "storage/file_history.h"
-#include "storage/file_names.h"
+#include "storage/file_replace.h"
 #include "storage/file_system.h"
 #include "storage/file_ui_hooks.h"
 #include "storage/path_parts.h"
@@ -38,16 +38,20 @@ bool curDocModified() {
     return curDocSlot().modified == kDocModified;
 }
 
-// Copies `source` into a new file beside `name` with every read, write and the close checked;
-// the new file's name goes to `temp`. False with the error code set and nothing left behind.
+// Copies `source` into the replacement temporary of `name` (its name goes to `temp`), with the
+// document's permissions and every read, write, the sync and the close checked. False with the
+// error code set and nothing left behind.
 bool copyBeside(const std::string& source, const std::string& name, std::string& temp) {
-    PathParts parts;
-    splitPath(name, parts);
-    if (makeTempName(parts.dir, temp) != 0)
+    temp = replacementNameOf(name);
+    std::string created;
+    std::string document;
+    if (!normFilePath(temp, created) || !normFilePath(name, document))
         return false;
     const int in = openFile(source, O_RDONLY | O_CLOEXEC);
-    const int out = in < 0 ? -1 : openFile(temp, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool copied = in >= 0 && out >= 0;
+    if (in < 0)
+        return false;
+    const int out = createReplacement(created, document);
+    bool copied = out >= 0;
     std::vector<char> chunk(kCopyChunk);
     while (copied) {
         const long got = readFd(in, chunk.data(), chunk.size());
@@ -61,20 +65,14 @@ bool copyBeside(const std::string& source, const std::string& name, std::string&
             copied = false;
         }
     }
-    // The recovered file keeps the permissions the document had.
-    struct stat info {};
-    if (copied && statFile(name, info))
-        fchmod(out, info.st_mode & 07777);
-    if (out >= 0 && !closeFd(out) && copied) {
-        setError(kErrDiskFull);
-        copied = false;
-    }
-    if (in >= 0)
-        ::close(in);
+    ::close(in);
+    if (out < 0)
+        return false;
+    copied = finishReplacement(out) && copied;
     if (!copied) {
-        const int cause = g_errorState.code;
-        removeFile(temp);
-        g_errorState.code = cause == kErrNone ? kErrDiskFull : cause;
+        if (g_errorState.code == kErrNone)
+            setError(kErrDiskFull);
+        discardReplacement(created);
     }
     return copied;
 }
@@ -106,9 +104,12 @@ bool recoverDocFile(const std::string& name) {
         setErrorFileName(asv.c_str());
         return false;
     }
-    if (renameFile(temp, name) != 0) {
+    std::string created;
+    std::string document;
+    if (!normFilePath(temp, created) || !normFilePath(name, document) || !commitReplacement(created, document)) {
         const int cause = g_errorState.code;
-        removeFile(temp);
+        if (!created.empty())
+            discardReplacement(created);
         newEmptyDoc();
         g_errorState.code = cause;
         return false;

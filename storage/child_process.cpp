@@ -25,6 +25,7 @@ long long monotonicMs() {
 [[noreturn]] void execChild(char* const* argv, int inFd, int outFd, int errorPipe) {
     setpgid(0, 0);
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     signal(SIGQUIT, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     signal(SIGALRM, SIG_DFL);

@@ -1,5 +1,7 @@
 #include "storage/des_cipher.h"
 
+#include <string.h>
+
 namespace qel {
 
 namespace {
@@ -119,6 +121,10 @@ void DesCipher::setKey(const uint8_t key[8]) {
         d = rotate28(d, kKeyShifts[round]);
         m_roundKeys[round] = permute(uint64_t(c) << 28 | d, kKeyChoice2, 56);
     }
+}
+
+void DesCipher::clear() {
+    explicit_bzero(m_roundKeys.data(), sizeof m_roundKeys);
 }
 
 uint64_t DesCipher::cryptBlock(uint64_t block, bool decrypt) const {

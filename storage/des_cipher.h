@@ -16,6 +16,9 @@ public:
     void encryptBlock(const uint8_t in[8], uint8_t out[8]) const;
     void decryptBlock(const uint8_t in[8], uint8_t out[8]) const;
 
+    // Overwrites the round keys, so that nothing of the key stays in memory after use.
+    void clear();
+
     // The whole 8-byte blocks of n bytes, in place; a shorter rest is left as it is.
     void encryptBlocks(uint8_t* data, std::size_t n) const;
     void decryptBlocks(uint8_t* data, std::size_t n) const;

@@ -5,11 +5,12 @@
 #include "core/memory.h"
 #include "storage/codec.h"
 #include "storage/crc32.h"
+#include "storage/errno_map.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <ctime>
+#include <string.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace qel {
@@ -62,22 +63,41 @@ uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void fillRandomBlock(std::span<uint8_t, kRandomBlockSize> block) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+// The block that opens an enciphered body, from the system's random source.
+bool fillRandomBlock(std::span<uint8_t, kRandomBlockSize> block) {
     for (std::size_t at = 0; at < block.size();) {
-        auto value = static_cast<uint8_t>(std::rand());
-        std::size_t run = 1 + static_cast<std::size_t>(std::rand()) % 16;
-        for (; run > 0 && at < block.size(); --run)
-            block[at++] = value;
+        const ssize_t got = ::getrandom(block.data() + at, block.size() - at, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        at += static_cast<std::size_t>(got);
     }
+    return true;
 }
 
 } // namespace
 
 void resetDocCipherState() {
+    endDocCipher();
+    wipeSecret(g_docCipher.keptText.data(), sizeof g_docCipher.keptText);
     freeMem(g_docCipher.staging);
     g_docCipher = DocCipherState{};
     g_passwordUiHooks = PasswordUiHooks{};
+}
+
+void wipeSecret(void* data, std::size_t n) {
+    if (data && n > 0)
+        explicit_bzero(data, n);
+}
+
+void endDocCipher() {
+    DocCipherState& c = g_docCipher;
+    c.cipher.clear();
+    c.keyReady = false;
+    c.hash = 0;
+    c.scrambleKey = 0;
+    wipeSecret(c.staging, c.stagingSize);
 }
 
 void setPasswordUiHooks(const PasswordUiHooks& hooks) {
@@ -156,6 +176,11 @@ void setCipherKey(const TextCode* text) {
     // Fold the password's bytes (each code low byte first) into 56 bits, then spread those over
     // the upper seven bits of the eight key bytes.
     std::array<uint8_t, 7> folded{};
+    uint64_t bits = 0;
+    uint8_t key[8];
+    const WipedOnExit wipeFolded(folded);
+    const WipedOnExit wipeBits(bits);
+    const WipedOnExit wipeKey(key);
     const std::size_t n = passwordLength(text);
     for (std::size_t i = 0; i < 2 * n; ++i) {
         uint8_t byte = static_cast<uint8_t>(i % 2 ? text[i / 2] >> 8 : text[i / 2] & 0xFF);
@@ -163,10 +188,8 @@ void setCipherKey(const TextCode* text) {
         slot ^= byte;
         slot = static_cast<uint8_t>(slot << 1 | slot >> 7);
     }
-    uint64_t bits = 0;
     for (uint8_t b : folded)
         bits = bits << 8 | b;
-    uint8_t key[8];
     for (int k = 0; k < 8; ++k)
         key[k] = static_cast<uint8_t>((bits >> (49 - 7 * k) & 0x7F) << 1);
     g_docCipher.cipher.setKey(key);
@@ -175,10 +198,12 @@ void setCipherKey(const TextCode* text) {
 
 void setCipherKeyOld(const TextCode* text) {
     std::array<uint16_t, 4> words{};
+    uint8_t key[8];
+    const WipedOnExit wipeWords(words);
+    const WipedOnExit wipeKey(key);
     const std::size_t n = std::min(passwordLength(text), kPasswordMaxLength);
     for (std::size_t i = 0; i < n; ++i)
         words[i % 4] = static_cast<uint16_t>((words[i % 4] << 1) ^ text[i]);
-    uint8_t key[8];
     for (int k = 0; k < 4; ++k) {
         key[2 * k] = static_cast<uint8_t>(words[k]);
         key[2 * k + 1] = static_cast<uint8_t>(words[k] >> 8);
@@ -203,7 +228,13 @@ bool startDocCipher(const TextCode* password, std::span<uint8_t, kRandomBlockSiz
     }
     setCipherKey(password);
     updateCrc32At(g_docCipher.checkRegister, nullptr, 0);
-    fillRandomBlock(randomBlock);
+    if (!fillRandomBlock(randomBlock)) {
+        setErrFromErrno();
+        if (g_errorState.code == kErrNone)
+            setError(EIO);
+        endDocCipher();
+        return false;
+    }
     return true;
 }
 
@@ -330,6 +361,9 @@ bool askDocPassword(DocPassword& pw, uint16_t storedWord, int fd, off_t bodyStar
 
 bool changeDocPassword(DocPassword& pw) {
     std::array<TextCode, kPasswordCapacity> typed{};
+    std::array<TextCode, kPasswordCapacity> again{};
+    const WipedOnExit wipeTyped(typed);
+    const WipedOnExit wipeAgain(again);
     if (pw.marker != 0) {
         if (askPassword("현재 암호를 넣으세요."_jh, typed.data()) == 27)
             return false;
@@ -349,7 +383,6 @@ bool changeDocPassword(DocPassword& pw) {
                                          kPasswordTooShortHelpTopic);
     }
     if (passwordLength(typed.data()) > 0) {
-        std::array<TextCode, kPasswordCapacity> again{};
         if (askPassword("한번 더 입력해 주세요."_jh, again.data()) == 27)
             return false;
         // The texts themselves must agree: a typing slip that happened to hash alike would leave
@@ -374,6 +407,7 @@ void keepPasswordState(bool save, int mode, DocPassword& pw) {
     } else {
         pw.text = g_docCipher.keptText;
         g_docCipher.level = g_docCipher.keptLevel;
+        wipeSecret(g_docCipher.keptText.data(), sizeof g_docCipher.keptText);
     }
 }
 

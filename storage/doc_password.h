@@ -58,6 +58,24 @@ struct DocCipherState {
 extern DocCipherState g_docCipher;
 void resetDocCipherState();
 
+// Overwrites memory that held a password or key material, in a way the compiler keeps.
+void wipeSecret(void* data, std::size_t n);
+// Wipes a password or key held in a local when the scope that holds it ends, however it ends.
+template <class Secret>
+class WipedOnExit {
+public:
+    explicit WipedOnExit(Secret& secret) : m_secret(secret) {}
+    ~WipedOnExit() { wipeSecret(&m_secret, sizeof m_secret); }
+    WipedOnExit(const WipedOnExit&) = delete;
+    WipedOnExit& operator=(const WipedOnExit&) = delete;
+
+private:
+    Secret& m_secret;
+};
+// Once a file is read or written: forgets the DES key, the current hash and scramble key word and
+// the staged plain bytes. The protection level and the window's own password stay.
+void endDocCipher();
+
 // The dialogs the password code needs. askPassword runs a one-line prompt with hidden input of at
 // most maxLength codes into text (capacity maxLength + 1) and returns the key that ended it (27 Esc).
 struct PasswordUiHooks {
@@ -88,8 +106,9 @@ void encryptBlocks(uint8_t* data, std::size_t n);
 void decryptBlocks(uint8_t* data, std::size_t n);
 
 // Writer, right after compression starts: sets the key, resets the check value and fills the
-// random block to be written first. False (error 64) for an empty password: a body marked as
-// enciphered must never be written in the clear.
+// random block (from the system's random source) to be written first. False (error 64) for an
+// empty password: a body marked as enciphered must never be written in the clear; false with the
+// error set when no random bytes can be had.
 bool startDocCipher(const TextCode* password, std::span<uint8_t, kRandomBlockSize> randomBlock);
 // Writer, for each piece of compressed output at level 2 or 3: pads it with zeros to whole blocks,
 // adds the padded bytes to the check value and enciphers them. Returns the bytes to write, or an
@@ -111,7 +130,8 @@ bool askDocPassword(DocPassword& pw, uint16_t storedWord, int fd, off_t bodyStar
 // marks the document modified). A wrong current password or confirmation gives error 64.
 bool changeDocPassword(DocPassword& pw);
 
-// Puts the window's password text and the protection level aside (save) or back; mode 0 does nothing.
+// Puts the window's password text and the protection level aside (save) or back, the copy put
+// aside then wiped; mode 0 does nothing.
 void keepPasswordState(bool save, int mode, DocPassword& pw);
 
 } // namespace qel

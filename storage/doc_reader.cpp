@@ -1,5 +1,6 @@
 #include "storage/doc_reader.h"
 
+#include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
@@ -9,6 +10,7 @@
 #include "core/error_state.h"
 #include "core/font_name_lists.h"
 #include "core/johab_literal.h"
+#include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
@@ -518,6 +520,8 @@ struct LoadedDoc {
     std::string tempToRemove; // a converter's output
 
     ~LoadedDoc() {
+        // The window took its copy of the password; this one goes.
+        wipeSecret(password.text.data(), sizeof password.text);
         freeParaList(ring, kOwnerNone);
         if (dataFileMade)
             deleteOwnTempFile(dataFileName);
@@ -535,17 +539,14 @@ bool readInfoBlocks(LoadedDoc& doc) {
             return damaged();
         if (length > remaining)
             return damaged();
+        // Every block is kept as it came, the bookmark and cross-reference blocks too: the save
+        // writes back whatever it does not make itself.
         const std::size_t at = doc.keptBlocks.size();
-        const bool keep = id != kInfoBlockBookmarks && id != kInfoBlockRefTargets;
-        if (keep) {
-            doc.keptBlocks.resize(at + kInfoBlockHeadSize + length);
-            putLe16(&doc.keptBlocks[at], id);
-            putLe16(&doc.keptBlocks[at + 2], length);
-            if (!readBytes(&doc.keptBlocks[at + kInfoBlockHeadSize], length))
-                return false;
-        } else if (!skipInBytes(length)) {
-            return damaged();
-        }
+        doc.keptBlocks.resize(at + kInfoBlockHeadSize + length);
+        putLe16(&doc.keptBlocks[at], id);
+        putLe16(&doc.keptBlocks[at + 2], length);
+        if (!readBytes(&doc.keptBlocks[at + kInfoBlockHeadSize], length))
+            return false;
         remaining -= length;
     }
     return true;
@@ -699,48 +700,92 @@ void appendFileTo(const std::string& target, const std::string& source) {
         ::close(out);
 }
 
-// Walks a ring and every text nested in its codes' payloads.
-template <class Visit>
-void walkNestedCodes(ParaNode* ring, Visit visit) {
+// The texts nested in a code's payload: the cells and caption of a box, the caption of a picture
+// or line, the text of a comment, header or note.
+template <class VisitRing>
+void forNestedRings(TextCode* code, void* object, VisitRing visit) {
+    switch (*code) {
+    case kCodeBox: {
+        auto* box = static_cast<BoxObj*>(object);
+        for (int cell = 0; box->cells && cell < box->cellCount; ++cell)
+            visit(box->cells[cell].text);
+        visit(box->caption);
+        break;
+    }
+    case kCodePicture:
+    case kCodeLine:
+        visit(static_cast<FrameObj*>(getCodeFrame(code))->caption);
+        break;
+    case kCodeComment:
+        visit(static_cast<CommentPayload*>(object)->text);
+        break;
+    case kCodeHeader:
+        visit(static_cast<HeaderPayload*>(object)->text);
+        break;
+    case kCodeNote:
+        visit(static_cast<NotePayload*>(object)->text);
+        break;
+    default:
+        break;
+    }
+}
+
+// Walks a ring and every text nested in its codes' payloads: each paragraph, then each of its
+// codes with a payload.
+template <class VisitPara, class VisitCode>
+void walkNestedTexts(ParaNode* ring, VisitPara visitPara, VisitCode visitCode) {
     if (!ring)
         return;
     ParaNode* para = ring;
     do {
+        visitPara(para);
         TextCode* text = paraText(para);
         for (int i = 0; i < para->length - 1; i += getCodeLength(text[i])) {
             if (!isCtrlCode(text[i]) || !hasPayload(text[i]))
                 continue;
-            visit(text + i);
-            void* object = lookupPayload(getCodeHandle(text + i), text[i]);
-            if (!object)
-                continue;
-            switch (text[i]) {
-            case kCodeBox: {
-                auto* box = static_cast<BoxObj*>(object);
-                for (int cell = 0; box->cells && cell < box->cellCount; ++cell)
-                    walkNestedCodes(box->cells[cell].text, visit);
-                walkNestedCodes(box->caption, visit);
-                break;
-            }
-            case kCodePicture:
-            case kCodeLine:
-                walkNestedCodes(static_cast<FrameObj*>(getCodeFrame(text + i))->caption, visit);
-                break;
-            case kCodeComment:
-                walkNestedCodes(static_cast<CommentPayload*>(object)->text, visit);
-                break;
-            case kCodeHeader:
-                walkNestedCodes(static_cast<HeaderPayload*>(object)->text, visit);
-                break;
-            case kCodeNote:
-                walkNestedCodes(static_cast<NotePayload*>(object)->text, visit);
-                break;
-            default:
-                break;
-            }
+            visitCode(text + i);
+            if (void* object = lookupPayload(getCodeHandle(text + i), text[i]))
+                forNestedRings(text + i, object,
+                               [&](ParaNode* nested) { walkNestedTexts(nested, visitPara, visitCode); });
         }
         para = para->next;
     } while (para != ring);
+}
+
+template <class Visit>
+void walkNestedCodes(ParaNode* ring, Visit visit) {
+    walkNestedTexts(
+        ring, [](ParaNode*) {}, visit);
+}
+
+// Whether a paragraph's stored lines account for its text: every line was laid out for a width
+// (it has limits and a height), and the text it holds, blanks at its end aside, ends within its
+// right limit. A file saved without a layout pass, or made by another program, fails this.
+bool linesCoverText(const ParaNode* para) {
+    const TextCode* text = paraText(para);
+    const auto lineFits = [para](int line, int textWidth) {
+        const LineRec& record = *getLineRec(para, line);
+        return record.rightLimit > record.leftLimit && record.tallest > 0 &&
+               record.leftStart + textWidth <= record.rightLimit + 1;
+    };
+    int line = 0;
+    int width = 0;
+    int textWidth = 0; // up to the last unit that is no break point
+    for (int i = 0; i < para->length - 1; i += getCodeLength(text[i])) {
+        while (line + 1 < para->lineCount && getLineRec(para, line + 1)->start <= i) {
+            if (!lineFits(line, textWidth))
+                return false;
+            ++line;
+            width = textWidth = 0;
+        }
+        width += getCharAdvance(para, line, i, nullptr);
+        if (!isBreakPoint(text[i]))
+            textWidth = width;
+    }
+    for (; line < para->lineCount; ++line, textWidth = 0)
+        if (!lineFits(line, textWidth))
+            return false;
+    return true;
 }
 
 // Bookmarks and cross-reference targets of text that joined the window enter its tables.
@@ -909,6 +954,7 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
 int loadOtherFile(const char* name, int mode, int kindFound, const std::array<uint8_t, kInfoBlockSize>& head,
                   bool noNotice) {
     OpenAsInfo info;
+    const WipedOnExit wipePassword(info.password);
     int kind = chooseOpenAs(kindFound, name, head.data(), static_cast<int>(head.size()), info, mode);
     if (kind < 0)
         return 0;
@@ -1047,6 +1093,12 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
     }
     swapInOpened(doc, window);
     DocSlot& slot = curDocSlot();
+    // Lines the file holds that do not account for the text would show each paragraph cut to its
+    // first line: the document is laid out again.
+    if (mode == kLoadOpen)
+        walkNestedTexts(
+            slot.paraList, [&doc](const ParaNode* para) { doc.relayout = doc.relayout || !linesCoverText(para); },
+            [](const TextCode*) {});
     if (foreignTag)
         slot.foreignExt = std::string(".") + foreignTag;
     const int flags = (g_docFile.docCodeMask & kRefreshCodesMask) ? kPassRefreshDates : 0;
@@ -1082,6 +1134,7 @@ int loadDocFile(const char* name, int mode) {
         makeFullPath(full);
         addToHistory(full, kHistoryClosed);
     }
+    endDocCipher();
     resetDocFileState();
     showDocFileStatus(nullptr);
     return result;

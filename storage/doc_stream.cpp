@@ -7,6 +7,7 @@
 #include "storage/doc_password.h"
 #include "storage/errno_map.h"
 #include "storage/fd_io.h"
+#include "storage/file_replace.h"
 #include "storage/file_system.h"
 #include "storage/record_io.h"
 
@@ -204,7 +205,7 @@ int popStreamFile() {
     frame.buffer = nullptr;
     frame.count = 0;
     frame.readPos = 0;
-    if (frame.fd >= 0 && !closeFd(frame.fd)) {
+    if (frame.fd >= 0 && !(frame.output && frame.replacement ? finishReplacement(frame.fd) : closeFd(frame.fd))) {
         if (frame.output)
             failWrite(&frame);
         else
@@ -238,18 +239,27 @@ int openInFile(std::string_view dir, std::string_view name, std::size_t bufferSi
     return fd;
 }
 
-int createOutFile(std::string_view finalName, std::string_view createName, bool ask) {
+int createOutFile(std::string_view finalName, std::string_view createName, bool ask, std::string_view permissionsOf) {
     // A refusal leaves the stream as it was, with any outer output file still current.
     if (ask && fileExists(finalName) && askFileQuestion(finalName, "를 덮어쓸까요?"_jh, 1) != 0)
         return -1;
-    int fd = createFile(createName);
+    const bool replacing = createName != finalName;
+    std::string temp;
+    std::string model;
+    if (replacing &&
+        (!normFilePath(createName, temp) || !normFilePath(permissionsOf.empty() ? finalName : permissionsOf, model)))
+        return -1;
+    const int fd = replacing ? createReplacement(temp, model) : createFile(createName);
     if (fd < 0)
         return -1;
     g_fileSysState.fileListChanged = true;
     if (!pushStreamFile(kStreamBufferSize, fd, true)) {
         ::close(fd);
+        if (replacing)
+            discardReplacement(temp);
         return -1;
     }
+    g_docStream.stack[static_cast<std::size_t>(g_docStream.depth)].replacement = replacing;
     g_docStream.outFd = fd;
     return fd;
 }
@@ -287,14 +297,17 @@ bool commitOutFile(std::string_view createName, std::string_view finalName) {
     bool whole = closeOutFile() && g_errorState.code == kErrNone;
     if (!whole && g_errorState.code == kErrNone)
         setError(kErrDiskFull);
-    if (whole && createName != finalName)
-        whole = renameFile(createName, finalName) == 0;
-    if (!whole && createName != finalName) {
-        const int cause = g_errorState.code;
-        removeFile(createName);
-        g_errorState.code = cause;
+    if (createName == finalName)
+        return whole;
+    std::string temp;
+    std::string target;
+    if (!normFilePath(createName, temp))
+        return false;
+    if (!whole || !normFilePath(finalName, target)) {
+        discardReplacement(temp);
+        return false;
     }
-    return whole;
+    return commitReplacement(temp, target);
 }
 
 int readInByte() {

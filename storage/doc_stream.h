@@ -41,6 +41,8 @@ struct StreamFrame {
     // Sticky: some operation on this file failed. Nothing clears it but closing the file, so a
     // save never commits a file with lost bytes, whatever cleared the error code meanwhile.
     bool failed = false;
+    // The temporary of a file replacement: synced to the disk before it is closed.
+    bool replacement = false;
 };
 
 struct DocStream {
@@ -62,9 +64,13 @@ void resetDocStream();
 // or is empty); the path becomes the error file name. With a buffer size the file becomes the input
 // file and is pushed; with 0 the descriptor is only returned. -1 with the error code set on failure.
 int openInFile(std::string_view dir, std::string_view name, std::size_t bufferSize);
-// Creates createName (mode 0666) as the output file and pushes it. With `ask`, an existing
-// finalName is overwritten only when the user says yes; -1 without an error otherwise.
-int createOutFile(std::string_view finalName, std::string_view createName, bool ask);
+// Creates the output file and pushes it. A createName other than finalName is the temporary that
+// is to replace finalName (see file_replace.h): created exclusively, never through a link, with the
+// permissions of permissionsOf (finalName when empty). Without a temporary, finalName is created
+// directly (mode 0666). With `ask`, an existing finalName is overwritten only when the user says
+// yes; -1 without an error otherwise.
+int createOutFile(std::string_view finalName, std::string_view createName, bool ask,
+                  std::string_view permissionsOf = {});
 // Ends decompression when it runs on this file (checking the trailer), pops the file. True when
 // every read of the file and the trailer check succeeded; true when no input file is open.
 bool closeInFile();
@@ -72,9 +78,9 @@ bool closeInFile();
 // file. True only when every write, the codec's end and the close succeeded, whatever cleared the
 // error code meanwhile: the one test a writer makes before committing.
 bool closeOutFile();
-// Closes the output file written under createName and, only when closeOutFile reports it whole,
-// renames it over finalName in one step. Otherwise a temporary createName is removed and finalName
-// is left untouched. True when finalName now holds the new file.
+// Closes the output file written under createName and, only when closeOutFile reports it whole
+// (synced to the disk), renames it over finalName in one step. Otherwise a temporary createName is
+// removed and finalName is left untouched. True when finalName now holds the new file.
 bool commitOutFile(std::string_view createName, std::string_view finalName);
 
 // The stack under the operations above; files close in the reverse order of opening. Push takes

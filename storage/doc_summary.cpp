@@ -3,7 +3,7 @@
 #include "core/error_state.h"
 #include "storage/doc_format.h"
 #include "storage/fd_io.h"
-#include "storage/file_names.h"
+#include "storage/file_replace.h"
 #include "storage/file_system.h"
 #include "storage/typed_file.h"
 
@@ -41,7 +41,7 @@ bool isOldDoc(int kind) {
 }
 
 // Rewrites parts of a file: the whole file is written with the changes into a temporary beside it,
-// which replaces it only when complete; its mode and, when asked, its modification time stay.
+// which replaces it only when complete; its permissions and, when asked, its modification time stay.
 bool patchFile(const std::string& name, const std::vector<Patch>& patches, bool keepTime) {
     const int in = openFile(name, O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -61,25 +61,15 @@ bool patchFile(const std::string& name, const std::vector<Patch>& patches, bool 
             return false;
         std::copy(patch.bytes.begin(), patch.bytes.end(), bytes.begin() + patch.at);
     }
-    std::string temp;
-    changeFileExt(name, temp, nullptr, ".$$$");
-    if (temp == name)
-        temp += ".$$$";
-    const int out = openFile(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
-    if (out < 0)
+    std::string path;
+    if (!normFilePath(name, path))
         return false;
-    bool written = writeFd(out, bytes.data(), bytes.size()) && ::fchmod(out, info.st_mode & 07777) == 0;
-    if (written && keepTime) {
+    return replaceFileAtomically(path, [&](int out) {
+        if (!writeFd(out, bytes.data(), bytes.size()))
+            return false;
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
-        written = ::futimens(out, times) == 0;
-    }
-    written = closeFd(out) && written;
-    if (written && renameFile(temp, name) == 0)
-        return true;
-    const int cause = g_errorState.code ? g_errorState.code : kErrDiskFull;
-    removeFile(temp);
-    g_errorState.code = cause;
-    return false;
+        return !keepTime || ::futimens(out, times) == 0;
+    });
 }
 
 std::string titleAt(const uint8_t* title) {

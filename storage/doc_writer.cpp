@@ -26,6 +26,7 @@
 #include "storage/fd_io.h"
 #include "storage/file_history.h"
 #include "storage/file_names.h"
+#include "storage/file_replace.h"
 #include "storage/file_system.h"
 #include "storage/temp_registry.h"
 #include "storage/typed_file.h"
@@ -292,6 +293,23 @@ bool hasPassword(int mode) {
     return mode != kSaveStyles && curDocSlot().pageSetup.passwordMarker != 0;
 }
 
+// The information blocks read with the document, as they came, less the bookmark or
+// cross-reference block when the window writes its own.
+std::vector<uint8_t> keptBlocksBesides(const std::vector<uint8_t>& blocks, bool ownBookmarks, bool ownTargets) {
+    if (!ownBookmarks && !ownTargets)
+        return blocks;
+    std::vector<uint8_t> kept;
+    for (std::size_t at = 0; at + kInfoBlockHeadSize <= blocks.size();) {
+        const uint16_t id = getLe16(&blocks[at]);
+        const std::size_t end = std::min(blocks.size(), at + kInfoBlockHeadSize + getLe16(&blocks[at + 2]));
+        const bool replaced = (ownBookmarks && id == kInfoBlockBookmarks) || (ownTargets && id == kInfoBlockRefTargets);
+        if (!replaced)
+            kept.insert(kept.end(), blocks.begin() + static_cast<long>(at), blocks.begin() + static_cast<long>(end));
+        at = end;
+    }
+    return kept;
+}
+
 } // namespace
 
 bool writeDocHead(int mode, int kind, bool compressAllowed) {
@@ -348,7 +366,10 @@ bool writeDocHead(int mode, int kind, bool compressAllowed) {
     const int window = g_docWindows.curWin;
     const int bookmarkSize = withBlocks ? getBookmarkBlkSize(window, isBlock) : 0;
     const int targetSize = withBlocks ? getRefTargetBlkSize(window, isBlock) : 0;
-    const std::size_t keptSize = withBlocks && !isBlock ? slot.keptInfoBlocks.size() : 0;
+    const std::vector<uint8_t> kept = withBlocks && !isBlock
+                                          ? keptBlocksBesides(slot.keptInfoBlocks, bookmarkSize > 0, targetSize > 0)
+                                          : std::vector<uint8_t>{};
+    const std::size_t keptSize = kept.size();
     const std::size_t extra = static_cast<std::size_t>(bookmarkSize + targetSize) + keptSize;
     if (extra > 0xFFFF)
         return setError(kErrExtraBlocksTooLong), false;
@@ -367,7 +388,7 @@ bool writeDocHead(int mode, int kind, bool compressAllowed) {
         return false;
     if (targetSize > 0 && !writeRefTargetBlk(window, isBlock, targetSize))
         return false;
-    if (keptSize > 0 && !writeOutBytes(slot.keptInfoBlocks.data(), keptSize))
+    if (keptSize > 0 && !writeOutBytes(kept.data(), keptSize))
         return false;
     if (compress && !startStreamCodec(false))
         return false;
@@ -446,24 +467,15 @@ bool removeAsvCopy(const char* name) {
 bool commitSavedFile(const std::string& name, const std::string& temp, const std::string& backup, bool keepBackup) {
     if (temp == name)
         return true;
-    bool movedOld = false;
-    if (keepBackup && backup != name && fileExists(name)) {
-        if (backup != temp && fileExists(backup) && removeFile(backup) != 0)
-            return false;
-        if (renameFile(name, backup) != 0)
-            return false;
-        movedOld = true;
-    }
-    // Renaming over the old file replaces it in one step: there is never a moment without it.
-    if (renameFile(temp, name) != 0) {
-        if (movedOld) {
-            const int cause = g_errorState.code;
-            renameFile(backup, name);
-            g_errorState.code = cause;
-        }
+    std::string target;
+    std::string written;
+    std::string old;
+    if (!normFilePath(name, target) || !normFilePath(temp, written) || (keepBackup && !normFilePath(backup, old))) {
+        if (!written.empty())
+            discardReplacement(written);
         return false;
     }
-    return true;
+    return commitReplacement(written, target, keepBackup ? old : std::string());
 }
 
 namespace {
@@ -536,27 +548,29 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
                 backup = withExt(target, ".bak");
         }
     }
-    const std::string temp = withExt(target, ".$$$");
+    const std::string temp = replacementNameOf(target);
     const std::string asv = getAsvName(target);
     const std::string final = autoSave ? asv : target;
 
     g_errorState.code = kErrNone;
-    if (createOutFile(final, temp, askOverwrite && !autoSave) < 0)
+    // The auto-save copy holds the document's text: it gets the document's permissions.
+    if (createOutFile(final, temp, askOverwrite && !autoSave, target) < 0)
         return 0;
     showDocFileStatus(" 저장하기... "_jh);
     const bool written = writeBody(mode, kind);
     const bool closed = closeOutFile();
     const bool whole = written && closed && g_errorState.code == kErrNone;
     bool committed = false;
-    if (whole)
-        committed = autoSave ? renameFile(temp, final) == 0 : commitSavedFile(final, temp, backup, keepBackup);
-    if (!committed) {
-        if (g_errorState.code == kErrNone)
-            setError(kErrDiskFull);
-        const int cause = g_errorState.code;
-        removeFile(temp);
-        g_errorState.code = cause;
+    if (whole) {
+        committed = commitSavedFile(final, temp, backup, keepBackup);
+    } else {
+        std::string created;
+        if (normFilePath(temp, created))
+            discardReplacement(created);
     }
+    if (!committed && g_errorState.code == kErrNone)
+        setError(kErrDiskFull);
+    endDocCipher();
     resetDocFileState();
     showDocFileStatus(nullptr);
     if (!committed)

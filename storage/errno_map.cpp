@@ -12,6 +12,10 @@ constexpr std::array<int32_t, kErrnoMapSize> makeErrnoCodeMap() {
     for (int n = 1; n < kErrnoMapSize; ++n)
         map[n] = n;
     map[ENOENT] = kErrFileMissing;
+    // A file-size limit stops a write as a full disk does, and a read-only disk refuses as a
+    // protected file does; their own numbers have no message.
+    map[EFBIG] = ENOSPC;
+    map[EROFS] = EACCES;
     return map;
 }
 } // namespace

@@ -12,6 +12,7 @@ constexpr FdCalls kSystemCalls = {
     [](int fd, void* buffer, std::size_t n) { return ::read(fd, buffer, n); },
     [](int fd, const void* data, std::size_t n) { return ::write(fd, data, n); },
     [](int fd) { return ::close(fd); },
+    [](int fd) { return ::fsync(fd); },
 };
 
 const FdCalls* g_fdCalls = &kSystemCalls;
@@ -54,6 +55,16 @@ bool writeFd(int fd, const void* data, std::size_t n) {
         n -= static_cast<std::size_t>(r);
     }
     return true;
+}
+
+bool syncFd(int fd) {
+    int (*sync)(int) = g_fdCalls->sync ? g_fdCalls->sync : kSystemCalls.sync;
+    for (;;) {
+        if (sync(fd) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
 }
 
 bool closeFd(int fd) {

@@ -1,4 +1,4 @@
-// Whole reads, writes and checked closes on descriptors for the document stream, the record
+// Whole reads, writes, syncs and checked closes on descriptors for the document stream, the record
 // serializer and the typed files. They ride over interrupted and partial system calls, and they are
 // the one place where tests put a failing disk under the program.
 #pragma once
@@ -8,12 +8,13 @@
 
 namespace qel {
 
-// The system calls beneath. Tests install versions that fail part-way; null restores read, write
-// and close.
+// The system calls beneath. Tests install versions that fail part-way; null restores read, write,
+// close and fsync. A table without its own sync uses the system's.
 struct FdCalls {
     ssize_t (*read)(int fd, void* buffer, std::size_t n);
     ssize_t (*write)(int fd, const void* data, std::size_t n);
     int (*close)(int fd);
+    int (*sync)(int fd) = nullptr;
 };
 void setFdCalls(const FdCalls* calls);
 
@@ -21,6 +22,8 @@ void setFdCalls(const FdCalls* calls);
 long readFd(int fd, void* buffer, std::size_t n);
 // Writes all n bytes; false on failure (errno tells; ENOSPC when the system took nothing).
 bool writeFd(int fd, const void* data, std::size_t n);
+// Makes the file's data durable (fsync); false on failure (errno tells).
+bool syncFd(int fd);
 // Closes the descriptor; false when the close reported an error, which may mean lost data.
 bool closeFd(int fd);
 

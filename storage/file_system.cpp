@@ -6,6 +6,8 @@
 #include "core/johab_literal.h"
 #include "storage/byte_text.h"
 #include "storage/errno_map.h"
+#include "storage/fd_io.h"
+#include "storage/file_replace.h"
 #include "storage/file_ui_hooks.h"
 #include "storage/install_dirs.h"
 #include "storage/path_parts.h"
@@ -105,19 +107,6 @@ void cutText(std::string& text, std::size_t limit) {
         i += step;
     }
     text.resize(i);
-}
-
-bool writeAll(int fd, const char* data, std::size_t count) {
-    while (count > 0) {
-        ssize_t written = write(fd, data, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -400,59 +389,31 @@ bool copyFile(std::string_view destination, std::string_view source) {
     std::string to;
     if (!normFilePath(source, from, kLongPathSize) || !normFilePath(destination, to, kLongPathSize))
         return false;
-    int in = open(from.c_str(), O_RDONLY);
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         setErrFromErrno();
         return false;
     }
-    // The copy arrives under a temporary name beside the destination and replaces it only when
-    // complete, so neither an existing destination nor the source (when both are one file) is
-    // ever cut short.
-    std::string temporary = to + ".XXXXXX";
-    int out = mkstemp(temporary.data());
-    if (out < 0) {
-        setErrFromErrno();
-        close(in);
-        return false;
-    }
+    // The copy replaces the destination only when complete, so neither an existing destination
+    // nor the source (when both are one file) is ever cut short.
     std::vector<char> buffer(kCopyChunk);
-    bool ok = true;
-    for (;;) {
-        ssize_t got = read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 || !writeAll(out, buffer.data(), static_cast<std::size_t>(got > 0 ? got : 0))) {
-            ok = false;
-            break;
+    const bool copied = replaceFileAtomically(to, [&](int out) {
+        for (;;) {
+            const long got = readFd(in, buffer.data(), buffer.size());
+            if (got < 0) {
+                setErrFromErrno();
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (!writeFd(out, buffer.data(), static_cast<std::size_t>(got)))
+                return false;
         }
-        if (got == 0)
-            break;
-    }
-    if (ok) {
-        mode_t mask = umask(0);
-        umask(mask);
-        ok = fchmod(out, 0666 & ~mask) == 0;
-    }
-    if (ok)
-        setError(kErrNone);
-    else
-        setErrFromErrno();
+    });
     close(in);
-    if (close(out) != 0 && ok) {
-        setErrFromErrno();
-        ok = false;
-    }
-    if (ok && rename(temporary.c_str(), to.c_str()) != 0) {
-        setErrFromErrno();
-        ok = false;
-    }
-    if (!ok) {
-        int cause = g_errorState.code;
-        unlink(temporary.c_str());
-        g_errorState.code = cause;
-        errno = 0;
+    if (!copied)
         return false;
-    }
+    setError(kErrNone);
     g_fileSysState.fileListChanged = true;
     return true;
 }

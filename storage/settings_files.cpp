@@ -6,7 +6,7 @@
 #include "storage/config.h"
 #include "storage/doc_stream.h"
 #include "storage/fd_io.h"
-#include "storage/file_names.h"
+#include "storage/file_replace.h"
 #include "storage/file_system.h"
 #include "storage/install_dirs.h"
 #include "storage/record_layout.h"
@@ -62,12 +62,22 @@ void takeConfigImage(const std::array<uint8_t, kConfigImageSize>& image) {
     packLayout(recLayout(kLayoutConfig), image, g_config.body);
 }
 
-// Reads a settings file; the kind found (7), or 0.
-int readConfigFile(const std::string& path, std::array<uint8_t, kConfigImageSize>& image) {
+// Settings name commands the program runs through the shell (printing, filters), so one found in
+// the working directory, which may be anybody's, counts only when it is the user's own regular
+// file that nobody else may change.
+bool isOwnUnsharedFile(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Reads a settings file; the kind found (7), or 0. With `ownOnly` the opened file itself must pass
+// isOwnUnsharedFile, so nothing swapped in after the search is read.
+int readConfigFile(const std::string& path, std::array<uint8_t, kConfigImageSize>& image, bool ownOnly = false) {
     const int fd = openFile(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return kFileKindNone;
-    const int kind = readFileKindHeader(fd, kFileKindConfig, 0, image);
+    struct stat info {};
+    const bool trusted = !ownOnly || (::fstat(fd, &info) == 0 && isOwnUnsharedFile(info));
+    const int kind = trusted ? readFileKindHeader(fd, kFileKindConfig, 0, image) : kFileKindNone;
     ::close(fd);
     return kind;
 }
@@ -79,14 +89,37 @@ std::string currentDirWithSlash() {
     return addSlash(dir);
 }
 
-// The settings file to read: the first candidate that is a file.
-bool findConfigFile(std::string& found) {
+// The working directory's settings file, when it may be taken. One that may not is passed over
+// with a notice on standard error: start-up has no window yet.
+bool takesWorkingDirConfig(const std::string& path) {
+    struct stat info {};
+    if (!statFile(path, info))
+        return false;
+    if (isOwnUnsharedFile(info))
+        return true;
+    std::fprintf(stderr,
+                 "qel: %s is not used: settings in the working directory must be your own file that "
+                 "no one else may change\n",
+                 path.c_str());
+    return false;
+}
+
+// The settings file to read: the first candidate that is a file. `fromWorkingDir` tells whether it
+// is the working directory's.
+bool findConfigFile(std::string& found, bool& fromWorkingDir) {
+    fromWorkingDir = false;
+    if (g_settings.configOption.empty()) {
+        const std::string local = currentDirWithSlash() + kConfigName;
+        if (takesWorkingDirConfig(local)) {
+            found = local;
+            fromWorkingDir = true;
+            return true;
+        }
+    }
     std::vector<std::string> candidates;
     if (!g_settings.configOption.empty()) {
         candidates.push_back(g_settings.configOption);
         candidates.push_back(g_settings.configOption + kConfigName);
-    } else {
-        candidates.push_back(currentDirWithSlash() + kConfigName);
     }
     candidates.push_back(installDir(kDirUser) + kConfigName);
     candidates.push_back(installDir(kDirSystem) + kConfigName);
@@ -258,10 +291,11 @@ bool loadSettings() {
     initInstallDirs();
     g_errorState.customText.fill(0);
     std::string path;
-    if (!findConfigFile(path))
+    bool fromWorkingDir = false;
+    if (!findConfigFile(path, fromWorkingDir))
         return false;
     std::array<uint8_t, kConfigImageSize> image{};
-    if (readConfigFile(path, image) != kFileKindConfig) {
+    if (readConfigFile(path, image, fromWorkingDir) != kFileKindConfig) {
         path = installDir(kDirSystem) + kConfigName;
         const int fd = openFile(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0)
@@ -339,10 +373,7 @@ bool loadOldMacroFile(const std::string& dir, const std::string& name, std::arra
 }
 
 bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask) {
-    std::string temp;
-    changeFileExt(path, temp, nullptr, ".$$$");
-    if (temp == path)
-        temp += ".$$$";
+    const std::string temp = replacementNameOf(path);
     g_errorState.code = kErrNone;
     if (createOutFile(path, temp, ask) < 0)
         return false;

@@ -3,7 +3,7 @@
 #include "core/error_state.h"
 #include "storage/doc_stream.h"
 #include "storage/fd_io.h"
-#include "storage/file_names.h"
+#include "storage/file_replace.h"
 #include "storage/file_system.h"
 #include "storage/record_io.h"
 
@@ -153,16 +153,6 @@ bool writeTypedBody(int fd, int kind, std::span<const uint8_t> data) {
     return writeRaw(fd, data);
 }
 
-// Creates the temporary exclusively, so that nothing planted under its name (a link, another
-// file) is written through. One left behind by a crashed save is ours to replace.
-int createTempFile(const std::string& temp) {
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    int fd = openFile(temp, flags);
-    if (fd < 0 && g_errorState.code == EEXIST && removeFile(temp) == 0)
-        fd = openFile(temp, flags);
-    return fd;
-}
-
 } // namespace
 
 const std::array<FileSig, kFileKindCount> FileSigTable = makeFileSigTable();
@@ -208,26 +198,13 @@ int loadTypedFile(std::string_view dir, std::string_view name, int kind, std::sp
 bool saveTypedFile(std::string_view dir, std::string_view name, int kind, std::span<const uint8_t> data) {
     if (kind <= kFileKindNone || kind >= kFileKindCount)
         return false;
-    const std::string path = std::string(dir) + std::string(name);
-    std::string temp;
-    changeFileExt(path, temp, nullptr, ".$$$");
-    if (temp == path)
-        temp += ".$$$";
-    const int fd = createTempFile(temp);
-    if (fd < 0)
+    std::string path;
+    if (!normFilePath(std::string(dir) + std::string(name), path))
         return false;
     const FileSig& sig = FileSigTable[static_cast<std::size_t>(kind)];
-    const bool written =
-        writeRaw(fd, std::span<const uint8_t>(sig.data(), kFileSigSize)) && writeTypedBody(fd, kind, data);
-    bool closed = closeFd(fd);
-    if (!closed && g_errorState.code == kErrNone)
-        setError(kErrDiskFull);
-    if (written && closed && renameFile(temp, path) == 0)
-        return true;
-    const int cause = g_errorState.code;
-    removeFile(temp);
-    g_errorState.code = cause;
-    return false;
+    return replaceFileAtomically(path, [&](int fd) {
+        return writeRaw(fd, std::span<const uint8_t>(sig.data(), kFileSigSize)) && writeTypedBody(fd, kind, data);
+    });
 }
 
 } // namespace qel

@@ -60,10 +60,9 @@ int readFileKindHeader(int fd, int kind, off_t skip, std::span<uint8_t> buffer);
 // does not open or is not of the kind.
 int loadTypedFile(std::string_view dir, std::string_view name, int kind, std::span<uint8_t> buffer, bool close);
 
-// Writes dir + name whole: signature and body into a new temporary file with the extension ".$$$"
-// in the same directory, every write and the close checked, then renamed over the old file in one
-// step. On any failure the old file is left byte for byte as it was and the temporary removed.
-// True when the file was replaced.
+// Writes dir + name whole, signature and body, through the one file replacement (file_replace.h):
+// on any failure the old file is left byte for byte as it was and the temporary removed. True when
+// the file was replaced.
 bool saveTypedFile(std::string_view dir, std::string_view name, int kind, std::span<const uint8_t> data);
 
 } // namespace qel

@@ -6,6 +6,7 @@
 #include "storage/doc_commands.h"
 #include "storage/doc_format.h"
 #include "storage/fd_io.h"
+#include "storage/file_replace.h"
 #include "storage/file_system.h"
 #include "storage/install_dirs.h"
 #include "storage/record_layout.h"
@@ -80,20 +81,10 @@ bool writeManualCfgFile(const std::string& path, const std::string& dir) {
     record.putBytes(name).putWord(0).putByte(0).putByte(0);
     if (!record.complete())
         return false;
-    const std::string temp = path + ".$$$";
-    const int fd = createFile(temp);
-    if (fd < 0)
+    std::string target;
+    if (!normFilePath(path, target))
         return false;
-    const bool written = writeFd(fd, bytes.data(), bytes.size());
-    if (!closeFd(fd) || !written) {
-        removeFile(temp);
-        return false;
-    }
-    if (renameFile(temp, path) != 0) {
-        removeFile(temp);
-        return false;
-    }
-    return true;
+    return replaceFileAtomically(target, [&](int fd) { return writeFd(fd, bytes.data(), bytes.size()); });
 }
 
 bool readManualCfg() {

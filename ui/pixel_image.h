@@ -34,7 +34,8 @@ std::string describeDifference(const PixelImage& expected, const PixelImage& act
 std::string encodePpm(const PixelImage& image);
 // PNG, 8-bit RGB, its pixel data in stored (uncompressed) deflate blocks.
 std::string encodePng(const PixelImage& image);
-// Write through a temporary in the same directory; false when any step fails.
+// Write through the one file replacement (the path as the file system names it); false when any
+// step fails.
 bool writePpm(const PixelImage& image, const std::string& path);
 bool writePng(const PixelImage& image, const std::string& path);
 

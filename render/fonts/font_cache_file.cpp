@@ -2,6 +2,8 @@
 
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
+#include "storage/fd_io.h"
+#include "storage/file_replace.h"
 #include "storage/install_dirs.h"
 
 #include <array>
@@ -57,20 +59,22 @@ private:
     std::size_t m_pos = 0;
 };
 
-// Writes little-endian fields to a stream and remembers whether every write succeeded.
-class CheckedWriter {
+// Collects little-endian fields of the file in memory; the file is written in one piece.
+class ByteWriter {
 public:
-    explicit CheckedWriter(std::FILE* file) : m_file(file) {}
-
-    bool ok() const { return m_ok; }
+    std::vector<uint8_t>& bytes() { return m_bytes; }
     void put(const void* data, std::size_t n) {
-        if (m_ok && n > 0 && std::fwrite(data, 1, n, m_file) != n)
-            m_ok = false;
+        const auto* at = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), at, at + n);
     }
-    void putU8(uint8_t v) { put(&v, 1); }
+    void putU8(uint8_t v) { m_bytes.push_back(v); }
     void putI16(int v) {
-        uint8_t b[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8 & 0xFF)};
-        put(b, 2);
+        putU8(static_cast<uint8_t>(v & 0xFF));
+        putU8(static_cast<uint8_t>(v >> 8 & 0xFF));
+    }
+    void patchI16(std::size_t at, int v) {
+        m_bytes[at] = static_cast<uint8_t>(v & 0xFF);
+        m_bytes[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
     }
     void putKey(const GlyphKey& key) {
         putU8(key.font);
@@ -82,8 +86,7 @@ public:
     }
 
 private:
-    std::FILE* m_file;
-    bool m_ok = true;
+    std::vector<uint8_t> m_bytes;
 };
 
 struct GlyphRecord {
@@ -159,11 +162,6 @@ bool readRest(std::FILE* file, std::vector<uint8_t>& out) {
     }
 }
 
-std::string directoryOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
 } // namespace
 
 std::string getFontCachePath() {
@@ -171,63 +169,45 @@ std::string getFontCachePath() {
 }
 
 int saveFontCache(const char* path) {
-    const std::string target(path);
-    std::string temp = directoryOf(target) + ".qel.fsv.XXXXXX";
-    int fd = mkstemp(temp.data());
+    ByteWriter out;
+    try {
+        out.put(kSignature.data(), kSignature.size());
+        for (const FontLanguageTable& table : g_fontMgr.languages) {
+            out.putI16(static_cast<int>(table.entries.size()));
+            for (const FontFamilyEntry& entry : table.entries)
+                out.put(entry.name.data(), kFontNameSize);
+        }
+        const std::size_t countAt = out.bytes().size();
+        out.putI16(0);
+        int count = 0;
+        // The count is 16 bits: a larger cache keeps its most recent glyphs.
+        for (GlyphCacheEntry* entry = g_glyphCache.newest; entry && count < kMaxCount; entry = entry->older) {
+            if (entry->bitmapBytes() > kMaxFileBitmap)
+                continue;
+            out.putKey(entry->key);
+            out.putI16(entry->xOffset);
+            out.putI16(entry->yOffset);
+            out.putI16(entry->width);
+            out.putI16(entry->height);
+            out.put(entry->bits(), entry->bitmapBytes());
+            ++count;
+        }
+        out.patchI16(countAt, count);
+    } catch (const std::bad_alloc&) {
+        return kFontCacheNoMemory;
+    }
+    // Only its user reads the cache: the glyphs show what was written.
+    const std::vector<uint8_t>& bytes = out.bytes();
+    const std::string temp = replacementNameOf(path);
+    const int fd = createReplacement(temp, path, 0600);
     if (fd < 0)
         return kFontCacheBadSignature;
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return kFontCacheBadSignature;
-    }
-    auto giveUp = [&](int result) {
-        std::fclose(file);
-        unlink(temp.c_str());
-        return result;
-    };
-
-    CheckedWriter out(file);
-    out.put(kSignature.data(), kSignature.size());
-    long countAt = kSignatureSize;
-    for (const FontLanguageTable& table : g_fontMgr.languages) {
-        out.putI16(static_cast<int>(table.entries.size()));
-        for (const FontFamilyEntry& entry : table.entries)
-            out.put(entry.name.data(), kFontNameSize);
-        countAt += 2 + static_cast<long>(table.entries.size() * kFontNameSize);
-    }
-    if (!out.ok())
-        return giveUp(kFontCacheNamesNotWritten);
-
-    out.putI16(0);
-    int count = 0;
-    // The count is 16 bits: a larger cache keeps its most recent glyphs.
-    for (GlyphCacheEntry* entry = g_glyphCache.newest; entry && count < kMaxCount; entry = entry->older) {
-        if (entry->bitmapBytes() > kMaxFileBitmap)
-            continue;
-        out.putKey(entry->key);
-        out.putI16(entry->xOffset);
-        out.putI16(entry->yOffset);
-        out.putI16(entry->width);
-        out.putI16(entry->height);
-        out.put(entry->bits(), entry->bitmapBytes());
-        ++count;
-    }
-    if (!out.ok() || std::fseek(file, countAt, SEEK_SET) != 0)
-        return giveUp(kFontCacheBadRecord);
-    out.putI16(count);
-    if (!out.ok() || std::fflush(file) != 0 || fsync(fileno(file)) != 0)
-        return giveUp(kFontCacheBadRecord);
-    if (std::fclose(file) != 0) {
-        unlink(temp.c_str());
+    const bool written = writeFd(fd, bytes.data(), bytes.size());
+    if (!finishReplacement(fd) || !written) {
+        discardReplacement(temp);
         return kFontCacheBadRecord;
     }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        unlink(temp.c_str());
-        return kFontCacheBadRecord;
-    }
-    return kFontCacheOk;
+    return commitReplacement(temp, path) ? kFontCacheOk : kFontCacheBadRecord;
 }
 
 int loadFontCache(const char* path) {

@@ -25,8 +25,8 @@ enum FontCacheResult : int {
 // "qel.fsv" in the temporary directory.
 std::string getFontCachePath();
 
-// Writes the cache, most recently used glyph first, through a new file beside the old one that
-// replaces it only when every byte and the close succeeded.
+// Writes the cache, most recently used glyph first, through the one file replacement (owner-only,
+// mode 0600), so the old file stays unless every byte, the sync and the close succeeded.
 int saveFontCache(const char* path);
 
 // Adds the glyphs of a cache file to the glyph cache. The whole file is checked first: a file

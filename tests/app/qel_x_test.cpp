@@ -1,7 +1,7 @@
 // The built program under its own Xvfb, as a user runs it: typing Hangul with the 2-beolsik
 // keyboard and English through xdotool, saving, quitting, starting again on the saved document,
-// recovering the auto-saved copy after the program was killed, the settings file at exit, and
-// the end of the program when its X server goes away.
+// recovering the auto-saved copy after the program was killed, the settings file at exit, the
+// end of the program when its X server goes away, and a save under a file-size limit.
 #include "core/keyboard_macro.h"
 #include "core/macro_glossary.h"
 #include "render/paper_sizes.h"
@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <thread>
 
 namespace qel::test {
@@ -398,6 +399,74 @@ TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
     ASSERT_TRUE(std::filesystem::exists(asv)) << "the changed document was not saved aside";
     ASSERT_EQ(loadDocFile(asv.c_str(), kLoadOpen), 1);
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("xyzHello"))) << readable(docUnits());
+}
+
+// A file-size limit put on the running program: the save says that the disk is full and the
+// program goes on with the old file and the edits both kept; once the limit is lifted the next
+// save writes them.
+TEST_F(QelWindowTest, ASaveBeyondAFileSizeLimitKeepsTheOldFileAndTheEdits) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/limited.qel";
+    installDocRing(textRing("Limited"));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    const Bytes old = readBytes(doc);
+    {
+        Session session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        const pid_t pid = session.program().pid();
+        rlimit lifted{};
+        ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, nullptr, &lifted), 0);
+        // Below the size of any document: the first write of a save goes past it.
+        rlimit low = lifted;
+        low.rlim_cur = 256;
+        ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &low, nullptr), 0);
+        session.keys({"shift+space"});
+        session.type("edited ");
+        Session::settle();
+        // The middle of the window is empty below the one line of text until a message shows there.
+        const auto middleInk = [&session] {
+            const PixelImage shown = session.capture();
+            return inkIn(shown, shown.height / 2 - 40, shown.height / 2 + 40).pixels;
+        };
+        ASSERT_EQ(middleInk(), 0);
+        session.keys({"alt+s"}); // a named document is saved at once
+        Session::settle();
+        ASSERT_TRUE(session.program().running())
+            << "the limit ended the program: wait status " << session.program().waitStatus();
+        EXPECT_GT(middleInk(), 100) << "no message about the failed save";
+        EXPECT_EQ(readBytes(doc), old);
+        EXPECT_TRUE(tempFilesIn(qel.workDir()).empty());
+        session.keys({"Escape"});
+        Session::settle();
+        EXPECT_EQ(middleInk(), 0);
+
+        ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &lifted, nullptr), 0);
+        session.keys({"alt+s"});
+        Session::settle();
+        session.keys({"alt+x"});
+        ASSERT_TRUE(session.waitForExit(20)) << "Alt+X did not end the program after the save";
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("edited Limited"))) << readable(docUnits());
+}
+
+// A document saved without a layout pass (each paragraph's one line record claims the whole text)
+// opens with its paragraphs broken into the lines the window has room for.
+TEST_F(QelWindowTest, ADocumentSavedWithoutLayoutOpensLaidOut) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/unlaid.qel";
+    std::string words;
+    for (int i = 0; i < 30; ++i)
+        words += "word" + std::to_string(i) + " and more words ";
+    setDocText({words, "second paragraph " + words});
+    ASSERT_EQ(curDocSlot().paraList->lineCount, 1) << "the paragraphs were never laid out";
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    Session session(qel, {doc});
+    ASSERT_TRUE(session.hasWindow());
+    // Below the menu bar, the toolbox and the ruler each line of text is a band of ink; the two
+    // paragraphs take nine or more lines each at the default page width.
+    const std::vector<std::pair<int, int>> bands = inkBands(session.capture(), 17 + 28 + 18);
+    EXPECT_GE(bands.size(), 16u);
 }
 
 } // namespace

@@ -170,7 +170,11 @@ TEST_F(DocFileFixture, HugeCountsAndLengthsAreRefusedBeforeAnythingIsAllocated) 
     const Bytes boxCode = {10, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Poke pokes[] = {
         {"extra blocks", [](const Bytes&) { return kInfoBlockOffset + kInfoExtraLength; }, 2, 0xFFFF},
-        {"font count", [](const Bytes&) { return static_cast<std::size_t>(kExtraBlocksOffset) + 9; }, 2, 0xFFFF},
+        {"font count",
+         [](const Bytes& f) {
+             return static_cast<std::size_t>(kExtraBlocksOffset) + getLe16(&f[kInfoBlockOffset + kInfoExtraLength]);
+         },
+         2, 0xFFFF},
         {"paragraph length", [](const Bytes& f) { return firstParaHead(f) + 1; }, 2, 0x7FFF},
         {"paragraph length beyond any paragraph", [](const Bytes& f) { return firstParaHead(f) + 1; }, 2, 0xFFFF},
         {"line count", [](const Bytes& f) { return firstParaHead(f) + 3; }, 2, 0xFFFF},

@@ -15,6 +15,41 @@ namespace qel::test {
 
 namespace {
 
+// An information block: its id, its length and its bytes.
+void addInfoBlock(std::vector<uint8_t>& blocks, uint16_t id, const std::vector<uint8_t>& body) {
+    blocks.push_back(static_cast<uint8_t>(id));
+    blocks.push_back(static_cast<uint8_t>(id >> 8));
+    blocks.push_back(static_cast<uint8_t>(body.size()));
+    blocks.push_back(static_cast<uint8_t>(body.size() >> 8));
+    blocks.insert(blocks.end(), body.begin(), body.end());
+}
+
+// A bookmark record (a name of 17 units, an offset) or a target record (a 37-byte name, an
+// offset, a kind), little-endian.
+std::vector<uint8_t> nameRecord(const Units& name, std::size_t nameBytes, uint32_t offset, int kindBytes) {
+    std::vector<uint8_t> record(nameBytes, 0);
+    for (std::size_t i = 0; i < name.size() && 2 * i + 1 < nameBytes; ++i) {
+        record[2 * i] = static_cast<uint8_t>(name[i]);
+        record[2 * i + 1] = static_cast<uint8_t>(name[i] >> 8);
+    }
+    for (int k = 0; k < 4; ++k)
+        record.push_back(static_cast<uint8_t>(offset >> (8 * k)));
+    for (int k = 0; k < kindBytes; ++k)
+        record.push_back(static_cast<uint8_t>(k == 0 ? 1 : 0));
+    return record;
+}
+
+std::vector<uint8_t> informationBlocks() {
+    std::vector<uint8_t> bookmarks = nameRecord(unitsFromUtf8("첫 책갈피"), 34, 12, 0);
+    const std::vector<uint8_t> second = nameRecord(unitsFromUtf8("end"), 34, 0x10203, 0);
+    bookmarks.insert(bookmarks.end(), second.begin(), second.end());
+    std::vector<uint8_t> blocks;
+    addInfoBlock(blocks, kInfoBlockBookmarks, bookmarks);
+    addInfoBlock(blocks, kInfoBlockRefTargets, nameRecord(unitsFromUtf8("그림 1"), 37, 40, 2));
+    addInfoBlock(blocks, 9, {'k', 'e', 'p', 't', '!'});
+    return blocks;
+}
+
 int charShapeOf(int size, int hangulFont, int latinFont, uint8_t attributes, uint8_t colour) {
     CharShape shape = makeDefaultCharShape();
     shape.size = static_cast<int16_t>(size);
@@ -378,8 +413,10 @@ void buildFixtureDoc(const FixtureOptions& options) {
         std::copy(units.begin(), units.end(), slot.summary.lines[line].begin());
     }
 
-    // An extra information block and an embedded data record of kinds nothing here reads.
-    slot.keptInfoBlocks = {9, 0, 5, 0, 'k', 'e', 'p', 't', '!'};
+    // Information blocks as another writer leaves them: a bookmark block (records of 38 bytes), a
+    // cross-reference target block (records of 43) and a block of a kind nothing here reads; and an
+    // embedded data record of a kind nothing here reads.
+    slot.keptInfoBlocks = informationBlocks();
     std::string dataFile;
     EXPECT_EQ(makeTempName(installDir(kDirTemp) + "qel", dataFile, ".$$d"), 0);
     noteOwnTempFile(dataFile);

@@ -4,6 +4,8 @@
 // passwords, backups, auto-save copies, insertion and style files.
 #include "tests/storage/doc_file_support.h"
 
+#include "core/char_metrics.h"
+#include "core/code_pass.h"
 #include "core/edit_state.h"
 #include "storage/crc32.h"
 #include "storage/doc_records.h"
@@ -159,6 +161,84 @@ INSTANTIATE_TEST_SUITE_P(Versions, DocRoundTripTest,
                                            RoundTripCase{"V200Password", kSaveV200, false, "secret1"}),
                          [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
+TEST_F(DocFileFixture, BookmarkAndCrossReferenceBlocksSurviveAReSaveByteForByte) {
+    buildFixtureDoc();
+    ASSERT_EQ(save("marks.qel"), 1);
+    const Bytes first = readBytes(path("marks.qel"));
+    const Bytes blocks(first.begin() + kExtraBlocksOffset, first.begin() + static_cast<long>(bodyStartOf(first)));
+    // The blocks in the file, by id: the bookmarks, the cross-reference targets, one unknown.
+    std::vector<uint16_t> ids;
+    for (std::size_t at = 0; at + kInfoBlockHeadSize <= blocks.size();
+         at += kInfoBlockHeadSize + getLe16(&blocks[at + 2]))
+        ids.push_back(getLe16(&blocks[at]));
+    ASSERT_EQ(ids, (std::vector<uint16_t>{kInfoBlockBookmarks, kInfoBlockRefTargets, 9}));
+
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("marks.qel"), 1) << g_errorState.code;
+    EXPECT_EQ(curDocSlot().keptInfoBlocks, blocks);
+    ASSERT_EQ(save("again.qel"), 1);
+    EXPECT_EQ(readBytes(path("again.qel")), first);
+}
+
+// Line starts of every paragraph of the current document.
+std::vector<std::vector<int>> lineStarts() {
+    std::vector<std::vector<int>> starts;
+    const ParaNode* head = curDocSlot().paraList;
+    const ParaNode* para = head;
+    do {
+        starts.emplace_back();
+        for (int line = 0; line < para->lineCount; ++line)
+            starts.back().push_back(getLineRec(para, line)->start);
+        para = para->next;
+    } while (para != head);
+    return starts;
+}
+
+enum class StoredLines { None, TooNarrow, LaidOutHere };
+
+TEST_F(DocFileFixture, LinesThatDoNotCoverTheTextAreLaidOutAgainOnOpen) {
+    // Latin letters half as wide as they are tall: a line of the default page holds about 90.
+    setGlyphWidthFunction([](TextCode, const CharShape& shape) { return shape.size / 2; });
+    std::string words;
+    for (int i = 0; i < 40; ++i)
+        words += "word" + std::to_string(i) + " ";
+    const struct {
+        const char* name;
+        StoredLines stored;
+    } cases[] = {
+        {"saved without a layout pass", StoredLines::None},
+        {"one line another writer claims holds it all", StoredLines::TooNarrow},
+        {"laid out here", StoredLines::LaidOutHere},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(newEmptyDoc());
+        if (c.stored == StoredLines::TooNarrow)
+            installDocRing(
+                ringOf({buildPara(unitsFromUtf8(words), ParaLook{}), buildPara(unitsFromUtf8("short"), ParaLook{})}));
+        else
+            setDocText({words, "short"});
+        if (c.stored == StoredLines::LaidOutHere)
+            relayoutDoc();
+        const std::vector<std::vector<int>> before = lineStarts();
+        ASSERT_EQ(before[0].size() > 1, c.stored == StoredLines::LaidOutHere);
+        ASSERT_EQ(save("lines.qel"), 1);
+        ASSERT_TRUE(newEmptyDoc());
+        ASSERT_EQ(load("lines.qel"), 1) << g_errorState.code;
+        const std::vector<std::vector<int>> after = lineStarts();
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_GE(after[0].size(), 3u) << "the long paragraph shows on several lines";
+        EXPECT_TRUE(std::is_sorted(after[0].begin(), after[0].end(), std::less_equal<int>()) &&
+                    std::adjacent_find(after[0].begin(), after[0].end()) == after[0].end());
+        EXPECT_EQ(after[1], std::vector<int>{0});
+        if (c.stored == StoredLines::LaidOutHere) {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(curDocSlot().modified, kDocSaved) << "laying out changes no text";
+    }
+    setGlyphWidthFunction(nullptr);
+}
+
 // Every code and payload of a window's text and the texts nested in it.
 template <class Visit>
 void forEachCode(const ParaNode* ring, Visit visit) {
@@ -296,6 +376,32 @@ TEST_F(DocFileFixture, AWrongOrCancelledPasswordIsRefusedBeforeTheBodyIsRead) {
     EXPECT_NE(curDocSlot().pageSetup.passwordMarker, 0);
 }
 
+TEST_F(DocFileFixture, AfterASaveOrALoadTheKeyIsGoneAndTheWindowKeepsItsPassword) {
+    DesCipher cleared;
+    cleared.clear();
+    const auto noKey = [&cleared] {
+        uint8_t ours[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        uint8_t theirs[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        g_docCipher.cipher.encryptBlock(ours, ours);
+        cleared.encryptBlock(theirs, theirs);
+        return std::equal(ours, ours + 8, theirs) && !g_docCipher.keyReady && g_docCipher.scrambleKey == 0;
+    };
+    buildFixtureDoc();
+    protectWith("secret1");
+    ASSERT_EQ(save("locked.qel"), 1);
+    EXPECT_TRUE(noKey()) << "after the save";
+    ASSERT_TRUE(newEmptyDoc());
+    g_typedPassword = "secret1";
+    ASSERT_EQ(load("locked.qel"), 1);
+    EXPECT_TRUE(noKey()) << "after the load";
+    // The open document keeps its password: the next save enciphers with it again.
+    const TextCode* kept = curDocSlot().password.text.data();
+    EXPECT_EQ(Units(kept, kept + 7), unitsFromUtf8("secret1"));
+    ASSERT_EQ(save("again.qel"), 1);
+    const Bytes again = readBytes(path("again.qel"));
+    EXPECT_FALSE(decipherBody(again, "secret1").empty());
+}
+
 TEST_F(DocFileFixture, InsertingADocumentKeepsTheWindowsPasswordAndMergesStylesByName) {
     buildFixtureDoc();
     protectWith("secret1");
@@ -333,6 +439,37 @@ TEST_F(DocFileFixture, SavingOverADocumentKeepsTheOldOneAsBackupWhenAsked) {
         std::filesystem::remove(path("doc.bak"));
         std::filesystem::remove(path("doc.qel"));
     }
+}
+
+TEST_F(DocFileFixture, ASaveKeepsThePermissionsAndNeverWritesThroughAPlantedLink) {
+    g_config.set(cfg::kBackup, 1);
+    setDocText({"private text"});
+    ASSERT_EQ(save("private.qel"), 1);
+    ASSERT_EQ(::chmod(path("private.qel").c_str(), 0600), 0);
+    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", path("private.qel").c_str());
+    setDocText({"edited private text"});
+    ASSERT_EQ(save("private.qel"), 1);
+    // The auto-save copy holds the same text: it is as private as the document.
+    setDocModified(kDocModified);
+    autoSaveDoc();
+    for (const char* name : {"private.qel", "private.bak", "private.asv"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path(name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+
+    // A link planted at the temporary's name: the save fails cleanly, and neither the link's
+    // target nor the document changes; the document stays a file of its own.
+    writeFile(path("victim"), "somebody else's file");
+    ASSERT_EQ(::symlink(path("victim").c_str(), path("private.$$$").c_str()), 0);
+    const Bytes saved = readBytes(path("private.qel"));
+    setDocText({"text that must not land in the victim"});
+    g_errorState.code = kErrNone;
+    EXPECT_EQ(save("private.qel"), 0);
+    EXPECT_EQ(g_errorState.code, kErrFileExists);
+    EXPECT_EQ(readFile(path("victim")), "somebody else's file");
+    EXPECT_EQ(readBytes(path("private.qel")), saved);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path("private.qel"))));
 }
 
 TEST_F(DocFileFixture, AnAutoSaveWritesTheCopyAndLeavesTheDocumentAlone) {

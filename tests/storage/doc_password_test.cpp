@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -249,6 +250,39 @@ TEST_F(PasswordTest, EncipheredOutputIsPaddedAndCounted) {
     EXPECT_EQ(back, padded);
 }
 
+TEST_F(PasswordTest, TheRandomBlockDiffersFromSaveToSaveWithinTheSameSecond) {
+    // Two saves in quick succession, as an auto-save right after a save makes them.
+    std::array<uint8_t, kRandomBlockSize> first{};
+    std::array<uint8_t, kRandomBlockSize> second{};
+    ASSERT_TRUE(startDocCipher(codes("tiger").data(), first));
+    ASSERT_TRUE(startDocCipher(codes("tiger").data(), second));
+    EXPECT_NE(first, second);
+    // Random bytes, not runs of a few values: most of the 256 byte values turn up.
+    std::array<bool, 256> seen{};
+    for (uint8_t byte : first)
+        seen[byte] = true;
+    EXPECT_GT(std::count(seen.begin(), seen.end(), true), 120);
+}
+
+TEST_F(PasswordTest, EndingTheCipherForgetsTheKey) {
+    const std::string cleared = probeKey();
+    std::array<uint8_t, kRandomBlockSize> random{};
+    ASSERT_TRUE(startDocCipher(codes("tiger").data(), random));
+    hashPassword(codes("tiger").data());
+    const Bytes plain = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_FALSE(encipherCodecOutput(plain.data(), plain.size()).empty());
+    ASSERT_NE(probeKey(), cleared);
+    endDocCipher();
+    EXPECT_EQ(probeKey(), cleared) << "the round keys are gone";
+    EXPECT_FALSE(g_docCipher.keyReady);
+    EXPECT_EQ(g_docCipher.hash, 0);
+    EXPECT_EQ(g_docCipher.scrambleKey, 0);
+    EXPECT_TRUE(std::all_of(g_docCipher.staging, g_docCipher.staging + g_docCipher.stagingSize, [](uint8_t byte) {
+        return byte == 0;
+    })) << "no plain bytes stay staged";
+    EXPECT_TRUE(encipherCodecOutput(plain.data(), plain.size()).empty()) << "nothing enciphers without a key";
+}
+
 TEST_F(PasswordTest, TheCipherNeverSilentlyStepsAside) {
     std::array<uint8_t, kRandomBlockSize> random{};
     const Bytes plain = {1, 2, 3};
@@ -433,6 +467,7 @@ TEST_F(PasswordTest, KeptPasswordStateComesBack) {
     keepPasswordState(false, 1, pw);
     EXPECT_EQ(pw.text[0], 'x');
     EXPECT_EQ(g_docCipher.level, kProtectEnciphered);
+    EXPECT_EQ(g_docCipher.keptText[0], 0) << "the copy put aside is wiped once it is back";
 }
 
 } // namespace

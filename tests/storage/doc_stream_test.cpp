@@ -357,7 +357,7 @@ TEST_F(DocStreamTest, APendingErrorKeepsReadsAndWritesOffTheFiles) {
 }
 
 // Where the disk gives out during a save.
-enum class FailAt { MidBody, CodecTrailer, Close, NoCipherKey };
+enum class FailAt { MidBody, CodecTrailer, Sync, Close, NoCipherKey };
 
 struct FailedSaveCase {
     const char* name;
@@ -370,6 +370,7 @@ TEST_F(DocStreamTest, AFailedWriteKeepsTheSaveFromCommittingWhateverClearsTheErr
         {"plain, disk full mid-body", false, FailAt::MidBody},
         {"compressed, disk full in a codec piece", true, FailAt::MidBody},
         {"compressed, disk full at the trailer", true, FailAt::CodecTrailer},
+        {"plain, the sync to the disk fails", false, FailAt::Sync},
         {"plain, the close fails", false, FailAt::Close},
         {"password without a key", true, FailAt::NoCipherKey},
     };
@@ -401,6 +402,7 @@ TEST_F(DocStreamTest, AFailedWriteKeepsTheSaveFromCommittingWhateverClearsTheErr
         if (c.failAt == FailAt::CodecTrailer)
             FailingDisk::writeBudget = static_cast<long>(compressedSize) - 4;
         FailingDisk::failClose = c.failAt == FailAt::Close;
+        FailingDisk::failSync = c.failAt == FailAt::Sync;
 
         ASSERT_GE(createOutFile(file, temp, false), 0);
         if (c.compress) {

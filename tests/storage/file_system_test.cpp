@@ -433,7 +433,9 @@ TEST(ErrnoCodeMap, MapsErrnoAndClearsIt) {
         int err;
         int expected;
     };
-    const Case cases[] = {{ENOENT, kErrFileMissing}, {EACCES, 13}, {EPERM, 1}, {49, 49}, {0, 77}, {50, 77}};
+    // A file-size limit reads as a full disk, a read-only disk as missing permission: both have a message.
+    const Case cases[] = {{ENOENT, kErrFileMissing}, {EACCES, 13}, {EPERM, 1}, {EFBIG, ENOSPC},
+                          {EROFS, EACCES},           {49, 49},     {0, 77},    {50, 77}};
     for (const Case& c : cases) {
         setError(77);
         errno = c.err;

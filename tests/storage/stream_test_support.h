@@ -34,12 +34,15 @@ inline Bytes readBytes(const std::string& path) {
 // Every descriptor call of the program goes through here while installed. Writes take at most
 // `writeBudget` bytes in all and then fail with ENOSPC, for good or, with `recovers`, only once
 // (someone freed space); reads fail with EIO once `readBudget` bytes were read; a close fails with
-// EIO when `failClose` is set (the descriptor is still closed).
+// EIO when `failClose` is set (the descriptor is still closed); a sync fails with EIO when
+// `failSync` is set.
 struct FailingDisk {
     static inline long writeBudget = -1; // -1: no limit
     static inline bool recovers = false;
     static inline long readBudget = -1;
     static inline bool failClose = false;
+    static inline bool failSync = false;
+    static inline int syncs = 0;             // sync calls
     static inline std::vector<Bytes> writes; // what each write call was handed
     static inline int reads = 0;             // read calls
 
@@ -48,9 +51,11 @@ struct FailingDisk {
         recovers = false;
         readBudget = -1;
         failClose = false;
+        failSync = false;
+        syncs = 0;
         writes.clear();
         reads = 0;
-        static const FdCalls calls = {&read, &write, &close};
+        static const FdCalls calls = {&read, &write, &close, &sync};
         setFdCalls(&calls);
     }
     static void remove() { setFdCalls(nullptr); }
@@ -92,6 +97,14 @@ private:
         if (writeBudget >= 0 && put > 0)
             writeBudget -= put;
         return put;
+    }
+    static int sync(int fd) {
+        ++syncs;
+        if (failSync) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
     }
     static int close(int fd) {
         int result = ::close(fd);

@@ -213,7 +213,7 @@ TEST_F(TypedFileTest, LoadingKeepsTheDescriptorOpenWhenAsked) {
     EXPECT_EQ(g_errorState.code, kErrFileMissing);
 }
 
-enum class DiskFault { AtSignature, InBody, AtClose };
+enum class DiskFault { AtSignature, InBody, AtSync, AtClose };
 
 TEST_F(TypedFileTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporary) {
     const struct {
@@ -222,6 +222,7 @@ TEST_F(TypedFileTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporary) {
     } cases[] = {
         {"disk full at the signature", DiskFault::AtSignature},
         {"disk full inside the body", DiskFault::InBody},
+        {"the sync to the disk fails", DiskFault::AtSync},
         {"the close fails", DiskFault::AtClose},
     };
     Bytes config(1142);
@@ -238,6 +239,7 @@ TEST_F(TypedFileTest, AFailedSaveLeavesTheOldFileAsItWasAndNoTemporary) {
         FailingDisk::writeBudget = c.fault == DiskFault::AtSignature ? 0 : c.fault == DiskFault::InBody ? 500 : -1;
         FailingDisk::recovers = true; // the disk has room again for whatever comes after the failure
         FailingDisk::failClose = c.fault == DiskFault::AtClose;
+        FailingDisk::failSync = c.fault == DiskFault::AtSync;
         EXPECT_FALSE(saveTypedFile(m_root + "/", "qel.cfg", kFileKindConfig, newer));
         FailingDisk::remove();
         EXPECT_NE(g_errorState.code, kErrNone);
@@ -263,17 +265,25 @@ TEST_F(TypedFileTest, ARealFileSizeLimitFailsTheSave) {
     EXPECT_TRUE(test::tempFilesIn(m_root).empty());
 }
 
-TEST_F(TypedFileTest, WhatLiesAtTheTemporaryNameIsReplacedNotWrittenThrough) {
-    // A leftover of a crashed save, and a link someone planted: neither blocks the save, and the
-    // link's target stays as it was.
-    test::writeFile(path("victim"), "not to be touched");
-    ASSERT_EQ(::symlink(path("victim").c_str(), path("qel.$$$").c_str()), 0);
+TEST_F(TypedFileTest, WhatLiesAtTheTemporaryNameIsNeverWrittenThrough) {
+    // A link someone planted stops the save cleanly: neither its target nor the old file changes,
+    // and the link stays for the user to see.
     Bytes history(1076, 'h');
     ASSERT_TRUE(saveTypedFile(m_root + "/", "qel.his", kFileKindHistory, history));
+    const Bytes old = readBytes(path("qel.his"));
+    test::writeFile(path("victim"), "not to be touched");
+    ASSERT_EQ(::symlink(path("victim").c_str(), path("qel.$$$").c_str()), 0);
+    history[0] = 'H';
+    EXPECT_FALSE(saveTypedFile(m_root + "/", "qel.his", kFileKindHistory, history));
+    EXPECT_EQ(g_errorState.code, kErrFileExists);
     EXPECT_EQ(test::readFile(path("victim")), "not to be touched");
-    EXPECT_TRUE(test::tempFilesIn(m_root).empty());
+    EXPECT_EQ(readBytes(path("qel.his")), old);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("qel.$$$")));
 
+    // A leftover of a crashed save is the user's own file: it is replaced.
+    ASSERT_EQ(::unlink(path("qel.$$$").c_str()), 0);
     test::writeFile(path("qel.$$$"), "stale");
+    resetErrorState();
     ASSERT_TRUE(saveTypedFile(m_root + "/", "qel.his", kFileKindHistory, history));
     EXPECT_TRUE(test::tempFilesIn(m_root).empty());
     EXPECT_EQ(readBytes(path("qel.his")).size(), kFileSigSize + 1074);

@@ -63,6 +63,8 @@ public:
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
 
     bool started() const { return m_pid > 0; }
+    // The program's process id while it runs, for limits and signals a test sets on it.
+    pid_t pid() const { return m_pid; }
     bool running() {
         if (m_pid <= 0)
             return false;

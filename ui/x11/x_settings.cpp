@@ -1,7 +1,9 @@
 #include "ui/x11/x_settings.h"
 
 #include "core/error_state.h"
-#include "storage/errno_map.h"
+#include "storage/fd_io.h"
+#include "storage/file_replace.h"
+#include "storage/file_system.h"
 #include "storage/ini_reader.h"
 #include "storage/install_dirs.h"
 
@@ -51,29 +53,6 @@ std::string iniPath(const char* name) {
 
 int decimalOf(const char* text) {
     return static_cast<int>(std::strtol(text, nullptr, 10));
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The error of a failed save; a failure without a mapped errno still reports one.
-void setErrorFromErrno(int err) {
-    int before = g_errorState.code;
-    g_errorState.code = kErrNone;
-    errno = err;
-    setErrFromErrno();
-    if (g_errorState.code == kErrNone)
-        g_errorState.code = before != kErrNone ? before : kErrDiskFull;
 }
 
 } // namespace
@@ -193,28 +172,10 @@ bool saveXSettings() {
     for (int i = 0; i < kXSettingCount; ++i)
         text += std::string(kXSettingKeys[static_cast<std::size_t>(i)]) + " = " + valueOf(i) + "\n";
 
-    std::string finalPath = iniPath(kXIniName);
-    std::string tempPath = iniPath("qelx.$$$XXXXXX");
-    int fd = mkstemp(tempPath.data());
-    if (fd < 0) {
-        setErrorFromErrno(errno);
+    std::string path;
+    if (!normFilePath(iniPath(kXIniName), path))
         return false;
-    }
-    bool ok = writeAll(fd, text);
-    int err = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && std::rename(tempPath.c_str(), finalPath.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(tempPath.c_str());
-        setErrorFromErrno(err);
-    }
-    return ok;
+    return replaceFileAtomically(path, [&](int fd) { return writeFd(fd, text.data(), text.size()); });
 }
 
 bool setXIniValue(std::string_view key, std::string_view value) {

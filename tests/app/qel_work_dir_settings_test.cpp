@@ -1,0 +1,96 @@
+// The built program printing in batch mode from a working directory that holds a settings file of
+// its own with a print command: the command runs only when that file is the user's own and nobody
+// else may change it; otherwise the user's settings print, and standard error says why.
+#include "tests/app/app_test_support.h"
+#include "tests/storage/doc_file_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace qel::test {
+namespace {
+
+using qel::testing::ProgramResult;
+using qel::testing::QelRun;
+
+constexpr uid_t kNobody = 65534;
+
+// A settings file like the installation's that prints through a command of the shell, made by the
+// tool the build uses.
+bool writePrintSettings(const std::string& file, const std::string& command, const std::string& scratch) {
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/qel_cfg.txt");
+    const std::map<std::string, std::string> changes = {
+        {"printer_file", "ps1.pdr"}, {"output_port", "2"}, {"port_text", command}};
+    std::ostringstream text;
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = line.substr(0, line.find(' '));
+        auto changed = changes.find(key);
+        text << (changed == changes.end() ? line : key + " = " + changed->second) << '\n';
+    }
+    const std::string source = scratch + "/settings.txt";
+    std::ofstream(source) << text.str();
+    ProgramResult made =
+        qel::testing::runProgram({std::string(QEL_BUILD_DIR) + "/devtools/make_qel_cfg", source, file});
+    std::filesystem::remove(source);
+    return made.exitCode == 0;
+}
+
+// A stand-in print command on the PATH that notes its run in `record`.
+void writeRecordingCommand(const std::string& dir, const std::string& name, const std::string& record) {
+    const std::string script = dir + "/" + name;
+    std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << record << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+}
+
+class QelWorkDirSettingsTest : public DocFileFixture {};
+
+TEST_F(QelWorkDirSettingsTest, APrintCommandInTheWorkingDirectoryRunsOnlyFromTheUsersOwnPrivateFile) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool othersFile;
+        bool taken;
+    } cases[] = {
+        {"the user's own, writable by the user alone", 0600, false, true},
+        {"writable by the group", 0660, false, false},
+        {"writable by everybody", 0606, false, false},
+        {"somebody else's", 0644, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QelRun qel;
+        const std::string bin = qel.workDir() + "/../bin";
+        std::filesystem::create_directories(bin);
+        const std::string planted = qel.workDir() + "/../planted.log";
+        const std::string own = qel.workDir() + "/../own.log";
+        writeRecordingCommand(bin, "planted-print", planted);
+        writeRecordingCommand(bin, "own-print", own);
+        ASSERT_TRUE(writePrintSettings(qel.userDir() + "/qel.cfg", "own-print", qel.workDir()));
+        const std::string local = qel.workDir() + "/qel.cfg";
+        ASSERT_TRUE(writePrintSettings(local, "planted-print", qel.workDir()));
+        ASSERT_EQ(::chmod(local.c_str(), c.mode), 0);
+        if (c.othersFile && ::chown(local.c_str(), kNobody, kNobody) != 0)
+            continue; // only root can give a file away
+        installDocRing(textRing("A letter to print"));
+        const std::string doc = qel.workDir() + "/letter.qel";
+        ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+
+        // Standard error joins the output; the stand-ins come first on the PATH.
+        std::vector<std::string> argv = {"sh", "-c", "exec \"$@\" 2>&1", "sh"};
+        const std::vector<std::string> run = qel.command({"--b", "letter.qel"}, false);
+        argv.insert(argv.end(), run.begin(), run.end());
+        const char* path = std::getenv("PATH");
+        argv.insert(argv.end() - 3, "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
+        ProgramResult result = qel::testing::runProgram(argv, {}, {}, 60000);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(std::filesystem::exists(planted), c.taken) << result.output;
+        EXPECT_EQ(std::filesystem::exists(own), !c.taken) << "the user's own settings print instead";
+        EXPECT_EQ(result.output.find("qel.cfg is not used") != std::string::npos, !c.taken) << result.output;
+    }
+}
+
+} // namespace
+} // namespace qel::test
