@@ -35,6 +35,8 @@ TEST(RunAsNobody, AChildEndedByASignalFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(g_status = runAsNobody([] {
                                 const rlimit none{0, 0};
                                 setrlimit(RLIMIT_CORE, &none);
+                                // A sanitizer's own handler would turn the signal into an exit.
+                                std::signal(SIGSEGV, SIG_DFL);
                                 std::raise(SIGSEGV);
                                 return 0;
                             }),
@@ -43,6 +45,7 @@ TEST(RunAsNobody, AChildEndedByASignalFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(g_status = runAsNobody([] {
                                 const rlimit none{0, 0};
                                 setrlimit(RLIMIT_CORE, &none);
+                                std::signal(SIGABRT, SIG_DFL);
                                 std::abort();
                                 return 0;
                             }),
