@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -487,6 +488,8 @@ void upperFileName(std::string& name) {
 }
 
 std::string getHomeDir() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
     const passwd* entry = getpwuid(getuid());
     return entry && entry->pw_dir ? entry->pw_dir : "";
 }

@@ -100,7 +100,8 @@ int findNextFile(FindRec& rec);
 void lowerFileName(std::string& name);
 void upperFileName(std::string& name);
 
-// Home directory of the real user's password entry (HOME is not read).
+// The user's home directory: HOME when it is set and not empty, else the home directory of the
+// real user's password entry.
 std::string getHomeDir();
 // "~/rest" and "~user/rest" to the home directory; true when it expanded.
 bool expandTilde(std::string& path);

@@ -1,11 +1,11 @@
 #include "storage/install_dirs.h"
 
+#include "storage/file_system.h"
 #include "storage/path_parts.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +32,6 @@ std::string installDirBesideProgram() {
     dir.erase(dir.find_last_of('/') + 1);
     dir += "qelx";
     return access((dir + "/sys/qel.cfg").c_str(), R_OK) == 0 ? dir : std::string();
-}
-
-std::string passwordHomeDir() {
-    const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
 bool isPrivateDir(const std::string& path) {
@@ -107,7 +102,7 @@ void initInstallDirs() {
     else if (const char* home = envValue("QELHOMEDIR"))
         user = home;
     else
-        user = passwordHomeDir() + "/.qel";
+        user = getHomeDir() + "/.qel";
     // The user directory holds settings, dictionaries and, by default, the temporary files: it
     // is made private when the program creates it.
     if (access(user.c_str(), R_OK | W_OK | X_OK) != 0)

@@ -120,11 +120,13 @@ TEST_F(FileSystemTest, NormalisationTrimsTrailingBlanksAndDropsLoneLeadBytes) {
     EXPECT_EQ(out, "\xE0\x31");
 }
 
-TEST_F(FileSystemTest, TildeExpandsThroughThePasswordDatabase) {
+TEST_F(FileSystemTest, TildeExpandsToHomeOrThroughThePasswordDatabase) {
     // getent reads the same database independently of this process.
     std::string rootHome = trimmed(runAndRead("getent passwd root | cut -d: -f6"));
-    std::string myHome = trimmed(runAndRead("getent passwd $(id -u) | cut -d: -f6"));
+    std::string myHome = m_root + "/home";
     ASSERT_FALSE(rootHome.empty());
+    test::EnvOverride env;
+    env.set("HOME", myHome);
     struct Case {
         const char* in;
         std::string out;
@@ -145,6 +147,14 @@ TEST_F(FileSystemTest, TildeExpandsThroughThePasswordDatabase) {
     std::string normalised;
     ASSERT_TRUE(normFilePath("~root/file", normalised));
     EXPECT_EQ(normalised, rootHome + "/file");
+
+    // Without HOME, or with an empty one, the password entry names the home.
+    const std::string passwordHome = trimmed(runAndRead("getent passwd $(id -u) | cut -d: -f6"));
+    for (const std::optional<std::string>& value : {std::optional<std::string>(""), std::optional<std::string>()}) {
+        env.set("HOME", value);
+        EXPECT_EQ(getHomeDir(), passwordHome);
+    }
+    env.set("HOME", myHome);
 
     std::string home = myHome;
     EXPECT_TRUE(abbrevHomeDir(home));
