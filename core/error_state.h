@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 namespace qel {
 
@@ -39,6 +40,7 @@ enum ErrorCode : int {
 enum NoticeIndex : int {
     kNoticeNone = 0,
     kNoticeReadOnly = 1,
+    kNoticeLongPathNotKept = 2, // a path too long for the history file stays out of it
     kNoticeOutsideUserDir = 4,
 };
 
@@ -49,7 +51,7 @@ struct ErrorState {
     int savedCode = kErrNone;
     int notice = kNoticeNone;
     std::array<char, kErrorTextSize> customText{}; // the whole message of code 199
-    std::array<char, kErrorTextSize> fileName{};   // file last opened or tried; prefixes 65, 71, 74, 93
+    std::string fileName;                          // file last opened or tried; prefixes 65, 71, 74, 93
 };
 
 extern ErrorState g_errorState;
@@ -60,7 +62,7 @@ void resetErrorState();
 int setError(int code);
 // Sets code 199 with a message of its own (bounded to the 80-byte slot).
 void setCustomError(const char* text);
-// Records the file whose name prefixes the messages of codes 65, 71, 74 and 93 (bounded copy).
+// Records the file whose name prefixes the messages of codes 65, 71, 74 and 93 (the whole path).
 void setErrorFileName(const char* path);
 void setNotice(int notice);
 // The one answer of every command that cannot run yet: a message through the error reporter.

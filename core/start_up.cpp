@@ -331,7 +331,7 @@ int startUp(int argc, char** argv) {
 }
 
 void openNamedFile(const char* name) {
-    std::string field(name, 0, 255);
+    std::string field(name);
     if (!checkPathInput(field, kPathInputOpen)) {
         setError(kErrBadFileName);
         return;

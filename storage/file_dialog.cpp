@@ -228,11 +228,9 @@ std::string askTarget(const char* prompt, int helpTopic, const std::string& reme
         splitPath(remembered, target);
         proposal = mergePath(target.drive, target.dir, from.name, from.ext);
     }
-    std::array<char, kFieldBufferSize> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%s", proposal.c_str());
-    if (promptInput(prompt, kEditFileOpen, kTargetCells, buffer.data(), 0, 0, helpTopic) == 27)
+    std::string answer = proposal;
+    if (promptFileName(prompt, kEditFileOpen, kTargetCells, answer, 0, 0, helpTopic) == 27)
         return {};
-    const std::string answer = buffer.data();
     if (answer.find(' ') != std::string::npos)
         return {};
     PathParts parts;
@@ -533,10 +531,9 @@ int runFileDlg(int x, int y, const char* prompt, std::string& name, std::string&
                     reread = true;
                     break;
                 case kMenuAltO: {
-                    std::array<char, kFieldBufferSize> buffer{};
-                    std::snprintf(buffer.data(), buffer.size(), "%s", name.c_str());
-                    if (promptInput(prompt, kEditFileOpen, kNameEntryCells, buffer.data(), 0, 0, helpTopic) != 27) {
-                        name = buffer.data();
+                    std::string typedName = name;
+                    if (promptFileName(prompt, kEditFileOpen, kNameEntryCells, typedName, 0, 0, helpTopic) != 27) {
+                        name = typedName;
                         typed = true;
                         nameEntry = true;
                     }

@@ -125,12 +125,8 @@ bool writeAll(int fd, const char* data, std::size_t count) {
 
 bool normFilePath(std::string_view name, std::string& out, std::size_t limit) {
     out.clear();
-    if (name.size() >= kNameWorkSize)
-        return failName();
     std::string work(name);
     expandTilde(work);
-    if (work.size() >= kNameWorkSize)
-        return failName();
 
     const uint8_t mode = g_fileSysState.hangulNameMode;
     const bool twoByteNames = mode == kHangulNamesConvert || mode == kHangulNamesValidate;
@@ -305,7 +301,14 @@ bool fileExistsInDir(std::string_view name, int dir) {
 
 int askFileQuestion(std::string_view path, std::string_view question, int defaultItem) {
     constexpr std::size_t kQuestionLineMax = 79;
-    std::string line = getFileNameExt(path, true) + std::string(question);
+    // A name too long for the line gives up its end, never the question.
+    std::string name = getFileNameExt(path, true);
+    const std::size_t room = kQuestionLineMax > question.size() ? kQuestionLineMax - question.size() : 0;
+    if (name.size() > room) {
+        cutText(name, room >= 3 ? room - 3 : 0);
+        name += "...";
+    }
+    std::string line = name + std::string(question);
     cutText(line, kQuestionLineMax);
     return askYesNoHook(line, defaultItem);
 }
@@ -621,7 +624,7 @@ bool checkPathInput(std::string& field, int kind) {
         uint8_t mode = g_fileSysState.hangulNameMode;
         g_fileSysState.hangulNameMode = kHangulNamesValidate;
         std::string normalised;
-        bool ok = normFilePath(field, normalised, kNameWorkSize);
+        bool ok = normFilePath(field, normalised);
         g_fileSysState.hangulNameMode = mode;
         if (!ok)
             return false;

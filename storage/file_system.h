@@ -6,6 +6,7 @@
 
 #include "storage/dir_scan.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -32,15 +33,16 @@ struct FileSysState {
 extern FileSysState g_fileSysState;
 void resetFileSysState();
 
-// Longest normalised paths, terminator included: the name-and-status wrappers use the short
-// limit, the openers, creators and directory scans the long one. Longer paths fail with 92.
-inline constexpr std::size_t kShortPathSize = 100;
-inline constexpr std::size_t kLongPathSize = 120;
-inline constexpr std::size_t kNameWorkSize = 256;
+// Longest normalised path, terminator included: the system's own limit. Longer paths fail
+// with 92. Every wrapper takes the same limit under either name.
+inline constexpr std::size_t kPathSize = PATH_MAX;
+inline constexpr std::size_t kShortPathSize = kPathSize;
+inline constexpr std::size_t kLongPathSize = kPathSize;
 
 // The file-system form of a name, or false with error 92 (control character, blank followed by
-// more text, unconvertible or invalid Hangul, a result longer than `limit` - 1 bytes).
-bool normFilePath(std::string_view name, std::string& out, std::size_t limit = kLongPathSize);
+// more text, unconvertible or invalid Hangul, a component longer than the system takes, a result
+// longer than `limit` - 1 bytes).
+bool normFilePath(std::string_view name, std::string& out, std::size_t limit = kPathSize);
 // A name read from the disk made fit for display: KS C 5601 Hangul back to Johab (mode 1).
 void convFileNameForShow(std::string& name);
 

@@ -339,7 +339,7 @@ TEST_F(DocFileFixture, AnAutoSaveWritesTheCopyAndLeavesTheDocumentAlone) {
     setDocText({"saved text"});
     ASSERT_EQ(save("doc.qel"), 1);
     const Bytes saved = readBytes(path("doc.qel"));
-    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", path("doc.qel").c_str());
+    curDocSlot().fileName = path("doc.qel");
     setDocText({"edited text"});
     setDocModified(kDocModified);
     autoSaveDoc();

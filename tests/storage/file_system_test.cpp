@@ -113,7 +113,14 @@ TEST_F(FileSystemTest, NormalisationTrimsTrailingBlanksAndDropsLoneLeadBytes) {
     EXPECT_EQ(out, "/x/file.txt");
     EXPECT_TRUE(normFilePath("/x\x88/y\x88", out)); // a lead byte before '/' and at the end
     EXPECT_EQ(out, "/x/y");
-    EXPECT_FALSE(normFilePath("/" + std::string(130, 'a'), out, kLongPathSize));
+    // Paths are as long as the system takes them, and no longer.
+    const std::string deep = "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/doc.qel";
+    EXPECT_TRUE(normFilePath(deep, out));
+    EXPECT_EQ(out, deep);
+    std::string tooLong;
+    for (int i = 0; i < 20; ++i)
+        tooLong += "/" + std::string(250, 'c');
+    EXPECT_FALSE(normFilePath(tooLong, out));
     EXPECT_EQ(g_errorState.code, kErrBadFileName);
     g_fileSysState.hangulNameMode = kHangulNamesOff;
     EXPECT_TRUE(normFilePath("\xE0\x31", out)); // bytes pass unchanged with Hangul names off

@@ -49,6 +49,10 @@ TEST(SplitPath, DropsBlanksAndTheDirectoryFlag) {
     EXPECT_EQ(splitPath("/my dir/a b.qel", parts), kPathName | kPathExt);
     EXPECT_EQ(parts.dir, "/mydir/");
     EXPECT_EQ(parts.name, "ab");
+    // A path longer than any buffer the system once had is split whole.
+    const std::string deep = "/" + std::string(3000, 'd') + "/name.qel";
+    EXPECT_EQ(splitPath(deep, parts), kPathName | kPathExt);
+    EXPECT_EQ(mergePath(parts), deep);
 }
 
 TEST(MergePath, JoinsWithSeparatorAndDotOnlyWhereMissing) {
