@@ -218,7 +218,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 // The answer of a rename or copy prompt with the source's missing parts; empty when the answer
-// does nothing (Esc, a blank in it, or the source itself).
+// does nothing (Esc, nothing typed, or the source itself).
 std::string askTarget(const char* prompt, int helpTopic, const std::string& remembered, const std::string& source) {
     PathParts from;
     splitPath(source, from);
@@ -229,9 +229,8 @@ std::string askTarget(const char* prompt, int helpTopic, const std::string& reme
         proposal = mergePath(target.drive, target.dir, from.name, from.ext);
     }
     std::string answer = proposal;
-    if (promptFileName(prompt, kEditFileOpen, kTargetCells, answer, 0, 0, helpTopic) == 27)
-        return {};
-    if (answer.find(' ') != std::string::npos)
+    if (promptFileName(prompt, kEditFileOpen, kTargetCells, answer, 0, 0, helpTopic) == 27 ||
+        answer.find_first_not_of(' ') == std::string::npos)
         return {};
     PathParts parts;
     const int flags = splitPathRaw(answer, parts);

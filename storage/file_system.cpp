@@ -65,6 +65,14 @@ uint16_t johabNameCharToKs(uint16_t code) {
     return ksSyllCode(findKsSyllIdx(code));
 }
 
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 bool failName() {
     setError(kErrBadFileName);
     return false;
@@ -125,12 +133,11 @@ bool writeAll(int fd, const char* data, std::size_t count) {
 
 bool normFilePath(std::string_view name, std::string& out, std::size_t limit) {
     out.clear();
-    std::string work(name);
+    std::string work(trimBlanks(name));
     expandTilde(work);
 
     const uint8_t mode = g_fileSysState.hangulNameMode;
     const bool twoByteNames = mode == kHangulNamesConvert || mode == kHangulNamesValidate;
-    std::size_t blanks = 0;
     std::size_t componentLength = 0;
     for (std::size_t i = 0; i < work.size(); ++i) {
         unsigned c = byteAt(work, i);
@@ -138,8 +145,6 @@ bool normFilePath(std::string_view name, std::string& out, std::size_t limit) {
             unsigned partner = byteAt(work, i + 1);
             if (!isNamePartner(partner))
                 continue; // a lone lead byte is dropped
-            if (blanks)
-                return failName();
             uint16_t code = static_cast<uint16_t>(c << 8 | partner);
             if (mode == kHangulNamesConvert) {
                 code = johabNameCharToKs(code);
@@ -157,12 +162,6 @@ bool normFilePath(std::string_view name, std::string& out, std::size_t limit) {
             continue;
         }
         if (c < 0x20)
-            return failName();
-        if (c == ' ') {
-            ++blanks;
-            continue;
-        }
-        if (blanks)
             return failName();
         if (c == '/' || c == ':' || c == '\\') {
             componentLength = 0;

@@ -1,7 +1,8 @@
 // The file-system layer: every file and directory operation of the program goes through it.
-// Names are normalised first ('~' expanded, Hangul converted from the program's Johab code to
-// KS C 5601 on disk, blanks and control characters policed); failures set the program-wide error
-// code from errno; names read back from the disk are converted to Johab for display.
+// Names are normalised first ('~' expanded, blanks around the name dropped, control characters
+// refused, Hangul converted from the program's Johab code to KS C 5601 on disk); failures set the
+// program-wide error code from errno; names read back from the disk are converted to Johab for
+// display.
 #pragma once
 
 #include "storage/dir_scan.h"
@@ -39,9 +40,9 @@ inline constexpr std::size_t kPathSize = PATH_MAX;
 inline constexpr std::size_t kShortPathSize = kPathSize;
 inline constexpr std::size_t kLongPathSize = kPathSize;
 
-// The file-system form of a name, or false with error 92 (control character, blank followed by
-// more text, unconvertible or invalid Hangul, a component longer than the system takes, a result
-// longer than `limit` - 1 bytes).
+// The file-system form of a name, or false with error 92 (a control character, unconvertible or
+// invalid Hangul, a component longer than the system takes, a result longer than `limit` - 1
+// bytes). Blanks inside a name are part of it; blanks around it are not.
 bool normFilePath(std::string_view name, std::string& out, std::size_t limit = kPathSize);
 // A name read from the disk made fit for display: KS C 5601 Hangul back to Johab (mode 1).
 void convFileNameForShow(std::string& name);

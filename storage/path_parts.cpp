@@ -70,11 +70,7 @@ int splitPathRaw(std::string_view path, PathParts& parts) {
 }
 
 int splitPath(std::string_view path, PathParts& parts) {
-    std::string copy;
-    for (char c : path)
-        if (c != ' ')
-            copy += c;
-    return splitPathRaw(copy, parts) & ~kPathDir;
+    return splitPathRaw(path, parts) & ~kPathDir;
 }
 
 std::string mergePath(std::string_view, std::string_view dir, std::string_view name, std::string_view ext) {

@@ -112,7 +112,7 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         {65, path61, "report.qel 파일이 없습니다.", 1041},
         {71, path70, "report.qel 는 손상된 파일입니다.", 1047},
         {65, longDir + "index.html", "index.html 파일이 없습니다.", 1041},
-        {65, longDir + "my file.qel", "myfile.qel 파일이 없습니다.", 1041},
+        {65, longDir + "my file.qel", "my file.qel 파일이 없습니다.", 1041},
         {65, longDir + "Makefile", "Makefile 파일이 없습니다.", 1041},
         {65, longDir + "archive.tar.gz", "archive.tar.gz 파일이 없습니다.", 1041},
         {65, longDir + "..", " 파일이 없습니다.", 1041},

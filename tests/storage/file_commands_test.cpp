@@ -76,13 +76,13 @@ TEST_F(FileCommandTest, SaveAsTextSaysItIsNotAvailableAndWritesNothing) {
 
 TEST_F(FileCommandTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
     saveSampleDoc("short.qel", "near");
-    // Folders until the whole path passes 200 bytes.
+    // Folders, blanks in their names, until the whole path passes 200 bytes.
     std::string relative = "docs";
     while (m_root.size() + relative.size() < 200)
-        relative += "/folder" + std::to_string(relative.size());
+        relative += "/folder " + std::to_string(relative.size());
     std::filesystem::create_directories(path(relative));
-    const std::string deep = path(relative + "/deep.qel");
-    saveSampleDoc(relative + "/deep.qel", "far");
+    const std::string deep = path(relative + "/deep letter.qel");
+    saveSampleDoc(relative + "/deep letter.qel", "far");
     ASSERT_TRUE(saveFileHistory());
     ASSERT_TRUE(closeDocCmd());
 

@@ -131,6 +131,17 @@ TEST_F(FileDialogTest, ANameWithoutWildcardEndsTheDialogAtOnce) {
     EXPECT_EQ(keys().overruns(), 0);
 }
 
+TEST_F(FileDialogTest, ANameWithBlanksTypedInTheDialogOpens) {
+    saveSampleDoc("my letter.qel", "blanks in the name");
+    ASSERT_TRUE(closeDocCmd());
+    press(XK_o, kModAlt); // the name prompt
+    type("my letter.qel\r");
+    ASSERT_TRUE(openDocCmd(nullptr)) << g_errorState.code;
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(winName(), path("my letter.qel"));
+    EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "blanks in the name");
+}
+
 TEST_F(FileDialogTest, CopyingAFileOntoItselfIsRefused) {
     writeFile(path("x"), "the only copy");
     ASSERT_TRUE(readFileListing(path("*.*"), false));
@@ -187,6 +198,12 @@ TEST_F(FileDialogTest, RenamingOntoAnExistingFileLeavesBoth) {
     EXPECT_TRUE(renameListedFile(list, rowOf("x")));
     EXPECT_EQ(readFile(path("z")), "first");
     EXPECT_FALSE(std::filesystem::exists(path("x")));
+
+    // A new name with blanks is taken as typed.
+    ASSERT_TRUE(readFileListing(path("*.*"), false));
+    type("new name z\r");
+    EXPECT_TRUE(renameListedFile(list, rowOf("z")));
+    EXPECT_EQ(readFile(path("new name z")), "first");
 }
 
 TEST_F(FileDialogTest, DeletingAsksWithNoPreselected) {

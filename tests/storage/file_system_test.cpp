@@ -90,7 +90,6 @@ struct BadName {
 
 TEST_F(FileSystemTest, InvalidNamesFailWith92WithoutTouchingTheDisk) {
     const BadName cases[] = {
-        {"blank inside", "two words.txt"},
         {"control character", "a\tb.txt"},
         {"hanja", "\xE0\x31.txt"},                     // a Hanja in Johab
         {"syllable outside KS", std::string("똠"_jh)}, // Johab syllable without a KS code
@@ -107,10 +106,10 @@ TEST_F(FileSystemTest, InvalidNamesFailWith92WithoutTouchingTheDisk) {
     EXPECT_EQ(trimmed(diskNamesHex(m_root)), hexOf("user"));
 }
 
-TEST_F(FileSystemTest, NormalisationTrimsTrailingBlanksAndDropsLoneLeadBytes) {
+TEST_F(FileSystemTest, NormalisationKeepsInnerBlanksAndDropsLoneLeadBytes) {
     std::string out;
-    EXPECT_TRUE(normFilePath("/x/file.txt   ", out));
-    EXPECT_EQ(out, "/x/file.txt");
+    EXPECT_TRUE(normFilePath("  /x/my file.txt   ", out));
+    EXPECT_EQ(out, "/x/my file.txt");
     EXPECT_TRUE(normFilePath("/x\x88/y\x88", out)); // a lead byte before '/' and at the end
     EXPECT_EQ(out, "/x/y");
     // Paths are as long as the system takes them, and no longer.
@@ -390,7 +389,8 @@ TEST_F(FileSystemTest, CheckPathInputTable) {
         {"existing directory", path("docs"), kPathInputDir, true, path("docs/")},
         {"hidden directory", path(".hidden"), kPathInputDir, true, path(".hidden/")},
         {"missing directory", path("none"), kPathInputDir, false, ""},
-        {"blank inside", path("two words"), kPathInputWrite, false, ""},
+        {"blank inside", path("docs/two words.qel") + "  ", kPathInputWrite, true, path("docs/two words.qel")},
+        {"blank inside a directory to open", path("docs/my dir"), kPathInputOpen, true, path("docs/my dir")},
         {"trailing blanks vanish", path("docs") + "  ", kPathInputDir, true, path("docs/")},
     };
     for (const PathInputCase& c : cases) {
