@@ -73,10 +73,8 @@ constexpr int kLogoPauseMs = 1000;
 constexpr int kStartupMacroSlot = 10;
 
 std::string currentDirectory() {
-    std::string dir(4096, '\0');
-    if (!getcwd(dir.data(), dir.size()))
-        return {};
-    dir.resize(dir.find('\0'));
+    std::string dir;
+    getCwdForShow(dir);
     return dir;
 }
 
@@ -272,9 +270,14 @@ void initDefaultStyles(const char* styleFile) {
 
 int startUp(int argc, char** argv) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    g_fileSysState.diskNameCode = diskNameCodeOfLocale();
     int nameIndex = parseOptions(argc, argv, g_startOptions);
     if (nameIndex == kShowUsage)
         printUsage();
+    // The document is named as the user's working directory saw it, whatever directory start-up
+    // enters later.
+    if (nameIndex > 0)
+        makeFullPath(g_startOptions.docName);
     const StartOptions& options = g_startOptions;
     bool plainStart =
         nameIndex == 0 && options.restrictedMode == kRestrictNone && options.batchPrintLevel == 0 && !options.quickLoad;
@@ -322,7 +325,7 @@ int startUp(int argc, char** argv) {
     loadFileHistory();
     loadQuickJumpList();
     if (nameIndex > 0)
-        enterDocDir(argv[nameIndex]);
+        enterDocDir(options.docName.c_str());
     enterSettingsDir();
     std::string current;
     getCurDir("", current);
@@ -336,10 +339,7 @@ void openNamedFile(const char* name) {
         setError(kErrBadFileName);
         return;
     }
-    // start-up already entered the directory part
-    std::size_t slash = field.rfind('/');
-    std::string base = slash == std::string::npos ? field : field.substr(slash + 1);
-    openDocCmd(base.c_str());
+    openDocCmd(field.c_str());
 }
 
 void runStartupMacro() {
@@ -360,7 +360,7 @@ int runProgram(int argc, char** argv) {
     if (hasAutosavedFiles())
         offerAutosaveRecovery();
     else if (nameIndex > 0)
-        openNamedFile(argv[nameIndex]);
+        openNamedFile(g_startOptions.docName.c_str());
     else if (g_startOptions.quickLoad)
         offerRecentFiles();
 

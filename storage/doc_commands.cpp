@@ -130,8 +130,15 @@ bool openDocWith(const char* name, bool caseVariants, int loadFlags) {
         std::string lower = given;
         std::string upper = given;
         if (caseVariants) {
-            lowerFileName(lower);
-            upperFileName(upper);
+            // Only the name itself varies: the directories are named as given.
+            PathParts parts;
+            splitPathRaw(given, parts);
+            std::string lowerName = parts.name + parts.ext;
+            std::string upperName = lowerName;
+            lowerFileName(lowerName);
+            upperFileName(upperName);
+            lower = parts.dir + lowerName;
+            upper = parts.dir + upperName;
         }
         if (fileExists(upper))
             chosen = upper;

@@ -32,8 +32,8 @@ void resetDirTable();
 // "sys/qel.cfg", else "/usr/qelx"), QELSYSDIR, QELFONTDIR, QELDICDIR, QELDRVDIR,
 // QELUSERDIR, QELHOMEDIR, QELTMPDIR, QELIMGDIR and QELIMAGEPATH. The user directory defaults to
 // the home directory (HOME, else the user's password entry) followed by "/.qel" and is created,
-// private, when missing. The temporary directory is the configured one when it is a
-// directory of this user that nobody else may enter; otherwise a private subdirectory
+// private, when missing. The directories are held in the program's code for file names. The temporary directory is the
+// configured one when it is a directory of this user that nobody else may enter; otherwise a private subdirectory
 // "qel-<uid>/" of it. Never fails; calling it again recomputes the same values.
 void initInstallDirs();
 

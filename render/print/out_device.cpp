@@ -7,6 +7,7 @@
 #include "render/print/band_device.h"
 #include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
+#include "storage/file_system.h"
 #include "ui/graphics.h"
 #include "ui/message_box.h"
 
@@ -180,7 +181,7 @@ bool openPrnStream(const char* path) {
     if (g_outDevice.stream)
         std::fclose(g_outDevice.stream);
     g_outDevice.writeFailed = false;
-    g_outDevice.stream = std::fopen(path, "wb");
+    g_outDevice.stream = openFileStream(path, "wb");
     if (!g_outDevice.stream) {
         setError(errno == ENOSPC ? kErrDiskFull : kErrFileMissing);
         setErrorFileName(path);

@@ -111,10 +111,4 @@ private:
     std::unique_ptr<testing::HeadlessUi> m_ui;
 };
 
-// The bytes of a name as the disk holds it: Hangul in KS C 5601 (EUC-KR), by iconv.
-inline std::string diskName(const std::string& utf8) {
-    std::optional<std::string> out = IconvOracle("EUC-KR", "UTF-8").convert(utf8);
-    return out ? *out : std::string();
-}
-
 } // namespace qel::test

@@ -28,7 +28,8 @@ TEST_F(FileCommandTest, SaveAsUnderAHangulNameThenCloseAndOpenFromTheDialog) {
     type("wpahr\r"); // the document title, typed on the Hangul keyboard: 제목
     ASSERT_TRUE(saveDocCmd(kSaveHowAs)) << g_errorState.code;
     EXPECT_TRUE(keys().empty());
-    EXPECT_TRUE(std::filesystem::exists(m_root + "/" + diskName("보고서") + ".qel"));
+    // On disk the name is in UTF-8, as every other program reads it.
+    EXPECT_TRUE(std::filesystem::exists(m_root + "/보고서.qel"));
     EXPECT_EQ(curDocSlot().modified, kDocSaved);
     const std::string saved = dumpDoc();
 

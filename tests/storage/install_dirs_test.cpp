@@ -1,10 +1,13 @@
 #include "storage_test_support.h"
 
+#include "core/johab_literal.h"
+
 #include <sys/stat.h>
 
 namespace qel {
 namespace {
 
+using namespace literals;
 using test::EnvOverride;
 using test::runAndRead;
 using test::trimmed;
@@ -91,11 +94,12 @@ TEST_F(InstallDirsTest, SharedTemporaryDirectoryGetsAPrivateSubdirectory) {
 }
 
 TEST_F(InstallDirsTest, TheUserDirectoryIsBelowHome) {
-    m_env.set("HOME", m_root + "/home");
-    std::filesystem::create_directory(m_root + "/home");
+    // HOME is in the disk code (UTF-8 here); the table holds the directory in Johab.
+    m_env.set("HOME", m_root + "/홈");
+    std::filesystem::create_directory(m_root + "/홈");
     initInstallDirs();
-    EXPECT_EQ(installDir(kDirUser), m_root + "/home/.qel/");
-    EXPECT_EQ(modeOf(m_root + "/home/.qel"), 0700u);
+    EXPECT_EQ(installDir(kDirUser), m_root + "/" + std::string("홈"_jh) + "/.qel/");
+    EXPECT_EQ(modeOf(m_root + "/홈/.qel"), 0700u);
 }
 
 TEST_F(InstallDirsTest, WithoutHomeTheDefaultsComeFromThePasswordEntry) {
