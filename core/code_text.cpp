@@ -10,6 +10,7 @@
 #include "core/shape_pool.h"
 #include "core/text_bytes.h"
 #include "objects/frame_obj.h"
+#include "storage/file_system.h"
 
 #include <array>
 #include <cstdio>
@@ -130,28 +131,24 @@ const char* getOrdinalSuffix(int day) {
 
 // The directory part of the current window's file, with its final '/', or the current directory.
 void putFileDir(DateText& text) {
-    const char* name = curDocSlot().fileName.data();
-    const char* slash = std::strrchr(name, '/');
-    if (slash) {
-        char dir[kDocFileNameSize];
-        std::size_t length = static_cast<std::size_t>(slash - name) + 1;
-        std::memcpy(dir, name, length);
-        dir[length] = 0;
-        text.putBytes(dir);
+    const std::string& name = curDocSlot().fileName;
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
+        text.putBytes(name.substr(0, slash + 1).c_str());
         return;
     }
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) {
-        text.putBytes(cwd);
-        if (cwd[0] && cwd[std::strlen(cwd) - 1] != '/')
-            text.putBytes("/");
+    std::string cwd;
+    if (getCwdForShow(cwd)) {
+        if (cwd.empty() || cwd.back() != '/')
+            cwd += '/';
+        text.putBytes(cwd.c_str());
     }
 }
 
 void putFileName(DateText& text) {
-    const char* name = curDocSlot().fileName.data();
-    const char* slash = std::strrchr(name, '/');
-    text.putBytes(slash ? slash + 1 : name);
+    const std::string& name = curDocSlot().fileName;
+    const std::size_t slash = name.rfind('/');
+    text.putBytes(slash != std::string::npos ? name.c_str() + slash + 1 : name.c_str());
 }
 
 } // namespace

@@ -32,13 +32,13 @@ void setDocModified(int state) {
 
 void useParaList(ParaNode* head) {
     g_editState.curText = head;
-    g_docWindows.title = curDocSlot().fileName.data();
+    g_docWindows.title = curDocSlot().fileName;
 }
 
 std::string docWinFileName(int win) {
     if (win < 0 || win > 1)
         return {};
-    return g_docWindows.slots[static_cast<std::size_t>(win)].fileName.data();
+    return g_docWindows.slots[static_cast<std::size_t>(win)].fileName;
 }
 
 } // namespace qel

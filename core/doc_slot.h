@@ -18,8 +18,6 @@ namespace qel {
 
 struct ParaNode;
 
-inline constexpr int kDocFileNameSize = 80;
-
 enum DocModifiedState : uint8_t { kDocModified = 0, kDocSaved = 1, kDocAutoSaved = 2 };
 
 // Which part of the screen a window takes.
@@ -27,7 +25,7 @@ enum SplitKind : uint8_t { kSplitFull = 0, kSplitTop = 1, kSplitBottom = 2, kSpl
 
 struct DocSlot {
     ParaNode* paraList = nullptr; // head of the window's main text ring
-    std::array<char, kDocFileNameSize> fileName{};
+    std::string fileName;         // the whole path; empty: none
     uint8_t modified = kDocSaved;
     bool readOnly = false;
     PageSetup pageSetup = makeDefaultPageSetup();

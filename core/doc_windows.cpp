@@ -156,7 +156,7 @@ bool closeWindow() {
     freeCodesInRange(head, 0, head->length - 1, kOwnerDocument);
     cutParaUnits(head, 0, head->length - 1);
     windows.winCount = 1;
-    slot.fileName.fill(0);
+    slot.fileName.clear();
     slot.password = DocPassword{};
     slot.splitKind = kSplitFull;
     windows.curWin = otherWin();

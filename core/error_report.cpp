@@ -88,6 +88,7 @@ constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
     set(104, 1202, "지정된 책갈피가 없습"_jh);
     set(105, none, "X-Window 에서 오류가 났습"_jh);
     setNoticeText(kNoticeReadOnly, 1024, "읽기 전용 파일입"_jh);
+    setNoticeText(kNoticeLongPathNotKept, none, "경로가 길어서 이 파일은 최근 파일 기록에 남지 않습"_jh);
     setNoticeText(kNoticeOutsideUserDir, none, "현재 디렉토리가 사용자 디렉토리를 벗어났습"_jh);
     return table;
 }
@@ -133,7 +134,7 @@ bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
     }
     std::string prefix;
     if (isNamedFileError(code)) {
-        std::string fileName = boundedText(g_errorState.fileName);
+        const std::string& fileName = g_errorState.fileName;
         prefix = fileName.size() <= kMaxWholeFileNamePrefix ? fileName : getFileNameExt(fileName, false);
     }
     message = prefix + entry->stem + kMessageEnding;

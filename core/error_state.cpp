@@ -48,7 +48,7 @@ void reportCmdNotAvailable() {
 }
 
 void setErrorFileName(const char* path) {
-    copyBounded(g_errorState.fileName, path);
+    g_errorState.fileName = path ? path : "";
 }
 
 void setNotice(int notice) {

@@ -41,6 +41,7 @@ enum ErrorCode : int {
 enum NoticeIndex : int {
     kNoticeNone = 0,
     kNoticeReadOnly = 1,
+    kNoticeLongPathNotKept = 2, // a path too long for the history file stays out of it
     kNoticeOutsideUserDir = 4,
 };
 
@@ -51,7 +52,7 @@ struct ErrorState {
     int savedCode = kErrNone;
     int notice = kNoticeNone;
     std::array<char, kErrorTextSize> customText{}; // the whole message of code 199
-    std::array<char, kErrorTextSize> fileName{};   // file last opened or tried; prefixes 65, 71, 74, 93
+    std::string fileName;                          // file last opened or tried; prefixes 65, 71, 74, 93
     // Said after the message, whole however long: what the user must know to act on the error (the
     // path of a print file kept after a failed job). Every new error clears it.
     std::string detail;
@@ -65,7 +66,7 @@ void resetErrorState();
 int setError(int code);
 // Sets code 199 with a message of its own (bounded to the 80-byte slot).
 void setCustomError(const char* text);
-// Records the file whose name prefixes the messages of codes 65, 71, 74 and 93 (bounded copy).
+// Records the file whose name prefixes the messages of codes 65, 71, 74 and 93 (the whole path).
 void setErrorFileName(const char* path);
 void setNotice(int notice);
 // Sets the text said after the pending error's message (see ErrorState::detail).

@@ -233,11 +233,11 @@ void getBlockParas(ParaNode*& first, ParaNode*& last) {
 namespace {
 
 void saveBlockAsFile() {
-    std::array<char, 256> buffer{};
-    if (promptInput("블록을 저장할 파일이름은?"_jh, kEditFileWrite, kFileNameCells, buffer.data(), 0, 0,
-                    kSaveBlockHelpTopic) != kKeyEscape &&
-        buffer[0] != '\0')
-        saveDocFile(buffer.data(), kSaveBlock, kFileKindDocV300, true, false);
+    std::string name;
+    if (promptFileName("블록을 저장할 파일이름은?"_jh, kEditFileWrite, kFileNameCells, name, 0, 0,
+                       kSaveBlockHelpTopic) != kKeyEscape &&
+        !name.empty())
+        saveDocFile(name.c_str(), kSaveBlock, kFileKindDocV300, true, false);
     g_fileSysState.fileListChanged = true;
 }
 

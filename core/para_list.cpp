@@ -87,8 +87,7 @@ void unlinkParaLinks(ParaNode* head, ParaNode* node, bool keepBlockMarks) {
 // The untitled name of the current window: number 2 when the other window holds the untitled
 // name with number 1, else 1.
 void nameUntitledDoc() {
-    std::string name = makeNonameName();
-    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", name.c_str());
+    curDocSlot().fileName = makeNonameName();
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "core/start_options.h"
 
-#include "core/code_conv.h"
 #include "core/page_records.h"
 #include "core/program_info.h"
+#include "storage/file_system.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <vector>
 
 namespace qel {
 
@@ -28,15 +28,17 @@ int clampPageLimit(const char* text) {
 
 int parseOptions(int argc, char** argv, StartOptions& out) {
     out = StartOptions{};
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-b") == 0 || std::strcmp(argv[i], "--b") == 0)
+    std::vector<std::string> args(argv, argv + argc);
+    for (int i = 1; i < argc; ++i) {
+        if (args[i] == "-b" || args[i] == "--b")
             out.readXSettings = false;
-    for (int i = 1; i < argc; ++i)
-        convExtStr(argv[i], kExtCodeKs, kExtCodeJohab);
+        // Arguments come in the system's code for names; the program holds them in Johab.
+        convFileNameForShow(args[i]);
+    }
 
     int nameIndex = 0;
     for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
+        const char* arg = args[i].c_str();
         if (arg[0] != '-') {
             nameIndex = i;
             continue;
@@ -47,7 +49,7 @@ int parseOptions(int argc, char** argv, StartOptions& out) {
         auto value = [&](std::string& target) {
             if (i + 1 >= argc)
                 return false;
-            target = argv[++i];
+            target = args[++i];
             return true;
         };
         if (doubleDash) {
@@ -129,6 +131,8 @@ int parseOptions(int argc, char** argv, StartOptions& out) {
             break;
         }
     }
+    if (nameIndex > 0)
+        out.docName = args[nameIndex];
     return nameIndex;
 }
 

@@ -29,6 +29,7 @@ struct StartOptions {
     std::string displayName;      // -d
     std::string geometry;         // -g
     bool readXSettings = true;    // false when an argument is exactly "-b" or "--b"
+    std::string docName;          // the document named on the command line; empty: none
 };
 
 extern StartOptions g_startOptions;
@@ -38,8 +39,9 @@ void resetStartOptions();
 inline constexpr int kShowUsage = -1;
 
 // Reads the options into `out` (which starts from the defaults). Returns the index of the last
-// argument that is not an option (the document name; 0 when none), or kShowUsage for -?, -h and an
-// option that lacks its value. Arguments are converted from KS C 5601 to Johab in place first.
+// argument that is not an option (the document name, also kept in `out`; 0 when none), or
+// kShowUsage for -?, -h and an option that lacks its value. Every value is taken in the program's
+// code for names: converted from the system's (see convFileNameForShow). argv is left as it is.
 int parseOptions(int argc, char** argv, StartOptions& out);
 
 // The banner line, an empty line and the option summary, each line ending in '\n'.

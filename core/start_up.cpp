@@ -75,10 +75,8 @@ constexpr int kLogoPauseMs = 1000;
 constexpr int kStartupMacroSlot = 10;
 
 std::string currentDirectory() {
-    std::string dir(4096, '\0');
-    if (!getcwd(dir.data(), dir.size()))
-        return {};
-    dir.resize(dir.find('\0'));
+    std::string dir;
+    getCwdForShow(dir);
     return dir;
 }
 
@@ -313,9 +311,14 @@ void initDefaultStyles(const char* styleFile) {
 
 int startUp(int argc, char** argv) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    g_fileSysState.diskNameCode = diskNameCodeOfLocale();
     int nameIndex = parseOptions(argc, argv, g_startOptions);
     if (nameIndex == kShowUsage)
         printUsage();
+    // The document is named as the user's working directory saw it, whatever directory start-up
+    // enters later.
+    if (nameIndex > 0)
+        makeFullPath(g_startOptions.docName);
     const StartOptions& options = g_startOptions;
     bool plainStart =
         nameIndex == 0 && options.restrictedMode == kRestrictNone && options.batchPrintLevel == 0 && !options.quickLoad;
@@ -363,7 +366,7 @@ int startUp(int argc, char** argv) {
     loadFileHistory();
     loadQuickJumpList();
     if (nameIndex > 0)
-        enterDocDir(argv[nameIndex]);
+        enterDocDir(options.docName.c_str());
     enterSettingsDir();
     std::string current;
     getCurDir("", current);
@@ -372,26 +375,25 @@ int startUp(int argc, char** argv) {
 }
 
 bool openNamedFile(const char* name, bool mustExist) {
-    std::string field(name, 0, 255);
+    std::string field(name);
     if (!checkPathInput(field, kPathInputOpen)) {
         setError(kErrBadFileName);
         return false;
     }
-    // start-up already entered the directory part
-    std::size_t slash = field.rfind('/');
-    std::string base = slash == std::string::npos ? field : field.substr(slash + 1);
     if (mustExist) {
-        std::string lower = base;
-        std::string upper = base;
+        const std::size_t slash = field.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string() : field.substr(0, slash + 1);
+        std::string lower = slash == std::string::npos ? field : field.substr(slash + 1);
+        std::string upper = lower;
         lowerFileName(lower);
         upperFileName(upper);
-        if (!fileExists(base) && !fileExists(lower) && !fileExists(upper)) {
+        if (!fileExists(field) && !fileExists(dir + lower) && !fileExists(dir + upper)) {
             setErrorFileName(field.c_str());
             setError(kErrFileMissing);
             return false;
         }
     }
-    return openDocCmd(base.c_str());
+    return openDocCmd(field.c_str());
 }
 
 void runStartupMacro() {
@@ -419,7 +421,7 @@ int runProgram(int argc, char** argv) {
     bool opened = true;
     const bool batch = g_startOptions.batchPrintLevel > 0;
     if (!recovered && nameIndex > 0)
-        opened = openNamedFile(argv[nameIndex], batch);
+        opened = openNamedFile(g_startOptions.docName.c_str(), batch);
     else if (!recovered && g_startOptions.quickLoad)
         offerRecentFiles();
 

@@ -131,6 +131,8 @@ char32_t hangulToUnicode(TextCode code) {
     return kReplacementChar;
 }
 
+} // namespace
+
 void appendUtf8(std::string& out, char32_t ch) {
     if (ch < 0x80) {
         out += static_cast<char>(ch);
@@ -149,8 +151,6 @@ void appendUtf8(std::string& out, char32_t ch) {
     }
 }
 
-// Decodes the UTF-8 sequence at text[i]; advances i past it. A malformed sequence (bad lead byte,
-// missing continuation, overlong form, surrogate, beyond U+10FFFF) gives 0 and advances by one byte.
 char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     auto byteAt = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byteAt(i);
@@ -197,8 +197,6 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     i += length;
     return ch;
 }
-
-} // namespace
 
 char32_t textCodeToUnicode(TextCode code) {
     if (isHangulCode(code))

@@ -25,6 +25,12 @@ char32_t textCodeToUnicode(TextCode code);
 // the KS X 1001 code, the Latin letter by value, the special symbol, the system's symbol page.
 TextCode unicodeToTextCode(char32_t ch);
 
+// Appends the UTF-8 form of a character.
+void appendUtf8(std::string& out, char32_t ch);
+// Decodes the UTF-8 sequence at text[i] and advances i past it. A malformed sequence (bad lead byte,
+// missing continuation, overlong form, surrogate, beyond U+10FFFF) gives 0 and advances by one byte.
+char32_t decodeUtf8(std::string_view text, std::size_t& i);
+
 // UTF-8 of `count` codes, U+FFFD for every code without a character. Control codes are not skipped:
 // callers that hold document text take them out first.
 std::string textToUtf8(const TextCode* text, std::size_t count);

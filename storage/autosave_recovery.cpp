@@ -133,8 +133,6 @@ bool offerAutosaveRecovery() {
             markHistoryEntry(name, kHistoryClosed);
             continue;
         }
-        if (name.size() >= kDocFileNameSize)
-            continue;
         if (restored == 1) {
             g_docWindows.winCount = 2;
             g_docWindows.curWin = 1 - g_docWindows.curWin;
@@ -142,8 +140,7 @@ bool offerAutosaveRecovery() {
         if (!recoverDocFile(name))
             continue;
         DocSlot& slot = curDocSlot();
-        slot.fileName.fill(0);
-        std::memcpy(slot.fileName.data(), name.data(), name.size());
+        slot.fileName = name;
         curDocFileKind() = DocFileKind{};
         setDocModified(kDocModified);
         redrawStatusLine();

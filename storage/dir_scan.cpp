@@ -49,7 +49,7 @@ int scanDirFirst(std::string_view pattern, unsigned attrMask, FindRec& rec) {
 
     while (const dirent* entry = readdir(stream)) {
         std::string_view name = entry->d_name;
-        if (name == "." || name == ".." || name.size() > kFindNameMax)
+        if (name == "." || name == "..")
             continue;
         struct stat info {};
         if (lstat((prefix + std::string(name)).c_str(), &info) != 0)

@@ -12,8 +12,6 @@ namespace qel {
 
 inline constexpr uint8_t kAttrFile = 0;
 inline constexpr uint8_t kAttrDir = 0x10;
-// A listing entry holds names of at most this many bytes; longer names are left out of listings.
-inline constexpr std::size_t kFindNameMax = 127;
 
 struct FindEntry {
     uint8_t attrib = kAttrFile;

@@ -80,13 +80,8 @@ void setSummaryTitle(DocSummary& summary, const std::string& title) {
     bytesToWstr(title.c_str(), line.data(), kSummaryLineUnits);
 }
 
-bool setWinFileName(const std::string& name) {
-    if (name.size() >= kDocFileNameSize)
-        return setError(kErrBadFileName), false;
-    DocSlot& slot = curDocSlot();
-    slot.fileName.fill(0);
-    std::memcpy(slot.fileName.data(), name.data(), name.size());
-    return true;
+void setWinFileName(const std::string& name) {
+    curDocSlot().fileName = name;
 }
 
 std::string withExt(const std::string& name, const char* ext) {
@@ -117,8 +112,7 @@ bool openInWindow(const std::string& chosen, bool isNew, int loadFlags) {
     makeFullPath(full);
     if (hasAnyExt(chosen, {".asv"}))
         full = makeNonameName();
-    if (!setWinFileName(full))
-        return false;
+    setWinFileName(full);
     DocFileKind kind = g_docCmdState.loadedKind;
     if (kind.kind == kDocKindNative && !curDocSlot().foreignExt.empty())
         kind.kind = kDocKindConverted;
@@ -136,8 +130,15 @@ bool openDocWith(const char* name, bool caseVariants, int loadFlags) {
         std::string lower = given;
         std::string upper = given;
         if (caseVariants) {
-            lowerFileName(lower);
-            upperFileName(upper);
+            // Only the name itself varies: the directories are named as given.
+            PathParts parts;
+            splitPathRaw(given, parts);
+            std::string lowerName = parts.name + parts.ext;
+            std::string upperName = lowerName;
+            lowerFileName(lowerName);
+            upperFileName(upperName);
+            lower = parts.dir + lowerName;
+            upper = parts.dir + upperName;
         }
         if (fileExists(upper))
             chosen = upper;
@@ -165,16 +166,15 @@ bool askTextSaveName(std::string& name, int& codeSet) {
     codeSet = chosen;
     if (codeSet == kExtCodeTwoByte)
         name = withExt(name, ".2b");
-    std::array<char, kFieldBufferSize> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%s", name.c_str());
     const std::string keptDir = g_curDirState.curDirStr;
-    const int key = promptInput("어떤 이름으로 저장할까요?"_jh, kEditFileWrite, kTextNameCells, buffer.data(), 0, 0,
-                                codeSet == kExtCodeTwoByte ? kTwoByteNameHelpTopic : kTextNameHelpTopic);
+    std::string answer = name;
+    const int key = promptFileName("어떤 이름으로 저장할까요?"_jh, kEditFileWrite, kTextNameCells, answer, 0, 0,
+                                   codeSet == kExtCodeTwoByte ? kTwoByteNameHelpTopic : kTextNameHelpTopic);
     if (!keptDir.empty())
         setCurDir("", keptDir);
     if (key == 27)
         return false;
-    name = buffer.data();
+    name = answer;
     return true;
 }
 
@@ -248,8 +248,7 @@ bool loadDocDirect(const char* name, int mode) {
         return false;
     std::string full = name;
     makeFullPath(full);
-    if (!setWinFileName(full))
-        return false;
+    setWinFileName(full);
     curDocFileKind() = g_docCmdState.loadedKind;
     redrawStatusLine();
     setDocModified(kDocSaved);
@@ -284,7 +283,7 @@ bool confirmSaveDoc() {
     DocSlot& slot = curDocSlot();
     if (slot.modified == kDocSaved)
         return true;
-    const std::string name = slot.fileName.data();
+    const std::string name = slot.fileName;
     const int answer = askFileQuestion(name, "를 저장할까요?"_jh, 0);
     if (answer < 0)
         return false;
@@ -313,7 +312,7 @@ bool saveDocCmd(int how) {
     SaveRecord record;
     if (!saveAsCmd(how, false, &record))
         return false;
-    const std::string name = curDocSlot().fileName.data();
+    const std::string name = curDocSlot().fileName;
     removeAsvCopy(name.c_str());
     markHistoryEntry(name, kHistoryClosed);
     kind.lastSaveText = !isNativeFormat(record.format);
@@ -328,7 +327,7 @@ bool saveDocCmd(int how) {
 bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
     DocSlot& slot = curDocSlot();
     const DocFileKind kind = curDocFileKind();
-    std::string name = slot.fileName.data();
+    std::string name = slot.fileName;
     int format = kSaveFmtNative;
     int codeSet = kind.codeSet;
     bool ask = false;
@@ -397,12 +396,10 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
     }
     if (name.empty())
         return setError(kErrBadFileName), false;
-    if (secondCopy && name == slot.fileName.data())
+    if (secondCopy && name == slot.fileName)
         return setError(kErrFileExists), false;
 
     makeFullPath(name);
-    if (mode == kSaveDoc && name.size() >= kDocFileNameSize)
-        return setError(kErrBadFileName), false;
     const int saved = mode == kSaveText ? writeTextSave(name, format, codeSet, ask)
                                         : saveDocFile(name.c_str(), mode, sigKind, ask, secondCopy);
     if (!saved)
@@ -440,7 +437,7 @@ bool saveStyleFileCmd() {
     DocSlot& slot = curDocSlot();
     const auto keptTitle = slot.summary.lines[kSummaryTitle];
     slot.summary.lines[kSummaryTitle].fill(0);
-    std::string name = withExt(slot.fileName.data(), ".sty");
+    std::string name = withExt(slot.fileName, ".sty");
     std::string title;
     bool saved = false;
     if (askFileNameForm("스타일 저장"_jh, name, title, kStyleSaveHelpTopic) != 27) {
@@ -455,9 +452,13 @@ bool saveStyleFileCmd() {
 int askFileNameForm(const char* title, std::string& name, std::string& docTitle, int helpTopic) {
     const std::string boxTitle = std::string(title) + "  (~F10, @Q)";
     for (;;) {
-        std::array<char, kFieldBufferSize> nameText{};
+        // The name field scrolls over a whole path; a name longer than any path is refused
+        // rather than cut.
+        if (name.size() > static_cast<std::size_t>(kEditPathCells))
+            return setError(kErrBadFileName), 27;
+        std::vector<char> nameText(kEditPathCells + 1, 0);
         std::array<char, kFieldBufferSize> titleText{};
-        std::snprintf(nameText.data(), nameText.size(), "%s", name.c_str());
+        std::copy(name.begin(), name.end(), nameText.begin());
         std::snprintf(titleText.data(), titleText.size(), "%.*s", static_cast<int>(kFileTitleSize), docTitle.c_str());
         std::array<FormField, 2> fields{};
         fields[0] = {

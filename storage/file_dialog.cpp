@@ -218,7 +218,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 // The answer of a rename or copy prompt with the source's missing parts; empty when the answer
-// does nothing (Esc, a blank in it, or the source itself).
+// does nothing (Esc, nothing typed, or the source itself).
 std::string askTarget(const char* prompt, int helpTopic, const std::string& remembered, const std::string& source) {
     PathParts from;
     splitPath(source, from);
@@ -228,12 +228,9 @@ std::string askTarget(const char* prompt, int helpTopic, const std::string& reme
         splitPath(remembered, target);
         proposal = mergePath(target.drive, target.dir, from.name, from.ext);
     }
-    std::array<char, kFieldBufferSize> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%s", proposal.c_str());
-    if (promptInput(prompt, kEditFileOpen, kTargetCells, buffer.data(), 0, 0, helpTopic) == 27)
-        return {};
-    const std::string answer = buffer.data();
-    if (answer.find(' ') != std::string::npos)
+    std::string answer = proposal;
+    if (promptFileName(prompt, kEditFileOpen, kTargetCells, answer, 0, 0, helpTopic) == 27 ||
+        answer.find_first_not_of(' ') == std::string::npos)
         return {};
     PathParts parts;
     const int flags = splitPathRaw(answer, parts);
@@ -533,10 +530,9 @@ int runFileDlg(int x, int y, const char* prompt, std::string& name, std::string&
                     reread = true;
                     break;
                 case kMenuAltO: {
-                    std::array<char, kFieldBufferSize> buffer{};
-                    std::snprintf(buffer.data(), buffer.size(), "%s", name.c_str());
-                    if (promptInput(prompt, kEditFileOpen, kNameEntryCells, buffer.data(), 0, 0, helpTopic) != 27) {
-                        name = buffer.data();
+                    std::string typedName = name;
+                    if (promptFileName(prompt, kEditFileOpen, kNameEntryCells, typedName, 0, 0, helpTopic) != 27) {
+                        name = typedName;
                         typed = true;
                         nameEntry = true;
                     }

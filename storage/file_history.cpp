@@ -119,14 +119,18 @@ namespace {
 bool writeHistoryFile() {
     FileHistory& h = g_fileHistory;
     std::vector<uint8_t> image(kImageSize);
-    const auto count = static_cast<uint32_t>(h.count);
+    // A name the field cannot hold whole is left out: cut, it would name another file.
+    uint32_t count = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(h.count); ++i) {
+        if (h.names[i].size() >= kHistoryNameSize)
+            continue;
+        putField(image, kNamesOffset + count * kHistoryNameSize, kHistoryNameSize, h.names[i]);
+        putField(image, kTitlesOffset + count * kHistoryTitleSize, kHistoryTitleSize, h.titles[i]);
+        image[kMarksOffset + count] = h.marks[i];
+        ++count;
+    }
     for (std::size_t k = 0; k < 4; ++k)
         image[kCountOffset + k] = static_cast<uint8_t>(count >> (8 * k));
-    for (std::size_t i = 0; i < count; ++i) {
-        putField(image, kNamesOffset + i * kHistoryNameSize, kHistoryNameSize, h.names[i]);
-        putField(image, kTitlesOffset + i * kHistoryTitleSize, kHistoryTitleSize, h.titles[i]);
-        image[kMarksOffset + i] = h.marks[i];
-    }
     if (!saveTypedFile(installDir(kDirUser), kHistoryFileName, kFileKindHistory, image))
         return false;
     h.changed = false;
@@ -165,7 +169,12 @@ void addToHistory(std::string_view name, int mark) {
         h.titles[to] = std::move(h.titles[to - 1]);
         h.marks[to] = h.marks[to - 1];
     }
-    h.names[0] = cutBytes(std::string(name), kHistoryNameSize - 1);
+    h.names[0] = std::string(name);
+    // One notice is pending at a time; an earlier one (a read-only file) goes first.
+    if (name.size() >= kHistoryNameSize && h.toldLongName != name && g_errorState.notice == kNoticeNone) {
+        h.toldLongName = std::string(name);
+        setNotice(kNoticeLongPathNotKept);
+    }
     h.titles[0] = cutBytes(curDocTitle(), kTitleBytes);
     h.marks[0] = static_cast<uint8_t>(mark);
     setPseudoEntry(h.count - 1);

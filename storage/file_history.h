@@ -22,10 +22,12 @@ enum HistoryMark : uint8_t {
 
 struct FileHistory {
     int count = 1; // 1..10; the last entry is the pseudo-entry
+    // Whole paths. One too long for the file's field is listed here but left out of the file.
     std::array<std::string, kHistoryEntries> names;
     std::array<std::string, kHistoryEntries> titles;
     std::array<uint8_t, kHistoryEntries> marks{};
     bool changed = false;
+    std::string toldLongName; // the last name too long for the file the user was told about
 };
 
 extern FileHistory g_fileHistory;
@@ -39,7 +41,8 @@ bool loadFileHistory();
 // caller had it, written or not.
 bool saveFileHistory();
 // Puts the name at the top with the current window's document title and the mark; an entry of
-// that name moves up, else the oldest file drops out when the list is full.
+// that name moves up, else the oldest file drops out when the list is full. A name too long for
+// the file raises a notice, once for the same name.
 void addToHistory(std::string_view name, int mark);
 // Gives the entry of that name the mark.
 void markHistoryEntry(std::string_view name, int mark);

@@ -1,8 +1,6 @@
 #include "storage/file_system.h"
 
-#include "core/code_conv.h"
 #include "core/error_state.h"
-#include "core/hangul_fields.h"
 #include "core/johab_literal.h"
 #include "storage/byte_text.h"
 #include "storage/errno_map.h"
@@ -14,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -32,9 +31,6 @@ void resetFileSysState() {
 
 namespace {
 
-// KS C 5601 lacks the one archaic syllable the program supports, so file names carry it in a
-// place of the user-defined row.
-constexpr uint16_t kArchaicKsCode = 0xC9F8;
 // The longest component the file system takes.
 constexpr std::size_t kComponentMax = NAME_MAX;
 constexpr std::size_t kCopyChunk = 32768;
@@ -47,23 +43,18 @@ unsigned byteAt(std::string_view text, std::size_t i) {
     return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
 }
 
-// Second byte of a two-byte character inside a file name.
+// Second byte of a two-byte character inside a file name. Johab trail bytes include '\\', which
+// is then part of the character, as splitPath reads it.
 bool isNamePartner(unsigned byte) {
-    return byte > 0x20 && byte != '\\' && byte != ':' && byte != '.' && byte != '/';
+    return byte > 0x20 && byte != ':' && byte != '.' && byte != '/';
 }
 
-// Second byte of a two-byte character in a name read back for display.
-bool isShowPartner(unsigned byte) {
-    return byte > 0x20 && byte != '.' && byte != '<' && byte != '>' && byte != '/';
-}
-
-// KS C 5601 form of a Johab syllable in a file name; 0 when KS C 5601 has none.
-uint16_t johabNameCharToKs(uint16_t code) {
-    if (code == hangul::kArchaicSyllable)
-        return kArchaicKsCode;
-    if (!isKsSyllable(code))
-        return 0;
-    return ksSyllCode(findKsSyllIdx(code));
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
 }
 
 bool failName() {
@@ -113,48 +104,33 @@ void cutText(std::string& text, std::size_t limit) {
 
 bool normFilePath(std::string_view name, std::string& out, std::size_t limit) {
     out.clear();
-    if (name.size() >= kNameWorkSize)
-        return failName();
-    std::string work(name);
+    std::string work(trimBlanks(name));
     expandTilde(work);
-    if (work.size() >= kNameWorkSize)
-        return failName();
 
     const uint8_t mode = g_fileSysState.hangulNameMode;
-    const bool twoByteNames = mode == kHangulNamesConvert || mode == kHangulNamesValidate;
-    std::size_t blanks = 0;
+    const auto diskCode = static_cast<DiskNameCode>(g_fileSysState.diskNameCode);
+    std::string disk;
     std::size_t componentLength = 0;
     for (std::size_t i = 0; i < work.size(); ++i) {
         unsigned c = byteAt(work, i);
-        if (twoByteNames && (c & 0x80)) {
+        if (mode != kHangulNamesOff && (c & 0x80)) {
             unsigned partner = byteAt(work, i + 1);
             if (!isNamePartner(partner))
                 continue; // a lone lead byte is dropped
-            if (blanks)
+            disk.clear();
+            if (!appendDiskNameChar(c, partner, diskCode, disk))
                 return failName();
-            uint16_t code = static_cast<uint16_t>(c << 8 | partner);
-            if (mode == kHangulNamesConvert) {
-                code = johabNameCharToKs(code);
-                if (code == 0)
-                    return failName();
-            } else if (!isHangulSyllable(code)) {
+            componentLength += disk.size();
+            if (componentLength > kComponentMax)
                 return failName();
-            }
-            if (componentLength + 2 > kComponentMax)
-                return failName();
-            out += static_cast<char>(code >> 8);
-            out += static_cast<char>(code & 0xFF);
-            componentLength += 2;
+            if (mode == kHangulNamesConvert)
+                out += disk;
+            else
+                out.append(work, i, 2);
             ++i;
             continue;
         }
         if (c < 0x20)
-            return failName();
-        if (c == ' ') {
-            ++blanks;
-            continue;
-        }
-        if (blanks)
             return failName();
         if (c == '/' || c == ':' || c == '\\') {
             componentLength = 0;
@@ -174,21 +150,7 @@ bool normFilePath(std::string_view name, std::string& out, std::size_t limit) {
 void convFileNameForShow(std::string& name) {
     if (g_fileSysState.hangulNameMode != kHangulNamesConvert)
         return;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        unsigned c = byteAt(name, i);
-        if (!(c & 0x80))
-            continue;
-        unsigned partner = byteAt(name, i + 1);
-        if (!isShowPartner(partner))
-            continue;
-        uint16_t code = static_cast<uint16_t>(c << 8 | partner);
-        uint16_t johab = code == kArchaicKsCode ? hangul::kArchaicSyllable : ksToJohab(code);
-        if (johab != 0x2020) {
-            name[i] = static_cast<char>(johab >> 8);
-            name[i + 1] = static_cast<char>(johab & 0xFF);
-        }
-        ++i;
-    }
+    name = diskNameToJohab(name, static_cast<DiskNameCode>(g_fileSysState.diskNameCode));
 }
 
 int openFile(std::string_view name, int flags) {
@@ -293,7 +255,14 @@ bool fileExistsInDir(std::string_view name, int dir) {
 
 int askFileQuestion(std::string_view path, std::string_view question, int defaultItem) {
     constexpr std::size_t kQuestionLineMax = 79;
-    std::string line = getFileNameExt(path, true) + std::string(question);
+    // A name too long for the line gives up its end, never the question.
+    std::string name = getFileNameExt(path, true);
+    const std::size_t room = kQuestionLineMax > question.size() ? kQuestionLineMax - question.size() : 0;
+    if (name.size() > room) {
+        cutText(name, room >= 3 ? room - 3 : 0);
+        name += "...";
+    }
+    std::string line = name + std::string(question);
     cutText(line, kQuestionLineMax);
     return askYesNoHook(line, defaultItem);
 }
@@ -474,9 +443,17 @@ void upperFileName(std::string& name) {
     changeFileNameCase(name, [](std::string& text) -> std::string& { return upperStr(text); });
 }
 
-std::string getHomeDir() {
+std::string getHomeDirOnDisk() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
     const passwd* entry = getpwuid(getuid());
     return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+std::string getHomeDir() {
+    std::string home = getHomeDirOnDisk();
+    convFileNameForShow(home);
+    return home;
 }
 
 bool expandTilde(std::string& path) {
@@ -492,10 +469,15 @@ bool expandTilde(std::string& path) {
         path = home + "/" + rest;
         return true;
     }
-    const passwd* entry = getpwnam(user.c_str());
+    std::string diskUser;
+    if (!normFilePath(user, diskUser))
+        return false;
+    const passwd* entry = getpwnam(diskUser.c_str());
     if (!entry || !entry->pw_dir)
         return false;
-    path = std::string(entry->pw_dir) + (slash == std::string::npos ? std::string() : path.substr(slash));
+    std::string home = entry->pw_dir;
+    convFileNameForShow(home);
+    path = home + (slash == std::string::npos ? std::string() : path.substr(slash));
     return true;
 }
 
@@ -606,7 +588,7 @@ bool checkPathInput(std::string& field, int kind) {
         uint8_t mode = g_fileSysState.hangulNameMode;
         g_fileSysState.hangulNameMode = kHangulNamesValidate;
         std::string normalised;
-        bool ok = normFilePath(field, normalised, kNameWorkSize);
+        bool ok = normFilePath(field, normalised);
         g_fileSysState.hangulNameMode = mode;
         if (!ok)
             return false;

@@ -1,11 +1,13 @@
 // The file-system layer: every file and directory operation of the program goes through it.
-// Names are normalised first ('~' expanded, Hangul converted from the program's Johab code to
-// KS C 5601 on disk, blanks and control characters policed); failures set the program-wide error
-// code from errno; names read back from the disk are converted to Johab for display.
+// Names are normalised first ('~' expanded, blanks around the name dropped, control characters
+// refused, the program's Johab converted to the locale's code on disk); failures set the
+// program-wide error code from errno; names read back from the disk are converted to Johab.
 #pragma once
 
 #include "storage/dir_scan.h"
+#include "storage/disk_names.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -18,12 +20,14 @@ namespace qel {
 // How two-byte Hangul characters in file names are handled.
 enum HangulNameMode : uint8_t {
     kHangulNamesOff = 0,      // every byte is a character of its own
-    kHangulNamesConvert = 1,  // Johab inside, KS C 5601 on disk
-    kHangulNamesValidate = 2, // Johab on both sides, only validated
+    kHangulNamesConvert = 1,  // Johab inside, the disk code (DiskNameCode) on disk
+    kHangulNamesValidate = 2, // Johab on both sides, only checked to have a disk form
 };
 
 struct FileSysState {
     uint8_t hangulNameMode = kHangulNamesConvert; // as start-up leaves it
+    // The code of names on disk, DiskNameCode; start-up takes it from the locale.
+    uint8_t diskNameCode = kDiskNamesUtf8;
     // Raised by every operation that creates, copies, renames or deletes files; file lists
     // shown to the user are read again while it is set.
     bool fileListChanged = false;
@@ -32,16 +36,18 @@ struct FileSysState {
 extern FileSysState g_fileSysState;
 void resetFileSysState();
 
-// Longest normalised paths, terminator included: the name-and-status wrappers use the short
-// limit, the openers, creators and directory scans the long one. Longer paths fail with 92.
-inline constexpr std::size_t kShortPathSize = 100;
-inline constexpr std::size_t kLongPathSize = 120;
-inline constexpr std::size_t kNameWorkSize = 256;
+// Longest normalised path, terminator included: the system's own limit. Longer paths fail
+// with 92. Every wrapper takes the same limit under either name.
+inline constexpr std::size_t kPathSize = PATH_MAX;
+inline constexpr std::size_t kShortPathSize = kPathSize;
+inline constexpr std::size_t kLongPathSize = kPathSize;
 
-// The file-system form of a name, or false with error 92 (control character, blank followed by
-// more text, unconvertible or invalid Hangul, a result longer than `limit` - 1 bytes).
-bool normFilePath(std::string_view name, std::string& out, std::size_t limit = kLongPathSize);
-// A name read from the disk made fit for display: KS C 5601 Hangul back to Johab (mode 1).
+// The file-system form of a name, or false with error 92 (a control character, a character
+// without a form in the disk code, a component longer than the system takes, a result longer
+// than `limit` - 1 bytes). Blanks inside a name are part of it; blanks around it are not.
+bool normFilePath(std::string_view name, std::string& out, std::size_t limit = kPathSize);
+// A name read from the system (a listing, the current directory, the command line) in the
+// program's form: the disk code converted to Johab (mode 1).
 void convFileNameForShow(std::string& name);
 
 // Wrappers: normalise, call, and on success set the error code to 0; a failing call sets it
@@ -107,7 +113,9 @@ int findNextFile(FindRec& rec);
 void lowerFileName(std::string& name);
 void upperFileName(std::string& name);
 
-// Home directory of the real user's password entry (HOME is not read).
+// The user's home directory: HOME when it is set and not empty, else the home directory of the
+// real user's password entry; as the system names it, and in the program's form.
+std::string getHomeDirOnDisk();
 std::string getHomeDir();
 // "~/rest" and "~user/rest" to the home directory; true when it expanded.
 bool expandTilde(std::string& path);

@@ -1,11 +1,11 @@
 #include "storage/install_dirs.h"
 
+#include "storage/file_system.h"
 #include "storage/path_parts.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +32,6 @@ std::string installDirBesideProgram() {
     dir.erase(dir.find_last_of('/') + 1);
     dir += "qelx";
     return access((dir + "/sys/qel.cfg").c_str(), R_OK) == 0 ? dir : std::string();
-}
-
-std::string passwordHomeDir() {
-    const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
 bool isPrivateDir(const std::string& path) {
@@ -76,6 +71,11 @@ std::string privateTempDir(const std::string& base) {
     return sub + "/";
 }
 
+std::string showForm(std::string name) {
+    convFileNameForShow(name);
+    return name;
+}
+
 } // namespace
 
 void resetDirTable() {
@@ -107,7 +107,7 @@ void initInstallDirs() {
     else if (const char* home = envValue("QELHOMEDIR"))
         user = home;
     else
-        user = passwordHomeDir() + "/.qel";
+        user = getHomeDirOnDisk() + "/.qel";
     // The user directory holds settings, dictionaries and, by default, the temporary files: it
     // is made private when the program creates it.
     if (access(user.c_str(), R_OK | W_OK | X_OK) != 0)
@@ -123,15 +123,19 @@ void initInstallDirs() {
     table.dirs[kDirTemp] = privateTempDir(temp);
 
     if (const char* value = envValue("QELIMGDIR"))
-        table.imageDir = value;
+        table.imageDir = showForm(value);
     else if (const char* path = envValue("QELIMAGEPATH"))
-        table.imageDir = path;
+        table.imageDir = showForm(path);
     else
         table.imageDir = g_dirTable.imageDir;
     if (!table.imageDir.empty())
         addDirSlash(table.imageDir);
 
     table.manualPath = base + "manual";
+    // The rest of the program names files in its own code, the directories included.
+    for (std::string& dir : table.dirs)
+        convFileNameForShow(dir);
+    convFileNameForShow(table.manualPath);
     g_dirTable = table;
 }
 

@@ -31,9 +31,9 @@ void resetDirTable();
 // Fills the table from QELDIR (unset: the directory "qelx" beside the program when it holds
 // "sys/qel.cfg", else "/usr/qelx"), QELSYSDIR, QELFONTDIR, QELDICDIR, QELDRVDIR,
 // QELUSERDIR, QELHOMEDIR, QELTMPDIR, QELIMGDIR and QELIMAGEPATH. The user directory defaults to
-// the home directory of the user's password entry followed by "/.qel" (HOME is not read) and is
-// created, private, when missing. The temporary directory is the configured one when it is a
-// directory of this user that nobody else may enter; otherwise a private subdirectory
+// the home directory (HOME, else the user's password entry) followed by "/.qel" and is created,
+// private, when missing. The directories are held in the program's code for file names. The temporary directory is the
+// configured one when it is a directory of this user that nobody else may enter; otherwise a private subdirectory
 // "qel-<uid>/" of it. Never fails; calling it again recomputes the same values.
 void initInstallDirs();
 

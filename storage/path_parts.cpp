@@ -8,7 +8,6 @@ namespace qel {
 
 namespace {
 
-constexpr std::size_t kSplitLimit = 1024;
 // The pattern test gives up when this many pattern places are alive at once.
 constexpr std::size_t kMaxPatternPlaces = 79;
 // A name's extension takes part in pattern tests with at most this many bytes, its '.' included.
@@ -30,10 +29,7 @@ std::string_view trimBlanks(std::string_view text) {
 
 int splitPathRaw(std::string_view path, PathParts& parts) {
     parts = PathParts{};
-    path = trimBlanks(path);
-    if (path.size() > kSplitLimit)
-        path = path.substr(0, kSplitLimit);
-    std::string text(path);
+    std::string text(trimBlanks(path));
     if (text == "~")
         text = "~/";
 
@@ -74,11 +70,7 @@ int splitPathRaw(std::string_view path, PathParts& parts) {
 }
 
 int splitPath(std::string_view path, PathParts& parts) {
-    std::string copy;
-    for (char c : path)
-        if (c != ' ')
-            copy += c;
-    return splitPathRaw(copy, parts) & ~kPathDir;
+    return splitPathRaw(path, parts) & ~kPathDir;
 }
 
 std::string mergePath(std::string_view, std::string_view dir, std::string_view name, std::string_view ext) {

@@ -25,9 +25,10 @@ enum PathFlag : int {
 };
 
 // Splits without changing anything but the blanks around the path; "~" alone counts as "~/".
-// The name and the extension are kept whole: short-name rules belong to patterns and display.
+// The name and the extension are kept whole, blanks inside them included: short-name rules
+// belong to patterns and display.
 int splitPathRaw(std::string_view path, PathParts& parts);
-// The same after removing every blank from the path; no directory flag in the result.
+// The same without the directory flag in the result.
 int splitPath(std::string_view path, PathParts& parts);
 
 // Directory, '/' when the directory does not end in one, name, '.' when the extension lacks it,

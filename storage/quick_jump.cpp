@@ -69,6 +69,12 @@ std::string cutTo(const std::string& text, std::size_t bytes) {
     return text.substr(0, at);
 }
 
+// The list file keeps a path in a field of its own size; a longer one, cut, would name another
+// directory, so its entry stays out of the file.
+bool fitsListFile(const QuickJumpEntry& entry) {
+    return entry.path.size() < kQuickJumpPathSize;
+}
+
 // One prompt on a copy of the text; false on Esc.
 bool promptText(const char* prompt, int mode, int cells, std::string& text, int x, int y, int helpTopic) {
     std::array<char, kFieldBufferSize> buffer{};
@@ -130,16 +136,22 @@ bool saveQuickJumpList() {
     if (!g_quickJump.changed)
         return false;
     std::vector<uint8_t> image(kQuickJumpListSize);
-    const auto count = static_cast<uint32_t>(g_quickJump.entries.size());
-    for (std::size_t k = 0; k < 4; ++k)
-        image[k] = static_cast<uint8_t>(count >> (8 * k));
+    uint32_t count = 0;
     for (std::size_t i = 0; i < g_quickJump.entries.size(); ++i) {
-        const QuickJumpEntry& entry = g_quickJump.entries[i];
-        const std::size_t at = 4 + i * kQuickJumpEntrySize;
+        QuickJumpEntry entry = g_quickJump.entries[i];
+        // Entry 0 is made again at every start; only its place matters.
+        if (i == 0 && !fitsListFile(entry))
+            entry.path.clear();
+        if (!fitsListFile(entry))
+            continue;
+        const std::size_t at = 4 + count * kQuickJumpEntrySize;
         putField(image, at, kQuickJumpNameSize, entry.name);
         putField(image, at + kQuickJumpNameSize, kQuickJumpPathSize, entry.path);
         putField(image, at + kQuickJumpNameSize + kQuickJumpPathSize, kQuickJumpExtSize, entry.ext);
+        ++count;
     }
+    for (std::size_t k = 0; k < 4; ++k)
+        image[k] = static_cast<uint8_t>(count >> (8 * k));
     if (!saveTypedFile(installDir(kDirUser), kQuickJumpFileName, kFileKindQuickList, image))
         return false;
     g_quickJump.changed = false;
@@ -168,9 +180,11 @@ bool editQuickJumpEntry(int x, int y, int index) {
     entry.name = cutTo(name, kQuickJumpNameSize - 1);
     g_quickJump.changed = true;
     std::string path = entry.path;
-    if (!promptText("빨리 가기 경로는?"_jh, kEditDir, kPathCells, path, x, y, kPathHelpTopic))
+    if (promptFileName("빨리 가기 경로는?"_jh, kEditDir, kPathCells, path, x, y, kPathHelpTopic) == 27)
         return false;
-    entry.path = cutTo(path, kQuickJumpPathSize - 1);
+    entry.path = path;
+    if (!fitsListFile(entry))
+        msgBox("경로가 길어서 이 항목은 빨리 가기 파일에 저장되지 않습니다."_jh, 27, 27, -1);
     if (entry.name.empty())
         entry.name = cutTo(entry.path, kNameCells);
     std::string ext = entry.ext;
@@ -186,7 +200,7 @@ bool insertQuickJumpEntry(int x, int y, int index, const std::string&, const std
         return false;
     index = std::clamp(index, 1, static_cast<int>(entries.size()));
     QuickJumpEntry entry;
-    entry.path = cutTo(dir, kQuickJumpPathSize - 1);
+    entry.path = dir;
     entries.insert(entries.begin() + index, entry);
     g_quickJump.changed = true;
     if (editQuickJumpEntry(x, y, index))

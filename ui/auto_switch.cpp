@@ -2,6 +2,7 @@
 
 #include "core/code_conv.h"
 #include "core/hangul_fields.h"
+#include "storage/file_system.h"
 #include "storage/install_dirs.h"
 #include "ui/graphics.h"
 #include "ui/input_method.h"
@@ -29,8 +30,7 @@ void setAutoSwitchHooks(const AutoSwitchHooks& hooks) {
 
 bool loadTrigramTable(std::string_view path, TrigramTable& table) {
     table = TrigramTable{};
-    std::string name(path);
-    FILE* file = std::fopen(name.c_str(), "rb");
+    FILE* file = openFileStream(path, "rb");
     if (!file)
         return false;
     std::vector<uint8_t> bytes;

@@ -78,7 +78,9 @@ std::string integerLabel(const FormField& field) {
 KeyCode editFormField(FormField& field, int fieldX, bool displayOnly, int helpTopic, bool& valid) {
     valid = true;
     if (!isIntegerField(field)) {
-        EditField edit{field.value, field.maximum, field.maximum,
+        const int mode = field.kind & kEditModeMask;
+        const bool fileName = mode >= kEditFileWrite && mode <= kEditDir;
+        EditField edit{field.value, fileName ? kEditPathCells : field.maximum, field.maximum,
                        (field.kind & ~kFormIntegerField & 0xFF7F) | (displayOnly ? kEditDisplayOnly : 0)};
         return editLine(edit, fieldX, field.y, helpTopic);
     }

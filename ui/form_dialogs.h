@@ -23,7 +23,9 @@ struct FormField {
     // high byte: number of lines - 1.
     int16_t kind = 0;
     int16_t minimum = 0;
-    int16_t maximum = 0;   // integer fields: the largest value; text fields: the length in cells
+    // Integer fields: the largest value; text fields: the length in cells. File-name fields show
+    // that many cells of a text of up to kEditPathCells bytes, which their buffer must hold.
+    int16_t maximum = 0;
     int16_t y = 0;         // pixels; runFieldFormBox sets it
     void* value = nullptr; // the text (bytes or TextCodes as the mode says), or an int16_t
     int16_t helpTopic = 0;

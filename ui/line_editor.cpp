@@ -20,6 +20,7 @@
 #include <array>
 #include <cstring>
 #include <sys/stat.h>
+#include <vector>
 
 namespace qel {
 
@@ -34,14 +35,24 @@ constexpr KeyCode kKeyAltH = 291;
 constexpr KeyCode kKeyAltQ = 272;
 constexpr KeyCode kKeyShiftF10 = 349;
 
-using Line = std::array<TextCode, kEditLineCodes>;
+using Line = std::vector<TextCode>;
+
+bool isFileMode(int mode) {
+    return mode >= kEditFileWrite && mode <= kEditDir;
+}
 
 class LineEdit {
 public:
     LineEdit(EditField& field, int x, int y, int helpTopic)
         : m_f(field), m_x(x), m_y(y), m_help(helpTopic), m_mode(field.flags & kEditModeMask),
           m_lineCount(std::clamp((field.flags >> kEditLinesShift) + 1, 1, kEditMaxLines)),
-          m_maximum(std::clamp(field.maximum, 0, kEditMaxCells)), m_width(std::max(field.width, 1)) {}
+          m_maximum(isFileMode(m_mode) ? std::max(field.maximum, 0) : std::clamp(field.maximum, 0, kEditMaxCells)),
+          m_width(std::max(field.width, 1)) {
+        // A working line holds every code the field may hold, and never less than the hooks'
+        // working line.
+        for (Line& line : m_lines)
+            line.assign(static_cast<std::size_t>(std::max(m_maximum + 1, kEditLineCodes)), 0);
+    }
 
     KeyCode run() {
         load();
@@ -62,13 +73,14 @@ public:
 
 private:
     bool wide() const { return m_mode == kEditWide; }
-    bool fileMode() const { return m_mode >= kEditFileWrite && m_mode <= kEditDir; }
+    bool fileMode() const { return isFileMode(m_mode); }
     bool rawKeys() const {
         if (m_mode == kEditNumeric)
             return true;
         return fileMode() && g_fileSysState.hangulNameMode == kHangulNamesOff;
     }
     int length(int line) const { return getWstrLen(m_lines[static_cast<std::size_t>(line)].data()); }
+    int lineRoom() const { return static_cast<int>(m_lines[0].size()); }
     Line& cur() { return m_lines[static_cast<std::size_t>(m_line)]; }
     int& first() { return m_first[static_cast<std::size_t>(m_line)]; }
 
@@ -95,13 +107,13 @@ private:
     void load() {
         for (int i = 0; i < m_lineCount; ++i) {
             Line& line = m_lines[static_cast<std::size_t>(i)];
-            line.fill(0);
+            std::fill(line.begin(), line.end(), 0);
             if (wide()) {
                 const TextCode* from = wideLine(i);
                 for (int k = 0; k < kEditMaxCells && from[k]; ++k)
                     line[static_cast<std::size_t>(k)] = from[k];
             } else {
-                bytesToWstr(byteLine(i), line.data(), kEditLineCodes);
+                bytesToWstr(byteLine(i), line.data(), lineRoom());
             }
         }
     }
@@ -192,7 +204,7 @@ private:
 
     bool insertCode(TextCode code) {
         const int len = length(m_line);
-        if (len >= kEditMaxCells || cellsBetween(m_line, 0, len) + getCharCells(code) > m_maximum)
+        if (len + 1 >= lineRoom() || cellsBetween(m_line, 0, len) + getCharCells(code) > m_maximum)
             return false;
         Line& line = cur();
         std::copy_backward(line.begin() + m_cursor, line.begin() + len, line.begin() + len + 1);
@@ -221,7 +233,7 @@ private:
 
     void takeCharacter(TextCode code, int state) {
         if (m_selected) {
-            cur().fill(0);
+            std::fill(cur().begin(), cur().end(), 0);
             m_cursor = 0;
             first() = 0;
             m_selected = false;
@@ -258,24 +270,36 @@ private:
         std::string dir;
         if (!chooser(dir))
             return;
-        char bytes[2 * kEditLineCodes];
-        wstrToBytes(cur().data(), bytes, sizeof bytes);
         PathParts parts;
-        splitPath(bytes, parts);
+        splitPath(lineBytes(), parts);
         const std::string joined = mergePath("", dir, parts.name, parts.ext);
-        cur().fill(0);
-        bytesToWstr(joined.c_str(), cur().data(), kEditLineCodes);
+        if (static_cast<int>(joined.size()) > m_maximum) {
+            setError(kErrBadFileName);
+            return;
+        }
+        setLineBytes(joined);
         m_cursor = length(m_line);
         first() = 0;
         keepCursorInView();
         m_selected = true;
     }
 
-    // Checks a file-name field before it is accepted; false keeps the user editing.
+    // The current line as a byte text, and a byte text put in its place.
+    std::string lineBytes() const {
+        const Line& line = m_lines[static_cast<std::size_t>(m_line)];
+        std::vector<char> bytes(2 * line.size() + 1);
+        wstrToBytes(line.data(), bytes.data(), static_cast<int>(bytes.size()));
+        return bytes.data();
+    }
+    void setLineBytes(const std::string& bytes) {
+        std::fill(cur().begin(), cur().end(), 0);
+        bytesToWstr(bytes.c_str(), cur().data(), lineRoom());
+    }
+
+    // Checks a file-name field before it is accepted; false keeps the user editing. A name that
+    // the checks made longer than the field holds is refused rather than cut.
     bool acceptFileName() {
-        char bytes[2 * kEditLineCodes];
-        wstrToBytes(cur().data(), bytes, sizeof bytes);
-        std::string field = bytes;
+        std::string field = lineBytes();
         if (!checkPathInput(field, m_mode)) {
             setError(kErrBadFileName);
             return false;
@@ -286,12 +310,15 @@ private:
             if ((found & kPathName) && !(found & kPathExt) && !(found & kPathWildcard)) {
                 std::string completed = field + g_fileNameState.dlgDefaultExt;
                 struct stat info {};
-                if (m_mode == kEditFileWrite || ::stat(completed.c_str(), &info) == 0)
+                if (m_mode == kEditFileWrite || statFile(completed, info))
                     field = completed;
             }
         }
-        cur().fill(0);
-        bytesToWstr(field.c_str(), cur().data(), kEditLineCodes);
+        if (static_cast<int>(field.size()) > m_maximum) {
+            setError(kErrBadFileName);
+            return false;
+        }
+        setLineBytes(field);
         return true;
     }
 
@@ -454,7 +481,9 @@ KeyCode editLine(EditField& field, int x, int y, int helpTopic) {
     return LineEdit(field, x, y, helpTopic).run();
 }
 
-KeyCode promptInput(const char* prompt, int mode, int width, void* buffer, int x, int y, int helpTopic) {
+namespace {
+
+KeyCode runPrompt(const char* prompt, int mode, int width, int maximum, void* buffer, int x, int y, int helpTopic) {
     std::string title = prompt;
     const int inputMode = mode & kEditModeMask;
     if (inputMode == kEditFileWrite || inputMode == kEditDir)
@@ -470,9 +499,25 @@ KeyCode promptInput(const char* prompt, int mode, int width, void* buffer, int x
     drawStrCentered(1, 8 * width + 11, 1, 0, title.c_str());
     setTitleBarColors(false);
     vdLine(0, 17, 8 * width + 11, 17, 0);
-    EditField field{buffer, width, width, mode};
+    EditField field{buffer, maximum, width, mode};
     const KeyCode key = editLine(field, 3, 18, helpTopic);
     closePopup();
+    return key;
+}
+
+} // namespace
+
+KeyCode promptInput(const char* prompt, int mode, int width, void* buffer, int x, int y, int helpTopic) {
+    return runPrompt(prompt, mode, width, width, buffer, x, y, helpTopic);
+}
+
+KeyCode promptFileName(const char* prompt, int mode, int width, std::string& name, int x, int y, int helpTopic) {
+    const std::size_t maximum = std::max(name.size(), static_cast<std::size_t>(kEditPathCells));
+    std::vector<char> buffer(maximum + 1, 0);
+    std::copy(name.begin(), name.end(), buffer.begin());
+    const KeyCode key = runPrompt(prompt, mode, width, static_cast<int>(maximum), buffer.data(), x, y, helpTopic);
+    if (key != kKeyEscape)
+        name = buffer.data();
     return key;
 }
 

@@ -31,13 +31,18 @@ enum EditFlag : int {
 inline constexpr int kEditLineCodes = 80; // a working line: 79 codes and the terminator
 inline constexpr int kEditMaxLines = 3;
 inline constexpr int kEditMaxCells = kEditLineCodes - 1;
+// What a file-name field holds at most, in bytes: the longest path the system takes. The field
+// scrolls over it; a name that cannot fit is refused, never cut.
+inline constexpr int kEditPathCells = 4095;
 
 // The field: line i of the text starts (maximum + 1) x i units (bytes or TextCodes, as the mode
 // says) after text.
 struct EditField {
     void* text = nullptr;
-    int maximum = 0; // cells a line may hold (1 a half-width, 2 a full-width character)
-    int width = 0;   // visible cells
+    // Cells a line may hold (1 a half-width, 2 a full-width character): at most kEditMaxCells,
+    // except in the file-name modes, whose buffer sets the limit.
+    int maximum = 0;
+    int width = 0; // visible cells
     int flags = 0;
 };
 
@@ -70,5 +75,9 @@ KeyCode editLine(EditField& field, int x, int y, int helpTopic);
 // A one-line prompt titled by the prompt text in a small box (x = y = 0: centred) over a field of
 // width cells; mode is the field's flags (a mode, and kEditHidden for passwords).
 KeyCode promptInput(const char* prompt, int mode, int width, void* buffer, int x, int y, int helpTopic);
+// The same prompt for a file name (mode kEditFileWrite, kEditFileOpen or kEditDir) over a field of
+// `width` visible cells that holds up to kEditPathCells bytes, or the whole given name when it is
+// longer. The name is replaced unless the prompt ends with Esc.
+KeyCode promptFileName(const char* prompt, int mode, int width, std::string& name, int x, int y, int helpTopic);
 
 } // namespace qel

@@ -15,6 +15,7 @@
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
 #include "ui/menu_engine.h"
+#include "ui/message_box.h"
 #include "ui/popup_box.h"
 #include "ui/ui_screen.h"
 
@@ -73,10 +74,13 @@ bool readManualCfgFile(const std::string& path, std::string& dir) {
 }
 
 bool writeManualCfgFile(const std::string& path, const std::string& dir) {
+    // Cut to its field, the directory would name another one.
+    if (dir.size() >= static_cast<std::size_t>(kManualDirSize))
+        return false;
     std::array<uint8_t, kManualSigSize + kManualRecordSize> bytes{};
     std::memcpy(bytes.data(), kManualCfgSignature.data(), kManualSigSize);
     std::array<uint8_t, kManualDirSize> name{};
-    std::memcpy(name.data(), dir.data(), std::min<std::size_t>(dir.size(), kManualDirSize - 1));
+    std::memcpy(name.data(), dir.data(), dir.size());
     RecordPacker record(recLayout(kLayoutManualCfgRec), std::span(bytes).subspan(kManualSigSize));
     record.putBytes(name).putWord(0).putByte(0).putByte(0);
     if (!record.complete())
@@ -131,7 +135,7 @@ void applyReadingSettings(const ReadingSettings& settings) {
 }
 
 void keepReadingState() {
-    const std::string name = curDocSlot().fileName.data();
+    const std::string name = curDocSlot().fileName;
     if (isManualDoc(name))
         return;
     g_manual.keptDoc = name;
@@ -164,18 +168,17 @@ void openContents() {
 }
 
 void askManualDir() {
-    std::array<char, kManualDirSize> buffer{};
-    const std::string dir = manualDir();
-    std::memcpy(buffer.data(), dir.data(), std::min<std::size_t>(dir.size(), buffer.size() - 1));
-    char cwd[4096];
-    const bool haveCwd = getcwd(cwd, sizeof cwd) != nullptr;
-    const KeyCode key =
-        promptInput("설명서가 있는 경로명은?"_jh, kEditFileOpen, 60, buffer.data(), 0, 0, kManualDirHelpTopic);
+    std::string dir = manualDir();
+    std::string cwd;
+    const bool haveCwd = getCwdForShow(cwd);
+    const KeyCode key = promptFileName("설명서가 있는 경로명은?"_jh, kEditFileOpen, 60, dir, 0, 0, kManualDirHelpTopic);
     if (haveCwd)
         changeDir(cwd);
     if (key == kKeyReturn) {
-        g_manual.dir = buffer.data();
+        g_manual.dir = dir;
         g_manual.changed = true;
+        if (dir.size() >= static_cast<std::size_t>(kManualDirSize))
+            msgBox("경로가 길어서 설명서 경로는 이번 실행에만 쓰고 저장하지 않습니다."_jh, kKeyEscape, kKeyEscape, -1);
     }
 }
 

@@ -65,11 +65,10 @@ int fileAskYesNo(const std::string& question, int defaultItem) {
 }
 
 bool filePromptDir(const std::string& question, std::string& dir, int helpTopic) {
-    std::array<char, kDirPromptWidth + 1> buffer{};
-    std::strncpy(buffer.data(), dir.c_str(), kDirPromptWidth);
-    if (promptInput(question.c_str(), kEditDir, kDirPromptWidth, buffer.data(), 0, 0, helpTopic) == kKeyEscape)
+    std::string answer = dir;
+    if (promptFileName(question.c_str(), kEditDir, kDirPromptWidth, answer, 0, 0, helpTopic) == kKeyEscape)
         return false;
-    dir = buffer.data();
+    dir = answer;
     return true;
 }
 

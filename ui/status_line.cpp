@@ -85,7 +85,7 @@ void setStatusColors(bool on) {
 
 std::string formatStatusLine() {
     const DocSlot& slot = curDocSlot();
-    std::string name = slot.fileName.data();
+    std::string name = slot.fileName;
     if (screenWidth() < 488 + 8 * (static_cast<int>(name.size()) + 2))
         name = getFileNameExt(name, false);
     int modified = slot.modified;

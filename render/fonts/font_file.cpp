@@ -3,6 +3,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_raster.h"
 #include "render/raster_ops.h"
+#include "storage/file_system.h"
 #include "storage/install_dirs.h"
 
 #include <fcntl.h>
@@ -494,7 +495,10 @@ int openStyleFile(const FontStyle* style) {
     const std::string places[] = {std::string(style->driver ? style->driver->path.data() : "") + name,
                                   installDir(kDirFont) + name};
     for (const std::string& path : places) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string diskPath;
+        if (!normFilePath(path, diskPath))
+            continue;
+        int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0)
             return fd;
     }

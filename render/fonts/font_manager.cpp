@@ -7,6 +7,7 @@
 #include "render/fonts/font_file.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_font_drivers.h"
+#include "storage/file_system.h"
 #include "storage/install_dirs.h"
 #include "ui/driver_module.h"
 
@@ -135,7 +136,7 @@ void initFontMgr(bool withMessages) {
     closeFontMgr();
     if (withMessages) {
         std::string path = installDir(kDirUser) + "kvofont.msg";
-        g_fontMgr.msgFile = std::fopen(path.c_str(), "w");
+        g_fontMgr.msgFile = openFileStream(path, "w");
     }
     try {
         for (FontLanguageTable& table : g_fontMgr.languages) {

@@ -8,6 +8,7 @@
 #include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
 #include "storage/errno_map.h"
+#include "storage/file_system.h"
 #include "ui/graphics.h"
 #include "ui/message_box.h"
 
@@ -188,7 +189,7 @@ bool openPrnStream(const char* path) {
         std::fclose(g_outDevice.stream);
     g_outDevice.writeFailed = false;
     g_outDevice.streamOnRegularFile = false;
-    g_outDevice.stream = std::fopen(path, "wb");
+    g_outDevice.stream = openFileStream(path, "wb");
     if (!g_outDevice.stream) {
         const int cause = errno;
         if (cause == ENOSPC) {

@@ -40,7 +40,6 @@ namespace {
 constexpr int kFileNameHelpTopic = 807;
 constexpr int kResolutionHelpTopic = 1002;
 constexpr int kFileNameCells = 50;
-constexpr std::size_t kNameBufferSize = 256;
 constexpr std::size_t kPcxHeaderSize = 128;
 // Bytes gathered before they go to the page file.
 constexpr std::size_t kFlushSize = 65536;
@@ -313,16 +312,15 @@ bool askPicFileName(int format) {
         dir = g_curDirState.curDirStr;
     std::string name =
         s.defaultName.empty() ? std::string(format == kPicOutPcx ? "pcx_0001" : "gif_0001") : s.defaultName;
-    std::array<char, kNameBufferSize> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%s%s%s", dir.c_str(), name.c_str(), ext);
+    std::string answer = dir + name + ext;
     g_fileNameState.dlgDefaultExt = ext;
-    const KeyCode key = promptInput("인쇄내용을 저장할 그림파일 이름은?"_jh, kEditFileWrite, kFileNameCells,
-                                    buffer.data(), 0, 0, kFileNameHelpTopic);
+    const KeyCode key = promptFileName("인쇄내용을 저장할 그림파일 이름은?"_jh, kEditFileWrite, kFileNameCells, answer,
+                                       0, 0, kFileNameHelpTopic);
     g_fileNameState.dlgDefaultExt = ".qel";
-    if (key == 27 || buffer[0] == 0)
+    if (key == 27 || answer.empty())
         return false;
     s.format = format;
-    s.basePath = stripExt(buffer.data());
+    s.basePath = stripExt(answer);
     return true;
 }
 

@@ -469,5 +469,34 @@ TEST_F(QelWindowTest, ADocumentSavedWithoutLayoutOpensLaidOut) {
     EXPECT_GE(bands.size(), 16u);
 }
 
+// A document 200 bytes deep in folders with blanks in their names: opened from the command line,
+// the notice that its path is too long for the history file closed, changed, saved with Alt+S
+// and read back.
+TEST_F(QelWindowTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
+    QelRun qel;
+    std::string dir = qel.workDir() + "/deep";
+    while (dir.size() < 200)
+        dir += "/folder " + std::to_string(dir.size());
+    std::filesystem::create_directories(dir);
+    const std::string doc = dir + "/letter.qel";
+    installDocRing(textRing("Deep"));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    {
+        Session session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        session.keys({"Escape"}); // the notice
+        Session::settle();
+        session.keys({"End", "shift+space"});
+        session.type(" below");
+        Session::settle();
+        session.keys({"alt+s"});
+        Session::settle();
+        session.keys({"alt+x"});
+        ASSERT_TRUE(session.waitForExit(20)) << "the saved document should end the program at once";
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Deep below"))) << readable(docUnits());
+}
+
 } // namespace
 } // namespace qel::test

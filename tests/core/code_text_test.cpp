@@ -175,10 +175,10 @@ TEST_F(CodeTextTest, EmptyFormatIsTheDefaultDate) {
 
 TEST_F(CodeTextTest, FileNameAndDirectoryFormats) {
     setWallTime(WallTime{2024, 2, 29, 4, 10, 0, 0});
-    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "/home/kim/letters/invite.qel");
+    curDocSlot().fileName = "/home/kim/letters/invite.qel";
     EXPECT_EQ(dateText("9"), unitsFromUtf8("invite.qel"));
     EXPECT_EQ(dateText("8"), unitsFromUtf8("/home/kim/letters/"));
-    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "noname01.qel");
+    curDocSlot().fileName = "noname01.qel";
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     std::string expected = std::string(cwd) + (std::string(cwd) == "/" ? "" : "/");

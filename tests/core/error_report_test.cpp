@@ -112,7 +112,7 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         {65, path61, "report.qel 파일이 없습니다.", 1041},
         {71, path70, "report.qel 는 손상된 파일입니다.", 1047},
         {65, longDir + "index.html", "index.html 파일이 없습니다.", 1041},
-        {65, longDir + "my file.qel", "myfile.qel 파일이 없습니다.", 1041},
+        {65, longDir + "my file.qel", "my file.qel 파일이 없습니다.", 1041},
         {65, longDir + "Makefile", "Makefile 파일이 없습니다.", 1041},
         {65, longDir + "archive.tar.gz", "archive.tar.gz 파일이 없습니다.", 1041},
         {65, longDir + "..", " 파일이 없습니다.", 1041},
@@ -203,8 +203,8 @@ TEST_F(ErrorReportTest, NoticesFollowTheError) {
         {kErrNone, kNoticeReadOnly, {"읽기 전용 파일입니다."}, {1024}},
         {kErrNone, kNoticeOutsideUserDir, {"현재 디렉토리가 사용자 디렉토리를 벗어났습니다."}, {kNoHelpTopic}},
         {kErrCancelled, kNoticeReadOnly, {"읽기 전용 파일입니다."}, {1024}},
+        {kErrNone, kNoticeLongPathNotKept, {"경로가 길어서 이 파일은 최근 파일 기록에 남지 않습니다."}, {kNoHelpTopic}},
         // Notices without a text, or beyond the four, show nothing.
-        {kErrNone, 2, {}, {}},
         {kErrNone, 3, {}, {}},
         {kErrNone, 5, {}, {}},
         {kErrNone, 200, {}, {}},

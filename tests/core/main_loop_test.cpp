@@ -887,7 +887,7 @@ TEST_F(MainLoopTest, ManualOpensItsContentsAndReturnsToTheDocument) {
     installDoc({"my work"});
     const std::string work = (m_user / "work.qel").string();
     ASSERT_EQ(saveDocFile(work.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
-    std::snprintf(curDocSlot().fileName.data(), curDocSlot().fileName.size(), "%s", work.c_str());
+    curDocSlot().fileName = work;
     g_dirTable.manualPath = manual.string(); // the installation's manual
     g_config.set(cfg::kZoom, 150);
     g_config.set(cfg::kGuideLines, 1);

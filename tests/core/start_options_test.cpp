@@ -2,6 +2,8 @@
 // argument that names the document.
 #include "core/start_options.h"
 
+#include "storage/file_system.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -50,6 +52,7 @@ TEST(StartOptions, UsageForHelpAndForAnOptionWithoutItsValue) {
 TEST(StartOptions, TheLastNameCountsAndUnknownLettersAreIgnored) {
     Parsed parsed = parse({"first.qel", "-x", "second.qel", "-Q"});
     EXPECT_EQ(parsed.result, 3);
+    EXPECT_EQ(parsed.options.docName, "second.qel");
     EXPECT_EQ(parsed.options.restrictedMode, kRestrictNone);
     EXPECT_EQ(parse({"-z", "-q"}).result, 0);
 }
@@ -97,10 +100,39 @@ TEST(StartOptions, BatchPrintForms) {
     EXPECT_TRUE(parse({"-bx"}).options.readXSettings);
 }
 
-TEST(StartOptions, KsArgumentsReachTheProgramAsJohab) {
-    // "가" is B0 A1 in KS C 5601 and 88 61 in Johab.
-    Parsed parsed = parse({"-s", "\xB0\xA1.sty"});
-    EXPECT_EQ(parsed.options.styleFile, "\x88\x61.sty");
+struct ArgumentCase {
+    const char* what;
+    uint8_t diskCode;
+    std::string arg;
+    std::string johab;
+};
+
+TEST(StartOptions, ArgumentsReachTheProgramInJohabFromTheDiskCode) {
+    // "가" is EA B0 80 in UTF-8, B0 A1 in KS C 5601 and 88 61 in Johab.
+    const ArgumentCase cases[] = {
+        {"UTF-8", kDiskNamesUtf8, "\xEA\xB0\x80 b.qel", "\x88\x61 b.qel"},
+        {"EUC-KR", kDiskNamesEucKr, "\xB0\xA1.qel", "\x88\x61.qel"},
+        // Bytes the code cannot read travel as escape pairs and name the same file again.
+        {"broken UTF-8", kDiskNamesUtf8, "\xB0\xA1.qel", "\xFF\xB0\xFF\xA1.qel"},
+    };
+    for (const ArgumentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetFileSysState();
+        g_fileSysState.diskNameCode = c.diskCode;
+        std::vector<std::string> args = {"qel", "-s", c.arg, c.arg};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        StartOptions options;
+        EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), options), 3);
+        EXPECT_EQ(options.styleFile, c.johab);
+        EXPECT_EQ(options.docName, c.johab);
+        EXPECT_EQ(std::string(argv[3]), c.arg) << "argv stays as the system gave it";
+        std::string disk;
+        ASSERT_TRUE(normFilePath(options.docName, disk));
+        EXPECT_EQ(disk, c.arg);
+    }
+    resetFileSysState();
 }
 
 } // namespace

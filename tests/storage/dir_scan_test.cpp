@@ -41,14 +41,15 @@ TEST_F(DirScanTest, WhatAListingHoldsAndLeavesOut) {
     writeFile(path("d/a.qel"), "");
     writeFile(path("d/B.QEL"), "");
     writeFile(path("d/.hidden.qel"), "");
-    writeFile(path("d/" + std::string(130, 'n') + ".qel"), "");
+    const std::string longName = std::string(250, 'n') + ".qel"; // near the system's 255 bytes
+    writeFile(path("d/" + longName), "");
     std::filesystem::create_symlink(path("d/a.qel"), path("d/link.qel"));
     std::filesystem::create_directory_symlink(path("d/sub"), path("d/linkdir"));
     mkfifo(path("d/pipe.qel").c_str(), 0600);
 
-    EXPECT_EQ(listAll(path("d/*.qel"), 0), (std::set<std::string>{"a.qel", "B.QEL"}));
-    EXPECT_EQ(listAll(path("d/*"), kAttrDir), (std::set<std::string>{"a.qel", "B.QEL", "sub"}));
-    EXPECT_EQ(listAll(path("d/*.*"), 0), (std::set<std::string>{"a.qel", "B.QEL"}));
+    EXPECT_EQ(listAll(path("d/*.qel"), 0), (std::set<std::string>{"a.qel", "B.QEL", longName}));
+    EXPECT_EQ(listAll(path("d/*"), kAttrDir), (std::set<std::string>{"a.qel", "B.QEL", longName, "sub"}));
+    EXPECT_EQ(listAll(path("d/*.*"), 0), (std::set<std::string>{"a.qel", "B.QEL", longName}));
     EXPECT_TRUE(listAll(path("d/*.txt"), 0).empty());
     EXPECT_TRUE(listAll(path("missing/*"), 0).empty());
 

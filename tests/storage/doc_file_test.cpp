@@ -446,7 +446,7 @@ TEST_F(DocFileFixture, ASaveKeepsThePermissionsAndNeverWritesThroughAPlantedLink
     setDocText({"private text"});
     ASSERT_EQ(save("private.qel"), 1);
     ASSERT_EQ(::chmod(path("private.qel").c_str(), 0600), 0);
-    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", path("private.qel").c_str());
+    curDocSlot().fileName = path("private.qel");
     setDocText({"edited private text"});
     ASSERT_EQ(save("private.qel"), 1);
     // The auto-save copy holds the same text: it is as private as the document.
@@ -476,7 +476,7 @@ TEST_F(DocFileFixture, AnAutoSaveWritesTheCopyAndLeavesTheDocumentAlone) {
     setDocText({"saved text"});
     ASSERT_EQ(save("doc.qel"), 1);
     const Bytes saved = readBytes(path("doc.qel"));
-    std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", path("doc.qel").c_str());
+    curDocSlot().fileName = path("doc.qel");
     setDocText({"edited text"});
     setDocModified(kDocModified);
     autoSaveDoc();

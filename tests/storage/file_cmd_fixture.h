@@ -76,11 +76,8 @@ protected:
         ASSERT_EQ(saveDocFile(path(name).c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
         setWinName(path(name));
     }
-    void setWinName(const std::string& name) {
-        curDocSlot().fileName.fill(0);
-        std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", name.c_str());
-    }
-    std::string winName() const { return curDocSlot().fileName.data(); }
+    void setWinName(const std::string& name) { curDocSlot().fileName = name; }
+    std::string winName() const { return curDocSlot().fileName; }
 
     // Sets a file's modification time to a local date and time.
     static void setFileTime(const std::string& file, int year, int month, int day, int hour = 12) {
@@ -113,11 +110,5 @@ private:
 
     std::unique_ptr<testing::HeadlessUi> m_ui;
 };
-
-// The bytes of a name as the disk holds it: Hangul in KS C 5601 (EUC-KR), by iconv.
-inline std::string diskName(const std::string& utf8) {
-    std::optional<std::string> out = IconvOracle("EUC-KR", "UTF-8").convert(utf8);
-    return out ? *out : std::string();
-}
 
 } // namespace qel::test

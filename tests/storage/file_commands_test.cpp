@@ -28,7 +28,8 @@ TEST_F(FileCommandTest, SaveAsUnderAHangulNameThenCloseAndOpenFromTheDialog) {
     type("wpahr\r"); // the document title, typed on the Hangul keyboard: 제목
     ASSERT_TRUE(saveDocCmd(kSaveHowAs)) << g_errorState.code;
     EXPECT_TRUE(keys().empty());
-    EXPECT_TRUE(std::filesystem::exists(m_root + "/" + diskName("보고서") + ".qel"));
+    // On disk the name is in UTF-8, as every other program reads it.
+    EXPECT_TRUE(std::filesystem::exists(m_root + "/보고서.qel"));
     EXPECT_EQ(curDocSlot().modified, kDocSaved);
     const std::string saved = dumpDoc();
 
@@ -72,6 +73,83 @@ TEST_F(FileCommandTest, SaveAsTextSaysItIsNotAvailableAndWritesNothing) {
     EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
     EXPECT_FALSE(std::filesystem::exists(path("plain.txt")));
     EXPECT_FALSE(std::filesystem::exists(path("plain.qel")));
+}
+
+TEST_F(FileCommandTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
+    saveSampleDoc("short.qel", "near");
+    // Folders, blanks in their names, until the whole path passes 200 bytes.
+    std::string relative = "docs";
+    while (m_root.size() + relative.size() < 200)
+        relative += "/folder " + std::to_string(relative.size());
+    std::filesystem::create_directories(path(relative));
+    const std::string deep = path(relative + "/deep letter.qel");
+    saveSampleDoc(relative + "/deep letter.qel", "far");
+    ASSERT_TRUE(saveFileHistory());
+    ASSERT_TRUE(closeDocCmd());
+
+    ASSERT_TRUE(openDocCmd(deep.c_str())) << g_errorState.code;
+    EXPECT_EQ(winName(), deep);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "far");
+    setDocText({"farther"});
+    setDocModified(kDocModified);
+    ASSERT_TRUE(saveDocCmd(kSaveHowPlain)) << g_errorState.code;
+    EXPECT_TRUE(keys().empty()) << "a named document saves without a question";
+    ASSERT_TRUE(closeDocCmd());
+    ASSERT_EQ(loadDocFile(deep.c_str(), kLoadOpen), 1);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "farther");
+
+    // The history lists the whole path; its file, whose fields are 80 bytes, leaves it out, and
+    // the user is told once.
+    EXPECT_EQ(g_fileHistory.names[0], deep);
+    EXPECT_EQ(g_errorState.notice, kNoticeLongPathNotKept);
+    resetFileHistory();
+    ASSERT_TRUE(loadFileHistory());
+    ASSERT_EQ(historyFileCount(), 1);
+    EXPECT_EQ(g_fileHistory.names[0], path("short.qel"));
+}
+
+TEST_F(FileCommandTest, ALongSaveAsNameIsKeptWholeOrRefusedNeverCut) {
+    // 300 characters across folders: the name field scrolls over all of them.
+    const std::string folders = std::string(120, 'a') + "/" + std::string(120, 'b');
+    std::filesystem::create_directories(path(folders));
+    const std::string whole = path(folders + "/" + std::string(300 - folders.size() - 5, 'c') + ".qel");
+    buildSampleDoc("long name");
+    setWinName(whole);
+    type("\r"); // the native format
+    type("\r"); // the proposed name, whole
+    type("\r"); // no title
+    ASSERT_TRUE(saveDocCmd(kSaveHowAs)) << g_errorState.code;
+    EXPECT_TRUE(keys().empty());
+    EXPECT_TRUE(std::filesystem::exists(whole));
+    EXPECT_EQ(winName(), whole);
+    EXPECT_EQ(g_errorState.notice, kNoticeLongPathNotKept) << "too long for the history file";
+    setNotice(kNoticeNone);
+
+    // Typed longer than the field is wide.
+    const std::string typed = std::string(150, 't') + ".qel";
+    type("\r");
+    type((typed + "\r").c_str());
+    type("\r");
+    ASSERT_TRUE(saveDocCmd(kSaveHowAs)) << g_errorState.code;
+    EXPECT_TRUE(std::filesystem::exists(path(typed)));
+
+    // One name of 300 characters is more than the system takes: the field refuses it with a
+    // message (the first Esc closes it) and keeps it for editing (the second leaves).
+    const std::string tooLong = std::string(296, 'x') + ".qel";
+    type("\r");
+    type((tooLong + "\r").c_str());
+    pause();
+    type("\x1b");
+    pause();
+    type("\x1b");
+    EXPECT_FALSE(saveDocCmd(kSaveHowAs));
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(keys().overruns(), 0);
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+    for (const auto& entry : std::filesystem::directory_iterator(m_root)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "user" || name == "inst" || name == typed || name == folders.substr(0, 120)) << name;
+    }
 }
 
 TEST_F(FileCommandTest, ElevenOpensKeepTheTenMostRecentEntries) {

@@ -131,6 +131,38 @@ TEST_F(FileDialogTest, ANameWithoutWildcardEndsTheDialogAtOnce) {
     EXPECT_EQ(keys().overruns(), 0);
 }
 
+TEST_F(FileDialogTest, AUtf8NameAnotherProgramMadeIsListedInJohabAndOpens) {
+    std::filesystem::create_directory(path("py"));
+    saveSampleDoc("py/letter.qel", "named by python");
+    // python3 gives the document a Hangul name with a blank, written as its UTF-8 bytes.
+    const std::string rename = "python3 -c \"import os,sys; d=sys.argv[1].encode(); os.rename(d+b'/letter.qel', "
+                               "d+'/\\uc548\\ub155 \\ud558\\uc138\\uc694.qel'.encode('utf-8'))\" " +
+                               path("py");
+    ASSERT_EQ(std::system(rename.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::exists(path("py/안녕 하세요.qel")));
+    ASSERT_TRUE(closeDocCmd());
+    ASSERT_TRUE(setCurDir("", path("py")));
+    press(XK_Right); // the parent, then the document
+    type("\r");
+    ASSERT_TRUE(openDocCmd(nullptr)) << g_errorState.code;
+    EXPECT_EQ(keys().overruns(), 0);
+    const std::string name = johab("안녕 하세요") + ".qel";
+    EXPECT_EQ(rowOf(name), 1);
+    EXPECT_EQ(winName(), path("py/") + name);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "named by python");
+}
+
+TEST_F(FileDialogTest, ANameWithBlanksTypedInTheDialogOpens) {
+    saveSampleDoc("my letter.qel", "blanks in the name");
+    ASSERT_TRUE(closeDocCmd());
+    press(XK_o, kModAlt); // the name prompt
+    type("my letter.qel\r");
+    ASSERT_TRUE(openDocCmd(nullptr)) << g_errorState.code;
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(winName(), path("my letter.qel"));
+    EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "blanks in the name");
+}
+
 TEST_F(FileDialogTest, CopyingAFileOntoItselfIsRefused) {
     writeFile(path("x"), "the only copy");
     ASSERT_TRUE(readFileListing(path("*.*"), false));
@@ -187,6 +219,12 @@ TEST_F(FileDialogTest, RenamingOntoAnExistingFileLeavesBoth) {
     EXPECT_TRUE(renameListedFile(list, rowOf("x")));
     EXPECT_EQ(readFile(path("z")), "first");
     EXPECT_FALSE(std::filesystem::exists(path("x")));
+
+    // A new name with blanks is taken as typed.
+    ASSERT_TRUE(readFileListing(path("*.*"), false));
+    type("new name z\r");
+    EXPECT_TRUE(renameListedFile(list, rowOf("z")));
+    EXPECT_EQ(readFile(path("new name z")), "first");
 }
 
 TEST_F(FileDialogTest, DeletingAsksWithNoPreselected) {

@@ -105,9 +105,7 @@ TEST_F(FileNamesTest, DescriptionsAreReadFromDescriptIon) {
 }
 
 TEST_F(FileNamesTest, UntitledNamesAlternateBetweenTheWindows) {
-    auto setOtherName = [](const char* name) {
-        std::snprintf(g_docWindows.slots[1].fileName.data(), kDocFileNameSize, "%s", name);
-    };
+    auto setOtherName = [](const char* name) { g_docWindows.slots[1].fileName = name; };
     g_docWindows.curWin = 0;
     std::string cwd = std::filesystem::current_path().string();
     setOtherName("");
@@ -166,7 +164,7 @@ TEST_F(FileNamesTest, FindAndOpenFileTriesThePlacesInOrderThenAsks) {
         dir = typedDir;
         return true;
     };
-    std::snprintf(g_docWindows.slots[0].fileName.data(), kDocFileNameSize, "%s", path("docdir/letter.qel").c_str());
+    g_docWindows.slots[0].fileName = path("docdir/letter.qel");
 
     // Found in the given directory, with the name lower-cased on the way.
     writeFile(path("given/merge.dbf"), "given");

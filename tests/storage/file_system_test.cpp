@@ -41,37 +41,96 @@ std::string hexOf(std::string_view bytes) {
     return out;
 }
 
-TEST_F(FileSystemTest, HangulNameIsKsOnDiskAndJohabWhenListed) {
-    std::filesystem::create_directories(path("h"));
-    std::string name = std::string("한글문서"_jh) + ".qel";
-    int fd = createFile(path("h/" + name));
-    ASSERT_GE(fd, 0);
-    close(fd);
-    EXPECT_EQ(g_errorState.code, 0);
+struct DiskCodeCase {
+    const char* what;
+    uint8_t diskCode;
+    const char* pythonCodec;
+};
 
-    // What the disk holds, read by python3 and compared with its own KS C 5601 (EUC-KR) encoding.
-    std::string ks = encodeWithPython("한글문서.qel", "euc_kr");
-    ASSERT_FALSE(ks.empty());
-    EXPECT_EQ(trimmed(diskNamesHex(path("h"))), ks);
+const DiskCodeCase kDiskCodes[] = {
+    {"UTF-8", kDiskNamesUtf8, "utf-8"},
+    {"EUC-KR", kDiskNamesEucKr, "euc_kr"},
+};
 
-    // Listed back in Johab: the same bytes python3's Johab codec gives.
-    FindRec rec;
-    ASSERT_EQ(findFirstFile(path("h/*.qel"), rec, 0), 0);
-    EXPECT_EQ(hexOf(rec.name), encodeWithPython("한글문서.qel", "johab"));
-    EXPECT_EQ(rec.name, name);
-    EXPECT_EQ(findNextFile(rec), -1);
-    freeFindRec(rec);
+TEST_F(FileSystemTest, HangulNamesAreInTheDiskCodeOnDiskAndJohabWhenListed) {
+    for (const DiskCodeCase& c : kDiskCodes) {
+        SCOPED_TRACE(c.what);
+        g_fileSysState.diskNameCode = c.diskCode;
+        const std::string dir = path(std::string("h-") + c.pythonCodec);
+        std::filesystem::create_directories(dir);
+        const std::string name = std::string("한글 문서"_jh) + ".qel";
+        int fd = createFile(dir + "/" + name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        EXPECT_EQ(g_errorState.code, 0);
 
-    // The current directory comes back in Johab too.
-    std::string dir = std::string("자료"_jh);
-    ASSERT_EQ(makeDir(path(dir)), 0);
-    ASSERT_EQ(changeDir(path(dir) + "/"), 0);
-    std::string cwd;
-    ASSERT_TRUE(getCwdForShow(cwd));
-    EXPECT_EQ(cwd, path(dir));
+        // What the disk holds, read by python3 and compared with its own encoding.
+        const std::string onDisk = encodeWithPython("한글 문서.qel", c.pythonCodec);
+        ASSERT_FALSE(onDisk.empty());
+        EXPECT_EQ(trimmed(diskNamesHex(dir)), onDisk);
+
+        // Listed back in Johab: the same bytes python3's Johab codec gives.
+        FindRec rec;
+        ASSERT_EQ(findFirstFile(dir + "/*.qel", rec, 0), 0);
+        EXPECT_EQ(hexOf(rec.name), encodeWithPython("한글 문서.qel", "johab"));
+        EXPECT_EQ(rec.name, name);
+        EXPECT_EQ(findNextFile(rec), -1);
+        freeFindRec(rec);
+
+        // The current directory comes back in Johab too.
+        const std::string sub = dir + "/" + std::string("자료"_jh);
+        ASSERT_EQ(makeDir(sub), 0);
+        ASSERT_EQ(changeDir(sub + "/"), 0);
+        std::string cwd;
+        ASSERT_TRUE(getCwdForShow(cwd));
+        EXPECT_EQ(cwd, sub);
+        std::filesystem::current_path(m_root);
+    }
 }
 
-TEST_F(FileSystemTest, ArchaicSyllableRoundTripsThroughItsUserDefinedCode) {
+TEST_F(FileSystemTest, EveryNameOnDiskListsAndOpensAgain) {
+    // Names other programs made: valid in neither code, valid UTF-8 without a Johab form, and the
+    // other code's Hangul. Each is listed under some name that opens the same file.
+    struct Made {
+        const char* what;
+        std::string bytes;
+    };
+    const Made made[] = {
+        {"KS C 5601 Hangul", "\xC7\xD1\xB1\xDB.qel"},
+        {"Latin letter", "caf\xC3\xA9.qel"},
+        {"emoji", "\xF0\x9F\x98\x80.qel"},
+        {"broken sequence", "x\xE2\x82.qel"},
+        {"UTF-8 Hangul", "\xEA\xB0\x80 \xEB\x82\x98.qel"},
+        {"lone high bytes", "\x80\xFF\xFE.qel"},
+    };
+    for (const DiskCodeCase& c : kDiskCodes) {
+        SCOPED_TRACE(c.what);
+        g_fileSysState.diskNameCode = c.diskCode;
+        const std::string dir = path(std::string("any-") + c.pythonCodec);
+        std::filesystem::create_directories(dir);
+        for (const Made& m : made)
+            writeFile(dir + "/" + m.bytes, m.what);
+        FindRec rec;
+        int listed = 0;
+        for (int found = findFirstFile(dir + "/*.qel", rec, 0); found == 0; found = findNextFile(rec)) {
+            ++listed;
+            const int fd = openFile(dir + "/" + rec.name, O_RDONLY);
+            ASSERT_GE(fd, 0) << hexOf(rec.name);
+            char text[32] = {};
+            EXPECT_GT(read(fd, text, sizeof text - 1), 0);
+            close(fd);
+            // The listed name opens the file that carries it.
+            std::string disk;
+            ASSERT_TRUE(normFilePath(rec.name, disk));
+            EXPECT_EQ(readFile(dir + "/" + disk), text);
+        }
+        freeFindRec(rec);
+        EXPECT_EQ(listed, static_cast<int>(std::size(made)));
+    }
+}
+
+TEST_F(FileSystemTest, ArchaicSyllableRoundTripsThroughItsUserDefinedKsCode) {
+    g_fileSysState.diskNameCode = kDiskNamesEucKr;
     std::filesystem::create_directories(path("h"));
     std::string name = "\xD3\xC5.txt";
     int fd = createFile(path("h/" + name));
@@ -86,45 +145,69 @@ TEST_F(FileSystemTest, ArchaicSyllableRoundTripsThroughItsUserDefinedCode) {
 struct BadName {
     const char* what;
     std::string name;
+    bool badInUtf8;
+    bool badInEucKr;
 };
 
-TEST_F(FileSystemTest, InvalidNamesFailWith92WithoutTouchingTheDisk) {
+TEST_F(FileSystemTest, NamesWithoutADiskFormFailWith92WithoutTouchingTheDisk) {
     const BadName cases[] = {
-        {"blank inside", "two words.txt"},
-        {"control character", "a\tb.txt"},
-        {"hanja", "\xE0\x31.txt"},                     // a Hanja in Johab
-        {"syllable outside KS", std::string("똠"_jh)}, // Johab syllable without a KS code
-        {"component too long", std::string(300, 'a')},
+        {"control character", "a\tb.txt", true, true},
+        {"component too long", std::string(300, 'a'), true, true},
+        {"invalid Johab code", "\x80\x41.txt", true, true},
+        {"escape of an ASCII byte", "\xFF\x41.txt", true, true},
+        {"archaic syllable", "\xD3\xC5.txt", true, false}, // no Unicode form; a KS place of its own
+        {"syllable outside KS", std::string("똠"_jh), false, true},
+        {"hanja", "\xE0\x31.txt", false, false},
     };
-    for (const BadName& c : cases) {
-        resetErrorState();
-        EXPECT_EQ(createFile(path(c.name)), -1) << c.what;
-        EXPECT_EQ(g_errorState.code, kErrBadFileName) << c.what;
-        EXPECT_EQ(removeFile(path(c.name)), -1) << c.what;
-        EXPECT_EQ(g_errorState.code, kErrBadFileName) << c.what;
+    for (const DiskCodeCase& code : kDiskCodes) {
+        g_fileSysState.diskNameCode = code.diskCode;
+        for (const BadName& c : cases) {
+            SCOPED_TRACE(std::string(code.what) + ": " + c.what);
+            resetErrorState();
+            const bool bad = code.diskCode == kDiskNamesEucKr ? c.badInEucKr : c.badInUtf8;
+            if (!bad) {
+                std::string disk;
+                EXPECT_TRUE(normFilePath(path(c.name), disk));
+                continue;
+            }
+            EXPECT_EQ(createFile(path(c.name)), -1);
+            EXPECT_EQ(g_errorState.code, kErrBadFileName);
+            EXPECT_EQ(removeFile(path(c.name)), -1);
+            EXPECT_EQ(g_errorState.code, kErrBadFileName);
+        }
     }
     // Only the user directory the fixture made is there.
     EXPECT_EQ(trimmed(diskNamesHex(m_root)), hexOf("user"));
 }
 
-TEST_F(FileSystemTest, NormalisationTrimsTrailingBlanksAndDropsLoneLeadBytes) {
+TEST_F(FileSystemTest, NormalisationKeepsInnerBlanksAndDropsLoneLeadBytes) {
     std::string out;
-    EXPECT_TRUE(normFilePath("/x/file.txt   ", out));
-    EXPECT_EQ(out, "/x/file.txt");
+    EXPECT_TRUE(normFilePath("  /x/my file.txt   ", out));
+    EXPECT_EQ(out, "/x/my file.txt");
     EXPECT_TRUE(normFilePath("/x\x88/y\x88", out)); // a lead byte before '/' and at the end
     EXPECT_EQ(out, "/x/y");
-    EXPECT_FALSE(normFilePath("/" + std::string(130, 'a'), out, kLongPathSize));
+    // Paths are as long as the system takes them, and no longer.
+    const std::string deep = "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/doc.qel";
+    EXPECT_TRUE(normFilePath(deep, out));
+    EXPECT_EQ(out, deep);
+    std::string tooLong;
+    for (int i = 0; i < 20; ++i)
+        tooLong += "/" + std::string(250, 'c');
+    EXPECT_FALSE(normFilePath(tooLong, out));
     EXPECT_EQ(g_errorState.code, kErrBadFileName);
     g_fileSysState.hangulNameMode = kHangulNamesOff;
     EXPECT_TRUE(normFilePath("\xE0\x31", out)); // bytes pass unchanged with Hangul names off
     EXPECT_EQ(out, "\xE0\x31");
 }
 
-TEST_F(FileSystemTest, TildeExpandsThroughThePasswordDatabase) {
+TEST_F(FileSystemTest, TildeExpandsToHomeOrThroughThePasswordDatabase) {
     // getent reads the same database independently of this process.
     std::string rootHome = trimmed(runAndRead("getent passwd root | cut -d: -f6"));
-    std::string myHome = trimmed(runAndRead("getent passwd $(id -u) | cut -d: -f6"));
+    std::string myHome = m_root + "/" + std::string("집"_jh);
     ASSERT_FALSE(rootHome.empty());
+    // HOME names the user's own home, in the disk code like every name the system gives.
+    test::EnvOverride env;
+    env.set("HOME", m_root + "/집");
     struct Case {
         const char* in;
         std::string out;
@@ -145,6 +228,16 @@ TEST_F(FileSystemTest, TildeExpandsThroughThePasswordDatabase) {
     std::string normalised;
     ASSERT_TRUE(normFilePath("~root/file", normalised));
     EXPECT_EQ(normalised, rootHome + "/file");
+    ASSERT_TRUE(normFilePath("~/doc.qel", normalised));
+    EXPECT_EQ(normalised, m_root + "/집/doc.qel");
+
+    // Without HOME, or with an empty one, the password entry names the home.
+    const std::string passwordHome = trimmed(runAndRead("getent passwd $(id -u) | cut -d: -f6"));
+    for (const std::optional<std::string>& value : {std::optional<std::string>(""), std::optional<std::string>()}) {
+        env.set("HOME", value);
+        EXPECT_EQ(getHomeDirOnDisk(), passwordHome);
+    }
+    env.set("HOME", m_root + "/집");
 
     std::string home = myHome;
     EXPECT_TRUE(abbrevHomeDir(home));
@@ -412,7 +505,8 @@ TEST_F(FileSystemTest, CheckPathInputTable) {
         {"existing directory", path("docs"), kPathInputDir, true, path("docs/")},
         {"hidden directory", path(".hidden"), kPathInputDir, true, path(".hidden/")},
         {"missing directory", path("none"), kPathInputDir, false, ""},
-        {"blank inside", path("two words"), kPathInputWrite, false, ""},
+        {"blank inside", path("docs/two words.qel") + "  ", kPathInputWrite, true, path("docs/two words.qel")},
+        {"blank inside a directory to open", path("docs/my dir"), kPathInputOpen, true, path("docs/my dir")},
         {"trailing blanks vanish", path("docs") + "  ", kPathInputDir, true, path("docs/")},
     };
     for (const PathInputCase& c : cases) {

@@ -1,10 +1,13 @@
 #include "storage_test_support.h"
 
+#include "core/johab_literal.h"
+
 #include <sys/stat.h>
 
 namespace qel {
 namespace {
 
+using namespace literals;
 using test::EnvOverride;
 using test::runAndRead;
 using test::trimmed;
@@ -90,26 +93,38 @@ TEST_F(InstallDirsTest, SharedTemporaryDirectoryGetsAPrivateSubdirectory) {
     }
 }
 
-TEST_F(InstallDirsTest, DefaultsComeFromThePasswordEntryNotHome) {
+TEST_F(InstallDirsTest, TheUserDirectoryIsBelowHome) {
+    // HOME is in the disk code (UTF-8 here); the table holds the directory in Johab.
+    m_env.set("HOME", m_root + "/홈");
+    std::filesystem::create_directory(m_root + "/홈");
+    initInstallDirs();
+    EXPECT_EQ(installDir(kDirUser), m_root + "/" + std::string("홈"_jh) + "/.qel/");
+    EXPECT_EQ(modeOf(m_root + "/홈/.qel"), 0700u);
+}
+
+TEST_F(InstallDirsTest, WithoutHomeTheDefaultsComeFromThePasswordEntry) {
     // Runs as "nobody", whose password entry names a home that does not exist, so nothing is
-    // created anywhere; HOME points elsewhere to show it is not read.
-    m_env.set("HOME", m_root);
+    // created anywhere.
     std::string nobodyHome = trimmed(runAndRead("getent passwd 65534 | cut -d: -f6"));
-    int status = test::runAsNobody([&] {
-        resetDirTable();
-        initInstallDirs();
-        if (installDir(kDirSystem) != "/usr/qelx/sys/" || installDir(kDirFont) != "/usr/qelx/font/" ||
-            installDir(kDirDriver) != "/usr/qelx/drv/" || installDir(kDirDict) != "/usr/qelx/lib/")
-            return 1;
-        if (g_dirTable.manualPath != "/usr/qelx/manual" || !g_dirTable.imageDir.empty())
-            return 2;
-        if (installDir(kDirUser) != nobodyHome + "/.qel/")
-            return 3;
-        return 0;
-    });
-    if (status < 0)
-        GTEST_SKIP() << "cannot drop privileges here";
-    EXPECT_EQ(status, 0);
+    for (const char* home : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(home ? "empty HOME" : "no HOME");
+        m_env.set("HOME", home ? std::optional<std::string>(home) : std::nullopt);
+        int status = test::runAsNobody([&] {
+            resetDirTable();
+            initInstallDirs();
+            if (installDir(kDirSystem) != "/usr/qelx/sys/" || installDir(kDirFont) != "/usr/qelx/font/" ||
+                installDir(kDirDriver) != "/usr/qelx/drv/" || installDir(kDirDict) != "/usr/qelx/lib/")
+                return 1;
+            if (g_dirTable.manualPath != "/usr/qelx/manual" || !g_dirTable.imageDir.empty())
+                return 2;
+            if (installDir(kDirUser) != nobodyHome + "/.qel/")
+                return 3;
+            return 0;
+        });
+        if (status < 0)
+            GTEST_SKIP() << "cannot drop privileges here";
+        EXPECT_EQ(status, 0);
+    }
     EXPECT_TRUE(std::filesystem::is_empty(m_root));
 }
 

@@ -44,11 +44,16 @@ TEST(SplitPathRaw, TableOfPaths) {
     }
 }
 
-TEST(SplitPath, DropsBlanksAndTheDirectoryFlag) {
+TEST(SplitPath, KeepsInnerBlanksAndDropsTheDirectoryFlag) {
     PathParts parts;
-    EXPECT_EQ(splitPath("/my dir/a b.qel", parts), kPathName | kPathExt);
-    EXPECT_EQ(parts.dir, "/mydir/");
-    EXPECT_EQ(parts.name, "ab");
+    EXPECT_EQ(splitPath("  /my dir/a b.qel ", parts), kPathName | kPathExt);
+    EXPECT_EQ(parts.dir, "/my dir/");
+    EXPECT_EQ(parts.name, "a b");
+    EXPECT_EQ(mergePath(parts), "/my dir/a b.qel");
+    // A path longer than any buffer the system once had is split whole.
+    const std::string deep = "/" + std::string(3000, 'd') + "/name.qel";
+    EXPECT_EQ(splitPath(deep, parts), kPathName | kPathExt);
+    EXPECT_EQ(mergePath(parts), deep);
 }
 
 TEST(MergePath, JoinsWithSeparatorAndDotOnlyWhereMissing) {

@@ -112,6 +112,36 @@ TEST_F(QuickJumpTest, AJumpToARemovedDirectoryStaysWhereItWas) {
     EXPECT_EQ(keys().overruns(), 0);
 }
 
+TEST_F(QuickJumpTest, APathTooLongForTheFileIsUsedButLeftOutOfItWithAMessage) {
+    std::string deep = path("");
+    while (deep.size() < kQuickJumpPathSize)
+        deep += std::string(200, 'd') + "/";
+    std::filesystem::create_directories(deep);
+    g_quickJump.entries.push_back({"short", path("user/"), ""});
+    press(XK_Insert);
+    type("dlf\r");
+    type((deep + "\r").c_str()); // the field scrolls over the whole path
+    pause();
+    type("\x1b"); // the message that the path stays out of the file
+    type("txt\r");
+    type("\x1b");
+    std::string drive;
+    std::string dir = g_curDirState.curDirStr;
+    EXPECT_FALSE(runQuickJumpDlg(drive, dir, nullptr));
+    EXPECT_EQ(keys().overruns(), 0);
+    EXPECT_TRUE(keys().empty());
+    ASSERT_EQ(g_quickJump.entries.size(), 3u);
+    EXPECT_EQ(g_quickJump.entries[1].path, deep);
+    EXPECT_EQ(g_quickJump.entries[1].ext, ".txt");
+
+    // Written, the list holds the entries that fit; none is cut to name another directory.
+    ASSERT_TRUE(saveQuickJumpList());
+    resetQuickJumpList();
+    ASSERT_TRUE(loadQuickJumpList());
+    ASSERT_EQ(g_quickJump.entries.size(), 2u);
+    EXPECT_EQ(g_quickJump.entries[1].path, path("user/"));
+}
+
 TEST_F(QuickJumpTest, NoTwentyFirstEntry) {
     for (int i = 1; i < kQuickJumpMax; ++i)
         g_quickJump.entries.push_back({"e", path(""), ""});

@@ -300,6 +300,15 @@ TEST_F(HelpTest, ManualSettingsFile) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 24), "QEL Manual Config V1.00 ");
     EXPECT_TRUE(readManualCfgFile(path, dir));
     EXPECT_EQ(dir, "/opt/qel/manual");
+    // A directory longer than the file's field is not written: cut, it would name another one.
+    const std::string longest = "/" + std::string(kManualDirSize - 2, 'm');
+    ASSERT_TRUE(writeManualCfgFile(path, longest));
+    EXPECT_TRUE(readManualCfgFile(path, dir));
+    EXPECT_EQ(dir, longest);
+    EXPECT_FALSE(writeManualCfgFile(path, longest + "m"));
+    EXPECT_TRUE(readManualCfgFile(path, dir));
+    EXPECT_EQ(dir, longest);
+    ASSERT_TRUE(writeManualCfgFile(path, "/opt/qel/manual"));
 
     std::vector<uint8_t> wrong = bytes;
     wrong[25] = 9;

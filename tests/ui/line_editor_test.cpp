@@ -6,7 +6,10 @@
 #include "core/johab_literal.h"
 #include "core/unicode_map.h"
 
+#include "tests/support/private_dir.h"
+
 #include <array>
+#include <filesystem>
 #include <string>
 
 namespace qel::testing {
@@ -252,6 +255,33 @@ TEST_F(LineEditorTest, F9AsksTheHanjaHook) {
     EXPECT_EQ(askedAt, 1) << "the position after the syllable";
     EXPECT_EQ(text[0], 0x4E00);
     EXPECT_EQ(text[1], 0);
+    expectScriptUsed();
+}
+
+TEST_F(LineEditorTest, AFileNamePromptHoldsAWholePathAndScrollsOverIt) {
+    // A directory 300 bytes deep: preset or typed, a field of 30 cells takes it whole.
+    PrivateDir scratch("edit");
+    ASSERT_TRUE(scratch.made());
+    std::string deep = scratch.path();
+    while (deep.size() < 300)
+        deep += "/" + std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+
+    std::string name = deep;
+    press(XK_Return);
+    EXPECT_EQ(promptFileName("Dir?", kEditDir, 30, name, 0, 0, -1), kKeyReturn);
+    EXPECT_EQ(name, deep + "/");
+
+    name.clear();
+    type((deep + "\r").c_str());
+    EXPECT_EQ(promptFileName("Dir?", kEditDir, 30, name, 0, 0, -1), kKeyReturn);
+    EXPECT_EQ(name, deep + "/");
+
+    // Esc leaves the name as it was, however long.
+    name = std::string(5000, 'x');
+    press(XK_Escape);
+    EXPECT_EQ(promptFileName("Dir?", kEditDir, 30, name, 0, 0, -1), kKeyEscape);
+    EXPECT_EQ(name, std::string(5000, 'x'));
     expectScriptUsed();
 }
 

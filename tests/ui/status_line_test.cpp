@@ -31,11 +31,7 @@ protected:
         resetDocWindows();
         ToolkitTest::TearDown();
     }
-    static void setFileName(const std::string& name) {
-        auto& field = curDocSlot().fileName;
-        field.fill(0);
-        std::memcpy(field.data(), name.data(), std::min(name.size(), field.size() - 1));
-    }
+    static void setFileName(const std::string& name) { curDocSlot().fileName = name; }
 };
 
 TEST_F(StatusLineTest, WholeLineOfASavedDocumentInInsertMode) {

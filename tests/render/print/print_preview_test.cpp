@@ -319,11 +319,10 @@ protected:
         setup.nextDoc.fill(0);
         std::snprintf(setup.nextDoc.data(), setup.nextDoc.size(), "%s", next.c_str());
         EXPECT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
-        curDocSlot().fileName.fill(0);
-        std::snprintf(curDocSlot().fileName.data(), kDocFileNameSize, "%s", file.c_str());
+        curDocSlot().fileName = file;
         return file;
     }
-    std::string winName() const { return curDocSlot().fileName.data(); }
+    std::string winName() const { return curDocSlot().fileName; }
 };
 
 TEST_F(PreviewFilesTest, APreviewedFileIsShownAndTheDocumentBeforeItIsOpenAgain) {
