@@ -1,5 +1,5 @@
 // Entry point of qel: the whole run lives in core/start_up.
-#include "core/start_up.h"
+#include "app/start_up.h"
 
 int main(int argc, char** argv) {
     return qel::runProgram(argc, argv);

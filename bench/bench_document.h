@@ -2,11 +2,12 @@
 // the build, and a generated text-dense A4 document (Hangul, Hanja and Latin words) laid out.
 #pragma once
 
+#include "base/error_state.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
@@ -14,16 +15,15 @@
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "gfx/graphics.h"
+#include "gfx/headless_front_end.h"
+#include "gfx/memory_video.h"
+#include "gfx/scripted_keyboard.h"
 #include "render/fonts/font_config.h"
 #include "render/fonts/font_manager.h"
 #include "render/page_setup.h"
 #include "render/view_state.h"
-#include "storage/install_dirs.h"
 #include "tests/support/private_dir.h"
-#include "ui/graphics.h"
-#include "ui/headless_front_end.h"
-#include "ui/memory_video.h"
-#include "ui/scripted_keyboard.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,12 @@
 // Writing and reading a generated document of 1,000 pages of Hangul text (some 4,000 paragraphs,
 // 1.6 million syllables), plain and compressed. Reports MB/s of the plain file's size, so the two
 // forms compare by the document they carry.
+#include "base/error_state.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
@@ -13,7 +14,6 @@
 #include "storage/config.h"
 #include "storage/doc_reader.h"
 #include "storage/doc_writer.h"
-#include "storage/install_dirs.h"
 #include "tests/support/private_dir.h"
 
 #include <benchmark/benchmark.h>

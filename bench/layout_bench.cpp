@@ -2,13 +2,13 @@
 // five-line paragraphs a page): the whole document from scratch, and one keystroke in its middle (typing
 // and deleting a syllable that adds and removes a line, each followed by the pagination the view
 // asks for to show the cursor). The keystroke must cost the same whatever the document's length.
+#include "base/error_state.h"
+#include "base/johab_literal.h"
 #include "core/cursor.h"
 #include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/pagination.h"

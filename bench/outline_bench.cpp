@@ -1,11 +1,11 @@
 // Outline glyphs rasterised per second at 16, 48 and 200 pixels: our rasterizer on the installed
 // Hangul font, side by side with FreeType rendering the same glyphs of its Debian source font
 // (unhinted, 1 bit per pixel) in the same run.
-#include "core/unicode_map.h"
+#include "base/install_dirs.h"
+#include "base/unicode_map.h"
 #include "render/fonts/font_file.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_font_drivers.h"
-#include "storage/install_dirs.h"
 
 #include <benchmark/benchmark.h>
 #include <ft2build.h>

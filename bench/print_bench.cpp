@@ -2,13 +2,13 @@
 // file through the Level 2 driver: pages per second of the whole job, spooling excluded. When
 // LibreOffice is installed, the same text converted to PDF by it is timed in the same run and the
 // ratio of the two is reported (counter "vs_libreoffice": how many times faster qel is).
+#include "base/child_process.h"
+#include "base/unicode_map.h"
 #include "bench/bench_document.h"
-#include "core/unicode_map.h"
 #include "render/drivers/page_driver.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
-#include "storage/child_process.h"
 #include "storage/config.h"
 
 #include <benchmark/benchmark.h>

@@ -3,11 +3,11 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_types.h"
 
+#include "base/length_units.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
-#include "core/length_units.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"

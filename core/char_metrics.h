@@ -3,8 +3,8 @@
 // Layout, cursor and renderer all measure here so that they agree to the unit.
 #pragma once
 
+#include "base/text_code.h"
 #include "core/shape_pool.h"
-#include "core/text_code.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "core/code_list.h"
 
+#include "base/error_state.h"
+#include "base/memory.h"
 #include "core/ctrl_codes.h"
-#include "core/error_state.h"
-#include "core/memory.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"

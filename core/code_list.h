@@ -3,7 +3,7 @@
 // (lists of contents, renumbering, search) build one, walk it and free it.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

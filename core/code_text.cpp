@@ -1,16 +1,16 @@
 #include "core/code_text.h"
 
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "base/text_bytes.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
-#include "core/johab_literal.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "core/shape_pool.h"
-#include "core/text_bytes.h"
 #include "objects/frame_obj.h"
-#include "storage/file_system.h"
 
 #include <array>
 #include <cstdio>

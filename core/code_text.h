@@ -2,7 +2,7 @@
 // the widths of code texts and numbers as layout measures them.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

@@ -3,7 +3,7 @@
 // its number in its first and last unit; codes with a payload hold a registry handle in units 1-2.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // word moves and word deletion use, line measuring and the ruled-line protection test.
 #pragma once
 
+#include "base/text_code.h"
 #include "core/char_metrics.h"
-#include "core/text_code.h"
 
 namespace qel {
 

@@ -10,12 +10,12 @@
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
-#include "core/typing.h"
-#include "core/undelete.h"
+#include "core/status_line_hooks.h"
+#include "edit/typing.h"
+#include "edit/undelete.h"
+#include "gfx/graphics.h"
 #include "render/view_services.h"
 #include "storage/config.h"
-#include "ui/graphics.h"
-#include "ui/status_line_hooks.h"
 
 #include <algorithm>
 #include <array>

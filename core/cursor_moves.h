@@ -3,7 +3,7 @@
 // The editing key table (core/main_loop.h) binds them to their keys.
 #pragma once
 
-#include "ui/key_code.h"
+#include "gfx/key_code.h"
 
 namespace qel {
 

@@ -1,5 +1,6 @@
 #include "core/doc_model.h"
 
+#include "base/temp_registry.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
@@ -8,10 +9,9 @@
 #include "core/sel_text.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
-#include "core/text_tools.h"
-#include "core/typing.h"
-#include "core/undelete.h"
-#include "storage/temp_registry.h"
+#include "edit/text_tools.h"
+#include "edit/typing.h"
+#include "edit/undelete.h"
 
 namespace qel {
 

@@ -2,8 +2,8 @@
 
 #include "core/edit_state.h"
 #include "core/para_node.h"
+#include "core/status_line_hooks.h"
 #include "ui/editor_modes.h"
-#include "ui/status_line_hooks.h"
 
 namespace qel {
 

@@ -4,7 +4,7 @@
 // outline numbering, the current frame and the growing line-drawing picture do not exist so far.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

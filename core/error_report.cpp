@@ -1,8 +1,8 @@
 #include "core/error_report.h"
 
-#include "core/error_state.h"
-#include "core/johab_literal.h"
-#include "storage/file_system.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/johab_literal.h"
 
 #include <cstdio>
 #include <cstring>

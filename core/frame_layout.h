@@ -3,7 +3,7 @@
 // to the text beside it. Every search for room here is bounded.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

@@ -1,7 +1,7 @@
 #include "core/keyboard_macro.h"
 
 #include "core/error_report.h"
-#include "ui/status_line_hooks.h"
+#include "core/status_line_hooks.h"
 
 #include <algorithm>
 

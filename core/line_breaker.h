@@ -3,7 +3,7 @@
 // after an edit that tells geometry changes (repaginate) from text moves (repaint).
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // (core/keyboard_macro.h).
 #pragma once
 
+#include "base/text_code.h"
 #include "core/keyboard_macro.h"
-#include "core/text_code.h"
 
 #include <array>
 #include <cstdint>

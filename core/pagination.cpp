@@ -1,9 +1,9 @@
 #include "core/pagination.h"
 
+#include "base/error_state.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
-#include "core/error_state.h"
 #include "core/frame_layout.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"

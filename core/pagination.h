@@ -3,7 +3,7 @@
 // paragraph (resumable a page after it) or in the background until a key is waiting.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

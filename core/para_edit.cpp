@@ -1,5 +1,7 @@
 #include "core/para_edit.h"
 
+#include "base/length_units.h"
+#include "base/line_dirs.h"
 #include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
@@ -8,14 +10,12 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
-#include "core/length_units.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
-#include "objects/line_dirs.h"
 #include "objects/object_services.h"
 #include "tools/office_services.h"
 

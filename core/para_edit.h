@@ -5,7 +5,7 @@
 // one-line paragraph shift only the text up to the next line-drawing character.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

@@ -1,9 +1,11 @@
 #include "core/para_list.h"
 
-#include "storage/temp_registry.h"
+#include "base/temp_registry.h"
 
 #include "storage/file_names.h"
 
+#include "base/error_state.h"
+#include "base/text_bytes.h"
 #include "core/code_pass.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
@@ -11,13 +13,11 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
-#include "core/error_state.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
-#include "core/text_bytes.h"
 #include "objects/object_services.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"

@@ -1,10 +1,10 @@
 #include "core/para_node.h"
 
+#include "base/error_state.h"
+#include "base/memory.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_state.h"
-#include "core/memory.h"
 #include "core/para_list.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"

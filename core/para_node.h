@@ -3,7 +3,7 @@
 // Every edit grows the block by replacing it; the node always stays valid when that fails.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <cstdint>
 

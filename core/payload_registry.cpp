@@ -1,7 +1,7 @@
 #include "core/payload_registry.h"
 
-#include "core/error_state.h"
-#include "core/memory.h"
+#include "base/error_state.h"
+#include "base/memory.h"
 
 namespace qel {
 

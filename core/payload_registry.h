@@ -4,7 +4,7 @@
 // rather than to the slot's next object (until that slot has been reused 256 times).
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // until it exists every call fails and changes nothing.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

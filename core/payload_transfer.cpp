@@ -1,9 +1,10 @@
 #include "core/payload_transfer.h"
 
+#include "base/memory.h"
+#include "base/temp_registry.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/memory.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
@@ -11,7 +12,6 @@
 #include "core/payload_stream.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
-#include "storage/temp_registry.h"
 #include "tools/office_services.h"
 
 #include <algorithm>

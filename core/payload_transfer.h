@@ -3,7 +3,7 @@
 // picture data and a picture's temporary file are duplicated, never shared.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

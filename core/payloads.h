@@ -4,8 +4,8 @@
 // memory from allocMem and are reached through the payload registry.
 #pragma once
 
+#include "base/text_code.h"
 #include "core/ctrl_codes.h"
-#include "core/text_code.h"
 
 #include <array>
 #include <cstdint>
@@ -70,7 +70,7 @@ struct VarPayload {
 
 } // namespace qel
 
-#include "core/memory.h"
+#include "base/memory.h"
 
 #include <new>
 

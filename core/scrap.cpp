@@ -1,12 +1,12 @@
 #include "core/scrap.h"
 
+#include "base/error_state.h"
+#include "base/johab_literal.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_copy.h"
@@ -16,7 +16,7 @@
 #include "core/payload_transfer.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
-#include "storage/choice_menu.h"
+#include "ui/files/choice_menu.h"
 
 namespace qel {
 

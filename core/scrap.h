@@ -3,8 +3,8 @@
 // delete the marked block into it and paste it back as a block or column-wise as an area.
 #pragma once
 
+#include "base/text_code.h"
 #include "core/char_metrics.h"
-#include "core/text_code.h"
 
 namespace qel {
 

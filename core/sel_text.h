@@ -3,7 +3,7 @@
 // blanks become blanks), and text received from another program pasted at the cursor.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 // Prints the one TextCode <-> Unicode map as the font builder reads it: a line "code unicode
 // language" (hex, hex, decimal script group) for every character code that shows a character,
 // so that our fonts and the program cannot disagree about what a code means.
-#include "core/unicode_map.h"
+#include "base/unicode_map.h"
 #include "render/fonts/font_manager.h"
 
 #include <cstdio>

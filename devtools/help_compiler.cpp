@@ -5,8 +5,8 @@
 // Source: "#" starts a comment line. "= N" starts topic N; "+" starts the next page of the same
 // text as topic N + 1, chained to the page before. Other lines are text; "{words|N}" shows the
 // words as a link to topic N. Topics the source leaves out show the contents (topic 0).
-#include "core/text_code.h"
-#include "core/unicode_map.h"
+#include "base/text_code.h"
+#include "base/unicode_map.h"
 #include "lang/syll_prefix_code.h"
 #include "ui/help_file.h"
 #include "ui/manual.h"

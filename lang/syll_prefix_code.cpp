@@ -1,6 +1,6 @@
 #include "lang/syll_prefix_code.h"
 
-#include "core/johab_literal.h"
+#include "base/johab_literal.h"
 
 #include <unordered_map>
 

@@ -3,7 +3,7 @@
 // text in it; this module owns its two code tables, the encoder and the decoder.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <array>
 #include <cstddef>

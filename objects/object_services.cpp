@@ -1,6 +1,6 @@
 #include "objects/object_services.h"
 
-#include "core/memory.h"
+#include "base/memory.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"

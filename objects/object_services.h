@@ -3,7 +3,7 @@
 // test. The bodies here are the least the core needs until tables, pictures and line drawing exist.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

@@ -1,6 +1,6 @@
 #include "render/dev_scale.h"
 
-#include "ui/graphics.h"
+#include "gfx/graphics.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,13 +1,13 @@
 #include "render/doc_draw.h"
 
+#include "base/error_state.h"
 #include "core/doc_ui_hooks.h"
-#include "core/error_state.h"
 #include "core/shape_pool.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/print/out_device.h"
 #include "render/shade_patterns.h"
-#include "ui/graphics.h"
 #include "ui/key_input.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // of band printing; and the key poll that lets the user stop drawing and printing.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <cstdint>
 

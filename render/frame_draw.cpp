@@ -5,6 +5,7 @@
 #include "core/frame_layout.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
+#include "gfx/graphics.h"
 #include "objects/frame_obj.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
@@ -13,7 +14,6 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "ui/graphics.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "render/lru_cache.h"
 
-#include "core/memory.h"
+#include "base/memory.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,14 +1,15 @@
+#include "base/johab_literal.h"
+#include "base/text_bytes.h"
 #include "core/char_metrics.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/johab_literal.h"
 #include "core/page_table.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/payloads.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
-#include "core/text_bytes.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/frame_draw.h"
@@ -16,7 +17,6 @@
 #include "render/text_line_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
-#include "ui/graphics.h"
 
 #include <algorithm>
 #include <array>

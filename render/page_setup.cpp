@@ -1,8 +1,8 @@
 #include "render/page_setup.h"
 
+#include "base/error_state.h"
+#include "base/length_units.h"
 #include "core/doc_slot.h"
-#include "core/error_state.h"
-#include "core/length_units.h"
 #include "render/paper_sizes.h"
 #include "storage/config.h"
 

@@ -1,5 +1,7 @@
 #include "render/text_line_draw.h"
 
+#include "base/line_dirs.h"
+#include "base/text_bytes.h"
 #include "core/char_metrics.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
@@ -13,9 +15,8 @@
 #include "core/payloads.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
-#include "core/text_bytes.h"
+#include "gfx/graphics.h"
 #include "objects/frame_obj.h"
-#include "objects/line_dirs.h"
 #include "objects/object_services.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
@@ -26,7 +27,6 @@
 #include "render/view_state.h"
 #include "storage/config.h"
 #include "tools/office_services.h"
-#include "ui/graphics.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // pages, and the printer's variant of a line with line-drawing characters joined.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <string>
 

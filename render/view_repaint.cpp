@@ -1,13 +1,14 @@
+#include "base/error_state.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
-#include "core/error_state.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/payloads.h"
 #include "core/shape_pool.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/fonts/glyph_cache.h"
@@ -18,7 +19,6 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "ui/graphics.h"
 #include "ui/popup_box.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // key and resuming later), the frames deferred to idle time, and the page drawing of printing.
 #pragma once
 
+#include "base/text_code.h"
 #include "core/page_records.h"
-#include "core/text_code.h"
 #include "render/page_setup.h"
 
 namespace qel {

@@ -1,7 +1,7 @@
 #include "storage/codec.h"
 
-#include "core/error_state.h"
-#include "core/memory.h"
+#include "base/error_state.h"
+#include "base/memory.h"
 #include "storage/deflater.h"
 #include "storage/inflater.h"
 

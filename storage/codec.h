@@ -3,8 +3,8 @@
 // at a time; compressed bodies are raw RFC 1951 data followed by the CRC-32 and the length.
 #pragma once
 
+#include "base/crc32.h"
 #include "storage/codec_callbacks.h"
-#include "storage/crc32.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "storage/deflater.h"
 
-#include "storage/crc32.h"
+#include "base/crc32.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,17 +1,17 @@
 #include "storage/doc_convert.h"
 
+#include "base/child_process.h"
+#include "base/errno_map.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_ui_hooks.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
-#include "storage/child_process.h"
 #include "storage/doc_format.h"
 #include "storage/doc_password.h"
-#include "storage/errno_map.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
 #include "tools/office_services.h"
 
 #include <algorithm>

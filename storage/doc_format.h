@@ -3,8 +3,8 @@
 // the state one load or save keeps while it runs (versions, font map, style map, the frames met).
 #pragma once
 
+#include "base/text_code.h"
 #include "core/style_table.h"
-#include "core/text_code.h"
 
 #include <array>
 #include <cstddef>

@@ -1,11 +1,11 @@
 #include "storage/doc_password.h"
 
-#include "core/error_state.h"
-#include "core/johab_literal.h"
-#include "core/memory.h"
+#include "base/crc32.h"
+#include "base/errno_map.h"
+#include "base/error_state.h"
+#include "base/johab_literal.h"
+#include "base/memory.h"
 #include "storage/codec.h"
-#include "storage/crc32.h"
-#include "storage/errno_map.h"
 
 #include <algorithm>
 #include <cerrno>

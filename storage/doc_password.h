@@ -3,7 +3,7 @@
 // reader's password checks and the password command. Dialogs are reached through hooks.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 #include "storage/des_cipher.h"
 
 #include <array>

@@ -1,14 +1,14 @@
 #include "storage/doc_stream.h"
 
-#include "core/error_state.h"
-#include "core/johab_literal.h"
-#include "core/memory.h"
+#include "base/errno_map.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "base/memory.h"
 #include "storage/codec.h"
 #include "storage/doc_password.h"
-#include "storage/errno_map.h"
-#include "storage/fd_io.h"
-#include "storage/file_replace.h"
-#include "storage/file_system.h"
 #include "storage/record_io.h"
 
 #include <algorithm>

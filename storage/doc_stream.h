@@ -4,7 +4,7 @@
 // where document bodies pass through the deflate codec and the password cipher.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <array>
 #include <cstddef>

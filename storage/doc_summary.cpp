@@ -1,10 +1,10 @@
 #include "storage/doc_summary.h"
 
-#include "core/error_state.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/file_system.h"
 #include "storage/doc_format.h"
-#include "storage/fd_io.h"
-#include "storage/file_replace.h"
-#include "storage/file_system.h"
 #include "storage/typed_file.h"
 
 #include <algorithm>

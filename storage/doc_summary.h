@@ -3,7 +3,7 @@
 // rewritten without loading the document.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <array>
 #include <string>

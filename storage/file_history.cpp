@@ -1,11 +1,11 @@
 #include "storage/file_history.h"
 
+#include "base/error_state.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
+#include "base/path_parts.h"
+#include "base/text_bytes.h"
 #include "core/doc_slot.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
-#include "core/text_bytes.h"
-#include "storage/install_dirs.h"
-#include "storage/path_parts.h"
 #include "storage/typed_file.h"
 
 #include <algorithm>

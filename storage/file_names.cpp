@@ -1,15 +1,15 @@
 #include "storage/file_names.h"
 
+#include "base/temp_registry.h"
 #include "core/doc_slot.h"
-#include "storage/temp_registry.h"
 
-#include "core/error_state.h"
-#include "storage/byte_text.h"
-#include "storage/current_dir.h"
-#include "storage/errno_map.h"
-#include "storage/file_system.h"
-#include "storage/file_ui_hooks.h"
-#include "storage/path_parts.h"
+#include "base/byte_text.h"
+#include "base/current_dir.h"
+#include "base/errno_map.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
+#include "base/path_parts.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "storage/filter_cmd.h"
 
+#include "base/errno_map.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
 #include "core/error_report.h"
-#include "core/error_state.h"
-#include "storage/errno_map.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
 
 #include <cerrno>
 #include <cstdio>

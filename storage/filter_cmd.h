@@ -4,7 +4,7 @@
 // fails, is killed or runs out of time is reported as a failure.
 #pragma once
 
-#include "storage/child_process.h"
+#include "base/child_process.h"
 
 #include <cstddef>
 #include <cstdint>

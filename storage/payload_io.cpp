@@ -1,8 +1,9 @@
 // The on-disk halves of payload transfer: each control code's payload record read from and
 // written to the document stream in the layout of the file's version.
+#include "base/error_state.h"
+#include "base/memory.h"
+#include "base/temp_registry.h"
 #include "core/ctrl_codes.h"
-#include "core/error_state.h"
-#include "core/memory.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
@@ -12,7 +13,6 @@
 #include "storage/doc_format.h"
 #include "storage/doc_records.h"
 #include "storage/doc_stream.h"
-#include "storage/temp_registry.h"
 
 #include <algorithm>
 #include <cstring>

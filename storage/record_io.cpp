@@ -1,9 +1,9 @@
 #include "storage/record_io.h"
 
-#include "core/error_state.h"
-#include "core/fatal_exit.h"
+#include "base/error_state.h"
+#include "base/fatal_exit.h"
+#include "base/fd_io.h"
 #include "storage/doc_stream.h"
-#include "storage/fd_io.h"
 
 #include <array>
 

@@ -1,18 +1,18 @@
 #include "storage/settings_files.h"
 
-#include "core/error_state.h"
-#include "core/johab_literal.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
+#include "gfx/graphics.h"
 #include "render/paper_sizes.h"
 #include "storage/config.h"
 #include "storage/doc_stream.h"
-#include "storage/fd_io.h"
-#include "storage/file_replace.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
 #include "storage/record_layout.h"
 #include "storage/typed_file.h"
 #include "tools/office_services.h"
-#include "ui/graphics.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 #include "storage/typed_file.h"
 
-#include "core/error_state.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/file_system.h"
 #include "storage/doc_stream.h"
-#include "storage/fd_io.h"
-#include "storage/file_replace.h"
-#include "storage/file_system.h"
 #include "storage/record_io.h"
 
 #include <algorithm>

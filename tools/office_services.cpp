@@ -1,14 +1,14 @@
 #include "tools/office_services.h"
 
+#include "base/clock.h"
+#include "base/memory.h"
+#include "base/text_bytes.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
-#include "core/memory.h"
 #include "core/payloads.h"
-#include "core/text_bytes.h"
 #include "objects/frame_obj.h"
 #include "storage/doc_format.h"
 #include "storage/doc_stream.h"
-#include "ui/clock.h"
 
 #include <cstdio>
 

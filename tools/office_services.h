@@ -3,7 +3,7 @@
 // exist the tables keep nothing: registering succeeds and removing finds nothing to remove.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "ui/about_box.h"
 
-#include "ui/bitmap.h"
-#include "ui/graphics.h"
+#include "gfx/bitmap.h"
+#include "gfx/graphics.h"
 #include "ui/help_topics.h"
 #include "ui/key_input.h"
 #include "ui/popup_box.h"

@@ -3,7 +3,7 @@
 // showings: framed at start-up and inside the about box.
 #pragma once
 
-#include "ui/key_code.h"
+#include "gfx/key_code.h"
 
 #include <array>
 #include <cstddef>

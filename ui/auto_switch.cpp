@@ -1,14 +1,14 @@
 #include "ui/auto_switch.h"
 
-#include "core/code_conv.h"
-#include "core/hangul_fields.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
-#include "ui/graphics.h"
+#include "base/code_conv.h"
+#include "base/file_system.h"
+#include "base/hangul_fields.h"
+#include "base/install_dirs.h"
+#include "core/status_line_hooks.h"
+#include "gfx/graphics.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
 #include "ui/keyboard_files.h"
-#include "ui/status_line_hooks.h"
 
 #include <algorithm>
 #include <cstdio>

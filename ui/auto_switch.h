@@ -4,7 +4,7 @@
 // (Alt+=); and the conversion of Latin keystrokes into Hangul without the interactive automaton.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "ui/code_input.h"
 
-#include "core/error_state.h"
-#include "core/johab_literal.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "ui/keyboard_files.h"
 
 #include <algorithm>

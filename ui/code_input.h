@@ -4,7 +4,7 @@
 // come with the interface toolkit.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <array>
 #include <string_view>

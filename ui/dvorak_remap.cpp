@@ -1,6 +1,6 @@
 #include "ui/dvorak_remap.h"
 
-#include "ui/input_queue.h"
+#include "gfx/input_queue.h"
 
 #include <array>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "ui/form_dialogs.h"
 
-#include "core/johab_literal.h"
-#include "ui/graphics.h"
+#include "base/johab_literal.h"
+#include "gfx/graphics.h"
 #include "ui/line_editor.h"
 #include "ui/message_box.h"
 #include "ui/popup_box.h"

@@ -3,8 +3,8 @@
 // single numeric question, with the formatting and reading of unit fields they share.
 #pragma once
 
-#include "core/length_units.h"
-#include "ui/key_code.h"
+#include "base/length_units.h"
+#include "gfx/key_code.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/hangul_jamo.h"
 
-#include "core/hangul_fields.h"
+#include "base/hangul_fields.h"
 
 #include <array>
 

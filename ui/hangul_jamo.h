@@ -3,7 +3,7 @@
 // syllable code, forming and splitting syllables, and the combination tables of the layouts.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #include "ui/help_file.h"
 
-#include "core/error_state.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
 #include "lang/syll_prefix_code.h"
-#include "storage/fd_io.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
 
 #include <fcntl.h>
 

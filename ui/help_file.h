@@ -3,7 +3,7 @@
 // reader checks every offset, count and size against the file before it uses them.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #include "ui/help_viewer.h"
 
+#include "base/error_state.h"
+#include "base/johab_literal.h"
 #include "core/char_metrics.h"
 #include "core/doc_slot.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
-#include "ui/graphics.h"
+#include "gfx/graphics.h"
 #include "ui/help_file.h"
 #include "ui/help_topics.h"
 #include "ui/icon_font.h"

@@ -3,7 +3,7 @@
 // page chaining, and a short history of the topics left lives for the whole run.
 #pragma once
 
-#include "ui/key_code.h"
+#include "gfx/key_code.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
 #include "ui/input_method.h"
 
-#include "core/code_conv.h"
-#include "core/johab_literal.h"
-#include "core/unicode_map.h"
+#include "base/code_conv.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
+#include "core/status_line_hooks.h"
 #include "ui/auto_switch.h"
 #include "ui/key_input.h"
 #include "ui/keyboard_files.h"
 #include "ui/other_keyboards.h"
-#include "ui/status_line_hooks.h"
 
 #include <string>
 

@@ -4,9 +4,9 @@
 // gives a character code or a command key and leaves the composition state in g_keyInput.compState.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
+#include "gfx/key_code.h"
 #include "ui/hangul_jamo.h"
-#include "ui/key_code.h"
 
 #include <array>
 #include <cstdint>

@@ -1,18 +1,18 @@
 #include "ui/key_input.h"
 
+#include "base/clock.h"
+#include "base/error_state.h"
+#include "base/fatal_exit.h"
+#include "base/johab_literal.h"
+#include "base/sys_date.h"
+#include "base/wide_string.h"
 #include "core/error_report.h"
-#include "core/error_state.h"
-#include "core/fatal_exit.h"
-#include "core/johab_literal.h"
-#include "core/wide_string.h"
-#include "storage/sys_date.h"
+#include "core/status_line_hooks.h"
+#include "gfx/graphics.h"
+#include "gfx/input_queue.h"
 #include "ui/auto_switch.h"
-#include "ui/clock.h"
 #include "ui/dvorak_remap.h"
-#include "ui/graphics.h"
 #include "ui/input_method.h"
-#include "ui/input_queue.h"
-#include "ui/status_line_hooks.h"
 
 #include <algorithm>
 #include <cstdio>

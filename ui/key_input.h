@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/keyboard_macro.h"
-#include "ui/key_code.h"
-#include "ui/rect.h"
+#include "gfx/key_code.h"
+#include "gfx/rect.h"
 
 #include <cstdint>
 

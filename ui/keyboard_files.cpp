@@ -1,8 +1,8 @@
 #include "ui/keyboard_files.h"
 
-#include "core/error_state.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
 
 #include <algorithm>
 #include <cstdio>

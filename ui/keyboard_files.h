@@ -3,7 +3,7 @@
 // loading at start-up or after the user named other files.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 #include "ui/hangul_jamo.h"
 
 #include <array>

@@ -4,8 +4,8 @@
 // and the one-line prompt in a small titled box (promptInput).
 #pragma once
 
-#include "core/text_code.h"
-#include "ui/key_code.h"
+#include "base/text_code.h"
+#include "gfx/key_code.h"
 
 #include <string>
 

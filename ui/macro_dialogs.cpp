@@ -1,6 +1,6 @@
 #include "ui/macro_dialogs.h"
 
-#include "core/johab_literal.h"
+#include "base/johab_literal.h"
 #include "core/keyboard_macro.h"
 #include "ui/form_dialogs.h"
 #include "ui/line_editor.h"

@@ -1,10 +1,10 @@
 #include "ui/menu_bar.h"
 
+#include "base/johab_literal.h"
 #include "core/doc_slot.h"
-#include "core/johab_literal.h"
-#include "ui/command_dispatch.h"
+#include "edit/command_dispatch.h"
+#include "gfx/graphics.h"
 #include "ui/editor_modes.h"
-#include "ui/graphics.h"
 #include "ui/help_topics.h"
 #include "ui/icon_font.h"
 #include "ui/key_input.h"

@@ -4,7 +4,7 @@
 // by hot key or interactively, reported in MenuChoice (ui/command_dispatch.h).
 #pragma once
 
-#include "ui/key_code.h"
+#include "gfx/key_code.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "ui/menu_engine.h"
 
-#include "ui/clock.h"
-#include "ui/graphics.h"
+#include "base/clock.h"
+#include "gfx/graphics.h"
+#include "gfx/input_queue.h"
 #include "ui/help_topics.h"
-#include "ui/input_queue.h"
 #include "ui/key_input.h"
 #include "ui/popup_box.h"
 #include "ui/ui_screen.h"

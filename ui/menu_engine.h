@@ -5,7 +5,7 @@
 // typed prefix, and return the chosen index, -1 for Esc or a negative code for a command key.
 #pragma once
 
-#include "ui/key_code.h"
+#include "gfx/key_code.h"
 
 #include <array>
 #include <cstdint>

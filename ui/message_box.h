@@ -4,7 +4,7 @@
 // password prompts, the file layer and the document model.
 #pragma once
 
-#include "ui/key_code.h"
+#include "gfx/key_code.h"
 
 namespace qel {
 

@@ -1,12 +1,12 @@
 #include "ui/other_keyboards.h"
 
-#include "core/code_conv.h"
-#include "core/unicode_map.h"
+#include "base/code_conv.h"
+#include "base/unicode_map.h"
+#include "core/status_line_hooks.h"
 #include "ui/dvorak_remap.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
 #include "ui/keyboard_files.h"
-#include "ui/status_line_hooks.h"
 
 #include <array>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // full-width Latin, the symbol and shape pages, circled and parenthesized characters, user pages.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 
 namespace qel {
 

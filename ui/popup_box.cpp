@@ -1,6 +1,6 @@
 #include "ui/popup_box.h"
 
-#include "ui/graphics.h"
+#include "gfx/graphics.h"
 #include "ui/ui_screen.h"
 
 #include <algorithm>

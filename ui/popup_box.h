@@ -3,7 +3,7 @@
 // depth tells other code whether a dialog is showing.
 #pragma once
 
-#include "ui/driver_ops.h"
+#include "gfx/driver_ops.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ui/screen_colours.h"
 
+#include "gfx/graphics.h"
 #include "storage/config.h"
-#include "ui/graphics.h"
 
 namespace qel {
 

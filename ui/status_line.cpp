@@ -1,13 +1,13 @@
 #include "ui/status_line.h"
 
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "base/length_units.h"
 #include "core/doc_slot.h"
-#include "core/johab_literal.h"
 #include "core/keyboard_macro.h"
-#include "core/length_units.h"
-#include "storage/file_system.h"
-#include "ui/graphics.h"
+#include "core/status_line_hooks.h"
+#include "gfx/graphics.h"
 #include "ui/input_method.h"
-#include "ui/status_line_hooks.h"
 #include "ui/ui_screen.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 // the keyboard list of the buttons and the toolbox editor.
 #pragma once
 
-#include "ui/key_code.h"
+#include "gfx/key_code.h"
 
 #include <array>
 #include <cstdint>

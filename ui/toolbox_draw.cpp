@@ -1,11 +1,11 @@
 #include "ui/toolbox.h"
 
 #include "core/doc_slot.h"
-#include "core/win_frame.h"
+#include "gfx/graphics.h"
 #include "storage/config.h"
-#include "ui/graphics.h"
 #include "ui/key_input.h"
 #include "ui/ui_screen.h"
+#include "ui/win_frame.h"
 
 #include <algorithm>
 #include <vector>

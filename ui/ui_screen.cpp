@@ -1,10 +1,10 @@
 #include "ui/ui_screen.h"
 
+#include "base/code_conv.h"
 #include "core/char_metrics.h"
-#include "core/code_conv.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/fonts/glyph_cache.h"
-#include "ui/graphics.h"
 #include "ui/icon_font.h"
 
 #include <algorithm>

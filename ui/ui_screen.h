@@ -3,7 +3,7 @@
 // positions, XOR highlighting of cells, and the nesting of the interface colours.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 #include "render/fonts/glyph_types.h"
 
 #include <cstdint>

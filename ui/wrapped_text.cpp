@@ -1,12 +1,12 @@
 #include "ui/wrapped_text.h"
 
+#include "base/code_conv.h"
+#include "base/length_units.h"
 #include "core/char_metrics.h"
-#include "core/code_conv.h"
-#include "core/length_units.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
-#include "ui/graphics.h"
 #include "ui/ui_screen.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // allowed to hang past the right edge, every full line justified by widening its blanks.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 #include "render/fonts/glyph_types.h"
 
 #include <array>

@@ -1,14 +1,14 @@
-#include "core/error_state.h"
-#include "core/johab_literal.h"
+#include "base/error_state.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "core/shape_pool.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"
 #include "render/drivers/ps_driver.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/print/fax_device.h"
 #include "storage/file_names.h"
-#include "storage/install_dirs.h"
-#include "ui/graphics.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 #include "render/fonts/font_cache_file.h"
 
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/install_dirs.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
-#include "storage/fd_io.h"
-#include "storage/file_replace.h"
-#include "storage/install_dirs.h"
 
 #include <array>
 #include <cstdio>

@@ -1,11 +1,11 @@
 #include "render/fonts/font_config.h"
 
-#include "core/error_state.h"
-#include "core/fatal_exit.h"
+#include "base/error_state.h"
+#include "base/fatal_exit.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "core/font_name_lists.h"
-#include "core/johab_literal.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
 
 #include <cstdio>
 #include <cstdlib>

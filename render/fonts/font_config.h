@@ -4,8 +4,8 @@
 // that must open. Almost every fault in it ends the program.
 #pragma once
 
+#include "base/ini_reader.h"
 #include "render/fonts/font_manager.h"
-#include "storage/ini_reader.h"
 
 namespace qel {
 

@@ -1,10 +1,10 @@
 #include "render/fonts/font_file.h"
 
+#include "base/file_system.h"
+#include "base/install_dirs.h"
+#include "gfx/raster_ops.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_raster.h"
-#include "render/raster_ops.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 // while glyphs are fetched and the lookup tables that style files of one typeface share.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 #include "render/fonts/font_file_format.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_types.h"

@@ -1,15 +1,15 @@
 #include "render/fonts/font_manager.h"
 
-#include "core/fatal_exit.h"
+#include "base/fatal_exit.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
+#include "base/length_units.h"
 #include "core/font_name_lists.h"
-#include "core/johab_literal.h"
-#include "core/length_units.h"
+#include "gfx/driver_module.h"
 #include "render/fonts/font_file.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_font_drivers.h"
-#include "storage/file_system.h"
-#include "storage/install_dirs.h"
-#include "ui/driver_module.h"
 
 #include <cstdarg>
 #include <cstring>

@@ -4,7 +4,7 @@
 // message file. Filled once at start-up from the font configuration and torn down at exit.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 #include "render/fonts/glyph_types.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "render/fonts/glyph_cache.h"
 
-#include "core/length_units.h"
+#include "base/length_units.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_render.h"

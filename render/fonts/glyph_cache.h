@@ -3,7 +3,7 @@
 // buffers every bitmap is built in; the glyph request entry points and drawing on the screen.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 #include "render/fonts/glyph_types.h"
 
 #include <array>

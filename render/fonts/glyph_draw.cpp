@@ -1,5 +1,5 @@
+#include "gfx/graphics.h"
 #include "render/fonts/glyph_cache.h"
-#include "ui/graphics.h"
 
 #include <cstring>
 

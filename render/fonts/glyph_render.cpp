@@ -1,8 +1,8 @@
 #include "render/fonts/glyph_render.h"
 
-#include "core/length_units.h"
+#include "base/length_units.h"
+#include "gfx/raster_ops.h"
 #include "render/fonts/glyph_cache.h"
-#include "render/raster_ops.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // lowering super- and subscripts, and the missing-glyph box when no file has the character.
 #pragma once
 
-#include "core/text_code.h"
+#include "base/text_code.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_types.h"
 

@@ -1,11 +1,11 @@
 #include "render/print/band_device.h"
 
-#include "core/error_state.h"
-#include "core/johab_literal.h"
+#include "base/error_state.h"
+#include "base/johab_literal.h"
 #include "core/shape_pool.h"
+#include "gfx/graphics.h"
+#include "gfx/raster_ops.h"
 #include "render/fonts/glyph_cache.h"
-#include "render/raster_ops.h"
-#include "ui/graphics.h"
 
 #include <algorithm>
 #include <cstring>

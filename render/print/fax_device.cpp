@@ -1,12 +1,12 @@
 #include "render/print/fax_device.h"
 
+#include "base/child_process.h"
+#include "base/error_state.h"
+#include "base/johab_literal.h"
 #include "core/doc_ui_hooks.h"
-#include "core/error_state.h"
-#include "core/johab_literal.h"
+#include "gfx/driver_module.h"
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"
-#include "storage/child_process.h"
-#include "ui/driver_module.h"
 #include "ui/key_input.h"
 #include "ui/x11/x_settings.h"
 

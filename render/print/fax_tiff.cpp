@@ -1,6 +1,6 @@
 #include "render/print/fax_tiff.h"
 
-#include "core/error_state.h"
+#include "base/error_state.h"
 #include "render/print/out_device.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "render/print/idle_poll.h"
 
+#include "gfx/input_queue.h"
 #include "render/print/print_job.h"
-#include "ui/input_queue.h"
 #include "ui/key_input.h"
 
 namespace qel {

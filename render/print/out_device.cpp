@@ -1,15 +1,15 @@
 #include "render/print/out_device.h"
 
-#include "core/error_state.h"
-#include "core/johab_literal.h"
+#include "base/errno_map.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"
 #include "render/print/band_device.h"
 #include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
-#include "storage/errno_map.h"
-#include "storage/file_system.h"
-#include "ui/graphics.h"
 #include "ui/message_box.h"
 
 #include <cerrno>

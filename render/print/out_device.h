@@ -3,8 +3,8 @@
 // the tile offset of split printing), and the printer output stream every driver writes into.
 #pragma once
 
-#include "core/text_code.h"
-#include "ui/bitmap.h"
+#include "base/text_code.h"
+#include "gfx/bitmap.h"
 
 #include <cstdint>
 #include <cstdio>

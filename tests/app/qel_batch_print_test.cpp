@@ -6,11 +6,11 @@
 #include "tests/app/app_test_support.h"
 #include "tests/storage/doc_file_support.h"
 
+#include "base/install_dirs.h"
 #include "render/paper_sizes.h"
 #include "storage/doc_password.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
-#include "storage/install_dirs.h"
 
 #include <sys/stat.h>
 

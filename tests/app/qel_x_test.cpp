@@ -4,6 +4,7 @@
 // end of the program when its X server goes away, and a save under a file-size limit.
 #include "core/keyboard_macro.h"
 #include "core/macro_glossary.h"
+#include "gfx/graphics.h"
 #include "render/paper_sizes.h"
 #include "storage/config.h"
 #include "storage/doc_writer.h"
@@ -13,7 +14,6 @@
 #include "tests/support/iconv_oracle.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/xwd_image.h"
-#include "ui/graphics.h"
 #include "ui/keyboard_files.h"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "ui/input_queue.h"
+#include "gfx/input_queue.h"
 
 #include "tests/core/editing_test_support.h"
 

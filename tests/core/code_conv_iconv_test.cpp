@@ -1,7 +1,7 @@
 // The code conversion against glibc's iconv: every KS C 5601 code, every modern Hangul syllable and
 // the upper half of code page 437.
-#include "core/code_conv.h"
-#include "core/unicode_map.h"
+#include "base/code_conv.h"
+#include "base/unicode_map.h"
 #include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>

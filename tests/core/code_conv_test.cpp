@@ -1,7 +1,7 @@
 // Single-code rules, string converters, kana readings and the external-code state.
-#include "core/code_conv.h"
-#include "core/johab_literal.h"
-#include "core/unicode_map.h"
+#include "base/code_conv.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
 
 #include <gtest/gtest.h>
 

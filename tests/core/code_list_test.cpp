@@ -1,10 +1,10 @@
 // Code-position lists: codes found inside the texts nested in frames and notes, a range that
 // stops inside a paragraph, and running out of memory reported instead of a shortened list.
+#include "base/memory.h"
 #include "core/code_list.h"
 #include "core/cursor.h"
-#include "core/memory.h"
 #include "core/payload_registry.h"
-#include "core/sub_text.h"
+#include "edit/sub_text.h"
 #include "objects/frame_obj.h"
 #include "tests/core/window_fixture.h"
 

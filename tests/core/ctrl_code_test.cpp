@@ -3,15 +3,15 @@
 // data lives in a temporary file.
 #include "core/ctrl_codes.h"
 
+#include "base/memory.h"
+#include "base/temp_registry.h"
 #include "core/code_pass.h"
 #include "core/code_text.h"
-#include "core/memory.h"
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
 #include "core/payload_transfer.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
-#include "storage/temp_registry.h"
 #include "tests/core/doc_test_support.h"
 #include "tests/support/private_dir.h"
 

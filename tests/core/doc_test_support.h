@@ -3,12 +3,13 @@
 // independently of the program's own conversions.
 #pragma once
 
+#include "base/clock.h"
+#include "base/error_state.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
-#include "core/error_state.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
@@ -16,7 +17,6 @@
 #include "core/shape_pool.h"
 #include "core/style_table.h"
 #include "tests/support/iconv_oracle.h"
-#include "ui/clock.h"
 
 #include <gtest/gtest.h>
 

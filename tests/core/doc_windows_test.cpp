@@ -1,10 +1,10 @@
 // The two document windows: each keeps its own editing state across switches, closing leaves the
 // other window full screen, the save question can keep a window, and the splitter moves within
 // its limits by keys.
+#include "base/johab_literal.h"
 #include "core/cursor.h"
-#include "core/doc_windows.h"
-#include "core/edit_ctx.h"
-#include "core/johab_literal.h"
+#include "edit/doc_windows.h"
+#include "edit/edit_ctx.h"
 #include "tests/core/window_fixture.h"
 
 #include <X11/keysym.h>

@@ -3,12 +3,13 @@
 // of the input method to typing or to the key handlers, as the editing loop will.
 #pragma once
 
-#include "core/block_select.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
-#include "core/main_loop.h"
-#include "core/typing.h"
-#include "core/undelete.h"
+#include "core/status_line_hooks.h"
+#include "edit/block_select.h"
+#include "edit/main_loop.h"
+#include "edit/typing.h"
+#include "edit/undelete.h"
 #include "lang/quick_correct.h"
 #include "render/page_setup.h"
 #include "render/view_state.h"
@@ -18,7 +19,6 @@
 #include "ui/auto_switch.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
-#include "ui/status_line_hooks.h"
 
 #include <X11/keysym.h>
 

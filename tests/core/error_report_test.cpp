@@ -1,7 +1,7 @@
 // The error reporter through a recording message box; every expected text is written in UTF-8 and
 // turned into Johab by iconv, independently of the program's literal converter.
+#include "base/error_state.h"
 #include "core/error_report.h"
-#include "core/error_state.h"
 
 #include "tests/support/iconv_oracle.h"
 

@@ -1,5 +1,5 @@
 // The compile-time literal converter against glibc's iconv JOHAB tables.
-#include "core/johab_literal.h"
+#include "base/johab_literal.h"
 
 #include "tests/support/iconv_oracle.h"
 

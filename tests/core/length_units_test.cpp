@@ -1,6 +1,6 @@
 // Length units: worked examples of formatting and parsing as tables, and sweeps checked against
 // exact rational arithmetic done here in the test (the size of each unit as a fraction of an inch).
-#include "core/length_units.h"
+#include "base/length_units.h"
 
 #include "tests/support/iconv_oracle.h"
 

@@ -1,6 +1,6 @@
 // The allocation wrappers and the scratch arena over a heap that fails on request.
-#include "core/error_state.h"
-#include "core/memory.h"
+#include "base/error_state.h"
+#include "base/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // so a column holds ten lines of eight syllables.
 #include "core/pagination.h"
 
+#include "base/error_state.h"
 #include "core/code_pass.h"
 #include "core/doc_ui_hooks.h"
-#include "core/error_state.h"
 #include "core/frame_layout.h"
 #include "core/para_edit.h"
 #include "core/payload_registry.h"

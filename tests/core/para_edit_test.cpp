@@ -2,9 +2,9 @@
 // line-drawing shift, overwriting ranges around codes, and the byte/16-bit conversions.
 #include "core/para_edit.h"
 
+#include "base/text_bytes.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
-#include "core/text_bytes.h"
 #include "tests/core/doc_test_support.h"
 
 #include <gtest/gtest.h>

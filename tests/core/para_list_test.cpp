@@ -2,10 +2,10 @@
 // and shape arrays; ring numbering and its 16-bit limit; and the new empty document.
 #include "core/para_list.h"
 
+#include "base/memory.h"
 #include "core/code_pass.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
-#include "core/memory.h"
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"

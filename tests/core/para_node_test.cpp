@@ -2,9 +2,9 @@
 // shape array appearing and disappearing, and freeing.
 #include "core/para_node.h"
 
+#include "base/memory.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
-#include "core/memory.h"
 #include "core/para_edit.h"
 #include "tests/core/doc_test_support.h"
 

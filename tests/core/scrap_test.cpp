@@ -1,12 +1,12 @@
 // The scrap: a mixed Hangul/English block with its shapes and style copied in one window and
 // pasted into the other, area blocks pasted column-wise and padded, cut and delete, and a cut that
 // runs out of memory at every allocation in turn leaving the document and the scrap as they were.
+#include "base/johab_literal.h"
+#include "base/memory.h"
 #include "core/cursor.h"
-#include "core/doc_windows.h"
-#include "core/johab_literal.h"
-#include "core/memory.h"
 #include "core/scrap.h"
 #include "core/style_table.h"
+#include "edit/doc_windows.h"
 #include "tests/core/window_fixture.h"
 
 namespace qel::test {

@@ -1,9 +1,9 @@
 // Plain text of blocks for the selections, read back with iconv: indents, tabs and justified
 // blanks turned into blanks, the scrap's line breaks, the 10240-byte limit reported, and received
 // text pasted at the cursor without touching the user's own scrap.
-#include "core/code_conv.h"
+#include "base/code_conv.h"
+#include "base/error_state.h"
 #include "core/cursor.h"
-#include "core/error_state.h"
 #include "core/scrap.h"
 #include "core/sel_text.h"
 #include "tests/core/window_fixture.h"

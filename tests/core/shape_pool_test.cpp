@@ -2,7 +2,7 @@
 // 16-bit index limit, and the three-way style merge that keeps a paragraph's own changes.
 #include "core/shape_pool.h"
 
-#include "core/memory.h"
+#include "base/memory.h"
 #include "core/para_node.h"
 #include "core/style_table.h"
 #include "tests/core/doc_test_support.h"

@@ -1,8 +1,8 @@
 // The option parser as a function: values, clamping, options that lack their value, and the
 // argument that names the document.
-#include "core/start_options.h"
+#include "app/start_options.h"
 
-#include "storage/file_system.h"
+#include "base/file_system.h"
 
 #include <gtest/gtest.h>
 

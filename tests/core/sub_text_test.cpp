@@ -2,10 +2,10 @@
 // what their payload says, the minimum layout width, the help topic, the page of its own, and
 // places inside sub-texts ordered like their codes.
 #include "core/cursor.h"
-#include "core/edit_ctx.h"
 #include "core/frame_size.h"
 #include "core/payload_registry.h"
-#include "core/sub_text.h"
+#include "edit/edit_ctx.h"
+#include "edit/sub_text.h"
 #include "objects/frame_obj.h"
 #include "tests/core/window_fixture.h"
 

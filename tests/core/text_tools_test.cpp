@@ -1,9 +1,9 @@
 // Glossary entries taken from a block and expanded before the cursor, case conversion by table,
 // and a remembered character or paragraph shape given to a block.
+#include "base/johab_literal.h"
 #include "core/cursor.h"
-#include "core/johab_literal.h"
 #include "core/macro_glossary.h"
-#include "core/text_tools.h"
+#include "edit/text_tools.h"
 #include "tests/core/window_fixture.h"
 
 namespace qel::test {

@@ -1,5 +1,5 @@
+#include "base/johab_literal.h"
 #include "core/font_name_lists.h"
-#include "core/johab_literal.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"

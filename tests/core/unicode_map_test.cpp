@@ -1,9 +1,9 @@
 // The TextCode <-> Unicode map: both directions over their whole ranges, the codes that share a
 // character, the line-drawing pieces, and the UTF-8 string helpers.
-#include "core/code_conv.h"
+#include "base/code_conv.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
 #include "core/error_report.h"
-#include "core/johab_literal.h"
-#include "core/unicode_map.h"
 #include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>

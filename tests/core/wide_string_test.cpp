@@ -1,6 +1,6 @@
 // The 16-bit and byte string helpers, and the object particle against iconv's Johab and the
 // Unicode syllable formula.
-#include "core/wide_string.h"
+#include "base/wide_string.h"
 
 #include "tests/support/iconv_oracle.h"
 

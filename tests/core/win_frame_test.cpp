@@ -1,9 +1,9 @@
 // The window frame: the text window left by the menu bar, toolbox, rulers, status line, split
 // screen and bottom pane (values worked out by hand from the frame's sizes), the toolbox rows,
 // the ruler's ticks and the splitter bar read back from the memory screen.
-#include "core/doc_windows.h"
-#include "core/win_frame.h"
+#include "edit/doc_windows.h"
 #include "tests/core/window_fixture.h"
+#include "ui/win_frame.h"
 
 namespace qel::test {
 namespace {

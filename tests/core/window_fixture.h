@@ -3,15 +3,15 @@
 // bar, status line, rulers, toolbox) start off, so each test switches on what it looks at.
 #pragma once
 
+#include "base/file_ui_hooks.h"
 #include "core/doc_slot.h"
-#include "core/win_frame.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "storage/file_ui_hooks.h"
 #include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
 #include "ui/help_topics.h"
 #include "ui/key_input.h"
+#include "ui/win_frame.h"
 
 #include <memory>
 #include <string>

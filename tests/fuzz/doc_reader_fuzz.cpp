@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the document reader as a file to open: it must load a document or fail
 // with an error, never read or write out of bounds, leak a payload or leave a file behind. Seed
 // it with documents the writer made (any version, compressed, with the password "secret1").
+#include "base/error_state.h"
+#include "base/install_dirs.h"
 #include "core/doc_model.h"
 #include "core/doc_slot.h"
-#include "core/error_state.h"
 #include "core/para_list.h"
 #include "core/payload_registry.h"
 #include "core/shape_pool.h"
@@ -11,7 +12,6 @@
 #include "storage/doc_password.h"
 #include "storage/doc_reader.h"
 #include "storage/doc_stream.h"
-#include "storage/install_dirs.h"
 #include "tests/support/private_dir.h"
 
 #include <cstdint>

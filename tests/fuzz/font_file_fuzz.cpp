@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the unified font file reader as a font file: opening it must give an
 // error code or succeed, and every glyph fetched from it must be delivered or refused, never read
 // or write out of bounds or loop.
+#include "base/install_dirs.h"
 #include "render/fonts/font_file.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_font_drivers.h"
-#include "storage/install_dirs.h"
 #include "tests/support/private_dir.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The syllable prefix code: hand-coded bit patterns of each prefix, round trips over every Hangul
 // syllable and over mixed text, the encoder's choice of the shortest form, and damaged streams.
-#include "core/johab_literal.h"
-#include "core/unicode_map.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
 #include "lang/syll_prefix_code.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Direction bits of the system's own line-drawing pieces.
-#include "objects/line_dirs.h"
+#include "base/line_dirs.h"
 
 #include <gtest/gtest.h>
 

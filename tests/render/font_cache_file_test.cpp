@@ -1,7 +1,7 @@
 #include "render/fonts/font_cache_file.h"
 
+#include "base/install_dirs.h"
 #include "render/fonts/glyph_cache.h"
-#include "storage/install_dirs.h"
 #include "tests/render/font_fixture.h"
 #include "tests/support/private_dir.h"
 

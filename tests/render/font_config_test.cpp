@@ -1,7 +1,7 @@
 #include "render/fonts/font_config.h"
 
-#include "core/johab_literal.h"
-#include "storage/install_dirs.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "tests/render/font_fixture.h"
 #include "tests/support/private_dir.h"
 

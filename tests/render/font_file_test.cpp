@@ -1,10 +1,10 @@
 // The unified font file reader and the built-in drivers, on files written by our font writer:
 // header checks and their error codes, damaged files, the lookup kinds, stored bitmaps, outline
 // glyphs, shared tables, resident bitmaps and scrambled programs.
+#include "base/install_dirs.h"
 #include "devtools/font_writer.h"
 #include "render/fonts/font_file.h"
 #include "render/fonts/outline_font_drivers.h"
-#include "storage/install_dirs.h"
 #include "tests/render/font_fixture.h"
 #include "tests/support/private_dir.h"
 

@@ -3,7 +3,7 @@
 // global the font code keeps is reset before and after each test.
 #pragma once
 
-#include "core/error_state.h"
+#include "base/error_state.h"
 #include "core/font_name_lists.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_manager.h"

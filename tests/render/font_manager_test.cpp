@@ -1,8 +1,8 @@
 #include "render/fonts/font_manager.h"
 
-#include "core/hangul_fields.h"
-#include "core/johab_literal.h"
-#include "storage/install_dirs.h"
+#include "base/hangul_fields.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "tests/render/font_fixture.h"
 #include "tests/support/private_dir.h"
 

@@ -1,14 +1,14 @@
 // The fonts and kvofont.ini the build installs, read back through the program's own loader and
 // drivers, and compared with FreeType's rendering of the Debian fonts they were made from.
-#include "core/error_state.h"
+#include "base/error_state.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
 #include "core/font_name_lists.h"
-#include "core/johab_literal.h"
-#include "core/unicode_map.h"
 #include "render/fonts/font_config.h"
 #include "render/fonts/font_file.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
-#include "storage/install_dirs.h"
 #include "tests/support/private_dir.h"
 
 #include <ft2build.h>

@@ -1,7 +1,7 @@
 #include "render/lru_cache.h"
 
-#include "core/error_state.h"
-#include "core/memory.h"
+#include "base/error_state.h"
+#include "base/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Page set-up geometry, the device scale, the shade patterns, the key poll of drawing and
 // printing, roman page numbers, and a page printed at 300 dpi into a raster against the same page
 // on the screen at the same scale.
+#include "gfx/scripted_keyboard.h"
 #include "render/shade_patterns.h"
 #include "render/text_line_draw.h"
 #include "tests/render/render_fixture.h"
 #include "ui/key_input.h"
-#include "ui/scripted_keyboard.h"
 
 #include <X11/keysym.h>
 

@@ -1,7 +1,7 @@
-#include "render/raster_ops.h"
+#include "gfx/raster_ops.h"
 
-#include "core/error_state.h"
-#include "core/memory.h"
+#include "base/error_state.h"
+#include "base/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -5,15 +5,17 @@
 // the editor leaves it.
 #pragma once
 
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/doc_ui_hooks.h"
-#include "core/johab_literal.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "core/para_edit.h"
 #include "core/payloads.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/fonts/font_config.h"
@@ -25,11 +27,9 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "storage/install_dirs.h"
 #include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/private_dir.h"
-#include "ui/graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "storage_test_support.h"
 
+#include "base/child_process.h"
 #include "core/error_report.h"
-#include "storage/child_process.h"
 #include "storage/filter_cmd.h"
 
-#include "core/johab_literal.h"
+#include "base/johab_literal.h"
 
 #include <chrono>
 #include <csignal>

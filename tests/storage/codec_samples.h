@@ -2,7 +2,7 @@
 // so both measure the same bytes.
 #pragma once
 
-#include "core/johab_literal.h"
+#include "base/johab_literal.h"
 
 #include <cstdint>
 #include <random>

@@ -1,7 +1,7 @@
 // The deflate codec against zlib: our output inflates with zlib (4 KB window) to the input and its
 // trailer matches zlib's CRC-32; zlib's raw streams of every level and window inflate with our
 // decoder in any piece size; bad, truncated and corrupted data is reported, never trusted.
-#include "core/error_state.h"
+#include "base/error_state.h"
 #include "storage/codec.h"
 #include "tests/storage/codec_test_support.h"
 

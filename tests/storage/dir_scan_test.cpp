@@ -1,6 +1,6 @@
 #include "storage_test_support.h"
 
-#include "storage/dir_scan.h"
+#include "base/dir_scan.h"
 
 #include <set>
 #include <sys/stat.h>

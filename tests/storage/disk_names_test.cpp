@@ -1,7 +1,7 @@
 // Names between Johab and the disk codes, against glibc's iconv: every Hangul syllable and every
 // KS X 1001 Hanja both ways, the choice of the disk code from the locale, and the escape pairs
 // that carry any byte sequence of the disk through the program unchanged.
-#include "storage/disk_names.h"
+#include "base/disk_names.h"
 
 #include "storage_test_support.h"
 #include "tests/support/iconv_oracle.h"

@@ -4,8 +4,8 @@
 // and no temporary behind.
 #include "tests/storage/doc_file_support.h"
 
+#include "base/install_dirs.h"
 #include "storage/doc_records.h"
-#include "storage/install_dirs.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,12 +1,12 @@
 #include "tests/storage/doc_file_support.h"
 
+#include "base/install_dirs.h"
+#include "base/temp_registry.h"
 #include "core/cursor.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
 #include "core/page_table.h"
 #include "storage/file_names.h"
-#include "storage/install_dirs.h"
-#include "storage/temp_registry.h"
 
 #include <fcntl.h>
 #include <unistd.h>

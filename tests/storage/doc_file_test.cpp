@@ -4,13 +4,13 @@
 // passwords, backups, auto-save copies, insertion and style files.
 #include "tests/storage/doc_file_support.h"
 
+#include "base/crc32.h"
+#include "base/install_dirs.h"
+#include "base/temp_registry.h"
 #include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/edit_state.h"
-#include "storage/crc32.h"
 #include "storage/doc_records.h"
-#include "storage/install_dirs.h"
-#include "storage/temp_registry.h"
 #include "storage/typed_file.h"
 
 #include <zlib.h>

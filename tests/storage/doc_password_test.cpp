@@ -1,7 +1,7 @@
 // DES against the published known answers and against openssl; the key derivations, hash and
 // scramble; enciphered compressed bodies with their check block read back through the checks; the
 // password command and prompt driven by a scripted dialog.
-#include "core/error_state.h"
+#include "base/error_state.h"
 #include "storage/codec.h"
 #include "storage/doc_password.h"
 #include "tests/storage/codec_test_support.h"

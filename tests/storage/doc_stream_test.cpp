@@ -4,8 +4,8 @@
 // from committing whatever cleared the error code meanwhile, on an injected and on a real failure.
 #include "stream_test_support.h"
 
-#include "core/johab_literal.h"
-#include "core/memory.h"
+#include "base/johab_literal.h"
+#include "base/memory.h"
 #include "storage/record_io.h"
 #include "tests/storage/codec_test_support.h"
 

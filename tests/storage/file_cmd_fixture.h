@@ -5,14 +5,14 @@
 #pragma once
 
 #include "core/para_list.h"
-#include "storage/autosave_recovery.h"
-#include "storage/doc_commands.h"
-#include "storage/file_dialog.h"
 #include "storage/file_history.h"
-#include "storage/quick_jump.h"
 #include "tests/storage/doc_file_support.h"
 #include "tests/support/iconv_oracle.h"
 #include "tests/ui/toolkit_fixture.h"
+#include "ui/files/autosave_recovery.h"
+#include "ui/files/doc_commands.h"
+#include "ui/files/file_dialog.h"
+#include "ui/files/quick_jump.h"
 
 #include <ctime>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "storage_test_support.h"
 
+#include "base/johab_literal.h"
+#include "base/temp_registry.h"
 #include "core/doc_slot.h"
-#include "core/johab_literal.h"
-#include "storage/temp_registry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

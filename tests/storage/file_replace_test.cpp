@@ -3,7 +3,7 @@
 // file), and the permissions and group the new file takes from the old one.
 #include "stream_test_support.h"
 
-#include "storage/file_replace.h"
+#include "base/file_replace.h"
 
 #include <sys/stat.h>
 

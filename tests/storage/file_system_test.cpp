@@ -1,8 +1,8 @@
 #include "storage_test_support.h"
 
-#include "core/johab_literal.h"
-#include "storage/dir_scan.h"
-#include "storage/errno_map.h"
+#include "base/dir_scan.h"
+#include "base/errno_map.h"
+#include "base/johab_literal.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "storage_test_support.h"
 
-#include "storage/ini_reader.h"
+#include "base/ini_reader.h"
 
 namespace qel {
 namespace {

@@ -1,6 +1,6 @@
 #include "storage_test_support.h"
 
-#include "core/johab_literal.h"
+#include "base/johab_literal.h"
 
 #include <sys/stat.h>
 

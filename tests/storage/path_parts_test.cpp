@@ -1,6 +1,6 @@
-#include "storage/byte_text.h"
+#include "base/byte_text.h"
+#include "base/path_parts.h"
 #include "storage/file_names.h"
-#include "storage/path_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // record layout, the look-up order, the exit write, hidden screen elements, and the macro and
 // glossary files with their older forms.
 #include "core/macro_glossary.h"
+#include "gfx/graphics.h"
 #include "render/drivers/page_driver.h"
 #include "render/paper_sizes.h"
 #include "render/print/print_job.h"
@@ -12,7 +13,6 @@
 #include "storage/typed_file.h"
 #include "tests/storage/stream_test_support.h"
 #include "tests/support/iconv_oracle.h"
-#include "ui/graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // an independent program (python3, getent, ls) what is really on disk.
 #pragma once
 
+#include "base/current_dir.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
+#include "base/install_dirs.h"
+#include "base/temp_registry.h"
 #include "core/doc_slot.h"
-#include "core/error_state.h"
-#include "storage/current_dir.h"
 #include "storage/file_names.h"
-#include "storage/file_system.h"
-#include "storage/file_ui_hooks.h"
 #include "storage/filter_cmd.h"
-#include "storage/install_dirs.h"
-#include "storage/temp_registry.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>

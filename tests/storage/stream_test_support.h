@@ -3,10 +3,10 @@
 // stream, the codec and the cipher clean.
 #pragma once
 
+#include "base/fd_io.h"
 #include "storage/codec.h"
 #include "storage/doc_password.h"
 #include "storage/doc_stream.h"
-#include "storage/fd_io.h"
 #include "storage_test_support.h"
 
 #include <cerrno>

@@ -3,13 +3,13 @@
 // ones, and the graphics, input and clock state reset on both ends so each test starts clean.
 #pragma once
 
-#include "core/error_state.h"
-#include "ui/clock.h"
-#include "ui/graphics.h"
-#include "ui/headless_front_end.h"
-#include "ui/input_queue.h"
-#include "ui/memory_video.h"
-#include "ui/scripted_keyboard.h"
+#include "base/clock.h"
+#include "base/error_state.h"
+#include "gfx/graphics.h"
+#include "gfx/headless_front_end.h"
+#include "gfx/input_queue.h"
+#include "gfx/memory_video.h"
+#include "gfx/scripted_keyboard.h"
 
 namespace qel::testing {
 

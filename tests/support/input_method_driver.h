@@ -4,14 +4,14 @@
 // what was committed.
 #pragma once
 
-#include "core/johab_literal.h"
-#include "core/unicode_map.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
+#include "core/status_line_hooks.h"
 #include "tests/support/headless_ui.h"
 #include "ui/auto_switch.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
 #include "ui/keyboard_files.h"
-#include "ui/status_line_hooks.h"
 
 #include <string>
 #include <string_view>

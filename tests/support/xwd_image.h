@@ -2,7 +2,7 @@
 // images, so tests can compare what the X server shows with what the program meant to draw.
 #pragma once
 
-#include "ui/pixel_image.h"
+#include "gfx/pixel_image.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // the input method with switching on.
 #include <gtest/gtest.h>
 
-#include "storage/install_dirs.h"
+#include "base/install_dirs.h"
 #include "tests/support/input_method_driver.h"
 #include "tests/support/private_dir.h"
 #include "ui/x11/key_table.h"

@@ -4,7 +4,7 @@
 // and a difference picture are written under the build directory and their paths reported.
 #pragma once
 
-#include "ui/pixel_image.h"
+#include "gfx/pixel_image.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tests/ui/golden_image.h"
 #include "tests/ui/toolkit_fixture.h"
 
-#include "core/johab_literal.h"
+#include "base/johab_literal.h"
 #include "ui/about_box.h"
 #include "ui/form_dialogs.h"
 

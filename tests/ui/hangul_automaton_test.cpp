@@ -3,7 +3,7 @@
 // syllable, BackSpace inside a syllable, and the character transforms of the Hangul keyboards.
 #include <gtest/gtest.h>
 
-#include "core/hangul_fields.h"
+#include "base/hangul_fields.h"
 #include "tests/support/input_method_driver.h"
 #include "ui/x11/key_table.h"
 

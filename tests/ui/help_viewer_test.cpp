@@ -2,10 +2,10 @@
 // the help file the build compiled (its first line compared with the same text drawn by the
 // toolkit), links, pages and the history, every topic of that file read back, damaged help files
 // refused with an error, and "manual.cfg" read and written.
-#include "core/johab_literal.h"
-#include "core/unicode_map.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
 #include "lang/syll_prefix_code.h"
-#include "storage/install_dirs.h"
 #include "tests/support/private_dir.h"
 #include "tests/ui/toolkit_fixture.h"
 #include "ui/help_file.h"

@@ -3,8 +3,8 @@
 // caret and auto-save on the settable clock.
 #include <gtest/gtest.h>
 
+#include "base/error_state.h"
 #include "core/error_report.h"
-#include "core/error_state.h"
 #include "tests/support/input_method_driver.h"
 #include "ui/x11/key_table.h"
 

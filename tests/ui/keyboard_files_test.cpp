@@ -3,8 +3,8 @@
 // keyboard 3; and the character-code prompt's text.
 #include <gtest/gtest.h>
 
-#include "core/error_state.h"
-#include "storage/install_dirs.h"
+#include "base/error_state.h"
+#include "base/install_dirs.h"
 #include "tests/support/input_method_driver.h"
 #include "tests/support/private_dir.h"
 #include "ui/code_input.h"

@@ -3,8 +3,8 @@
 // numeric and file-name fields, multi-line fields and the F9 Hanja hook.
 #include "tests/ui/toolkit_fixture.h"
 
-#include "core/johab_literal.h"
-#include "core/unicode_map.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
 
 #include "tests/support/private_dir.h"
 

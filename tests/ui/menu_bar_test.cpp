@@ -2,10 +2,10 @@
 // a table of them written out here, the parsed hot keys, hot keys reaching their handlers through
 // runCmdKey (single and two-key commands, the command list), the interactive pull-downs, and the
 // one report of commands not there yet.
+#include "base/johab_literal.h"
 #include "core/doc_slot.h"
-#include "core/johab_literal.h"
+#include "edit/command_dispatch.h"
 #include "tests/ui/toolkit_fixture.h"
-#include "ui/command_dispatch.h"
 #include "ui/editor_modes.h"
 #include "ui/menu_bar.h"
 

@@ -2,8 +2,8 @@
 // file layer, the document model and key input.
 #include "tests/ui/toolkit_fixture.h"
 
-#include "core/error_state.h"
-#include "core/johab_literal.h"
+#include "base/error_state.h"
+#include "base/johab_literal.h"
 #include "core/keyboard_macro.h"
 #include "tests/support/private_dir.h"
 

@@ -3,7 +3,7 @@
 // Hanja keyboard's dictionary hook.
 #include <gtest/gtest.h>
 
-#include "core/code_conv.h"
+#include "base/code_conv.h"
 #include "tests/support/input_method_driver.h"
 #include "ui/other_keyboards.h"
 

@@ -2,8 +2,8 @@
 // must give back the pixels; the PPM is checked byte for byte.
 #include <gtest/gtest.h>
 
+#include "gfx/pixel_image.h"
 #include "tests/support/private_dir.h"
-#include "ui/pixel_image.h"
 
 #include <zlib.h>
 

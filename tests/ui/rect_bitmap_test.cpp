@@ -1,11 +1,11 @@
 // Rectangles and multi-plane bitmaps of the graphics layer.
 #include <gtest/gtest.h>
 
-#include "core/error_state.h"
-#include "core/memory.h"
+#include "base/error_state.h"
+#include "base/memory.h"
 
-#include "ui/bitmap.h"
-#include "ui/rect.h"
+#include "gfx/bitmap.h"
+#include "gfx/rect.h"
 #include <cstdlib>
 
 namespace qel {

@@ -1,8 +1,8 @@
 // The status line: the whole line for a saved document in insert mode, the modified mark
 // following setDocModified (and not in view-only mode), the short name on a narrow screen, the
 // position field in every ruler unit, and the clock kept off a message.
+#include "base/johab_literal.h"
 #include "core/doc_slot.h"
-#include "core/johab_literal.h"
 #include "tests/ui/toolkit_fixture.h"
 #include "ui/editor_modes.h"
 #include "ui/status_line.h"

@@ -2,13 +2,13 @@
 // file giving the 23 default buttons, an unknown command kept as command 0), buttons laid out in
 // rows of screen width / 33, and a scripted mouse click on a button running its menu command
 // through the menu handler table.
+#include "base/johab_literal.h"
 #include "core/doc_slot.h"
-#include "core/johab_literal.h"
+#include "edit/command_dispatch.h"
 #include "storage/config.h"
 #include "storage/typed_file.h"
 #include "tests/support/private_dir.h"
 #include "tests/ui/toolkit_fixture.h"
-#include "ui/command_dispatch.h"
 #include "ui/menu_bar.h"
 #include "ui/toolbox.h"
 

@@ -4,15 +4,16 @@
 // snapshot of the screen taken the first time the program waits idle for a key.
 #pragma once
 
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
 #include "core/doc_ui_hooks.h"
 #include "core/editor_services.h"
 #include "core/error_report.h"
+#include "core/status_line_hooks.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "storage/doc_password.h"
-#include "storage/file_system.h"
-#include "storage/file_ui_hooks.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/procedural_font.h"
 #include "ui/help_topics.h"
@@ -22,7 +23,6 @@
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
 #include "ui/popup_box.h"
-#include "ui/status_line_hooks.h"
 #include "ui/ui_screen.h"
 
 #include <gtest/gtest.h>

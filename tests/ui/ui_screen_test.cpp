@@ -3,7 +3,7 @@
 #include "core/char_metrics.h"
 #include "tests/ui/toolkit_fixture.h"
 
-#include "core/johab_literal.h"
+#include "base/johab_literal.h"
 #include "ui/icon_font.h"
 
 #include <vector>

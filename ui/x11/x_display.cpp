@@ -1,8 +1,8 @@
-#include "core/error_state.h"
+#include "base/error_state.h"
 #include "core/program_info.h"
-#include "ui/graphics.h"
-#include "ui/input_queue.h"
-#include "ui/null_drivers.h"
+#include "gfx/graphics.h"
+#include "gfx/input_queue.h"
+#include "gfx/null_drivers.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 

@@ -3,9 +3,9 @@
 // of every other X event, the PRIMARY and CLIPBOARD selections and the window-manager protocols.
 #pragma once
 
-#include "core/text_code.h"
-#include "ui/driver_ops.h"
-#include "ui/pixel_image.h"
+#include "base/text_code.h"
+#include "gfx/driver_ops.h"
+#include "gfx/pixel_image.h"
 #include "ui/x11/key_table.h"
 
 #include <X11/Xlib.h>

@@ -1,5 +1,5 @@
-#include "ui/input_queue.h"
-#include "ui/null_drivers.h"
+#include "gfx/input_queue.h"
+#include "gfx/null_drivers.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_selection_internal.h"
 #include "ui/x11/x_settings.h"

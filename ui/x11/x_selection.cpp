@@ -1,6 +1,6 @@
-#include "core/code_conv.h"
-#include "core/unicode_map.h"
-#include "ui/input_queue.h"
+#include "base/code_conv.h"
+#include "base/unicode_map.h"
+#include "gfx/input_queue.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_selection_internal.h"
 

@@ -1,11 +1,11 @@
 #include "ui/x11/x_settings.h"
 
-#include "core/error_state.h"
-#include "storage/fd_io.h"
-#include "storage/file_replace.h"
-#include "storage/file_system.h"
-#include "storage/ini_reader.h"
-#include "storage/install_dirs.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/file_system.h"
+#include "base/ini_reader.h"
+#include "base/install_dirs.h"
 
 #include <algorithm>
 #include <cerrno>

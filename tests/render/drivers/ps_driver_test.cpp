@@ -1,10 +1,10 @@
 // The PostScript drivers' byte stream: options, the grey, the glyph array and its Level 1
 // restart, clipped bitmaps, strips within the string limit and the landscape turn; and binding
 // drivers by name.
-#include "core/error_state.h"
+#include "base/error_state.h"
+#include "gfx/graphics.h"
 #include "render/drivers/page_driver.h"
 #include "render/print/out_device.h"
-#include "ui/graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The idle input poll: which input ends a wait, the absorbed first shift change, batch printing
 // without a window that never waits, and the flush of pending input.
+#include "gfx/input_queue.h"
 #include "render/print/idle_poll.h"
 #include "render/print/print_job.h"
-#include "ui/input_queue.h"
 
 #include <gtest/gtest.h>
 

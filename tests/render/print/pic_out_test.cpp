@@ -4,10 +4,10 @@
 // failing disk, which must never leave a short page file behind.
 #include "tests/render/print/print_fixture.h"
 
+#include "base/fd_io.h"
+#include "base/file_ui_hooks.h"
 #include "render/print/pic_encoders.h"
 #include "render/print/pic_out_device.h"
-#include "storage/fd_io.h"
-#include "storage/file_ui_hooks.h"
 #include "ui/key_input.h"
 #include "ui/message_box.h"
 

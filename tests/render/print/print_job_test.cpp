@@ -3,7 +3,7 @@
 // the output loop sends in which order.
 #include "tests/render/print/print_fixture.h"
 
-#include "storage/temp_registry.h"
+#include "base/temp_registry.h"
 #include "tests/support/iconv_oracle.h"
 #include "ui/key_input.h"
 

@@ -3,11 +3,11 @@
 #include "tests/render/print/print_fixture.h"
 
 #include "core/cursor_moves.h"
-#include "render/print/print_preview.h"
-#include "storage/doc_commands.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
+#include "ui/files/doc_commands.h"
 #include "ui/key_input.h"
+#include "ui/print/print_preview.h"
 #include "ui/toolbox.h"
 #include "ui/ui_screen.h"
 

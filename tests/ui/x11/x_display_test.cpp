@@ -2,7 +2,7 @@
 // dumps what the server shows, and the memory driver is the reference for every drawing slot.
 #include "tests/ui/x11/x_fixture.h"
 
-#include "ui/memory_video.h"
+#include "gfx/memory_video.h"
 
 #include <X11/Xatom.h>
 

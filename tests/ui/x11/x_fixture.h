@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "core/error_state.h"
+#include "base/clock.h"
+#include "base/error_state.h"
+#include "gfx/graphics.h"
+#include "gfx/input_queue.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/xwd_image.h"
-#include "ui/clock.h"
-#include "ui/graphics.h"
-#include "ui/input_queue.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 

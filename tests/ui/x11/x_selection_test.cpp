@@ -3,7 +3,7 @@
 // loss of a selection.
 #include "tests/ui/x11/x_fixture.h"
 
-#include "core/unicode_map.h"
+#include "base/unicode_map.h"
 
 #include <X11/Xatom.h>
 

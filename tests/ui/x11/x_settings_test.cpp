@@ -2,9 +2,9 @@
 // and the placement of the window on displays of other sizes.
 #include <gtest/gtest.h>
 
-#include "core/error_state.h"
-#include "storage/errno_map.h"
-#include "storage/install_dirs.h"
+#include "base/errno_map.h"
+#include "base/error_state.h"
+#include "base/install_dirs.h"
 #include "tests/support/private_dir.h"
 #include "ui/x11/x_settings.h"
 

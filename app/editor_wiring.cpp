@@ -1,0 +1,137 @@
+// The services the editor's modules were built to ask of each other through hooks, filled in with
+// the editing state, the cursor, the renderer and the window code.
+#include "core/cursor.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/editor_services.h"
+#include "core/page_table.h"
+#include "core/para_edit.h"
+#include "core/para_node.h"
+#include "core/status_line_hooks.h"
+#include "edit/block_select.h"
+#include "edit/command_dispatch.h"
+#include "edit/main_loop.h"
+#include "edit/typing.h"
+#include "edit/undelete.h"
+#include "gfx/graphics.h"
+#include "render/view_services.h"
+#include "render/view_state.h"
+#include "ui/editor_modes.h"
+#include "ui/key_input.h"
+#include "ui/menu_bar.h"
+#include "ui/popup_box.h"
+#include "ui/toolbox.h"
+#include "ui/win_frame.h"
+#include "ui/x11/x_front_end.h"
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+constexpr int kCaretWidth = 2;
+
+int pixelsOf(int units) {
+    return units / std::max(g_graphics.unitsPerPixel, 1);
+}
+
+// Before a key is read: the cursor is scrolled into view, what its move left stale on the status
+// line and rulers is drawn, and the marked part of the view is repainted (giving way to keys that
+// are already waiting, so typing ahead is not slowed by drawing).
+void updateView(int caretKind, bool repaint) {
+    EditState& state = g_editState;
+    if (caretKind == kCaretText && state.cursorPara)
+        scrollToCursor();
+    if (state.statusDirty) {
+        state.statusDirty = false;
+        redrawStatusLine();
+        drawRulersAtCursor();
+    }
+    if (repaint && isRepaintPending())
+        repaintView(true);
+}
+
+bool caretRect(int caretKind, Rect& out) {
+    const EditState& state = g_editState;
+    const DocView& view = g_docView;
+    if (caretKind != kCaretText || !view.shown || !state.cursorPara || state.cursorPara->lineCount == 0)
+        return false;
+    const int x = pixelsOf(state.caretScreenX);
+    const int y = pixelsOf(state.caretScreenY);
+    const int height = std::max(pixelsOf(getLineHeight(state.cursorPara, state.cursorLine)), 1);
+    if (x < 0 || y < 0 || x >= view.width || y >= view.height)
+        return false;
+    out = Rect{view.x + x, view.y + y, kCaretWidth, std::min(height, view.height - y)};
+    return true;
+}
+
+int cursorIndex() {
+    return g_editState.cursorPara ? g_editState.cursorIndex : -1;
+}
+
+int codeBeforeCursor() {
+    const EditState& state = g_editState;
+    if (!state.cursorPara || state.cursorIndex <= 0)
+        return 0;
+    return paraText(state.cursorPara)[state.cursorIndex - 1];
+}
+
+int keyHelpMode() {
+    if (openPopupCount() > 0)
+        return kKeyHelpDialog;
+    return g_docWindows.editCtx == kEditTable ? kKeyHelpTable : kKeyHelpNone;
+}
+
+int boxKind() {
+    return g_docWindows.editCtx == kEditTable ? kBoxTable : kBoxNone;
+}
+
+void cursorPlace(CursorPlace& out) {
+    const EditState& state = g_editState;
+    const LinePos& pos = state.cursorPos;
+    out.page = pos.page;
+    out.column = pos.column;
+    out.y = pos.y;
+    out.x = state.caretX;
+    out.lineNumber = state.cursorLineNo;
+    out.columnCount = getPageColumnCount(pos.page);
+    const std::vector<PageRec>& pages = curDocSlot().pageTable;
+    const bool numbered = pos.page >= 0 && static_cast<std::size_t>(pos.page) < pages.size() &&
+                          pages[static_cast<std::size_t>(pos.page)].pageNumber > 0;
+    out.pageNumber = numbered ? pages[static_cast<std::size_t>(pos.page)].pageNumber : pos.page + 1;
+}
+
+void installModeQueries() {
+    EditorModeQueries& q = g_editorModes.queries;
+    q.blockMode = [] { return static_cast<int>(g_editState.blockMode); };
+    q.insertMode = [] { return (g_typing.mode & kTypingInsert) != 0; };
+    q.windowZoomed = [] { return g_docWindows.winZoomed; };
+    q.bottomPaneOpen = [] { return g_docWindows.bottomPaneOpen; };
+    q.canUndelete = [] { return g_undelete.count > 0; };
+    q.keyHelpMode = keyHelpMode;
+    q.boxKind = boxKind;
+    q.cursorPlace = cursorPlace;
+}
+
+} // namespace
+
+void installEditorHooks() {
+    KeyInputHooks& k = g_keyInput.hooks;
+    k.updateView = updateView;
+    k.caretRect = caretRect;
+    k.viewNeedsRepaint = isRepaintPending;
+    k.repaintView = [] { repaintView(true); };
+    k.backgroundWork = drawPendingFrames;
+    k.cursorIndex = cursorIndex;
+    k.codeBeforeCursor = codeBeforeCursor;
+
+    installModeQueries();
+    g_blockSelectHooks.runCommandKey = runCmdKey;
+    g_blockSelectHooks.placeCursorAtPointer = placeCursorAtPixel;
+    g_winFrameHooks.drawMenuBar = drawMenuBar;
+    g_winFrameHooks.drawToolbox = redrawToolbox;
+    setXResizeHandler(handleWinResize);
+}
+
+} // namespace qel

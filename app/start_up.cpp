@@ -1,0 +1,443 @@
+#include "app/start_up.h"
+
+#include "app/shut_down.h"
+#include "app/start_options.h"
+#include "app/start_services.h"
+#include "base/clock.h"
+#include "base/current_dir.h"
+#include "base/error_state.h"
+#include "base/fatal_exit.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
+#include "base/memory.h"
+#include "base/temp_registry.h"
+#include "core/doc_slot.h"
+#include "core/doc_ui_hooks.h"
+#include "core/error_report.h"
+#include "core/keyboard_macro.h"
+#include "core/macro_glossary.h"
+#include "core/pagination.h"
+#include "core/para_list.h"
+#include "core/shape_pool.h"
+#include "core/style_table.h"
+#include "edit/doc_windows.h"
+#include "edit/main_loop.h"
+#include "gfx/graphics.h"
+#include "gfx/input_queue.h"
+#include "gfx/null_drivers.h"
+#include "render/dev_scale.h"
+#include "render/fonts/font_cache_file.h"
+#include "render/fonts/font_config.h"
+#include "render/fonts/font_manager.h"
+#include "render/print/out_device.h"
+#include "render/print/print_job.h"
+#include "storage/config.h"
+#include "storage/doc_format.h"
+#include "storage/doc_reader.h"
+#include "storage/doc_writer.h"
+#include "storage/file_history.h"
+#include "storage/settings_files.h"
+#include "ui/about_box.h"
+#include "ui/editor_modes.h"
+#include "ui/files/autosave_recovery.h"
+#include "ui/files/doc_commands.h"
+#include "ui/files/quick_jump.h"
+#include "ui/key_input.h"
+#include "ui/screen_colours.h"
+#include "ui/toolbox.h"
+#include "ui/win_frame.h"
+#include "ui/x11/x_front_end.h"
+#include "ui/x11/x_settings.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <unistd.h>
+
+namespace qel {
+
+using namespace literals;
+
+DeviceState g_devices;
+
+void resetDeviceState() {
+    g_devices = DeviceState{};
+}
+
+namespace {
+
+constexpr int kLogoPauseMs = 1000;
+constexpr int kStartupMacroSlot = 10;
+
+std::string currentDirectory() {
+    std::string dir;
+    getCwdForShow(dir);
+    return dir;
+}
+
+// A lost display cannot show anything any more: drawing goes nowhere while the current document
+// is saved to its auto-save copy, so the exit loses as little as possible.
+// The X server is gone: the changed document is saved aside and the fonts are let go before the
+// program ends, without a shut-down that would draw.
+void saveOnConnectionLost() {
+    setFrontEnd(windowlessFrontEnd());
+    fillNullVideoOps(&g_graphics.video);
+    fillNullKbdOps(&g_input.kbd);
+    autoSaveDoc();
+    closeFontMgr();
+}
+
+// The options the editor and the storage modules read themselves.
+void applyStartOptions(const StartOptions& options) {
+    g_docWindows.pageLimit = options.pageLimit;
+    g_editorModes.settings.viewOnly = options.restrictedMode == kRestrictViewOnly;
+    g_keyInput.options.mailMode = options.restrictedMode == kRestrictMail;
+    g_docCmdState.mailMode = options.restrictedMode == kRestrictMail;
+}
+
+// The pause with the start-up picture; a key ends it early.
+void pauseWithLogo() {
+    int64_t end = monotonicMillis() + kLogoPauseMs;
+    while (monotonicMillis() < end && !kbdKeyWaiting())
+        waitForInput(static_cast<int>(end - monotonicMillis()));
+}
+
+void loadFontCacheAtStart() {
+    std::string path = getFontCacheFilePath();
+    if (path.empty())
+        return;
+    saveErrState();
+    loadFontCache(path.c_str());
+    restoreErrState();
+}
+
+void saveFontCacheAtExit() {
+    std::string path = getFontCacheFilePath();
+    if (path.empty())
+        return;
+    saveErrState();
+    saveFontCache(path.c_str());
+    restoreErrState();
+}
+
+void loadSettingsOrExit() {
+    g_settings.configOption = g_startOptions.settingsFile;
+    if (loadSettings())
+        return;
+    if (g_errorState.code == kErrCustom) {
+        char message[2 * kErrorTextSize + 8];
+        std::snprintf(message, sizeof message, "%s - %s \n", g_errorState.customText.data(),
+                      g_errorState.fileName.data());
+        fatalExit(message);
+    }
+    fatalExit("qel.cfg not found. ");
+}
+
+// The working directory the settings name wins over the document's directory.
+void enterSettingsDir() {
+    std::string dir = g_config.get(cfg::kStartDirectory);
+    if (!dir.empty())
+        setCurDir("", dir);
+    g_errorState.code = kErrNone;
+}
+
+void enterDocDir(const char* name) {
+    std::string path(name);
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    setCurDir("", slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// Why the named document did not open when the opening left no error of its own: it does not
+// exist (the file dialog that offers a new document was cancelled), or a question on the way
+// (password, file kind) had no answer.
+void explainUnopened(const char* name) {
+    if (g_errorState.code != kErrNone && g_errorState.code != kErrCancelled)
+        return;
+    setErrorFileName(name);
+    // Start-up entered the document's directory: the name is looked for there.
+    const char* slash = std::strrchr(name, '/');
+    if (!fileExists(slash ? slash + 1 : name)) {
+        setError(kErrFileMissing);
+        return;
+    }
+    std::string shown = name;
+    if (shown.size() > kMaxWholeFileNamePrefix)
+        shown = getFileNameExt(shown, false);
+    setCustomError((shown + " 파일을 열려면 대답이 필요합니다."_jh).c_str());
+}
+
+// The batch print of the open document. Whatever fails is said where messages go (the window, or
+// the standard error output without one) and makes the status 1.
+int runBatch(bool opened, const char* name) {
+    if (!opened) {
+        explainUnopened(name ? name : "");
+    } else {
+        BatchPrintRequest request;
+        request.level = g_startOptions.batchPrintLevel;
+        request.windowless = g_startOptions.windowless;
+        request.picOption = g_startOptions.pictureOutSpec;
+        request.outputName = g_startOptions.printOutputName;
+        if (runBatchPrint(request) == 0 && g_errorState.code == kErrNone)
+            return 0;
+        if (g_errorState.code == kErrNone || g_errorState.code == kErrCancelled)
+            setCustomError("인쇄하지 못했습니다."_jh);
+    }
+    reportError();
+    return 1;
+}
+
+// The printer status asks the keyboard for a key while a job waits on the printer.
+int readStatusKey() {
+    return waitKeyNoHelp();
+}
+
+} // namespace
+
+void printUsage() {
+    std::fputs(formatUsage().c_str(), stdout);
+    shutDown();
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+int openDevices() {
+    int savedCode = g_errorState.code;
+    const StartOptions& options = g_startOptions;
+    g_xFrontEnd.windowless = options.windowless;
+    setFrontEnd(options.windowless ? windowlessFrontEnd() : xFrontEnd());
+    if (const char* error = openVideo())
+        fatalExit(error);
+    g_input.queuedKinds = kStartupQueuedKinds;
+    if (const char* error = openInput()) {
+        closeVideo();
+        fatalExit(error);
+    }
+    setXConnectionLostHook(saveOnConnectionLost);
+    if (setPrnStatusKeys(kbdKeyWaiting, readStatusKey) != 0)
+        return 2;
+    settleScreenColours();
+    g_devices.open = true;
+    g_devices.started = false;
+    g_errorState.code = savedCode;
+    return 0;
+}
+
+void closeDevices() {
+    if (!g_devices.open)
+        return;
+    int savedCode = g_errorState.code;
+    closeInput();
+    closeVideo();
+    g_devices.open = false;
+    g_errorState.code = savedCode;
+}
+
+int startDevices(bool withVideo) {
+    if (!g_devices.open || g_devices.started)
+        return 0;
+    if (withVideo)
+        startVideo();
+    startInput();
+    g_devices.started = true;
+    return 0;
+}
+
+int stopDevices(bool withVideo) {
+    if (!g_devices.open || !g_devices.started)
+        return 0;
+    stopInput();
+    int result = withVideo ? stopVideo() : 0;
+    g_devices.started = false;
+    return result;
+}
+
+void initDefaultShapes() {
+    CharShape chars = makeDefaultCharShape();
+    for (int group = 0; group < kScriptGroups; ++group) {
+        int font = findFontIndex("신명조"_jh, group);
+        if (font < 0)
+            font = findFontIndex("명조"_jh, group);
+        if (font < 0)
+            font = 0;
+        chars.fonts[static_cast<std::size_t>(group)] = static_cast<uint8_t>(font);
+        OpenFont0(font, group);
+    }
+    if (internShape(chars) != 0 || internShape(makeDefaultParaShape()) != 0 || internShape(makeDefaultTabSet()) != 0)
+        fatalExit("Out of Memory...");
+}
+
+void initDefaultStyles(const char* styleFile) {
+    StyleTable& defaults = g_styleTables.tables[kDefaultStyles];
+    bool loaded = false;
+    if (styleFile && styleFile[0]) {
+        std::string path = styleFile;
+        if (!fileExists(path)) {
+            path = installDir(kDirUser) + styleFile;
+            if (!fileExists(path))
+                path = installDir(kDirSystem) + styleFile;
+        }
+        if (fileExists(path) && loadDocFile(path.c_str(), kLoadStyles)) {
+            clearStyleTable(defaults);
+            defaults = curStyleTable();
+            curStyleTable() = StyleTable{};
+            loaded = true;
+        }
+        g_errorState.code = kErrNone;
+    }
+    if (!loaded) {
+        clearStyleTable(defaults);
+        defaults = curStyleTable();
+        curStyleTable() = StyleTable{};
+    }
+    if (defaults.count == 0) {
+        StyleRec& style = defaults.styles[0];
+        style = StyleRec{};
+        std::string name = "바탕글"_jh;
+        std::copy(name.begin(), name.end(), style.name.begin());
+        style.paraShape = 0;
+        style.charShape = 0;
+        defaults.count = 1;
+    }
+    resetWinStyles(0);
+    resetWinStyles(1);
+}
+
+int startUp(int argc, char** argv) {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    g_fileSysState.diskNameCode = diskNameCodeOfLocale();
+    int nameIndex = parseOptions(argc, argv, g_startOptions);
+    if (nameIndex == kShowUsage)
+        printUsage();
+    // The document is named as the user's working directory saw it, whatever directory start-up
+    // enters later.
+    if (nameIndex > 0)
+        makeFullPath(g_startOptions.docName);
+    const StartOptions& options = g_startOptions;
+    bool plainStart =
+        nameIndex == 0 && options.restrictedMode == kRestrictNone && options.batchPrintLevel == 0 && !options.quickLoad;
+    g_shutDown.startDir = currentDirectory();
+    resetKeyInput();
+
+    loadSettingsOrExit();
+    g_tempFiles.dir = installDir(kDirTemp);
+    applyStartOptions(options);
+    if (options.readXSettings)
+        loadXSettings(installDir(kDirUser));
+    setDisplayName(options.displayName.empty() ? nullptr : options.displayName.c_str());
+    if (!options.geometry.empty())
+        parseGeometry(options.geometry.c_str());
+    if (options.deleteFontCache)
+        removeFontCache();
+
+    openDevices();
+    startDevices(true);
+    installStartupHooks();
+    pushScreenCtx();
+    g_errorState.code = kErrNone;
+    if (plainStart || options.windowless)
+        drawLogo(true);
+    loadFontConfig(options.fontMessages, options.fontConfigFile.c_str());
+    initStartupMenus();
+    setDevScale();
+    initDefaultShapes();
+    initScratch();
+    initDocWins();
+    loadFontCacheAtStart();
+    if (plainStart)
+        pauseWithLogo();
+    popDrawCtx(0);
+    if (!newEmptyDoc())
+        fatalExit("Out of Memory...");
+    loadToolbox();
+    redrawScreen();
+    initDefaultStyles(plainStart ? options.styleFile.c_str() : nullptr);
+    if (!newEmptyDoc())
+        fatalExit("Out of Memory...");
+    redrawScreen();
+    g_errorState.code = kErrNone;
+    removeStaleTemps();
+    loadFileHistory();
+    loadQuickJumpList();
+    if (nameIndex > 0)
+        enterDocDir(options.docName.c_str());
+    enterSettingsDir();
+    std::string current;
+    getCurDir("", current);
+    g_errorState.code = kErrNone;
+    return nameIndex;
+}
+
+bool openNamedFile(const char* name, bool mustExist) {
+    std::string field(name);
+    if (!checkPathInput(field, kPathInputOpen)) {
+        setError(kErrBadFileName);
+        return false;
+    }
+    if (mustExist) {
+        const std::size_t slash = field.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string() : field.substr(0, slash + 1);
+        std::string lower = slash == std::string::npos ? field : field.substr(slash + 1);
+        std::string upper = lower;
+        lowerFileName(lower);
+        upperFileName(upper);
+        if (!fileExists(field) && !fileExists(dir + lower) && !fileExists(dir + upper)) {
+            setErrorFileName(field.c_str());
+            setError(kErrFileMissing);
+            return false;
+        }
+    }
+    return openDocCmd(field.c_str());
+}
+
+void runStartupMacro() {
+    g_macroGlossary.macroFileName = g_startOptions.macroFile;
+    if (!loadMacroFile(g_macros.slots[kStartupMacroSlot]))
+        fatalExit("Cannot load startup macro");
+    playMacroSlot(kFirstMacroSlotKey + kStartupMacroSlot);
+}
+
+int runProgram(int argc, char** argv) {
+    int nameIndex = startUp(argc, argv);
+    installInterruptHandler();
+    std::signal(SIGQUIT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit then fails the write with EFBIG like a full disk, and the save reports it
+    // and keeps the old file, instead of ending the program with every unsaved change.
+    std::signal(SIGXFSZ, SIG_IGN);
+    errno = 0;
+    g_errorState.code = kErrNone;
+
+    // Documents brought back from their auto-save copies take the place of the named one; when
+    // none is brought back (the question declined, or answered Esc without a window) the named
+    // document opens.
+    const bool recovered = hasAutosavedFiles() && offerAutosaveRecovery();
+    bool opened = true;
+    const bool batch = g_startOptions.batchPrintLevel > 0;
+    if (!recovered && nameIndex > 0)
+        opened = openNamedFile(g_startOptions.docName.c_str(), batch);
+    else if (!recovered && g_startOptions.quickLoad)
+        offerRecentFiles();
+
+    if (g_startOptions.startupMacro)
+        runStartupMacro();
+    int status = 0;
+    if (batch)
+        status = runBatch(opened, nameIndex > 0 ? argv[nameIndex] : nullptr);
+    else
+        mainLoop();
+
+    if (!g_startOptions.keepFontCache)
+        saveFontCacheAtExit();
+    saveSettings();
+    shutDown();
+    return status;
+}
+
+} // namespace qel

@@ -1,0 +1,76 @@
+#include "base/fd_io.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <unistd.h>
+
+namespace qel {
+
+namespace {
+
+constexpr FdCalls kSystemCalls = {
+    [](int fd, void* buffer, std::size_t n) { return ::read(fd, buffer, n); },
+    [](int fd, const void* data, std::size_t n) { return ::write(fd, data, n); },
+    [](int fd) { return ::close(fd); },
+    [](int fd) { return ::fsync(fd); },
+};
+
+const FdCalls* g_fdCalls = &kSystemCalls;
+
+} // namespace
+
+void setFdCalls(const FdCalls* calls) {
+    g_fdCalls = calls ? calls : &kSystemCalls;
+}
+
+long readFd(int fd, void* buffer, std::size_t n) {
+    auto* at = static_cast<uint8_t*>(buffer);
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = g_fdCalls->read(fd, at + got, n - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<long>(got);
+}
+
+bool writeFd(int fd, const void* data, std::size_t n) {
+    const auto* at = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+        ssize_t r = g_fdCalls->write(fd, at, n);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        at += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool syncFd(int fd) {
+    int (*sync)(int) = g_fdCalls->sync ? g_fdCalls->sync : kSystemCalls.sync;
+    for (;;) {
+        if (sync(fd) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool closeFd(int fd) {
+    // After an interrupted close the descriptor is gone but whether the data arrived is unknown;
+    // counting that as failure keeps a save from committing on a guess.
+    return g_fdCalls->close(fd) == 0;
+}
+
+} // namespace qel

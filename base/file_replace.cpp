@@ -1,0 +1,162 @@
+#include "base/file_replace.h"
+
+#include "base/errno_map.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_system.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qel {
+
+namespace {
+
+constexpr const char* kReplacementExt = ".$$$";
+constexpr mode_t kPermissionBits = 0777;
+
+// The error code from errno where it names the cause, else the disk-full code.
+void failFromErrno() {
+    setErrFromErrno();
+    if (g_errorState.code == kErrNone)
+        setError(kErrDiskFull);
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+int openExclusive(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// A temporary a crashed save left: a plain file of this user, not a link or anyone else's file.
+bool isOwnRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
+// The new file's permissions: those of the file it stands for, whose group it takes too where the
+// user may give it (else nobody of its own group gains access); 0666 less the umask for a new one.
+bool givePermissions(int fd, const std::string& permissionsOf, int fixedMode) {
+    if (fixedMode != kKeepPermissions)
+        return ::fchmod(fd, static_cast<mode_t>(fixedMode) & kPermissionBits) == 0;
+    struct stat model {};
+    if (::stat(permissionsOf.c_str(), &model) != 0 || !S_ISREG(model.st_mode))
+        return ::fchmod(fd, 0666 & ~currentUmask()) == 0;
+    mode_t mode = model.st_mode & kPermissionBits;
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if (made.st_gid != model.st_gid && ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) != 0)
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    return ::fchmod(fd, mode) == 0;
+}
+
+bool renamePath(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    failFromErrno();
+    return false;
+}
+
+} // namespace
+
+std::string replacementNameOf(std::string_view target) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = target.find_last_of('.');
+    const std::size_t stemEnd = dot != std::string_view::npos && dot > nameStart ? dot : target.size();
+    std::string temp = std::string(target.substr(0, stemEnd)) + kReplacementExt;
+    return temp == target ? temp + kReplacementExt : temp;
+}
+
+int createReplacement(const std::string& temp, const std::string& permissionsOf, int fixedMode) {
+    int fd = openExclusive(temp);
+    if (fd < 0 && errno == EEXIST && isOwnRegularFile(temp) && ::unlink(temp.c_str()) == 0)
+        fd = openExclusive(temp);
+    if (fd < 0) {
+        // EEXIST: what stands there is not ours to remove. ELOOP: a link, as O_NOFOLLOW reports it.
+        if (errno == EEXIST || errno == ELOOP) {
+            errno = 0;
+            setError(kErrFileExists);
+        } else {
+            failFromErrno();
+        }
+        return -1;
+    }
+    if (!givePermissions(fd, permissionsOf, fixedMode)) {
+        failFromErrno();
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return -1;
+    }
+    g_fileSysState.fileListChanged = true;
+    return fd;
+}
+
+bool finishReplacement(int fd) {
+    // A file system that cannot sync (EINVAL) still has every byte the writes handed over.
+    const bool synced = syncFd(fd) || errno == EINVAL || errno == ENOTSUP;
+    const bool closed = closeFd(fd);
+    if (synced && closed)
+        return true;
+    // Bytes that never reached the disk: whatever errno says, the save ran out of room for them.
+    errno = 0;
+    if (g_errorState.code == kErrNone)
+        setError(kErrDiskFull);
+    return false;
+}
+
+bool commitReplacement(const std::string& temp, const std::string& target, const std::string& backup) {
+    bool movedOld = false;
+    bool ok = true;
+    struct stat info {};
+    if (!backup.empty() && backup != target && ::lstat(target.c_str(), &info) == 0) {
+        if (backup != temp && ::unlink(backup.c_str()) != 0 && errno != ENOENT) {
+            failFromErrno();
+            ok = false;
+        }
+        ok = ok && renamePath(target, backup);
+        movedOld = ok;
+    }
+    // Renaming over the old file replaces it in one step: there is never a moment without it.
+    ok = ok && renamePath(temp, target);
+    if (!ok) {
+        if (movedOld)
+            ::rename(backup.c_str(), target.c_str());
+        discardReplacement(temp);
+        return false;
+    }
+    g_fileSysState.fileListChanged = true;
+    return true;
+}
+
+void discardReplacement(const std::string& temp) {
+    const int cause = errno;
+    ::unlink(temp.c_str());
+    errno = cause;
+    g_fileSysState.fileListChanged = true;
+}
+
+bool replaceFileAtomically(const std::string& target, const std::function<bool(int fd)>& writer, int fixedMode) {
+    const std::string temp = replacementNameOf(target);
+    const int fd = createReplacement(temp, target, fixedMode);
+    if (fd < 0)
+        return false;
+    const bool written = writer(fd);
+    const bool finished = finishReplacement(fd);
+    if (!written || !finished) {
+        if (g_errorState.code == kErrNone)
+            setError(kErrDiskFull);
+        discardReplacement(temp);
+        return false;
+    }
+    return commitReplacement(temp, target);
+}
+
+} // namespace qel

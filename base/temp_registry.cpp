@@ -1,0 +1,113 @@
+#include "base/temp_registry.h"
+
+#include "base/error_state.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qel {
+
+TempFileRegistry g_tempFiles;
+
+namespace {
+
+// The extension of the last path component, with its dot; empty when there is none.
+std::string_view getExtension(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
+    return path.substr(dot);
+}
+
+bool failCopy(const char* source, int errorNumber) {
+    if (errorNumber == ENOSPC || errorNumber == EDQUOT)
+        return setError(kErrDiskFull), false;
+    setErrorFileName(source);
+    return setError(kErrFileMissing), false;
+}
+
+bool copyDescriptor(int from, int to) {
+    char buffer[32768];
+    for (;;) {
+        ssize_t got = read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = write(to, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+    }
+}
+
+} // namespace
+
+void resetTempFiles() {
+    g_tempFiles = TempFileRegistry{};
+}
+
+void noteOwnTempFile(std::string_view path) {
+    if (!path.empty() && !isOwnTempFile(path))
+        g_tempFiles.paths.emplace_back(path);
+}
+
+bool isOwnTempFile(std::string_view path) {
+    return std::find(g_tempFiles.paths.begin(), g_tempFiles.paths.end(), path) != g_tempFiles.paths.end();
+}
+
+bool deleteOwnTempFile(std::string_view path) {
+    auto found = std::find(g_tempFiles.paths.begin(), g_tempFiles.paths.end(), path);
+    if (found == g_tempFiles.paths.end())
+        return false;
+    unlink(found->c_str());
+    g_tempFiles.paths.erase(found);
+    return true;
+}
+
+void releaseOwnTempFile(std::string_view path) {
+    auto found = std::find(g_tempFiles.paths.begin(), g_tempFiles.paths.end(), path);
+    if (found != g_tempFiles.paths.end())
+        g_tempFiles.paths.erase(found);
+}
+
+bool copyToOwnTempFile(const char* source, std::string& out) {
+    if (g_tempFiles.dir.empty())
+        return failCopy(source, ENOENT);
+    int input = open(source, O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        return failCopy(source, errno);
+    std::string_view extension = getExtension(source);
+    std::string pattern = g_tempFiles.dir + "/qelXXXXXX" + std::string(extension);
+    int output = mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+    if (output < 0) {
+        int cause = errno;
+        close(input);
+        return failCopy(source, cause);
+    }
+    bool copied = copyDescriptor(input, output);
+    int cause = errno;
+    close(input);
+    if (close(output) != 0 && copied) {
+        copied = false;
+        cause = errno;
+    }
+    if (!copied) {
+        unlink(pattern.c_str());
+        return failCopy(source, cause);
+    }
+    noteOwnTempFile(pattern);
+    out = pattern;
+    return true;
+}
+
+} // namespace qel

@@ -1,0 +1,44 @@
+// The one mapping between TextCode and Unicode: Hangul by its fields, the KS X 1001 rows (Hanja,
+// symbols, kana) by the tables the build generates, ASCII and Latin letters by value, and the system's
+// own symbol codes by our table. Fonts, X selections, tools and tests convert through it.
+#pragma once
+
+#include "base/text_code.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel {
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+// The character a code shows; U+FFFD for control codes (below 32) and codes that stand for no
+// character we can name. Hangul codes give a precomposed syllable, or a compatibility jamo when exactly
+// one field is not fill; other field combinations (and the archaic syllable) give U+FFFD.
+char32_t textCodeToUnicode(TextCode code);
+
+// The code of a character; 0 when it has none, never a code of another character. Some characters are
+// shown by several codes (a KS symbol, a Latin letter by value, a piece of the system's own symbol page,
+// a jamo as Hangul code and as KS symbol); the way back then picks, in this order: the Hangul code,
+// the KS X 1001 code, the Latin letter by value, the special symbol, the system's symbol page.
+TextCode unicodeToTextCode(char32_t ch);
+
+// Appends the UTF-8 form of a character.
+void appendUtf8(std::string& out, char32_t ch);
+// Decodes the UTF-8 sequence at text[i] and advances i past it. A malformed sequence (bad lead byte,
+// missing continuation, overlong form, surrogate, beyond U+10FFFF) gives 0 and advances by one byte.
+char32_t decodeUtf8(std::string_view text, std::size_t& i);
+
+// UTF-8 of `count` codes, U+FFFD for every code without a character. Control codes are not skipped:
+// callers that hold document text take them out first.
+std::string textToUtf8(const TextCode* text, std::size_t count);
+// Codes of a UTF-8 text. Characters without a code (control characters among them) are dropped, and
+// malformed bytes are skipped one at a time.
+std::vector<TextCode> utf8ToText(std::string_view utf8);
+// UTF-8 of an interface byte string: ASCII bytes as they are, two-byte Johab characters through
+// their TextCode, U+FFFD for a lead byte without its second byte.
+std::string johabToUtf8(std::string_view bytes);
+
+} // namespace qel

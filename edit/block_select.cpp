@@ -1,0 +1,290 @@
+#include "edit/block_select.h"
+
+#include "core/cursor.h"
+#include "core/cursor_moves.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/line_steps.h"
+#include "core/page_table.h"
+#include "core/para_node.h"
+#include "core/status_line_hooks.h"
+#include "edit/main_loop.h"
+#include "edit/undelete.h"
+#include "gfx/graphics.h"
+#include "render/view_services.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+
+#include <cstdlib>
+
+namespace qel {
+
+BlockSelectHooks g_blockSelectHooks;
+
+void resetBlockSelectHooks() {
+    g_blockSelectHooks = BlockSelectHooks{};
+}
+
+namespace {
+
+constexpr KeyCode kKeyAltG = 290;
+constexpr int kHighlightPending = 10;
+constexpr int kHighlightStart = 4;
+constexpr int kHighlightLimit = 3;
+
+struct TextPoint {
+    ParaNode* para = nullptr;
+    int index = 0;
+};
+
+bool isBefore(const TextPoint& a, const TextPoint& b) {
+    return a.para->number < b.para->number || (a.para == b.para && a.index < b.index);
+}
+
+TextPoint cursorPoint() {
+    return {g_editState.cursorPara, g_editState.cursorIndex};
+}
+
+bool isViewScrollKey(KeyCode key) {
+    return key == 516 || key == 519 || key == 521 || key == 524;
+}
+
+void markBlockRepaintFromCursor() {
+    const EditState& state = g_editState;
+    if (state.blockMode == kBlockArea)
+        invalidateView(kRepaintFromPara, state.cursorPara, 0);
+    else
+        invalidateView(kRepaintFromLine, state.cursorPara, state.cursorLine);
+}
+
+void setBlockEnds(const TextPoint& anchor) {
+    EditState& state = g_editState;
+    TextPoint cursor = cursorPoint();
+    TextPoint start = isBefore(cursor, anchor) ? cursor : anchor;
+    TextPoint end = isBefore(cursor, anchor) ? anchor : cursor;
+    state.blockStartPara = start.para;
+    state.blockStartIndex = start.index;
+    state.blockEndPara = end.para;
+    state.blockEndIndex = end.index;
+}
+
+int viewTopPixel() {
+    return g_graphics.docViewport.originY;
+}
+
+int viewBottomPixel() {
+    return g_graphics.docViewport.originY + g_graphics.docViewport.clipH - 1;
+}
+
+// A drag with the pointer above or below the view scrolls line by line until it comes back.
+void autoScrollDrag() {
+    EditState& state = g_editState;
+    bool wholeViewAsked = false;
+    for (;;) {
+        int y = g_keyInput.mouseY;
+        int direction = y < viewTopPixel() ? 1 : y > viewBottomPixel() ? 2 : 0;
+        if (direction == 0)
+            break;
+        if (direction == 1)
+            moveLineUp();
+        else
+            moveLineDown();
+        bool atEnd = extendBlockTo(direction);
+        clearBlockMark();
+        scrollToCursor();
+        if (atEnd && !wholeViewAsked) {
+            invalidateView(kRepaintView, nullptr, 0);
+            wholeViewAsked = true;
+        }
+        if (auto repaint = g_keyInput.hooks.repaintView)
+            repaint();
+        KeyCode key = getKey(0, 0, kCaretNone);
+        if (key == kKeyMouseRelease || (key != kKeyMouseDrag && key != kKeyMousePress))
+            break;
+    }
+    state.scrollReq |= kScrollCursorSet;
+    invalidateView(kRepaintView, nullptr, 0);
+}
+
+void handleBlockDrag() {
+    if (curDocSlot().readOnly)
+        return;
+    int y = g_keyInput.mouseY;
+    if (y < viewTopPixel() || y > viewBottomPixel()) {
+        autoScrollDrag();
+        return;
+    }
+    if (auto place = g_blockSelectHooks.placeCursorAtPointer)
+        place(g_keyInput.mouseX, g_keyInput.mouseY);
+}
+
+} // namespace
+
+void blockKey() {
+    blockModeLoop(false, false);
+}
+
+void areaKey() {
+    blockModeLoop(true, false);
+}
+
+void selectMarkedBlock() {
+    EditState& state = g_editState;
+    if (!state.blockStartPara || !state.blockEndPara)
+        return;
+    state.blockMode = kBlockOrdinary;
+    invalidateView(kRepaintFromPara, state.blockStartPara, 0);
+    blockModeLoop(false, true);
+}
+
+void clearBlockMark() {
+    g_editState.blockMark = BlockMark{};
+}
+
+bool isPastBlockMark(int paraNumber, int line) {
+    const BlockMark& mark = g_editState.blockMark;
+    return paraNumber > mark.paraNumber || (paraNumber == mark.paraNumber && line > mark.line);
+}
+
+void endBlockMode() {
+    EditState& state = g_editState;
+    state.blockMode = kBlockNone;
+    clearBlockMark();
+    if (state.blockStartPara)
+        invalidateView(kRepaintFromPara, state.blockStartPara, 0);
+    redrawStatusLine();
+}
+
+bool extendBlockTo(int direction) {
+    EditState& state = g_editState;
+    TextPoint cursor = cursorPoint();
+    TextPoint start{state.blockStartPara, state.blockStartIndex};
+    TextPoint end{state.blockEndPara, state.blockEndIndex};
+    if (direction == 1 && cursor.para == start.para && cursor.index == start.index)
+        return true;
+    if (direction == 2 && cursor.para == end.para && cursor.index == end.index)
+        return true;
+    if (isBefore(cursor, start)) {
+        state.blockStartPara = cursor.para;
+        state.blockStartIndex = cursor.index;
+    } else {
+        state.blockEndPara = cursor.para;
+        state.blockEndIndex = cursor.index;
+    }
+    return false;
+}
+
+void blockModeLoop(bool area, bool existing) {
+    EditState& state = g_editState;
+    if (curDocSlot().readOnly || !state.cursorPara)
+        return;
+    state.blockMode = area ? kBlockArea : kBlockOrdinary;
+    redrawStatusLine();
+    scrollToCursor();
+    TextPoint anchor = existing ? TextPoint{state.blockStartPara, state.blockStartIndex} : cursorPoint();
+    int anchorX = state.caretX;
+    state.highlightRepaint = kHighlightStart;
+    for (;;) {
+        setBlockEnds(anchor);
+        scrollToCursor();
+        clearBlockMark();
+        if (state.highlightRepaint <= kHighlightLimit) {
+            ParaNode* para = area ? state.blockEndPara : state.cursorPara;
+            int line = area ? findLineOfIndex(para, state.blockEndIndex) : state.cursorLine;
+            state.blockMark = BlockMark{para->number, line};
+        }
+        if (area) {
+            bool anchorLeft = state.caretX + 1 >= anchorX;
+            state.areaLeftX = anchorLeft ? anchorX : state.caretX;
+            state.areaRightX = anchorLeft ? state.caretX : anchorX;
+            if (state.cursorPara->number > anchor.para->number)
+                invalidateView(kRepaintFromPara, anchor.para, 0);
+        }
+        KeyCode key = getInputKey(0, 0, kCaretText);
+        if (key == kKeyEscape)
+            break;
+        TextPoint before = cursorPoint();
+        state.highlightRepaint = isRepaintPending() ? kHighlightPending : 0;
+        clearBlockMark();
+        const EditKey* binding = findEditKey(key, kMoveKeyCount);
+        bool movementKey = binding != nullptr;
+        if (key == kKeyMousePress) {
+            // A press in the text places the cursor there and ends marking.
+            dragSelect(true);
+            break;
+        } else if (key == kKeyMouseDrag) {
+            handleBlockDrag();
+            movementKey = true;
+        } else if (key == kKeyAltG) {
+            state.highlightRepaint = kHighlightPending;
+        } else if (movementKey) {
+            binding->handler();
+        } else if (auto command = g_blockSelectHooks.runCommandKey; command && command(key)) {
+        } else if (key == kKeyDel) {
+            deleteBlockToBuffers();
+        }
+        if (state.blockMode == kBlockNone)
+            return;
+        TextPoint after = cursorPoint();
+        bool moved = after.para != before.para || after.index != before.index;
+        if (moved || !movementKey || isViewScrollKey(key))
+            markBlockRepaintFromCursor();
+    }
+    endBlockMode();
+}
+
+void columnJump(int direction) {
+    EditState& state = g_editState;
+    if (!state.cursorPara)
+        return;
+    state.scrollReq |= kScrollCursorSet;
+    scrollToCursor();
+    int page = state.cursorPos.page;
+    int target = state.cursorPos.column + direction;
+    if (target < 0 || target >= getPageColumnCount(page))
+        return;
+    const ColumnRec& column = getPageTable()[page].columns[static_cast<std::size_t>(target)];
+    if (!column.firstPara || !column.lastPara)
+        return;
+    int cursorY = state.cursorPos.y;
+    ParaNode* para = column.firstPara;
+    int line = column.firstLine;
+    for (;;) {
+        if (getLineRec(para, line)->y >= cursorY)
+            break;
+        if (para == column.lastPara && line == column.lastLine)
+            break;
+        if (line + 1 < para->lineCount) {
+            ++line;
+        } else {
+            if (para->next == state.curText)
+                break;
+            para = para->next;
+            line = 0;
+        }
+    }
+    setCursor(para, getLineRec(para, line)->start);
+}
+
+KeyCode dragSelect(bool fromBlockLoop) {
+    KeyInputState& input = g_keyInput;
+    int pressX = input.mouseX;
+    int pressY = input.mouseY;
+    bool mayDrag = false;
+    if (auto place = g_blockSelectHooks.placeCursorAtPointer)
+        mayDrag = place(pressX, pressY);
+    if (fromBlockLoop || !mayDrag)
+        return 0;
+    for (;;) {
+        KeyCode key = getKey(0, 0, kCaretText);
+        if (key != kKeyMouseDrag)
+            return key;
+        if (std::abs(input.mouseX - pressX) > kDragThreshold || std::abs(input.mouseY - pressY) > kDragThreshold) {
+            ungetKey(kKeyMouseDrag);
+            blockKey();
+            return 0;
+        }
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,333 @@
+#include "edit/command_dispatch.h"
+
+#include "base/error_state.h"
+#include "base/johab_literal.h"
+#include "core/code_pass.h"
+#include "core/cursor.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/editor_services.h"
+#include "core/keyboard_macro.h"
+#include "core/page_table.h"
+#include "core/scrap.h"
+#include "core/sel_text.h"
+#include "core/status_line_hooks.h"
+#include "edit/doc_windows.h"
+#include "edit/main_loop.h"
+#include "edit/sub_text.h"
+#include "edit/text_tools.h"
+#include "render/view_services.h"
+#include "storage/config.h"
+#include "storage/doc_password.h"
+#include "ui/about_box.h"
+#include "ui/editor_modes.h"
+#include "ui/files/doc_commands.h"
+#include "ui/help_topics.h"
+#include "ui/help_viewer.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+#include "ui/manual.h"
+#include "ui/menu_bar.h"
+#include "ui/toolbox.h"
+
+#include <cstring>
+
+namespace qel {
+
+using namespace literals;
+
+MenuChoice g_menuChoice;
+
+namespace {
+
+const MenuHandlerTable kDefaultMenuHandlers = {
+    programMenuCmd, fileMenuCmd,   editMenuCmd,  inputMenuCmd,   shapeMenuCmd,  layoutMenuCmd,
+    frameMenuCmd,   windowMenuCmd, toolsMenuCmd, optionsMenuCmd, hiddenMenuCmd,
+};
+
+// A separator or an item past the menu's end reaching a handler does nothing.
+bool isCommandItem() {
+    const MenuChoice& c = g_menuChoice;
+    const int n = globalItemNumber(c.menu, c.item);
+    return n >= 0 && std::strcmp(g_menuBar.itemTexts[static_cast<std::size_t>(n)].data(), "-") != 0;
+}
+
+// Runs a service another module installs, or reports that the command is not there.
+void runHook(void (*hook)()) {
+    if (hook)
+        hook();
+    else
+        reportCmdNotAvailable();
+}
+
+void notAvailableMenuCmd() {
+    if (isCommandItem())
+        reportCmdNotAvailable();
+}
+
+} // namespace
+
+MenuHandlerTable g_menuHandlers = kDefaultMenuHandlers;
+
+const MenuHandlerTable& defaultMenuHandlers() {
+    return kDefaultMenuHandlers;
+}
+
+void resetCommandDispatch() {
+    g_menuChoice = MenuChoice{};
+    g_menuHandlers = kDefaultMenuHandlers;
+}
+
+bool runCmdKey(KeyCode key) {
+    if (runMenuBar(key)) {
+        const int menu = g_menuChoice.menu;
+        if (menu >= 0 && menu < static_cast<int>(g_menuHandlers.size()) &&
+            g_menuHandlers[static_cast<std::size_t>(menu)])
+            g_menuHandlers[static_cast<std::size_t>(menu)]();
+        redrawStatusLine();
+        return true;
+    }
+    if (key >= kFirstStyleKey && key <= kLastStyleKey) {
+        if (!isReadOnlyState())
+            reportCmdNotAvailable();
+        return true;
+    }
+    if (key == kEchoKey) {
+        reportCmdNotAvailable();
+        return true;
+    }
+    if (key == kKeySelectionReady) {
+        pasteSelText();
+        return true;
+    }
+    if (key == kToolboxListKey) {
+        toolboxListCmd();
+        return true;
+    }
+    if (key == kKeyMousePress && clickToolbox(g_keyInput.mouseX, g_keyInput.mouseY))
+        return true;
+    return false;
+}
+
+void programMenuCmd() {
+    if (!isCommandItem())
+        return;
+    switch (g_menuChoice.item) {
+    case 0:
+        showAboutBox();
+        break;
+    case 1:
+        // The contents page: the topic on top of the stack is 0 while the viewer opens.
+        pushHelpTopic(0);
+        runHelpViewer(0);
+        popHelpTopic();
+        break;
+    case 2:
+        runManual();
+        break;
+    case 5:
+        runHook(g_inputMethod.hooks.showKeyboardMap);
+        break;
+    default:
+        reportCmdNotAvailable();
+    }
+}
+
+// The password command of the current window; a view-only run or a read-only document keeps its
+// password.
+void setDocPasswordCmd() {
+    if (isReadOnlyState())
+        return;
+    if (changeDocPassword(curDocSlot().password))
+        setDocModified(kDocModified);
+}
+
+// Document protection: turning it on offers to save first, and Esc there leaves it off.
+void toggleDocProtection() {
+    if (isMailMode())
+        return;
+    DocSlot& slot = curDocSlot();
+    const bool on = slot.pageSetup.readOnly == 0;
+    slot.pageSetup.readOnly = on ? 1 : 0;
+    if (on && !confirmSaveDoc()) {
+        slot.pageSetup.readOnly = 0;
+        return;
+    }
+    slot.readOnly = on || slot.notWritable;
+    setReadOnlyMode(slot.readOnly);
+}
+
+// The code pass over the text being edited with the given flags, and the pages laid out again.
+void refreshTextCodes(int flags) {
+    ParaNode* top = g_editState.curText;
+    if (!top)
+        return;
+    refreshCodes(top, flags, kTextTopLevel, 0);
+    markPagesDirty(top, 0);
+    invalidateView(kRepaintView, nullptr, 0);
+}
+
+void fileMenuCmd() {
+    if (!isCommandItem())
+        return;
+    switch (g_menuChoice.item) {
+    case 0:
+        closeDocCmd();
+        break;
+    case 1:
+        openDocCmd(nullptr);
+        break;
+    case 2:
+        runBlockCmd(5);
+        break;
+    case 3:
+        if (g_editState.blockMode != kBlockNone)
+            runBlockCmd(6);
+        else
+            saveDocCmd(kSaveHowPlain);
+        break;
+    case 4:
+        saveDocCmd(kSaveHowAs);
+        break;
+    case 6:
+        if (g_menuChoice.sub == 1)
+            setDocPasswordCmd();
+        else if (g_menuChoice.sub == 3)
+            toggleDocProtection();
+        else
+            reportCmdNotAvailable();
+        break;
+    case 15:
+        quitCmd();
+        break;
+    default:
+        reportCmdNotAvailable();
+    }
+}
+
+void editMenuCmd() {
+    if (!isCommandItem())
+        return;
+    if (g_menuChoice.item <= 4)
+        runBlockCmd(g_menuChoice.item);
+    else
+        reportCmdNotAvailable();
+}
+
+void inputMenuCmd() {
+    if (!isCommandItem())
+        return;
+    const MenuChoice& c = g_menuChoice;
+    if (c.item == 0)
+        runHook(g_inputMethod.hooks.keyboardChoiceDlg);
+    else if (c.item == 1)
+        runHook(g_inputMethod.hooks.keyboardAssignDlg);
+    else if (c.item == 2)
+        glossaryCmd(kGlossaryListKey);
+    else if (c.item == 3)
+        glossaryCmd(0);
+    else if (c.item == 4 && (c.sub == 0 || c.sub == 1))
+        macroCmd(c.sub);
+    else if (c.item == 9)
+        caseConvCmd();
+    else if (c.item == 12 && c.sub == 3)
+        refreshTextCodes(kPassForce | kPassRefreshDates);
+    else
+        reportCmdNotAvailable();
+}
+
+void shapeMenuCmd() {
+    if (!isCommandItem())
+        return;
+    if (g_menuChoice.item == 9)
+        shapeCopyCmd();
+    else
+        reportCmdNotAvailable();
+}
+
+void layoutMenuCmd() {
+    if (!isCommandItem())
+        return;
+    const MenuChoice& c = g_menuChoice;
+    if (c.item == 0 || c.item == 1)
+        editHeaderFooter(c.item, true);
+    else if (c.item == 2 && (c.sub == 0 || c.sub == 1))
+        editFootnote(c.sub, true);
+    else if (c.item == 2 && c.sub == 3)
+        refreshTextCodes(kPassForce | kPassSwapNotes);
+    else if (c.item == 2 && c.sub == 5) {
+        if (g_docWindows.editCtx == kEditMainText)
+            editHiddenComment(true);
+    } else
+        reportCmdNotAvailable();
+}
+
+void frameMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void windowMenuCmd() {
+    if (!isCommandItem())
+        return;
+    // The first four change what the current window shows; the others the whole screen's layout.
+    bool wholeScreen = true;
+    switch (g_menuChoice.item) {
+    case 0:
+        splitWindow(kSplitLeft);
+        wholeScreen = false;
+        break;
+    case 1:
+        splitWindow(kSplitTop);
+        wholeScreen = false;
+        break;
+    case 2:
+        closeWindow();
+        wholeScreen = false;
+        break;
+    case 3:
+        switchWindow();
+        wholeScreen = false;
+        break;
+    case 4:
+        flipSplit();
+        break;
+    case 5:
+        resizeSplit();
+        break;
+    case 6:
+        zoomWindow(!g_docWindows.winZoomed);
+        break;
+    default:
+        return;
+    }
+    if (wholeScreen)
+        redrawScreen();
+    else
+        redrawCurWin();
+    calcCursorLineNo(false);
+}
+
+void toolsMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+void optionsMenuCmd() {
+    if (!isCommandItem())
+        return;
+    const MenuChoice& c = g_menuChoice;
+    if (c.item == 5 && c.sub == 0) {
+        g_config.set(cfg::kToolbox, g_config.get(cfg::kToolbox) ? 0 : 1);
+        redrawScreen();
+    } else if (c.item == 5 && c.sub == 1) {
+        if (editToolbox())
+            redrawScreen();
+    } else {
+        reportCmdNotAvailable();
+    }
+}
+
+void hiddenMenuCmd() {
+    notAvailableMenuCmd();
+}
+
+} // namespace qel

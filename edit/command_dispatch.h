@@ -1,0 +1,53 @@
+// Command dispatch: every menu command, chosen on the menu bar or typed as its hot key, reaches the
+// handler of its menu through runCmdKey and MenuHandlerTable, which reads the chosen menu, item and
+// sub-item from MenuChoice. Commands whose code is not there yet all end in one report.
+#pragma once
+
+#include "base/error_state.h"
+#include "gfx/key_code.h"
+
+#include <array>
+
+namespace qel {
+
+struct MenuChoice {
+    int menu = 0; // 0-10
+    int item = 0; // within the menu, separator lines counted
+    int sub = 0;  // within the item's sub-menu; 0 without one
+};
+
+extern MenuChoice g_menuChoice;
+
+using MenuHandler = void (*)();
+
+// The handler of each menu in menu order.
+using MenuHandlerTable = std::array<MenuHandler, 11>;
+extern MenuHandlerTable g_menuHandlers;
+
+// The handlers as the program has them (tests replace entries and put them back).
+const MenuHandlerTable& defaultMenuHandlers();
+void resetCommandDispatch();
+
+inline constexpr KeyCode kFirstStyleKey = 770; // Ctrl+1 .. Ctrl+0 apply styles 0-9
+inline constexpr KeyCode kLastStyleKey = 779;
+inline constexpr KeyCode kEchoKey = 802;
+
+// Carries out the key when it is a command; false when it is none. The editing loop, the block loop
+// and the table editor hand it every key they do not handle themselves.
+bool runCmdKey(KeyCode key);
+
+void programMenuCmd();
+void fileMenuCmd();
+// The password command of the current window (file menu, item 6, sub-item 1).
+void setDocPasswordCmd();
+void editMenuCmd();
+void inputMenuCmd();
+void shapeMenuCmd();
+void layoutMenuCmd();
+void frameMenuCmd();
+void windowMenuCmd();
+void toolsMenuCmd();
+void optionsMenuCmd();
+void hiddenMenuCmd();
+
+} // namespace qel

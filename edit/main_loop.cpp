@@ -1,0 +1,488 @@
+#include "edit/main_loop.h"
+
+#include "base/current_dir.h"
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "core/code_pass.h"
+#include "core/ctrl_codes.h"
+#include "core/cursor.h"
+#include "core/cursor_moves.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/editor_services.h"
+#include "core/line_breaker.h"
+#include "core/para_edit.h"
+#include "core/para_node.h"
+#include "core/scrap.h"
+#include "core/sel_text.h"
+#include "core/shape_pool.h"
+#include "core/style_table.h"
+#include "edit/block_select.h"
+#include "edit/command_dispatch.h"
+#include "edit/doc_windows.h"
+#include "edit/typing.h"
+#include "edit/undelete.h"
+#include "gfx/graphics.h"
+#include "gfx/input_queue.h"
+#include "render/view_services.h"
+#include "render/view_state.h"
+#include "storage/config.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
+#include "ui/editor_modes.h"
+#include "ui/files/doc_commands.h"
+#include "ui/files/quick_jump.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+#include "ui/line_editor.h"
+#include "ui/menu_bar.h"
+#include "ui/toolbox.h"
+#include "ui/win_frame.h"
+#include "ui/x11/x_front_end.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace qel {
+
+using namespace literals;
+
+MainLoopState g_mainLoop;
+
+void resetMainLoop() {
+    g_mainLoop = MainLoopState{};
+}
+
+namespace {
+
+enum LoopKeys : KeyCode {
+    kKeyCtrlD = 4,
+    kKeyCtrlF = 6,
+    kKeyCtrlR = 18,
+    kKeyCtrlS = 19,
+    kKeyCtrlMinus = 31,
+    kKeyAltQ = 272,
+    kKeyAltR = 275,
+    kKeyAltA = 286,
+    kKeyShiftF6 = 345,
+    kKeyCtrlF4 = 353,
+    kKeyAltF3 = 362,
+    kKeyAltF4 = 363,
+    kKeyF11 = 389,
+    kKeyF12 = 390,
+    kKeyShiftEsc = 513,
+    kKeyShiftPadMinus = 518,
+    kKeyShiftPadPlus = 522,
+    kKeyCtrlEsc = 545,
+    kKeyCtrlSpace = 546,
+    kKeyAltSpace = 578,
+    kKeyAltUp = 580,
+    kKeyAltLeft = 583,
+    kKeyAltRight = 585,
+    kKeyAltDown = 588,
+};
+
+constexpr int kSaveBlockHelpTopic = 481;
+constexpr int kFileNameCells = 50;
+
+// Handlers of the table whose commands live in modules that are not there yet.
+void notAvailableKey() {
+    reportCmdNotAvailable();
+}
+
+// Enter, F9 and Del are active in a read-only text so that Enter can follow a hypertext link; the
+// edits themselves are refused here.
+void enterTableKey() {
+    if (!isReadOnlyState())
+        enterKey();
+}
+
+void convCharAtCursor() {
+    if (!isReadOnlyState())
+        reportCmdNotAvailable();
+}
+
+void pasteAskKey() {
+    if (!isReadOnlyState())
+        pasteScrap(true, nullptr, nullptr);
+}
+
+void deleteKey() {
+    if (!isReadOnlyState())
+        deleteChar();
+}
+
+void columnJumpLeft() {
+    columnJump(-1);
+}
+
+void columnJumpRight() {
+    columnJump(1);
+}
+
+// Ctrl+A: plain, superscript, subscript, plain again; interned at the next insertion.
+void cycleSuperSub() {
+    EditState& state = g_editState;
+    uint8_t& attributes = state.pendingCharShape.attributes;
+    const uint8_t script = attributes & (kAttrSuperscript | kAttrSubscript);
+    attributes &= static_cast<uint8_t>(~(kAttrSuperscript | kAttrSubscript));
+    if (script == 0)
+        attributes |= kAttrSuperscript;
+    else if (script == kAttrSuperscript)
+        attributes |= kAttrSubscript;
+    state.pendingCharShapeIdx = -1;
+}
+
+} // namespace
+
+const std::array<EditKey, kEditKeyCount + 1> EditKeyTable = {{
+    {331, moveCharLeft},     // Left
+    {333, moveCharRight},    // Right
+    {328, moveLineUp},       // Up
+    {336, moveLineDown},     // Down
+    {551, moveWordLeft},     // Ctrl+Left
+    {553, moveWordRight},    // Ctrl+Right
+    {552, moveWordEnd},      // Ctrl+keypad centre
+    {329, pageUpKey},        // PgUp
+    {337, pageDownKey},      // PgDn
+    {547, moveViewTop},      // Ctrl+Home
+    {555, moveViewBottom},   // Ctrl+End
+    {549, moveDocTop},       // Ctrl+PgUp
+    {557, moveDocEnd},       // Ctrl+PgDn
+    {327, moveLineStart},    // Home
+    {335, moveLineEnd},      // End
+    {519, scrollViewLeft},   // Shift+Left
+    {521, scrollViewRight},  // Shift+Right
+    {516, scrollViewUp},     // Shift+Up
+    {524, scrollViewDown},   // Shift+Down
+    {515, moveParaStart},    // Shift+Home
+    {523, moveParaEnd},      // Shift+End
+    {517, shiftPageUpKey},   // Shift+PgUp
+    {525, shiftPageDownKey}, // Shift+PgDn
+    {579, columnJumpLeft},   // Alt+Home
+    {587, columnJumpRight},  // Alt+End
+    {548, moveLineUp},       // Ctrl+Up
+    {556, moveLineDown},     // Ctrl+Down
+    {13, enterTableKey},     // Enter
+    {323, convCharAtCursor}, // F9
+    {339, deleteKey},        // Del
+    {8, backspaceChar},      // Backspace
+    {20, deleteWordRight},   // Ctrl+T
+    {559, deleteWordRight},  // Ctrl+Del
+    {127, deleteWordLeft},   // Ctrl+Backspace
+    {277, deleteToLineEnd},  // Alt+Y
+    {25, deleteLine},        // Ctrl+Y
+    {1, cycleSuperSub},      // Ctrl+A
+    {9, tabKey},             // Tab
+    {338, insertKey},        // Ins
+    {526, toggleInsertMode}, // Shift+Ins
+    {317, blockKey},         // F3
+    {318, areaKey},          // F4
+    {368, notAvailableKey},  // Alt+F9: add a Hanja word
+    {2, pasteAskKey},        // Ctrl+B: paste asking block or area
+    {584, notAvailableKey},  // Alt+keypad centre: pointer mode
+    {344, notAvailableKey},  // Shift+F5: table cell editing
+    {358, notAvailableKey},  // Ctrl+F9: Hanja by radical
+    {577, toolboxListCmd},   // Alt+Esc: toolbox list
+    {0, nullptr},
+}};
+
+const EditKey* findEditKey(KeyCode key, int count) {
+    count = std::clamp(count, 0, kEditKeyCount);
+    const auto low = static_cast<uint16_t>(key);
+    for (int i = 0; i < count; ++i) {
+        const EditKey& entry = EditKeyTable[static_cast<std::size_t>(i)];
+        if (static_cast<uint16_t>(entry.key) == low)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool runKeyTable(KeyCode key, int count) {
+    const EditKey* entry = findEditKey(key, count);
+    EditState& state = g_editState;
+    if (!entry || !state.cursorPara)
+        return false;
+    if (state.blockMode != kBlockNone)
+        invalidateView(kRepaintPending, state.cursorPara, state.cursorLine);
+    entry->handler();
+    return true;
+}
+
+bool setReadOnlyMode(bool readOnly) {
+    MainLoopState& loop = g_mainLoop;
+    if (g_editorModes.settings.viewOnly || loop.readOnly == readOnly)
+        return false;
+    loop.readOnly = readOnly;
+    loop.activeKeys = readOnly ? kReadOnlyKeyCount : kEditKeyCount;
+    g_keyInput.options.readOnlyWindow = readOnly;
+    return true;
+}
+
+void getBlockParas(ParaNode*& first, ParaNode*& last) {
+    const EditState& state = g_editState;
+    if (state.blockMode != kBlockNone && state.blockStartPara && state.blockEndPara) {
+        first = state.blockStartPara;
+        last = state.blockEndPara;
+    } else {
+        first = last = state.cursorPara;
+    }
+}
+
+namespace {
+
+void saveBlockAsFile() {
+    std::string name;
+    if (promptFileName("블록을 저장할 파일이름은?"_jh, kEditFileWrite, kFileNameCells, name, 0, 0,
+                       kSaveBlockHelpTopic) != kKeyEscape &&
+        !name.empty())
+        saveDocFile(name.c_str(), kSaveBlock, kFileKindDocV300, true, false);
+    g_fileSysState.fileListChanged = true;
+}
+
+} // namespace
+
+void runBlockCmd(int n) {
+    switch (n) {
+    case 0:
+        restoreDeleted();
+        break;
+    case 1:
+    case 2:
+        if (copyCutBlock(n == 1 ? kScrapCopy : kScrapCut))
+            offerScrapToClipboard();
+        break;
+    case 3:
+        pasteScrap(false, nullptr, nullptr);
+        break;
+    case 4:
+        deleteBlockToBuffers();
+        break;
+    case 5:
+        if (!isReadOnlyState())
+            insertDocFileCmd();
+        break;
+    case 6:
+        saveBlockAsFile();
+        break;
+    case 8:
+    case 9:
+        if (!isReadOnlyState() || n == 8) {
+            if (copyCutLine(n == 8 ? kScrapCopy : kScrapCut))
+                offerScrapToClipboard();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void quitCmd() {
+    if (confirmQuit())
+        g_mainLoop.quit = true;
+}
+
+void handleWinResize(int width, int height) {
+    leaveSubText(true);
+    applyWindowResize(width, height);
+    GraphicsState& g = g_graphics;
+    g.statusLineTop = g.statusLineShown ? height - 15 : height + 1;
+    setSplitPos(width / 2, height / 2);
+    redrawScreen();
+}
+
+bool runMouseRightZones(KeyCode key) {
+    // A right-button press reaches the loop as Esc; the event it came from tells it from the key.
+    const KeyInputState& input = g_keyInput;
+    if (key != kKeyEscape || input.shiftByte != kMouseShiftByte || input.lastEventKind != kEvButton3Press)
+        return false;
+    const int rows = getToolboxRows();
+    if (g_config.get(cfg::kToolbox) && rows > 0) {
+        const int top = g_keyInput.options.menuBarShown ? kMenuBarRows : 0;
+        const int y = g_keyInput.mouseY;
+        const int right = std::min(g_docWindows.toolboxButtons, std::max(getScreenWidth() / kToolboxButtonWidth, 1)) *
+                          kToolboxButtonWidth;
+        if (y >= top && y < top + rows * kToolboxRowHeight && g_keyInput.mouseX < right) {
+            if (editToolbox())
+                redrawScreen();
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Inserts one of the blank and hyphen codes the loop types itself and steps over it.
+void insertLoopCode(int code) {
+    EditState& state = g_editState;
+    if (isReadOnlyState() || !state.cursorPara)
+        return;
+    if (!insCodeAtCursor(code))
+        return;
+    relayoutPara(state.cursorPara, state.cursorLine);
+    setCursor(state.cursorPara, state.cursorIndex + CtrlCodeLengths[code]);
+}
+
+// Alt+A: the typing shape becomes the paragraph style's, or style 0's when it already is that.
+void typingShapeFromStyle() {
+    EditState& state = g_editState;
+    if (!state.cursorPara)
+        return;
+    int shape = getStyle(state.cursorPara->style).charShape;
+    if (state.pendingCharShape == getCharShape(shape))
+        shape = getStyle(0).charShape;
+    state.pendingCharShape = getCharShape(shape);
+    state.pendingCharShapeIdx = static_cast<int16_t>(shape);
+}
+
+void runQuickJumpKey() {
+    std::string drive = g_curDirState.curDriveStr;
+    std::string dir;
+    getCurDir(drive, dir);
+    std::string ext;
+    if (runQuickJumpDlg(drive, dir, &ext))
+        openDocCmd(("*" + ext).c_str());
+}
+
+// Presses on the toolbox run its buttons, presses on the menu bar go to the menus; the rest place
+// the cursor or start a block by mouse.
+void mousePress() {
+    if (clickToolboxArea(g_keyInput.mouseX, g_keyInput.mouseY))
+        return;
+    if (g_keyInput.options.menuBarShown && g_keyInput.mouseY < kMenuBarRows) {
+        runCmdKey(kKeyMousePress);
+        return;
+    }
+    if (KeyCode unused = dragSelect(false))
+        ungetKey(unused);
+}
+
+bool isMainText() {
+    return g_docWindows.editCtx == kEditMainText;
+}
+
+// The keys the loop handles itself; false when the key is none of them.
+bool runLoopKey(KeyCode key) {
+    switch (key) {
+    case kKeyCtrlD:
+        runBlockCmd(9);
+        return true;
+    case kKeyCtrlF:
+        runBlockCmd(8);
+        return true;
+    case kKeyCtrlR:
+        relayoutDoc();
+        invalidateView(kRepaintView, nullptr, 0);
+        return true;
+    case kKeyCtrlS:
+        emptyScrap();
+        return true;
+    case kKeyCtrlMinus:
+        insertLoopCode(kCodeSoftHyphen);
+        return true;
+    case kKeyCtrlSpace:
+        insertLoopCode(kCodeNoBreakBlank);
+        return true;
+    case kKeyAltSpace:
+        insertLoopCode(kCodeFixedBlank);
+        return true;
+    case kKeyAltQ:
+        runQuickJumpKey();
+        return true;
+    case kKeyAltR:
+        discardXEvents();
+        redrawScreen();
+        return true;
+    case kKeyAltA:
+        typingShapeFromStyle();
+        return true;
+    case kKeyAltF3:
+    case kKeyAltF4:
+        if (isMainText())
+            openRecentFileCmd(key == kKeyAltF3);
+        return true;
+    case kKeyShiftEsc:
+    case kKeyCtrlEsc:
+        if (!isMainText())
+            leaveSubText(false);
+        return true;
+    case kKeyShiftPadMinus:
+    case kKeyShiftPadPlus:
+        reportCmdNotAvailable();
+        return true;
+    case kKeyAltUp:
+    case kKeyAltDown:
+        // Cell moves belong to tables; outside one these keys do nothing.
+        return true;
+    case kKeyAltLeft:
+        columnJump(-1);
+        return true;
+    case kKeyAltRight:
+        columnJump(1);
+        return true;
+    case kKeyMousePress:
+        mousePress();
+        return true;
+    case kKeyMouseRelease:
+    case kKeyMouseDrag:
+        // The scroll bars and the status line take these; the window bars are not drawn yet.
+        return true;
+    case kKeySelectionReady:
+        pasteSelText();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void handleCommandKey(KeyCode key) {
+    if (key == kKeyLeft) {
+        moveCharLeftEx();
+        return;
+    }
+    if (key == kKeyRight) {
+        moveCharRightEx();
+        return;
+    }
+    if (runKeyTable(key, g_mainLoop.activeKeys) || runLoopKey(key) || runMouseRightZones(key))
+        return;
+    if (key == kKeyShiftF6)
+        key = kKeyF12;
+    else if (key == kKeyCtrlF4)
+        key = kKeyF11;
+    runCmdKey(key);
+}
+
+} // namespace
+
+void mainLoop() {
+    MainLoopState& loop = g_mainLoop;
+    loop.quit = false;
+    if (g_editorModes.settings.viewOnly) {
+        loop.readOnly = true;
+        loop.activeKeys = kReadOnlyKeyCount;
+        g_keyInput.options.readOnlyWindow = true;
+    }
+    loop.menuReadOnly = loop.readOnly;
+    while (!loop.quit) {
+        if (loop.readOnly != loop.menuReadOnly) {
+            loop.menuReadOnly = loop.readOnly;
+            if (g_keyInput.options.menuBarShown)
+                refreshMenuBar();
+        }
+        const KeyCode key = getInputKey(0, 0, kCaretText);
+        const int state = g_keyInput.compState;
+        if (state != kCompCommand) {
+            if (!loop.readOnly)
+                insCharAtCursor(static_cast<TextCode>(key), state);
+            else
+                handleCommandKey(key);
+            continue;
+        }
+        handleCommandKey(key);
+    }
+}
+
+} // namespace qel

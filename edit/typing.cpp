@@ -1,0 +1,335 @@
+#include "edit/typing.h"
+
+#include "base/line_dirs.h"
+#include "core/char_metrics.h"
+#include "core/ctrl_codes.h"
+#include "core/cursor.h"
+#include "core/cursor_moves.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/line_breaker.h"
+#include "core/para_edit.h"
+#include "core/para_list.h"
+#include "core/para_node.h"
+#include "core/shape_pool.h"
+#include "core/style_table.h"
+#include "gfx/graphics.h"
+#include "lang/quick_correct.h"
+#include "render/fonts/font_manager.h"
+#include "render/fonts/glyph_cache.h"
+#include "render/fonts/glyph_types.h"
+#include "render/view_services.h"
+#include "storage/config.h"
+#include "ui/auto_switch.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+
+#include <algorithm>
+
+namespace qel {
+
+TypingState g_typing;
+
+void resetTyping() {
+    g_typing = TypingState{};
+}
+
+namespace {
+
+bool isLatinLetter(TextCode ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+// The 3-set keyboards type letters with their digit and punctuation keys.
+bool switchedKeyboardIsThreeSet() {
+    const auto& slots = g_inputMethod.settings.slots;
+    for (int slot = 0; slot < 2; ++slot) {
+        int keyboard = slots[static_cast<std::size_t>(slot)];
+        if (keyboard == kKbdHangul3 || keyboard == kKbdHangul3File)
+            return true;
+    }
+    return false;
+}
+
+bool isThreeSetLetterKey(TextCode ch) {
+    if (ch >= '0' && ch <= '9')
+        return true;
+    switch (ch) {
+    case ';':
+    case '\'':
+    case '/':
+    case '<':
+    case '>':
+    case '!':
+    case 0x83:
+    case 0x84:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLinePiece(TextCode code) {
+    return !isCtrlCode(code) && getLineDirs(code) != 0;
+}
+
+// Whatever the shape makes the renderer draw beyond the glyph forces a repaint of the line.
+bool needsFullRepaint(const CharShape& shape, TextCode ch, const ParaNode* para) {
+    int group = getCodeLang(ch);
+    return shape.shadeRatio != 0 || (shape.attributes & kAttrUnderline) ||
+           shape.letterSpacings[static_cast<std::size_t>(group)] < 0 || getParaShapeOf(para).borderLine != 0 ||
+           g_docWindows.editCtx == kEditTable;
+}
+
+void drawGlyphAtCaret(TextCode ch, const CharShape& shape, TextCode replaced = 0,
+                      const CharShape* replacedShape = nullptr) {
+    const EditState& state = g_editState;
+    const int upp = std::max(g_graphics.unitsPerPixel, 1);
+    ViewGlyph glyph;
+    glyph.code = ch;
+    glyph.shape = &shape;
+    glyph.erased = replaced;
+    glyph.erasedShape = replacedShape;
+    glyph.x = state.caretScreenX / upp;
+    glyph.y = state.caretBaseY / upp;
+    glyph.lineTop = state.caretScreenY / upp;
+    glyph.lineHeight = (getLineHeight(state.cursorPara, state.cursorLine) + upp - 1) / upp;
+    drawViewGlyph(glyph);
+}
+
+// Makes the unit at the cursor ready to take a character in overwrite mode (or in insert mode
+// under protection): keeps full-width and half-width characters in their cells. False when the
+// character is refused.
+bool fitOverwrite(ParaNode* para, TextCode ch) {
+    EditState& state = g_editState;
+    int at = state.cursorIndex;
+    TextCode old = paraText(para)[at];
+    bool protectedLines = g_typing.mode & kTypingProtected;
+    if (protectedLines) {
+        // A drawn line is never broken: a piece is not written over, and a full-width character
+        // does not end on one.
+        bool onPiece = isLinePiece(old) && !isLinePiece(ch);
+        bool endsOnPiece = getCharCells(ch) == 2 && at + 1 < para->length - 1 && isLinePiece(paraText(para)[at + 1]);
+        if (onPiece || endsOnPiece)
+            return false;
+        if (g_typing.mode & kTypingInsert)
+            return openRoomAtCursor(ch, true);
+    }
+    int oldCells = getCharCells(old);
+    int newCells = getCharCells(ch);
+    if (oldCells == newCells)
+        return true;
+    state.pagination.layoutChanged = true;
+    if (newCells < oldCells) {
+        // The column stays two cells wide: the character and a blank.
+        paraText(para)[at] = kFirstCharCode;
+        return insParaBlanks(para, state.cursorLine, at, 1, 0);
+    }
+    int next = at + 1;
+    TextCode following = paraText(para)[next];
+    if (following == kParaEndCode)
+        return true;
+    if ((protectedLines && isLinePiece(following)) || isCtrlCode(following))
+        return false;
+    if (getCharCells(following) == 2)
+        paraText(para)[next] = kFirstCharCode;
+    else
+        cutParaUnits(para, next, 1);
+    return true;
+}
+
+int internPendingShape() {
+    EditState& state = g_editState;
+    if (state.pendingCharShapeIdx == -1) {
+        int shape = internShape(state.pendingCharShape);
+        if (shape < 0) {
+            state.pendingCharShapeIdx = 0;
+            return -1;
+        }
+        state.pendingCharShapeIdx = static_cast<int16_t>(shape);
+    }
+    return state.pendingCharShapeIdx;
+}
+
+} // namespace
+
+bool endsWord(TextCode ch) {
+    if (ch >= kFirstHangulCode || isLatinLetter(ch))
+        return false;
+    return !(switchedKeyboardIsThreeSet() && isThreeSetLetterKey(ch));
+}
+
+void runWordEnd(TextCode ch, bool correctAnyway) {
+    if (autoSwitchHanEng(ch) || correctAnyway)
+        quickCorrAtCursor();
+}
+
+int insCharAtCursor(TextCode ch, int compState) {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (ch < kFirstCharCode || !para)
+        return 0;
+    if (compState == kCompFinished && endsWord(ch))
+        runWordEnd(ch, ch == kFirstCharCode);
+    para = state.cursorPara;
+    bool& layoutChanged = state.pagination.layoutChanged;
+    layoutChanged = g_typing.mode & kTypingProtected;
+    state.reloadShapeOnMove = false;
+    bool inserting = compState == kCompFinished || compState == kCompStarted;
+    int at = state.cursorIndex;
+    if (inserting) {
+        bool room = g_typing.mode == kTypingInsert || isCtrlCode(paraText(para)[at])
+                        ? insParaBlanks(para, state.cursorLine, at, 1, 0)
+                        : fitOverwrite(para, ch);
+        if (!room) {
+            state.reloadShapeOnMove = true;
+            return 0;
+        }
+    }
+    const TextCode replaced = paraText(para)[at];
+    const int replacedShape = getCharShapeAt(para, at);
+    paraText(para)[at] = ch;
+
+    int shapeIndex = getCharShapeAt(para, at);
+    if (inserting) {
+        int pending = internPendingShape();
+        if (pending >= 0) {
+            setCharShapeAt(para, at, pending);
+            shapeIndex = pending;
+        }
+        ++g_keyInput.typedCount;
+    }
+    setDocModified(kDocModified);
+    const CharShape& shape = getCharShape(shapeIndex);
+
+    bool needFull;
+    if (!inserting && getHangulFixedWidth(shape.fonts[0]) == 0) {
+        relayoutPara(para, state.cursorLine);
+        needFull = true;
+    } else {
+        needFull = needsFullRepaint(shape, ch, para);
+    }
+
+    if (!inserting) {
+        if (needFull)
+            invalidateView(kRepaintFromLine, para, state.cursorLine);
+        else
+            drawGlyphAtCaret(ch, shape, replaced, &getCharShape(replacedShape));
+        if (compState != kCompChanged)
+            setCursor(para, at + 1);
+    } else {
+        layoutChanged =
+            layoutChanged || isRepaintPending() || g_config.get(cfg::kMarksShown) || at != para->length - 2 || needFull;
+        relayoutPara(para, state.cursorLine);
+        if (compState == kCompStarted)
+            g_keyInput.compState = kCompComposing;
+        if (!layoutChanged) {
+            clearRepaintPending();
+            scrollToCursor();
+            drawGlyphAtCaret(ch, shape);
+        }
+        if (compState == kCompFinished)
+            setCursor(para, at + 1);
+    }
+    layoutChanged = true;
+    state.reloadShapeOnMove = true;
+    return 1;
+}
+
+void tabMove(int direction) {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (!para)
+        return;
+    scrollToCursor();
+    const TabSet& tabs = getTabSet(getParaShapeOf(para).tabSet);
+    int target = -1;
+    if (direction > 0) {
+        for (const TabStop& stop : tabs.stops)
+            if (stop.position > state.cursorX) {
+                target = stop.position + 1;
+                break;
+            }
+    } else {
+        for (const TabStop& stop : tabs.stops)
+            if (stop.position > 0 && stop.position < state.cursorX)
+                target = stop.position;
+    }
+    int oldX = state.cursorX;
+    if (target >= 0) {
+        setCursor(para, findIndexAtX(para, state.cursorLine, target));
+        scrollToCursor();
+    }
+    if (state.cursorX != oldX)
+        return;
+    if (direction > 0)
+        moveCharRight();
+    else
+        moveLineStart();
+}
+
+void tabKey() {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (!para)
+        return;
+    runWordEnd(kCodeTab, false);
+    para = state.cursorPara;
+    bool atParaEnd = state.cursorIndex == para->length - 1;
+    if (g_typing.mode != kTypingInsert && !atParaEnd) {
+        tabMove(1);
+        return;
+    }
+    int at = state.cursorIndex;
+    if (!insCodeAtCursor(kCodeTab))
+        return;
+    relayoutPara(para, state.cursorLine);
+    setCursor(para, at + CtrlCodeLengths[kCodeTab]);
+}
+
+void enterKey() {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (!para)
+        return;
+    bool viewOnly = curDocSlot().readOnly;
+    if (viewOnly)
+        return;
+    runWordEnd(kParaEndCode, false);
+    para = state.cursorPara;
+    bool lastPara = para->next == state.curText;
+    bool split = g_typing.mode == kTypingInsert || (g_typing.mode == 0 && lastPara);
+    if (!split) {
+        moveLineDown();
+        moveLineStart();
+        return;
+    }
+    uint8_t box = g_typing.ruledBoxState;
+    g_typing.ruledBoxState = kRuledBoxNone;
+    if (!splitParaAtCursor())
+        return;
+    // The text before or after a box drawn with line pieces goes back to the plain style.
+    if (box == kRuledBoxAbove)
+        applyStyle(0, true, true, false);
+    setCursorParaStart(para->next);
+    if (box == kRuledBoxBelow)
+        applyStyle(0, true, true, false);
+}
+
+bool openQuoteBeforeCursor(TextCode opening, TextCode closing) {
+    const EditState& state = g_editState;
+    const ParaNode* para = state.cursorPara;
+    if (!para)
+        return false;
+    const TextCode* text = paraText(para);
+    for (int i = std::min(state.cursorIndex, para->length - 1); i > 0;) {
+        i = getPrevCharIndex(text, i);
+        if (text[i] == opening)
+            return true;
+        if (text[i] == closing)
+            return false;
+    }
+    return false;
+}
+
+} // namespace qel

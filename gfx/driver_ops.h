@@ -1,0 +1,122 @@
+// The seams between the program and its display and keyboard: the screen description, the
+// drawing state every operation is drawn through, and the two tables of driver operations that a
+// front end (X Window, memory framebuffer, scripted keyboard or the window-less no-ops) fills.
+#pragma once
+
+#include "gfx/bitmap.h"
+
+#include <cstdint>
+
+namespace qel {
+
+struct ScreenInfo {
+    int32_t tag = 1024; // nothing reads it
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bytesPerRow = 0; // (width + 7) / 8
+    int32_t planes = 1;      // 1 on a two-colour screen, else 4
+};
+
+enum DrawMode : int32_t {
+    kDrawCopy = 0,        // 1-bits in fg, 0-bits in bg
+    kDrawTransparent = 1, // 1-bits only
+    kDrawGrey = 2         // disabled look; the image is put as in copy mode
+};
+
+// Loadable modules see this record, so its fields and their order never change. In copy mode an
+// operation sends its clip to the display; in the other modes the last clip sent stays in force.
+struct DrawState {
+    int32_t originX = 0; // added to every coordinate of an operation
+    int32_t originY = 0;
+    int32_t clipX = 0; // clip rectangle, relative to the origin
+    int32_t clipY = 0;
+    int32_t clipW = 0; // a size of 0 or less is sent to the display as 1
+    int32_t clipH = 0;
+    int32_t fg = 0; // colour numbers 0-15
+    int32_t bg = 0;
+    int32_t mode = kDrawCopy;
+};
+static_assert(sizeof(DrawState) == 36);
+
+// The 19 display operations in slot order. Every slot receives the driver's context first; the
+// drawing slots then receive the state they draw through. No slot is ever null once a table has
+// been filled: drivers put no-ops returning 0 where they have nothing to do.
+struct VideoDriverOps {
+    void* ctx = nullptr;
+    int (*vdClose)(void* ctx) = nullptr;                                                                 // 0
+    int (*vdShow)(void* ctx) = nullptr;                                                                  // 1
+    int (*vdEndOutput)(void* ctx) = nullptr;                                                             // 2
+    int (*vdPoint)(void* ctx, const DrawState* st, int x, int y, int colour) = nullptr;                  // 3
+    int (*vdLine)(void* ctx, const DrawState* st, int x1, int y1, int x2, int y2, int colour) = nullptr; // 4
+    int (*vdFillRect)(void* ctx, const DrawState* st, int x, int y, int w, int h, int colour) = nullptr; // 5
+    int (*vdXorRect)(void* ctx, const DrawState* st, int x, int y, int w, int h) = nullptr;              // 6
+    int (*vdCopyArea)(void* ctx, const DrawState* st, int dstX, int dstY, int srcX, int srcY, int w,
+                      int h) = nullptr; // 7
+    int (*vdGetImage)(void* ctx, const DrawState* st, Bitmap* bitmap, int bx, int by, int x, int y, int w,
+                      int h) = nullptr; // 8
+    int (*vdPutImage)(void* ctx, const DrawState* st, const Bitmap* bitmap, int dstX, int dstY, int srcX, int srcY,
+                      int w, int h) = nullptr; // 9
+    int (*vdPutPlane)(void* ctx, const DrawState* st, const Bitmap* bitmap, int bx, int by, int x, int y, int w,
+                      int h) = nullptr;     // 10
+    int (*vdReserved)(void* ctx) = nullptr; // 11
+    int (*vdPutBits)(void* ctx, const DrawState* st, const uint8_t* bits, int x, int y, int w,
+                     int h) = nullptr;                       // 12
+    int (*vdSetPointer)(void* ctx, int shape) = nullptr;     // 13
+    int (*vdMovePointer)(void* ctx, int x, int y) = nullptr; // 14
+    int (*vdHidePointer)(void* ctx) = nullptr;               // 15
+    int (*vdShowPointer)(void* ctx) = nullptr;               // 16
+    int (*vdOpenFullScreen)(void* ctx) = nullptr;            // 17
+    int (*vdCloseFullScreen)(void* ctx) = nullptr;           // 18
+};
+
+inline constexpr int kVideoSlotCount = 19;
+
+// The 5 keyboard operations in slot order. kdReadKey gives a BIOS word (scan code x 256 +
+// character); kdKeyWaiting is non-zero when a key can be read at once and refreshes the PC shift
+// byte as a side effect.
+struct KbdDriverOps {
+    void* ctx = nullptr;
+    int (*kdClose)(void* ctx) = nullptr;      // 0
+    int (*kdStart)(void* ctx) = nullptr;      // 1
+    int (*kdStop)(void* ctx) = nullptr;       // 2
+    int (*kdReadKey)(void* ctx) = nullptr;    // 3
+    int (*kdKeyWaiting)(void* ctx) = nullptr; // 4
+};
+
+inline constexpr int kKbdSlotCount = 5;
+
+// A saved screen area of a front end (0 = none).
+using ScreenSave = uintptr_t;
+
+// What start-up chooses once: the display and the input side of one front end. openVideo and
+// openKeyboard fill the tables and return null, or an error text that ends the program. The other
+// hooks are the front end's services beside the tables; any of them may be null (nothing to do):
+// - setWindowBg, ringBell: window background colour and the bell;
+// - saveScreenRect, restoreScreenRect, freeScreenRect: the areas pop-up boxes draw over;
+// - copyBackExposed: run on every idle turn, repairs exposed parts of the window; non-zero when it
+//   did something;
+// - pollMouseEvent: moves at most one pending mouse event into the input queue, non-zero when it did;
+// - waitForInput: sleeps until input may have arrived or timeoutMs passed, non-zero when something
+//   arrived.
+// A front end with noInput has no keyboard and no pointer at all (batch printing without a window,
+// or the X connection lost): nothing can ever answer a question, so a wait for a key ends at once
+// with Esc and messages go to the standard error output.
+struct FrontEnd {
+    bool noInput = false;
+
+    void* videoCtx = nullptr;
+    const char* (*openVideo)(void* videoCtx, ScreenInfo* info, VideoDriverOps* ops) = nullptr;
+    void (*setWindowBg)(void* videoCtx, int colour) = nullptr;
+    void (*ringBell)(void* videoCtx, int volume) = nullptr;
+    ScreenSave (*saveScreenRect)(void* videoCtx, int x, int y, int w, int h) = nullptr;
+    void (*restoreScreenRect)(void* videoCtx, ScreenSave save, int x, int y, int w, int h) = nullptr;
+    void (*freeScreenRect)(void* videoCtx, ScreenSave save) = nullptr;
+    int (*copyBackExposed)(void* videoCtx) = nullptr;
+
+    void* inputCtx = nullptr;
+    const char* (*openKeyboard)(void* inputCtx, KbdDriverOps* ops) = nullptr;
+    int (*pollMouseEvent)(void* inputCtx) = nullptr;
+    int (*waitForInput)(void* inputCtx, int timeoutMs) = nullptr;
+};
+
+} // namespace qel

@@ -1,0 +1,13 @@
+// The front end of headless runs: the memory video driver and the scripted keyboard in place of
+// the X Window front end, for tests of everything that draws or reads keys.
+#pragma once
+
+#include "gfx/driver_ops.h"
+#include "gfx/memory_video.h"
+#include "gfx/scripted_keyboard.h"
+
+namespace qel {
+
+FrontEnd headlessFrontEnd(MemoryVideo& video, ScriptedKeyboard& keyboard);
+
+} // namespace qel

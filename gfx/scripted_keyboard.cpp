@@ -1,0 +1,159 @@
+#include "gfx/scripted_keyboard.h"
+
+#include "base/clock.h"
+#include "gfx/input_queue.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+ScriptedKeyboard* self(void* ctx) {
+    return static_cast<ScriptedKeyboard*>(ctx);
+}
+
+int noOp(void*) {
+    return 0;
+}
+
+} // namespace
+
+ScriptedKeyboard& ScriptedKeyboard::word(uint16_t biosWord, uint8_t shiftByte) {
+    m_script.push_back(Entry{Kind::Word, biosWord, shiftByte, 0, 0, 0, 0});
+    return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::key(uint32_t keysym, unsigned modifiers) {
+    KeyTransEntry entry = buildKeyEntry(keysym, usShiftedKeysym(keysym));
+    return word(chooseKeyWord(entry, modifiers), pcShiftByteOf(modifiers));
+}
+
+ScriptedKeyboard& ScriptedKeyboard::text(std::string_view ascii) {
+    for (char c : ascii) {
+        auto ch = static_cast<unsigned char>(c);
+        switch (ch) {
+        case '\n':
+        case '\r':
+            key(XK_Return);
+            continue;
+        case '\t':
+            key(XK_Tab);
+            continue;
+        case '\b':
+            key(XK_BackSpace);
+            continue;
+        case 0x1B:
+            key(XK_Escape);
+            continue;
+        default:
+            break;
+        }
+        if (ch >= 'A' && ch <= 'Z') {
+            key(ch + 32u, kModShift);
+            continue;
+        }
+        // A shifted symbol is typed as Shift with the key that carries it.
+        uint32_t base = ch;
+        for (uint32_t candidate = 0x20; candidate < 0x7F; ++candidate)
+            if (candidate != ch && usShiftedKeysym(candidate) == ch && !(candidate >= 'a' && candidate <= 'z')) {
+                base = candidate;
+                break;
+            }
+        key(base, base == ch ? 0u : static_cast<unsigned>(kModShift));
+    }
+    return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::mouse(int kind, int x, int y) {
+    m_script.push_back(Entry{Kind::Event, 0, 0, kind, x, y, 0});
+    return *this;
+}
+
+ScriptedKeyboard& ScriptedKeyboard::click(int x, int y) {
+    return mouse(kEvButton1Press, x, y).mouse(kEvButton1Release, x, y);
+}
+
+ScriptedKeyboard& ScriptedKeyboard::selectionReady() {
+    return mouse(kEvSelectionReady, g_input.pointerX, g_input.pointerY);
+}
+
+ScriptedKeyboard& ScriptedKeyboard::pause(int ms) {
+    if (ms > 0)
+        m_script.push_back(Entry{Kind::Pause, 0, 0, 0, 0, 0, ms});
+    return *this;
+}
+
+const char* ScriptedKeyboard::open(KbdDriverOps* ops) {
+    *ops = KbdDriverOps{};
+    ops->ctx = this;
+    ops->kdClose = noOp;
+    ops->kdStart = noOp;
+    ops->kdStop = noOp;
+    ops->kdReadKey = [](void* ctx) { return self(ctx)->readKey(); };
+    ops->kdKeyWaiting = [](void* ctx) { return self(ctx)->keyWaiting(); };
+    return nullptr;
+}
+
+bool ScriptedKeyboard::dispatchHeadEvent() {
+    if (m_script.empty() || m_script.front().kind != Kind::Event)
+        return false;
+    Entry entry = m_script.front();
+    m_script.pop_front();
+    if (entry.eventKind != kEvSelectionReady) {
+        g_input.pointerX = entry.x;
+        g_input.pointerY = entry.y;
+    }
+    InputEvent event;
+    event.kind = entry.eventKind;
+    queueInputEvent(event);
+    return true;
+}
+
+int ScriptedKeyboard::keyWaiting() {
+    if (m_script.empty())
+        return m_exhaustedWord != 0;
+    const Entry& head = m_script.front();
+    if (head.kind == Kind::Word) {
+        g_input.pcShiftByte = head.shiftByte;
+        return 1;
+    }
+    dispatchHeadEvent(); // like the X driver: other events are handled and no key is waiting
+    return 0;
+}
+
+int ScriptedKeyboard::readKey() {
+    if (m_script.empty() || m_script.front().kind != Kind::Word) {
+        if (m_script.empty()) {
+            ++m_overruns;
+            return m_exhaustedWord;
+        }
+        return 0;
+    }
+    Entry entry = m_script.front();
+    m_script.pop_front();
+    g_input.pcShiftByte = entry.shiftByte;
+    ++m_wordsRead;
+    return entry.biosWord;
+}
+
+int ScriptedKeyboard::pollMouse() {
+    return dispatchHeadEvent() ? 1 : 0;
+}
+
+int ScriptedKeyboard::wait(int timeoutMs) {
+    if (m_script.empty() || m_script.front().kind != Kind::Pause)
+        return 1; // input, or the exhausted word, is there at once
+    Entry& head = m_script.front();
+    int step = std::min(std::max(timeoutMs, 1), head.pauseMs);
+    if (g_clock.manual)
+        advanceClock(step);
+    head.pauseMs -= step;
+    if (head.pauseMs <= 0)
+        m_script.pop_front();
+    return m_script.empty() || m_script.front().kind != Kind::Pause;
+}
+
+} // namespace qel

@@ -1,0 +1,77 @@
+// The scripted keyboard driver: a queue of key words, mouse events, selection notices and pauses
+// that a test writes beforehand and the program then reads through the keyboard table and the
+// input event queue, exactly as it would read them from the X front end.
+#pragma once
+
+#include "gfx/driver_ops.h"
+#include "ui/x11/key_table.h"
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+
+namespace qel {
+
+class ScriptedKeyboard {
+public:
+    // What kdReadKey gives once the script is used up (Esc unless changed); each such read counts
+    // as an overrun. With 0 an exhausted script has no key waiting.
+    static constexpr uint16_t kDefaultExhaustedWord = 0x011B;
+
+    ScriptedKeyboard() = default;
+    ScriptedKeyboard(const ScriptedKeyboard&) = delete;
+    ScriptedKeyboard& operator=(const ScriptedKeyboard&) = delete;
+
+    // A BIOS word as the keyboard driver delivers it, with the PC shift byte beside it.
+    ScriptedKeyboard& word(uint16_t biosWord, uint8_t shiftByte = 0);
+    // A key as the X front end translates it: keysym (XK_...) with KeyModifier bits; the Shift
+    // keysym of the key is that of a US keyboard.
+    ScriptedKeyboard& key(uint32_t keysym, unsigned modifiers = 0);
+    // ASCII text typed on a US keyboard ('\n' and '\r' Return, '\t' Tab, '\b' BackSpace, '\x1b' Esc).
+    ScriptedKeyboard& text(std::string_view ascii);
+    // A mouse event of an InputEventKind at a window position.
+    ScriptedKeyboard& mouse(int kind, int x, int y);
+    // Button-1 press and release at one position.
+    ScriptedKeyboard& click(int x, int y);
+    // The notice that selection text arrived (kind 13).
+    ScriptedKeyboard& selectionReady();
+    // A pause: nothing arrives until the idle loop has waited this long on the program's clock,
+    // which the wait advances when the clock is manual.
+    ScriptedKeyboard& pause(int ms);
+
+    void setExhaustedWord(uint16_t biosWord) { m_exhaustedWord = biosWord; }
+    bool empty() const { return m_script.empty(); }
+    std::size_t pending() const { return m_script.size(); }
+    // Key reads past the end of the script.
+    int overruns() const { return m_overruns; }
+    int wordsRead() const { return m_wordsRead; }
+    void clear() { m_script.clear(); }
+
+    // Fills the keyboard table; what FrontEnd::openKeyboard calls.
+    const char* open(KbdDriverOps* ops);
+    int keyWaiting();
+    int readKey();
+    int pollMouse();
+    int wait(int timeoutMs);
+
+private:
+    enum class Kind { Word, Event, Pause };
+    struct Entry {
+        Kind kind;
+        uint16_t biosWord;
+        uint8_t shiftByte;
+        int eventKind;
+        int x, y;
+        int pauseMs;
+    };
+
+    // Moves a mouse or selection entry at the head into the input queue.
+    bool dispatchHeadEvent();
+
+    std::deque<Entry> m_script;
+    uint16_t m_exhaustedWord = kDefaultExhaustedWord;
+    int m_overruns = 0;
+    int m_wordsRead = 0;
+};
+
+} // namespace qel

@@ -1,0 +1,154 @@
+#include "ui/files/autosave_recovery.h"
+
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
+#include "base/johab_literal.h"
+#include "base/path_parts.h"
+#include "core/doc_slot.h"
+#include "core/para_list.h"
+#include "core/status_line_hooks.h"
+#include "storage/config.h"
+#include "storage/doc_format.h"
+#include "storage/doc_reader.h"
+#include "storage/doc_writer.h"
+#include "storage/file_history.h"
+#include "ui/files/doc_commands.h"
+#include "ui/key_input.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qel {
+
+using namespace literals;
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 32768;
+constexpr std::size_t kQuestionSize = 160;
+
+bool curDocModified() {
+    return curDocSlot().modified == kDocModified;
+}
+
+// Copies `source` into the replacement temporary of `name` (its name goes to `temp`), with the
+// document's permissions and every read, write, the sync and the close checked. False with the
+// error code set and nothing left behind.
+bool copyBeside(const std::string& source, const std::string& name, std::string& temp) {
+    temp = replacementNameOf(name);
+    std::string created;
+    std::string document;
+    if (!normFilePath(temp, created) || !normFilePath(name, document))
+        return false;
+    const int in = openFile(source, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = createReplacement(created, document);
+    bool copied = out >= 0;
+    std::vector<char> chunk(kCopyChunk);
+    while (copied) {
+        const long got = readFd(in, chunk.data(), chunk.size());
+        if (got < 0) {
+            setError(kErrDamagedFile);
+            copied = false;
+        } else if (got == 0) {
+            break;
+        } else if (!writeFd(out, chunk.data(), static_cast<std::size_t>(got))) {
+            setError(kErrDiskFull);
+            copied = false;
+        }
+    }
+    ::close(in);
+    if (out < 0)
+        return false;
+    copied = finishReplacement(out) && copied;
+    if (!copied) {
+        if (g_errorState.code == kErrNone)
+            setError(kErrDiskFull);
+        discardReplacement(created);
+    }
+    return copied;
+}
+
+} // namespace
+
+void installAutoSaveHooks() {
+    KeyInputState& k = g_keyInput;
+    k.hooks.docModified = curDocModified;
+    k.hooks.autoSaveDoc = autoSaveDoc;
+    k.options.autoSaveIdleSeconds = g_config.get(cfg::kAutoSaveIdleSeconds);
+    k.options.autoSaveMinutes = g_config.get(cfg::kAutoSaveMinutes);
+}
+
+bool recoverDocFile(const std::string& name) {
+    const std::string asv = getAsvName(name);
+    if (compareFileTimes(asv, name) != 1) {
+        if (!newEmptyDoc())
+            return false;
+        return loadDocFile(name.c_str(), kLoadRecover) == 1;
+    }
+    std::string temp;
+    if (!copyBeside(asv, name, temp))
+        return false;
+    if (!newEmptyDoc() || loadDocFile(temp.c_str(), kLoadRecover) != 1) {
+        const int cause = g_errorState.code;
+        removeFile(temp);
+        g_errorState.code = cause;
+        setErrorFileName(asv.c_str());
+        return false;
+    }
+    std::string created;
+    std::string document;
+    if (!normFilePath(temp, created) || !normFilePath(name, document) || !commitReplacement(created, document)) {
+        const int cause = g_errorState.code;
+        if (!created.empty())
+            discardReplacement(created);
+        newEmptyDoc();
+        g_errorState.code = cause;
+        return false;
+    }
+    return true;
+}
+
+bool offerAutosaveRecovery() {
+    int restored = 0;
+    for (int i = 0; i < historyFileCount(); ++i) {
+        FileHistory& h = g_fileHistory;
+        if (h.marks[static_cast<std::size_t>(i)] != kHistoryAutoSaved)
+            continue;
+        const std::string name = h.names[static_cast<std::size_t>(i)];
+        char question[kQuestionSize];
+        std::snprintf(question, sizeof question, "자동저장된 %s를 읽을까요?"_jh, getFileNameExt(name, false).c_str());
+        const int answer = askYesNoHook(question, 0);
+        if (answer < 0)
+            continue;
+        if (answer == 1) {
+            markHistoryEntry(name, kHistoryClosed);
+            continue;
+        }
+        if (restored == 1) {
+            g_docWindows.winCount = 2;
+            g_docWindows.curWin = 1 - g_docWindows.curWin;
+        }
+        if (!recoverDocFile(name))
+            continue;
+        DocSlot& slot = curDocSlot();
+        slot.fileName = name;
+        curDocFileKind() = DocFileKind{};
+        setDocModified(kDocModified);
+        redrawStatusLine();
+        markHistoryEntry(name, kHistoryClosed);
+        ++restored;
+    }
+    saveFileHistory();
+    return restored > 0;
+}
+
+} // namespace qel

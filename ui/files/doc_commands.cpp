@@ -1,0 +1,491 @@
+#include "ui/files/doc_commands.h"
+
+#include "base/code_conv.h"
+#include "base/current_dir.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "base/path_parts.h"
+#include "base/text_bytes.h"
+#include "core/doc_slot.h"
+#include "core/para_list.h"
+#include "core/status_line_hooks.h"
+#include "storage/config.h"
+#include "storage/doc_format.h"
+#include "storage/doc_reader.h"
+#include "storage/doc_writer.h"
+#include "storage/file_history.h"
+#include "storage/file_names.h"
+#include "storage/typed_file.h"
+#include "ui/files/choice_menu.h"
+#include "ui/files/file_dialog.h"
+#include "ui/form_dialogs.h"
+#include "ui/line_editor.h"
+#include "ui/menu_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace qel {
+
+using namespace literals;
+
+DocCmdState g_docCmdState;
+
+namespace {
+
+constexpr int kKeyShiftF10 = 349;
+constexpr int kSaveFormatHelpTopic = 791;
+constexpr int kSaveAsHelpTopic = 795;
+constexpr int kTextNameHelpTopic = 797;
+constexpr int kTwoByteNameHelpTopic = 798;
+constexpr int kStyleSaveHelpTopic = 830;
+constexpr int kSecondCopyHelpTopic = 1003;
+constexpr int kInsertFileHelpTopic = 1171;
+constexpr int kFormWidth = 504;
+constexpr int kFormLabelX = 8;
+constexpr int kFormFieldX = 88;
+constexpr int kFormNameCells = 50;
+constexpr int kTextNameCells = 50;
+constexpr int kRecentNameMax = 34;
+constexpr int kRecentNameMin = 20;
+constexpr int kRecentRowMax = 60;
+// Buffers of the line editor: its longest line and the terminator, with room to spare.
+constexpr std::size_t kFieldBufferSize = 256;
+
+bool isNativeFormat(int format) {
+    return format >= kSaveFmtNative && format <= kSaveFmtV200;
+}
+
+int formatOfKind(const DocFileKind& kind) {
+    return kind.kind == kDocKindText ? kSaveFmtInput : kSaveFmtNative;
+}
+
+// The byte text of a summary line and back.
+std::string summaryTitle(const DocSummary& summary) {
+    std::array<TextCode, kSummaryLineUnits + 1> units{};
+    std::copy(summary.lines[kSummaryTitle].begin(), summary.lines[kSummaryTitle].end(), units.begin());
+    std::array<char, 2 * kSummaryLineUnits + 1> bytes{};
+    wstrToBytes(units.data(), bytes.data(), static_cast<int>(bytes.size()));
+    return bytes.data();
+}
+
+void setSummaryTitle(DocSummary& summary, const std::string& title) {
+    auto& line = summary.lines[kSummaryTitle];
+    line.fill(0);
+    bytesToWstr(title.c_str(), line.data(), kSummaryLineUnits);
+}
+
+void setWinFileName(const std::string& name) {
+    curDocSlot().fileName = name;
+}
+
+std::string withExt(const std::string& name, const char* ext) {
+    std::string out;
+    changeFileExt(name, out, nullptr, ext);
+    return out;
+}
+
+bool hasAnyExt(const std::string& name, std::initializer_list<const char*> exts) {
+    PathParts parts;
+    splitPath(name, parts);
+    for (const char* ext : exts)
+        if (strcasecmp(parts.ext.c_str(), ext) == 0)
+            return true;
+    return false;
+}
+
+// Opens `chosen` (or, with isNew, starts a new document of that name) in the current window.
+bool openInWindow(const std::string& chosen, bool isNew, int loadFlags) {
+    if (!confirmSaveDoc())
+        return false;
+    if (!newEmptyDoc())
+        return false;
+    g_docCmdState.loadedKind = DocFileKind{};
+    if (!isNew && !loadDocFile(chosen.c_str(), kLoadOpen | loadFlags))
+        return false;
+    std::string full = chosen;
+    makeFullPath(full);
+    if (hasAnyExt(chosen, {".asv"}))
+        full = makeNonameName();
+    setWinFileName(full);
+    DocFileKind kind = g_docCmdState.loadedKind;
+    if (kind.kind == kDocKindNative && !curDocSlot().foreignExt.empty())
+        kind.kind = kDocKindConverted;
+    curDocFileKind() = kind;
+    redrawStatusLine();
+    setDocModified(kDocSaved);
+    saveFileHistory();
+    return true;
+}
+
+bool openDocWith(const char* name, bool caseVariants, int loadFlags) {
+    std::string chosen;
+    if (name && *name) {
+        std::string given = name;
+        std::string lower = given;
+        std::string upper = given;
+        if (caseVariants) {
+            // Only the name itself varies: the directories are named as given.
+            PathParts parts;
+            splitPathRaw(given, parts);
+            std::string lowerName = parts.name + parts.ext;
+            std::string upperName = lowerName;
+            lowerFileName(lowerName);
+            upperFileName(upperName);
+            lower = parts.dir + lowerName;
+            upper = parts.dir + upperName;
+        }
+        if (fileExists(upper))
+            chosen = upper;
+        else if (fileExists(given))
+            chosen = given;
+        else if (fileExists(lower))
+            chosen = lower;
+    }
+    bool isNew = false;
+    if (chosen.empty()) {
+        g_errorState.code = kErrNone;
+        const int result = selectDocFile("읽을 파일이름은?"_jh, name, chosen);
+        if (result == kFileDlgCancelled)
+            return false;
+        isNew = result == kFileDlgNewName;
+    }
+    return openInWindow(chosen, isNew, loadFlags);
+}
+
+// Asks the name of a text save; false on Esc.
+bool askTextSaveName(std::string& name, int& codeSet) {
+    const int chosen = askHangulCodeSet(codeSet);
+    if (chosen < 0)
+        return false;
+    codeSet = chosen;
+    if (codeSet == kExtCodeTwoByte)
+        name = withExt(name, ".2b");
+    const std::string keptDir = g_curDirState.curDirStr;
+    std::string answer = name;
+    const int key = promptFileName("어떤 이름으로 저장할까요?"_jh, kEditFileWrite, kTextNameCells, answer, 0, 0,
+                                   codeSet == kExtCodeTwoByte ? kTwoByteNameHelpTopic : kTextNameHelpTopic);
+    if (!keptDir.empty())
+        setCurDir("", keptDir);
+    if (key == 27)
+        return false;
+    name = answer;
+    return true;
+}
+
+int writeTextSave(const std::string& name, int format, int codeSet, bool askOverwrite) {
+    if (!g_docCmdState.hooks.saveTextFile)
+        return reportCmdNotAvailable(), 0;
+    return g_docCmdState.hooks.saveTextFile(name.c_str(), format == kSaveFmtAscii, codeSet, askOverwrite);
+}
+
+// The history list box; the chosen entry or -1.
+int chooseRecentEntry() {
+    const FileHistory& h = g_fileHistory;
+    std::vector<std::string> names(static_cast<std::size_t>(h.count));
+    std::size_t nameWidth = kRecentNameMin;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        names[i] = shortenPath(h.names[i], kRecentNameMax + 1);
+        nameWidth = std::max(nameWidth, names[i].size());
+    }
+    std::size_t titleWidth = 0;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        titleWidth = std::max(titleWidth, h.titles[i].size());
+    const std::size_t rowWidth = std::min<std::size_t>(nameWidth + 1 + titleWidth, kRecentRowMax);
+    const std::size_t stride = rowWidth + 1;
+    std::vector<char> rows(stride * names.size() + 1, 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string row = names[i];
+        row.resize(nameWidth + 1, ' ');
+        row += h.titles[i];
+        std::memcpy(rows.data() + i * stride, row.data(), std::min(row.size(), rowWidth));
+    }
+    int first = 0;
+    while (first < historyFileCount() && (h.names[static_cast<std::size_t>(first)] == docWinFileName(0) ||
+                                          h.names[static_cast<std::size_t>(first)] == docWinFileName(1)))
+        ++first;
+    MenuDesc desc;
+    desc.items = rows.data();
+    desc.current = static_cast<int16_t>(first);
+    desc.rows = static_cast<uint8_t>(names.size());
+    desc.itemWidth = static_cast<int32_t>(rowWidth);
+    desc.stride = static_cast<int32_t>(stride);
+    desc.last = static_cast<int16_t>(names.size() - 1);
+    desc.flags = kMenuOwnBox;
+    desc.helpTopic = kDocFileDlgHelpTopic;
+    const int chosen = runMenu(desc);
+    return chosen >= 0 ? chosen : -1;
+}
+
+} // namespace
+
+void resetDocCmdState() {
+    g_docCmdState = DocCmdState{};
+}
+
+DocFileKind& curDocFileKind() {
+    return g_docCmdState.winKinds[static_cast<std::size_t>(g_docWindows.curWin == 1 ? 1 : 0)];
+}
+
+bool openDocCmd(const char* name) {
+    return openDocWith(name, true, 0);
+}
+
+bool openDocNamed(const char* name) {
+    return openDocWith(name, false, kLoadNoReadOnlyNotice);
+}
+
+bool loadDocDirect(const char* name, int mode) {
+    if (!newEmptyDoc())
+        return false;
+    g_docCmdState.loadedKind = DocFileKind{};
+    if (!loadDocFile(name, mode))
+        return false;
+    std::string full = name;
+    makeFullPath(full);
+    setWinFileName(full);
+    curDocFileKind() = g_docCmdState.loadedKind;
+    redrawStatusLine();
+    setDocModified(kDocSaved);
+    return true;
+}
+
+bool openRecentFileCmd(bool byAltF3) {
+    const int chosen = byAltF3 ? chooseRecentEntry() : 0;
+    if (chosen < 0)
+        return false;
+    if (chosen >= historyFileCount())
+        return openDocCmd(nullptr);
+    const std::string name = g_fileHistory.names[static_cast<std::size_t>(chosen)];
+    return openDocCmd(name.c_str());
+}
+
+bool offerRecentFiles() {
+    return openRecentFileCmd(true);
+}
+
+bool insertDocFileCmd() {
+    std::string name;
+    if (selectDocFile("끼워 넣을 파일이름은?"_jh, nullptr, name, kInsertFileHelpTopic) != kFileDlgExisting)
+        return false;
+    if (!loadDocFile(name.c_str(), kLoadInsert))
+        return false;
+    setDocModified(kDocModified);
+    return true;
+}
+
+bool confirmSaveDoc() {
+    DocSlot& slot = curDocSlot();
+    if (slot.modified == kDocSaved)
+        return true;
+    const std::string name = slot.fileName;
+    const int answer = askFileQuestion(name, "를 저장할까요?"_jh, 0);
+    if (answer < 0)
+        return false;
+    removeAsvCopy(name.c_str());
+    markHistoryEntry(name, kHistoryClosed);
+    if (answer == 1)
+        return true;
+    saveDocCmd(kSaveHowPlain);
+    return slot.modified == kDocSaved;
+}
+
+bool closeDocCmd() {
+    if (!confirmSaveDoc())
+        return false;
+    if (!newEmptyDoc())
+        return false;
+    curDocFileKind() = DocFileKind{};
+    redrawStatusLine();
+    return true;
+}
+
+bool saveDocCmd(int how) {
+    DocFileKind& kind = curDocFileKind();
+    if (how == kSaveHowPlain && kind.kind != kDocKindNative)
+        how = kSaveHowOwnKind;
+    SaveRecord record;
+    if (!saveAsCmd(how, false, &record))
+        return false;
+    const std::string name = curDocSlot().fileName;
+    removeAsvCopy(name.c_str());
+    markHistoryEntry(name, kHistoryClosed);
+    kind.lastSaveText = !isNativeFormat(record.format);
+    if (isNativeFormat(record.format))
+        kind.kind = kDocKindNative;
+    if (g_config.get(cfg::kSecondCopyFormat) != kSecondCopyNone && isNativeFormat(record.format))
+        saveAsCmd(how, true, nullptr);
+    saveFileHistory();
+    return true;
+}
+
+bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
+    DocSlot& slot = curDocSlot();
+    const DocFileKind kind = curDocFileKind();
+    std::string name = slot.fileName;
+    int format = kSaveFmtNative;
+    int codeSet = kind.codeSet;
+    bool ask = false;
+
+    if (secondCopy) {
+        format = g_config.get(cfg::kSecondCopyFormat) == kSecondCopyAscii ? kSaveFmtAscii : kSaveFmtInput;
+        codeSet = g_config.get(cfg::kSecondCopyCodeSet);
+    } else if (how == kSaveHowAs) {
+        format = runChoiceMenu("저장방식은?"_jh,
+                               {"큐엘 파일"_jh, "큐엘 2.1"_jh, "큐엘 2.0"_jh, "아스키 파일"_jh, "입력기 파일"_jh},
+                               formatOfKind(kind), kSaveFormatHelpTopic);
+        if (format < 0)
+            return setError(kErrCancelled), false;
+        if (isNativeFormat(format) && !hasAnyExt(name, {".frm"}))
+            name = withExt(name, ".qel");
+        ask = true;
+    } else {
+        format = how == kSaveHowOwnKind ? formatOfKind(kind) : kSaveFmtNative;
+        if (!g_docCmdState.mailMode) {
+            ask = isNonameName(name) || slot.notWritable;
+            if (kind.lastSaveText && hasAnyExt(name, {".bak", ".asv"}))
+                name = withExt(name, ".qel");
+        }
+    }
+    if (!secondCopy) {
+        if (hasAnyExt(name, {".frm", ".bak", ".asv"})) {
+            name = withExt(name, ".qel");
+            ask = true;
+        }
+        if (slot.notWritable) {
+            name = makeNonameName();
+            ask = true;
+        }
+    }
+
+    int mode = kSaveDoc;
+    int sigKind = kFileKindDocV300;
+    if (format == kSaveFmtV210) {
+        mode = kSaveV210;
+        sigKind = kFileKindDocV210;
+    } else if (format == kSaveFmtV200) {
+        mode = kSaveV200;
+        sigKind = kFileKindDocV200;
+    } else if (!isNativeFormat(format)) {
+        // Without the text writer nothing is asked: the choice says at once that it cannot run.
+        if (!g_docCmdState.hooks.saveTextFile)
+            return reportCmdNotAvailable(), false;
+        mode = kSaveText;
+        if (secondCopy)
+            name = withExt(name, ".txt");
+        else if (hasAnyExt(name, {".qel", ".frm"}))
+            name = withExt(name, ".txt");
+    }
+
+    if (ask && !secondCopy) {
+        if (mode == kSaveText) {
+            if (!askTextSaveName(name, codeSet))
+                return setError(kErrCancelled), false;
+        } else {
+            std::string title = summaryTitle(slot.summary);
+            if (askFileNameForm("새이름으로 저장"_jh, name, title, kSaveAsHelpTopic) == 27)
+                return setError(kErrCancelled), false;
+            if (!title.empty())
+                setSummaryTitle(slot.summary, title);
+        }
+    }
+    if (name.empty())
+        return setError(kErrBadFileName), false;
+    if (secondCopy && name == slot.fileName)
+        return setError(kErrFileExists), false;
+
+    makeFullPath(name);
+    const int saved = mode == kSaveText ? writeTextSave(name, format, codeSet, ask)
+                                        : saveDocFile(name.c_str(), mode, sigKind, ask, secondCopy);
+    if (!saved)
+        return false;
+    if (mode == kSaveDoc && !secondCopy)
+        setWinFileName(name);
+    if (mode == kSaveText && !secondCopy)
+        curDocFileKind().codeSet = codeSet;
+    if (out) {
+        out->format = format;
+        out->codeSet = codeSet;
+    }
+    g_fileSysState.fileListChanged = true;
+    return true;
+}
+
+bool setSimulSaveFmtCmd() {
+    const int current = g_config.get(cfg::kSecondCopyFormat);
+    const int chosen = runChoiceMenu("동시 저장"_jh, {"하지 않음"_jh, "아스키 파일"_jh, "입력기 파일"_jh}, current,
+                                     kSecondCopyHelpTopic);
+    if (chosen < 0)
+        return false;
+    int codeSet = g_config.get(cfg::kSecondCopyCodeSet);
+    if (chosen != kSecondCopyNone) {
+        codeSet = askHangulCodeSet(codeSet);
+        if (codeSet < 0)
+            return false;
+    }
+    g_config.set(cfg::kSecondCopyFormat, static_cast<uint8_t>(chosen));
+    g_config.set(cfg::kSecondCopyCodeSet, static_cast<uint8_t>(codeSet));
+    return true;
+}
+
+bool saveStyleFileCmd() {
+    DocSlot& slot = curDocSlot();
+    const auto keptTitle = slot.summary.lines[kSummaryTitle];
+    slot.summary.lines[kSummaryTitle].fill(0);
+    std::string name = withExt(slot.fileName, ".sty");
+    std::string title;
+    bool saved = false;
+    if (askFileNameForm("스타일 저장"_jh, name, title, kStyleSaveHelpTopic) != 27) {
+        setSummaryTitle(slot.summary, title);
+        makeFullPath(name);
+        saved = saveDocFile(name.c_str(), kSaveStyles, kFileKindStyleV300, true, false) == 1;
+    }
+    slot.summary.lines[kSummaryTitle] = keptTitle;
+    return saved;
+}
+
+int askFileNameForm(const char* title, std::string& name, std::string& docTitle, int helpTopic) {
+    const std::string boxTitle = std::string(title) + "  (~F10, @Q)";
+    for (;;) {
+        // The name field scrolls over a whole path; a name longer than any path is refused
+        // rather than cut.
+        if (name.size() > static_cast<std::size_t>(kEditPathCells))
+            return setError(kErrBadFileName), 27;
+        std::vector<char> nameText(kEditPathCells + 1, 0);
+        std::array<char, kFieldBufferSize> titleText{};
+        std::copy(name.begin(), name.end(), nameText.begin());
+        std::snprintf(titleText.data(), titleText.size(), "%.*s", static_cast<int>(kFileTitleSize), docTitle.c_str());
+        std::array<FormField, 2> fields{};
+        fields[0] = {
+            "파일이름"_jh, kEditFileWrite, 0, kFormNameCells, 0, nameText.data(), static_cast<int16_t>(helpTopic)};
+        fields[1] = {"제    목"_jh,
+                     kEditBytes,
+                     0,
+                     static_cast<int16_t>(kFileTitleSize),
+                     0,
+                     titleText.data(),
+                     static_cast<int16_t>(helpTopic)};
+        const KeyCode key = runFieldFormBox(0, 0, kFormWidth, boxTitle.c_str(), fields.data(), kFormLabelX, kFormFieldX,
+                                            static_cast<int>(fields.size()), nullptr, helpTopic);
+        if (key == 27)
+            return key;
+        name = nameText.data();
+        docTitle = titleText.data();
+        if (key != kKeyShiftF10)
+            return key;
+        std::string dir;
+        if (g_lineEditor.hooks.runFileManager && g_lineEditor.hooks.runFileManager(dir)) {
+            PathParts parts;
+            splitPath(name, parts);
+            parts.dir = addDirSlash(dir);
+            name = mergePath(parts);
+        }
+    }
+}
+
+} // namespace qel
