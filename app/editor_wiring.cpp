@@ -8,11 +8,11 @@
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/status_line_hooks.h"
+#include "core/undelete.h"
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
 #include "edit/main_loop.h"
 #include "edit/typing.h"
-#include "edit/undelete.h"
 #include "gfx/graphics.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
@@ -127,6 +127,7 @@ void installEditorHooks() {
     k.codeBeforeCursor = codeBeforeCursor;
 
     installModeQueries();
+    g_menuHandlers = defaultMenuHandlers();
     g_blockSelectHooks.runCommandKey = runCmdKey;
     g_blockSelectHooks.placeCursorAtPointer = placeCursorAtPixel;
     g_winFrameHooks.drawMenuBar = drawMenuBar;

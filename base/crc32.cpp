@@ -1,7 +1,5 @@
 #include "base/crc32.h"
 
-#include "storage/codec.h"
-
 #include <array>
 
 namespace qel {
@@ -52,10 +50,6 @@ uint32_t updateCrc32At(uint32_t& reg, const void* bytes, std::size_t n) {
         c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
     reg = c;
     return c ^ 0xFFFFFFFFu;
-}
-
-uint32_t updateCrc32(const void* bytes, std::size_t n) {
-    return updateCrc32At(codecCrcRegister(), bytes, n);
 }
 
 } // namespace qel

@@ -1,6 +1,6 @@
 // The standard CRC-32 (reflected polynomial 0xEDB88320, register starting at all ones, result
 // inverted) that checks compressed bodies and the password check block. Callers keep the running
-// register; the codec keeps one more of its own for updateCrc32.
+// register (the codec keeps one of its own).
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,5 @@ inline constexpr uint32_t kCrc32Start = 0xFFFFFFFFu;
 // Adds n bytes to a running register and returns the CRC-32 of everything added since the
 // register was reset. Passing no bytes (a null pointer) resets the register and returns 0.
 uint32_t updateCrc32At(uint32_t& reg, const void* bytes, std::size_t n);
-
-// The same on the codec's own register.
-uint32_t updateCrc32(const void* bytes, std::size_t n);
 
 } // namespace qel

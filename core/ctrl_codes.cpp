@@ -17,7 +17,7 @@
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
-#include "edit/undelete.h"
+#include "core/undelete.h"
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
 #include "render/view_services.h"

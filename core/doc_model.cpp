@@ -7,11 +7,11 @@
 #include "core/payload_registry.h"
 #include "core/scrap.h"
 #include "core/sel_text.h"
+#include "core/shape_copy.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
-#include "edit/text_tools.h"
-#include "edit/typing.h"
-#include "edit/undelete.h"
+#include "core/typing_state.h"
+#include "core/undelete.h"
 
 namespace qel {
 

@@ -20,4 +20,8 @@ int chooseDocStyle(const char* title, int helpTopic, int current) {
     return g_docUiHooks.chooseStyle ? g_docUiHooks.chooseStyle(title, helpTopic, current) : -1;
 }
 
+int chooseDocItem(const char* title, std::initializer_list<const char*> items, int current, int helpTopic) {
+    return g_docUiHooks.chooseItem ? g_docUiHooks.chooseItem(title, items, current, helpTopic) : -1;
+}
+
 } // namespace qel

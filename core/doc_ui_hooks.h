@@ -3,6 +3,8 @@
 // answered yes (nothing is deleted that needs a confirmation) and no key is ever waiting.
 #pragma once
 
+#include <initializer_list>
+
 namespace qel {
 
 // 0 yes, 1 no, -1 Esc; `defaultItem` 0 yes, 1 no. The question is Johab bytes.
@@ -10,6 +12,9 @@ using AskYesNoHook = int (*)(const char* question, int defaultItem);
 // The style list box of the current window titled `title` with `current` highlighted: the chosen
 // style, or -1 for Esc.
 using ChooseStyleHook = int (*)(const char* title, int helpTopic, int current);
+// A small centred list titled `title` with `current` highlighted: the chosen item's index, or -1
+// for Esc. Title and items are Johab bytes.
+using ChooseItemHook = int (*)(const char* title, std::initializer_list<const char*> items, int current, int helpTopic);
 
 // Whether a key is waiting to be read; background work stops for it.
 using KeyWaitingHook = bool (*)();
@@ -18,6 +23,7 @@ struct DocUiHooks {
     AskYesNoHook askYesNo = nullptr;
     KeyWaitingHook keyWaiting = nullptr;
     ChooseStyleHook chooseStyle = nullptr;
+    ChooseItemHook chooseItem = nullptr;
 };
 
 extern DocUiHooks g_docUiHooks;
@@ -29,5 +35,7 @@ int askDocYesNo(const char* question, int defaultItem);
 bool isKeyWaiting();
 // Runs the style list through the hook; -1 (Esc) when none is installed.
 int chooseDocStyle(const char* title, int helpTopic, int current);
+// Runs the list through the hook; -1 (Esc) when none is installed.
+int chooseDocItem(const char* title, std::initializer_list<const char*> items, int current, int helpTopic);
 
 } // namespace qel

@@ -6,6 +6,7 @@
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
+#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
@@ -16,7 +17,6 @@
 #include "core/payload_transfer.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
-#include "ui/files/choice_menu.h"
 
 namespace qel {
 
@@ -349,7 +349,7 @@ bool pasteScrap(bool ask, CodePos* start, CodePos* end) {
     if (!hasParas(ring) || !state.cursorPara)
         return false;
     if (ask) {
-        int choice = runChoiceMenu("붙이기"_jh, {"블록으로"_jh, "구역으로"_jh}, g_scrap.pasteKind - 1, kPasteHelpTopic);
+        int choice = chooseDocItem("붙이기"_jh, {"블록으로"_jh, "구역으로"_jh}, g_scrap.pasteKind - 1, kPasteHelpTopic);
         if (choice < 0)
             return false;
         g_scrap.pasteKind = choice + 1;

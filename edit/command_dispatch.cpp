@@ -36,8 +36,6 @@ namespace qel {
 
 using namespace literals;
 
-MenuChoice g_menuChoice;
-
 namespace {
 
 const MenuHandlerTable kDefaultMenuHandlers = {
@@ -66,8 +64,6 @@ void notAvailableMenuCmd() {
 }
 
 } // namespace
-
-MenuHandlerTable g_menuHandlers = kDefaultMenuHandlers;
 
 const MenuHandlerTable& defaultMenuHandlers() {
     return kDefaultMenuHandlers;

@@ -5,24 +5,9 @@
 
 #include "base/error_state.h"
 #include "gfx/key_code.h"
-
-#include <array>
+#include "ui/menu_choice.h"
 
 namespace qel {
-
-struct MenuChoice {
-    int menu = 0; // 0-10
-    int item = 0; // within the menu, separator lines counted
-    int sub = 0;  // within the item's sub-menu; 0 without one
-};
-
-extern MenuChoice g_menuChoice;
-
-using MenuHandler = void (*)();
-
-// The handler of each menu in menu order.
-using MenuHandlerTable = std::array<MenuHandler, 11>;
-extern MenuHandlerTable g_menuHandlers;
 
 // The handlers as the program has them (tests replace entries and put them back).
 const MenuHandlerTable& defaultMenuHandlers();

@@ -23,8 +23,6 @@ namespace qel {
 
 using namespace qel::literals;
 
-ShapeCopyState g_shapeCopy;
-
 namespace {
 
 constexpr int kGlossaryTextCodes = 49;
@@ -289,10 +287,6 @@ void applyCopiedParaShape(int paraShape) {
     });
     if (ParaNode* start = dirtyStart())
         markPagesDirty(start, 0);
-}
-
-void resetShapeCopy() {
-    g_shapeCopy = ShapeCopyState{};
 }
 
 void shapeCopyCmd() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/text_code.h"
+#include "core/shape_copy.h"
 #include "gfx/key_code.h"
 
 namespace qel {
@@ -27,14 +28,6 @@ bool convertBlockCase(int kind);
 // The list that asks the kind, then convertBlockCase.
 void caseConvCmd();
 
-// The shapes the first step of shape copy remembered at the cursor.
-struct ShapeCopyState {
-    bool remembered = false;
-    int charShape = 0;
-    int paraShape = 0;
-};
-extern ShapeCopyState g_shapeCopy;
-void resetShapeCopy();
 // Without a block the shapes at the cursor are remembered; with one, the user chooses which of
 // the remembered shapes the block takes.
 void shapeCopyCmd();

@@ -28,12 +28,6 @@
 
 namespace qel {
 
-TypingState g_typing;
-
-void resetTyping() {
-    g_typing = TypingState{};
-}
-
 namespace {
 
 bool isLatinLetter(TextCode ch) {

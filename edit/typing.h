@@ -1,33 +1,12 @@
 // Typing: a character from the input method put into the text at the cursor (inserted, written
 // over, or replacing the syllable being composed), the word-end processing, the one-glyph fast
-// path, the Tab and Enter keys, and the insert/overwrite mode with ruled-line protection.
+// path and the Tab and Enter keys, in the insert/overwrite mode of core/typing_state.h.
 #pragma once
 
 #include "base/text_code.h"
-
-#include <cstdint>
+#include "core/typing_state.h"
 
 namespace qel {
-
-enum TypingModeBit : uint8_t {
-    kTypingInsert = 0x01,    // clear: overwrite
-    kTypingProtected = 0x02, // ruled lines drawn with line pieces are protected
-};
-
-// What the last ruled-line protection test found on the cursor line.
-enum RuledBoxState : uint8_t {
-    kRuledBoxNone = 0,
-    kRuledBoxAbove = 1, // the line is a box's top border and the cursor stands before the box
-    kRuledBoxBelow = 2, // the line is a bottom border and the cursor stands after it
-};
-
-struct TypingState {
-    uint8_t mode = kTypingInsert;
-    uint8_t ruledBoxState = kRuledBoxNone;
-};
-
-extern TypingState g_typing;
-void resetTyping();
 
 // Puts one character of the input method into the text; `compState` is the composition state it
 // came with. 1 when the character went into the text, 0 when it was refused.

@@ -1,5 +1,6 @@
 #include "storage/codec.h"
 
+#include "base/crc32.h"
 #include "base/error_state.h"
 #include "base/memory.h"
 #include "storage/deflater.h"
@@ -110,6 +111,10 @@ int finishInflate() {
 
 uint32_t& codecCrcRegister() {
     return codecState().crcRegister;
+}
+
+uint32_t updateCrc32(const void* bytes, std::size_t n) {
+    return updateCrc32At(codecCrcRegister(), bytes, n);
 }
 
 void resetCodecState() {

@@ -36,6 +36,8 @@ int finishInflate();
 
 // The register updateCrc32 works on.
 uint32_t& codecCrcRegister();
+// updateCrc32At on the codec's own register.
+uint32_t updateCrc32(const void* bytes, std::size_t n);
 
 // Drops any running stream and resets the CRC register, so tests start clean.
 void resetCodecState();

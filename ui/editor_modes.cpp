@@ -7,12 +7,6 @@
 
 namespace qel {
 
-EditorModes g_editorModes;
-
-void resetEditorModes() {
-    g_editorModes = EditorModes{};
-}
-
 namespace {
 
 const EditorModeQueries& queries() {

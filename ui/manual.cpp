@@ -1,12 +1,12 @@
 #include "ui/manual.h"
 
+#include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_replace.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
-#include "edit/command_dispatch.h"
 #include "gfx/graphics.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"

@@ -2,12 +2,12 @@
 
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
-#include "edit/command_dispatch.h"
 #include "gfx/graphics.h"
 #include "ui/editor_modes.h"
 #include "ui/help_topics.h"
 #include "ui/icon_font.h"
 #include "ui/key_input.h"
+#include "ui/menu_choice.h"
 #include "ui/menu_engine.h"
 #include "ui/popup_box.h"
 #include "ui/ui_screen.h"

@@ -10,6 +10,7 @@
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "storage/doc_password.h"
+#include "ui/files/choice_menu.h"
 #include "ui/help_topics.h"
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
@@ -141,6 +142,7 @@ void installToolkitHooks() {
     g_keyInput.hooks.popupOpen = [] { return openPopupCount() > 0; };
     g_keyInput.hooks.digitLabels = [](bool shown) { shown ? drawDigitLabels() : closeDigitLabels(); };
     g_docUiHooks.askYesNo = askYesNo;
+    g_docUiHooks.chooseItem = runChoiceMenu;
     g_fileUiHooks.askYesNo = fileAskYesNo;
     g_fileUiHooks.promptDir = filePromptDir;
     PasswordUiHooks password;

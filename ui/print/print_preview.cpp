@@ -8,7 +8,6 @@
 #include "core/error_report.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
-#include "edit/command_dispatch.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "render/dev_scale.h"

@@ -1,4 +1,4 @@
-#include "edit/undelete.h"
+#include "core/undelete.h"
 
 #include "base/johab_literal.h"
 #include "core/code_pass.h"
@@ -13,12 +13,7 @@
 #include "core/para_node.h"
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
-#include "gfx/key_code.h"
 #include "render/view_services.h"
-#include "ui/help_topics.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/ui_screen.h"
 
 namespace qel {
 
@@ -27,10 +22,6 @@ using namespace qel::literals;
 UndeleteState g_undelete;
 
 namespace {
-
-constexpr KeyCode kKeyCtrlZ = 26;
-constexpr int kUndeleteHelpTopic = 475;
-constexpr int kPromptWidth = 248;
 
 // Codes the code pass numbers or refreshes.
 constexpr uint32_t kNumberedCodeMask = 1u << kCodeDateFormat | 1u << kCodeDate | 1u << kCodeBox | 1u << kCodePicture |
@@ -75,12 +66,6 @@ void deleteTextRange(ParaNode* startPara, int startIndex, ParaNode* endPara, int
     setCursor(startPara, startIndex);
     relayoutPara(startPara, state.cursorLine);
     markPagesDirty(startPara, 0);
-}
-
-void deleteMarkedBlock() {
-    EditState& state = g_editState;
-    state.blockMode = kBlockNone;
-    deleteTextRange(state.blockStartPara, state.blockStartIndex, state.blockEndPara, state.blockEndIndex);
 }
 
 // Pastes the ring's paragraphs at the cursor: the first joins the text before the cursor, each
@@ -142,15 +127,13 @@ bool pasteRingAtCursor(const ParaNode* ring, bool piecesAreBreaks) {
     return true;
 }
 
-void drawUndeletePrompt() {
-    int right = g_graphics.screen.width - 1;
-    pushScreenCtx();
-    drawStrAt(right - kPromptWidth + 1, right, g_graphics.statusLineTop, 0, " ^Z 다른  Enter 선택  Esc 취소 "_jh,
-              kStrResetState);
-    popDrawCtx(0);
-}
-
 } // namespace
+
+void deleteRestoredBlock() {
+    EditState& state = g_editState;
+    state.blockMode = kBlockNone;
+    deleteTextRange(state.blockStartPara, state.blockStartIndex, state.blockEndPara, state.blockEndIndex);
+}
 
 void resetUndelete() {
     for (DeletedTextBuf& buf : g_undelete.bufs) {
@@ -252,7 +235,7 @@ bool deleteBlockToBuffers() {
         if (para == end || para->next == state.curText)
             break;
     }
-    deleteMarkedBlock();
+    deleteRestoredBlock();
     return true;
 }
 
@@ -273,43 +256,6 @@ bool restoreBlockDeletion(int i) {
     if (!buf.ring || buf.ring->next == buf.ring || buf.kind != kDeletedBlock || !g_editState.cursorPara)
         return false;
     return pasteRingAtCursor(buf.ring, false);
-}
-
-void restoreDeleted() {
-    UndeleteState& undelete = g_undelete;
-    EditState& state = g_editState;
-    if (!state.cursorPara)
-        return;
-    undelete.running = true;
-    KeyCode key = kKeyCtrlZ;
-    int shown = -1;
-    bool marked = false;
-    while (key == kKeyCtrlZ) {
-        if (marked) {
-            deleteMarkedBlock();
-            marked = false;
-        }
-        shown = (shown + 1) % (undelete.count + 1);
-        if (shown < undelete.count) {
-            const DeletedTextBuf& buf = undelete.bufs[static_cast<std::size_t>(shown)];
-            marked = buf.kind == kDeletedTyping ? restoreTypedDeletion(shown) : restoreBlockDeletion(shown);
-        }
-        scrollToCursor();
-        drawUndeletePrompt();
-        HelpTopicGuard help(kUndeleteHelpTopic);
-        key = getInputKey(0, 0, kCaretText);
-    }
-    if (marked) {
-        if (key == kKeyEscape) {
-            deleteMarkedBlock();
-        } else {
-            state.blockMode = kBlockNone;
-            invalidateView(kRepaintView, nullptr, 0);
-        }
-    }
-    undelete.running = false;
-    redrawStatusLine();
-    undelete.newBufferNext = true;
 }
 
 } // namespace qel

@@ -1,6 +1,6 @@
 // The deleted-text buffers and undelete: the last three deletions kept in three rotating rings
 // (typing deletions collect in the newest while the cursor stays put, a deleted block fills one of
-// its own) and the Ctrl+Z cycle that brings them back at the cursor one after the other.
+// its own), and putting them back at the cursor; edit/undelete_cycle runs the Ctrl+Z cycle.
 #pragma once
 
 #include <array>
@@ -43,11 +43,11 @@ void saveForUndelete(ParaNode* para, int at, int count);
 bool skipBookmarkDelete(ParaNode* para, int at, int count);
 // Deletes the marked block into a buffer of its own; false when no block is marked.
 bool deleteBlockToBuffers();
-// The undelete command: Ctrl+Z cycles through the buffers, Enter keeps, Esc cancels.
-void restoreDeleted();
 // Put buffer i back at the cursor as the marked block; false when nothing was restored.
 bool restoreTypedDeletion(int i);
 bool restoreBlockDeletion(int i);
+// Deletes again the marked block a restore put back, leaving no block.
+void deleteRestoredBlock();
 
 // While one lives, deletions run backwards: their pieces go to the front of the buffer.
 class BackwardDeletion {

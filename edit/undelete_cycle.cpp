@@ -1,0 +1,73 @@
+#include "edit/undelete_cycle.h"
+
+#include "base/johab_literal.h"
+#include "core/cursor.h"
+#include "core/edit_state.h"
+#include "core/status_line_hooks.h"
+#include "core/undelete.h"
+#include "gfx/graphics.h"
+#include "gfx/key_code.h"
+#include "render/view_services.h"
+#include "ui/help_topics.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+#include "ui/ui_screen.h"
+
+namespace qel {
+
+using namespace qel::literals;
+
+namespace {
+
+constexpr KeyCode kKeyCtrlZ = 26;
+constexpr int kUndeleteHelpTopic = 475;
+constexpr int kPromptWidth = 248;
+
+void drawUndeletePrompt() {
+    int right = g_graphics.screen.width - 1;
+    pushScreenCtx();
+    drawStrAt(right - kPromptWidth + 1, right, g_graphics.statusLineTop, 0, " ^Z 다른  Enter 선택  Esc 취소 "_jh,
+              kStrResetState);
+    popDrawCtx(0);
+}
+
+} // namespace
+
+void restoreDeleted() {
+    UndeleteState& undelete = g_undelete;
+    EditState& state = g_editState;
+    if (!state.cursorPara)
+        return;
+    undelete.running = true;
+    KeyCode key = kKeyCtrlZ;
+    int shown = -1;
+    bool marked = false;
+    while (key == kKeyCtrlZ) {
+        if (marked) {
+            deleteRestoredBlock();
+            marked = false;
+        }
+        shown = (shown + 1) % (undelete.count + 1);
+        if (shown < undelete.count) {
+            const DeletedTextBuf& buf = undelete.bufs[static_cast<std::size_t>(shown)];
+            marked = buf.kind == kDeletedTyping ? restoreTypedDeletion(shown) : restoreBlockDeletion(shown);
+        }
+        scrollToCursor();
+        drawUndeletePrompt();
+        HelpTopicGuard help(kUndeleteHelpTopic);
+        key = getInputKey(0, 0, kCaretText);
+    }
+    if (marked) {
+        if (key == kKeyEscape) {
+            deleteRestoredBlock();
+        } else {
+            state.blockMode = kBlockNone;
+            invalidateView(kRepaintView, nullptr, 0);
+        }
+    }
+    undelete.running = false;
+    redrawStatusLine();
+    undelete.newBufferNext = true;
+}
+
+} // namespace qel
