@@ -1,5 +1,6 @@
 // The services the editor's modules were built to ask of each other through hooks, filled in with
 // the editing state, the cursor, the renderer and the window code.
+#include "app/start_services.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -11,18 +12,27 @@
 #include "core/undelete.h"
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
+#include "edit/doc_windows.h"
 #include "edit/main_loop.h"
 #include "edit/typing.h"
 #include "gfx/graphics.h"
+#include "render/print/fax_device.h"
+#include "render/print/print_ui_hooks.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "ui/editor_modes.h"
+#include "ui/files/doc_commands.h"
 #include "ui/key_input.h"
 #include "ui/menu_bar.h"
+#include "ui/message_box.h"
 #include "ui/popup_box.h"
+#include "ui/print/pic_out_dialog.h"
+#include "ui/print/print_preview.h"
+#include "ui/status_line.h"
 #include "ui/toolbox.h"
 #include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
+#include "ui/x11/x_settings.h"
 
 #include <algorithm>
 
@@ -133,6 +143,36 @@ void installEditorHooks() {
     g_winFrameHooks.drawMenuBar = drawMenuBar;
     g_winFrameHooks.drawToolbox = redrawToolbox;
     setXResizeHandler(handleWinResize);
+}
+
+// --- The renderer and printing -----------------------------------------------------------------
+// The view repaint holds off while a dialog is open; printing and drawing read their stop keys,
+// show their messages, run the picture-file set-up and the preview, and switch the window between
+// the documents of a chain through the interface and the editor.
+
+void installRenderHooks() {
+    RepaintHooks repaint;
+    repaint.popupOpen = [] { return openPopupCount() > 0; };
+    setRepaintHooks(repaint);
+
+    PrintUiHooks& p = g_printUiHooks;
+    p.readKey = waitKeyNoHelp;
+    p.unreadKey = ungetKey;
+    p.inputPending = isKeyPending;
+    p.messageBox = [](const char* text, int helpTopic) { return msgBox(text, -1, 0, helpTopic); };
+    p.showProgress = drawPrintProgress;
+    p.setUpPicOut = runPicOutDialog;
+    p.runPreview = runPreview;
+    p.confirmLeaveDoc = confirmSaveDoc;
+    p.openDoc = openDocNamed;
+    p.redrawScreen = redrawScreen;
+}
+
+void takeFaxSettings() {
+    FaxSettings& fax = g_faxState.settings;
+    getXIniValue("faxcmd", fax.command);
+    getXIniValue("faxphone", fax.phone);
+    getXIniValue("faxetc", fax.extra);
 }
 
 } // namespace qel

@@ -22,6 +22,8 @@ void installStartupHooks() {
     installFileDlgHooks();
     g_keyInput.hooks.backgroundWork = paginateInBackground;
     installEditorHooks();
+    installRenderHooks();
+    takeFaxSettings();
 }
 
 void initStartupMenus() {

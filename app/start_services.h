@@ -7,6 +7,10 @@ namespace qel {
 // Installs every hook in the order the modules expect; key input was reset before the settings
 // (and with them the macros) were read.
 void installStartupHooks();
+// The question tables of the view repaint and of printing.
+void installRenderHooks();
+// The fax device's settings from the window settings, once the display has read them.
+void takeFaxSettings();
 // The menu bar's texts, hot keys and sub-menus (kept apart: the menu bar's header and the window
 // frame's header both name their bar height).
 void initStartupMenus();

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/batch_mode.h"
 #include "app/shut_down.h"
 #include "app/start_options.h"
 #include "app/start_services.h"
@@ -14,7 +15,6 @@
 #include "base/temp_registry.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
-#include "core/error_report.h"
 #include "core/keyboard_macro.h"
 #include "core/macro_glossary.h"
 #include "core/pagination.h"
@@ -31,7 +31,6 @@
 #include "render/fonts/font_config.h"
 #include "render/fonts/font_manager.h"
 #include "render/print/out_device.h"
-#include "render/print/print_job.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
 #include "storage/doc_reader.h"
@@ -152,45 +151,6 @@ void enterDocDir(const char* name) {
     if (slash == std::string::npos)
         return;
     setCurDir("", slash == 0 ? "/" : path.substr(0, slash));
-}
-
-// Why the named document did not open when the opening left no error of its own: it does not
-// exist (the file dialog that offers a new document was cancelled), or a question on the way
-// (password, file kind) had no answer.
-void explainUnopened(const char* name) {
-    if (g_errorState.code != kErrNone && g_errorState.code != kErrCancelled)
-        return;
-    setErrorFileName(name);
-    // Start-up entered the document's directory: the name is looked for there.
-    const char* slash = std::strrchr(name, '/');
-    if (!fileExists(slash ? slash + 1 : name)) {
-        setError(kErrFileMissing);
-        return;
-    }
-    std::string shown = name;
-    if (shown.size() > kMaxWholeFileNamePrefix)
-        shown = getFileNameExt(shown, false);
-    setCustomError((shown + " 파일을 열려면 대답이 필요합니다."_jh).c_str());
-}
-
-// The batch print of the open document. Whatever fails is said where messages go (the window, or
-// the standard error output without one) and makes the status 1.
-int runBatch(bool opened, const char* name) {
-    if (!opened) {
-        explainUnopened(name ? name : "");
-    } else {
-        BatchPrintRequest request;
-        request.level = g_startOptions.batchPrintLevel;
-        request.windowless = g_startOptions.windowless;
-        request.picOption = g_startOptions.pictureOutSpec;
-        request.outputName = g_startOptions.printOutputName;
-        if (runBatchPrint(request) == 0 && g_errorState.code == kErrNone)
-            return 0;
-        if (g_errorState.code == kErrNone || g_errorState.code == kErrCancelled)
-            setCustomError("인쇄하지 못했습니다."_jh);
-    }
-    reportError();
-    return 1;
 }
 
 // The printer status asks the keyboard for a key while a job waits on the printer.

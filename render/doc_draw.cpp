@@ -7,8 +7,8 @@
 #include "render/dev_scale.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/print/out_device.h"
+#include "render/print/print_ui_hooks.h"
 #include "render/shade_patterns.h"
-#include "ui/key_input.h"
 
 #include <algorithm>
 #include <array>
@@ -220,10 +220,10 @@ constexpr std::array<int, 18> kPreviewStopKeys = {9,   10,  16,  43,  44,  45,  
 int checkDrawAbort() {
     if (g_errorState.code != 0 || !isKeyWaiting())
         return g_errorState.code;
-    const int key = waitKeyNoHelp();
+    const int key = readPrintKey();
     g_drawAbort.lastKey = key;
     int stop = 0;
-    if (key == 27)
+    if (key == kKeyEscape)
         stop = kErrCancelled;
     else if (g_devScale.mode == kPrintPreview &&
              std::find(kPreviewStopKeys.begin(), kPreviewStopKeys.end(), key) != kPreviewStopKeys.end())

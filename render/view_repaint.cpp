@@ -19,7 +19,6 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "ui/popup_box.h"
 
 #include <algorithm>
 
@@ -354,7 +353,7 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
 
 int repaintView(bool stopOnKey) {
     RepaintState& r = g_repaint;
-    if (openPopupCount() > 0 || !g_docView.shown)
+    if ((s_hooks.popupOpen && s_hooks.popupOpen()) || !g_docView.shown)
         return 0;
     if (r.pending == 0) {
         if (r.rulersPending && s_hooks.drawRulers)

@@ -72,6 +72,8 @@ struct RepaintHooks {
     // While a table is being edited, draws it instead of the pages; null: tables are not edited.
     bool (*isEditingTable)() = nullptr;
     void (*drawCurrentTable)() = nullptr;
+    // Whether a pop-up box is open over the view; null: none is.
+    bool (*popupOpen)() = nullptr;
 };
 void setRepaintHooks(const RepaintHooks& hooks);
 

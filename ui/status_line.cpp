@@ -288,6 +288,12 @@ void drawStatusRight(const char* message) {
     g_statusLine.messageShown = true;
 }
 
+void drawPrintProgress() {
+    pushScreenCtx();
+    drawStrAt(0, kStatusLineX - 1, g_graphics.statusLineTop, 0, " 0%", kStrResetState);
+    popDrawCtx(0);
+}
+
 void installStatusLine() {
     StatusLineHooks hooks = g_statusLineHooks.hooks;
     hooks.redraw = drawStatusLine;

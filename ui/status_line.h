@@ -35,6 +35,8 @@ void redrawStatusPos();
 void drawStatusStyle();
 void drawStatusRight(const char* message);
 void setStatusColors(bool on);
+// The progress field at the left of the line while a print job's pages go out.
+void drawPrintProgress();
 
 // The texts the line and the position field show for the current state (Johab bytes).
 std::string formatStatusLine();

@@ -7,8 +7,7 @@
 #include "gfx/driver_module.h"
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"
-#include "ui/key_input.h"
-#include "ui/x11/x_settings.h"
+#include "render/print/print_ui_hooks.h"
 
 #include <algorithm>
 #include <vector>
@@ -161,15 +160,15 @@ void clearFaxFileFlag() {
 }
 
 bool runFaxCommand(std::string_view dialString, const std::string& fileName) {
-    std::string command, phone, extra;
-    getXIniValue("faxcmd", command);
+    const FaxSettings& settings = g_faxState.settings;
+    const std::string& command = settings.command;
+    const std::string& phone = settings.phone;
+    const std::string& extra = settings.extra;
     if (command.empty() || dialString.empty() || dialString.front() != 'T')
         return false;
-    getXIniValue("faxphone", phone);
     const std::size_t mark = phone.find("##");
     if (mark == std::string::npos)
         return false;
-    getXIniValue("faxetc", extra);
     const std::string_view number = dialString.substr(1);
     if (!isDialNumber(number)) {
         setCustomError("팩스 번호가 올바르지 않습니다."_jh);
@@ -206,12 +205,12 @@ bool runFaxCommand(std::string_view dialString, const std::string& fileName) {
 bool checkEscCancel() {
     if (!isKeyWaiting())
         return false;
-    const KeyCode key = waitKeyNoHelp();
-    if (key == 27) {
+    const KeyCode key = readPrintKey();
+    if (key == kKeyEscape) {
         setError(kErrCancelled);
         return true;
     }
-    ungetKey(key);
+    unreadPrintKey(key);
     return false;
 }
 

@@ -15,7 +15,16 @@ inline constexpr int kFaxDialMax = 50;        // characters of a dial string
 inline constexpr int kFaxSettingMax = 51;     // characters of one fax setting used in the command
 inline constexpr int kFaxCommandLineMax = 99; // characters of the whole command line
 
+// The fax settings of the window settings file ("faxcmd", "faxphone" with "##" for the number,
+// "faxetc"), which start-up copies here.
+struct FaxSettings {
+    std::string command;
+    std::string phone;
+    std::string extra;
+};
+
 struct FaxState {
+    FaxSettings settings;
     std::string fileName;   // empty when there is none
     bool fileOpen = false;  // a fax file was opened for the running send; the stream is the printer output
     std::string dialString; // "T" (tone) or "P" (pulse) and the number
@@ -39,10 +48,9 @@ bool sendFaxFile(std::string_view dialString);
 void deleteFaxFile();
 // After a fax send: forgets that a fax file was opened for it.
 void clearFaxFileFlag();
-// Builds the command from the window settings "faxcmd", "faxphone" (with "##" for the number) and
-// "faxetc", and runs it without a shell on the file. Only tone dialling sends. False when the
-// command cannot be built (a bad or unsafe number and overlong settings are refused with a custom
-// error message) or the command did not end with status 0.
+// Builds the command from the fax settings and runs it without a shell on the file. Only tone
+// dialling sends. False when the command cannot be built (a bad or unsafe number and overlong
+// settings are refused with a custom error message) or the command did not end with status 0.
 bool runFaxCommand(std::string_view dialString, const std::string& fileName);
 // True (error 197 set) when a key is waiting and it is Esc; another waiting key stays waiting.
 bool checkEscCancel();

@@ -2,7 +2,7 @@
 
 #include "gfx/input_queue.h"
 #include "render/print/print_job.h"
-#include "ui/key_input.h"
+#include "render/print/print_ui_hooks.h"
 
 namespace qel {
 
@@ -45,7 +45,7 @@ int pollIdleInput(bool first, int watchMask) {
             getInputEvent(&event, inputKindBit(kEvButton1Release), false);
         }
     }
-    if (g_input.kbdOpen && kbdKeyWaiting())
+    if (g_input.kbdOpen && g_input.kbd.kdKeyWaiting(g_input.kbd.ctx) != 0)
         return 0;
     if (g_input.pcShiftByte != s.shiftState) {
         s.shiftState = g_input.pcShiftByte;
@@ -60,10 +60,10 @@ int pollIdleInput(bool first, int watchMask) {
 
 void flushInput() {
     AllKindsQueued all;
-    while (isKeyPending()) {
+    while (isPrintInputPending()) {
         InputEvent event;
         if (!getInputEvent(&event, 0xFFFF, false))
-            kbdReadKey();
+            g_input.kbd.kdReadKey(g_input.kbd.ctx);
     }
 }
 

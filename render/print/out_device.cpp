@@ -10,7 +10,7 @@
 #include "render/print/band_device.h"
 #include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
-#include "ui/message_box.h"
+#include "render/print/print_ui_hooks.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -313,7 +313,7 @@ bool askPrnStatus(int status) {
     default:
         return true;
     }
-    if (msgBox(text, -1, 0, topic) == 27) {
+    if (showPrintMessage(text, topic) == kKeyEscape) {
         setError(kErrCancelled);
         return false;
     }

@@ -10,10 +10,8 @@
 #include "render/page_setup.h"
 #include "render/print/out_device.h"
 #include "render/print/print_job.h"
+#include "render/print/print_ui_hooks.h"
 #include "render/view_services.h"
-#include "ui/message_box.h"
-#include "ui/status_line.h"
-#include "ui/ui_screen.h"
 
 #include <algorithm>
 
@@ -136,7 +134,7 @@ bool pauseForSheet(int& sinceLastPause) {
     checkPrnStatus();
     if (g_errorState.code != 0)
         return false;
-    if (msgBox("다음 종이를 준비하세요."_jh, -1, 0, 781) == 27) {
+    if (showPrintMessage("다음 종이를 준비하세요."_jh, 781) == kKeyEscape) {
         setError(kErrCancelled);
         return false;
     }
@@ -148,9 +146,7 @@ void drawProgressField() {
     const GraphicsState& g = g_graphics;
     if (g_printJob.windowless || !g.videoOpen || !g.statusLineShown)
         return;
-    pushScreenCtx();
-    drawStrAt(0, kStatusLineX - 1, g.statusLineTop, 0, " 0%", kStrResetState);
-    popDrawCtx(0);
+    showPrintProgress();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Printing into picture files: the device behind the band device that writes each page as one
-// black-and-white PCX or GIF87a file, its settings for the program's run, the dialog that chooses
-// them and the batch option that selects them.
+// black-and-white PCX or GIF87a file, its settings for the program's run (chosen in a dialog of
+// the interface) and the batch option that selects them.
 #pragma once
 
 #include "render/print/out_device.h"
@@ -57,6 +57,9 @@ bool parsePicOutOpt(const char* text);
 // The settings dialog; in batch mode the base path is the print output name without extension.
 // True when a format and a file name were chosen.
 bool runPicOutSetup();
+// The format and the page files' name as the dialog chose them: the base path is the name
+// without its extension.
+void setPicOutFile(int format, const std::string& fileName);
 void initPicOutDevice(OutDeviceOps* table);
 // The name of a page's file for the current settings, pages counted from 1.
 std::string picOutFileName(int page);

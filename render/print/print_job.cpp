@@ -12,7 +12,6 @@
 #include "core/edit_state.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
-#include "edit/doc_windows.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
@@ -21,13 +20,12 @@
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
 #include "render/print/pic_out_device.h"
+#include "render/print/print_ui_hooks.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
 #include "storage/doc_records.h"
 #include "storage/file_names.h"
 #include "ui/editor_modes.h"
-#include "ui/files/doc_commands.h"
-#include "ui/print/print_preview.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -383,7 +381,7 @@ bool runPreviewJob(int savedFlags, bool savedLandscape) {
         outputDocChain(kPrintPreview);
     // Leaving at a shown page keeps that page's document open for editing or printing.
     if (g_errorState.code != kErrCancelled && shownFirst != curDocSlot().fileName.data())
-        openDocNamed(shownFirst.c_str());
+        openPrintDoc(shownFirst.c_str());
     if (!statusShown) {
         g.statusLineShown = false;
         g.statusLineTop = g.screen.height + 1;
@@ -393,7 +391,7 @@ bool runPreviewJob(int savedFlags, bool savedLandscape) {
     restoreScreenScale();
     loadPageSetup();
     if (g.videoOpen)
-        redrawScreen();
+        redrawPrintScreen();
     return g_errorState.code == 0;
 }
 
@@ -424,7 +422,7 @@ bool outputDocChain(int mode) {
             ok = false;
             break;
         }
-        if (mode == kPrintPreview && runPreview(hasChainedFile()) != kPreviewNextFile)
+        if (mode == kPrintPreview && runPrintPreview(hasChainedFile()) != kPreviewNextFile)
             break;
         const PrintOptions& o = g_printOptions;
         const int lastNumber = getPageTable()[g_editState.lastPage].pageNumber;
@@ -436,7 +434,7 @@ bool outputDocChain(int mode) {
             break;
         const PageSetup setup = curDocSlot().pageSetup;
         std::string next;
-        if (!locateChainFile(nextDocName(), next) || !openDocNamed(next.c_str()))
+        if (!locateChainFile(nextDocName(), next) || !openPrintDoc(next.c_str()))
             break;
         const int startPage = setup.continuePageNumbers ? lastNumber + 1 : 1;
         const int startNote = setup.continueFootnoteNumbers ? setup.firstFootnoteNumber + setup.footnoteCount : 1;
@@ -460,7 +458,7 @@ bool outputDocChain(int mode) {
     // chained document for editing or printing.
     if (mode != kPrintPreview && first != curDocSlot().fileName.data()) {
         const ErrorState kept = g_errorState;
-        openDocNamed(first.c_str());
+        openPrintDoc(first.c_str());
         g_errorState = kept;
     }
     return ok && g_errorState.code == 0;
@@ -581,17 +579,17 @@ bool printDocFile(const std::string& name, bool print) {
     o.rangeFirst = kRangeWholeDoc;
     o.rangeLast = 20000;
     const std::string previous = curDocSlot().fileName.data();
-    if (!confirmSaveDoc()) {
+    if (!confirmLeavePrintDoc()) {
         restoreRange();
         return true;
     }
-    if (openDocNamed(name.c_str())) {
+    if (openPrintDoc(name.c_str())) {
         g_printJob.mode = print ? kPrintPrinter : kPrintPreview;
         runPrintJob();
     }
     if (!previous.empty() && previous != curDocSlot().fileName.data()) {
         saveErrState();
-        openDocNamed(previous.c_str());
+        openPrintDoc(previous.c_str());
         restoreErrState();
     }
     restoreRange();

@@ -1,6 +1,6 @@
 // Print job control: the printer description files, the job from opening the output to handing
 // the finished file to the spooler command, copies, chained documents, and the batch print entry
-// that start-up calls.
+// that batch mode calls.
 #pragma once
 
 #include "render/print/out_device.h"
@@ -77,7 +77,7 @@ struct BatchPrintRequest {
     std::string outputName;  // "--p": a fixed print output file, empty for a temporary one
 };
 
-// The batch print of start-up, for the document that is open: 0 when the job ran without error,
+// The batch print of batch mode, for the document that is open: 0 when the job ran without error,
 // else 1 (the error is left set for the caller to report).
 int runBatchPrint(const BatchPrintRequest& request);
 

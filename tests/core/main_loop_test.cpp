@@ -3,6 +3,7 @@
 // Keys typed through mainLoop reach the input method, typing, the key table, the menus' hot keys
 // and the window commands; what the screen shows afterwards is what the renderer drew for the
 // cursor's scroll.
+#include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
 #include "core/ctrl_codes.h"
@@ -25,6 +26,7 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/page_setup.h"
+#include "render/print/print_ui_hooks.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
@@ -117,6 +119,7 @@ protected:
         calcTextWin();
         installToolkitHooks();
         installEditorHooks();
+        installRenderHooks();
         // A script that leaves the loop running ends it with Alt+X instead of Esc for ever.
         keys().setExhaustedWord(kAltXWord);
     }
@@ -146,6 +149,7 @@ protected:
         resetMessageBox();
         resetPopups();
         resetFileUiHooks();
+        resetPrintUiHooks();
         resetWinFrameHooks();
         resetConfig();
         resetDocView();

@@ -5,6 +5,7 @@
 // the editor leaves it.
 #pragma once
 
+#include "app/start_services.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "core/char_metrics.h"
@@ -24,6 +25,7 @@
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/out_device.h"
+#include "render/print/print_ui_hooks.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
@@ -54,6 +56,7 @@ protected:
         test::DocModelTest::SetUp();
         ui = std::make_unique<HeadlessUi>(kViewWidth, kViewHeight);
         resetRenderState();
+        installRenderHooks();
         m_user = qel::testing::makePrivateDir("render");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
@@ -87,6 +90,7 @@ protected:
         resetDrawAbort();
         resetGlyphCache();
         resetDocUiHooks();
+        resetPrintUiHooks();
     }
 
     static void setZoom(int unitsPerPixel) {

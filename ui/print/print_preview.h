@@ -3,6 +3,8 @@
 // that stay for the whole run of the program.
 #pragma once
 
+#include "render/print/print_ui_hooks.h"
+
 #include <string>
 
 namespace qel {
@@ -35,13 +37,6 @@ struct PreviewLayout {
     int paperWidth = 0;
     int paperHeight = 0;
     int keyLineTop = 0;
-};
-
-// How the preview ended.
-enum PreviewExit : int {
-    kPreviewClosed = 0,   // Esc, or a key that leaves a chained preview
-    kPreviewNextFile = 1, // went past the last page onto the chained file
-    kPreviewAtPage = 2,   // left at the shown page (cursor moved, error 197 set)
 };
 
 // The dialogs the preview's F7 and Ctrl+P open; they report that the command is not available

@@ -3,6 +3,7 @@
 // the window settings (through a recording stand-in on PATH), and the fax file's life cycle.
 #include "tests/render/print/print_fixture.h"
 
+#include "app/start_services.h"
 #include "render/print/fax_device.h"
 #include "render/print/fax_tiff.h"
 #include "ui/key_input.h"
@@ -516,8 +517,10 @@ protected:
         const char* path = std::getenv("PATH");
         m_savedPath = path ? path : "";
         setenv("PATH", (m_bin.string() + ":" + m_savedPath).c_str(), 1);
+        // The settings come from the window settings as start-up copies them.
         setXIniValue("faxcmd", "sendfax");
         setXIniValue("faxphone", "-d ##");
+        takeFaxSettings();
     }
 
     void TearDown() override {
@@ -553,9 +556,7 @@ TEST_F(FaxCommandTest, SettingsAreSplitAtBlanksAndTheNumberStaysInItsWord) {
     };
     for (const Case& c : cases) {
         std::filesystem::remove(m_log);
-        setXIniValue("faxcmd", c.command);
-        setXIniValue("faxphone", c.phone);
-        setXIniValue("faxetc", c.extra);
+        g_faxState.settings = FaxSettings{c.command, c.phone, c.extra};
         EXPECT_TRUE(runFaxCommand(c.dial, "file name.fax")) << c.phone;
         EXPECT_EQ(faxLog(), c.argv) << c.phone;
     }
@@ -582,8 +583,8 @@ TEST_F(FaxCommandTest, CommandsThatCannotBeBuiltRunNothing) {
     };
     for (const Case& c : cases) {
         resetErrorState();
-        setXIniValue("faxcmd", c.command);
-        setXIniValue("faxphone", c.phone);
+        g_faxState.settings.command = c.command;
+        g_faxState.settings.phone = c.phone;
         EXPECT_FALSE(runFaxCommand(c.dial, "spool/p1234.fax")) << c.what;
         EXPECT_EQ(g_errorState.code, c.message ? kErrCustom : 0) << c.what;
     }
@@ -591,8 +592,9 @@ TEST_F(FaxCommandTest, CommandsThatCannotBeBuiltRunNothing) {
 }
 
 TEST_F(FaxCommandTest, OverlongCommandsAndDialStringsAreRefusedNotCut) {
-    // Each setting holds at most 19 characters; with a long file name the line passes 99.
-    setXIniValue("faxetc", "-o aaaaaaaaaaaaaaaa");
+    // A setting of the window settings file holds at most 19 characters; with a long file name
+    // the line passes 99.
+    g_faxState.settings.extra = "-o aaaaaaaaaaaaaaaa";
     const std::string longName = std::string(75, 'f') + ".fax";
     EXPECT_FALSE(runFaxCommand("T1234", longName));
     EXPECT_EQ(g_errorState.code, kErrCustom);
@@ -603,10 +605,17 @@ TEST_F(FaxCommandTest, OverlongCommandsAndDialStringsAreRefusedNotCut) {
     EXPECT_TRUE(runFaxCommand("T1234", fitting)) << "exactly 99 characters";
     EXPECT_FALSE(runFaxCommand("T1234", fitting + "f"));
     resetErrorState();
+    // One setting may hold at most 51 characters, even in a short line.
+    g_faxState.settings.extra = "-o " + std::string(48, 'a');
+    EXPECT_TRUE(runFaxCommand("T1234", "f")) << "exactly 51 characters";
+    g_faxState.settings.extra += "a";
+    EXPECT_FALSE(runFaxCommand("T1234", "f"));
+    EXPECT_STREQ(g_errorState.customText.data(), "팩스 명령이 너무 깁니다."_jh);
+    resetErrorState();
 
     ASSERT_TRUE(openFaxFile());
     std::filesystem::remove(m_log);
-    setXIniValue("faxetc", "");
+    g_faxState.settings.extra.clear();
     EXPECT_FALSE(sendFaxFile("T" + std::string(50, '1'))) << "51 characters";
     EXPECT_EQ(faxLog(), "");
     EXPECT_TRUE(g_faxState.dialString.empty());
@@ -621,9 +630,9 @@ TEST_F(FaxCommandTest, SendingTheFaxFileAndCommandFailures) {
     EXPECT_EQ(faxLog(), "sendfax\n-d\n1234\n" + file + "\n");
 
     std::filesystem::remove(m_log);
-    setXIniValue("faxcmd", "failfax");
+    g_faxState.settings.command = "failfax";
     EXPECT_FALSE(sendFaxFile("T1234")) << "a command that fails is no sent fax";
-    setXIniValue("faxcmd", "nosuchfaxcommand");
+    g_faxState.settings.command = "nosuchfaxcommand";
     EXPECT_FALSE(sendFaxFile("T1234"));
     EXPECT_TRUE(std::filesystem::exists(file)) << "the fax file stays until it is deleted";
     deleteFaxFile();

@@ -1,8 +1,11 @@
 // The idle input poll: which input ends a wait, the absorbed first shift change, batch printing
 // without a window that never waits, and the flush of pending input.
+#include "app/start_services.h"
 #include "gfx/input_queue.h"
 #include "render/print/idle_poll.h"
 #include "render/print/print_job.h"
+#include "render/print/print_ui_hooks.h"
+#include "render/view_state.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +18,14 @@ protected:
         resetInputState();
         resetIdlePoll();
         resetPrintJob();
+        installRenderHooks();
     }
     void TearDown() override {
         resetInputState();
         resetIdlePoll();
         resetPrintJob();
+        resetPrintUiHooks();
+        resetDocView();
     }
 
     static void queue(int kind) {

@@ -1,0 +1,58 @@
+#include "app/batch_mode.h"
+
+#include "app/start_options.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "core/error_report.h"
+#include "render/print/print_job.h"
+
+#include <cstring>
+#include <string>
+
+namespace qel {
+
+using namespace literals;
+
+namespace {
+
+// Why the named document did not open when the opening left no error of its own: it does not
+// exist (the file dialog that offers a new document was cancelled), or a question on the way
+// (password, file kind) had no answer.
+void explainUnopened(const char* name) {
+    if (g_errorState.code != kErrNone && g_errorState.code != kErrCancelled)
+        return;
+    setErrorFileName(name);
+    // Start-up entered the document's directory: the name is looked for there.
+    const char* slash = std::strrchr(name, '/');
+    if (!fileExists(slash ? slash + 1 : name)) {
+        setError(kErrFileMissing);
+        return;
+    }
+    std::string shown = name;
+    if (shown.size() > kMaxWholeFileNamePrefix)
+        shown = getFileNameExt(shown, false);
+    setCustomError((shown + " 파일을 열려면 대답이 필요합니다."_jh).c_str());
+}
+
+} // namespace
+
+int runBatch(bool opened, const char* name) {
+    if (!opened) {
+        explainUnopened(name ? name : "");
+    } else {
+        BatchPrintRequest request;
+        request.level = g_startOptions.batchPrintLevel;
+        request.windowless = g_startOptions.windowless;
+        request.picOption = g_startOptions.pictureOutSpec;
+        request.outputName = g_startOptions.printOutputName;
+        if (runBatchPrint(request) == 0 && g_errorState.code == kErrNone)
+            return 0;
+        if (g_errorState.code == kErrNone || g_errorState.code == kErrCancelled)
+            setCustomError("인쇄하지 못했습니다."_jh);
+    }
+    reportError();
+    return 1;
+}
+
+} // namespace qel
