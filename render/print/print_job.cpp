@@ -10,6 +10,7 @@
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/editor_modes.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "gfx/graphics.h"
@@ -25,7 +26,6 @@
 #include "storage/doc_format.h"
 #include "storage/doc_records.h"
 #include "storage/file_names.h"
-#include "ui/editor_modes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
