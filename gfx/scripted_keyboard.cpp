@@ -3,9 +3,9 @@
 #include "base/clock.h"
 #include "gfx/input_queue.h"
 
-#include <X11/keysym.h>
-
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace qel {
 
@@ -19,6 +19,13 @@ int noOp(void*) {
     return 0;
 }
 
+void requireLayout(const ScriptKeyboardLayout& layout) {
+    if (layout.keyWord && layout.keyOfChar)
+        return;
+    std::fputs("ScriptedKeyboard: a key was named on a keyboard made without a layout\n", stderr);
+    std::abort();
+}
+
 } // namespace
 
 ScriptedKeyboard& ScriptedKeyboard::word(uint16_t biosWord, uint8_t shiftByte) {
@@ -27,42 +34,17 @@ ScriptedKeyboard& ScriptedKeyboard::word(uint16_t biosWord, uint8_t shiftByte) {
 }
 
 ScriptedKeyboard& ScriptedKeyboard::key(uint32_t keysym, unsigned modifiers) {
-    KeyTransEntry entry = buildKeyEntry(keysym, usShiftedKeysym(keysym));
-    return word(chooseKeyWord(entry, modifiers), pcShiftByteOf(modifiers));
+    requireLayout(m_layout);
+    return word(m_layout.keyWord(keysym, modifiers), pcShiftByteOf(modifiers));
 }
 
 ScriptedKeyboard& ScriptedKeyboard::text(std::string_view ascii) {
+    requireLayout(m_layout);
     for (char c : ascii) {
-        auto ch = static_cast<unsigned char>(c);
-        switch (ch) {
-        case '\n':
-        case '\r':
-            key(XK_Return);
-            continue;
-        case '\t':
-            key(XK_Tab);
-            continue;
-        case '\b':
-            key(XK_BackSpace);
-            continue;
-        case 0x1B:
-            key(XK_Escape);
-            continue;
-        default:
-            break;
-        }
-        if (ch >= 'A' && ch <= 'Z') {
-            key(ch + 32u, kModShift);
-            continue;
-        }
-        // A shifted symbol is typed as Shift with the key that carries it.
-        uint32_t base = ch;
-        for (uint32_t candidate = 0x20; candidate < 0x7F; ++candidate)
-            if (candidate != ch && usShiftedKeysym(candidate) == ch && !(candidate >= 'a' && candidate <= 'z')) {
-                base = candidate;
-                break;
-            }
-        key(base, base == ch ? 0u : static_cast<unsigned>(kModShift));
+        uint32_t keysym = 0;
+        unsigned modifiers = 0;
+        m_layout.keyOfChar(c, &keysym, &modifiers);
+        key(keysym, modifiers);
     }
     return *this;
 }

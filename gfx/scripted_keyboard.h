@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gfx/driver_ops.h"
-#include "ui/x11/key_table.h"
+#include "gfx/key_code.h"
 
 #include <cstdint>
 #include <deque>
@@ -12,22 +12,31 @@
 
 namespace qel {
 
+// The keyboard whose keys a script names: the word a key (the keysym of the front end being
+// imitated) gives with KeyModifier bits, and the key with the modifiers that types an ASCII
+// character. The X front end's key table has the US keyboard it reads at run time.
+struct ScriptKeyboardLayout {
+    uint16_t (*keyWord)(uint32_t keysym, unsigned modifiers) = nullptr;
+    void (*keyOfChar)(char ch, uint32_t* keysym, unsigned* modifiers) = nullptr;
+};
+
 class ScriptedKeyboard {
 public:
     // What kdReadKey gives once the script is used up (Esc unless changed); each such read counts
     // as an overrun. With 0 an exhausted script has no key waiting.
     static constexpr uint16_t kDefaultExhaustedWord = 0x011B;
 
+    // Without a layout a script holds words, events and pauses only: naming a key ends the program.
     ScriptedKeyboard() = default;
+    explicit ScriptedKeyboard(const ScriptKeyboardLayout& layout) : m_layout(layout) {}
     ScriptedKeyboard(const ScriptedKeyboard&) = delete;
     ScriptedKeyboard& operator=(const ScriptedKeyboard&) = delete;
 
     // A BIOS word as the keyboard driver delivers it, with the PC shift byte beside it.
     ScriptedKeyboard& word(uint16_t biosWord, uint8_t shiftByte = 0);
-    // A key as the X front end translates it: keysym (XK_...) with KeyModifier bits; the Shift
-    // keysym of the key is that of a US keyboard.
+    // A key of the layout: keysym (XK_...) with KeyModifier bits.
     ScriptedKeyboard& key(uint32_t keysym, unsigned modifiers = 0);
-    // ASCII text typed on a US keyboard ('\n' and '\r' Return, '\t' Tab, '\b' BackSpace, '\x1b' Esc).
+    // ASCII text typed on the layout ('\n' and '\r' Return, '\t' Tab, '\b' BackSpace, '\x1b' Esc).
     ScriptedKeyboard& text(std::string_view ascii);
     // A mouse event of an InputEventKind at a window position.
     ScriptedKeyboard& mouse(int kind, int x, int y);
@@ -68,6 +77,7 @@ private:
     // Moves a mouse or selection entry at the head into the input queue.
     bool dispatchHeadEvent();
 
+    ScriptKeyboardLayout m_layout;
     std::deque<Entry> m_script;
     uint16_t m_exhaustedWord = kDefaultExhaustedWord;
     int m_overruns = 0;
