@@ -210,7 +210,6 @@ void printUsage() {
 int openDevices() {
     int savedCode = g_errorState.code;
     const StartOptions& options = g_startOptions;
-    g_xFrontEnd.windowless = options.windowless;
     setFrontEnd(options.windowless ? windowlessFrontEnd() : xFrontEnd());
     if (const char* error = openVideo())
         fatalExit(error);

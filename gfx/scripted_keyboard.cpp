@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace qel {
 
@@ -29,7 +30,7 @@ void requireLayout(const ScriptKeyboardLayout& layout) {
 } // namespace
 
 ScriptedKeyboard& ScriptedKeyboard::word(uint16_t biosWord, uint8_t shiftByte) {
-    m_script.push_back(Entry{Kind::Word, biosWord, shiftByte, 0, 0, 0, 0});
+    m_script.push_back(Entry{Kind::Word, biosWord, shiftByte, 0, 0, 0, 0, {}});
     return *this;
 }
 
@@ -50,7 +51,7 @@ ScriptedKeyboard& ScriptedKeyboard::text(std::string_view ascii) {
 }
 
 ScriptedKeyboard& ScriptedKeyboard::mouse(int kind, int x, int y) {
-    m_script.push_back(Entry{Kind::Event, 0, 0, kind, x, y, 0});
+    m_script.push_back(Entry{Kind::Event, 0, 0, kind, x, y, 0, {}});
     return *this;
 }
 
@@ -58,13 +59,15 @@ ScriptedKeyboard& ScriptedKeyboard::click(int x, int y) {
     return mouse(kEvButton1Press, x, y).mouse(kEvButton1Release, x, y);
 }
 
-ScriptedKeyboard& ScriptedKeyboard::selectionReady() {
-    return mouse(kEvSelectionReady, g_input.pointerX, g_input.pointerY);
+ScriptedKeyboard& ScriptedKeyboard::selectionReady(std::vector<TextCode> text) {
+    m_script.push_back(
+        Entry{Kind::Event, 0, 0, kEvSelectionReady, g_input.pointerX, g_input.pointerY, 0, std::move(text)});
+    return *this;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::pause(int ms) {
     if (ms > 0)
-        m_script.push_back(Entry{Kind::Pause, 0, 0, 0, 0, 0, ms});
+        m_script.push_back(Entry{Kind::Pause, 0, 0, 0, 0, 0, ms, {}});
     return *this;
 }
 
@@ -82,9 +85,12 @@ const char* ScriptedKeyboard::open(KbdDriverOps* ops) {
 bool ScriptedKeyboard::dispatchHeadEvent() {
     if (m_script.empty() || m_script.front().kind != Kind::Event)
         return false;
-    Entry entry = m_script.front();
+    Entry entry = std::move(m_script.front());
     m_script.pop_front();
-    if (entry.eventKind != kEvSelectionReady) {
+    if (entry.eventKind == kEvSelectionReady) {
+        if (!entry.pastedText.empty())
+            m_pastedText = std::move(entry.pastedText);
+    } else {
         g_input.pointerX = entry.x;
         g_input.pointerY = entry.y;
     }
@@ -123,6 +129,10 @@ int ScriptedKeyboard::readKey() {
 
 int ScriptedKeyboard::pollMouse() {
     return dispatchHeadEvent() ? 1 : 0;
+}
+
+std::vector<TextCode> ScriptedKeyboard::takePastedText() {
+    return std::exchange(m_pastedText, {});
 }
 
 int ScriptedKeyboard::wait(int timeoutMs) {

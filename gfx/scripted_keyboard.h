@@ -3,12 +3,14 @@
 // input event queue, exactly as it would read them from the X front end.
 #pragma once
 
+#include "base/text_code.h"
 #include "gfx/driver_ops.h"
 #include "gfx/key_code.h"
 
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -42,8 +44,9 @@ public:
     ScriptedKeyboard& mouse(int kind, int x, int y);
     // Button-1 press and release at one position.
     ScriptedKeyboard& click(int x, int y);
-    // The notice that selection text arrived (kind 13).
-    ScriptedKeyboard& selectionReady();
+    // The notice that text from another program arrived (kind 13). Like the X front end, the
+    // keyboard keeps the last text that arrived (lines ending in 13) until the program takes it.
+    ScriptedKeyboard& selectionReady(std::vector<TextCode> text = {});
     // A pause: nothing arrives until the idle loop has waited this long on the program's clock,
     // which the wait advances when the clock is manual.
     ScriptedKeyboard& pause(int ms);
@@ -62,6 +65,8 @@ public:
     int readKey();
     int pollMouse();
     int wait(int timeoutMs);
+    // The last text that arrived with a selection notice; forgotten once taken.
+    std::vector<TextCode> takePastedText();
 
 private:
     enum class Kind { Word, Event, Pause };
@@ -72,6 +77,7 @@ private:
         int eventKind;
         int x, y;
         int pauseMs;
+        std::vector<TextCode> pastedText; // a selection notice's
     };
 
     // Moves a mouse or selection entry at the head into the input queue.
@@ -79,6 +85,7 @@ private:
 
     ScriptKeyboardLayout m_layout;
     std::deque<Entry> m_script;
+    std::vector<TextCode> m_pastedText;
     uint16_t m_exhaustedWord = kDefaultExhaustedWord;
     int m_overruns = 0;
     int m_wordsRead = 0;
