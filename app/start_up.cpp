@@ -19,6 +19,7 @@
 #include "core/macro_glossary.h"
 #include "core/pagination.h"
 #include "core/para_list.h"
+#include "core/sel_text.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
 #include "edit/doc_windows.h"
@@ -170,8 +171,8 @@ void printUsage() {
 int openDevices() {
     int savedCode = g_errorState.code;
     const StartOptions& options = g_startOptions;
-    g_xFrontEnd.windowless = options.windowless;
     setFrontEnd(options.windowless ? windowlessFrontEnd() : xFrontEnd());
+    installSelTextSource();
     if (const char* error = openVideo())
         fatalExit(error);
     g_input.queuedKinds = kStartupQueuedKinds;

@@ -15,7 +15,7 @@
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "core/scrap.h"
-#include "ui/x11/x_front_end.h"
+#include "gfx/input_queue.h"
 
 #include <span>
 
@@ -223,12 +223,12 @@ void installSelTextSource() {
     source.blockSelected = [] { return g_editState.blockMode != kBlockNone; };
     source.blockText = getBlockSelText;
     source.scrapText = getScrapSelText;
-    setSelectionSource(source);
+    offerSelections(source);
 }
 
 void offerScrapToClipboard() {
-    if (g_xFrontEnd.display && !isScrapEmpty())
-        claimClipboard();
+    if (!isScrapEmpty())
+        ownClipboard();
 }
 
 bool pasteTextAtCursor(const std::vector<TextCode>& text) {
@@ -275,9 +275,7 @@ bool pasteTextAtCursor(const std::vector<TextCode>& text) {
 }
 
 bool pasteSelText() {
-    std::vector<TextCode> text = getPastedText();
-    g_xFrontEnd.pasteBytes.clear();
-    return pasteTextAtCursor(text);
+    return pasteTextAtCursor(takePastedText());
 }
 
 } // namespace qel

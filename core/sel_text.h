@@ -1,4 +1,4 @@
-// Plain text of blocks for the X selections: the marked block (PRIMARY) or the scrap (CLIPBOARD)
+// Plain text of blocks for the selections: the marked block (PRIMARY) or the scrap (CLIPBOARD)
 // turned into KS C 5601 bytes that keep each line's look (indents, tab widths and justified
 // blanks become blanks), and text received from another program pasted at the cursor.
 #pragma once
@@ -34,15 +34,15 @@ void convScrapToSelText();
 // The text codes the selection service offers (what the conversions above produce).
 std::vector<TextCode> getBlockSelText();
 std::vector<TextCode> getScrapSelText();
-// Takes the CLIPBOARD selection so other programs read the scrap (nothing without a display).
+// Takes the clipboard so other programs read the scrap (nothing without a front end that has one).
 void offerScrapToClipboard();
-// Hands the two texts to the X front end's selection service.
+// Hands the block and scrap texts to the front end, which offers them to other programs.
 void installSelTextSource();
 
 // Pastes received text (lines ending in 13) at the cursor. The user's own scrap is left as it
 // was: the pieces go through a scrap ring of their own. False when there was no text.
 bool pasteTextAtCursor(const std::vector<TextCode>& text);
-// Key 3842: pastes what the X front end received and forgets it.
+// Key 3842: pastes what the front end received from another program, which then forgets it.
 bool pasteSelText();
 
 } // namespace qel

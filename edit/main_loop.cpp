@@ -39,7 +39,6 @@
 #include "ui/menu_bar.h"
 #include "ui/toolbox.h"
 #include "ui/win_frame.h"
-#include "ui/x11/x_front_end.h"
 
 #include <algorithm>
 #include <array>
@@ -286,7 +285,7 @@ void quitCmd() {
 
 void handleWinResize(int width, int height) {
     leaveSubText(true);
-    applyWindowResize(width, height);
+    resizeScreen(width, height);
     GraphicsState& g = g_graphics;
     g.statusLineTop = g.statusLineShown ? height - 15 : height + 1;
     setSplitPos(width / 2, height / 2);
@@ -393,7 +392,7 @@ bool runLoopKey(KeyCode key) {
         runQuickJumpKey();
         return true;
     case kKeyAltR:
-        discardXEvents();
+        discardInput();
         redrawScreen();
         return true;
     case kKeyAltA:

@@ -56,7 +56,7 @@ void getBlockParas(ParaNode*& first, ParaNode*& last);
 // The quit command: the save question for each window, then the quit flag.
 void quitCmd();
 
-// A new window size from the X front end.
+// A new window size from the front end.
 void handleWinResize(int width, int height);
 // A right-button press on the toolbox or the add-on strip; true when it took the key.
 bool runMouseRightZones(KeyCode key);

@@ -1,11 +1,14 @@
 // The seams between the program and its display and keyboard: the screen description, the
-// drawing state every operation is drawn through, and the two tables of driver operations that a
-// front end (X Window, memory framebuffer, scripted keyboard or the window-less no-ops) fills.
+// drawing state every operation is drawn through, the two tables of driver operations that a
+// front end (X Window, memory framebuffer, scripted keyboard or the window-less no-ops) fills, and
+// the front end's other services: pop-up areas, resizing, selections and discarding input.
 #pragma once
 
+#include "base/text_code.h"
 #include "gfx/bitmap.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qel {
 
@@ -88,6 +91,14 @@ inline constexpr int kKbdSlotCount = 5;
 // A saved screen area of a front end (0 = none).
 using ScreenSave = uintptr_t;
 
+// What the program offers other programs through the selections; every hook may be null (nothing
+// to offer). Texts are plain text codes with code 10 between lines, made on each request.
+struct SelectionSource {
+    bool (*blockSelected)() = nullptr;
+    std::vector<TextCode> (*blockText)() = nullptr; // the marked block, while blockSelected
+    std::vector<TextCode> (*scrapText)() = nullptr; // the last copied text
+};
+
 // What start-up chooses once: the display and the input side of one front end. openVideo and
 // openKeyboard fill the tables and return null, or an error text that ends the program. The other
 // hooks are the front end's services beside the tables; any of them may be null (nothing to do):
@@ -95,9 +106,17 @@ using ScreenSave = uintptr_t;
 // - saveScreenRect, restoreScreenRect, freeScreenRect: the areas pop-up boxes draw over;
 // - copyBackExposed: run on every idle turn, repairs exposed parts of the window; non-zero when it
 //   did something;
+// - resizeScreen: the window took a new size (the screen description already has it): the front
+//   end's own record of the size and its backing store follow;
 // - pollMouseEvent: moves at most one pending mouse event into the input queue, non-zero when it did;
 // - waitForInput: sleeps until input may have arrived or timeoutMs passed, non-zero when something
-//   arrived.
+//   arrived;
+// - discardInput: drops the keys and events that arrived and were not read yet;
+// - offerSelections: what the front end hands other programs that ask for the selections; the
+//   block is offered when a drag marks one;
+// - ownClipboard: makes the program the owner of the clipboard, non-zero when it is;
+// - takePastedText: the text of another program whose arrival a kEvSelectionReady event announced,
+//   lines ending in 13, or nothing; the front end forgets it.
 // A front end with noInput has no keyboard and no pointer at all (batch printing without a window,
 // or the X connection lost): nothing can ever answer a question, so a wait for a key ends at once
 // with Esc and messages go to the standard error output.
@@ -112,11 +131,16 @@ struct FrontEnd {
     void (*restoreScreenRect)(void* videoCtx, ScreenSave save, int x, int y, int w, int h) = nullptr;
     void (*freeScreenRect)(void* videoCtx, ScreenSave save) = nullptr;
     int (*copyBackExposed)(void* videoCtx) = nullptr;
+    void (*resizeScreen)(void* videoCtx, int width, int height) = nullptr;
 
     void* inputCtx = nullptr;
     const char* (*openKeyboard)(void* inputCtx, KbdDriverOps* ops) = nullptr;
     int (*pollMouseEvent)(void* inputCtx) = nullptr;
     int (*waitForInput)(void* inputCtx, int timeoutMs) = nullptr;
+    void (*discardInput)(void* inputCtx) = nullptr;
+    void (*offerSelections)(void* inputCtx, const SelectionSource& source) = nullptr;
+    int (*ownClipboard)(void* inputCtx) = nullptr;
+    std::vector<TextCode> (*takePastedText)(void* inputCtx) = nullptr;
 };
 
 } // namespace qel

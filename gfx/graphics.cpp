@@ -315,4 +315,14 @@ int copyBackExposed() {
     return g_graphics.videoOpen && f.copyBackExposed ? f.copyBackExposed(f.videoCtx) : 0;
 }
 
+void resizeScreen(int width, int height) {
+    ScreenInfo& screen = g_graphics.screen;
+    screen.width = width;
+    screen.height = height;
+    screen.bytesPerRow = (width + 7) / 8;
+    const FrontEnd& f = g_graphics.frontEnd;
+    if (f.resizeScreen)
+        f.resizeScreen(f.videoCtx, width, height);
+}
+
 } // namespace qel

@@ -105,5 +105,7 @@ void restoreScreenRect(ScreenSave save, int x, int y, int w, int h);
 void freeScreenRect(ScreenSave save);
 // Called on every turn of the idle loop.
 int copyBackExposed();
+// The window has a new size: the screen description takes it, then the front end's backing store.
+void resizeScreen(int width, int height);
 
 } // namespace qel

@@ -201,4 +201,26 @@ bool inputCanArrive() {
     return !g_graphics.frontEnd.noInput;
 }
 
+void discardInput() {
+    const FrontEnd& f = g_graphics.frontEnd;
+    if (f.discardInput)
+        f.discardInput(f.inputCtx);
+}
+
+void offerSelections(const SelectionSource& source) {
+    const FrontEnd& f = g_graphics.frontEnd;
+    if (f.offerSelections)
+        f.offerSelections(f.inputCtx, source);
+}
+
+bool ownClipboard() {
+    const FrontEnd& f = g_graphics.frontEnd;
+    return f.ownClipboard && f.ownClipboard(f.inputCtx) != 0;
+}
+
+std::vector<TextCode> takePastedText() {
+    const FrontEnd& f = g_graphics.frontEnd;
+    return f.takePastedText ? f.takePastedText(f.inputCtx) : std::vector<TextCode>{};
+}
+
 } // namespace qel

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qel {
 
@@ -127,5 +128,14 @@ int pollMouseEvent();
 int waitForInput(int timeoutMs);
 // False when the front end has no keyboard or pointer: no key or click can ever arrive.
 bool inputCanArrive();
+// Drops what arrived and was not read yet.
+void discardInput();
+
+// The selections, through the front end (nothing happens without one that has them): what is
+// offered to other programs, taking the clipboard (true when the program owns it), and the text
+// that arrived from another program with the kEvSelectionReady event, handed over once.
+void offerSelections(const SelectionSource& source);
+bool ownClipboard();
+std::vector<TextCode> takePastedText();
 
 } // namespace qel

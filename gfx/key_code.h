@@ -1,6 +1,7 @@
 // The KeyCode every key reader receives: ASCII, 256 + scan code for keys without a character, the
-// front end's 512 + n and 768 + n forms, and the mouse codes from 3840; and the conversion of the
-// keyboard driver's BIOS words (scan code x 256 + character) into it.
+// front end's 512 + n and 768 + n forms, and the mouse codes from 3840; the conversion of the
+// keyboard driver's BIOS words (scan code x 256 + character) into it; and the modifier bits of a
+// key press with the PC shift byte they make.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +57,29 @@ enum KeyCodes : KeyCode {
 
 // The shift byte that goes with mouse keys instead of the keyboard's.
 inline constexpr uint8_t kMouseShiftByte = 255;
+
+// Modifier bits of a key press, with the values the X server reports in a key event's state.
+enum KeyModifier : unsigned {
+    kModShift = 1u << 0,
+    kModCapsLock = 1u << 1,
+    kModCtrl = 1u << 2,
+    kModAlt = 1u << 3,   // Mod1
+    kModSuper = 1u << 6, // Mod4, counted as Alt
+};
+
+// The PC shift byte for a modifier state (which Shift key is down is not known here: left).
+constexpr uint8_t pcShiftByteOf(unsigned modifiers) {
+    uint8_t shift = 0;
+    if (modifiers & kModCtrl)
+        shift |= 0x04;
+    if (modifiers & (kModAlt | kModSuper))
+        shift |= 0x08;
+    if (modifiers & kModShift)
+        shift |= 0x02;
+    if (modifiers & kModCapsLock)
+        shift |= 0x40;
+    return shift;
+}
 
 // ch = 0 gives 256 + scan; otherwise ch, plus (scan - 98) x 256 when the scan code is above 99 and
 // not 0xE0 (the front end's words 0x64nn and 0x65nn).

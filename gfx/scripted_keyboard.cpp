@@ -3,9 +3,10 @@
 #include "base/clock.h"
 #include "gfx/input_queue.h"
 
-#include <X11/keysym.h>
-
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace qel {
 
@@ -19,56 +20,38 @@ int noOp(void*) {
     return 0;
 }
 
+void requireLayout(const ScriptKeyboardLayout& layout) {
+    if (layout.keyWord && layout.keyOfChar)
+        return;
+    std::fputs("ScriptedKeyboard: a key was named on a keyboard made without a layout\n", stderr);
+    std::abort();
+}
+
 } // namespace
 
 ScriptedKeyboard& ScriptedKeyboard::word(uint16_t biosWord, uint8_t shiftByte) {
-    m_script.push_back(Entry{Kind::Word, biosWord, shiftByte, 0, 0, 0, 0});
+    m_script.push_back(Entry{Kind::Word, biosWord, shiftByte, 0, 0, 0, 0, {}});
     return *this;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::key(uint32_t keysym, unsigned modifiers) {
-    KeyTransEntry entry = buildKeyEntry(keysym, usShiftedKeysym(keysym));
-    return word(chooseKeyWord(entry, modifiers), pcShiftByteOf(modifiers));
+    requireLayout(m_layout);
+    return word(m_layout.keyWord(keysym, modifiers), pcShiftByteOf(modifiers));
 }
 
 ScriptedKeyboard& ScriptedKeyboard::text(std::string_view ascii) {
+    requireLayout(m_layout);
     for (char c : ascii) {
-        auto ch = static_cast<unsigned char>(c);
-        switch (ch) {
-        case '\n':
-        case '\r':
-            key(XK_Return);
-            continue;
-        case '\t':
-            key(XK_Tab);
-            continue;
-        case '\b':
-            key(XK_BackSpace);
-            continue;
-        case 0x1B:
-            key(XK_Escape);
-            continue;
-        default:
-            break;
-        }
-        if (ch >= 'A' && ch <= 'Z') {
-            key(ch + 32u, kModShift);
-            continue;
-        }
-        // A shifted symbol is typed as Shift with the key that carries it.
-        uint32_t base = ch;
-        for (uint32_t candidate = 0x20; candidate < 0x7F; ++candidate)
-            if (candidate != ch && usShiftedKeysym(candidate) == ch && !(candidate >= 'a' && candidate <= 'z')) {
-                base = candidate;
-                break;
-            }
-        key(base, base == ch ? 0u : static_cast<unsigned>(kModShift));
+        uint32_t keysym = 0;
+        unsigned modifiers = 0;
+        m_layout.keyOfChar(c, &keysym, &modifiers);
+        key(keysym, modifiers);
     }
     return *this;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::mouse(int kind, int x, int y) {
-    m_script.push_back(Entry{Kind::Event, 0, 0, kind, x, y, 0});
+    m_script.push_back(Entry{Kind::Event, 0, 0, kind, x, y, 0, {}});
     return *this;
 }
 
@@ -76,13 +59,15 @@ ScriptedKeyboard& ScriptedKeyboard::click(int x, int y) {
     return mouse(kEvButton1Press, x, y).mouse(kEvButton1Release, x, y);
 }
 
-ScriptedKeyboard& ScriptedKeyboard::selectionReady() {
-    return mouse(kEvSelectionReady, g_input.pointerX, g_input.pointerY);
+ScriptedKeyboard& ScriptedKeyboard::selectionReady(std::vector<TextCode> text) {
+    m_script.push_back(
+        Entry{Kind::Event, 0, 0, kEvSelectionReady, g_input.pointerX, g_input.pointerY, 0, std::move(text)});
+    return *this;
 }
 
 ScriptedKeyboard& ScriptedKeyboard::pause(int ms) {
     if (ms > 0)
-        m_script.push_back(Entry{Kind::Pause, 0, 0, 0, 0, 0, ms});
+        m_script.push_back(Entry{Kind::Pause, 0, 0, 0, 0, 0, ms, {}});
     return *this;
 }
 
@@ -100,9 +85,12 @@ const char* ScriptedKeyboard::open(KbdDriverOps* ops) {
 bool ScriptedKeyboard::dispatchHeadEvent() {
     if (m_script.empty() || m_script.front().kind != Kind::Event)
         return false;
-    Entry entry = m_script.front();
+    Entry entry = std::move(m_script.front());
     m_script.pop_front();
-    if (entry.eventKind != kEvSelectionReady) {
+    if (entry.eventKind == kEvSelectionReady) {
+        if (!entry.pastedText.empty())
+            m_pastedText = std::move(entry.pastedText);
+    } else {
         g_input.pointerX = entry.x;
         g_input.pointerY = entry.y;
     }
@@ -141,6 +129,10 @@ int ScriptedKeyboard::readKey() {
 
 int ScriptedKeyboard::pollMouse() {
     return dispatchHeadEvent() ? 1 : 0;
+}
+
+std::vector<TextCode> ScriptedKeyboard::takePastedText() {
+    return std::exchange(m_pastedText, {});
 }
 
 int ScriptedKeyboard::wait(int timeoutMs) {

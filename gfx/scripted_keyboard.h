@@ -3,14 +3,24 @@
 // input event queue, exactly as it would read them from the X front end.
 #pragma once
 
+#include "base/text_code.h"
 #include "gfx/driver_ops.h"
-#include "ui/x11/key_table.h"
+#include "gfx/key_code.h"
 
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <vector>
 
 namespace qel {
+
+// The keyboard whose keys a script names: the word a key (the keysym of the front end being
+// imitated) gives with KeyModifier bits, and the key with the modifiers that types an ASCII
+// character. The X front end's key table has the US keyboard it reads at run time.
+struct ScriptKeyboardLayout {
+    uint16_t (*keyWord)(uint32_t keysym, unsigned modifiers) = nullptr;
+    void (*keyOfChar)(char ch, uint32_t* keysym, unsigned* modifiers) = nullptr;
+};
 
 class ScriptedKeyboard {
 public:
@@ -18,23 +28,25 @@ public:
     // as an overrun. With 0 an exhausted script has no key waiting.
     static constexpr uint16_t kDefaultExhaustedWord = 0x011B;
 
+    // Without a layout a script holds words, events and pauses only: naming a key ends the program.
     ScriptedKeyboard() = default;
+    explicit ScriptedKeyboard(const ScriptKeyboardLayout& layout) : m_layout(layout) {}
     ScriptedKeyboard(const ScriptedKeyboard&) = delete;
     ScriptedKeyboard& operator=(const ScriptedKeyboard&) = delete;
 
     // A BIOS word as the keyboard driver delivers it, with the PC shift byte beside it.
     ScriptedKeyboard& word(uint16_t biosWord, uint8_t shiftByte = 0);
-    // A key as the X front end translates it: keysym (XK_...) with KeyModifier bits; the Shift
-    // keysym of the key is that of a US keyboard.
+    // A key of the layout: keysym (XK_...) with KeyModifier bits.
     ScriptedKeyboard& key(uint32_t keysym, unsigned modifiers = 0);
-    // ASCII text typed on a US keyboard ('\n' and '\r' Return, '\t' Tab, '\b' BackSpace, '\x1b' Esc).
+    // ASCII text typed on the layout ('\n' and '\r' Return, '\t' Tab, '\b' BackSpace, '\x1b' Esc).
     ScriptedKeyboard& text(std::string_view ascii);
     // A mouse event of an InputEventKind at a window position.
     ScriptedKeyboard& mouse(int kind, int x, int y);
     // Button-1 press and release at one position.
     ScriptedKeyboard& click(int x, int y);
-    // The notice that selection text arrived (kind 13).
-    ScriptedKeyboard& selectionReady();
+    // The notice that text from another program arrived (kind 13). Like the X front end, the
+    // keyboard keeps the last text that arrived (lines ending in 13) until the program takes it.
+    ScriptedKeyboard& selectionReady(std::vector<TextCode> text = {});
     // A pause: nothing arrives until the idle loop has waited this long on the program's clock,
     // which the wait advances when the clock is manual.
     ScriptedKeyboard& pause(int ms);
@@ -53,6 +65,8 @@ public:
     int readKey();
     int pollMouse();
     int wait(int timeoutMs);
+    // The last text that arrived with a selection notice; forgotten once taken.
+    std::vector<TextCode> takePastedText();
 
 private:
     enum class Kind { Word, Event, Pause };
@@ -63,12 +77,15 @@ private:
         int eventKind;
         int x, y;
         int pauseMs;
+        std::vector<TextCode> pastedText; // a selection notice's
     };
 
     // Moves a mouse or selection entry at the head into the input queue.
     bool dispatchHeadEvent();
 
+    ScriptKeyboardLayout m_layout;
     std::deque<Entry> m_script;
+    std::vector<TextCode> m_pastedText;
     uint16_t m_exhaustedWord = kDefaultExhaustedWord;
     int m_overruns = 0;
     int m_wordsRead = 0;

@@ -306,7 +306,8 @@ std::vector<std::pair<int, int>> inkBands(const PixelImage& image, int top) {
 
 // The mouse and the selections of other programs, as a user reaches them: a click past the end of
 // the second line puts the cursor there, the middle button pastes what another program offers as
-// PRIMARY, Ctrl+F copies the line, and the toolbox's paste button puts it at the top.
+// PRIMARY, Ctrl+F copies the line, which other programs then read from the clipboard, and the
+// toolbox's paste button puts it at the top.
 TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
     QelRun qel;
     const std::string doc = qel.workDir() + "/mouse.qel";
@@ -330,7 +331,13 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
                   0);
         session.click(2, 450, secondLine);
         Session::settle();
-        session.keys({"ctrl+f", "ctrl+Prior"});
+        session.keys({"ctrl+f"});
+        Session::settle();
+        const qel::testing::ProgramResult clipboard =
+            qel::testing::runProgram({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+        EXPECT_EQ(clipboard.exitCode, 0);
+        EXPECT_EQ(clipboard.output, "second line 붙임");
+        session.keys({"ctrl+Prior"});
         // The eighth button of the default toolbox pastes the scrap.
         session.click(1, 7 * 33 + 16, 17 + 14);
         Session::settle();

@@ -6,6 +6,7 @@
 #include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
+#include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/edit_state.h"
@@ -47,7 +48,6 @@
 #include "ui/print/print_preview.h"
 #include "ui/toolbox.h"
 #include "ui/win_frame.h"
-#include "ui/x11/x_front_end.h"
 
 #include <gtest/gtest.h>
 
@@ -451,7 +451,6 @@ protected:
     }
     void TearDown() override {
         resetToolbox();
-        g_xFrontEnd.pasteBytes.clear();
         MainLoopTest::TearDown();
     }
 
@@ -479,10 +478,9 @@ protected:
     }
 };
 
+// The received text is pasted once: a later notice without text of its own adds nothing.
 TEST_F(MainLoopPointerTest, SelectionTextArrivingIsPastedAtTheCursor) {
-    keys().text("ab").key(XK_Left);
-    g_xFrontEnd.pasteBytes = "한글 text";
-    keys().selectionReady();
+    keys().text("ab").key(XK_Left).selectionReady(utf8ToText("한글 text")).selectionReady();
     quitAnswering(1);
     runLoop();
     EXPECT_EQ(docText(0), "a한글 textb");

@@ -10,6 +10,7 @@
 #include "gfx/input_queue.h"
 #include "gfx/memory_video.h"
 #include "gfx/scripted_keyboard.h"
+#include "ui/x11/key_table.h"
 
 namespace qel::testing {
 
@@ -36,7 +37,7 @@ public:
     HeadlessUi& operator=(const HeadlessUi&) = delete;
 
     MemoryVideo screen;
-    ScriptedKeyboard keys;
+    ScriptedKeyboard keys{ScriptKeyboardLayout{usKeyWord, usKeyOfChar}}; // typed as on the X front end
 
 private:
     static void resetAll() {

@@ -148,19 +148,6 @@ uint16_t chooseKeyWord(const KeyTransEntry& entry, unsigned modifiers) {
     return letter && capsLock ? entry.shift : entry.plain;
 }
 
-uint8_t pcShiftByteOf(unsigned modifiers) {
-    uint8_t shift = 0;
-    if (modifiers & kModCtrl)
-        shift |= 0x04;
-    if (modifiers & (kModAlt | kModSuper))
-        shift |= 0x08;
-    if (modifiers & kModShift)
-        shift |= 0x02;
-    if (modifiers & kModCapsLock)
-        shift |= 0x40;
-    return shift;
-}
-
 bool isModifierKeysym(uint32_t keysym) {
     return (keysym >= XK_Shift_L && keysym <= XK_Hyper_R) || keysym == XK_Mode_switch || keysym == XK_Num_Lock;
 }
@@ -173,6 +160,45 @@ uint32_t usShiftedKeysym(uint32_t keysym) {
             return static_cast<unsigned char>(kUsShifted[at - kUsPlain]);
     }
     return keysym;
+}
+
+uint16_t usKeyWord(uint32_t keysym, unsigned modifiers) {
+    return chooseKeyWord(buildKeyEntry(keysym, usShiftedKeysym(keysym)), modifiers);
+}
+
+void usKeyOfChar(char ch, uint32_t* keysym, unsigned* modifiers) {
+    const auto code = static_cast<unsigned char>(ch);
+    *modifiers = 0;
+    switch (code) {
+    case '\n':
+    case '\r':
+        *keysym = XK_Return;
+        return;
+    case '\t':
+        *keysym = XK_Tab;
+        return;
+    case '\b':
+        *keysym = XK_BackSpace;
+        return;
+    case 0x1B:
+        *keysym = XK_Escape;
+        return;
+    default:
+        break;
+    }
+    if (code >= 'A' && code <= 'Z') {
+        *keysym = code + 32u;
+        *modifiers = kModShift;
+        return;
+    }
+    // A shifted symbol is typed as Shift with the key that carries it.
+    *keysym = code;
+    for (uint32_t candidate = 0x20; candidate < 0x7F; ++candidate)
+        if (candidate != code && usShiftedKeysym(candidate) == code && !(candidate >= 'a' && candidate <= 'z')) {
+            *keysym = candidate;
+            *modifiers = kModShift;
+            return;
+        }
 }
 
 } // namespace qel

@@ -453,9 +453,14 @@ FrontEnd xFrontEnd() {
     };
     f.freeScreenRect = [](void*, ScreenSave save) { xFreeScreenRect(static_cast<Pixmap>(save)); };
     f.copyBackExposed = [](void*) { return xCopyBackExposed(); };
+    f.resizeScreen = [](void*, int width, int height) { resizeXBacking(width, height); };
     f.openKeyboard = [](void*, KbdDriverOps* ops) { return openXKeyboard(ops); };
     f.pollMouseEvent = [](void*) { return pollXMouseEvent(); };
     f.waitForInput = [](void*, int timeoutMs) { return waitXInput(timeoutMs); };
+    f.discardInput = [](void*) { discardXEvents(); };
+    f.offerSelections = [](void*, const SelectionSource& source) { setSelectionSource(source); };
+    f.ownClipboard = [](void*) { return claimClipboard() == g_xFrontEnd.mainWindow ? 1 : 0; };
+    f.takePastedText = [](void*) { return takePastedXText(); };
     return f;
 }
 
@@ -464,11 +469,6 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
     XSettings& settings = g_xSettings;
     s.title = std::string(kProductName) + " " + kProductVersion;
     readXIni();
-    if (s.windowless) {
-        *info = ScreenInfo{1024, 300, 400, 38, 1};
-        fillNullVideoOps(ops);
-        return nullptr;
-    }
     if (!settings.displayName[0])
         setDisplayName(nullptr);
     s.display = XOpenDisplay(settings.displayName.data());
@@ -593,7 +593,7 @@ int xCopyBackExposed() {
         if (s.resizeHandler)
             s.resizeHandler(s.newWidth, s.newHeight);
         else
-            applyWindowResize(s.newWidth, s.newHeight);
+            resizeScreen(s.newWidth, s.newHeight);
         XSync(s.display, False);
         return 1;
     }
@@ -615,13 +615,9 @@ void newBackingPixmap() {
     s.backingPixmap = createBlackPixmap(g_xSettings.width, g_xSettings.height);
 }
 
-void applyWindowResize(int width, int height) {
+void resizeXBacking(int width, int height) {
     g_xSettings.width = static_cast<int16_t>(width);
     g_xSettings.height = static_cast<int16_t>(height);
-    ScreenInfo& screen = g_graphics.screen;
-    screen.width = width;
-    screen.height = height;
-    screen.bytesPerRow = (width + 7) / 8;
     newBackingPixmap();
 }
 

@@ -19,14 +19,6 @@ namespace qel {
 
 inline constexpr int kSelectionBufferSize = 10240; // serve and paste buffers, terminator included
 
-// What the program offers through the selections; every hook may be null (nothing to offer).
-// Texts are plain text codes with code 10 between lines, made on each request.
-struct SelectionSource {
-    bool (*blockSelected)() = nullptr;
-    std::vector<TextCode> (*blockText)() = nullptr; // PRIMARY
-    std::vector<TextCode> (*scrapText)() = nullptr; // CLIPBOARD: the last copied text
-};
-
 struct XAtoms {
     Atom wmProtocols = 0;
     Atom wmDeleteWindow = 0;
@@ -65,7 +57,6 @@ struct XFrontEndState {
     bool unmapped = true;
     XAtoms atoms;
     std::string title;
-    bool windowless = false; // the --b batch run
 
     // Keyboard.
     int minKeycode = 0;
@@ -73,14 +64,14 @@ struct XFrontEndState {
     std::vector<KeyTransEntry> keys; // one per keycode from minKeycode
     Time lastEventTime = CurrentTime;
 
-    // Selections.
+    // Selections: the block is offered as PRIMARY, the scrap as CLIPBOARD.
     Window selectionOwner = 0;
     SelectionSource selectionSource;
     std::string pasteBytes; // the last received text, as received
     Atom pasteType = 0;     // its type: UTF8_STRING, COMPOUND_TEXT or STRING
 
     // Hooks of other modules.
-    void (*resizeHandler)(int width, int height) = nullptr; // the editor's; default applyWindowResize
+    void (*resizeHandler)(int width, int height) = nullptr; // the editor's; default resizeScreen
     void (*connectionLostHook)() = nullptr;                 // saves what can be saved before exit
 
     // The interrupt signal's self-pipe; kept across resets.
@@ -93,7 +84,7 @@ extern XFrontEndState g_xFrontEnd;
 // Back to the state at load, keeping the interrupt pipe. Does not close a display.
 void resetXFrontEnd();
 
-// The front end start-up installs (windowless: the no-op drivers).
+// The front end start-up installs when the program runs in a window.
 FrontEnd xFrontEnd();
 
 // Display side.
@@ -102,8 +93,9 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops);
 // pixmap back after an exposure. 1 when it did either.
 int xCopyBackExposed();
 void newBackingPixmap();
-// The default resize handling: new screen size and backing pixmap (the editor then redraws).
-void applyWindowResize(int width, int height);
+// The front end's part of a resize: the settings take the new size and the backing pixmap is made
+// anew. Without a resize handler the idle turn resizes the screen with nothing more.
+void resizeXBacking(int width, int height);
 void setXResizeHandler(void (*handler)(int width, int height));
 void blitPixmap(const DrawState* st, Pixmap pixmap, int dstX, int dstY, int srcX, int srcY, int w, int h);
 Pixmap xSaveScreenRect(int x, int y, int w, int h);
@@ -149,5 +141,7 @@ Window claimClipboard();
 void requestPaste(Atom selection, Time time);
 // The received text as text codes, lines ending in 13; empty when nothing was received.
 std::vector<TextCode> getPastedText();
+// The same, and the received text is forgotten.
+std::vector<TextCode> takePastedXText();
 
 } // namespace qel

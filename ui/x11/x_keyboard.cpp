@@ -31,7 +31,7 @@ const KeyTransEntry* entryOfKeycode(unsigned keycode) {
     return &s.keys[static_cast<std::size_t>(index)];
 }
 
-bool keyIsDown(const char (&keymap)[32], KeyCode keycode) {
+bool keyIsDown(const char (&keymap)[32], ::KeyCode keycode) {
     return keycode && (keymap[keycode / 8] >> (keycode % 8) & 1);
 }
 
@@ -108,7 +108,7 @@ void buildXKeyEntry(int keycode, KeySym keysym) {
     if (index < 0 || index >= static_cast<int>(s.keys.size()))
         return;
     int count = 0;
-    KeySym* syms = XGetKeyboardMapping(s.display, static_cast<KeyCode>(keycode), 1, &count);
+    KeySym* syms = XGetKeyboardMapping(s.display, static_cast<::KeyCode>(keycode), 1, &count);
     KeySym shifted = syms && count > 1 ? syms[1] : NoSymbol;
     if (keysym == 0)
         keysym = syms && count > 0 ? syms[0] : NoSymbol;
@@ -122,7 +122,7 @@ void fixBackspaceKey() {
     XFrontEndState& s = fe();
     if (XKeysymToKeycode(s.display, XK_BackSpace) != 0)
         return;
-    if (KeyCode del = XKeysymToKeycode(s.display, XK_Delete))
+    if (::KeyCode del = XKeysymToKeycode(s.display, XK_Delete))
         buildXKeyEntry(del, XK_BackSpace);
 }
 

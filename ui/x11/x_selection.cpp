@@ -292,4 +292,10 @@ std::vector<TextCode> getPastedText() {
     return fromKs(s.pasteBytes);
 }
 
+std::vector<TextCode> takePastedXText() {
+    std::vector<TextCode> text = getPastedText();
+    fe().pasteBytes.clear();
+    return text;
+}
+
 } // namespace qel
