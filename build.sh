@@ -2,9 +2,9 @@
 # Sets up a fresh Debian machine for QEL/X and then either starts the program or runs every test.
 #
 #   ./build.sh run [qel options]   install what is missing, build, assemble build/qelx/, start qel
-#   ./build.sh test                the same set-up, then the format check and every test, in a normal
-#                                  build and again in a build with AddressSanitizer and UBSan, then
-#                                  the fuzz targets for a minute each in a clang build
+#   ./build.sh test                the same set-up, then the format and floor checks and every test,
+#                                  in a normal build and again in a build with AddressSanitizer and
+#                                  UBSan, then the fuzz targets for a minute each in a clang build
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -152,6 +152,7 @@ run)
 test)
     install_packages
     check_format
+    python3 "$ROOT/devtools/check_layers.py" "$ROOT"
     build build
     run_tests build
     build build-asan -DQEL_SANITIZE=ON -DQEL_BENCH=OFF
