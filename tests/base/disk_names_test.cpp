@@ -3,7 +3,7 @@
 // that carry any byte sequence of the disk through the program unchanged.
 #include "base/disk_names.h"
 
-#include "storage_test_support.h"
+#include "tests/storage/storage_test_support.h"
 #include "tests/support/iconv_oracle.h"
 
 #include <clocale>
