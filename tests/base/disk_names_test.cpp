@@ -3,8 +3,8 @@
 // that carry any byte sequence of the disk through the program unchanged.
 #include "base/disk_names.h"
 
-#include "tests/storage/storage_test_support.h"
 #include "tests/support/iconv_oracle.h"
+#include "tests/support/storage_test_support.h"
 
 #include <clocale>
 #include <random>

@@ -1,7 +1,7 @@
 // The one file replacement, seen on the disk: a disk that fails at each step, what may stand at
 // the temporary's name (a planted link, a directory, a crashed save's leftover, another user's
 // file), and the permissions and group the new file takes from the old one.
-#include "tests/storage/stream_test_support.h"
+#include "tests/support/stream_test_support.h"
 
 #include "base/file_replace.h"
 

@@ -1,4 +1,4 @@
-#include "tests/storage/storage_test_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include "base/ini_reader.h"
 

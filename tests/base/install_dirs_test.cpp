@@ -1,4 +1,4 @@
-#include "tests/storage/storage_test_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include "base/johab_literal.h"
 
@@ -15,14 +15,14 @@ using test::trimmed;
 class InstallDirsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = qel::testing::makePrivateDir("dirs");
+        m_root = qel::test::makePrivateDir("dirs");
         ASSERT_FALSE(m_root.empty());
         for (const char* name : test::kDirVariables)
             m_env.set(name, std::nullopt);
         resetDirTable();
     }
     void TearDown() override {
-        qel::testing::removePrivateDir(m_root);
+        qel::test::removePrivateDir(m_root);
         resetDirTable();
     }
     static unsigned modeOf(const std::string& path) {

@@ -6,7 +6,7 @@
 #include "core/payload_registry.h"
 #include "edit/sub_text.h"
 #include "objects/frame_obj.h"
-#include "tests/core/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <cstdlib>
 

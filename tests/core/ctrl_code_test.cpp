@@ -12,7 +12,7 @@
 #include "core/payload_transfer.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -299,7 +299,7 @@ protected:
 
     void SetUp() override {
         CtrlCodeTest::SetUp();
-        m_root = qel::testing::makePrivateDir("pictest");
+        m_root = qel::test::makePrivateDir("pictest");
         ASSERT_FALSE(m_root.empty());
         g_tempFiles.dir = m_root + "/tmp";
         ASSERT_EQ(mkdir(g_tempFiles.dir.c_str(), 0700), 0);
@@ -308,7 +308,7 @@ protected:
     }
 
     void TearDown() override {
-        qel::testing::removePrivateDir(m_root);
+        qel::test::removePrivateDir(m_root);
         EXPECT_FALSE(exists(m_root));
         CtrlCodeTest::TearDown();
     }

@@ -6,7 +6,7 @@
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/para_edit.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "gfx/input_queue.h"
 
-#include "tests/core/editing_test_support.h"
+#include "tests/support/editing_test_support.h"
 
 namespace qel::test {
 namespace {

@@ -1,7 +1,7 @@
 #include "render/page_setup.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
-#include "tests/core/editing_test_support.h"
+#include "tests/support/editing_test_support.h"
 
 namespace qel::test {
 namespace {

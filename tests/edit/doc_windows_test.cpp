@@ -5,7 +5,7 @@
 #include "core/cursor.h"
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
-#include "tests/core/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <X11/keysym.h>
 

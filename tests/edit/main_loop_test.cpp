@@ -31,8 +31,8 @@
 #include "storage/doc_password.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
-#include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/layout_test_support.h"
 #include "tests/support/private_dir.h"
 #include "ui/auto_switch.h"
 #include "ui/editor_modes.h"
@@ -61,7 +61,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 constexpr int kScreenWidth = 640;
@@ -97,7 +97,7 @@ protected:
         test::DocModelTest::SetUp();
         ui = std::make_unique<HeadlessUi>(kScreenWidth, kScreenHeight);
         resetEditorState();
-        m_user = qel::testing::makePrivateDir("mainloop");
+        m_user = qel::test::makePrivateDir("mainloop");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
@@ -126,7 +126,7 @@ protected:
         resetFontMgr();
         resetDirTable();
         ui.reset();
-        qel::testing::removePrivateDir(m_user.string());
+        qel::test::removePrivateDir(m_user.string());
         test::DocModelTest::TearDown();
     }
 
@@ -910,4 +910,4 @@ TEST_F(MainLoopTest, ManualOpensItsContentsAndReturnsToTheDocument) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

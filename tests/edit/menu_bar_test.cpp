@@ -5,7 +5,7 @@
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "edit/command_dispatch.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/editor_modes.h"
 #include "ui/menu_bar.h"
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace literals;
@@ -343,4 +343,4 @@ TEST_F(MenuBarTest, CommandsNotThereYetReportOnce) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -7,7 +7,7 @@
 #include "edit/edit_ctx.h"
 #include "edit/sub_text.h"
 #include "objects/frame_obj.h"
-#include "tests/core/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace qel::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/cursor.h"
 #include "core/macro_glossary.h"
 #include "edit/text_tools.h"
-#include "tests/core/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace qel::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
-#include "tests/core/editing_test_support.h"
+#include "tests/support/editing_test_support.h"
 #include "tests/support/procedural_font.h"
 
 namespace qel::test {
@@ -184,13 +184,13 @@ protected:
     void SetUp() override {
         TypingTest::SetUp();
         resetFontMgr();
-        testing::resetProceduralFont();
+        test::resetProceduralFont();
         resetDevScale();
         resetFontNameLists();
-        testing::registerProceduralDriver();
+        test::registerProceduralDriver();
         initFontMgr(false);
-        ASSERT_EQ(addFontDriver("proc", testing::kProceduralDriverFile, "/fonts"), 1);
-        testing::proceduralFont().files["base.fnt"].outlineSizes = {8, 64};
+        ASSERT_EQ(addFontDriver("proc", test::kProceduralDriverFile, "/fonts"), 1);
+        test::proceduralFont().files["base.fnt"].outlineSizes = {8, 64};
         for (int language = 0; language < kLanguageCount; ++language) {
             ASSERT_TRUE(addFontFamily(language, "base", {"base.fnt", "", "", ""}, "", "proc"));
             ASSERT_EQ(registerMenuFont(language, "base", 0), 0);
@@ -209,7 +209,7 @@ protected:
         setViewInvalidateObserver(nullptr);
         resetGlyphCache();
         resetFontMgr();
-        testing::resetProceduralFont();
+        test::resetProceduralFont();
         resetDevScale();
         resetFontNameLists();
         TypingTest::TearDown();

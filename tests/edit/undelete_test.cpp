@@ -1,4 +1,4 @@
-#include "tests/core/editing_test_support.h"
+#include "tests/support/editing_test_support.h"
 
 namespace qel::test {
 namespace {

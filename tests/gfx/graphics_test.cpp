@@ -7,7 +7,7 @@
 namespace qel {
 namespace {
 
-using testing::HeadlessUi;
+using test::HeadlessUi;
 
 constexpr int kRed = 12, kBlue = 9, kWhite = 15, kGrey = 7, kBlack = 0;
 

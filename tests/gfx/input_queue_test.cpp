@@ -7,7 +7,7 @@
 namespace qel {
 namespace {
 
-using testing::HeadlessUi;
+using test::HeadlessUi;
 
 int queueAt(int kind, int x, int y) {
     g_input.pointerX = x;

@@ -7,7 +7,7 @@
 namespace qel {
 namespace {
 
-using testing::HeadlessUi;
+using test::HeadlessUi;
 
 constexpr int kBlack = 0, kBlue = 1, kRed = 12, kYellow = 14, kWhite = 15;
 

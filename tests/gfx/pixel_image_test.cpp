@@ -88,7 +88,7 @@ TEST(PixelImageTest, PpmBytes) {
 }
 
 TEST(PixelImageTest, WritesFilesAndFailsOnABadDirectory) {
-    const testing::PrivateDir dir("pixel");
+    const test::PrivateDir dir("pixel");
     ASSERT_TRUE(dir.made());
     const std::string path = dir.file("shot.png");
     PixelImage image = pattern(9, 9);

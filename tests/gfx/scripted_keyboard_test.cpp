@@ -9,7 +9,7 @@
 namespace qel {
 namespace {
 
-using testing::HeadlessUi;
+using test::HeadlessUi;
 
 std::vector<int> readAll(int count) {
     std::vector<int> words;

@@ -1,4 +1,4 @@
-#include "storage_test_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include "base/child_process.h"
 #include "core/error_report.h"

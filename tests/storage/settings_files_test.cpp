@@ -11,8 +11,8 @@
 #include "storage/record_layout.h"
 #include "storage/settings_files.h"
 #include "storage/typed_file.h"
-#include "tests/storage/stream_test_support.h"
 #include "tests/support/iconv_oracle.h"
+#include "tests/support/stream_test_support.h"
 
 #include <gtest/gtest.h>
 

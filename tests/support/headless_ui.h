@@ -11,7 +11,7 @@
 #include "gfx/memory_video.h"
 #include "gfx/scripted_keyboard.h"
 
-namespace qel::testing {
+namespace qel::test {
 
 class HeadlessUi {
 public:
@@ -47,4 +47,4 @@ private:
     }
 };
 
-} // namespace qel::testing
+} // namespace qel::test

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 
 struct InputResult {
     int code;
@@ -94,4 +94,4 @@ private:
     }
 };
 
-} // namespace qel::testing
+} // namespace qel::test

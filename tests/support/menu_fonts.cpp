@@ -4,7 +4,7 @@
 #include "render/fonts/font_manager.h"
 #include "tests/support/procedural_font.h"
 
-namespace qel::testing {
+namespace qel::test {
 
 void clearMenuFonts() {
     resetFontMgr();
@@ -21,4 +21,4 @@ void resetMenuFonts() {
         addFontFamily(language, "base", {"base.fnt", "", "", ""}, "", "proc");
 }
 
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,7 +1,7 @@
 // The child the permission tests run their checks in: the body runs as "nobody" and its result
 // comes back; only privileges that cannot be dropped let a test skip, while a crash or a failed
 // check in the child fails it.
-#include "tests/storage/storage_test_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include <gtest/gtest-spi.h>
 

@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 const std::string kHarness = std::string(QEL_SOURCE_DIR) + "/tests/support/run_with_xvfb.sh";
@@ -178,4 +178,4 @@ TEST(XvfbServerTest, AServerOfItsOwnThatStopSendsAway) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -19,8 +19,8 @@
 namespace qel {
 namespace {
 
-using testing::hangulCode;
-using testing::InputMethodFixture;
+using test::hangulCode;
+using test::InputMethodFixture;
 
 const std::string kTrigramPath = std::string(QEL_INSTALL_DIR) + "/lib/" + kTrigramFileName;
 
@@ -83,7 +83,7 @@ TEST(TrigramTableTest, DamagedTablesAreRefused) {
                           {"bad magic", badMagic},
                           {"unsorted bucket", disorder},
                           {"bad first start", badStart}};
-    const testing::PrivateDir dir("engtri");
+    const test::PrivateDir dir("engtri");
     ASSERT_TRUE(dir.made());
     const std::string path = dir.file("engtri_bad.dat");
     for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 #include "base/unicode_map.h"
 #include "lang/syll_prefix_code.h"
 #include "tests/support/private_dir.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/help_file.h"
 #include "ui/help_viewer.h"
 #include "ui/manual.h"
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace literals;
@@ -324,4 +324,4 @@ TEST_F(HelpTest, ManualSettingsFile) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

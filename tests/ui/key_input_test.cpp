@@ -15,7 +15,7 @@
 namespace qel {
 namespace {
 
-using testing::InputMethodFixture;
+using test::InputMethodFixture;
 using namespace qel::literals;
 
 uint16_t wordOf(uint32_t keysym, unsigned modifiers = 0) {

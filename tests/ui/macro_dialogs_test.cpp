@@ -2,10 +2,10 @@
 // typed until the next Alt+B are recorded, and the slot's Alt key or Alt+Z with a repeat count
 // types the same keys again.
 #include "core/keyboard_macro.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/macro_dialogs.h"
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class MacroDialogsTest : public ToolkitTest {
@@ -78,4 +78,4 @@ TEST_F(MacroDialogsTest, EscInTheNamePromptRecordsNothingAndAnEmptySlotPlaysNoth
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -2,7 +2,7 @@
 // screen and bottom pane (values worked out by hand from the frame's sizes), the toolbox rows,
 // the ruler's ticks and the splitter bar read back from the memory screen.
 #include "edit/doc_windows.h"
-#include "tests/core/window_fixture.h"
+#include "tests/support/window_fixture.h"
 #include "ui/win_frame.h"
 
 namespace qel::test {

@@ -2,7 +2,7 @@
 
 #include "base/install_dirs.h"
 #include "render/fonts/glyph_cache.h"
-#include "tests/render/font_fixture.h"
+#include "tests/support/font_fixture.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 namespace qel {
 namespace {
 
-using namespace qel::testing;
+using namespace qel::test;
 namespace fs = std::filesystem;
 
 // The file format written out independently of the code under test.
@@ -107,7 +107,7 @@ protected:
     void SetUp() override {
         FontFixture::SetUp();
         useUnitScale();
-        m_dir = qel::testing::makePrivateDir("fsv");
+        m_dir = qel::test::makePrivateDir("fsv");
         ASSERT_FALSE(m_dir.empty());
         m_path = (m_dir / kFontCacheFileName).string();
         file("reg").outlineSizes = {8};
@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(addPseudoFont(kLangEnglish, "Roman", "Serif"));
     }
     void TearDown() override {
-        qel::testing::removePrivateDir(m_dir.string());
+        qel::test::removePrivateDir(m_dir.string());
         FontFixture::TearDown();
     }
     NameLists currentNames() { return {{{}, {"Serif", "Sans", "Roman"}, {"Myeongjo"}, {}, {}, {}, {}}}; }

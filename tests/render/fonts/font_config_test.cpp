@@ -2,7 +2,7 @@
 
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
-#include "tests/render/font_fixture.h"
+#include "tests/support/font_fixture.h"
 #include "tests/support/private_dir.h"
 
 #include <gmock/gmock.h>
@@ -17,7 +17,7 @@
 namespace qel {
 namespace {
 
-using namespace qel::testing;
+using namespace qel::test;
 namespace fs = std::filesystem;
 
 // Interface texts of the configuration are Johab on disk; the tests write them as UTF-8.
@@ -105,7 +105,7 @@ protected:
     void SetUp() override {
         resetAll();
         registerProceduralDriver();
-        m_root = qel::testing::makePrivateDir("fontcfg");
+        m_root = qel::test::makePrivateDir("fontcfg");
         ASSERT_FALSE(m_root.empty());
         for (const char* d : {"user", "sys", "cwd"})
             fs::create_directories(m_root / d);
@@ -120,7 +120,7 @@ protected:
     void TearDown() override {
         resetAll();
         resetDirTable();
-        qel::testing::removePrivateDir(m_root.string());
+        qel::test::removePrivateDir(m_root.string());
     }
     void write(const char* dir, const std::string& text, const char* name = kFontConfigName) {
         std::ofstream(m_root / dir / name, std::ios::binary) << text;

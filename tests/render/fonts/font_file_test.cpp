@@ -5,7 +5,7 @@
 #include "devtools/font_writer.h"
 #include "render/fonts/font_file.h"
 #include "render/fonts/outline_font_drivers.h"
-#include "tests/render/font_fixture.h"
+#include "tests/support/font_fixture.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -111,11 +111,11 @@ FontDescription composedFont(int lookup, const std::string& fontName) {
     return f;
 }
 
-class FontFileTest : public testing::FontFixture {
+class FontFileTest : public test::FontFixture {
 protected:
     void SetUp() override {
         FontFixture::SetUp();
-        m_dir = qel::testing::makePrivateDir("fontfile");
+        m_dir = qel::test::makePrivateDir("fontfile");
         ASSERT_FALSE(m_dir.empty());
         g_dirTable.dirs[kDirFont] = m_dir.string() + "/";
         ASSERT_EQ(initFontFileHandler(), 0);
@@ -126,7 +126,7 @@ protected:
         closeFontFileHandler();
         FontFixture::TearDown();
         resetDirTable();
-        qel::testing::removePrivateDir(m_dir.string());
+        qel::test::removePrivateDir(m_dir.string());
     }
 
     void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) {

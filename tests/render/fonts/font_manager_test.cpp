@@ -3,7 +3,7 @@
 #include "base/hangul_fields.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
-#include "tests/render/font_fixture.h"
+#include "tests/support/font_fixture.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 namespace qel {
 namespace {
 
-using namespace qel::testing;
+using namespace qel::test;
 using namespace literals;
 
 // Bit 15 (and the blank) Hangul, bit 14 Hanja, none of bits 10-13 Latin, 0x1Fxx Japanese, up to
@@ -111,7 +111,7 @@ TEST_F(FontDriverTest, UnknownDriverFilesAndFailingInitialisersRegisterNothing) 
 class FontMessageTest : public FontFixture {
 protected:
     void SetUp() override {
-        m_dir = qel::testing::makePrivateDir("fontmsg");
+        m_dir = qel::test::makePrivateDir("fontmsg");
         ASSERT_FALSE(m_dir.empty());
         resetDirTable();
         g_dirTable.dirs[kDirUser] = m_dir.string() + "/";
@@ -120,7 +120,7 @@ protected:
     void TearDown() override {
         FontFixture::TearDown();
         resetDirTable();
-        qel::testing::removePrivateDir(m_dir.string());
+        qel::test::removePrivateDir(m_dir.string());
     }
     std::string messages() {
         std::ifstream in(m_dir / "kvofont.msg", std::ios::binary);

@@ -1,6 +1,6 @@
 #include "render/fonts/glyph_cache.h"
 
-#include "tests/render/font_fixture.h"
+#include "tests/support/font_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace qel {
 namespace {
 
-using namespace qel::testing;
+using namespace qel::test;
 
 std::vector<uint8_t> bytesOf(const GlyphImage& g) {
     return std::vector<uint8_t>(g.bits, g.bits + static_cast<std::size_t>((g.width + 7) / 8 * g.height));

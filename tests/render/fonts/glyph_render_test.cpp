@@ -1,7 +1,7 @@
 #include "render/fonts/glyph_render.h"
 
 #include "render/fonts/glyph_cache.h"
-#include "tests/render/font_fixture.h"
+#include "tests/support/font_fixture.h"
 #include "tests/support/headless_ui.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace qel {
 namespace {
 
-using namespace qel::testing;
+using namespace qel::test;
 
 using Rows = std::vector<std::string>;
 

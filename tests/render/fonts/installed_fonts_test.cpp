@@ -93,7 +93,7 @@ class InstalledFontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetAll();
-        m_user = qel::testing::makePrivateDir("installed-fonts");
+        m_user = qel::test::makePrivateDir("installed-fonts");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
@@ -106,7 +106,7 @@ protected:
             FT_Done_Face(face);
         FT_Done_FreeType(m_library);
         resetAll();
-        qel::testing::removePrivateDir(m_user.string());
+        qel::test::removePrivateDir(m_user.string());
     }
     static void resetAll() {
         resetFontMgr();

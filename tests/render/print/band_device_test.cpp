@@ -1,8 +1,8 @@
 // The band device in front of a memory raster printer: band sizes within the memory limit, the
 // last band trimmed to the line group, turning pages only for devices that cannot, clearing.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class BandDeviceTest : public ::testing::Test {
@@ -169,4 +169,4 @@ TEST_F(BandDeviceTest, WhiteClearsAndOtherColoursSetOnOnePlane) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,7 +1,7 @@
 // Fax output: the T.4 coder's code words, fax files of the fixture document checked by libtiff's
 // own tools (tiffinfo, tiffcp) and decoded against our band rendering, the fax command built from
 // the window settings (through a recording stand-in on PATH), and the fax file's life cycle.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
 #include "render/print/fax_device.h"
 #include "render/print/fax_tiff.h"
@@ -11,7 +11,7 @@
 #include <random>
 #include <sys/stat.h>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 // --- The coder -------------------------------------------------------------------------------
@@ -631,4 +631,4 @@ TEST_F(FaxCommandTest, SendingTheFaxFileAndCommandFailures) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class IdlePollTest : public ::testing::Test {
@@ -82,4 +82,4 @@ TEST_F(IdlePollTest, FlushTakesEveryQueuedEventAndKeepsTheQueuedKinds) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -2,7 +2,7 @@
 // close and open through the file dialog, the recent-files history, the question before a changed
 // document is left, and auto-save copies written in the idle loop and recovered at the next start
 // after the program ended without shutting down.
-#include "tests/storage/file_cmd_fixture.h"
+#include "tests/support/file_cmd_fixture.h"
 
 #include "storage/doc_writer.h"
 #include "ui/key_input.h"

@@ -1,6 +1,6 @@
 // The file dialog on a fixture directory: the five sort orders, the name comparison behind them,
 // sorting from the dialog itself, and the copy, rename and delete actions on a listed file.
-#include "tests/storage/file_cmd_fixture.h"
+#include "tests/support/file_cmd_fixture.h"
 
 #include "ui/menu_engine.h"
 

@@ -1,7 +1,7 @@
 // The quick-jump list: its file read with every count and string bounded, entry 0 rebuilt from the
 // start directory, writing only after a change, the typed default extensions, and the dialog's
 // jump, add and refused jump.
-#include "tests/storage/file_cmd_fixture.h"
+#include "tests/support/file_cmd_fixture.h"
 
 namespace qel::test {
 namespace {

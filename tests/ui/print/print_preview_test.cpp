@@ -1,6 +1,6 @@
 // The print preview on the memory screen with scripted keys: what it draws, how its keys move
 // between pages and change the view, how it is left, and the preview job around it.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
 #include "core/cursor_moves.h"
 #include "storage/doc_writer.h"
@@ -13,7 +13,7 @@
 
 #include <fstream>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 enum Word : uint16_t {
@@ -423,4 +423,4 @@ TEST_F(PreviewFilesTest, PrintingAChainContinuesTheNumbersAndReopensTheFirst) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -40,11 +40,11 @@ protected:
     void SetUp() override {
         resetXSettings();
         resetErrorState();
-        m_dir = qel::testing::makePrivateDir("xini");
+        m_dir = qel::test::makePrivateDir("xini");
         ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override {
-        qel::testing::removePrivateDir(m_dir);
+        qel::test::removePrivateDir(m_dir);
         resetXSettings();
         resetErrorState();
     }

@@ -1,11 +1,11 @@
 // The fixture document's view drawn through the X front end on the test's Xvfb, captured with
 // xwd, against the same view drawn by the memory video driver.
-#include "tests/render/render_fixture.h"
-#include "tests/ui/x11/x_fixture.h"
+#include "tests/support/render_fixture.h"
+#include "tests/support/x_fixture.h"
 
 #include <gtest/gtest.h>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class XViewRenderTest : public XFrontEndTest {
@@ -68,4 +68,4 @@ TEST_F(XViewRenderTest, TheViewOnTheXDisplayEqualsTheMemoryDriversImage) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

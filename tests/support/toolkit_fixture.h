@@ -33,7 +33,7 @@
 #include <optional>
 #include <string>
 
-namespace qel::testing {
+namespace qel::test {
 
 inline constexpr int kTestScreenWidth = 640;
 inline constexpr int kTestScreenHeight = 400;
@@ -135,4 +135,4 @@ private:
     std::optional<PixelImage> m_snapshot;
 };
 
-} // namespace qel::testing
+} // namespace qel::test

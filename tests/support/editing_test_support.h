@@ -14,8 +14,8 @@
 #include "render/page_setup.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/layout_test_support.h"
 #include "ui/auto_switch.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         LayoutTest::SetUp();
         resetEditingState();
-        m_ui = std::make_unique<testing::HeadlessUi>();
+        m_ui = std::make_unique<test::HeadlessUi>();
         // The cursor scrolls over the pages as the page view draws them.
         g_config.set(cfg::kPageOutline, 1);
         curDocSlot().pageSetup.paperKind = 0; // the test's own paper size
@@ -101,7 +101,7 @@ protected:
 
     std::vector<std::string> docTexts() { return curTextParaTexts(); }
 
-    std::unique_ptr<testing::HeadlessUi> m_ui;
+    std::unique_ptr<test::HeadlessUi> m_ui;
 };
 
 } // namespace qel::test

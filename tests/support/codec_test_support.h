@@ -3,7 +3,7 @@
 #pragma once
 
 #include "storage/codec.h"
-#include "tests/storage/codec_samples.h"
+#include "tests/support/codec_samples.h"
 
 #include <zlib.h>
 
@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::codec_test {
-
-using samples::Bytes;
+namespace qel::test {
 
 struct Compressed {
     Bytes bytes;
@@ -157,4 +155,4 @@ private:
     unsigned m_count = 0;
 };
 
-} // namespace qel::codec_test
+} // namespace qel::test

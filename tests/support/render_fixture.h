@@ -27,8 +27,8 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/layout_test_support.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace qel::testing {
+namespace qel::test {
 
 using namespace qel::literals;
 
@@ -54,7 +54,7 @@ protected:
         test::DocModelTest::SetUp();
         ui = std::make_unique<HeadlessUi>(kViewWidth, kViewHeight);
         resetRenderState();
-        m_user = qel::testing::makePrivateDir("render");
+        m_user = qel::test::makePrivateDir("render");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
@@ -75,7 +75,7 @@ protected:
         resetDirTable();
         resetConfig();
         ui.reset();
-        qel::testing::removePrivateDir(m_user.string());
+        qel::test::removePrivateDir(m_user.string());
         test::DocModelTest::TearDown();
     }
 
@@ -255,4 +255,4 @@ protected:
     std::filesystem::path m_user;
 };
 
-} // namespace qel::testing
+} // namespace qel::test

@@ -7,8 +7,8 @@
 #include "core/doc_slot.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "tests/core/layout_test_support.h"
 #include "tests/support/headless_ui.h"
+#include "tests/support/layout_test_support.h"
 #include "ui/help_topics.h"
 #include "ui/key_input.h"
 #include "ui/win_frame.h"
@@ -37,7 +37,7 @@ inline int answerSaveQuestion(const std::string& question, int) {
 class WindowTest : public LayoutTest {
 protected:
     void SetUp() override {
-        m_ui = std::make_unique<testing::HeadlessUi>(kScreenWidth, kScreenHeight, 4);
+        m_ui = std::make_unique<test::HeadlessUi>(kScreenWidth, kScreenHeight, 4);
         resetConfig();
         resetHelpTopics();
         resetWinFrameHooks();
@@ -61,7 +61,7 @@ protected:
         m_ui.reset();
     }
 
-    std::unique_ptr<testing::HeadlessUi> m_ui;
+    std::unique_ptr<test::HeadlessUi> m_ui;
 };
 
 } // namespace qel::test

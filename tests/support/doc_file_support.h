@@ -22,9 +22,9 @@
 #include "storage/doc_stream.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
-#include "tests/core/doc_test_support.h"
-#include "tests/storage/stream_test_support.h"
+#include "tests/support/doc_test_support.h"
 #include "tests/support/menu_fonts.h"
+#include "tests/support/stream_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ protected:
     static void resetDocSide() {
         resetDocModel();
         resetConfig();
-        testing::resetMenuFonts();
+        test::resetMenuFonts();
         resetPaperState();
         resetDocFileState();
         resetDocFileUiHooks();

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 
 class QelRun {
 public:
@@ -121,4 +121,4 @@ inline void writeSettingsFile(const std::string& target, const std::map<std::str
     ASSERT_EQ(made.exitCode, 0) << made.output;
 }
 
-} // namespace qel::testing
+} // namespace qel::test

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qel::samples {
+namespace qel::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -98,4 +98,4 @@ inline Bytes makeRepetitiveBytes(std::size_t size) {
     return out;
 }
 
-} // namespace qel::samples
+} // namespace qel::test

@@ -6,9 +6,9 @@
 
 #include "core/para_list.h"
 #include "storage/file_history.h"
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/doc_file_support.h"
 #include "tests/support/iconv_oracle.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
@@ -32,12 +32,12 @@ inline void resetFileCmdSide() {
 class FileCmdFixture : public DocFileFixture {
 protected:
     void SetUp() override {
-        testing::resetToolkitState();
-        m_ui = std::make_unique<testing::HeadlessUi>(testing::kTestScreenWidth, testing::kTestScreenHeight, 4);
+        test::resetToolkitState();
+        m_ui = std::make_unique<test::HeadlessUi>(test::kTestScreenWidth, test::kTestScreenHeight, 4);
         DocFileFixture::SetUp();
         useBaseFontForInterface();
         g_graphics.defaultState.fg = 15;
-        g_graphics.defaultState.bg = testing::kDesktopColour;
+        g_graphics.defaultState.bg = test::kDesktopColour;
         resetScreen(true);
         installToolkitHooks();
         installFileDlgHooks();
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         m_ui.reset();
-        testing::resetToolkitState();
+        test::resetToolkitState();
         resetFileCmdSide();
         DocFileFixture::TearDown();
     }
@@ -97,18 +97,18 @@ protected:
 private:
     // The interface draws with the base family of the document fonts, half-width for ASCII.
     static void useBaseFontForInterface() {
-        testing::ProceduralFontFile file;
+        test::ProceduralFontFile file;
         file.em = 1200;
-        file.widths = {testing::singleWidthRange(0x21, 0x7E, 600)};
+        file.widths = {test::singleWidthRange(0x21, 0x7E, 600)};
         file.outlineSizes = {8, 24, 64};
-        testing::proceduralFont().files["base.fnt"] = file;
+        test::proceduralFont().files["base.fnt"] = file;
         for (int language = 0; language < kLanguageCount; ++language) {
             const int font = registerMenuFont(language, "base", 0);
             OpenFont0(font, language);
         }
     }
 
-    std::unique_ptr<testing::HeadlessUi> m_ui;
+    std::unique_ptr<test::HeadlessUi> m_ui;
 };
 
 } // namespace qel::test

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace qel::testing {
+namespace qel::test {
 
 // 8-bit RGB PNG with zlib-compressed data; the decoder reads what the encoder writes (any of the
 // five row filters, no interlace).
@@ -21,4 +21,4 @@ bool decodePng(const std::string& bytes, PixelImage& out);
 ::testing::AssertionResult matchesGolden(const PixelImage& image, const std::string& name,
                                          const std::string& folder = "tests/ui/golden");
 
-} // namespace qel::testing
+} // namespace qel::test

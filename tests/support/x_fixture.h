@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 
 // The X front end started the way start-up starts it (settings from a private user directory,
 // display and keyboard drivers opened and started, window mapped), with the event pump the
@@ -138,4 +138,4 @@ protected:
     std::vector<int> m_keys;
 };
 
-} // namespace qel::testing
+} // namespace qel::test

@@ -96,7 +96,7 @@ inline const char* const kDirVariables[] = {"QELDIR",     "QELSYSDIR",  "QELFONT
 class StorageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = qel::testing::makePrivateDir("store");
+        m_root = qel::test::makePrivateDir("store");
         ASSERT_FALSE(m_root.empty());
         m_oldCwd = std::filesystem::current_path();
         for (const char* name : kDirVariables)
@@ -109,7 +109,7 @@ protected:
     }
     void TearDown() override {
         std::filesystem::current_path(m_oldCwd);
-        qel::testing::removePrivateDir(m_root);
+        qel::test::removePrivateDir(m_root);
         resetAll();
     }
     static void resetAll() {

@@ -1,4 +1,4 @@
-#include "tests/ui/golden_image.h"
+#include "tests/support/golden_image.h"
 
 #include <zlib.h>
 
@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 
 namespace {
 
@@ -174,4 +174,4 @@ bool decodePng(const std::string& bytes, PixelImage& out) {
                                          << ".actual.png\n  difference: " << base << ".diff.png";
 }
 
-} // namespace qel::testing
+} // namespace qel::test

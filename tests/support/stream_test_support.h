@@ -7,7 +7,7 @@
 #include "storage/codec.h"
 #include "storage/doc_password.h"
 #include "storage/doc_stream.h"
-#include "storage_test_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include <cerrno>
 #include <csignal>

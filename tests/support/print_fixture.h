@@ -7,13 +7,13 @@
 #include "render/print/band_device.h"
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
-#include "tests/render/render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-namespace qel::testing {
+namespace qel::test {
 
 // One page as pixels, 1 black, row by row.
 struct PageRaster {
@@ -237,4 +237,4 @@ protected:
     std::filesystem::path m_oldCwd;
 };
 
-} // namespace qel::testing
+} // namespace qel::test

@@ -15,7 +15,7 @@
 #include <array>
 #include <string>
 
-namespace qel::testing {
+namespace qel::test {
 
 class FontFixture : public ::testing::Test {
 protected:
@@ -63,4 +63,4 @@ protected:
     static void useUnitScale() { g_devScale = DevScale{1, 1, 1, 1, true, kPrintNone}; }
 };
 
-} // namespace qel::testing
+} // namespace qel::test

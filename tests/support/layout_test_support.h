@@ -9,7 +9,7 @@
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 #include "tests/support/iconv_oracle.h"
 
 #include <array>

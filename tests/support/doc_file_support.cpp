@@ -1,4 +1,4 @@
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/doc_file_support.h"
 
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
