@@ -12,6 +12,7 @@
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/iconv_oracle.h"
+#include "tests/support/state_reset.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/xwd_image.h"
 #include "ui/keyboard_files.h"
@@ -261,9 +262,9 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
     EXPECT_TRUE(contains(text, unitsFromUtf8("한 안녕하세요 Hello QEL again"))) << readable(text);
 }
 
-// What start-up reads for a user directory, through the program's own reader: the settings file
-// taken (the user's own "qel.cfg" when there is one, else the installation's) and its toolbox
-// switch. Every state the reading filled is reset again.
+// What start-up reads for a user directory, through the program's own reader in a program started
+// over: the settings file taken (the user's own "qel.cfg" when there is one, else the
+// installation's) and its toolbox switch. The program is started over again afterwards.
 struct StartSettings {
     std::string path;
     uint8_t toolbox = 0;
@@ -271,21 +272,12 @@ struct StartSettings {
 StartSettings readStartSettings(EnvOverride& env, const std::string& userDir) {
     env.set("QELDIR", std::string(QEL_INSTALL_DIR));
     env.set("QELUSERDIR", userDir);
-    resetDirTable();
-    resetConfig();
-    resetSettingsState();
+    resetAllState();
     StartSettings read;
     EXPECT_TRUE(loadSettings()) << "no settings file could be read";
     read.path = g_settings.path;
     read.toolbox = g_config.get(cfg::kToolbox);
-    resetSettingsState();
-    resetKeyboardFiles();
-    resetMacroGlossary();
-    resetMacroState();
-    resetPaperState();
-    resetGraphicsState();
-    resetConfig();
-    resetDirTable();
+    resetAllState();
     return read;
 }
 

@@ -132,7 +132,6 @@ TEST(StartOptions, ArgumentsReachTheProgramInJohabFromTheDiskCode) {
         ASSERT_TRUE(normFilePath(options.docName, disk));
         EXPECT_EQ(disk, c.arg);
     }
-    resetFileSysState();
 }
 
 } // namespace

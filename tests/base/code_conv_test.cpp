@@ -23,11 +23,7 @@ TextCode kana(char32_t ch) {
     return unicodeToTextCode(ch);
 }
 
-class CodeConvTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetCodeConvState(); }
-    void TearDown() override { resetCodeConvState(); }
-};
+class CodeConvTest : public ::testing::Test {};
 
 struct CodeCase {
     const char* what;

@@ -537,7 +537,6 @@ TEST(ErrnoCodeMap, MapsErrnoAndClearsIt) {
         EXPECT_EQ(g_errorState.code, c.expected) << c.err;
         EXPECT_EQ(errno, 0);
     }
-    resetErrorState();
 }
 
 } // namespace

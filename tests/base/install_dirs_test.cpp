@@ -19,12 +19,8 @@ protected:
         ASSERT_FALSE(m_root.empty());
         for (const char* name : test::kDirVariables)
             m_env.set(name, std::nullopt);
-        resetDirTable();
     }
-    void TearDown() override {
-        qel::test::removePrivateDir(m_root);
-        resetDirTable();
-    }
+    void TearDown() override { qel::test::removePrivateDir(m_root); }
     static unsigned modeOf(const std::string& path) {
         struct stat info {};
         lstat(path.c_str(), &info);

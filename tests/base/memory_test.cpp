@@ -53,14 +53,6 @@ protected:
         g_fake = FakeHeap{};
         g_cacheReleases = 0;
         setHeapFunctions(&kFakeHeap);
-        setCacheReleaseHook(nullptr);
-        resetErrorState();
-    }
-    void TearDown() override {
-        resetScratch();
-        setHeapFunctions(nullptr);
-        setCacheReleaseHook(nullptr);
-        resetErrorState();
     }
     static void countCacheRelease() { ++g_cacheReleases; }
 };

@@ -25,7 +25,6 @@ class CodeListTest : public WindowTest {
 protected:
     void TearDown() override {
         freeCodeList(m_list);
-        setHeapFunctions(nullptr);
         WindowTest::TearDown();
     }
 

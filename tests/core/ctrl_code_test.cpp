@@ -71,7 +71,6 @@ TEST(CtrlCodeTableTest, NamesAreTheJohabOfTheirTexts) {
 }
 
 TEST(PayloadRegistryTest, StaleHandlesResolveToNothing) {
-    resetPayloads();
     int first = 1;
     int second = 2;
     PayloadHandle handle = registerPayload(kCodeNote, &first);
@@ -87,7 +86,6 @@ TEST(PayloadRegistryTest, StaleHandlesResolveToNothing) {
     EXPECT_EQ(lookupPayload(0x7FFFFFFF, kCodeNote), nullptr);
     EXPECT_EQ(countLivePayloads(), 1);
     takePayload(reused, kCodeNote);
-    resetPayloads();
 }
 
 class CtrlCodeTest : public DocModelTest {

@@ -27,7 +27,6 @@ struct BufSizeCase {
 class ParaBufSizeTest : public ::testing::TestWithParam<BufSizeCase> {};
 
 TEST_P(ParaBufSizeTest, CountsTextLinesAndShapesAgainstTheLimit) {
-    resetErrorState();
     const BufSizeCase& c = GetParam();
     EXPECT_EQ(checkParaBufSize(c.capacity, c.lines, c.withShapes), c.expected);
     EXPECT_EQ(g_errorState.code, c.expected < 0 ? kErrParaTooLong : kErrNone);

@@ -14,17 +14,13 @@ class StyleTableTest : public DocModelTest {
 protected:
     void SetUp() override {
         DocModelTest::SetUp();
-        test::resetMenuFonts();
+        test::installMenuFonts();
         g_docUiHooks.chooseStyle = [](const char* title, int help, int) {
             s_chooserTitle = title;
             s_chooserHelp = help;
             return s_chosen;
         };
         s_chosen = -1;
-    }
-    void TearDown() override {
-        test::resetMenuFonts();
-        DocModelTest::TearDown();
     }
 
     // A style of that name with a paragraph shape of that left margin and a character shape of

@@ -96,7 +96,6 @@ protected:
     void SetUp() override {
         test::DocModelTest::SetUp();
         ui = std::make_unique<HeadlessUi>(kScreenWidth, kScreenHeight);
-        resetEditorState();
         m_user = qel::test::makePrivateDir("mainloop");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
@@ -122,36 +121,9 @@ protected:
     }
 
     void TearDown() override {
-        resetEditorState();
-        resetFontMgr();
-        resetDirTable();
         ui.reset();
         qel::test::removePrivateDir(m_user.string());
         test::DocModelTest::TearDown();
-    }
-
-    static void resetEditorState() {
-        resetManual();
-        resetMainLoop();
-        resetKeyInput();
-        resetInputMethod();
-        resetAutoSwitch();
-        resetStatusLineHooks();
-        resetTyping();
-        resetUndelete();
-        resetBlockSelectHooks();
-        resetEditorModes();
-        resetCommandDispatch();
-        resetMenuBar();
-        resetMessageBox();
-        resetPopups();
-        resetFileUiHooks();
-        resetWinFrameHooks();
-        resetConfig();
-        resetDocView();
-        resetDevScale();
-        resetPageGeometry();
-        resetGlyphCache();
     }
 
     ScriptedKeyboard& keys() { return ui->keys; }
@@ -444,11 +416,6 @@ protected:
     void SetUp() override {
         MainLoopTest::SetUp();
         setCurrentKeyboard(kKbdEnglish);
-    }
-    void TearDown() override {
-        resetToolbox();
-        g_xFrontEnd.pasteBytes.clear();
-        MainLoopTest::TearDown();
     }
 
     // The toolbox with its default buttons, shown above the text.

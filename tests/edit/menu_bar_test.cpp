@@ -36,19 +36,8 @@ class MenuBarTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetMenuBar();
-        resetEditorModes();
-        resetCommandDispatch();
-        resetDocWindows();
         initMenus();
         g_reached = Reached{};
-    }
-    void TearDown() override {
-        resetCommandDispatch();
-        resetEditorModes();
-        resetMenuBar();
-        resetDocWindows();
-        ToolkitTest::TearDown();
     }
     static void recordHandlers() {
         g_menuHandlers = {recordHandler<0>, recordHandler<1>, recordHandler<2>, recordHandler<3>,

@@ -11,14 +11,6 @@ namespace {
 
 class TextToolsTest : public WindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        resetMacroGlossary();
-    }
-    void TearDown() override {
-        resetMacroGlossary();
-        WindowTest::TearDown();
-    }
     std::string paraTextAt(int n) { return textOf(paraText(paraAt(n)), paraAt(n)->length); }
     void markBlock(ParaNode* start, int startIndex, ParaNode* end, int endIndex) {
         EditState& s = g_editState;

@@ -183,10 +183,6 @@ class FastPathTest : public TypingTest {
 protected:
     void SetUp() override {
         TypingTest::SetUp();
-        resetFontMgr();
-        test::resetProceduralFont();
-        resetDevScale();
-        resetFontNameLists();
         test::registerProceduralDriver();
         initFontMgr(false);
         ASSERT_EQ(addFontDriver("proc", test::kProceduralDriverFile, "/fonts"), 1);
@@ -204,15 +200,6 @@ protected:
         g_config.set(cfg::kTextColour, 0);
         g_config.set(cfg::kBackgroundColour, 15);
         g_requests.clear();
-    }
-    void TearDown() override {
-        setViewInvalidateObserver(nullptr);
-        resetGlyphCache();
-        resetFontMgr();
-        test::resetProceduralFont();
-        resetDevScale();
-        resetFontNameLists();
-        TypingTest::TearDown();
     }
 
     struct Box {

@@ -12,7 +12,6 @@ using test::HeadlessUi;
 constexpr int kRed = 12, kBlue = 9, kWhite = 15, kGrey = 7, kBlack = 0;
 
 TEST(GraphicsTest, OpenPlacesStatusLineAndStartClearsToBackground) {
-    resetGraphicsState();
     g_graphics.defaultState.bg = kGrey;
     MemoryVideo screen(640, 480);
     ScriptedKeyboard keys;
@@ -30,11 +29,9 @@ TEST(GraphicsTest, OpenPlacesStatusLineAndStartClearsToBackground) {
     EXPECT_EQ(stopVideo(), 1);
     closeVideo();
     EXPECT_FALSE(screen.isOpen());
-    resetGraphicsState();
 }
 
 TEST(GraphicsTest, WindowlessDriverDoesNothing) {
-    resetGraphicsState();
     ASSERT_EQ(openVideo(), nullptr);
     EXPECT_EQ(g_graphics.screen.width, 300);
     EXPECT_EQ(g_graphics.screen.height, 400);
@@ -44,7 +41,6 @@ TEST(GraphicsTest, WindowlessDriverDoesNothing) {
     EXPECT_EQ(stopVideo(), 0);
     EXPECT_EQ(saveScreenRect(0, 0, 5, 5), 0u);
     closeVideo();
-    resetGraphicsState();
 }
 
 struct DocViewportCase {

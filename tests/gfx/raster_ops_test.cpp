@@ -271,7 +271,6 @@ TEST(BlitTest, BlitAtWithoutMemoryForTheStagingSetsOutOfMemory) {
     setHeapFunctions(nullptr);
     EXPECT_EQ(g_errorState.code, kErrOutOfMemory);
     EXPECT_EQ(bitmapPixel(dst.get(), 0, 0), 0);
-    resetErrorState();
 }
 
 TEST(PixelTest, SetPixelHonoursClipOriginAndPlaneConvention) {

@@ -131,7 +131,6 @@ TEST(BitmapTest, AFailedPlaneGivesBackWhatWasTaken) {
         EXPECT_EQ(CountingHeap::held, 0) << failAt;
         EXPECT_EQ(g_errorState.code, kErrOutOfMemory);
     }
-    resetErrorState();
 }
 
 } // namespace

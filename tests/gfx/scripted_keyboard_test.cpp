@@ -87,7 +87,6 @@ TEST(ScriptedKeyboardTest, ReadingPastTheEndGivesEscAndCounts) {
 }
 
 TEST(ClockTest, ManualClockStandsStillUntilAdvanced) {
-    resetClock();
     int64_t a = monotonicMillis();
     EXPECT_GE(monotonicMillis(), a);
     setClockMillis(500);

@@ -152,10 +152,6 @@ protected:
             return kKeyEsc;
         });
     }
-    void TearDown() override {
-        setMsgBoxHook(nullptr);
-        test::StorageFixture::TearDown();
-    }
     static inline std::vector<std::string> s_shown;
 };
 

@@ -15,14 +15,7 @@ namespace {
 using namespace test;
 using test::Bytes;
 
-class CodecTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetCodecState();
-        resetErrorState();
-    }
-    void TearDown() override { resetCodecState(); }
-};
+class CodecTest : public ::testing::Test {};
 
 uint32_t le32At(const Bytes& b, std::size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;

@@ -236,7 +236,6 @@ TEST_F(DocFileFixture, LinesThatDoNotCoverTheTextAreLaidOutAgainOnOpen) {
         }
         EXPECT_EQ(curDocSlot().modified, kDocSaved) << "laying out changes no text";
     }
-    setGlyphWidthFunction(nullptr);
 }
 
 // Every code and payload of a window's text and the texts nested in it.
@@ -583,7 +582,7 @@ TEST_F(DocFileFixture, FontsTheProgramLacksAreRegisteredWithANotice) {
     g_docFileUiHooks.showNotice = [](const char*, int, int seconds) { notices += seconds == 1; };
     buildFixtureDoc();
     ASSERT_EQ(save("doc.qel"), 1);
-    test::resetMenuFonts();
+    test::installMenuFonts();
     registerMenuFont(0, (johab("명조")).c_str(), 0);
     ASSERT_TRUE(newEmptyDoc());
     ASSERT_EQ(load("doc.qel"), 1);
@@ -593,7 +592,7 @@ TEST_F(DocFileFixture, FontsTheProgramLacksAreRegisteredWithANotice) {
     EXPECT_EQ(findFontIndex("Times", 1), 0);
     EXPECT_EQ(findFontIndex("Second3", 3), -1) << "an unused font of the file is not registered";
 
-    test::resetMenuFonts();
+    test::installMenuFonts();
     notices = 0;
     ASSERT_TRUE(newEmptyDoc());
     ASSERT_EQ(load("doc.qel", kLoadSilent), 1);

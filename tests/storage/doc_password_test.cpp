@@ -138,17 +138,10 @@ std::vector<TextCode> codes(const std::string& ascii) {
 class PasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetDocCipherState();
-        resetErrorState();
-        resetCodecState();
         s_answers.clear();
         s_prompts.clear();
         s_notices = 0;
         setPasswordUiHooks({&scriptedAsk, &countNotice, nullptr});
-    }
-    void TearDown() override {
-        resetDocCipherState();
-        resetCodecState();
     }
 
     // Each answer is a password, or nullopt-like "\x1b" for Esc.

@@ -77,7 +77,7 @@ class DocFileFixture : public StreamFixture {
 protected:
     void SetUp() override {
         StreamFixture::SetUp();
-        resetDocSide();
+        installMenuFonts();
         g_questionLog = QuestionLog{};
         g_docUiHooks.askYesNo = answerQuestion;
         g_typedPassword.clear();
@@ -99,20 +99,7 @@ protected:
     void TearDown() override {
         resetDocWindows();
         EXPECT_EQ(countLivePayloads(), 0) << "payloads left registered: a code's payload leaked";
-        resetDocSide();
         StreamFixture::TearDown();
-    }
-
-    static void resetDocSide() {
-        resetDocModel();
-        resetConfig();
-        test::resetMenuFonts();
-        resetPaperState();
-        resetDocFileState();
-        resetDocFileUiHooks();
-        resetOpenAsHooks();
-        resetWallClock();
-        resetDocCipherState();
     }
 
     // The current document's text becomes these paragraphs; the cursor goes to the first.

@@ -6,7 +6,6 @@
 #include "base/clock.h"
 #include "base/error_state.h"
 #include "core/ctrl_codes.h"
-#include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
@@ -14,8 +13,10 @@
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
+#include "core/scrap.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "edit/undelete.h"
 #include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>
@@ -123,9 +124,6 @@ inline int answerQuestion(const char* question, int) {
 class DocModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetDocModel();
-        resetErrorState();
-        resetWallClock();
         g_questionLog = QuestionLog{};
         g_docUiHooks.askYesNo = answerQuestion;
         ASSERT_EQ(internShape(makeDefaultCharShape()), 0);
@@ -142,12 +140,13 @@ protected:
         ASSERT_TRUE(newEmptyDoc());
     }
 
+    // Once every text that holds codes is freed (the windows', the scrap's, the deleted ones), no
+    // payload may be left.
     void TearDown() override {
+        resetUndelete();
+        resetScrap();
         resetDocWindows();
         EXPECT_EQ(countLivePayloads(), 0) << "payloads left registered: a code's payload leaked";
-        resetDocModel();
-        resetErrorState();
-        resetWallClock();
     }
 
     ParaNode* docHead() { return curDocSlot().paraList; }

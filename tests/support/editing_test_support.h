@@ -32,7 +32,6 @@ class EditingTest : public LayoutTest {
 protected:
     void SetUp() override {
         LayoutTest::SetUp();
-        resetEditingState();
         m_ui = std::make_unique<test::HeadlessUi>();
         // The cursor scrolls over the pages as the page view draws them.
         g_config.set(cfg::kPageOutline, 1);
@@ -47,22 +46,7 @@ protected:
 
     void TearDown() override {
         m_ui.reset();
-        resetEditingState();
-        resetPageGeometry();
-        resetDocView();
         LayoutTest::TearDown();
-    }
-
-    static void resetEditingState() {
-        resetKeyInput();
-        resetInputMethod();
-        resetAutoSwitch();
-        resetStatusLineHooks();
-        resetTyping();
-        resetUndelete();
-        resetBlockSelectHooks();
-        resetConfig();
-        setQuickCorrectObserver(nullptr);
     }
 
     // Reads and handles results until the script is used up and nothing is pending.

@@ -1,7 +1,6 @@
 // The fixture of the file-command tests: the document side of the document file tests (a scratch
 // directory, the model, the stream) with the interface toolkit on a headless screen and scripted
-// keyboard, so commands run their real dialogs; and the history, file dialog, quick-jump and
-// command states reset on both ends.
+// keyboard, so commands run their real dialogs.
 #pragma once
 
 #include "core/para_list.h"
@@ -21,18 +20,9 @@
 
 namespace qel::test {
 
-inline void resetFileCmdSide() {
-    resetFileHistory();
-    resetFileDlg();
-    resetDocCmdState();
-    g_quickJump.startDir.clear();
-    resetQuickJumpList();
-}
-
 class FileCmdFixture : public DocFileFixture {
 protected:
     void SetUp() override {
-        test::resetToolkitState();
         m_ui = std::make_unique<test::HeadlessUi>(test::kTestScreenWidth, test::kTestScreenHeight, 4);
         DocFileFixture::SetUp();
         useBaseFontForInterface();
@@ -41,13 +31,12 @@ protected:
         resetScreen(true);
         installToolkitHooks();
         installFileDlgHooks();
-        resetFileCmdSide();
+        // Entry 0 of the quick-jump list is the directory the test runs in.
+        resetQuickJumpList();
         getCurDir("", m_cwd);
     }
     void TearDown() override {
         m_ui.reset();
-        test::resetToolkitState();
-        resetFileCmdSide();
         DocFileFixture::TearDown();
     }
 

@@ -1,6 +1,5 @@
 // A font registry for tests: the procedural test driver registered under the name "proc", and
-// helpers that define families of in-memory font files and register them as menu fonts. Every
-// global the font code keeps is reset before and after each test.
+// helpers that define families of in-memory font files and register them as menu fonts.
 #pragma once
 
 #include "base/error_state.h"
@@ -20,19 +19,9 @@ namespace qel::test {
 class FontFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetAll();
         registerProceduralDriver();
         initFontMgr(false);
         ASSERT_EQ(addFontDriver("proc", kProceduralDriverFile, "/fonts"), 1);
-    }
-    void TearDown() override { resetAll(); }
-
-    static void resetAll() {
-        resetFontMgr();
-        resetProceduralFont();
-        resetDevScale();
-        resetFontNameLists();
-        resetErrorState();
     }
 
     // A font file description (created on first use).

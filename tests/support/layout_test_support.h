@@ -292,11 +292,6 @@ protected:
         m_paraShapeIndex = internShape(m_paraShape);
     }
 
-    void TearDown() override {
-        setGlyphWidthFunction(nullptr);
-        DocModelTest::TearDown();
-    }
-
     int internParaShape(const ParaShape& shape) { return internShape(shape); }
 
     ParaShape baseParaShape() const { return m_paraShape; }

@@ -12,7 +12,7 @@ void clearMenuFonts() {
     resetFontNameLists();
 }
 
-void resetMenuFonts() {
+void installMenuFonts() {
     clearMenuFonts();
     registerProceduralDriver();
     initFontMgr(false);

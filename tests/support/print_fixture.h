@@ -77,7 +77,6 @@ class PrintTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        resetPrintState();
         MemoryPrinter::get() = MemoryPrinter{};
         m_temp = m_user / "tmp";
         std::filesystem::create_directories(m_temp);
@@ -88,7 +87,6 @@ protected:
     void TearDown() override {
         if (!m_oldCwd.empty())
             std::filesystem::current_path(m_oldCwd);
-        resetPrintState();
         RenderTest::TearDown();
     }
 
@@ -99,15 +97,6 @@ protected:
         if (m_oldCwd.empty())
             m_oldCwd = std::filesystem::current_path();
         std::filesystem::current_path(dir);
-    }
-
-    static void resetPrintState() {
-        resetPrintJob();
-        resetPrintOptions();
-        resetPrnOutName();
-        resetBandDevice();
-        resetOutDevice();
-        resetErrorState();
     }
 
     // A document of `paragraphs` paragraphs on a 7200 x 9000 paper (turned when landscape), with

@@ -53,7 +53,8 @@ protected:
     void SetUp() override {
         test::DocModelTest::SetUp();
         ui = std::make_unique<HeadlessUi>(kViewWidth, kViewHeight);
-        resetRenderState();
+        // The model's questions go unanswered here: they get Esc.
+        resetDocUiHooks();
         m_user = qel::test::makePrivateDir("render");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
@@ -69,24 +70,9 @@ protected:
     }
 
     void TearDown() override {
-        resetDocWindows();
-        resetRenderState();
-        resetFontMgr();
-        resetDirTable();
-        resetConfig();
         ui.reset();
         qel::test::removePrivateDir(m_user.string());
         test::DocModelTest::TearDown();
-    }
-
-    static void resetRenderState() {
-        resetDocView();
-        resetDevScale();
-        resetPageGeometry();
-        resetOutDevice();
-        resetDrawAbort();
-        resetGlyphCache();
-        resetDocUiHooks();
     }
 
     static void setZoom(int unitsPerPixel) {

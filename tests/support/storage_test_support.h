@@ -1,6 +1,6 @@
 // Shared pieces of the storage tests: a scratch directory per test, environment overrides that
-// undo themselves, a clean start of every state record the file layer keeps, and a way to ask
-// an independent program (python3, getent, ls) what is really on disk.
+// undo themselves, and a way to ask an independent program (python3, getent, ls) what is really on
+// disk.
 #pragma once
 
 #include "base/current_dir.h"
@@ -91,8 +91,8 @@ inline const char* const kDirVariables[] = {"QELDIR",     "QELSYSDIR",  "QELFONT
                                             "QELUSERDIR", "QELHOMEDIR", "QELTMPDIR",  "QELIMGDIR", "QELIMAGEPATH"};
 
 // A fresh scratch directory (removed afterwards) with every directory variable pointed into it,
-// the installation directories filled from them, all file-layer state reset and the working
-// directory moved into the scratch directory.
+// the installation directories filled from them and the working directory moved into the scratch
+// directory.
 class StorageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,25 +103,12 @@ protected:
             m_env.set(name, std::nullopt);
         m_env.set("QELDIR", m_root + "/inst");
         m_env.set("QELUSERDIR", m_root + "/user");
-        resetAll();
         initInstallDirs();
         std::filesystem::current_path(m_root);
     }
     void TearDown() override {
         std::filesystem::current_path(m_oldCwd);
         qel::test::removePrivateDir(m_root);
-        resetAll();
-    }
-    static void resetAll() {
-        resetErrorState();
-        resetDirTable();
-        resetFileSysState();
-        resetCurDirState();
-        resetFileNameState();
-        resetFileUiHooks();
-        resetDocWindows();
-        resetTempFiles();
-        resetFilterBufs();
     }
     std::string path(const std::string& name) const { return m_root + "/" + name; }
 

@@ -157,23 +157,8 @@ inline std::vector<std::string> tempFilesIn(const std::string& dir) {
     return names;
 }
 
-class StreamFixture : public StorageFixture {
-protected:
-    void SetUp() override {
-        StorageFixture::SetUp();
-        resetStreamSide();
-    }
-    void TearDown() override {
-        resetStreamSide();
-        StorageFixture::TearDown();
-    }
-    static void resetStreamSide() {
-        FailingDisk::remove();
-        resetDocStream();
-        resetCodecState();
-        resetDocCipherState();
-        resetErrorState();
-    }
-};
+// The stream tests need nothing beyond the storage fixture; the failing disk goes with the rest of
+// the program state after each test.
+using StreamFixture = StorageFixture;
 
 } // namespace qel::test

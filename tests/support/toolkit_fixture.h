@@ -1,7 +1,7 @@
 // A headless screen for tests of the interface toolkit: the memory video driver and the scripted
 // keyboard, a test font in which ASCII is half-width and everything else full-width (so text
-// lies in the toolkit's 8- and 16-pixel cells), every toolkit record reset on both ends, and a
-// snapshot of the screen taken the first time the program waits idle for a key.
+// lies in the toolkit's 8- and 16-pixel cells), and a snapshot of the screen taken the first time
+// the program waits idle for a key.
 #pragma once
 
 #include "base/file_system.h"
@@ -56,27 +56,6 @@ inline void setUpTestFont() {
     }
 }
 
-inline void resetToolkitState() {
-    resetFontMgr();
-    resetProceduralFont();
-    resetDevScale();
-    resetGlyphCache();
-    resetKeyInput();
-    resetInputMethod();
-    resetStatusLineHooks();
-    resetUiScreen();
-    resetPopups();
-    resetHelpTopics();
-    resetMenuState();
-    resetLineEditor();
-    resetMessageBox();
-    resetFileSysState();
-    resetDocUiHooks();
-    resetFileUiHooks();
-    setMsgBoxHook(nullptr);
-    setPasswordUiHooks({});
-}
-
 // The screen the first time the program waits idle for a key (a pause in the key script gives
 // such a moment); the scripted keyboard's wait is wrapped for it.
 struct IdleSnapshot {
@@ -99,18 +78,16 @@ struct IdleSnapshot {
 
 class ToolkitTest : public ::testing::Test {
 protected:
-    void SetUp() override { start(kTestScreenWidth, kTestScreenHeight, 4); }
-    void TearDown() override {
-        ui.reset();
-        resetToolkitState();
+    void SetUp() override {
+        start(kTestScreenWidth, kTestScreenHeight, 4);
+        setUpTestFont();
     }
+    void TearDown() override { ui.reset(); }
 
-    // A fresh screen of another size or plane count.
+    // A fresh screen, of another size or plane count when a test asks for one.
     void start(int width, int height, int planes) {
         ui.reset();
-        resetToolkitState();
         ui = std::make_unique<HeadlessUi>(width, height, planes);
-        setUpTestFont();
         g_graphics.defaultState.fg = 15;
         g_graphics.defaultState.bg = kDesktopColour;
         resetScreen(true);

@@ -38,11 +38,6 @@ class WindowTest : public LayoutTest {
 protected:
     void SetUp() override {
         m_ui = std::make_unique<test::HeadlessUi>(kScreenWidth, kScreenHeight, 4);
-        resetConfig();
-        resetHelpTopics();
-        resetWinFrameHooks();
-        resetFileUiHooks();
-        resetDocView();
         g_saveQuestions = SaveQuestions{};
         g_fileUiHooks.askYesNo = answerSaveQuestion;
         g_keyInput.options.menuBarShown = false;
@@ -53,11 +48,6 @@ protected:
 
     void TearDown() override {
         LayoutTest::TearDown();
-        resetFileUiHooks();
-        resetWinFrameHooks();
-        resetHelpTopics();
-        resetConfig();
-        resetDocView();
         m_ui.reset();
     }
 

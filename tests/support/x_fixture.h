@@ -31,7 +31,6 @@ class XFrontEndSession {
 public:
     // False when a driver did not open or the window was never mapped.
     bool start() {
-        reset();
         userDir = makePrivateDir("x11");
         if (userDir.empty())
             return false;
@@ -57,16 +56,6 @@ public:
         }
         removePrivateDir(userDir);
         userDir.clear();
-        reset();
-    }
-
-    static void reset() {
-        resetGraphicsState();
-        resetInputState();
-        resetXFrontEnd();
-        resetXSettings();
-        resetErrorState();
-        resetClock();
     }
 
     // Handles every event that is there, keeping the key words that arrive in `keys` (when given).

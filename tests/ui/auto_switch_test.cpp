@@ -97,11 +97,9 @@ TEST(TrigramTableTest, DamagedTablesAreRefused) {
 class ScoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetAutoSwitch();
         ASSERT_TRUE(loadTrigramTable(kTrigramPath, g_autoSwitch.trigrams));
         g_autoSwitch.trigramsTried = true;
     }
-    void TearDown() override { resetAutoSwitch(); }
 };
 
 TEST_F(ScoreTest, WordScores) {
@@ -211,7 +209,6 @@ protected:
         settings.slots[1] = kKbdEnglish;
         settings.autoSwitch = true;
     }
-    void TearDown() override { resetDirTable(); }
     InputMethodFixture fixture{kKbdEnglish};
 };
 

@@ -54,8 +54,6 @@ class HelpTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetHelpViewer();
-        resetManual();
         m_dir = makePrivateDir("help");
         ASSERT_FALSE(m_dir.empty());
         useHelpDir(std::string(QEL_INSTALL_DIR) + "/lib/");
@@ -63,9 +61,6 @@ protected:
         installHelpViewer();
     }
     void TearDown() override {
-        resetHelpViewer();
-        resetManual();
-        resetDirTable();
         removePrivateDir(m_dir);
         ToolkitTest::TearDown();
     }

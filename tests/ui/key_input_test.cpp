@@ -178,7 +178,6 @@ TEST(KeyInputTest, APendingErrorIsReportedBeforeTheNextKeyAndStopsAPlayingMacro)
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(g_errorState.code, kErrNone);
     EXPECT_EQ(g_macros.mode, kMacroCollecting);
-    setMsgBoxHook(nullptr);
 }
 
 TEST(KeyInputTest, TheClockShowsTwelveHourTimeOnceASecond) {

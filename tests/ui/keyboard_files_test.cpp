@@ -139,8 +139,6 @@ TEST(KeyboardFilesTest, LoadingNamesTheUserPagesAndFallsBackQuietly) {
     EXPECT_EQ(std::string(keyboardName(kKbdUser2)), "gone.key");
     EXPECT_EQ(textCodeToUnicode(files.userPages[0]['a' - '!']), U'α');
     EXPECT_EQ(files.userPages[1][0], ' ');
-    resetDirTable();
-    resetErrorState();
 }
 
 TEST(KeyboardFilesTest, ALoadedLayoutDrivesKeyboardThree) {
@@ -159,7 +157,6 @@ TEST(KeyboardFilesTest, ALoadedLayoutDrivesKeyboardThree) {
     loadKeyboardFiles();
     EXPECT_EQ(fixture.type("kf"),
               (std::vector<InputResult>{{hangulCode(U'ㄴ'), kCompStarted}, {hangulCode(U'나'), kCompChanged}}));
-    resetDirTable();
 }
 
 TEST(CodeInputTest, TextAtTheCodePrompt) {
@@ -205,8 +202,6 @@ TEST(CodeInputTest, TheHanjaKeyboardNeedsItsMeaningDictionary) {
     resetErrorState();
     EXPECT_TRUE(checkHanjaMeaningFile());
     EXPECT_EQ(g_errorState.code, kErrNone);
-    resetDirTable();
-    resetHanjaMeaningCheck();
 }
 
 } // namespace

@@ -12,12 +12,7 @@ class MacroDialogsTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetMacroState();
         installMacroDialogs();
-    }
-    void TearDown() override {
-        resetMacroState();
-        ToolkitTest::TearDown();
     }
     std::string readKeys(std::size_t n) {
         std::string got;

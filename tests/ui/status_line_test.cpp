@@ -19,17 +19,8 @@ class StatusLineTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetDocWindows();
-        resetEditorModes();
-        resetStatusLine();
         setFileName("/home/test.qel");
         g_graphics.statusLineTop = kTestScreenHeight - 16;
-    }
-    void TearDown() override {
-        resetStatusLine();
-        resetEditorModes();
-        resetDocWindows();
-        ToolkitTest::TearDown();
     }
     static void setFileName(const std::string& name) { curDocSlot().fileName = name; }
 };

@@ -42,9 +42,6 @@ class ToolboxTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetConfig();
-        resetToolbox();
-        resetCommandDispatch();
         m_dir = qel::test::makePrivateDir("qtb");
         ASSERT_FALSE(m_dir.empty());
         m_dir += "/";
@@ -52,9 +49,6 @@ protected:
     }
     void TearDown() override {
         qel::test::removePrivateDir(m_dir);
-        resetToolbox();
-        resetCommandDispatch();
-        resetConfig();
         ToolkitTest::TearDown();
     }
     // A file of the toolbox kind whose body holds the count and these command numbers.

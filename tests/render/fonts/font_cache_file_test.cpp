@@ -182,10 +182,8 @@ TEST_F(FontCacheFileTest, SavingReplacesTheFileWholeAndPrivately) {
 }
 
 TEST_F(FontCacheFileTest, CachePathIsInTheTemporaryDirectory) {
-    resetDirTable();
     g_dirTable.dirs[kDirTemp] = m_dir.string() + "/";
     EXPECT_EQ(getFontCachePath(), m_dir.string() + "/qel.fsv");
-    resetDirTable();
 }
 
 TEST_F(FontCacheFileTest, GlyphsOfVanishedFamiliesAndLargeBitmapsArePassedOver) {

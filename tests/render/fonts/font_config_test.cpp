@@ -103,13 +103,11 @@ Sections withSection(const std::string& name, const std::string& body, bool drop
 class FontConfigTest : public FontFixture {
 protected:
     void SetUp() override {
-        resetAll();
         registerProceduralDriver();
         m_root = qel::test::makePrivateDir("fontcfg");
         ASSERT_FALSE(m_root.empty());
         for (const char* d : {"user", "sys", "cwd"})
             fs::create_directories(m_root / d);
-        resetDirTable();
         g_dirTable.dirs[kDirUser] = (m_root / "user").string() + "/";
         g_dirTable.dirs[kDirSystem] = (m_root / "sys").string() + "/";
         for (const char* name : {"mj.r", "gd.r", "gd.b", "a", "b", "c", "d"})
@@ -117,11 +115,7 @@ protected:
         file("mj.r").bitmapSizes = {12, 16};
         file("a").bitmapSizes = {12};
     }
-    void TearDown() override {
-        resetAll();
-        resetDirTable();
-        qel::test::removePrivateDir(m_root.string());
-    }
+    void TearDown() override { qel::test::removePrivateDir(m_root.string()); }
     void write(const char* dir, const std::string& text, const char* name = kFontConfigName) {
         std::ofstream(m_root / dir / name, std::ios::binary) << text;
     }

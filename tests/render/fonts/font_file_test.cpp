@@ -123,9 +123,6 @@ protected:
     void TearDown() override {
         for (auto& style : m_styles)
             closeFontFile(style.get());
-        closeFontFileHandler();
-        FontFixture::TearDown();
-        resetDirTable();
         qel::test::removePrivateDir(m_dir.string());
     }
 

@@ -113,13 +113,11 @@ protected:
     void SetUp() override {
         m_dir = qel::test::makePrivateDir("fontmsg");
         ASSERT_FALSE(m_dir.empty());
-        resetDirTable();
         g_dirTable.dirs[kDirUser] = m_dir.string() + "/";
         FontFixture::SetUp();
     }
     void TearDown() override {
-        FontFixture::TearDown();
-        resetDirTable();
+        closeFontMgr(); // the message file closes before its directory goes
         qel::test::removePrivateDir(m_dir.string());
     }
     std::string messages() {
@@ -431,7 +429,6 @@ TEST_F(FontRegistryTest, HangulFixedWidth) {
 }
 
 TEST(FontRegistryLimitTest, AtMostTwoHundredFiftySixFamiliesAndFontsPerLanguage) {
-    resetFontMgr();
     registerProceduralDriver();
     initFontMgr(false);
     ASSERT_EQ(addFontDriver("proc", kProceduralDriverFile, "/"), 1);
@@ -443,7 +440,6 @@ TEST(FontRegistryLimitTest, AtMostTwoHundredFiftySixFamiliesAndFontsPerLanguage)
     EXPECT_EQ(addFontFamily(kLangUser, "One more", {"f", "", "", ""}, "", "proc"), 0);
     EXPECT_TRUE(addPseudoFont(kLangUser, "Alias", "F0"));
     EXPECT_EQ(registerMenuFont(kLangUser, "Alias", 0), -1);
-    resetFontMgr();
 }
 
 } // namespace

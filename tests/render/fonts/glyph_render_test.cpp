@@ -309,11 +309,9 @@ TEST(SynthStyleTest, OutlineAndShadowLeaveTheLetterBlank) {
         EXPECT_EQ(g.xOffset, c.xOffset);
         EXPECT_EQ(g.yOffset, c.yOffset);
     }
-    resetGlyphCache();
 }
 
 TEST(SynthStyleTest, ItalicLeansAfterTheSecondRowAndEveryFourthFromThere) {
-    resetGlyphCache();
     startGlyphCache();
     std::vector<uint8_t> bits;
     Rows column(11, "#");
@@ -325,11 +323,9 @@ TEST(SynthStyleTest, ItalicLeansAfterTheSecondRowAndEveryFourthFromThere) {
     g = glyphOf({"#.", "#.", "#.", "#."}, bits, 0, 3);
     synthStyle(g, kAttrItalic | kAttrBold, 20, 100); // bold adds 1, italic leans 1
     EXPECT_EQ(rowsOf(g), (Rows{".##.", ".##.", "##..", "##.."}));
-    resetGlyphCache();
 }
 
 TEST(ScaleGlyphTest, TooLargeResultsAndBadSizesKeepNoBits) {
-    resetGlyphCache();
     startGlyphCache();
     std::vector<uint8_t> bits;
     GlyphImage g = glyphOf({"##", "##"}, bits);
@@ -346,7 +342,6 @@ TEST(ScaleGlyphTest, TooLargeResultsAndBadSizesKeepNoBits) {
     g = glyphOf({"#", ".", "#", "."}, bits);
     scaleGlyph(g, 4, 2, 300);
     EXPECT_EQ(rowsOf(g), (Rows{"#.", "#.", ".."}));
-    resetGlyphCache();
 }
 
 TEST_F(GlyphRenderTest, GlyphKeysFollowTheDeviceScale) {

@@ -92,7 +92,6 @@ double intersectionOverUnion(const std::set<Pixel>& a, const std::set<Pixel>& b)
 class InstalledFontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetAll();
         m_user = qel::test::makePrivateDir("installed-fonts");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
@@ -105,14 +104,7 @@ protected:
         for (auto& [path, face] : m_faces)
             FT_Done_Face(face);
         FT_Done_FreeType(m_library);
-        resetAll();
         qel::test::removePrivateDir(m_user.string());
-    }
-    static void resetAll() {
-        resetFontMgr();
-        resetFontNameLists();
-        resetDirTable();
-        resetErrorState();
     }
 
     FT_Face face(const std::string& path) {

@@ -19,13 +19,8 @@ using fontwriter::OutlineProgram;
 class OutlineRasterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetGlyphCache();
         ASSERT_TRUE(startGlyphCache());
         ASSERT_EQ(initRasterizer(), 0);
-    }
-    void TearDown() override {
-        closeRasterizer();
-        resetGlyphCache();
     }
 
     // Renders a program at em 1000 in the box and returns the bitmap as rows of '#' and '.'.

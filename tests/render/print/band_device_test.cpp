@@ -8,21 +8,12 @@ namespace {
 class BandDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetOutDevice();
-        resetBandDevice();
-        resetErrorState();
         MemoryPrinter::get() = MemoryPrinter{};
         g_graphics.current = DrawState{};
         g_graphics.current.clipW = 100000;
         g_graphics.current.clipH = 100000;
         g_outDevice.inner = MemoryPrinter::ops();
         initBandDevice(&m_band);
-    }
-    void TearDown() override {
-        resetBandDevice();
-        resetOutDevice();
-        resetGraphicsState();
-        resetErrorState();
     }
 
     // Begins a job on paper of the given size in DocUnits; the caps as reported.

@@ -208,17 +208,6 @@ bool haveTiffTools() {
 
 class FaxTest : public PrintTest {
 protected:
-    void SetUp() override {
-        PrintTest::SetUp();
-        resetFaxState();
-        resetXSettings();
-    }
-    void TearDown() override {
-        resetFaxState();
-        resetXSettings();
-        PrintTest::TearDown();
-    }
-
     // Decodes a fax file with tiffcp into an uncompressed file; libtiff must have nothing to say.
     std::vector<PageRaster> decodeWithLibtiff(const std::filesystem::path& fax) {
         int status = 0;

@@ -11,17 +11,6 @@ namespace {
 
 class IdlePollTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetInputState();
-        resetIdlePoll();
-        resetPrintJob();
-    }
-    void TearDown() override {
-        resetInputState();
-        resetIdlePoll();
-        resetPrintJob();
-    }
-
     static void queue(int kind) {
         const uint32_t saved = g_input.queuedKinds;
         g_input.queuedKinds = 0xFFFF;

@@ -137,15 +137,8 @@ class PicOutTest : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
-        resetPicOut();
         m_out = m_user / "pic";
         fs::create_directories(m_out);
-    }
-
-    void TearDown() override {
-        setFdCalls(nullptr);
-        resetPicOut();
-        PrintTest::TearDown();
     }
 
     // Our rendering of every page at the resolution, with the picture device's page size: the band

@@ -37,14 +37,8 @@ class PrintPreviewTest : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
-        resetPreviewState();
         buildPrintDoc(false, 30);
         ASSERT_GE(g_editState.lastPage + 1, 5);
-    }
-
-    void TearDown() override {
-        resetPreviewState();
-        PrintTest::TearDown();
     }
 
     // Keys as the script gives them: a word per entry, text for the character keys.
