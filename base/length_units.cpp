@@ -8,6 +8,10 @@ namespace qel {
 
 bool g_lenOverflow = false;
 
+void resetLengthUnits() {
+    g_lenOverflow = false;
+}
+
 namespace {
 
 constexpr int64_t kFixed16Max = std::numeric_limits<Fixed16>::max();

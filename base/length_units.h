@@ -65,6 +65,8 @@ inline constexpr std::array<UnitSize, 7> kUnitSizes = {{
 // LenOverflow: set when a conversion does not fit, never cleared by the conversions. A caller
 // clears it before converting an entry and refuses the entry when it is set afterwards.
 extern bool g_lenOverflow;
+// Clears g_lenOverflow: the state at load.
+void resetLengthUnits();
 
 // Longest text formatLen, fmtFixed16 and fmtInt write, with its terminator.
 inline constexpr std::size_t kLenTextSize = 24;

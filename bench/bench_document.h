@@ -37,7 +37,7 @@ namespace qel::bench {
 class InstalledFontScreen {
 public:
     InstalledFontScreen(const char* name, int width, int height)
-        : m_user(qel::testing::makePrivateDir(name)), m_screen(width, height) {
+        : m_user(qel::test::makePrivateDir(name)), m_screen(width, height) {
         std::filesystem::create_directories(m_user / "tmp");
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirTemp] = (m_user / "tmp").string() + "/";
@@ -60,7 +60,7 @@ public:
         stopVideo();
         closeVideo();
         resetGraphicsState();
-        qel::testing::removePrivateDir(m_user.string());
+        qel::test::removePrivateDir(m_user.string());
     }
     InstalledFontScreen(const InstalledFontScreen&) = delete;
     InstalledFontScreen& operator=(const InstalledFontScreen&) = delete;

@@ -2,7 +2,7 @@
 // window (raw, windowBits -12), decompression against zlib's raw inflate. Reports MB/s of
 // uncompressed bytes and the compressed size of each.
 #include "storage/codec.h"
-#include "tests/storage/codec_samples.h"
+#include "tests/support/codec_samples.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -11,14 +11,14 @@
 
 namespace {
 
-using qel::samples::Bytes;
+using qel::test::Bytes;
 
 enum InputKind { kKoreanText, kRepetitive, kRandom };
 
 const Bytes& input(int kind) {
-    static const Bytes text = qel::samples::makeJohabText(1 << 20);
-    static const Bytes repetitive = qel::samples::makeRepetitiveBytes(1 << 20);
-    static const Bytes random = qel::samples::makeRandomBytes(1 << 20);
+    static const Bytes text = qel::test::makeJohabText(1 << 20);
+    static const Bytes repetitive = qel::test::makeRepetitiveBytes(1 << 20);
+    static const Bytes random = qel::test::makeRandomBytes(1 << 20);
     return kind == kKoreanText ? text : kind == kRepetitive ? repetitive : random;
 }
 

@@ -36,7 +36,7 @@ void setUpModel() {
     if (ready)
         return;
     ready = true;
-    g_dir = qel::testing::makePrivateDir("bench");
+    g_dir = qel::test::makePrivateDir("bench");
     setenv("QELDIR", g_dir.c_str(), 1);
     setenv("QELUSERDIR", g_dir.c_str(), 1);
     setenv("QELTMPDIR", g_dir.c_str(), 1);
@@ -127,6 +127,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    qel::testing::removePrivateDir(g_dir);
+    qel::test::removePrivateDir(g_dir);
     return 0;
 }

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace qel;
-using namespace qel::testing;
+using namespace qel::test;
 
 struct BenchFonts {
     BenchFonts() {

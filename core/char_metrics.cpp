@@ -129,6 +129,10 @@ void setGlyphWidthFunction(GlyphWidthFunction function) {
     g_glyphWidth = function;
 }
 
+void resetCharMetrics() {
+    g_glyphWidth = nullptr;
+}
+
 int getGlyphWidth(TextCode code, const CharShape& shape) {
     if (g_glyphWidth)
         return g_glyphWidth(code, shape);

@@ -20,6 +20,8 @@ extern const CharShape screenCellShape;
 // table in its place (null restores the font manager).
 using GlyphWidthFunction = int (*)(TextCode code, const CharShape& shape);
 void setGlyphWidthFunction(GlyphWidthFunction function);
+// Back to the font manager's widths.
+void resetCharMetrics();
 int getGlyphWidth(TextCode code, const CharShape& shape);
 
 // Width in DocUnit of the code at `code` (a character, or the first unit of a control code);

@@ -154,6 +154,11 @@ void setMacroStopHook(MacroStopHook hook) {
     g_macroStopHook = hook;
 }
 
+void resetErrorReport() {
+    g_msgBoxHook = showNothing;
+    g_macroStopHook = nullptr;
+}
+
 int reportError() {
     int code = g_errorState.code;
     int notice = g_errorState.notice;

@@ -39,6 +39,9 @@ void setMsgBoxHook(MsgBoxHook hook);
 using MacroStopHook = void (*)(bool cancelled);
 void setMacroStopHook(MacroStopHook hook);
 
+// Both hooks back to their state at load: the default message box, no macro stop.
+void resetErrorReport();
+
 // Takes and clears the pending error code, its detail and the notice, shows the error (its detail
 // after the message) and then the notice, and stops a running macro. Returns the key that closed
 // the last box shown, 0 when none was shown.

@@ -10,6 +10,10 @@ void setQuickCorrectObserver(QuickCorrectObserver observer) {
     s_observer = observer;
 }
 
+void resetQuickCorrect() {
+    s_observer = nullptr;
+}
+
 void quickCorrAtCursor() {
     if (s_observer)
         s_observer();

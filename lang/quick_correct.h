@@ -11,5 +11,7 @@ void quickCorrAtCursor();
 // Sees every correction request (tests count them); null: none.
 using QuickCorrectObserver = void (*)();
 void setQuickCorrectObserver(QuickCorrectObserver observer);
+// Back to no observer.
+void resetQuickCorrect();
 
 } // namespace qel

@@ -99,6 +99,7 @@ void resetDocView() {
     g_docView = DocView{};
     g_repaint = RepaintState{};
     s_hooks = RepaintHooks{};
+    s_invalidateObserver = nullptr;
 }
 
 void setRepaintHooks(const RepaintHooks& hooks) {

@@ -94,6 +94,10 @@ void setOldHangulHooks(const OldHangulHooks& hooks) {
     g_oldHangulHooks = hooks;
 }
 
+void resetOldHangulHooks() {
+    g_oldHangulHooks = OldHangulHooks{};
+}
+
 TextCode formSyllable(const JamoTriple& t) {
     if (!t.initial && !t.medial && !t.final)
         return 0;

@@ -103,6 +103,8 @@ struct OldHangulHooks {
     bool (*tripleOfCode)(TextCode code, JamoTriple& out) = nullptr;
 };
 void setOldHangulHooks(const OldHangulHooks& hooks);
+// Back to no table installed.
+void resetOldHangulHooks();
 
 // The code of a triple, 0 when it cannot be formed (an empty triple neither).
 TextCode formSyllable(const JamoTriple& triple);

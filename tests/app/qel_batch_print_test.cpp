@@ -3,8 +3,8 @@
 // size (every paper kind, both orientations) with the text on them; and a table of runs, good
 // and failing, each with its exit status, its words on the standard error output and the files
 // it leaves.
-#include "tests/app/app_test_support.h"
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/app_test_support.h"
+#include "tests/support/doc_file_support.h"
 
 #include "base/install_dirs.h"
 #include "render/paper_sizes.h"
@@ -22,8 +22,8 @@
 namespace qel::test {
 namespace {
 
-using qel::testing::ProgramResult;
-using qel::testing::QelRun;
+using qel::test::ProgramResult;
+using qel::test::QelRun;
 
 // A picture as netpbm's PBM/PGM/PPM output gives it: its size, its black pixels and the box
 // around them.
@@ -373,8 +373,8 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         {"a user print command that fails",
          [letter](const QelRun& qel) {
              letter(qel);
-             qel::testing::writeSettingsFile(qel.workDir() + "/command.cfg",
-                                             {{"output_port", "2"}, {"port_text", "false"}});
+             qel::test::writeSettingsFile(qel.workDir() + "/command.cfg",
+                                          {{"output_port", "2"}, {"port_text", "false"}});
          },
          {"-c", "command.cfg", "--b", "letter.qel"},
          1,

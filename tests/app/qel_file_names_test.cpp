@@ -2,8 +2,8 @@
 // document named by python3 in UTF-8 (or in EUC-KR where the locale says so), a name with blanks,
 // and a document 200 bytes deep each print their pages, which netpbm decodes and finds ink on;
 // the user directory lies below HOME.
-#include "tests/app/app_test_support.h"
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/app_test_support.h"
+#include "tests/support/doc_file_support.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,8 +14,8 @@
 namespace qel::test {
 namespace {
 
-using qel::testing::ProgramResult;
-using qel::testing::QelRun;
+using qel::test::ProgramResult;
+using qel::test::QelRun;
 
 // Dark pixels of a GIF page as netpbm decodes it; -1 when it does not decode.
 long inkOfPage(const std::string& file) {
@@ -132,7 +132,7 @@ TEST_F(QelFileNamesTest, DocumentsNamedAsUsersNameThemPrintInBatchMode) {
         const std::vector<std::string> argv = withEnvironment(
             qel.command({"--b=gif100", "--p", out + "/page.gif", argument}, false), {"LC_ALL", "LC_CTYPE", "LANG"},
             c.lang.empty() ? std::vector<std::string>{} : std::vector<std::string>{"LANG=" + c.lang});
-        const ProgramResult result = qel::testing::runProgram(argv, {}, {}, 60000);
+        const ProgramResult result = qel::test::runProgram(argv, {}, {}, 60000);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut) << "a question without a display";
         EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -151,7 +151,7 @@ TEST_F(QelFileNamesTest, TheUserDirectoryIsBelowHome) {
     std::vector<std::string> argv = qel.command({"--b=gif100", "--p", qel.workDir() + "/p.gif", "letter.qel"}, false);
     std::erase_if(argv, [](const std::string& arg) { return arg.rfind("QELUSERDIR=", 0) == 0; });
     argv = withEnvironment(argv, {"QELUSERDIR", "QELHOMEDIR"}, {"HOME=" + home});
-    const ProgramResult result = qel::testing::runProgram(argv, {}, {}, 60000);
+    const ProgramResult result = qel::test::runProgram(argv, {}, {}, 60000);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;

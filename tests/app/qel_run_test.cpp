@@ -1,11 +1,11 @@
 // The built program run from outside without an X server: the usage text, the failure without a
 // display, and what every exit leaves behind.
-#include "tests/app/app_test_support.h"
+#include "tests/support/app_test_support.h"
 
 #include <filesystem>
 #include <fstream>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 const char* const kUsage = "QEL/X : Qel Word Processor v3.0.5 on Unix\n"
@@ -81,4 +81,4 @@ TEST(QelRun, WithoutQeldirTheInstallationBesideTheProgramIsUsed) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,8 +1,8 @@
 // The built program printing in batch mode from a working directory that holds a settings file of
 // its own with a print command: the command runs only when that file is the user's own and nobody
 // else may change it; otherwise the user's settings print, and standard error says why.
-#include "tests/app/app_test_support.h"
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/app_test_support.h"
+#include "tests/support/doc_file_support.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,8 +12,8 @@
 namespace qel::test {
 namespace {
 
-using qel::testing::ProgramResult;
-using qel::testing::QelRun;
+using qel::test::ProgramResult;
+using qel::test::QelRun;
 
 constexpr uid_t kNobody = 65534;
 
@@ -31,8 +31,7 @@ bool writePrintSettings(const std::string& file, const std::string& command, con
     }
     const std::string source = scratch + "/settings.txt";
     std::ofstream(source) << text.str();
-    ProgramResult made =
-        qel::testing::runProgram({std::string(QEL_BUILD_DIR) + "/devtools/make_qel_cfg", source, file});
+    ProgramResult made = qel::test::runProgram({std::string(QEL_BUILD_DIR) + "/devtools/make_qel_cfg", source, file});
     std::filesystem::remove(source);
     return made.exitCode == 0;
 }
@@ -83,7 +82,7 @@ TEST_F(QelWorkDirSettingsTest, APrintCommandInTheWorkingDirectoryRunsOnlyFromThe
         argv.insert(argv.end(), run.begin(), run.end());
         const char* path = std::getenv("PATH");
         argv.insert(argv.end() - 3, "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
-        ProgramResult result = qel::testing::runProgram(argv, {}, {}, 60000);
+        ProgramResult result = qel::test::runProgram(argv, {}, {}, 60000);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(std::filesystem::exists(planted), c.taken) << result.output;

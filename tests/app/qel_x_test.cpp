@@ -9,9 +9,10 @@
 #include "storage/config.h"
 #include "storage/doc_writer.h"
 #include "storage/settings_files.h"
-#include "tests/app/app_test_support.h"
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/app_test_support.h"
+#include "tests/support/doc_file_support.h"
 #include "tests/support/iconv_oracle.h"
+#include "tests/support/state_reset.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/xwd_image.h"
 #include "ui/keyboard_files.h"
@@ -27,13 +28,13 @@
 namespace qel::test {
 namespace {
 
-using qel::testing::BackgroundProgram;
-using qel::testing::QelRun;
+using qel::test::BackgroundProgram;
+using qel::test::QelRun;
 
 std::string xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return qel::testing::runProgram(argv).output;
+    return qel::test::runProgram(argv).output;
 }
 
 bool waitUntil(const std::function<bool()>& done, int seconds) {
@@ -84,8 +85,8 @@ public:
     }
     // The window's pixels as the X server holds them.
     PixelImage capture() {
-        qel::testing::ProgramResult dump = qel::testing::runProgram({"xwd", "-silent", "-id", m_window});
-        return qel::testing::readXwd(dump.output);
+        qel::test::ProgramResult dump = qel::test::runProgram({"xwd", "-silent", "-id", m_window});
+        return qel::test::readXwd(dump.output);
     }
     // A press and release of a mouse button at a window position.
     void click(int button, int x, int y) {
@@ -143,7 +144,7 @@ bool contains(const Units& haystack, const Units& needle) {
 // A user settings file like the installation's with the given lines changed, made by the same
 // tool the build uses.
 void writeUserSettings(const QelRun& qel, const std::map<std::string, std::string>& changes) {
-    qel::testing::writeSettingsFile(qel.userDir() + "/qel.cfg", changes);
+    qel::test::writeSettingsFile(qel.userDir() + "/qel.cfg", changes);
 }
 
 class QelWindowTest : public DocFileFixture {};
@@ -261,9 +262,9 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
     EXPECT_TRUE(contains(text, unitsFromUtf8("한 안녕하세요 Hello QEL again"))) << readable(text);
 }
 
-// What start-up reads for a user directory, through the program's own reader: the settings file
-// taken (the user's own "qel.cfg" when there is one, else the installation's) and its toolbox
-// switch. Every state the reading filled is reset again.
+// What start-up reads for a user directory, through the program's own reader in a program started
+// over: the settings file taken (the user's own "qel.cfg" when there is one, else the
+// installation's) and its toolbox switch. The program is started over again afterwards.
 struct StartSettings {
     std::string path;
     uint8_t toolbox = 0;
@@ -271,21 +272,12 @@ struct StartSettings {
 StartSettings readStartSettings(EnvOverride& env, const std::string& userDir) {
     env.set("QELDIR", std::string(QEL_INSTALL_DIR));
     env.set("QELUSERDIR", userDir);
-    resetDirTable();
-    resetConfig();
-    resetSettingsState();
+    resetAllState();
     StartSettings read;
     EXPECT_TRUE(loadSettings()) << "no settings file could be read";
     read.path = g_settings.path;
     read.toolbox = g_config.get(cfg::kToolbox);
-    resetSettingsState();
-    resetKeyboardFiles();
-    resetMacroGlossary();
-    resetMacroState();
-    resetPaperState();
-    resetGraphicsState();
-    resetConfig();
-    resetDirTable();
+    resetAllState();
     return read;
 }
 
@@ -326,15 +318,15 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
         ASSERT_GE(bands.size(), 2u);
         const int secondLine = (bands[1].first + bands[1].second) / 2;
         session.click(1, 450, secondLine);
-        ASSERT_EQ(qel::testing::runProgram({"sh", "-c", "xclip -i -selection primary \"$0\" >/dev/null 2>&1", offered})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            qel::test::runProgram({"sh", "-c", "xclip -i -selection primary \"$0\" >/dev/null 2>&1", offered}).exitCode,
+            0);
         session.click(2, 450, secondLine);
         Session::settle();
         session.keys({"ctrl+f"});
         Session::settle();
-        const qel::testing::ProgramResult clipboard =
-            qel::testing::runProgram({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+        const qel::test::ProgramResult clipboard =
+            qel::test::runProgram({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
         EXPECT_EQ(clipboard.exitCode, 0);
         EXPECT_EQ(clipboard.output, "second line 붙임");
         session.keys({"ctrl+Prior"});
@@ -379,7 +371,7 @@ TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
     const std::string doc = qel.workDir() + "/note.qel";
     installDocRing(textRing("Hello"));
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
-    qel::testing::XvfbServer server;
+    qel::test::XvfbServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     const std::string display = server.display();
     const char* saved = std::getenv("DISPLAY");

@@ -8,7 +8,7 @@
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
 #include "objects/frame_obj.h"
-#include "tests/core/layout_test_support.h"
+#include "tests/support/layout_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/payload_registry.h"
 #include "edit/sub_text.h"
 #include "objects/frame_obj.h"
-#include "tests/core/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 #include <cstdlib>
 
@@ -25,7 +25,6 @@ class CodeListTest : public WindowTest {
 protected:
     void TearDown() override {
         freeCodeList(m_list);
-        setHeapFunctions(nullptr);
         WindowTest::TearDown();
     }
 

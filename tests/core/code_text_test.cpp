@@ -9,7 +9,7 @@
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 #include "tools/office_services.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "core/payload_transfer.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,6 @@ TEST(CtrlCodeTableTest, NamesAreTheJohabOfTheirTexts) {
 }
 
 TEST(PayloadRegistryTest, StaleHandlesResolveToNothing) {
-    resetPayloads();
     int first = 1;
     int second = 2;
     PayloadHandle handle = registerPayload(kCodeNote, &first);
@@ -87,7 +86,6 @@ TEST(PayloadRegistryTest, StaleHandlesResolveToNothing) {
     EXPECT_EQ(lookupPayload(0x7FFFFFFF, kCodeNote), nullptr);
     EXPECT_EQ(countLivePayloads(), 1);
     takePayload(reused, kCodeNote);
-    resetPayloads();
 }
 
 class CtrlCodeTest : public DocModelTest {
@@ -299,7 +297,7 @@ protected:
 
     void SetUp() override {
         CtrlCodeTest::SetUp();
-        m_root = qel::testing::makePrivateDir("pictest");
+        m_root = qel::test::makePrivateDir("pictest");
         ASSERT_FALSE(m_root.empty());
         g_tempFiles.dir = m_root + "/tmp";
         ASSERT_EQ(mkdir(g_tempFiles.dir.c_str(), 0700), 0);
@@ -308,7 +306,7 @@ protected:
     }
 
     void TearDown() override {
-        qel::testing::removePrivateDir(m_root);
+        qel::test::removePrivateDir(m_root);
         EXPECT_FALSE(exists(m_root));
         CtrlCodeTest::TearDown();
     }

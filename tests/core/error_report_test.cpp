@@ -43,18 +43,12 @@ void recordMacroStop(bool cancelled) {
 class ErrorReportTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetErrorState();
         g_shown.clear();
         g_macroStops.clear();
         g_nextKey = kKeyEsc;
         g_raiseWhileShown = kErrNone;
         setMsgBoxHook(recordBox);
         setMacroStopHook(recordMacroStop);
-    }
-    void TearDown() override {
-        setMsgBoxHook(nullptr);
-        setMacroStopHook(nullptr);
-        resetErrorState();
     }
 };
 

@@ -6,7 +6,7 @@
 
 #include "core/para_edit.h"
 #include "objects/frame_obj.h"
-#include "tests/core/layout_test_support.h"
+#include "tests/support/layout_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
-#include "tests/core/layout_test_support.h"
+#include "tests/support/layout_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "base/text_bytes.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/para_edit.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@ struct BufSizeCase {
 class ParaBufSizeTest : public ::testing::TestWithParam<BufSizeCase> {};
 
 TEST_P(ParaBufSizeTest, CountsTextLinesAndShapesAgainstTheLimit) {
-    resetErrorState();
     const BufSizeCase& c = GetParam();
     EXPECT_EQ(checkParaBufSize(c.capacity, c.lines, c.withShapes), c.expected);
     EXPECT_EQ(g_errorState.code, c.expected < 0 ? kErrParaTooLong : kErrNone);

@@ -7,7 +7,7 @@
 #include "core/scrap.h"
 #include "core/style_table.h"
 #include "edit/doc_windows.h"
-#include "tests/core/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace qel::test {
 namespace {

@@ -6,7 +6,7 @@
 #include "core/cursor.h"
 #include "core/scrap.h"
 #include "core/sel_text.h"
-#include "tests/core/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace qel::test {
 namespace {

@@ -5,7 +5,7 @@
 #include "base/memory.h"
 #include "core/para_node.h"
 #include "core/style_table.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 
 #include <gtest/gtest.h>
 

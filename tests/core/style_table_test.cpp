@@ -4,7 +4,7 @@
 #include "core/style_table.h"
 
 #include "core/code_pass.h"
-#include "tests/core/doc_test_support.h"
+#include "tests/support/doc_test_support.h"
 #include "tests/support/menu_fonts.h"
 
 namespace qel::test {
@@ -14,17 +14,13 @@ class StyleTableTest : public DocModelTest {
 protected:
     void SetUp() override {
         DocModelTest::SetUp();
-        testing::resetMenuFonts();
+        test::installMenuFonts();
         g_docUiHooks.chooseStyle = [](const char* title, int help, int) {
             s_chooserTitle = title;
             s_chooserHelp = help;
             return s_chosen;
         };
         s_chosen = -1;
-    }
-    void TearDown() override {
-        testing::resetMenuFonts();
-        DocModelTest::TearDown();
     }
 
     // A style of that name with a paragraph shape of that left margin and a character shape of

@@ -33,7 +33,7 @@ int typePassword(void*, const char*, qel::TextCode* text, std::size_t) {
 
 void setUpOnce() {
     // Removed when the fuzzer exits.
-    static const qel::testing::PrivateDir home("fuzz");
+    static const qel::test::PrivateDir home("fuzz");
     if (!home.made())
         std::abort();
     const char* dir = home.path().c_str();

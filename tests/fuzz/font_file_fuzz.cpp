@@ -33,7 +33,7 @@ void fillFromHeader(const uint8_t* data, std::size_t size, FontName& family, int
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Removed when the fuzzer exits.
-    static const qel::testing::PrivateDir home("font-fuzz");
+    static const qel::test::PrivateDir home("font-fuzz");
     static const std::string dir = [] {
         std::string d = home.path() + "/";
         g_dirTable.dirs[kDirFont] = d;

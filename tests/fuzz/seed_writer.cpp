@@ -5,7 +5,7 @@
 //
 //   fuzz_seed_writer <doc seed dir> <font seed dir>
 #include "devtools/font_writer.h"
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/doc_file_support.h"
 
 #include <gtest/gtest.h>
 

@@ -51,10 +51,7 @@ const void* load(const void* key) {
 class LruCacheTest : public ::testing::Test {
 protected:
     void SetUp() override { g_log = LoadLog{}; }
-    void TearDown() override {
-        freeLruCache(m_cache);
-        resetErrorState();
-    }
+    void TearDown() override { freeLruCache(m_cache); }
 
     LruCache* make(int count, int buckets = 7) {
         m_cache = createLruCache(count, sizeof(Item), buckets, hashKey, hashItem, matches, load);

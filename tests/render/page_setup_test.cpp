@@ -4,7 +4,7 @@
 #include "gfx/scripted_keyboard.h"
 #include "render/shade_patterns.h"
 #include "render/text_line_draw.h"
-#include "tests/render/render_fixture.h"
+#include "tests/support/render_fixture.h"
 #include "ui/key_input.h"
 
 #include <X11/keysym.h>
@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class PageSetupTest : public RenderTest {};
@@ -255,4 +255,4 @@ TEST_F(PageSetupTest, APagePrintedAt300DpiMatchesTheScreenAtTheSameScale) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

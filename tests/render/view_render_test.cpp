@@ -3,8 +3,8 @@
 // glyphs that reach the driver), interrupted repaints that resume, scroll strips, and marks below
 // the view. QEL_UPDATE_GOLDEN=1 rewrites the images under tests/render/golden/.
 #include "render/text_line_draw.h"
-#include "tests/render/render_fixture.h"
-#include "tests/ui/golden_image.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/render_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 constexpr const char* kGoldenFolder = "tests/render/golden";
@@ -189,4 +189,4 @@ TEST_F(RepaintKindTest, NothingIsMarkedWhileNoViewIsKept) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

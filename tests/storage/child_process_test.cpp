@@ -1,4 +1,4 @@
-#include "storage_test_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include "base/child_process.h"
 #include "core/error_report.h"
@@ -151,10 +151,6 @@ protected:
             s_shown.push_back(text);
             return kKeyEsc;
         });
-    }
-    void TearDown() override {
-        setMsgBoxHook(nullptr);
-        test::StorageFixture::TearDown();
     }
     static inline std::vector<std::string> s_shown;
 };

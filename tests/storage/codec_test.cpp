@@ -3,7 +3,7 @@
 // decoder in any piece size; bad, truncated and corrupted data is reported, never trusted.
 #include "base/error_state.h"
 #include "storage/codec.h"
-#include "tests/storage/codec_test_support.h"
+#include "tests/support/codec_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,10 @@
 namespace qel {
 namespace {
 
-using namespace codec_test;
-using samples::Bytes;
+using namespace test;
+using test::Bytes;
 
-class CodecTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        resetCodecState();
-        resetErrorState();
-    }
-    void TearDown() override { resetCodecState(); }
-};
+class CodecTest : public ::testing::Test {};
 
 uint32_t le32At(const Bytes& b, std::size_t at) {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
@@ -37,13 +30,13 @@ std::vector<Sample> compressionSamples() {
     return {
         {"empty", {}},
         {"one byte", {'Q'}},
-        {"exactly the window", samples::makeJohabText(4096)},
-        {"just past the slide point", samples::makeJohabText(7931)},
-        {"several slides", samples::makeJohabText(40000)},
-        {"random", samples::makeRandomBytes(100000)},
-        {"highly repetitive", samples::makeRepetitiveBytes(300000)},
+        {"exactly the window", test::makeJohabText(4096)},
+        {"just past the slide point", test::makeJohabText(7931)},
+        {"several slides", test::makeJohabText(40000)},
+        {"random", test::makeRandomBytes(100000)},
+        {"highly repetitive", test::makeRepetitiveBytes(300000)},
         {"all zeros", Bytes(70000, 0)},
-        {"1 MB of Korean in Johab", samples::makeJohabText(1 << 20)},
+        {"1 MB of Korean in Johab", test::makeJohabText(1 << 20)},
     };
 }
 
@@ -88,16 +81,16 @@ TEST_F(CodecTest, EmptyInputIsOneFixedBlockAndAZeroTrailer) {
 
 TEST_F(CodecTest, CompressesAboutAsWellAsZlibOnText) {
     // Sanity bound, not a benchmark: the same matcher parameters as zlib level 3 in a 4 KB window.
-    Bytes text = samples::makeJohabText(1 << 20);
+    Bytes text = test::makeJohabText(1 << 20);
     Compressed ours = compressWithCodec(text, 1 << 20);
     Bytes zlibs = zlibDeflateWithTrailer(text, 3, 12);
     EXPECT_LT(ours.bytes.size(), zlibs.size() * 105 / 100);
 }
 
 TEST_F(CodecTest, ZlibStreamsOfEveryLevelAndWindowInflate) {
-    const Bytes text = samples::makeJohabText(120000, 99);
-    Bytes mixed = samples::makeRandomBytes(20000, 3);
-    Bytes repetitive = samples::makeRepetitiveBytes(60000);
+    const Bytes text = test::makeJohabText(120000, 99);
+    Bytes mixed = test::makeRandomBytes(20000, 3);
+    Bytes repetitive = test::makeRepetitiveBytes(60000);
     mixed.insert(mixed.end(), repetitive.begin(), repetitive.end());
     mixed.insert(mixed.end(), text.begin(), text.begin() + 30000);
     for (const Bytes* input : {&text, static_cast<const Bytes*>(&mixed)}) {
@@ -118,7 +111,7 @@ TEST_F(CodecTest, ZlibStreamsOfEveryLevelAndWindowInflate) {
 }
 
 TEST_F(CodecTest, AnyRequestSizeYieldsTheSameBytes) {
-    const Bytes text = samples::makeJohabText(1 << 20, 5);
+    const Bytes text = test::makeJohabText(1 << 20, 5);
     const Bytes stream = zlibDeflateWithTrailer(text, 6, 15);
     for (std::size_t request : {std::size_t{1}, std::size_t{7}, std::size_t{4095}, std::size_t{4096},
                                 std::size_t{24576}, std::size_t{1} << 21}) {
@@ -131,7 +124,7 @@ TEST_F(CodecTest, AnyRequestSizeYieldsTheSameBytes) {
 }
 
 TEST_F(CodecTest, StoppingInsideTheDataFinishesWithoutACheck) {
-    const Bytes text = samples::makeJohabText(200000);
+    const Bytes text = test::makeJohabText(200000);
     Compressed c = compressWithCodec(text, 1 << 20);
     std::size_t at = 0;
     ASSERT_EQ(startInflate([&](uint8_t* buffer, std::size_t n) -> long {
@@ -148,7 +141,7 @@ TEST_F(CodecTest, StoppingInsideTheDataFinishesWithoutACheck) {
 }
 
 TEST_F(CodecTest, ABadTrailerIsReportedByTheFinish) {
-    const Bytes text = samples::makeJohabText(30000);
+    const Bytes text = test::makeJohabText(30000);
     const Bytes good = compressWithCodec(text, 4096).bytes;
     struct Case {
         const char* name;
@@ -392,8 +385,8 @@ TEST_F(CodecTest, HandMadeStreamsAreDecodedOrRejected) {
 
 TEST_F(CodecTest, TruncatedDataFailsWherePrefixesEnd) {
     // One stream of each block kind: stored (random), fixed (short) and dynamic (text).
-    const std::vector<Bytes> inputs = {samples::makeRandomBytes(9000), Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'd'},
-                                       samples::makeJohabText(12000)};
+    const std::vector<Bytes> inputs = {test::makeRandomBytes(9000), Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'd'},
+                                       test::makeJohabText(12000)};
     for (const Bytes& input : inputs) {
         const Bytes stream = compressWithCodec(input, 4096).bytes;
         const std::size_t dataEnd = stream.size() - 8;
@@ -411,9 +404,9 @@ TEST_F(CodecTest, TruncatedDataFailsWherePrefixesEnd) {
 }
 
 TEST_F(CodecTest, CorruptedStreamsNeverPassTheirCheckWithWrongBytes) {
-    const Bytes text = samples::makeJohabText(20000, 11);
+    const Bytes text = test::makeJohabText(20000, 11);
     const std::vector<Bytes> streams = {compressWithCodec(text, 4096).bytes, zlibDeflateWithTrailer(text, 9, 15),
-                                        zlibDeflateWithTrailer(samples::makeRandomBytes(5000), 6, 12)};
+                                        zlibDeflateWithTrailer(test::makeRandomBytes(5000), 6, 12)};
     std::mt19937 rng(1234);
     for (const Bytes& original : streams) {
         Inflated clean = inflateWithCodec(original, 4096, 24576);
@@ -432,8 +425,8 @@ TEST_F(CodecTest, CorruptedStreamsNeverPassTheirCheckWithWrongBytes) {
 }
 
 TEST_F(CodecTest, RestartedDecodingReadsTheNextStreamWithTheCrcGoingOn) {
-    const Bytes first = samples::makeJohabText(5000, 1);
-    const Bytes second = samples::makeJohabText(7000, 2);
+    const Bytes first = test::makeJohabText(5000, 1);
+    const Bytes second = test::makeJohabText(7000, 2);
     Bytes a = compressWithCodec(first, 4096).bytes;
     Bytes b = compressWithCodec(second, 4096).bytes;
     Bytes both(a.begin(), a.end() - 8);
@@ -462,7 +455,7 @@ TEST_F(CodecTest, RestartedDecodingReadsTheNextStreamWithTheCrcGoingOn) {
 TEST_F(CodecTest, FailingCallbacksAreReported) {
     // A write failure loses bytes: the finish says so.
     ASSERT_EQ(startDeflate([](const uint8_t*, std::size_t) -> long { return -1; }), 0);
-    Bytes text = samples::makeJohabText(50000);
+    Bytes text = test::makeJohabText(50000);
     deflateData(text.data(), text.size());
     EXPECT_NE(finishDeflate(), 0);
 
@@ -482,7 +475,7 @@ TEST_F(CodecTest, FailingCallbacksAreReported) {
 }
 
 TEST_F(CodecTest, Crc32MatchesZlibInAnyPieces) {
-    const Bytes data = samples::makeRandomBytes(100003, 8);
+    const Bytes data = test::makeRandomBytes(100003, 8);
     for (std::size_t piece : {1, 3, 8, 13, 4096, 100003}) {
         uint32_t reg = 0;
         EXPECT_EQ(updateCrc32At(reg, nullptr, 0), 0u);

@@ -2,7 +2,7 @@
 // flipped, counts and lengths made huge fail with a damage error code and leave the open document
 // as it was; a save over an existing document that fails part-way leaves the old file byte for byte
 // and no temporary behind.
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/doc_file_support.h"
 
 #include "base/install_dirs.h"
 #include "storage/doc_records.h"

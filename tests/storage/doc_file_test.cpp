@@ -2,7 +2,7 @@
 // kind written, read back and written again in each version, byte for byte; compressed bodies
 // checked with zlib and enciphered ones deciphered by hand; the losses the older layouts document;
 // passwords, backups, auto-save copies, insertion and style files.
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/doc_file_support.h"
 
 #include "base/crc32.h"
 #include "base/install_dirs.h"
@@ -236,7 +236,6 @@ TEST_F(DocFileFixture, LinesThatDoNotCoverTheTextAreLaidOutAgainOnOpen) {
         }
         EXPECT_EQ(curDocSlot().modified, kDocSaved) << "laying out changes no text";
     }
-    setGlyphWidthFunction(nullptr);
 }
 
 // Every code and payload of a window's text and the texts nested in it.
@@ -583,7 +582,7 @@ TEST_F(DocFileFixture, FontsTheProgramLacksAreRegisteredWithANotice) {
     g_docFileUiHooks.showNotice = [](const char*, int, int seconds) { notices += seconds == 1; };
     buildFixtureDoc();
     ASSERT_EQ(save("doc.qel"), 1);
-    testing::resetMenuFonts();
+    test::installMenuFonts();
     registerMenuFont(0, (johab("명조")).c_str(), 0);
     ASSERT_TRUE(newEmptyDoc());
     ASSERT_EQ(load("doc.qel"), 1);
@@ -593,7 +592,7 @@ TEST_F(DocFileFixture, FontsTheProgramLacksAreRegisteredWithANotice) {
     EXPECT_EQ(findFontIndex("Times", 1), 0);
     EXPECT_EQ(findFontIndex("Second3", 3), -1) << "an unused font of the file is not registered";
 
-    testing::resetMenuFonts();
+    test::installMenuFonts();
     notices = 0;
     ASSERT_TRUE(newEmptyDoc());
     ASSERT_EQ(load("doc.qel", kLoadSilent), 1);

@@ -4,7 +4,7 @@
 #include "base/error_state.h"
 #include "storage/codec.h"
 #include "storage/doc_password.h"
-#include "tests/storage/codec_test_support.h"
+#include "tests/support/codec_test_support.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 namespace qel {
 namespace {
 
-using samples::Bytes;
+using test::Bytes;
 
 Bytes hexBytes(const std::string& hex) {
     Bytes out;
@@ -83,7 +83,7 @@ TEST(DesCipher, OnlyWholeBlocksAreEnciphered) {
 
 // openssl as the independent DES: ECB, no padding, the legacy provider that still has DES.
 bool runOpenssl(const std::string& key, const Bytes& in, Bytes& out, bool decrypt) {
-    const qel::testing::PrivateDir dir("des");
+    const qel::test::PrivateDir dir("des");
     const std::string inPath = dir.file("in");
     const std::string outPath = dir.file("out");
     int inFd = ::open(inPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -111,7 +111,7 @@ TEST(DesCipher, InteroperatesWithOpenssl) {
         Bytes key(8);
         for (uint8_t& b : key)
             b = static_cast<uint8_t>(rng());
-        Bytes plain = samples::makeRandomBytes(8 * 64, rng());
+        Bytes plain = test::makeRandomBytes(8 * 64, rng());
         DesCipher des;
         des.setKey(key.data());
 
@@ -138,17 +138,10 @@ std::vector<TextCode> codes(const std::string& ascii) {
 class PasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetDocCipherState();
-        resetErrorState();
-        resetCodecState();
         s_answers.clear();
         s_prompts.clear();
         s_notices = 0;
         setPasswordUiHooks({&scriptedAsk, &countNotice, nullptr});
-    }
-    void TearDown() override {
-        resetDocCipherState();
-        resetCodecState();
     }
 
     // Each answer is a password, or nullopt-like "\x1b" for Esc.
@@ -173,7 +166,7 @@ protected:
     static inline std::vector<std::string> s_prompts;
     static inline int s_notices = 0;
 
-    const qel::testing::PrivateDir m_dir{"password"};
+    const qel::test::PrivateDir m_dir{"password"};
 };
 
 // Encrypts one block with the key the cipher state holds.
@@ -244,7 +237,7 @@ TEST_F(PasswordTest, EncipheredOutputIsPaddedAndCounted) {
     std::span<const uint8_t> out = encipherCodecOutput(plain.data(), plain.size());
     ASSERT_EQ(out.size(), 8u);
     Bytes padded = {1, 2, 3, 4, 5, 0, 0, 0};
-    EXPECT_EQ(docCheckValue(), codec_test::zlibCrc(padded));
+    EXPECT_EQ(docCheckValue(), test::zlibCrc(padded));
     Bytes back(out.begin(), out.end());
     decryptBlocks(back.data(), back.size());
     EXPECT_EQ(back, padded);
@@ -308,7 +301,7 @@ ProtectedFile writeProtectedFile(const std::string& path, const char* password, 
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     EXPECT_GE(fd, 0) << path;
     f.path = path;
-    f.text = samples::makeJohabText(70000, 3);
+    f.text = test::makeJohabText(70000, 3);
     Bytes head(158, 0x20);
     EXPECT_EQ(::write(fd, head.data(), head.size()), 158);
     f.bodyStart = 158;

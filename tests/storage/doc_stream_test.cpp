@@ -2,12 +2,12 @@
 // identical, and zlib (with the DES that its own tests check against openssl) reads the bodies
 // independently; buffering at its edges; and the sticky failure of a file, which keeps a save
 // from committing whatever cleared the error code meanwhile, on an injected and on a real failure.
-#include "stream_test_support.h"
+#include "tests/support/stream_test_support.h"
 
 #include "base/johab_literal.h"
 #include "base/memory.h"
 #include "storage/record_io.h"
-#include "tests/storage/codec_test_support.h"
+#include "tests/support/codec_test_support.h"
 
 #include <fcntl.h>
 #include <random>
@@ -117,12 +117,12 @@ uint32_t le32At(const Bytes& bytes, std::size_t at) {
 
 // A compressed body as zlib sees it: the raw deflate data, then our trailer of CRC-32 and length.
 void expectZlibReads(const Bytes& body, const Bytes& expected, std::size_t bytesAfterTrailer) {
-    codec_test::ZlibInflated z = codec_test::zlibInflateRaw(body, 15);
+    test::ZlibInflated z = test::zlibInflateRaw(body, 15);
     ASSERT_EQ(z.status, Z_STREAM_END);
     EXPECT_EQ(z.bytes, expected);
     ASSERT_EQ(z.unusedInput, 8 + bytesAfterTrailer);
     const std::size_t trailer = body.size() - z.unusedInput;
-    EXPECT_EQ(le32At(body, trailer), codec_test::zlibCrc(expected));
+    EXPECT_EQ(le32At(body, trailer), test::zlibCrc(expected));
     EXPECT_EQ(le32At(body, trailer + 4), static_cast<uint32_t>(expected.size()));
 }
 
@@ -197,8 +197,8 @@ TEST_F(DocStreamTest, WhatIsWrittenReadsBackAndZlibAgrees) {
             Bytes deciphered = body;
             g_docCipher.cipher.decryptBlocks(deciphered.data(), deciphered.size());
             EXPECT_EQ(le32At(check, 0), kCheckBlockMarker);
-            EXPECT_EQ(le32At(check, 4), codec_test::zlibCrc(deciphered));
-            codec_test::ZlibInflated z = codec_test::zlibInflateRaw(deciphered, 15);
+            EXPECT_EQ(le32At(check, 4), test::zlibCrc(deciphered));
+            test::ZlibInflated z = test::zlibInflateRaw(deciphered, 15);
             ASSERT_EQ(z.status, Z_STREAM_END);
             ASSERT_EQ(z.bytes.size(), kRandomBlockSize + sample.plain.size());
             EXPECT_TRUE(std::equal(sample.plain.begin(), sample.plain.end(), z.bytes.begin() + kRandomBlockSize));
@@ -568,7 +568,7 @@ TEST_F(DocStreamTest, EncipheredPiecesArePaddedToWholeBlocksAndCounted) {
     g_docCipher.cipher.decryptBlocks(onDisk.data(), onDisk.size());
     const Bytes padded = {1, 2, 3, 4, 5, 0, 0, 0};
     EXPECT_EQ(onDisk, padded);
-    EXPECT_EQ(docCheckValue(), codec_test::zlibCrc(padded));
+    EXPECT_EQ(docCheckValue(), test::zlibCrc(padded));
 }
 
 TEST_F(DocStreamTest, NestedFilesKeepTheOuterFilesBytes) {

@@ -4,7 +4,7 @@
 #include "storage/doc_summary.h"
 
 #include "storage/settings_files.h"
-#include "tests/storage/doc_file_support.h"
+#include "tests/support/doc_file_support.h"
 
 #include <sys/stat.h>
 

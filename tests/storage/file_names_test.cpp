@@ -1,4 +1,4 @@
-#include "storage_test_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include "base/johab_literal.h"
 #include "base/temp_registry.h"

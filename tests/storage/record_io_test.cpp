@@ -1,7 +1,7 @@
 // Records of the numbered layouts through descriptors and the stream: the packed bytes on disk
 // by hand, the aligned image with its gaps untouched, short and failed reads that leave the
 // record alone, arrays that must arrive whole, and the staging limit that ends the program.
-#include "stream_test_support.h"
+#include "tests/support/stream_test_support.h"
 
 #include "storage/record_io.h"
 

@@ -11,8 +11,8 @@
 #include "storage/record_layout.h"
 #include "storage/settings_files.h"
 #include "storage/typed_file.h"
-#include "tests/storage/stream_test_support.h"
 #include "tests/support/iconv_oracle.h"
+#include "tests/support/stream_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -30,23 +30,10 @@ class SettingsTest : public StreamFixture {
 protected:
     void SetUp() override {
         StreamFixture::SetUp();
-        resetAllSettings();
         std::filesystem::create_directories(m_root + "/inst/sys");
         std::filesystem::create_directories(m_root + "/user");
         std::filesystem::create_directories(m_root + "/work");
         std::filesystem::current_path(m_root + "/work");
-    }
-    void TearDown() override {
-        resetAllSettings();
-        StreamFixture::TearDown();
-    }
-    static void resetAllSettings() {
-        resetConfig();
-        resetSettingsState();
-        resetMacroGlossary();
-        resetMacroState();
-        resetPaperState();
-        resetGraphicsState();
     }
 
     std::string sysFile() const { return m_root + "/inst/sys/qel.cfg"; }
@@ -204,7 +191,9 @@ TEST_F(SettingsTest, TheFirstSettingsFileInTheLookUpOrderIsTaken) {
     };
     for (const LookUpCase& c : cases) {
         SCOPED_TRACE(c.name);
-        resetAllSettings();
+        // Each case starts with no settings read and no -c given.
+        resetConfig();
+        resetSettingsState();
         std::filesystem::remove(workFile());
         std::filesystem::remove(userFile());
         std::filesystem::remove(sysFile());

@@ -1,7 +1,7 @@
 // Typed files: the signature table byte for byte, recognition of every kind and refusal of foreign
 // and cut headers, the bodies of each kind on disk, and the safe replace, which leaves the old file
 // byte for byte as it was and no temporary behind when a write or the close fails.
-#include "stream_test_support.h"
+#include "tests/support/stream_test_support.h"
 
 #include "storage/record_io.h"
 #include "storage/typed_file.h"

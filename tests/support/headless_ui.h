@@ -1,6 +1,6 @@
 // A headless screen and keyboard for tests of anything that draws or reads keys: the memory video
 // driver and the scripted keyboard installed as the front end, opened and started like the real
-// ones, and the graphics, input and clock state reset on both ends so each test starts clean.
+// ones, and taken out of the graphics layer again when they go.
 #pragma once
 
 #include "base/clock.h"
@@ -12,12 +12,11 @@
 #include "gfx/scripted_keyboard.h"
 #include "ui/x11/key_table.h"
 
-namespace qel::testing {
+namespace qel::test {
 
 class HeadlessUi {
 public:
     explicit HeadlessUi(int width = 800, int height = 600, int planes = 4) : screen(width, height, planes) {
-        resetAll();
         setClockMillis(1'000'000);
         setFrontEnd(headlessFrontEnd(screen, keys));
         openVideo();
@@ -31,21 +30,13 @@ public:
         closeInput();
         stopVideo();
         closeVideo();
-        resetAll();
+        setFrontEnd(FrontEnd{});
     }
     HeadlessUi(const HeadlessUi&) = delete;
     HeadlessUi& operator=(const HeadlessUi&) = delete;
 
     MemoryVideo screen;
     ScriptedKeyboard keys{ScriptKeyboardLayout{usKeyWord, usKeyOfChar}}; // typed as on the X front end
-
-private:
-    static void resetAll() {
-        resetGraphicsState();
-        resetInputState();
-        resetClock();
-        resetErrorState();
-    }
 };
 
-} // namespace qel::testing
+} // namespace qel::test

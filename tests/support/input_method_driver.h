@@ -1,7 +1,6 @@
-// Drives the input method headless: a scripted keyboard, the key-input and input-method state reset
-// on both ends, and a small text that takes each result the way the typing routine does (insert on
-// states 0 and 2, replace on 3 and 5, Del removes the letter being composed), so tests can compare
-// what was committed.
+// Drives the input method headless: a scripted keyboard and a small text that takes each result the
+// way the typing routine does (insert on states 0 and 2, replace on 3 and 5, Del removes the letter
+// being composed), so tests can compare what was committed.
 #pragma once
 
 #include "base/johab_literal.h"
@@ -17,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 
 struct InputResult {
     int code;
@@ -32,11 +31,7 @@ inline TextCode hangulCode(char32_t ch) {
 
 class InputMethodFixture {
 public:
-    explicit InputMethodFixture(int keyboard = kKbdHangul2) {
-        resetAll();
-        setCurrentKeyboard(keyboard);
-    }
-    ~InputMethodFixture() { resetAll(); }
+    explicit InputMethodFixture(int keyboard = kKbdHangul2) { setCurrentKeyboard(keyboard); }
 
     // Reads results while the script has keys or a pending result remains.
     std::vector<InputResult> type(std::string_view keys) {
@@ -83,15 +78,6 @@ public:
 
     HeadlessUi ui;
     std::vector<TextCode> text;
-
-private:
-    static void resetAll() {
-        resetKeyInput();
-        resetInputMethod();
-        resetKeyboardFiles();
-        resetAutoSwitch();
-        resetStatusLineHooks();
-    }
 };
 
-} // namespace qel::testing
+} // namespace qel::test

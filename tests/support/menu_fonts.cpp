@@ -4,7 +4,7 @@
 #include "render/fonts/font_manager.h"
 #include "tests/support/procedural_font.h"
 
-namespace qel::testing {
+namespace qel::test {
 
 void clearMenuFonts() {
     resetFontMgr();
@@ -12,7 +12,7 @@ void clearMenuFonts() {
     resetFontNameLists();
 }
 
-void resetMenuFonts() {
+void installMenuFonts() {
     clearMenuFonts();
     registerProceduralDriver();
     initFontMgr(false);
@@ -21,4 +21,4 @@ void resetMenuFonts() {
         addFontFamily(language, "base", {"base.fnt", "", "", ""}, "", "proc");
 }
 
-} // namespace qel::testing
+} // namespace qel::test

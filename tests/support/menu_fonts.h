@@ -5,11 +5,11 @@
 
 #include "render/fonts/font_manager.h"
 
-namespace qel::testing {
+namespace qel::test {
 
-// Resets every font global and installs the base families; no menu font is registered yet.
-void resetMenuFonts();
+// A fresh font manager with the base families installed; no menu font is registered yet.
+void installMenuFonts();
 // Leaves the font globals empty.
 void clearMenuFonts();
 
-} // namespace qel::testing
+} // namespace qel::test

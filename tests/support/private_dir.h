@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 
 // The directory private directories are made in: $TMPDIR, or /tmp.
 inline std::string tempBase() {
@@ -65,4 +65,4 @@ private:
     std::string m_path;
 };
 
-} // namespace qel::testing
+} // namespace qel::test

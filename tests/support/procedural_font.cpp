@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace qel::testing {
+namespace qel::test {
 
 namespace {
 
@@ -157,4 +157,4 @@ WidthRange perCodeWidthRange(TextCode first, std::vector<int16_t> widths) {
     return range;
 }
 
-} // namespace qel::testing
+} // namespace qel::test

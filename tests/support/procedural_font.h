@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 
 inline constexpr const char* kProceduralDriverFile = "proc.fdr";
 
@@ -61,4 +61,4 @@ GlyphImage drawProceduralGlyph(TextCode code, int size, int ratio, std::vector<u
 WidthRange singleWidthRange(TextCode first, TextCode last, int16_t width);
 WidthRange perCodeWidthRange(TextCode first, std::vector<int16_t> widths);
 
-} // namespace qel::testing
+} // namespace qel::test

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 
 struct ProgramResult {
     bool started = false;
@@ -163,4 +163,4 @@ inline ProgramResult runProgram(const std::vector<std::string>& argv, const std:
     return result;
 }
 
-} // namespace qel::testing
+} // namespace qel::test

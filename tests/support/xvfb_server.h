@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace qel::testing {
+namespace qel::test {
 
 class XvfbServer {
 public:
@@ -89,4 +89,4 @@ private:
     std::string m_display;
 };
 
-} // namespace qel::testing
+} // namespace qel::test

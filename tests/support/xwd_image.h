@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qel::testing {
+namespace qel::test {
 
 inline uint32_t xwdCard32(const std::string& bytes, std::size_t at) {
     return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
@@ -55,4 +55,4 @@ inline PixelImage readXwd(const std::string& bytes) {
     return image;
 }
 
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,12 +1,12 @@
 // The start-up picture: the run-length decoder on hand-made streams, the packed images the
 // generator made from data/logo/logo.txt read back through the decoder, and the about box.
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 #include "ui/about_box.h"
 
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class AboutTest : public ToolkitTest {};
@@ -94,4 +94,4 @@ TEST_F(AboutTest, OnePlaneScreensDrawBlackOnWhiteAndKeepTheirColours) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -19,8 +19,8 @@
 namespace qel {
 namespace {
 
-using testing::hangulCode;
-using testing::InputMethodFixture;
+using test::hangulCode;
+using test::InputMethodFixture;
 
 const std::string kTrigramPath = std::string(QEL_INSTALL_DIR) + "/lib/" + kTrigramFileName;
 
@@ -83,7 +83,7 @@ TEST(TrigramTableTest, DamagedTablesAreRefused) {
                           {"bad magic", badMagic},
                           {"unsorted bucket", disorder},
                           {"bad first start", badStart}};
-    const testing::PrivateDir dir("engtri");
+    const test::PrivateDir dir("engtri");
     ASSERT_TRUE(dir.made());
     const std::string path = dir.file("engtri_bad.dat");
     for (const Case& c : cases) {
@@ -97,11 +97,9 @@ TEST(TrigramTableTest, DamagedTablesAreRefused) {
 class ScoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetAutoSwitch();
         ASSERT_TRUE(loadTrigramTable(kTrigramPath, g_autoSwitch.trigrams));
         g_autoSwitch.trigramsTried = true;
     }
-    void TearDown() override { resetAutoSwitch(); }
 };
 
 TEST_F(ScoreTest, WordScores) {
@@ -211,7 +209,6 @@ protected:
         settings.slots[1] = kKbdEnglish;
         settings.autoSwitch = true;
     }
-    void TearDown() override { resetDirTable(); }
     InputMethodFixture fixture{kKbdEnglish};
 };
 

@@ -1,6 +1,6 @@
 // Field forms, number forms and numeric prompts: ranges with display offsets and length units,
 // refused entries, Esc giving back every value, and the unit-field formatting.
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 #include "ui/form_dialogs.h"
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class FormTest : public ToolkitTest {
@@ -211,4 +211,4 @@ TEST_F(FormTest, UnitFieldFormatting) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,8 +1,8 @@
 // Golden framebuffers of the toolkit's boxes as the user sees them while they wait for a key:
 // a message box, a yes/no question, a list with both scroll marks, a number form and the about
 // box. QEL_UPDATE_GOLDEN=1 rewrites the files under tests/ui/golden/.
-#include "tests/ui/golden_image.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/toolkit_fixture.h"
 
 #include "base/johab_literal.h"
 #include "ui/about_box.h"
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace qel::literals;
@@ -88,4 +88,4 @@ TEST_F(GoldenTest, AboutBox) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -12,9 +12,9 @@
 namespace qel {
 namespace {
 
-using testing::hangulCode;
-using testing::InputMethodFixture;
-using testing::InputResult;
+using test::hangulCode;
+using test::InputMethodFixture;
+using test::InputResult;
 
 constexpr int S0 = kCompFinished, S2 = kCompStarted, S3 = kCompChanged, S5 = kCompEnded, S6 = kCompCommand;
 

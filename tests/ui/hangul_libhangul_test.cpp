@@ -12,7 +12,7 @@
 namespace qel {
 namespace {
 
-using testing::InputMethodFixture;
+using test::InputMethodFixture;
 
 // Compatibility jamo for the conjoining jamo libhangul may commit alone.
 char32_t toCompatibilityJamo(char32_t c) {

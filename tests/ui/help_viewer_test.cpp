@@ -7,7 +7,7 @@
 #include "base/unicode_map.h"
 #include "lang/syll_prefix_code.h"
 #include "tests/support/private_dir.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/help_file.h"
 #include "ui/help_viewer.h"
 #include "ui/manual.h"
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace literals;
@@ -54,8 +54,6 @@ class HelpTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetHelpViewer();
-        resetManual();
         m_dir = makePrivateDir("help");
         ASSERT_FALSE(m_dir.empty());
         useHelpDir(std::string(QEL_INSTALL_DIR) + "/lib/");
@@ -63,9 +61,6 @@ protected:
         installHelpViewer();
     }
     void TearDown() override {
-        resetHelpViewer();
-        resetManual();
-        resetDirTable();
         removePrivateDir(m_dir);
         ToolkitTest::TearDown();
     }
@@ -324,4 +319,4 @@ TEST_F(HelpTest, ManualSettingsFile) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -15,7 +15,7 @@
 namespace qel {
 namespace {
 
-using testing::InputMethodFixture;
+using test::InputMethodFixture;
 using namespace qel::literals;
 
 uint16_t wordOf(uint32_t keysym, unsigned modifiers = 0) {
@@ -178,7 +178,6 @@ TEST(KeyInputTest, APendingErrorIsReportedBeforeTheNextKeyAndStopsAPlayingMacro)
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(g_errorState.code, kErrNone);
     EXPECT_EQ(g_macros.mode, kMacroCollecting);
-    setMsgBoxHook(nullptr);
 }
 
 TEST(KeyInputTest, TheClockShowsTwelveHourTimeOnceASecond) {

@@ -18,9 +18,9 @@
 namespace qel {
 namespace {
 
-using testing::hangulCode;
-using testing::InputMethodFixture;
-using testing::InputResult;
+using test::hangulCode;
+using test::InputMethodFixture;
+using test::InputResult;
 
 const std::string kDriverDir = std::string(QEL_INSTALL_DIR) + "/drv/";
 const std::string kSourceDir = std::string(QEL_SOURCE_DIR) + "/data/keyboards/";
@@ -100,7 +100,7 @@ TEST(KeyboardFilesTest, DamagedFilesAreRefusedAndChangeNothing) {
         {"short user table", key.substr(0, 100), true},
         {"empty", "", true},
     };
-    const testing::PrivateDir dir("kbd");
+    const test::PrivateDir dir("kbd");
     ASSERT_TRUE(dir.made());
     const std::string path = dir.file("damaged.kbd");
     for (const Case& c : cases) {
@@ -139,8 +139,6 @@ TEST(KeyboardFilesTest, LoadingNamesTheUserPagesAndFallsBackQuietly) {
     EXPECT_EQ(std::string(keyboardName(kKbdUser2)), "gone.key");
     EXPECT_EQ(textCodeToUnicode(files.userPages[0]['a' - '!']), U'α');
     EXPECT_EQ(files.userPages[1][0], ' ');
-    resetDirTable();
-    resetErrorState();
 }
 
 TEST(KeyboardFilesTest, ALoadedLayoutDrivesKeyboardThree) {
@@ -149,7 +147,7 @@ TEST(KeyboardFilesTest, ALoadedLayoutDrivesKeyboardThree) {
     std::size_t at = kFileSignatureSize + 1 + 2 * ('k' - '!');
     kbd[at] = 4; // ㄴ
     kbd[0] = 'Q';
-    const testing::PrivateDir files("kbd");
+    const test::PrivateDir files("kbd");
     ASSERT_TRUE(files.made());
     const std::string dir = files.path() + "/";
     writeFile(dir + "swapped.kbd", kbd);
@@ -159,7 +157,6 @@ TEST(KeyboardFilesTest, ALoadedLayoutDrivesKeyboardThree) {
     loadKeyboardFiles();
     EXPECT_EQ(fixture.type("kf"),
               (std::vector<InputResult>{{hangulCode(U'ㄴ'), kCompStarted}, {hangulCode(U'나'), kCompChanged}}));
-    resetDirTable();
 }
 
 TEST(CodeInputTest, TextAtTheCodePrompt) {
@@ -191,7 +188,7 @@ TEST(CodeInputTest, PagesAndSetsOfTheCodeTable) {
 }
 
 TEST(CodeInputTest, TheHanjaKeyboardNeedsItsMeaningDictionary) {
-    const testing::PrivateDir dict("hjdict");
+    const test::PrivateDir dict("hjdict");
     ASSERT_TRUE(dict.made());
     const std::string dir = dict.path() + "/";
     g_dirTable.dirs[kDirDict] = dir;
@@ -205,8 +202,6 @@ TEST(CodeInputTest, TheHanjaKeyboardNeedsItsMeaningDictionary) {
     resetErrorState();
     EXPECT_TRUE(checkHanjaMeaningFile());
     EXPECT_EQ(g_errorState.code, kErrNone);
-    resetDirTable();
-    resetHanjaMeaningCheck();
 }
 
 } // namespace

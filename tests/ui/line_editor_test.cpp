@@ -1,7 +1,7 @@
 // The line editor and the prompt: Hangul composed from 2-beolsik keys, hidden input, the view of
 // a field narrower than its text, the full field, the initial selection, the English keyboard of
 // numeric and file-name fields, multi-line fields and the F9 Hanja hook.
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace qel::literals;
@@ -309,4 +309,4 @@ TEST_F(LineEditorTest, PromptTitleNamesTheDirectoryKeys) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -2,22 +2,17 @@
 // typed until the next Alt+B are recorded, and the slot's Alt key or Alt+Z with a repeat count
 // types the same keys again.
 #include "core/keyboard_macro.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/macro_dialogs.h"
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class MacroDialogsTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetMacroState();
         installMacroDialogs();
-    }
-    void TearDown() override {
-        resetMacroState();
-        ToolkitTest::TearDown();
     }
     std::string readKeys(std::size_t n) {
         std::string got;
@@ -78,4 +73,4 @@ TEST_F(MacroDialogsTest, EscInTheNamePromptRecordsNothingAndAnEmptySlotPlaysNoth
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,7 +1,7 @@
 // The list engine run by key scripts: movement with its wrap-around rules, paging at both ends,
 // hot keys, shifted digits, type-ahead in file lists, the mouse with its repeating scroll marks,
 // and the grid dialog's action keys, check marks and moving of items.
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 constexpr int kStride = 12;
@@ -488,4 +488,4 @@ TEST_F(GridTest, SpoolerChangeEndsLikeTab) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

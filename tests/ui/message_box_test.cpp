@@ -1,6 +1,6 @@
 // Message boxes and yes/no questions, and the hooks that give them to the error reporter, the
 // file layer, the document model and key input.
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
@@ -12,7 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace qel::literals;
@@ -198,4 +198,4 @@ TEST_F(MessageBoxTest, InstalledHooksAskThroughTheToolkit) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -12,8 +12,8 @@
 namespace qel {
 namespace {
 
-using testing::InputMethodFixture;
-using testing::InputResult;
+using test::InputMethodFixture;
+using test::InputResult;
 
 // The characters the results stand for; command keys and blanks as ASCII.
 std::u32string resultText(const std::vector<InputResult>& results) {

@@ -3,14 +3,14 @@
 // position field in every ruler unit, and the clock kept off a message.
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/editor_modes.h"
 #include "ui/status_line.h"
 
 #include <cstring>
 #include <string>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace literals;
@@ -19,17 +19,8 @@ class StatusLineTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetDocWindows();
-        resetEditorModes();
-        resetStatusLine();
         setFileName("/home/test.qel");
         g_graphics.statusLineTop = kTestScreenHeight - 16;
-    }
-    void TearDown() override {
-        resetStatusLine();
-        resetEditorModes();
-        resetDocWindows();
-        ToolkitTest::TearDown();
     }
     static void setFileName(const std::string& name) { curDocSlot().fileName = name; }
 };
@@ -141,4 +132,4 @@ TEST_F(StatusLineTest, ClockKeepsOffAMessage) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

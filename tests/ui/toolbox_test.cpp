@@ -8,7 +8,7 @@
 #include "storage/config.h"
 #include "storage/typed_file.h"
 #include "tests/support/private_dir.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/menu_bar.h"
 #include "ui/toolbox.h"
 
@@ -16,7 +16,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace qel::literals;
@@ -42,19 +42,13 @@ class ToolboxTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        resetConfig();
-        resetToolbox();
-        resetCommandDispatch();
-        m_dir = qel::testing::makePrivateDir("qtb");
+        m_dir = qel::test::makePrivateDir("qtb");
         ASSERT_FALSE(m_dir.empty());
         m_dir += "/";
         m_path = m_dir + "test.qtb";
     }
     void TearDown() override {
-        qel::testing::removePrivateDir(m_dir);
-        resetToolbox();
-        resetCommandDispatch();
-        resetConfig();
+        qel::test::removePrivateDir(m_dir);
         ToolkitTest::TearDown();
     }
     // A file of the toolbox kind whose body holds the count and these command numbers.
@@ -184,4 +178,4 @@ TEST_F(ToolboxTest, ClickOnAButtonRunsItsMenuCommand) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,14 +1,14 @@
 // Screen primitives: pop-up boxes (placement, the screen restored byte for byte, the refused
 // eighth box), strings in 8- and 16-pixel cells, icons and the nesting of interface colours.
 #include "core/char_metrics.h"
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 #include "base/johab_literal.h"
 #include "ui/icon_font.h"
 
 #include <vector>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 using namespace qel::literals;
@@ -284,4 +284,4 @@ TEST_F(ScreenTest, TitledBoxHasTitleBarAndHelpLine) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,10 +1,10 @@
 // Word-wrapped text: justification of full lines, hanging closing punctuation, dropped blanks at
 // breaks, colour escapes, and the integer scanner of the escapes.
-#include "tests/ui/toolkit_fixture.h"
+#include "tests/support/toolkit_fixture.h"
 
 #include "ui/wrapped_text.h"
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class WrappedTextTest : public ToolkitTest {
@@ -105,4 +105,4 @@ TEST(ScanInt, Cases) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

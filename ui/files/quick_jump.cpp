@@ -111,6 +111,10 @@ void resetQuickJumpList() {
     g_quickJump.entries.push_back(startEntry());
 }
 
+void resetQuickJumpState() {
+    g_quickJump = QuickJumpList{};
+}
+
 bool loadQuickJumpList() {
     resetQuickJumpList();
     std::vector<uint8_t> image(kQuickJumpListSize);

@@ -33,6 +33,8 @@ struct QuickJumpList {
 extern QuickJumpList g_quickJump;
 // Entry 0 alone, made from the start directory, unchanged.
 void resetQuickJumpList();
+// The state at load: no list and no start directory.
+void resetQuickJumpState();
 
 // Reads "qel.ql" from the user directory; a missing or damaged file, or a count outside 1..20,
 // leaves entry 0 alone with the error code cleared. Entry 0 is always rebuilt. False when

@@ -18,16 +18,9 @@ namespace {
 class PsDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetOutDevice();
-        resetErrorState();
         g_graphics.current = DrawState{};
         g_graphics.current.clipW = 1500;
         g_graphics.current.clipH = 1500;
-    }
-    void TearDown() override {
-        resetOutDevice();
-        resetErrorState();
-        resetGraphicsState();
     }
 
     // Binds the driver and begins a 9000 x 9000 job; the set-up written so far is kept apart.
@@ -180,7 +173,6 @@ TEST_F(PsDriverTest, PortraitPagesHaveNoTurn) {
 }
 
 TEST(DriverBinding, NamesBindInAnyCaseAndUnknownNamesSetError94) {
-    resetErrorState();
     OutDeviceOps table;
     EXPECT_EQ(bindPrnDriver(&table, "PS1.PDS"), kBoundDirect);
     EXPECT_EQ(bindPrnDriver(&table, "Ps2.pds"), kBoundDirect);
@@ -190,11 +182,9 @@ TEST(DriverBinding, NamesBindInAnyCaseAndUnknownNamesSetError94) {
         EXPECT_EQ(bindPrnDriver(&table, name), kBoundNone) << name;
         EXPECT_EQ(g_errorState.code, kErrNoDriver) << name;
     }
-    resetErrorState();
 }
 
 TEST(DriverBinding, OptionBlocksLongerThanTheBufferAreRefused) {
-    resetOutDevice();
     OutDeviceOps table;
     ASSERT_EQ(bindPrnDriver(&table, "ps2.pds"), kBoundDirect);
     std::string options(64, ' ');
@@ -209,12 +199,9 @@ TEST(DriverBinding, OptionBlocksLongerThanTheBufferAreRefused) {
     EXPECT_EQ(table.beginJob(table.ctx, &job, &caps), nullptr);
     EXPECT_EQ(caps.printableWidth, 1500);
     EXPECT_EQ(caps.copiesByDevice, 0);
-    resetOutDevice();
 }
 
 TEST(PrinterOutput, AnErrorSilencesBytesButNotTexts) {
-    resetOutDevice();
-    resetErrorState();
     putPrnByte('a');
     setError(kErrCancelled);
     putPrnByte('b');
@@ -222,8 +209,6 @@ TEST(PrinterOutput, AnErrorSilencesBytesButNotTexts) {
     putPrnBytes(more, 2);
     putPrnStr("ef");
     EXPECT_EQ(std::string(g_outDevice.kept.begin(), g_outDevice.kept.end()), "aef");
-    resetErrorState();
-    resetOutDevice();
 }
 
 } // namespace

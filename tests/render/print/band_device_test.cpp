@@ -1,28 +1,19 @@
 // The band device in front of a memory raster printer: band sizes within the memory limit, the
 // last band trimmed to the line group, turning pages only for devices that cannot, clearing.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class BandDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetOutDevice();
-        resetBandDevice();
-        resetErrorState();
         MemoryPrinter::get() = MemoryPrinter{};
         g_graphics.current = DrawState{};
         g_graphics.current.clipW = 100000;
         g_graphics.current.clipH = 100000;
         g_outDevice.inner = MemoryPrinter::ops();
         initBandDevice(&m_band);
-    }
-    void TearDown() override {
-        resetBandDevice();
-        resetOutDevice();
-        resetGraphicsState();
-        resetErrorState();
     }
 
     // Begins a job on paper of the given size in DocUnits; the caps as reported.
@@ -169,4 +160,4 @@ TEST_F(BandDeviceTest, WhiteClearsAndOtherColoursSetOnOnePlane) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

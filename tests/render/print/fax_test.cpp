@@ -1,7 +1,7 @@
 // Fax output: the T.4 coder's code words, fax files of the fixture document checked by libtiff's
 // own tools (tiffinfo, tiffcp) and decoded against our band rendering, the fax command built from
 // the window settings (through a recording stand-in on PATH), and the fax file's life cycle.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
 #include "app/start_services.h"
 #include "render/print/fax_device.h"
@@ -12,7 +12,7 @@
 #include <random>
 #include <sys/stat.h>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 // --- The coder -------------------------------------------------------------------------------
@@ -209,17 +209,6 @@ bool haveTiffTools() {
 
 class FaxTest : public PrintTest {
 protected:
-    void SetUp() override {
-        PrintTest::SetUp();
-        resetFaxState();
-        resetXSettings();
-    }
-    void TearDown() override {
-        resetFaxState();
-        resetXSettings();
-        PrintTest::TearDown();
-    }
-
     // Decodes a fax file with tiffcp into an uncompressed file; libtiff must have nothing to say.
     std::vector<PageRaster> decodeWithLibtiff(const std::filesystem::path& fax) {
         int status = 0;
@@ -640,4 +629,4 @@ TEST_F(FaxCommandTest, SendingTheFaxFileAndCommandFailures) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -9,24 +9,13 @@
 
 #include <gtest/gtest.h>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class IdlePollTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        resetInputState();
-        resetIdlePoll();
-        resetPrintJob();
-        installRenderHooks();
-    }
-    void TearDown() override {
-        resetInputState();
-        resetIdlePoll();
-        resetPrintJob();
-        resetPrintUiHooks();
-        resetDocView();
-    }
+    // Flushing asks the print table whether input is pending, as the running program does.
+    void SetUp() override { installRenderHooks(); }
 
     static void queue(int kind) {
         const uint32_t saved = g_input.queuedKinds;
@@ -88,4 +77,4 @@ TEST_F(IdlePollTest, FlushTakesEveryQueuedEventAndKeepsTheQueuedKinds) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,12 +1,12 @@
 // The page output loop on the memory printer behind the band device: crop marks around a page
 // smaller than the paper, an enlarged page split over several sheets, and the pauses between
 // sheets with the prompt answered by scripted keys.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
 #include "ui/status_line.h"
 #include "ui/ui_screen.h"
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 constexpr uint16_t kWordEnter = 0x1C0D;
@@ -205,4 +205,4 @@ TEST_F(PageOutputTest, TheProgressFieldIsShownAtTheLeftOfTheStatusLine) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -2,7 +2,7 @@
 // decodes to the pixels of our own band rendering of that page; the PCX run-length coding and
 // the GIF LZW coder decode to what went in; the batch option; page sizes; repeated jobs; and a
 // failing disk, which must never leave a short page file behind.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
 #include "base/fd_io.h"
 #include "base/file_ui_hooks.h"
@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,15 +137,8 @@ class PicOutTest : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
-        resetPicOut();
         m_out = m_user / "pic";
         fs::create_directories(m_out);
-    }
-
-    void TearDown() override {
-        setFdCalls(nullptr);
-        resetPicOut();
-        PrintTest::TearDown();
     }
 
     // Our rendering of every page at the resolution, with the picture device's page size: the band
@@ -699,4 +692,4 @@ TEST_F(PicOutTest, AFileThatCannotBeCreatedEndsTheJob) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -1,7 +1,7 @@
 // Print jobs end to end: the spooler command a job runs (through a recording stand-in on PATH),
 // jobs that must not be spooled, copies, the description files the build writes, and the pages
 // the output loop sends in which order.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
 #include "base/temp_registry.h"
 #include "tests/support/iconv_oracle.h"
@@ -12,7 +12,7 @@
 #include <regex>
 #include <sys/stat.h>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 class PrintJobTest : public PrintTest {
@@ -300,4 +300,4 @@ TEST_F(PrintJobTest, TwoPagesPerSheetAndOddPagesReversedGiveTheExpectedSheets) {
 }
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

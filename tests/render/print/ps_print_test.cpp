@@ -1,12 +1,12 @@
 // Batch printing to PostScript checked against Ghostscript: every page of the output must render
 // without an error and match our own band-device rendering of the same page.
-#include "tests/render/print/print_fixture.h"
+#include "tests/support/print_fixture.h"
 
 // g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 
-namespace qel::testing {
+namespace qel::test {
 namespace {
 
 // Reads a binary PBM ("P4") file.
@@ -127,4 +127,4 @@ INSTANTIATE_TEST_SUITE_P(Levels, PsPrintTest,
                          });
 
 } // namespace
-} // namespace qel::testing
+} // namespace qel::test

@@ -7,9 +7,9 @@
 #include "edit/command_dispatch.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
-#include "tests/core/layout_test_support.h"
+#include "tests/support/layout_test_support.h"
 #include "tests/support/subprocess.h"
-#include "tests/ui/x11/x_fixture.h"
+#include "tests/support/x_fixture.h"
 #include "ui/key_input.h"
 #include "ui/menu_bar.h"
 #include "ui/x11/x_front_end.h"
@@ -36,11 +36,11 @@ protected:
     }
     void pump() { m_x.pump(); }
     bool pumpUntil(const std::function<bool()>& done) { return m_x.pumpUntil(done); }
-    testing::ProgramResult run(const std::vector<std::string>& argv) {
-        return testing::runProgram(argv, {}, [this] { pump(); });
+    test::ProgramResult run(const std::vector<std::string>& argv) {
+        return test::runProgram(argv, {}, [this] { pump(); });
     }
     std::string readClipboard() {
-        testing::ProgramResult r = run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+        test::ProgramResult r = run({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
         EXPECT_EQ(r.exitCode, 0);
         return r.output;
     }
@@ -52,7 +52,7 @@ protected:
         g_menuChoice = MenuChoice{2, 1, 0};
         editMenuCmd();
     }
-    testing::XFrontEndSession m_x;
+    test::XFrontEndSession m_x;
 };
 
 TEST_F(ScrapSelectionTest, CopiedBlockIsReadAsUtf8AndSurvivesAPasteFromAnotherProgram) {
@@ -62,8 +62,8 @@ TEST_F(ScrapSelectionTest, CopiedBlockIsReadAsUtf8AndSurvivesAPasteFromAnotherPr
     EXPECT_EQ(readClipboard(), "한글 QEL 문서\n둘째 줄");
 
     // Another program takes the clipboard; its text is pasted at the cursor.
-    testing::BackgroundProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING"},
-                                     "바깥 text\n둘");
+    test::BackgroundProgram xclip({"xclip", "-i", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING"},
+                                  "바깥 text\n둘");
     ASSERT_TRUE(pumpUntil(
         [] { return XGetSelectionOwner(g_xFrontEnd.display, g_xFrontEnd.atoms.clipboard) != g_xFrontEnd.mainWindow; }));
     setCursor(paraAt(1), 5);

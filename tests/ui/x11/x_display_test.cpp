@@ -1,6 +1,6 @@
 // The X display side against independent X clients: xprop reads the window's properties, xwd
 // dumps what the server shows, and the memory driver is the reference for every drawing slot.
-#include "tests/ui/x11/x_fixture.h"
+#include "tests/support/x_fixture.h"
 
 #include "gfx/memory_video.h"
 
@@ -14,10 +14,10 @@
 namespace qel {
 namespace {
 
-using testing::XFrontEndTest;
+using test::XFrontEndTest;
 
 TEST_F(XFrontEndTest, XpropSeesClassTitleAndProtocols) {
-    testing::ProgramResult props = run({"xprop", "-id", windowId(), "WM_CLASS", "WM_NAME", "WM_PROTOCOLS"});
+    test::ProgramResult props = run({"xprop", "-id", windowId(), "WM_CLASS", "WM_NAME", "WM_PROTOCOLS"});
     ASSERT_EQ(props.exitCode, 0);
     EXPECT_NE(props.output.find("WM_CLASS(STRING) = \"qel\", \"QEL\""), std::string::npos) << props.output;
     EXPECT_NE(props.output.find("WM_NAME(STRING) = \"QEL/X 3.0.5\""), std::string::npos) << props.output;
@@ -210,7 +210,7 @@ TEST_F(XFrontEndTest, LostConnectionRunsTheEmergencyHookAndExits) {
     EXPECT_EXIT(
         {
             // The child ends here without a TearDown, so it removes its own user directory first.
-            testing::removePrivateDir(m_userDir);
+            test::removePrivateDir(m_userDir);
             shutdown(ConnectionNumber(display()), SHUT_RDWR);
             XSync(display(), False);
         },

@@ -1,13 +1,13 @@
 // The X keyboard driver and event dispatch against keys typed with xdotool (XTest, as a user's
 // keyboard would), the window manager's close request, the interrupt signal and real mouse clicks.
-#include "tests/ui/x11/x_fixture.h"
+#include "tests/support/x_fixture.h"
 
 #include <csignal>
 
 namespace qel {
 namespace {
 
-using testing::XFrontEndTest;
+using test::XFrontEndTest;
 
 struct KeyCase {
     const char* keys; // as xdotool names them

@@ -1,7 +1,7 @@
 // The PRIMARY and CLIPBOARD selections against xclip: the program's Hangul text read back as UTF-8
 // and as KS C 5601 (checked with iconv), text that xclip owns received in either form, and the
 // loss of a selection.
-#include "tests/ui/x11/x_fixture.h"
+#include "tests/support/x_fixture.h"
 
 #include "base/unicode_map.h"
 
@@ -12,8 +12,8 @@
 namespace qel {
 namespace {
 
-using testing::BackgroundProgram;
-using testing::XFrontEndTest;
+using test::BackgroundProgram;
+using test::XFrontEndTest;
 
 // Text with a line break, ASCII, Hangul of the 2350 and one syllable that KS C 5601 lacks.
 const std::string kFirstLine = "한글 QEL 똠";
@@ -58,7 +58,7 @@ protected:
         setSelectionSource(documentSource());
     }
 
-    testing::ProgramResult readSelection(const char* selection, const char* target) {
+    test::ProgramResult readSelection(const char* selection, const char* target) {
         return run({"xclip", "-o", "-selection", selection, "-t", target});
     }
 
@@ -87,19 +87,19 @@ TEST_F(XSelectionTest, PrimaryServesTheBlockInUtf8AndKsCode) {
     ASSERT_EQ(run({"xdotool", "mousemove", "--window", windowId(), "20", "20", "click", "1"}).exitCode, 0);
     ASSERT_TRUE(pumpUntil([] { return g_xFrontEnd.selectionOwner == g_xFrontEnd.mainWindow; }));
 
-    testing::ProgramResult utf8 = readSelection("primary", "UTF8_STRING");
+    test::ProgramResult utf8 = readSelection("primary", "UTF8_STRING");
     EXPECT_EQ(utf8.exitCode, 0);
     EXPECT_EQ(utf8.output, kFirstLine + "\n" + kSecondLine);
 
     // KS C 5601 has no 똠: the KS text carries its initial consonant, as the plain-text export does.
     std::string expectedKs = iconvConvert("한글 QEL ㄸ\n" + kSecondLine, "EUC-KR", "UTF-8");
-    testing::ProgramResult ks = readSelection("primary", "STRING");
+    test::ProgramResult ks = readSelection("primary", "STRING");
     EXPECT_EQ(ks.exitCode, 0);
     EXPECT_EQ(ks.output, expectedKs);
-    testing::ProgramResult compound = readSelection("primary", "COMPOUND_TEXT");
+    test::ProgramResult compound = readSelection("primary", "COMPOUND_TEXT");
     EXPECT_EQ(compound.output, "\x1b$)C" + expectedKs);
 
-    testing::ProgramResult targets = readSelection("primary", "TARGETS");
+    test::ProgramResult targets = readSelection("primary", "TARGETS");
     EXPECT_EQ(targets.output, "TARGETS\nUTF8_STRING\nCOMPOUND_TEXT\nSTRING\n");
 
     // Cut buffer 0 holds the KS text too.
@@ -119,7 +119,7 @@ TEST_F(XSelectionTest, ClipboardServesTheScrap) {
 TEST_F(XSelectionTest, NoBlockNoPrimary) {
     claimPrimary(window(), CurrentTime);
     g_blockSelected = false;
-    testing::ProgramResult refused = readSelection("primary", "UTF8_STRING");
+    test::ProgramResult refused = readSelection("primary", "UTF8_STRING");
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_EQ(refused.output, "");
 }

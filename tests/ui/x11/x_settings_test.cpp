@@ -38,16 +38,10 @@ std::vector<std::string> filesIn(const std::string& dir) {
 class XSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resetXSettings();
-        resetErrorState();
-        m_dir = qel::testing::makePrivateDir("xini");
+        m_dir = qel::test::makePrivateDir("xini");
         ASSERT_FALSE(m_dir.empty());
     }
-    void TearDown() override {
-        qel::testing::removePrivateDir(m_dir);
-        resetXSettings();
-        resetErrorState();
-    }
+    void TearDown() override { qel::test::removePrivateDir(m_dir); }
     void writeIni(const std::string& text) {
         std::ofstream out(m_dir + "/qelx.ini", std::ios::binary);
         out << text;
@@ -120,7 +114,6 @@ TEST_F(XSettingsTest, WithoutADirectoryTheUserDirectoryOfTheTableIsUsed) {
     loadXSettings("");
     EXPECT_EQ(g_xSettings.userDir, m_dir + "/");
     EXPECT_EQ(g_xSettings.width, 1000);
-    resetDirTable();
 }
 
 TEST_F(XSettingsTest, SavingWritesEveryKeyAndReadsBack) {

@@ -1,0 +1,235 @@
+#include "app/program_state.h"
+
+#include "app/shut_down.h"
+#include "app/start_options.h"
+#include "app/start_up.h"
+#include "base/clock.h"
+#include "base/code_conv.h"
+#include "base/current_dir.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
+#include "base/install_dirs.h"
+#include "base/length_units.h"
+#include "base/memory.h"
+#include "base/temp_registry.h"
+#include "core/char_metrics.h"
+#include "core/doc_slot.h"
+#include "core/doc_ui_hooks.h"
+#include "core/edit_state.h"
+#include "core/error_report.h"
+#include "core/font_name_lists.h"
+#include "core/keyboard_macro.h"
+#include "core/macro_glossary.h"
+#include "core/payload_registry.h"
+#include "core/scrap.h"
+#include "core/sel_text.h"
+#include "core/shape_pool.h"
+#include "core/status_line_hooks.h"
+#include "core/style_table.h"
+#include "core/undelete.h"
+#include "edit/block_select.h"
+#include "edit/command_dispatch.h"
+#include "edit/main_loop.h"
+#include "edit/text_tools.h"
+#include "edit/typing.h"
+#include "gfx/graphics.h"
+#include "gfx/input_queue.h"
+#include "lang/quick_correct.h"
+#include "objects/object_services.h"
+#include "render/dev_scale.h"
+#include "render/doc_draw.h"
+#include "render/drivers/page_driver.h"
+#include "render/fonts/font_file.h"
+#include "render/fonts/font_manager.h"
+#include "render/fonts/glyph_cache.h"
+#include "render/fonts/outline_raster.h"
+#include "render/page_setup.h"
+#include "render/paper_sizes.h"
+#include "render/print/band_device.h"
+#include "render/print/fax_device.h"
+#include "render/print/idle_poll.h"
+#include "render/print/out_device.h"
+#include "render/print/page_output.h"
+#include "render/print/pic_out_device.h"
+#include "render/print/print_job.h"
+#include "render/print/print_ui_hooks.h"
+#include "render/view_state.h"
+#include "storage/codec.h"
+#include "storage/config.h"
+#include "storage/doc_convert.h"
+#include "storage/doc_file_ui.h"
+#include "storage/doc_format.h"
+#include "storage/doc_password.h"
+#include "storage/doc_stream.h"
+#include "storage/file_history.h"
+#include "storage/file_names.h"
+#include "storage/filter_cmd.h"
+#include "storage/settings_files.h"
+#include "tools/office_services.h"
+#include "ui/auto_switch.h"
+#include "ui/editor_modes.h"
+#include "ui/files/doc_commands.h"
+#include "ui/files/file_dialog.h"
+#include "ui/files/quick_jump.h"
+#include "ui/hangul_jamo.h"
+#include "ui/help_topics.h"
+#include "ui/help_viewer.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+#include "ui/keyboard_files.h"
+#include "ui/line_editor.h"
+#include "ui/manual.h"
+#include "ui/menu_bar.h"
+#include "ui/menu_engine.h"
+#include "ui/message_box.h"
+#include "ui/popup_box.h"
+#include "ui/print/print_preview.h"
+#include "ui/screen_colours.h"
+#include "ui/status_line.h"
+#include "ui/toolbox.h"
+#include "ui/ui_screen.h"
+#include "ui/win_frame.h"
+#include "ui/x11/x_front_end.h"
+#include "ui/x11/x_settings.h"
+
+namespace qel {
+
+namespace {
+
+// The records that hold memory, files, payloads or shapes give them back, highest floor first:
+// each frees what it holds through the modules below it, whose own state must still stand (the
+// deleted-text rings and the windows' texts free their codes' payloads and shapes through the
+// registry and the pools; a document stream finishes its codec and frees its scratch buffers).
+void releaseHeldState() {
+    // core: the deleted-text rings
+    resetUndelete();
+    // render
+    resetPicOut();
+    resetFaxState();
+    resetOutDevice();
+    resetBandDevice();
+    // The font registry, then what it draws with (resetFontMgr closes these too; again is harmless).
+    resetFontMgr();
+    closeFontFileHandler();
+    closeRasterizer();
+    resetGlyphCache();
+    // storage
+    resetDocStream();
+    resetDocCipherState();
+    resetDocFileState();
+    resetCodecState();
+    // core
+    resetScrap();
+    resetDocWindows();
+    resetStyleTables();
+    resetPayloads();
+    resetShapePools();
+    // base
+    resetScratch();
+}
+
+// Every other record back to its value at load, lowest floor first: a reset that installs a hook in
+// a lower module (the macro recorder's stop hook in the error report; key input's reset resets the
+// macro recorder) runs after that module's own reset, so the hook stays.
+void resetValues() {
+    // base
+    resetClock();
+    resetWallClock();
+    resetCodeConvState();
+    resetCurDirState();
+    resetErrorState();
+    resetFileSysState();
+    resetFileUiHooks();
+    resetDirTable();
+    resetLengthUnits();
+    resetTempFiles();
+    // gfx
+    resetGraphicsState();
+    resetInputState();
+    // core
+    resetErrorReport();
+    resetCharMetrics();
+    resetDocUiHooks();
+    resetEditState();
+    resetFontNameLists();
+    resetMacroGlossary();
+    resetMacroState();
+    resetSelText();
+    resetStatusLineHooks();
+    // storage
+    resetConfig();
+    resetOpenAsHooks();
+    resetDocFileUiHooks();
+    resetFileHistory();
+    resetFileNameState();
+    resetFilterBufs();
+    resetSettingsState();
+    // render
+    resetDevScale();
+    resetDrawAbort();
+    resetPrnOutName();
+    resetPageGeometry();
+    resetPaperState();
+    resetIdlePoll();
+    resetPrintOptions();
+    resetPrintJob();
+    resetDocView();
+    resetPrintUiHooks();
+    // objects, lang, tools
+    resetPicCounters();
+    resetQuickCorrect();
+    resetSavedPos();
+    resetLinkHistory();
+    // ui
+    resetScreenColours();
+    resetUiScreen();
+    resetPopups();
+    resetMenuState();
+    resetMessageBox();
+    resetLineEditor();
+    resetHelpTopics();
+    resetHelpViewer();
+    resetManual();
+    resetKeyboardFiles();
+    resetOldHangulHooks();
+    resetInputMethod();
+    resetAutoSwitch();
+    resetKeyInput();
+    resetEditorModes();
+    resetStatusLine();
+    resetMenuBar();
+    resetToolbox();
+    resetWinFrameHooks();
+    resetDocCmdState();
+    resetFileDlg();
+    resetQuickJumpState();
+    resetPreviewState();
+    resetXSettings();
+    resetXFrontEnd();
+    // edit
+    resetBlockSelectHooks();
+    resetCommandDispatch();
+    resetMainLoop();
+    resetShapeCopy();
+    resetTyping();
+    // app
+    resetStartOptions();
+    resetDeviceState();
+    resetShutDownState();
+}
+
+} // namespace
+
+void resetProgramState() {
+    // What a test put in place of the system's heap and file calls may be gone already, and the
+    // records below give their memory and files back through these.
+    setHeapFunctions(nullptr);
+    setCacheReleaseHook(nullptr);
+    setFdCalls(nullptr);
+    releaseHeldState();
+    resetValues();
+}
+
+} // namespace qel

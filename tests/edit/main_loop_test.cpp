@@ -1,0 +1,882 @@
+// The editing loop end to end, headless: the installed fonts, the memory video driver and the
+// scripted keyboard, the toolkit's and the editor's hooks installed as start-up installs them.
+// Keys typed through mainLoop reach the input method, typing, the key table, the menus' hot keys
+// and the window commands; what the screen shows afterwards is what the renderer drew for the
+// cursor's scroll.
+#include "app/start_services.h"
+#include "base/file_ui_hooks.h"
+#include "base/install_dirs.h"
+#include "base/unicode_map.h"
+#include "core/ctrl_codes.h"
+#include "core/cursor.h"
+#include "core/edit_state.h"
+#include "core/para_edit.h"
+#include "core/payloads.h"
+#include "core/scrap.h"
+#include "core/status_line_hooks.h"
+#include "core/undelete.h"
+#include "edit/block_select.h"
+#include "edit/command_dispatch.h"
+#include "edit/doc_windows.h"
+#include "edit/main_loop.h"
+#include "edit/sub_text.h"
+#include "edit/typing.h"
+#include "gfx/rect.h"
+#include "render/dev_scale.h"
+#include "render/fonts/font_config.h"
+#include "render/fonts/font_manager.h"
+#include "render/fonts/glyph_cache.h"
+#include "render/page_setup.h"
+#include "render/print/print_ui_hooks.h"
+#include "render/view_services.h"
+#include "render/view_state.h"
+#include "storage/config.h"
+#include "storage/doc_password.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
+#include "tests/support/headless_ui.h"
+#include "tests/support/layout_test_support.h"
+#include "tests/support/private_dir.h"
+#include "ui/auto_switch.h"
+#include "ui/editor_modes.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+#include "ui/manual.h"
+#include "ui/menu_bar.h"
+#include "ui/message_box.h"
+#include "ui/popup_box.h"
+#include "ui/print/print_preview.h"
+#include "ui/toolbox.h"
+#include "ui/win_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kUnitsPerPixel = 15;
+// Long enough for the idle loop to finish the repaint before the next key arrives.
+constexpr int kSettleMs = 50;
+constexpr uint16_t kAltXWord = 0x2D00;
+
+// The save questions the quit command asks, and the screen as it was when the first was asked.
+struct QuestionWatch {
+    static inline int (*realAsk)(const std::string&, int) = nullptr;
+    static inline int asked = 0;
+    static inline std::unique_ptr<PixelImage> screenAtQuestion;
+    static inline MemoryVideo* screen = nullptr;
+
+    static void install(MemoryVideo& video) {
+        screen = &video;
+        asked = 0;
+        screenAtQuestion.reset();
+        realAsk = g_fileUiHooks.askYesNo;
+        g_fileUiHooks.askYesNo = [](const std::string& question, int defaultItem) {
+            if (asked++ == 0)
+                screenAtQuestion = std::make_unique<PixelImage>(screen->image());
+            return realAsk(question, defaultItem);
+        };
+    }
+};
+
+class MainLoopTest : public test::DocModelTest {
+protected:
+    void SetUp() override {
+        test::DocModelTest::SetUp();
+        ui = std::make_unique<HeadlessUi>(kScreenWidth, kScreenHeight);
+        m_user = qel::test::makePrivateDir("mainloop");
+        ASSERT_FALSE(m_user.empty());
+        g_dirTable.dirs[kDirUser] = m_user.string() + "/";
+        g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
+        g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
+        loadFontConfig(false);
+        g_config.set(cfg::kTextColour, 0);
+        g_config.set(cfg::kBackgroundColour, 15);
+        g_config.set(cfg::kPageOutline, 1);
+        g_keyInput.options.menuBarShown = false;
+        g_graphics.statusLineShown = false;
+        g_graphics.unitsPerPixel = kUnitsPerPixel;
+        g_devScaleSource.mode = kPrintNone;
+        setDevScale();
+        initMenus();
+        initDocWins();
+        ASSERT_TRUE(loadPageSetup());
+        calcTextWin();
+        installToolkitHooks();
+        installEditorHooks();
+        installRenderHooks();
+        // A script that leaves the loop running ends it with Alt+X instead of Esc for ever.
+        keys().setExhaustedWord(kAltXWord);
+    }
+
+    void TearDown() override {
+        ui.reset();
+        qel::test::removePrivateDir(m_user.string());
+        test::DocModelTest::TearDown();
+    }
+
+    ScriptedKeyboard& keys() { return ui->keys; }
+
+    // Alt+X, and the answers to the save questions it asks, each after a pause so the question's
+    // box is open when its answer arrives.
+    void quitAnswering(int questions, uint32_t answer = XK_n) {
+        keys().pause(kSettleMs).key(XK_x, kModAlt);
+        for (int i = 0; i < questions; ++i)
+            keys().pause(kSettleMs).key(answer);
+    }
+
+    // Runs the loop over the script; it must end by the quit command with the script used up.
+    void runLoop() {
+        mainLoop();
+        EXPECT_TRUE(g_mainLoop.quit);
+        EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
+        EXPECT_EQ(keys().overruns(), 0) << "the loop read past the script";
+    }
+
+    // The document of a window as text, paragraphs joined by '\n'.
+    static std::string docText(int window) {
+        const ParaNode* head = g_docWindows.slots[static_cast<std::size_t>(window)].paraList;
+        if (window == g_docWindows.curWin)
+            head = g_editState.curText;
+        std::string text;
+        const ParaNode* para = head;
+        do {
+            if (para != head)
+                text += '\n';
+            text += test::textOf(paraText(para), para->length - 1);
+            para = para->next;
+        } while (para != head);
+        return text;
+    }
+
+    // A document of `count` numbered paragraphs, laid out and paginated, the cursor at its start.
+    static void makeLongDoc(int count) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < count; ++i)
+            texts.push_back("paragraph " + std::to_string(i) + " of a long document");
+        installDoc(texts);
+    }
+
+    // F10 reaches the menus only while the bar is shown.
+    static void showMenuBar() {
+        g_keyInput.options.menuBarShown = true;
+        calcTextWin();
+        redrawScreen();
+    }
+
+    static void installLines(const std::vector<std::string>& texts) { installDoc(texts); }
+
+    // A document of these paragraphs, laid out and paginated, the cursor at its start.
+    static void installDoc(const std::vector<std::string>& texts) {
+        ParaNode* head = test::makeRing(texts);
+        freeParaList(curDocSlot().paraList, kOwnerDocument);
+        curDocSlot().paraList = head;
+        useParaList(head);
+        resetPageTable();
+        renumberParas(head, head);
+        ParaNode* para = head;
+        do {
+            relayoutPara(para, 0);
+            para = para->next;
+        } while (para != head);
+        paginateUpTo(-1, false);
+        setCursor(head, 0);
+        scrollToCursor();
+        curDocSlot().modified = kDocSaved;
+    }
+
+    // The bounding box of the pixels that differ between two images; w = 0 when none do.
+    static Rect changedArea(const PixelImage& a, const PixelImage& b) {
+        int left = a.width, top = a.height, right = -1, bottom = -1;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if (a.at(x, y) != b.at(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
+    }
+
+    std::unique_ptr<HeadlessUi> ui;
+    std::filesystem::path m_user;
+};
+
+TEST_F(MainLoopTest, TypedHangulAndEnglishAreEditedDrawnAndTheQuitQuestionAnswered) {
+    redrawCurWin();
+    const PixelImage emptyView = ui->screen.image();
+    QuestionWatch::install(ui->screen);
+
+    keys().text("dkssud");           // 2-beolsik: 안녕
+    keys().key(XK_space, kModShift); // to the English keyboard of the pair
+    keys().text(" hello");
+    keys().key(XK_Home).key(XK_Right).key(XK_Right).key(XK_Delete); // the blank goes
+    keys().key(XK_End).key(XK_BackSpace);                           // and the last letter
+    // Esc keeps the editor running; the second Alt+X is answered "no": nothing is saved.
+    quitAnswering(1, XK_Escape);
+    keys().text("!");
+    quitAnswering(1);
+    runLoop();
+
+    EXPECT_EQ(docText(0), "안녕hell!");
+    EXPECT_EQ(g_editState.cursorIndex, 7);
+    EXPECT_EQ(QuestionWatch::asked, 2);
+    EXPECT_EQ(curDocSlot().modified, kDocModified);
+    EXPECT_EQ(openPopupCount(), 0);
+
+    // What changed on the screen by the time of the question is the cursor's line in the text
+    // window: the typed text was drawn where the renderer puts the first line.
+    ASSERT_TRUE(QuestionWatch::screenAtQuestion);
+    const Rect changed = changedArea(emptyView, *QuestionWatch::screenAtQuestion);
+    ASSERT_GT(changed.w, 0) << "nothing typed reached the screen";
+    const DocView& view = g_docView;
+    EXPECT_GE(changed.x, view.x);
+    EXPECT_LE(changed.x + changed.w, view.x + view.width);
+    const int lineTop = view.y + (g_pageGeom.textTop - getViewTop()) / kUnitsPerPixel;
+    const int lineHeight = getLineHeight(g_editState.cursorPara, 0) / kUnitsPerPixel;
+    EXPECT_GE(changed.y, lineTop - 1);
+    EXPECT_LE(changed.y + changed.h, lineTop + lineHeight + 2);
+    EXPECT_GE(changed.x, view.x + (g_pageGeom.viewLeft - view.scrollX) / kUnitsPerPixel - 1)
+        << "the text starts at the left margin";
+    EXPECT_GT(changed.w, 6 * 4) << "six characters wide at least";
+}
+
+// In view-only mode the first 30 keys of the table work and edits are refused; with editing on,
+// the same keys edit.
+TEST_F(MainLoopTest, ViewOnlyModeRefusesEditsAndKeepsMoves) {
+    struct Case {
+        const char* what;
+        uint32_t keysym;
+        unsigned modifiers;
+        int startIndex;
+        const char* viewOnlyText;
+        int viewOnlyIndex;
+        const char* editText;
+        int editIndex;
+    };
+    const Case cases[] = {
+        {"a letter is not typed", XK_x, 0, 0, "abc def", 0, "xabc def", 1},
+        {"Right moves", XK_Right, 0, 0, "abc def", 1, "abc def", 1},
+        {"Ctrl+Right moves by word", XK_Right, kModCtrl, 0, "abc def", 4, "abc def", 4},
+        {"End moves", XK_End, 0, 0, "abc def", 7, "abc def", 7},
+        {"Del deletes nothing", XK_Delete, 0, 0, "abc def", 0, "bc def", 0},
+        {"Enter makes no paragraph", XK_Return, 0, 3, "abc def", 3, "abc\n def", 0},
+        {"Backspace goes to the dispatcher", XK_BackSpace, 0, 3, "abc def", 3, "ab def", 2},
+        {"Ctrl+Y deletes no line", XK_y, kModCtrl, 0, "abc def", 0, "", 0},
+        {"Tab inserts nothing", XK_Tab, 0, 0, "abc def", 0, "<t>abc def", CtrlCodeLengths[kCodeTab]},
+    };
+    for (const bool viewOnly : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (viewOnly ? " (view-only)" : " (editing)"));
+            ParaNode* head = test::makeRing({"abc def"});
+            freeParaList(curDocSlot().paraList, kOwnerDocument);
+            curDocSlot().paraList = head;
+            useParaList(head);
+            resetPageTable();
+            relayoutPara(head, 0);
+            setCursor(head, c.startIndex);
+            scrollToCursor();
+            curDocSlot().modified = kDocSaved;
+            resetMainLoop();
+            g_editorModes.settings.viewOnly = viewOnly;
+            g_keyInput.options.readOnlyWindow = false;
+            setCurrentKeyboard(kKbdEnglish);
+            g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
+
+            keys().key(c.keysym, c.modifiers);
+            quitAnswering(0);
+            runLoop();
+            EXPECT_EQ(docText(0), viewOnly ? c.viewOnlyText : c.editText);
+            EXPECT_EQ(g_editState.cursorIndex, viewOnly ? c.viewOnlyIndex : c.editIndex);
+        }
+    }
+}
+
+TEST_F(MainLoopTest, ViewOnlyKeySetIsTheTablesFirstThirty) {
+    g_editorModes.settings.viewOnly = true;
+    keys().pause(kSettleMs).key(XK_x, kModAlt);
+    runLoop();
+    EXPECT_EQ(g_mainLoop.activeKeys, kReadOnlyKeyCount);
+    EXPECT_TRUE(isReadOnlyState());
+    EXPECT_FALSE(setReadOnlyMode(false)) << "the view-only option holds for the whole run";
+    EXPECT_EQ(findEditKey(339, kReadOnlyKeyCount)->handler, EditKeyTable[29].handler); // Del is the last
+    EXPECT_EQ(findEditKey(8, kReadOnlyKeyCount), nullptr);                             // Backspace is not in
+    EXPECT_NE(findEditKey(8, kEditKeyCount), nullptr);
+    EXPECT_EQ(findEditKey(0x10000 + 8, kEditKeyCount), findEditKey(8, kEditKeyCount)) << "low 16 bits";
+    EXPECT_EQ(EditKeyTable[kEditKeyCount].handler, nullptr);
+}
+
+TEST_F(MainLoopTest, ReadOnlyDocumentSwitchesTheKeySetBackAndForth) {
+    EXPECT_TRUE(setReadOnlyMode(true));
+    EXPECT_FALSE(setReadOnlyMode(true));
+    EXPECT_EQ(g_mainLoop.activeKeys, kReadOnlyKeyCount);
+    setCurrentKeyboard(kKbdEnglish);
+    keys().text("ab");
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(docText(0), "");
+    EXPECT_TRUE(setReadOnlyMode(false));
+    EXPECT_EQ(g_mainLoop.activeKeys, kEditKeyCount);
+    keys().text("ab");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "ab");
+}
+
+TEST_F(MainLoopTest, SplitAndSwitchByKeysKeepEachWindowsCursor) {
+    setCurrentKeyboard(kKbdEnglish);
+    keys().text("one");
+    keys().key(XK_w, kModCtrl).key(XK_v); // ^W V: split into left and right halves
+    keys().text("two");
+    keys().key(XK_w, kModAlt).text("!"); // Alt+W: to the other window
+    keys().key(XK_Home);
+    keys().key(XK_w, kModAlt).text("?");
+    keys().key(XK_w, kModAlt).text("<");
+    quitAnswering(2);
+    runLoop();
+
+    ASSERT_EQ(g_docWindows.winCount, 2);
+    const int first = g_docWindows.curWin;
+    EXPECT_EQ(docText(first), "<one!");
+    EXPECT_EQ(docText(1 - first), "two?");
+    EXPECT_EQ(g_editState.cursorIndex, 1);
+    EXPECT_EQ(g_docWindows.slots[static_cast<std::size_t>(first)].splitKind, kSplitLeft);
+    EXPECT_LT(g_docView.width, kScreenWidth) << "the view is one half";
+}
+
+TEST_F(MainLoopTest, CtrlPgDnScrollsTheDrawnViewToTheLastPage) {
+    makeLongDoc(300);
+    ASSERT_GT(g_editState.lastPage, 2);
+    redrawCurWin();
+    const PixelImage firstPage = ui->screen.image();
+    ASSERT_EQ(g_docView.topPage, 0);
+
+    keys().key(XK_Next, kModCtrl);
+    quitAnswering(0);
+    runLoop();
+
+    const int lastPage = g_editState.lastPage;
+    EXPECT_EQ(g_editState.cursorPos.page, lastPage);
+    EXPECT_GE(g_docView.topPage, lastPage - 1);
+    // The cursor's line lies inside what is drawn.
+    const int viewTop = getViewTop();
+    EXPECT_GE(g_editState.cursorDocY, viewTop);
+    EXPECT_LT(g_editState.cursorDocY, viewTop + getViewHeightUnits());
+    EXPECT_EQ(g_editState.cursorDocY - viewTop, g_editState.caretScreenY);
+    EXPECT_FALSE(isRepaintPending());
+    EXPECT_GT(changedArea(firstPage, ui->screen.image()).w, 0);
+
+    // Back to the top: the view follows again.
+    keys().key(XK_Prior, kModCtrl);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(g_docView.topPage, 0);
+    EXPECT_LE(g_docView.topOffset, 0);
+}
+
+TEST_F(MainLoopTest, WindowResizeLeavesAHeaderAndLaysTheScreenOutAgain) {
+    g_graphics.statusLineShown = true;
+    ASSERT_TRUE(insCodeAtCursor(kCodeHeader));
+    auto* header = getCodePayload<HeaderPayload>(paraText(g_editState.cursorPara));
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(enterSubText(header, kSubHeader, kEnterExisting, true));
+    ASSERT_NE(g_docWindows.editCtx, kEditMainText);
+
+    ui->screen.resize(400, 300);
+    handleWinResize(400, 300);
+    EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
+    EXPECT_EQ(g_graphics.screen.width, 400);
+    EXPECT_EQ(g_graphics.screen.height, 300);
+    EXPECT_EQ(g_graphics.statusLineTop, 300 - 15);
+    EXPECT_EQ(g_docWindows.splitX, 200);
+    EXPECT_EQ(g_docWindows.splitY, 150);
+    EXPECT_EQ(g_docView.width, 400);
+    EXPECT_EQ(g_editState.viewWidth, 400 * kUnitsPerPixel);
+    EXPECT_FALSE(isRepaintPending()) << "the screen was drawn again";
+}
+
+// What reaches the loop from the mouse and from other programs: pasted selections, clicks in the
+// text, the toolbox's buttons and list, and the right button on the toolbox.
+class MainLoopPointerTest : public MainLoopTest {
+protected:
+    static constexpr int kPreviewCmd = 4; // the toolbox's screen-print command
+
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        setCurrentKeyboard(kKbdEnglish);
+    }
+
+    // The toolbox with its default buttons, shown above the text.
+    void showToolbox() {
+        g_config.set(cfg::kToolbox, 1);
+        setToolboxDefaults(kToolboxDefaultCount);
+        calcTextWin();
+        redrawScreen();
+    }
+
+    // The screen pixel at which the caret stands for a text position.
+    static std::pair<int, int> caretPixel(ParaNode* para, int index) {
+        setCursor(para, index);
+        scrollToCursor();
+        const DocView& view = g_docView;
+        return {view.x + g_editState.caretScreenX / kUnitsPerPixel, view.y + g_editState.caretScreenY / kUnitsPerPixel};
+    }
+
+    static ParaNode* paraAt(int n) {
+        ParaNode* para = g_editState.curText;
+        for (int i = 0; i < n; ++i)
+            para = para->next;
+        return para;
+    }
+};
+
+// The received text is pasted once: a later notice without text of its own adds nothing.
+TEST_F(MainLoopPointerTest, SelectionTextArrivingIsPastedAtTheCursor) {
+    keys().text("ab").key(XK_Left).selectionReady(utf8ToText("한글 text")).selectionReady();
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "a한글 textb");
+    EXPECT_NE(g_errorState.code, kErrCustom) << "the paste was refused";
+}
+
+// A press on the text where the caret of a position is drawn puts the cursor there: the pick is
+// the inverse of the caret's placement, on the first page and on one scrolled into view.
+TEST_F(MainLoopPointerTest, ClickInTheTextPlacesTheCursorWhereItsCaretIsDrawn) {
+    makeLongDoc(120);
+    struct Case {
+        int para;
+        int index;
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 5}, Case{1, 12}, Case{3, 30}, Case{100, 9}, Case{101, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "paragraph " << c.para << " index " << c.index);
+        ParaNode* para = paraAt(c.para);
+        // The view shows the target's page; the cursor starts elsewhere on it.
+        const auto [x, y] = caretPixel(para, c.index);
+        setCursor(c.para > 50 ? paraAt(c.para - 1) : paraAt(c.para + 2), 1);
+        scrollToCursor();
+        redrawCurWin();
+        keys().click(x + 1, y + 2);
+        quitAnswering(0);
+        runLoop();
+        EXPECT_EQ(g_editState.cursorPara, para);
+        EXPECT_EQ(g_editState.cursorIndex, c.index);
+    }
+}
+
+TEST_F(MainLoopPointerTest, ClickPastALineEndPutsTheCursorAtItsEndAndTypingGoesThere) {
+    installDoc({"first", "second", "third"});
+    const int y = caretPixel(paraAt(1), 3).second;
+    setCursor(paraAt(0), 0);
+    scrollToCursor();
+    redrawCurWin();
+    keys().click(g_docView.x + g_docView.width - 4, y + 2).text("!");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "first\nsecond!\nthird");
+}
+
+TEST_F(MainLoopPointerTest, ClickBelowTheTextPutsTheCursorOnTheLastLine) {
+    installDoc({"one", "two"});
+    redrawCurWin();
+    keys()
+        .click(g_docView.x + 2 + (g_pageGeom.viewLeft - g_docView.scrollX) / kUnitsPerPixel,
+               g_docView.y + g_docView.height - 3)
+        .text("<");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "one\n<two");
+}
+
+TEST_F(MainLoopPointerTest, AltEscListsTheToolboxAndRunsTheChosenButton) {
+    showToolbox();
+    ASSERT_TRUE(setScrapText(test::unitsOf("xyz").data(), 3));
+    // Down seven times: the eighth default button, paste.
+    keys().key(XK_Escape, kModAlt);
+    for (int i = 0; i < 7; ++i)
+        keys().key(XK_Down);
+    keys().key(XK_Return);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "xyz");
+}
+
+// Every default button, pressed with the mouse through the loop, reaches the handler of its menu
+// command.
+TEST_F(MainLoopPointerTest, EachToolboxButtonRunsItsMenuCommand) {
+    showToolbox();
+    static std::vector<std::array<int, 3>> reached;
+    reached.clear();
+    for (auto& handler : g_menuHandlers)
+        handler = [] { reached.push_back({g_menuChoice.menu, g_menuChoice.item, g_menuChoice.sub}); };
+    const ToolboxState& t = g_toolbox;
+    ASSERT_EQ(t.count, kToolboxDefaultCount);
+    for (int j = 0; j < t.count; ++j) {
+        const ToolboxEntry& e = t.entries[static_cast<std::size_t>(j)];
+        if (e.cmd != kPreviewCmd)
+            keys().click(e.x + 10, e.y + 10);
+    }
+    quitAnswering(0);
+    g_menuHandlers[1] = [] {
+        reached.push_back({g_menuChoice.menu, g_menuChoice.item, g_menuChoice.sub});
+        if (g_menuChoice.item == 15)
+            g_mainLoop.quit = true;
+    };
+    mainLoop();
+    EXPECT_TRUE(keys().empty());
+
+    // Without a marked block copy and cut are greyed out in the menus, and without dictionaries
+    // the language tools: their buttons do nothing either.
+    const std::vector<std::array<int, 2>> greyed = {{2, 1}, {2, 2}, {8, 0}, {8, 2}, {8, 3}};
+    std::vector<std::array<int, 3>> expected;
+    for (int j = 0; j < t.count; ++j) {
+        const ToolboxCmd& cmd = toolboxCmdTable()[static_cast<std::size_t>(t.entries[static_cast<std::size_t>(j)].cmd)];
+        if (t.entries[static_cast<std::size_t>(j)].cmd == kPreviewCmd)
+            continue;
+        if (std::find(greyed.begin(), greyed.end(), std::array<int, 2>{cmd.menu, cmd.item}) != greyed.end()) {
+            EXPECT_FALSE(isMenuItemEnabled(cmd.menu, cmd.item)) << cmd.menu << "," << cmd.item;
+            continue;
+        }
+        expected.push_back({cmd.menu, cmd.item, cmd.sub});
+    }
+    expected.push_back({1, 15, 0}); // Alt+X
+    ASSERT_EQ(reached.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(reached[i][0], expected[i][0]) << "button " << i;
+        EXPECT_EQ(reached[i][1], expected[i][1]) << "button " << i;
+        if (expected[i][2] >= 0) {
+            EXPECT_EQ(reached[i][2], expected[i][2]) << "button " << i;
+        }
+    }
+}
+
+// The screen-print button opens the print preview: its Ctrl+P key reaches the preview's printer
+// set-up, and Esc comes back to the text.
+TEST_F(MainLoopPointerTest, PreviewButtonOpensThePrintPreview) {
+    installDoc({"a page to preview"});
+    showToolbox();
+    static int printerSetups = 0;
+    printerSetups = 0;
+    setPreviewHooks(PreviewHooks{nullptr, [] { ++printerSetups; }});
+    const ToolboxState& t = g_toolbox;
+    const auto* button = std::find_if(t.entries.begin(), t.entries.begin() + t.count,
+                                      [](const ToolboxEntry& e) { return e.cmd == kPreviewCmd; });
+    ASSERT_NE(button, t.entries.begin() + t.count);
+    keys().click(button->x + 10, button->y + 10);
+    keys().pause(kSettleMs).key(XK_p, kModCtrl).key(XK_Escape).text("x");
+    quitAnswering(1);
+    runLoop();
+    setPreviewHooks(PreviewHooks{});
+    EXPECT_EQ(printerSetups, 1);
+    EXPECT_EQ(docText(0), "xa page to preview");
+}
+
+TEST_F(MainLoopPointerTest, RightButtonOnTheToolboxOpensItsEditor) {
+    showToolbox();
+    const ToolboxEntry first = g_toolbox.entries[0];
+    // In the editor: Del drops the first entry, Enter leaves and the question keeps the change.
+    keys().mouse(kEvButton3Press, first.x + 5, first.y + 5);
+    keys().pause(kSettleMs).key(XK_Delete).key(XK_Return).pause(kSettleMs).key(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(g_toolbox.count, kToolboxDefaultCount - 1);
+    EXPECT_NE(g_toolbox.entries[0].cmd, first.cmd);
+}
+
+TEST_F(MainLoopPointerTest, RightButtonOnTheTextIsEscAndOpensNothing) {
+    showToolbox();
+    keys().text("ab");
+    keys().mouse(kEvButton3Press, g_docView.x + 20, g_docView.y + 40);
+    keys().text("c");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "abc");
+    EXPECT_EQ(g_toolbox.count, kToolboxDefaultCount);
+}
+
+// Every menu command, run with Esc to hand, either works or says it is not available. Those that
+// say so are listed here: each waits for a subsystem still to be built, and a command built since
+// fails this test until it leaves the list.
+TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
+    keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
+    // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
+    const std::vector<std::array<int, 3>> unbuilt = {
+        // Program menu: program information, tips, keyboard view, calendar, calculator, phone
+        // book, add-ons, keyboard settings.
+        {0, 3, -1},
+        {0, 4, -1},
+        {0, 5, -1},
+        {0, 6, -1},
+        {0, 7, -1},
+        {0, 8, -1},
+        {0, 9, -1},
+        {0, 11, -1},
+        // Document menu: summary dialog, statistics, finder, file manager, terminal, print dialogs,
+        // printer set-up, fax.
+        {1, 6, 0},
+        {1, 6, 2},
+        {1, 7, -1},
+        {1, 8, -1},
+        {1, 9, -1},
+        {1, 11, -1},
+        {1, 12, -1},
+        {1, 13, -1},
+        {1, 14, -1},
+        // Edit menu: search and replace, going to a line or page, bookmarks.
+        {2, 6, -1},
+        {2, 7, -1},
+        {2, 8, -1},
+        {2, 9, -1},
+        {2, 10, -1},
+        {2, 12, -1},
+        {2, 13, -1},
+        {2, 14, -1},
+        {2, 15, -1},
+        // Input menu: keyboard dialogs, macro editor, line drawing, code table, overlapping
+        // characters, outline numbers, date, time and file-name codes.
+        {3, 0, -1},
+        {3, 1, -1},
+        {3, 4, 2},
+        {3, 6, -1},
+        {3, 7, -1},
+        {3, 8, -1},
+        {3, 11, -1},
+        {3, 12, 0},
+        {3, 12, 1},
+        {3, 12, 2},
+        {3, 12, 4},
+        // Shape menu: every formatting dialog and the page set-up.
+        {4, 0, -1},
+        {4, 1, -1},
+        {4, 2, -1},
+        {4, 3, -1},
+        {4, 5, -1},
+        {4, 6, -1},
+        {4, 7, -1},
+        {4, 8, -1},
+        {4, 10, -1},
+        // Layout menu: footnote layout, note lists, number and hide codes, block protection,
+        // breaks, columns.
+        {5, 2, 2},
+        {5, 2, 4},
+        {5, 3, -1},
+        {5, 4, -1},
+        {5, 5, -1},
+        {5, 6, -1},
+        {5, 8, -1},
+        {5, 9, -1},
+        {5, 10, -1},
+        // Frame menu: the embedded objects.
+        {6, 0, -1},
+        {6, 1, -1},
+        {6, 2, -1},
+        {6, 3, -1},
+        {6, 4, -1},
+        {6, 5, -1},
+        {6, 7, -1},
+        {6, 8, -1},
+        {6, 9, -1},
+        {6, 10, -1},
+        // Tools menu: the language and office tools.
+        {8, 0, -1},
+        {8, 1, -1},
+        {8, 2, -1},
+        {8, 3, -1},
+        {8, 4, -1},
+        {8, 6, -1},
+        {8, 7, -1},
+        {8, 8, -1},
+        {8, 9, -1},
+        {8, 10, -1},
+        {8, 11, -1},
+        {8, 12, -1},
+        {8, 13, -1},
+        {8, 14, -1},
+        // Options menu, but for the toolbox.
+        {9, 0, -1},
+        {9, 1, -1},
+        {9, 2, -1},
+        {9, 3, -1},
+        {9, 4, -1},
+        {9, 6, -1},
+        {9, 7, -1},
+        // Hot-key commands: positions and marks, edit screen only, code page.
+        {10, 0, -1},
+        {10, 1, -1},
+        {10, 2, -1},
+        {10, 3, -1},
+        {10, 4, -1},
+        {10, 5, -1},
+        {10, 6, -1},
+        {10, 7, -1},
+        {10, 8, -1},
+        {10, 9, -1},
+        {10, 10, -1},
+        {10, 11, -1},
+    };
+    auto listed = [&](int menu, int item, int sub) {
+        return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {
+            return u[0] == menu && u[1] == item && (u[2] == -1 || u[2] == sub);
+        });
+    };
+    for (int menu = 0; menu < 11; ++menu) {
+        for (int item = 0; item < menuItemCount(menu); ++item) {
+            const int sub = findSubMenu(menu, item);
+            const int subs = sub < 0 ? 1 : g_menuBar.subMenus[static_cast<std::size_t>(sub)].count;
+            for (int s = 0; s < subs; ++s) {
+                resetErrorState();
+                keys().clear();
+                g_menuChoice = MenuChoice{menu, item, s};
+                g_menuHandlers[static_cast<std::size_t>(menu)]();
+                const bool notAvailable = g_errorState.code == kErrCustom &&
+                                          std::string(g_errorState.customText.data()) == cmdNotAvailableText();
+                EXPECT_EQ(notAvailable, listed(menu, item, s))
+                    << (notAvailable ? "not available: " : "built now: ") << menu << "," << item << "," << s;
+                while (openPopupCount() > 0)
+                    closePopup();
+                if (g_docWindows.editCtx != kEditMainText)
+                    leaveSubText(false);
+                g_mainLoop.quit = false;
+            }
+        }
+    }
+}
+
+// The keys of the editing table whose commands belong to subsystems still to come, and only they,
+// say that they are not available.
+TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
+    keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
+    // F9, Alt+F9 and Ctrl+F9: Hanja; Alt+keypad centre: pointer mode; Shift+F5: table cells.
+    const std::vector<KeyCode> unbuilt = {323, 368, 584, 344, 358};
+    for (int i = 0; i < kEditKeyCount; ++i) {
+        const KeyCode key = EditKeyTable[static_cast<std::size_t>(i)].key;
+        resetErrorState();
+        keys().clear();
+        ASSERT_TRUE(runKeyTable(key, kEditKeyCount));
+        const bool notAvailable =
+            g_errorState.code == kErrCustom && std::string(g_errorState.customText.data()) == cmdNotAvailableText();
+        const bool listed = std::find(unbuilt.begin(), unbuilt.end(), key) != unbuilt.end();
+        EXPECT_EQ(notAvailable, listed) << "key " << key;
+        endBlockMode();
+        while (openPopupCount() > 0)
+            closePopup();
+    }
+}
+
+// Ctrl+D cuts and Ctrl+F copies the cursor's line into the scrap, each adding to what it holds;
+// Ctrl+S empties it.
+TEST_F(MainLoopTest, LineCutAndCopyCollectLinesAndCtrlSEmptiesTheScrap) {
+    setCurrentKeyboard(kKbdEnglish);
+    installLines({"line one", "line two", "line three", "line four"});
+    keys().key(XK_d, kModCtrl).key(XK_d, kModCtrl); // cut the first two lines
+    keys().key(XK_f, kModCtrl);                     // copy "line three", which stays
+    keys().key(XK_Next, kModCtrl).key(XK_v, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "line three\nline fourline one\nline two\nline three");
+
+    // The paste left the cursor where it began: nothing more is pasted there.
+    keys().key(XK_s, kModCtrl).key(XK_v, kModCtrl).text("!");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_TRUE(isScrapEmpty());
+    EXPECT_EQ(docText(0), "line three\nline four!line one\nline two\nline three");
+}
+
+// The document menu's password and protection items, reached by the menu keys.
+TEST_F(MainLoopTest, PasswordAndProtectionItemsOfTheDocumentMenu) {
+    setCurrentKeyboard(kKbdEnglish);
+    showMenuBar();
+    // F10 opens the program menu; Right to the document menu, five steps down to its document
+    // information item (the separator is passed over), into its sub-menu.
+    // The bar reopens where it was left: each run starts from the first menu again.
+    auto openInfoMenu = [&] {
+        g_menuBar.current = 0;
+        g_menuBar.menus[1].current = 0;
+        g_menuBar.subMenus[static_cast<std::size_t>(findSubMenu(1, 6))].current = 0;
+        keys().key(XK_F10).key(XK_Right);
+        for (int i = 0; i < 5; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return);
+    };
+    openInfoMenu();
+    keys().key(XK_Down).key(XK_Return); // the password
+    keys().pause(kSettleMs).text("secret7\r").pause(kSettleMs).text("secret7\r");
+    quitAnswering(1);
+    runLoop();
+    const DocPassword& pw = curDocSlot().password;
+    EXPECT_NE(pw.marker, 0);
+    EXPECT_EQ(test::textOf(pw.text.data(), 7), "secret7");
+    EXPECT_EQ(curDocSlot().modified, kDocModified);
+
+    // Protection asks to save a changed document; Esc there leaves it unprotected.
+    openInfoMenu();
+    keys().key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+    keys().text("a");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_FALSE(curDocSlot().readOnly);
+    EXPECT_EQ(docText(0), "a");
+
+    // A saved document is protected at once: typing does nothing more.
+    curDocSlot().modified = kDocSaved;
+    openInfoMenu();
+    keys().key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
+    keys().text("b");
+    quitAnswering(0);
+    runLoop();
+    EXPECT_TRUE(curDocSlot().readOnly);
+    EXPECT_EQ(curDocSlot().pageSetup.readOnly, 1u);
+    EXPECT_EQ(docText(0), "a");
+}
+
+// The manual's contents replace the document for reading, with the reading settings; its third
+// choice brings the document and the settings back.
+TEST_F(MainLoopTest, ManualOpensItsContentsAndReturnsToTheDocument) {
+    setCurrentKeyboard(kKbdEnglish);
+    showMenuBar();
+    const std::filesystem::path manual = m_user / "manual";
+    std::filesystem::create_directories(manual);
+    installDoc({"the manual"});
+    ASSERT_EQ(saveDocFile((manual / "content.qel").c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    installDoc({"my work"});
+    const std::string work = (m_user / "work.qel").string();
+    ASSERT_EQ(saveDocFile(work.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    curDocSlot().fileName = work;
+    g_dirTable.manualPath = manual.string(); // the installation's manual
+    g_config.set(cfg::kZoom, 150);
+    g_config.set(cfg::kGuideLines, 1);
+
+    // The program menu's third item, then the manual menu's hot key; the bar reopens at the
+    // program menu's last item.
+    keys().key(XK_F10).key(XK_Down).key(XK_Down).key(XK_Return).pause(kSettleMs).text("c");
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(docText(0), "the manual");
+    EXPECT_EQ(g_config.get(cfg::kZoom), 100);
+    EXPECT_EQ(g_config.get(cfg::kGuideLines), 0);
+
+    keys().key(XK_F10).key(XK_Return).pause(kSettleMs).text("b");
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(docText(0), "my work");
+    EXPECT_EQ(g_config.get(cfg::kZoom), 150);
+    EXPECT_EQ(g_config.get(cfg::kGuideLines), 1);
+}
+
+} // namespace
+} // namespace qel::test

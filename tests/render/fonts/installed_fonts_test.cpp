@@ -1,0 +1,280 @@
+// The fonts and kvofont.ini the build installs, read back through the program's own loader and
+// drivers, and compared with FreeType's rendering of the Debian fonts they were made from.
+#include "base/error_state.h"
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
+#include "base/unicode_map.h"
+#include "core/font_name_lists.h"
+#include "render/fonts/font_config.h"
+#include "render/fonts/font_file.h"
+#include "render/fonts/font_manager.h"
+#include "render/fonts/glyph_cache.h"
+#include "tests/support/private_dir.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace qel {
+namespace {
+
+using namespace literals;
+namespace fs = std::filesystem;
+
+struct RecipeLine {
+    std::string file;
+    int language = 0;
+    std::vector<std::string> sources;
+};
+
+std::vector<RecipeLine> readRecipe() {
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/fonts/fonts.src");
+    std::vector<RecipeLine> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream fieldStream(line);
+        for (std::string f; std::getline(fieldStream, f, '\t');)
+            fields.push_back(f);
+        RecipeLine r{fields.at(0), std::stoi(fields.at(1)), {}};
+        std::stringstream sources(fields.at(5));
+        for (std::string s; std::getline(sources, s, ',');)
+            if (s != "placeholder")
+                r.sources.push_back(s);
+        lines.push_back(r);
+    }
+    return lines;
+}
+
+// A set pixel in baseline coordinates: x right of the pen, y the row counted upwards.
+using Pixel = std::pair<int, int>;
+
+std::set<Pixel> pixelsOf(const GlyphImage& g) {
+    std::set<Pixel> out;
+    const int rowBytes = (g.width + 7) / 8;
+    for (int r = 0; r < g.height; ++r)
+        for (int c = 0; c < g.width; ++c)
+            if (g.bits[r * rowBytes + c / 8] & (0x80 >> (c % 8)))
+                out.insert({g.xOffset + c, g.yOffset - r});
+    return out;
+}
+
+std::set<Pixel> pixelsOf(const FT_Bitmap& b, int left, int top) {
+    std::set<Pixel> out;
+    for (unsigned r = 0; r < b.rows; ++r)
+        for (unsigned c = 0; c < b.width; ++c)
+            if (b.buffer[static_cast<int>(r) * b.pitch + static_cast<int>(c / 8)] & (0x80 >> (c % 8)))
+                out.insert({left + static_cast<int>(c), top - static_cast<int>(r)});
+    return out;
+}
+
+double intersectionOverUnion(const std::set<Pixel>& a, const std::set<Pixel>& b) {
+    std::size_t both = 0;
+    for (const Pixel& p : a)
+        both += b.count(p);
+    const std::size_t either = a.size() + b.size() - both;
+    return either == 0 ? 1.0 : static_cast<double>(both) / static_cast<double>(either);
+}
+
+class InstalledFontsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_user = qel::test::makePrivateDir("installed-fonts");
+        ASSERT_FALSE(m_user.empty());
+        g_dirTable.dirs[kDirUser] = m_user.string() + "/";
+        g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
+        g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
+        loadFontConfig(false);
+        ASSERT_EQ(FT_Init_FreeType(&m_library), 0);
+    }
+    void TearDown() override {
+        for (auto& [path, face] : m_faces)
+            FT_Done_Face(face);
+        FT_Done_FreeType(m_library);
+        qel::test::removePrivateDir(m_user.string());
+    }
+
+    FT_Face face(const std::string& path) {
+        auto it = m_faces.find(path);
+        if (it != m_faces.end())
+            return it->second;
+        FT_Face f = nullptr;
+        EXPECT_EQ(FT_New_Face(m_library, path.c_str(), 0, &f), 0) << path;
+        m_faces[path] = f;
+        return f;
+    }
+
+    // The regular style file of a registered font's own family, opened.
+    static FontStyle* regularStyle(int language, const char* name) {
+        const int font = findFontIndex(name, language);
+        if (font < 0 || !OpenFont0(font, language))
+            return nullptr;
+        FontFamily* family = getFontFamily(language, font);
+        return family ? family->styles[kStyleRegular].get() : nullptr;
+    }
+
+    static const RecipeLine* recipeOf(const FontStyle* style) {
+        static const std::vector<RecipeLine> recipe = readRecipe();
+        for (const RecipeLine& r : recipe)
+            if (r.file == style->fileName.data())
+                return &r;
+        return nullptr;
+    }
+
+    fs::path m_user;
+    FT_Library m_library = nullptr;
+    std::map<std::string, FT_Face> m_faces;
+};
+
+TEST_F(InstalledFontsTest, EveryGroupHasTheThreeStandardFaceNamesAndEveryStyleFileOpens) {
+    for (int language = 0; language < kLanguageCount; ++language) {
+        SCOPED_TRACE(language);
+        for (const char* name : {"신명조"_jh, "명조"_jh, "고딕"_jh})
+            EXPECT_GE(findFontIndex(name, language), 0);
+        for (int font = 0; font < getFontCount(language); ++font) {
+            ASSERT_TRUE(OpenFont0(font, language));
+            FontFamily* family = getFontFamily(language, font);
+            ASSERT_NE(family, nullptr);
+            EXPECT_NE(family->styles[kStyleRegular], nullptr) << family->name.data();
+        }
+        for (const auto& family : g_fontMgr.languages[static_cast<std::size_t>(language)].families)
+            for (const auto& style : family->styles)
+                if (style) {
+                    EXPECT_GT(style->em, 0) << style->fileName.data();
+                    EXPECT_FALSE(style->outlineSizes.empty()) << style->fileName.data();
+                }
+    }
+    // Both built-in drivers serve the installation.
+    EXPECT_NE(findFontDriver("kvo"), nullptr);
+    EXPECT_NE(findFontDriver("kvoext"), nullptr);
+}
+
+// Every code of a script group whose character one of the source fonts draws has a glyph in the
+// font file made from them.
+TEST_F(InstalledFontsTest, EveryCodeWithASourceGlyphHasAGlyph) {
+    for (int language = 0; language < kLanguageCount; ++language) {
+        for (const char* name : {"신명조"_jh, "고딕"_jh}) {
+            FontStyle* style = regularStyle(language, name);
+            ASSERT_NE(style, nullptr);
+            const RecipeLine* recipe = recipeOf(style);
+            ASSERT_NE(recipe, nullptr) << style->fileName.data();
+            int checked = 0, missing = 0;
+            for (unsigned code = 33; code <= 0xFFFF; ++code) {
+                if (getCodeLang(static_cast<TextCode>(code)) != language)
+                    continue;
+                const char32_t ch = textCodeToUnicode(static_cast<TextCode>(code));
+                if (ch == kReplacementChar)
+                    continue;
+                const bool inSource = std::any_of(recipe->sources.begin(), recipe->sources.end(),
+                                                  [&](const std::string& s) { return FT_Get_Char_Index(face(s), ch); });
+                if (!inSource)
+                    continue;
+                ++checked;
+                GlyphComponents parts;
+                if (!findGlyphComponents(style, true, 0, static_cast<TextCode>(code), parts) || parts.count != 1) {
+                    if (++missing < 5)
+                        ADD_FAILURE() << style->fileName.data() << " lacks code " << std::hex << code;
+                }
+            }
+            EXPECT_EQ(missing, 0) << style->fileName.data() << " of " << checked;
+        }
+    }
+}
+
+struct Sample {
+    const char* text; // UTF-8 characters
+};
+
+TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
+    const std::vector<std::pair<int, std::string>> samples = {
+        {kLangHangul, "가각힣똠뷁한글읽쀍꽃"},
+        {kLangHanja, "一龍漢字國鬱齒"},
+        {kLangJapanese, "あアンゞヴ"},
+        {kLangEnglish, "AgQ&é@Ωß"},
+        {kLangSymbol, "※★→①㉠♣∑"},
+    };
+    struct Result {
+        double iou;
+        std::string where;
+    };
+    // Per size: pixels set in both renderings and in either, over the whole sample.
+    std::map<int, std::pair<std::size_t, std::size_t>> totals;
+    std::vector<Result> results;
+    for (const auto& [language, text] : samples) {
+        for (const char* name : {"신명조"_jh, "고딕"_jh}) {
+            FontStyle* style = regularStyle(language, name);
+            ASSERT_NE(style, nullptr);
+            const RecipeLine* recipe = recipeOf(style);
+            ASSERT_NE(recipe, nullptr);
+            for (TextCode code : utf8ToText(text)) {
+                // Latin letters that KS X 1001 also holds convert to their symbol code; the Latin
+                // page holds them by value.
+                if (language == kLangEnglish)
+                    code = static_cast<TextCode>(textCodeToUnicode(code));
+                ASSERT_EQ(getCodeLang(code), language) << std::hex << code;
+                const char32_t ch = textCodeToUnicode(code);
+                FT_Face source = nullptr;
+                for (const std::string& s : recipe->sources)
+                    if (FT_Get_Char_Index(face(s), ch)) {
+                        source = face(s);
+                        break;
+                    }
+                ASSERT_NE(source, nullptr) << std::hex << code;
+                for (int size : {16, 24, 48}) {
+                    GlyphImage ours;
+                    int styleBits = 0, flags = 0;
+                    ASSERT_TRUE(style->driver->renderGlyph(style, code, 0, size, 100, &styleBits, &ours, &flags))
+                        << style->fileName.data() << " code " << std::hex << code << std::dec << " at " << size;
+                    const std::set<Pixel> mine = pixelsOf(ours);
+                    ASSERT_EQ(FT_Set_Pixel_Sizes(source, 0, static_cast<FT_UInt>(size)), 0);
+                    ASSERT_EQ(FT_Load_Char(source, ch, FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO), 0);
+                    const FT_GlyphSlot slot = source->glyph;
+                    // Both fill at pixel centres; a stroke that misses every centre keeps the
+                    // pixel nearest its middle, in rows and in columns alike.
+                    slot->outline.flags &= ~(FT_OUTLINE_IGNORE_DROPOUTS | FT_OUTLINE_SINGLE_PASS);
+                    slot->outline.flags |= FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS;
+                    ASSERT_EQ(FT_Render_Glyph(slot, FT_RENDER_MODE_MONO), 0);
+                    const std::set<Pixel> theirs = pixelsOf(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+                    std::ostringstream where;
+                    where << style->fileName.data() << " U+" << std::hex << static_cast<unsigned>(ch) << std::dec
+                          << " at " << size << " px (" << mine.size() << " vs " << theirs.size() << " pixels)";
+                    results.push_back({intersectionOverUnion(mine, theirs), where.str()});
+                    std::size_t both = 0;
+                    for (const Pixel& p : mine)
+                        both += theirs.count(p);
+                    totals[size].first += both;
+                    totals[size].second += mine.size() + theirs.size() - both;
+                }
+            }
+        }
+    }
+    std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.iou < b.iou; });
+    std::printf("Worst matches of %zu glyphs:\n", results.size());
+    for (std::size_t i = 0; i < std::min<std::size_t>(8, results.size()); ++i)
+        std::printf("  IoU %.3f  %s\n", results[i].iou, results[i].where.c_str());
+    for (const auto& [size, total] : totals) {
+        const double iou = static_cast<double>(total.first) / static_cast<double>(total.second);
+        std::printf("IoU of the sample at %d px: %.3f\n", size, iou);
+        EXPECT_GE(iou, 0.9) << size << " px";
+    }
+    // A thin stroke that misses every pixel centre may land one pixel apart in the two renderings;
+    // a glyph drawn wrongly as a whole falls far below this.
+    for (const Result& r : results)
+        EXPECT_GE(r.iou, 0.8) << r.where;
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,124 @@
+// Runs the built qel binary as a user would: a fresh user and temporary directory per test, the
+// installation directory of the build, and a scratch working directory.
+#pragma once
+
+#include "tests/support/private_dir.h"
+#include "tests/support/subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+
+class QelRun {
+public:
+    QelRun() {
+        m_root = makePrivateDir("app");
+        if (m_root.empty()) {
+            ADD_FAILURE() << "no private directory under " << tempBase();
+            return;
+        }
+        std::filesystem::create_directories(userDir());
+        std::filesystem::create_directories(tempDir());
+        std::filesystem::create_directories(workDir());
+        std::filesystem::permissions(tempDir(), std::filesystem::perms::owner_all);
+    }
+    ~QelRun() { removePrivateDir(m_root); }
+    QelRun(const QelRun&) = delete;
+    QelRun& operator=(const QelRun&) = delete;
+
+    std::string userDir() const { return m_root + "/user"; }
+    std::string tempDir() const { return m_root + "/tmp"; }
+    std::string workDir() const { return m_root + "/work"; }
+
+    // env(1) sets the directories and leaves DISPLAY as the test has it unless told to drop it;
+    // `extraEnv` holds further NAME=value settings.
+    std::vector<std::string> command(const std::vector<std::string>& args, bool withDisplay = true,
+                                     const std::vector<std::string>& extraEnv = {}) const {
+        std::vector<std::string> argv = {"env"};
+        if (!withDisplay)
+            argv.push_back("-u");
+        if (!withDisplay)
+            argv.push_back("DISPLAY");
+        argv.push_back("--chdir=" + workDir());
+        argv.push_back(std::string("QELDIR=") + QEL_INSTALL_DIR);
+        argv.push_back("QELUSERDIR=" + userDir());
+        argv.push_back("QELTMPDIR=" + tempDir());
+        argv.insert(argv.end(), extraEnv.begin(), extraEnv.end());
+        argv.push_back(std::string(QEL_BUILD_DIR) + "/qel");
+        argv.insert(argv.end(), args.begin(), args.end());
+        return argv;
+    }
+
+    ProgramResult run(const std::vector<std::string>& args, bool withDisplay = true, int timeoutMs = 20000) const {
+        return runProgram(command(args, withDisplay), {}, {}, timeoutMs);
+    }
+
+    // A run without a display that also keeps the standard error output. `shellPrelude` is shell
+    // text run just before the program replaces the shell (limits, ignored signals).
+    struct Outcome {
+        bool started = false;
+        bool timedOut = false;
+        int status = -1;
+        std::string errors; // the standard error output
+        double seconds = 0;
+    };
+    Outcome runWithoutDisplay(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                              const std::string& shellPrelude = {}, int timeoutMs = 20000) const {
+        const std::string errorFile = m_root + "/stderr.txt";
+        std::vector<std::string> argv = {"sh", "-c", "errors=$1; shift; " + shellPrelude + " exec \"$@\" 2>\"$errors\"",
+                                         "sh", errorFile};
+        const std::vector<std::string> program = command(args, false, extraEnv);
+        argv.insert(argv.end(), program.begin(), program.end());
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramResult result = runProgram(argv, {}, {}, timeoutMs);
+        Outcome outcome;
+        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        outcome.started = result.started;
+        outcome.timedOut = result.timedOut;
+        outcome.status = result.exitCode;
+        std::ifstream in(errorFile, std::ios::binary);
+        outcome.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::filesystem::remove(errorFile);
+        return outcome;
+    }
+
+    static std::vector<std::string> filesIn(const std::string& dir) {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    std::string m_root;
+};
+
+// Writes a settings file with the program's own generator from the installation's source, with
+// the named fields changed.
+inline void writeSettingsFile(const std::string& target, const std::map<std::string, std::string>& changes) {
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/qel_cfg.txt");
+    std::ostringstream text;
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = line.substr(0, line.find(' '));
+        auto changed = changes.find(key);
+        text << (changed == changes.end() ? line : key + " = " + changed->second) << '\n';
+    }
+    const std::string source = target + ".txt";
+    std::ofstream(source) << text.str();
+    ProgramResult made = runProgram({std::string(QEL_BUILD_DIR) + "/devtools/make_qel_cfg", source, target});
+    std::filesystem::remove(source);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+}
+
+} // namespace qel::test

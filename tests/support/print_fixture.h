@@ -1,0 +1,229 @@
+// Printing tests on the renderer fixture: a document of several pages in two fonts with Hangul,
+// Hanja, Latin and a shaded run, the installed printer descriptions, a private temporary and
+// output directory, and a memory printer behind the band device that collects whole pages.
+#pragma once
+
+#include "render/drivers/page_driver.h"
+#include "render/print/band_device.h"
+#include "render/print/page_output.h"
+#include "render/print/print_job.h"
+#include "tests/support/render_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qel::test {
+
+// One page as pixels, 1 black, row by row.
+struct PageRaster {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    int at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    long blackCount() const { return std::count(pixels.begin(), pixels.end(), 1); }
+};
+
+// A raster printer in memory: takes finished bands through put image, as page-raster drivers do.
+struct MemoryPrinter {
+    bool turnsPages = false;
+    int planes = 1;
+    int lineGroup = 1;
+    std::vector<PageRaster> pages;
+    std::vector<std::pair<int, int>> images; // (y, rows) of each band handed on
+
+    static MemoryPrinter& get() {
+        static MemoryPrinter printer;
+        return printer;
+    }
+
+    static OutDeviceOps ops() {
+        OutDeviceOps table;
+        table.beginJob = [](void*, const PrnJob* job, PrnCaps* caps) -> const char* {
+            MemoryPrinter& m = get();
+            caps->dpiX = caps->dpiY = 300;
+            caps->planes = m.planes;
+            caps->lineGroup = m.lineGroup;
+            caps->landscapeByDevice = m.turnsPages ? 1 : 0;
+            caps->printableWidth = (job->paperWidth * 300 + 900) / 1800;
+            caps->printableHeight = (job->paperLength * 300 + 900) / 1800;
+            return nullptr;
+        };
+        table.beginPage = [](void*) {
+            MemoryPrinter& m = get();
+            PageRaster page;
+            page.width = g_band.width;
+            page.height = g_band.height;
+            if (m.turnsPages && g_band.job.landscape)
+                std::swap(page.width, page.height);
+            page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 0);
+            m.pages.push_back(page);
+        };
+        table.putImage = [](void*, int x, int y, const Bitmap* bitmap) {
+            MemoryPrinter& m = get();
+            m.images.emplace_back(y, bitmap->height);
+            PageRaster& page = m.pages.back();
+            for (int r = 0; r < bitmap->height; ++r)
+                for (int c = 0; c < bitmap->width; ++c)
+                    if (y + r < page.height && x + c < page.width && bitmapPixel(bitmap, c, r) != 0)
+                        page.pixels[static_cast<std::size_t>(y + r) * page.width + x + c] = 1;
+        };
+        return table;
+    }
+};
+
+class PrintTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        MemoryPrinter::get() = MemoryPrinter{};
+        m_temp = m_user / "tmp";
+        std::filesystem::create_directories(m_temp);
+        g_dirTable.dirs[kDirTemp] = m_temp.string() + "/";
+        g_dirTable.dirs[kDirDriver] = std::string(QEL_INSTALL_DIR) + "/drv/";
+    }
+
+    void TearDown() override {
+        if (!m_oldCwd.empty())
+            std::filesystem::current_path(m_oldCwd);
+        RenderTest::TearDown();
+    }
+
+    // Makes `dir` the working directory until the test ends, for names given relative to it: a
+    // name field holds only so many characters, and the private directory lies wherever $TMPDIR
+    // points.
+    void workIn(const std::filesystem::path& dir) {
+        if (m_oldCwd.empty())
+            m_oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+
+    // A document of `paragraphs` paragraphs on a 7200 x 9000 paper (turned when landscape), with
+    // the printer's paper set to the same upright size and the angle to match.
+    void buildPrintDoc(bool landscape, int paragraphs) {
+        PageSetup setup = makeDefaultPageSetup();
+        setup.paperKind = 0;
+        setup.paperWidth = 7200;
+        setup.paperLength = 9000;
+        setup.landscape = landscape ? 1 : 0;
+        setup.margins = {600, 600, 700, 700, 300, 300, 0};
+        curDocSlot().pageSetup = setup;
+        ASSERT_TRUE(loadPageSetup());
+        g_config.set(cfg::kPrinterPaperKind, 0);
+        g_config.set(cfg::kPrinterPaperWidth, 7200);
+        g_config.set(cfg::kPrinterPaperLength, 9000);
+        g_config.set(cfg::kPaperFeedAngle, (landscape ? 3 : 1) << 1);
+
+        const int myeongjo = internShape(shapeIn("신명조"_jh, 250));
+        const int gothic = internShape(shapeIn("고딕"_jh, 300));
+        CharShape shaded = shapeIn("고딕"_jh, 300);
+        shaded.shadeRatio = 30;
+        const int shadedIdx = internShape(shaded);
+        ParaShape paraShape = makeDefaultParaShape();
+        paraShape.alignment = kAlignLeft;
+        paraShape.lineSpacing = 160;
+        const int plain = internShape(paraShape);
+
+        const std::string texts[] = {
+            "한글과 漢字와 Latin letters가 섞인 문단은 여러 줄에 걸쳐 이어지며 글자마다 너비가 다릅니다.",
+            "文書 편집기는 줄을 나누고 쪽을 나눕니다. 大韓民國 憲法 第一條 국민 主權.",
+            "The quick brown fox jumps over the lazy dog 0123456789 다람쥐 헌 쳇바퀴에 타고파.",
+        };
+        ParaNode* head = nullptr;
+        ParaNode* last = nullptr;
+        for (int i = 0; i < paragraphs; ++i) {
+            const std::string& text = texts[i % 3];
+            const int shape = i % 2 == 0 ? myeongjo : gothic;
+            std::vector<Run> runs;
+            if (i % 3 == 1)
+                runs.push_back({3, 10, shadedIdx});
+            ParaNode* para = makeShapedPara(text, shape, plain, runs);
+            if (!head) {
+                head = para;
+                initParaRing(head);
+            } else {
+                linkParaAfter(last, para);
+            }
+            last = para;
+        }
+        freeParaList(curDocSlot().paraList, kOwnerDocument);
+        curDocSlot().paraList = head;
+        useParaList(head);
+        resetPageTable();
+        renumberParas(head, head);
+        ParaNode* para = head;
+        do {
+            relayoutPara(para, 0);
+            para = para->next;
+        } while (para != head);
+        resetPageTable();
+        paginateUpTo(-1, false);
+        g_editState.cursorPara = head;
+        g_editState.cursorIndex = 0;
+        g_editState.cursorLine = 0;
+        g_docWindows.editCtx = kEditMainText;
+        ASSERT_EQ(g_errorState.code, 0);
+    }
+
+    // Runs the document through the current output device as a job of `mode` would, at the
+    // device's resolution and the given print scale; the screen scale is back afterwards. False
+    // when a page failed or a stop was asked.
+    static bool outputThroughDevice(int mode, const PrnJob& job, int scale = 100) {
+        PrnCaps caps;
+        EXPECT_EQ(devBeginJob(&job, &caps), nullptr);
+        g_printJob.mode = mode;
+        g_printJob.caps = caps;
+        g_devScaleSource.mode = mode;
+        g_devScaleSource.dpiX = caps.dpiX;
+        g_devScaleSource.dpiY = caps.dpiY;
+        g_devScaleSource.scaleX = g_devScaleSource.scaleY = scale;
+        setDevScale();
+        const bool done = outputDocChain(0);
+        devEndJob();
+        g_printJob.mode = kPrintNone;
+        g_devScaleSource = DevScaleSource{};
+        setDevScale();
+        return done;
+    }
+
+    // Our own rendering of every page: the band device in front of the memory printer.
+    std::vector<PageRaster> renderThroughBands(bool landscape) {
+        MemoryPrinter::get().pages.clear();
+        g_outDevice.inner = MemoryPrinter::ops();
+        g_outDevice.boundKind = kBoundBand;
+        initBandDevice(&g_outDevice.current);
+        setLandscapePrint(landscape);
+        EXPECT_TRUE(loadPageSetup());
+        PrnJob job;
+        job.paperWidth = 7200;
+        job.paperLength = 9000;
+        job.landscape = landscape ? 1 : 0;
+        EXPECT_TRUE(outputThroughDevice(kPrintPrinter, job));
+        setLandscapePrint(false);
+        loadPageSetup();
+        resetOutDevice();
+        return MemoryPrinter::get().pages;
+    }
+
+    // Configures a printer-mode job to the description file and port.
+    void usePrinter(const char* pdr, int port, const std::string& portText = "") {
+        g_config.set(cfg::kPrinterFile, pdr);
+        g_config.set(cfg::kOutputPort, port);
+        g_config.set(cfg::kPortText, portText);
+    }
+
+public:
+    static std::string readFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+protected:
+    std::filesystem::path m_temp;
+    std::filesystem::path m_oldCwd;
+};
+
+} // namespace qel::test

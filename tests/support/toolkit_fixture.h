@@ -1,0 +1,115 @@
+// A headless screen for tests of the interface toolkit: the memory video driver and the scripted
+// keyboard, a test font in which ASCII is half-width and everything else full-width (so text
+// lies in the toolkit's 8- and 16-pixel cells), and a snapshot of the screen taken the first time
+// the program waits idle for a key.
+#pragma once
+
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
+#include "core/doc_ui_hooks.h"
+#include "core/editor_services.h"
+#include "core/error_report.h"
+#include "core/status_line_hooks.h"
+#include "render/dev_scale.h"
+#include "render/fonts/font_manager.h"
+#include "render/fonts/glyph_cache.h"
+#include "storage/doc_password.h"
+#include "tests/support/headless_ui.h"
+#include "tests/support/procedural_font.h"
+#include "ui/help_topics.h"
+#include "ui/input_method.h"
+#include "ui/key_input.h"
+#include "ui/line_editor.h"
+#include "ui/menu_engine.h"
+#include "ui/message_box.h"
+#include "ui/popup_box.h"
+#include "ui/ui_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qel::test {
+
+inline constexpr int kTestScreenWidth = 640;
+inline constexpr int kTestScreenHeight = 400;
+inline constexpr int kDesktopColour = 1; // what lies under the boxes
+
+// Registers the test font: one family per language, ASCII 600/1200 of an em, the rest a full em.
+inline void setUpTestFont() {
+    registerProceduralDriver();
+    initFontMgr(false);
+    addFontDriver("proc", kProceduralDriverFile, "/fonts");
+    ProceduralFontFile file;
+    file.em = 1200;
+    file.widths = {singleWidthRange(0x21, 0x7E, 600)};
+    file.outlineSizes = {8, 24, 64};
+    proceduralFont().files["ui.fnt"] = file;
+    for (int language = 0; language < kLanguageCount; ++language) {
+        addFontFamily(language, "ui", {"ui.fnt", "", "", ""}, "", "proc");
+        int font = registerMenuFont(language, "ui", 0);
+        OpenFont0(font, language);
+    }
+}
+
+// The screen the first time the program waits idle for a key (a pause in the key script gives
+// such a moment); the scripted keyboard's wait is wrapped for it.
+struct IdleSnapshot {
+    static inline std::optional<PixelImage>* target = nullptr;
+    static inline MemoryVideo* screen = nullptr;
+    static inline ScriptedKeyboard* keys = nullptr;
+
+    static void arm(MemoryVideo& video, ScriptedKeyboard& keyboard, std::optional<PixelImage>& out) {
+        out.reset();
+        target = &out;
+        screen = &video;
+        keys = &keyboard;
+        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            if (target && !target->has_value())
+                *target = screen->image();
+            return keys->wait(timeoutMs);
+        };
+    }
+};
+
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        start(kTestScreenWidth, kTestScreenHeight, 4);
+        setUpTestFont();
+    }
+    void TearDown() override { ui.reset(); }
+
+    // A fresh screen, of another size or plane count when a test asks for one.
+    void start(int width, int height, int planes) {
+        ui.reset();
+        ui = std::make_unique<HeadlessUi>(width, height, planes);
+        g_graphics.defaultState.fg = 15;
+        g_graphics.defaultState.bg = kDesktopColour;
+        resetScreen(true);
+    }
+
+    MemoryVideo& screen() { return ui->screen; }
+    ScriptedKeyboard& keys() { return ui->keys; }
+    PixelImage image() const { return ui->screen.image(); }
+
+    // Takes the snapshot at the first idle wait: a script with a pause before its last key shows
+    // what the user sees at that pause.
+    void armSnapshot() { IdleSnapshot::arm(ui->screen, ui->keys, m_snapshot); }
+    const std::optional<PixelImage>& snapshot() const { return m_snapshot; }
+
+    // Keys of the X front end.
+    void press(uint32_t keysym, unsigned modifiers = 0) { ui->keys.key(keysym, modifiers); }
+    void type(const char* text) { ui->keys.text(text); }
+
+    std::unique_ptr<HeadlessUi> ui;
+
+private:
+    std::optional<PixelImage> m_snapshot;
+};
+
+} // namespace qel::test

@@ -1,0 +1,413 @@
+// The file commands as a user drives them through their dialogs on a headless screen: save as,
+// close and open through the file dialog, the recent-files history, the question before a changed
+// document is left, and auto-save copies written in the idle loop and recovered at the next start
+// after the program ended without shutting down.
+#include "tests/support/file_cmd_fixture.h"
+
+#include "storage/doc_writer.h"
+#include "ui/key_input.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qel::test {
+namespace {
+
+std::string pseudoEntry() {
+    return johab("- 새 파일 불러오기 -");
+}
+
+class FileCommandTest : public FileCmdFixture {};
+
+TEST_F(FileCommandTest, SaveAsUnderAHangulNameThenCloseAndOpenFromTheDialog) {
+    buildSampleDoc("first paragraph");
+    const std::string name = path(johab("보고서") + ".qel");
+    setWinName(name);
+    type("\r");      // the save-format menu: the native format is highlighted
+    type("\r");      // the proposed name
+    type("wpahr\r"); // the document title, typed on the Hangul keyboard: 제목
+    ASSERT_TRUE(saveDocCmd(kSaveHowAs)) << g_errorState.code;
+    EXPECT_TRUE(keys().empty());
+    // On disk the name is in UTF-8, as every other program reads it.
+    EXPECT_TRUE(std::filesystem::exists(m_root + "/보고서.qel"));
+    EXPECT_EQ(curDocSlot().modified, kDocSaved);
+    const std::string saved = dumpDoc();
+
+    ASSERT_TRUE(closeDocCmd());
+    EXPECT_EQ(ringTexts(curDocSlot().paraList), std::vector<std::string>{""});
+    EXPECT_TRUE(isNonameName(winName()));
+
+    // The listing in four columns: the parent, the document, then the directories.
+    press(XK_Right);
+    type("\r");
+    ASSERT_TRUE(openDocCmd(nullptr)) << g_errorState.code;
+    EXPECT_EQ(keys().overruns(), 0);
+    std::string row;
+    ASSERT_GE(g_fileDlg.rowCount, 2);
+    rowName(g_fileDlg.rows.data() + kFileRowSize, row);
+    EXPECT_EQ(row, johab("보고서") + ".qel");
+    EXPECT_EQ(winName(), name);
+    EXPECT_EQ(dumpDoc(), saved);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList), (std::vector<std::string>{"first paragraph", "second"}));
+    EXPECT_EQ(getCharShape(curDocSlot().paraList->charShape).size, 1500);
+
+    ASSERT_EQ(historyFileCount(), 1);
+    EXPECT_EQ(g_fileHistory.names[0], name);
+    EXPECT_EQ(g_fileHistory.titles[0], johab("제목"));
+    EXPECT_EQ(g_fileHistory.names[1], pseudoEntry());
+}
+
+// Saving as text, while the text writer is not there, says so as soon as the format is chosen and
+// writes nothing.
+TEST_F(FileCommandTest, SaveAsTextSaysItIsNotAvailableAndWritesNothing) {
+    buildSampleDoc("first paragraph");
+    setWinName(path("plain.qel"));
+    press(XK_Down);
+    press(XK_Down);
+    press(XK_Down);
+    type("\r"); // the fourth format: an ASCII file
+    EXPECT_FALSE(saveDocCmd(kSaveHowAs));
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(keys().overruns(), 0) << "a further question was asked";
+    EXPECT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
+    EXPECT_FALSE(std::filesystem::exists(path("plain.txt")));
+    EXPECT_FALSE(std::filesystem::exists(path("plain.qel")));
+}
+
+TEST_F(FileCommandTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
+    saveSampleDoc("short.qel", "near");
+    // Folders, blanks in their names, until the whole path passes 200 bytes.
+    std::string relative = "docs";
+    while (m_root.size() + relative.size() < 200)
+        relative += "/folder " + std::to_string(relative.size());
+    std::filesystem::create_directories(path(relative));
+    const std::string deep = path(relative + "/deep letter.qel");
+    saveSampleDoc(relative + "/deep letter.qel", "far");
+    ASSERT_TRUE(saveFileHistory());
+    ASSERT_TRUE(closeDocCmd());
+
+    ASSERT_TRUE(openDocCmd(deep.c_str())) << g_errorState.code;
+    EXPECT_EQ(winName(), deep);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "far");
+    setDocText({"farther"});
+    setDocModified(kDocModified);
+    ASSERT_TRUE(saveDocCmd(kSaveHowPlain)) << g_errorState.code;
+    EXPECT_TRUE(keys().empty()) << "a named document saves without a question";
+    ASSERT_TRUE(closeDocCmd());
+    ASSERT_EQ(loadDocFile(deep.c_str(), kLoadOpen), 1);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "farther");
+
+    // The history lists the whole path; its file, whose fields are 80 bytes, leaves it out, and
+    // the user is told once.
+    EXPECT_EQ(g_fileHistory.names[0], deep);
+    EXPECT_EQ(g_errorState.notice, kNoticeLongPathNotKept);
+    resetFileHistory();
+    ASSERT_TRUE(loadFileHistory());
+    ASSERT_EQ(historyFileCount(), 1);
+    EXPECT_EQ(g_fileHistory.names[0], path("short.qel"));
+}
+
+TEST_F(FileCommandTest, ALongSaveAsNameIsKeptWholeOrRefusedNeverCut) {
+    // 300 characters across folders: the name field scrolls over all of them.
+    const std::string folders = std::string(120, 'a') + "/" + std::string(120, 'b');
+    std::filesystem::create_directories(path(folders));
+    const std::string whole = path(folders + "/" + std::string(300 - folders.size() - 5, 'c') + ".qel");
+    buildSampleDoc("long name");
+    setWinName(whole);
+    type("\r"); // the native format
+    type("\r"); // the proposed name, whole
+    type("\r"); // no title
+    ASSERT_TRUE(saveDocCmd(kSaveHowAs)) << g_errorState.code;
+    EXPECT_TRUE(keys().empty());
+    EXPECT_TRUE(std::filesystem::exists(whole));
+    EXPECT_EQ(winName(), whole);
+    EXPECT_EQ(g_errorState.notice, kNoticeLongPathNotKept) << "too long for the history file";
+    setNotice(kNoticeNone);
+
+    // Typed longer than the field is wide.
+    const std::string typed = std::string(150, 't') + ".qel";
+    type("\r");
+    type((typed + "\r").c_str());
+    type("\r");
+    ASSERT_TRUE(saveDocCmd(kSaveHowAs)) << g_errorState.code;
+    EXPECT_TRUE(std::filesystem::exists(path(typed)));
+
+    // One name of 300 characters is more than the system takes: the field refuses it with a
+    // message (the first Esc closes it) and keeps it for editing (the second leaves).
+    const std::string tooLong = std::string(296, 'x') + ".qel";
+    type("\r");
+    type((tooLong + "\r").c_str());
+    pause();
+    type("\x1b");
+    pause();
+    type("\x1b");
+    EXPECT_FALSE(saveDocCmd(kSaveHowAs));
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(keys().overruns(), 0);
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+    for (const auto& entry : std::filesystem::directory_iterator(m_root)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "user" || name == "inst" || name == typed || name == folders.substr(0, 120)) << name;
+    }
+}
+
+TEST_F(FileCommandTest, ElevenOpensKeepTheTenMostRecentEntries) {
+    for (int i = 0; i < 11; ++i)
+        saveSampleDoc("d" + std::to_string(i) + ".qel", "text " + std::to_string(i));
+    resetFileHistory();
+    for (int i = 0; i < 11; ++i)
+        ASSERT_TRUE(openDocCmd(path("d" + std::to_string(i) + ".qel").c_str())) << i;
+    ASSERT_EQ(g_fileHistory.count, kHistoryEntries);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(g_fileHistory.names[static_cast<std::size_t>(i)], path("d" + std::to_string(10 - i) + ".qel"));
+    EXPECT_EQ(g_fileHistory.names[9], pseudoEntry());
+
+    // Opening a listed file moves it up without growing the list.
+    ASSERT_TRUE(openDocCmd(path("d5.qel").c_str()));
+    EXPECT_EQ(g_fileHistory.count, kHistoryEntries);
+    EXPECT_EQ(g_fileHistory.names[0], path("d5.qel"));
+    EXPECT_EQ(g_fileHistory.names[1], path("d10.qel"));
+
+    // Converter output never enters the history.
+    addToHistory(path("$$$$$$$$.qel"), kHistoryClosed);
+    EXPECT_EQ(g_fileHistory.names[0], path("d5.qel"));
+
+    // What was written is what the next run reads.
+    const FileHistory written = g_fileHistory;
+    resetFileHistory();
+    ASSERT_TRUE(loadFileHistory());
+    EXPECT_EQ(g_fileHistory.count, written.count);
+    EXPECT_EQ(g_fileHistory.names, written.names);
+    EXPECT_EQ(g_fileHistory.marks, written.marks);
+}
+
+TEST_F(FileCommandTest, ADamagedHistoryLeavesThePseudoEntryAlone) {
+    const std::string file = installDir(kDirUser) + kHistoryFileName;
+    const Bytes sig(FileSigTable[kFileKindHistory].begin(), FileSigTable[kFileKindHistory].begin() + kFileSigSize);
+    for (uint8_t count : {0, 11, 200}) {
+        Bytes bytes = sig;
+        Bytes body(1074, 'A'); // names without terminators
+        body[0] = count;
+        body[1] = body[2] = body[3] = 0;
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        writeFile(file, std::string(bytes.begin(), bytes.end()));
+        setError(kErrNone);
+        EXPECT_FALSE(loadFileHistory()) << int{count};
+        EXPECT_EQ(g_fileHistory.count, 1);
+        EXPECT_EQ(g_fileHistory.names[0], pseudoEntry());
+        EXPECT_EQ(g_errorState.code, kErrNone);
+    }
+    // A whole count with unterminated names: each name stops at its field.
+    Bytes bytes = sig;
+    Bytes body(1074, 'A');
+    body[0] = 3;
+    body[1] = body[2] = body[3] = 0;
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    writeFile(file, std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(loadFileHistory());
+    EXPECT_EQ(g_fileHistory.names[0], std::string(kHistoryNameSize - 1, 'A'));
+    EXPECT_EQ(g_fileHistory.titles[1], std::string(kHistoryTitleSize - 1, 'A'));
+    EXPECT_EQ(g_fileHistory.names[2], pseudoEntry());
+}
+
+// The history is bookkeeping: when "qel.his" cannot be replaced the open still succeeds, and
+// the caller's error state, set or clear, and its save slot come back as they were.
+TEST_F(FileCommandTest, AHistoryThatCannotBeWrittenFailsNothing) {
+    saveSampleDoc("kept.qel", "text");
+    std::filesystem::create_directories(installDir(kDirUser) + kHistoryFileName); // a directory
+    resetFileHistory();
+    resetErrorState();
+    EXPECT_TRUE(openDocCmd(path("kept.qel").c_str()));
+    EXPECT_EQ(g_errorState.code, kErrNone);
+    EXPECT_TRUE(g_fileHistory.changed) << "the list was not written";
+    for (const int pending : {kErrNone, kErrNotFound}) {
+        setError(pending);
+        g_errorState.savedCode = kErrDiskFull;
+        EXPECT_FALSE(saveFileHistory());
+        EXPECT_EQ(g_errorState.code, pending);
+        EXPECT_EQ(g_errorState.savedCode, kErrDiskFull);
+    }
+}
+
+TEST_F(FileCommandTest, AMixedCaseNameOpensItsUpperCaseFile) {
+    saveSampleDoc("MIXED.QEL", "upper");
+    resetFileHistory();
+    ASSERT_TRUE(openDocCmd("Mixed.Qel"));
+    EXPECT_EQ(winName(), path("MIXED.QEL"));
+    EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "upper");
+}
+
+TEST_F(FileCommandTest, LeavingAChangedDocumentAsksFirst) {
+    struct Case {
+        const char* what;
+        const char* answer;
+        bool closed;
+        bool savedOnDisk;
+    };
+    const Case cases[] = {
+        {"yes saves and closes", "y", true, true},
+        {"no closes without saving", "n", true, false},
+        {"Esc stays", "\x1b", false, false},
+    };
+    for (const Case& c : cases) {
+        saveSampleDoc("doc.qel", "old");
+        const Bytes before = readBytes(path("doc.qel"));
+        setDocText({"new"});
+        setDocModified(kDocModified);
+        type(c.answer);
+        EXPECT_EQ(closeDocCmd(), c.closed) << c.what;
+        EXPECT_TRUE(keys().empty()) << c.what;
+        EXPECT_EQ(isNonameName(winName()), c.closed) << c.what;
+        EXPECT_EQ(readBytes(path("doc.qel")) != before, c.savedOnDisk) << c.what;
+        if (!c.closed) {
+            EXPECT_EQ(curDocSlot().modified, kDocModified) << c.what;
+        }
+        setDocModified(kDocSaved);
+        ASSERT_TRUE(newEmptyDoc());
+    }
+}
+
+// A document opened from disk, changed, auto-saved by the idle loop of a child process that then
+// ends without shutting down; the parent then starts the next run: a fresh history read from disk.
+class RecoveryTest : public FileCommandTest {
+protected:
+    void crashAfterAutoSave() {
+        saveSampleDoc("doc.qel", "original text");
+        setFileTime(path("doc.qel"), 2020, 1, 1);
+        resetFileHistory();
+        ASSERT_TRUE(openDocCmd(path("doc.qel").c_str()));
+        m_original = readBytes(path("doc.qel"));
+        setDocText({"edited text", "more"});
+        setDocModified(kDocModified);
+        g_config.set(cfg::kAutoSaveIdleSeconds, 30);
+        installAutoSaveHooks();
+
+        const pid_t child = fork();
+        if (child == 0) {
+            keys().pause(32'000);
+            type("x");
+            const KeyCode key = getKey(0, 0, kCaretText);
+            const bool copied = std::filesystem::exists(path("doc.asv"));
+            _exit(key == 'x' && copied && curDocSlot().modified == kDocAutoSaved ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_TRUE(std::filesystem::exists(path("doc.asv")));
+        EXPECT_EQ(readBytes(path("doc.qel")), m_original);
+
+        // The next run.
+        resetFileHistory();
+        resetDocWindows();
+        ASSERT_TRUE(newEmptyDoc());
+        ASSERT_TRUE(loadFileHistory());
+        ASSERT_TRUE(hasAutosavedFiles());
+    }
+
+    bool offeredAgain() {
+        resetFileHistory();
+        loadFileHistory();
+        return hasAutosavedFiles();
+    }
+
+    // Files in the scratch directory besides the document, its copy and the two directories.
+    std::vector<std::string> strayFiles() const {
+        std::vector<std::string> stray;
+        for (const auto& entry : std::filesystem::directory_iterator(m_root)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "doc.qel" && name != "doc.asv" && name != "user" && name != "inst")
+                stray.push_back(name);
+        }
+        return stray;
+    }
+
+    Bytes m_original;
+};
+
+TEST_F(RecoveryTest, TheAnswerDecidesWhatTheNextRunFinds) {
+    struct Case {
+        const char* what;
+        const char* answer;
+        bool restored;
+        bool offeredAgain;
+    };
+    const Case cases[] = {
+        {"yes restores the changes", "y", true, false},
+        {"no keeps the file and drops the offer", "n", false, false},
+        {"Esc asks again next time", "\x1b", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        crashAfterAutoSave();
+        const Bytes copy = readBytes(path("doc.asv"));
+        type(c.answer);
+        EXPECT_EQ(offerAutosaveRecovery(), c.restored);
+        EXPECT_TRUE(keys().empty());
+        if (c.restored) {
+            EXPECT_EQ(ringTexts(curDocSlot().paraList), (std::vector<std::string>{"edited text", "more"}));
+            EXPECT_EQ(curDocSlot().modified, kDocModified);
+            EXPECT_EQ(winName(), path("doc.qel"));
+            EXPECT_EQ(readBytes(path("doc.qel")), copy);
+        } else {
+            EXPECT_EQ(readBytes(path("doc.qel")), m_original);
+        }
+        EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+        EXPECT_EQ(offeredAgain(), c.offeredAgain);
+        setDocModified(kDocSaved);
+        std::filesystem::remove(path("doc.asv"));
+    }
+}
+
+TEST_F(RecoveryTest, AFailedRecoveryLeavesTheDocumentByteForByte) {
+    struct Case {
+        const char* what;
+        bool truncate;
+        long diskBudget; // bytes the disk takes before it is full; -1 no limit
+    };
+    const Case cases[] = {
+        {"a truncated copy", true, -1},
+        {"a full disk", false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        crashAfterAutoSave();
+        if (c.truncate)
+            std::filesystem::resize_file(path("doc.asv"), std::filesystem::file_size(path("doc.asv")) / 2);
+        if (c.diskBudget >= 0) {
+            FailingDisk::install();
+            FailingDisk::writeBudget = c.diskBudget;
+        }
+        type("y");
+        EXPECT_FALSE(offerAutosaveRecovery());
+        FailingDisk::remove();
+        EXPECT_NE(g_errorState.code, kErrNone);
+        EXPECT_EQ(readBytes(path("doc.qel")), m_original);
+        EXPECT_EQ(strayFiles(), std::vector<std::string>{});
+        EXPECT_TRUE(offeredAgain());
+        setError(kErrNone);
+        std::filesystem::remove(path("doc.asv"));
+    }
+}
+
+TEST_F(FileCommandTest, ASecondRestoredDocumentGoesToTheOtherWindow) {
+    for (const char* name : {"one.qel", "two.qel"}) {
+        saveSampleDoc(name, name);
+        setDocModified(kDocModified);
+        autoSaveDoc();
+    }
+    ASSERT_EQ(historyFileCount(), 2);
+    ASSERT_TRUE(hasAutosavedFiles());
+    resetDocWindows();
+    ASSERT_TRUE(newEmptyDoc());
+    type("yy");
+    ASSERT_TRUE(offerAutosaveRecovery());
+    EXPECT_EQ(g_docWindows.winCount, 2);
+    EXPECT_EQ(docWinFileName(0), path("two.qel"));
+    EXPECT_EQ(docWinFileName(1), path("one.qel"));
+    EXPECT_EQ(ringTexts(g_docWindows.slots[0].paraList)[0], "two.qel");
+    EXPECT_EQ(ringTexts(g_docWindows.slots[1].paraList)[0], "one.qel");
+}
+
+} // namespace
+} // namespace qel::test
