@@ -272,7 +272,6 @@ void initDefaultStyles(const char* styleFile) {
 
 int startUp(int argc, char** argv) {
     setFatalExitCleanup(shutDown);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     g_fileSysState.diskNameCode = diskNameCodeOfLocale();
     int nameIndex = parseOptions(argc, argv, g_startOptions);
     if (nameIndex == kShowUsage)

@@ -1,8 +1,9 @@
 #include "base/child_process.h"
 
+#include "base/clock.h"
+
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -13,12 +14,6 @@ namespace qel {
 namespace {
 
 constexpr int kPollStepMs = 5;
-
-long long monotonicMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // Only async-signal-safe calls from here on: the child reports why exec failed through the
 // close-on-exec pipe and leaves without running the parent's exit handlers.
@@ -71,7 +66,7 @@ int readExecError(int fd) {
 
 ChildResult collect(pid_t pid, int timeoutMs) {
     ChildResult result;
-    long long deadline = timeoutMs >= 0 ? monotonicMs() + timeoutMs : -1;
+    const int64_t deadline = timeoutMs >= 0 ? systemMonotonicMillis() + timeoutMs : -1;
     int status = 0;
     for (;;) {
         pid_t done = waitpid(pid, &status, timeoutMs >= 0 ? WNOHANG : 0);
@@ -80,7 +75,7 @@ ChildResult collect(pid_t pid, int timeoutMs) {
         if (done < 0 && errno != EINTR)
             return failed(errno);
         if (timeoutMs >= 0 && done == 0) {
-            if (monotonicMs() >= deadline) {
+            if (systemMonotonicMillis() >= deadline) {
                 kill(-pid, SIGKILL);
                 kill(pid, SIGKILL);
                 while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,14 +1,17 @@
 #include "base/clock.h"
 
 #include <ctime>
+#include <sys/time.h>
 
 namespace qel {
 
 ClockState g_clock;
 
 int64_t monotonicMillis() {
-    if (g_clock.manual)
-        return g_clock.manualMillis;
+    return g_clock.manual ? g_clock.manualMillis : systemMonotonicMillis();
+}
+
+int64_t systemMonotonicMillis() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
@@ -56,6 +59,28 @@ void setWallTime(const WallTime& time) {
 
 void resetWallClock() {
     g_wallClock = WallClockState{};
+}
+
+TimeOfDay readTimeOfDay() {
+    TimeOfDay t;
+    if (g_clock.manual) {
+        int64_t ms = monotonicMillis() % 86'400'000;
+        t.hour = static_cast<int>(ms / 3'600'000);
+        t.minute = static_cast<int>(ms / 60'000 % 60);
+        t.second = static_cast<int>(ms / 1000 % 60);
+        t.hundredths = static_cast<int>(ms / 10 % 100);
+        return t;
+    }
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    tm local{};
+    const time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    t.hour = local.tm_hour;
+    t.minute = local.tm_min;
+    t.second = local.tm_sec;
+    t.hundredths = static_cast<int>(now.tv_usec / 10000);
+    return t;
 }
 
 } // namespace qel

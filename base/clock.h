@@ -22,6 +22,8 @@ void setClockMillis(int64_t ms);
 void advanceClock(int64_t ms);
 // Back to the system's monotonic clock.
 void resetClock();
+// The system's monotonic clock whatever the manual one says; for timeouts on real processes.
+int64_t systemMonotonicMillis();
 
 // A local date and time as documents show it.
 struct WallTime {
@@ -47,5 +49,15 @@ WallTime currentTime();
 void setWallTime(const WallTime& time);
 // Back to the system's local time.
 void resetWallClock();
+
+// The time of day the idle loop reads: the system's local time to the hundredth, or the monotonic
+// clock modulo one day while that clock is manual (tests set it).
+struct TimeOfDay {
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int hundredths = 0;
+};
+TimeOfDay readTimeOfDay();
 
 } // namespace qel

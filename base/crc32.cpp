@@ -1,4 +1,5 @@
 #include "base/crc32.h"
+#include "base/byte_order.h"
 
 #include <array>
 
@@ -25,10 +26,6 @@ constexpr CrcTables makeCrcTables() {
 }
 
 constexpr CrcTables kCrcTables = makeCrcTables();
-
-uint32_t loadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 } // namespace
 

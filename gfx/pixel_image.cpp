@@ -1,10 +1,11 @@
 #include "gfx/pixel_image.h"
 
+#include "base/byte_order.h"
+#include "base/crc32.h"
 #include "base/fd_io.h"
 #include "base/file_replace.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -61,38 +62,13 @@ std::string encodePpm(const PixelImage& image) {
 
 namespace {
 
-const std::array<uint32_t, 256>& crcTable() {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    return table;
-}
-
-uint32_t crc32Of(const std::string& bytes, std::size_t from) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = from; i < bytes.size(); ++i)
-        c = crcTable()[(c ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-void putBigEndian32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>(v >> shift & 0xFF));
-}
-
 void appendChunk(std::string& png, const char* type, const std::string& data) {
-    putBigEndian32(png, static_cast<uint32_t>(data.size()));
-    std::size_t crcFrom = png.size();
+    appendBe32(png, static_cast<uint32_t>(data.size()));
+    const std::size_t crcFrom = png.size();
     png.append(type, 4);
     png += data;
-    putBigEndian32(png, crc32Of(png, crcFrom));
+    uint32_t crcRegister = kCrc32Start;
+    appendBe32(png, updateCrc32At(crcRegister, png.data() + crcFrom, png.size() - crcFrom));
 }
 
 // A zlib stream of stored deflate blocks: no compression, so no codec is needed to write one.
@@ -108,14 +84,12 @@ std::string storedZlibStream(const std::string& raw) {
         std::size_t len = std::min<std::size_t>(raw.size() - pos, 65535);
         bool last = pos + len == raw.size();
         out.push_back(static_cast<char>(last ? 1 : 0));
-        out.push_back(static_cast<char>(len & 0xFF));
-        out.push_back(static_cast<char>(len >> 8));
-        out.push_back(static_cast<char>(~len & 0xFF));
-        out.push_back(static_cast<char>(~len >> 8 & 0xFF));
+        appendLe16(out, static_cast<uint16_t>(len));
+        appendLe16(out, static_cast<uint16_t>(~len));
         out.append(raw, pos, len);
         pos += len;
     } while (pos < raw.size());
-    putBigEndian32(out, b << 16 | a);
+    appendBe32(out, b << 16 | a);
     return out;
 }
 
@@ -128,8 +102,8 @@ bool writeWholeFile(const std::string& path, const std::string& bytes) {
 std::string encodePng(const PixelImage& image) {
     std::string png = "\x89PNG\r\n\x1A\n";
     std::string header;
-    putBigEndian32(header, static_cast<uint32_t>(image.width));
-    putBigEndian32(header, static_cast<uint32_t>(image.height));
+    appendBe32(header, static_cast<uint32_t>(image.width));
+    appendBe32(header, static_cast<uint32_t>(image.height));
     header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, deflate, no filter, no interlace
     appendChunk(png, "IHDR", header);
     std::string raw;

@@ -5,6 +5,8 @@
 // namespace cfg, and nobody indexes the block with a bare number.
 #pragma once
 
+#include "base/byte_order.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -203,12 +205,9 @@ struct Config {
 
     uint8_t get(CfgField<CfgKind::Byte> field) const { return body[field.offset]; }
     void set(CfgField<CfgKind::Byte> field, uint8_t value) { body[field.offset] = value; }
-    int16_t get(CfgField<CfgKind::Short> field) const {
-        return static_cast<int16_t>(body[field.offset] | body[field.offset + 1u] << 8);
-    }
+    int16_t get(CfgField<CfgKind::Short> field) const { return static_cast<int16_t>(loadLe16(&body[field.offset])); }
     void set(CfgField<CfgKind::Short> field, int16_t value) {
-        body[field.offset] = static_cast<uint8_t>(value);
-        body[field.offset + 1u] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+        storeLe16(&body[field.offset], static_cast<uint16_t>(value));
     }
     // Element i of an array field; an i outside the field reads 0 and writes nothing.
     uint8_t get(CfgField<CfgKind::Bytes> field, int i) const {

@@ -1,5 +1,7 @@
 #include "storage/deflate_block_writer.h"
 
+#include "base/byte_order.h"
+
 #include "storage/huffman_encoder.h"
 
 #include <algorithm>
@@ -291,11 +293,7 @@ void DeflateBlockWriter::putByte(uint8_t byte) {
 
 void DeflateBlockWriter::putWord32(uint32_t value) {
     if (m_output.size() - m_outputCount >= 4) {
-        uint8_t* p = &m_output[m_outputCount];
-        p[0] = static_cast<uint8_t>(value);
-        p[1] = static_cast<uint8_t>(value >> 8);
-        p[2] = static_cast<uint8_t>(value >> 16);
-        p[3] = static_cast<uint8_t>(value >> 24);
+        storeLe32(&m_output[m_outputCount], value);
         m_outputCount += 4;
         return;
     }

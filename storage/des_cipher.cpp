@@ -1,5 +1,7 @@
 #include "storage/des_cipher.h"
 
+#include "base/byte_order.h"
+
 #include <string.h>
 
 namespace qel {
@@ -93,20 +95,6 @@ uint32_t roundFunction(uint32_t right, uint64_t roundKey) {
     for (unsigned box = 0; box < 8; ++box)
         out |= kSpTables[box][mixed >> (42 - 6 * box) & 0x3F];
     return out;
-}
-
-uint64_t loadBe64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int k = 0; k < 8; ++k)
-        v = v << 8 | p[k];
-    return v;
-}
-
-void storeBe64(uint8_t* p, uint64_t v) {
-    for (int k = 7; k >= 0; --k) {
-        p[k] = static_cast<uint8_t>(v);
-        v >>= 8;
-    }
 }
 
 } // namespace

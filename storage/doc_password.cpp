@@ -1,5 +1,6 @@
 #include "storage/doc_password.h"
 
+#include "base/byte_order.h"
 #include "base/crc32.h"
 #include "base/errno_map.h"
 #include "base/error_state.h"
@@ -57,10 +58,6 @@ long readFully(int fd, uint8_t* buffer, std::size_t n) {
         got += static_cast<std::size_t>(r);
     }
     return static_cast<long>(got);
-}
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 // The block that opens an enciphered body, from the system's random source.
@@ -204,10 +201,8 @@ void setCipherKeyOld(const TextCode* text) {
     const std::size_t n = std::min(passwordLength(text), kPasswordMaxLength);
     for (std::size_t i = 0; i < n; ++i)
         words[i % 4] = static_cast<uint16_t>((words[i % 4] << 1) ^ text[i]);
-    for (int k = 0; k < 4; ++k) {
-        key[2 * k] = static_cast<uint8_t>(words[k]);
-        key[2 * k + 1] = static_cast<uint8_t>(words[k] >> 8);
-    }
+    for (int k = 0; k < 4; ++k)
+        storeLe16(&key[2 * k], words[k]);
     g_docCipher.cipher.setKey(key);
     g_docCipher.keyReady = true;
 }
@@ -266,10 +261,8 @@ uint32_t docCheckValue() {
 std::array<uint8_t, kCheckBlockSize> makeCheckBlock() {
     std::array<uint8_t, kCheckBlockSize> block{};
     const uint32_t check = docCheckValue();
-    for (int k = 0; k < 4; ++k) {
-        block[k] = static_cast<uint8_t>(kCheckBlockMarker >> (8 * k));
-        block[4 + k] = static_cast<uint8_t>(check >> (8 * k));
-    }
+    storeLe32(block.data(), kCheckBlockMarker);
+    storeLe32(block.data() + 4, check);
     return block;
 }
 
@@ -280,7 +273,7 @@ bool checkPasswordBlock(int fd, off_t bodyStart, const TextCode* password) {
     uint8_t block[kCheckBlockSize];
     if (entry >= 0 && end >= 0 && bodyStart >= 0 && end - static_cast<off_t>(kCheckBlockSize) >= bodyStart &&
         ::lseek(fd, end - static_cast<off_t>(kCheckBlockSize), SEEK_SET) >= 0 &&
-        readFully(fd, block, sizeof block) == static_cast<long>(sizeof block) && le32(block) == kCheckBlockMarker &&
+        readFully(fd, block, sizeof block) == static_cast<long>(sizeof block) && loadLe32(block) == kCheckBlockMarker &&
         ::lseek(fd, bodyStart, SEEK_SET) >= 0) {
         setCipherKey(password);
         uint32_t reg = kCrc32Start;
@@ -298,7 +291,7 @@ bool checkPasswordBlock(int fd, off_t bodyStart, const TextCode* password) {
             crc = updateCrc32At(reg, piece.data(), want);
             left -= static_cast<off_t>(want);
         }
-        passed = readAll && crc == le32(block + 4);
+        passed = readAll && crc == loadLe32(block + 4);
     }
     if (entry >= 0)
         ::lseek(fd, entry, SEEK_SET);

@@ -1,5 +1,6 @@
 #include "storage/doc_reader.h"
 
+#include "base/byte_order.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
@@ -75,7 +76,7 @@ bool readWord(uint16_t& value) {
     uint8_t bytes[2];
     if (!readBytes(bytes, sizeof bytes))
         return false;
-    value = getLe16(bytes);
+    value = loadLe16(bytes);
     return true;
 }
 
@@ -234,7 +235,7 @@ bool readLineRecs(ParaNode* node) {
         int16_t* fields[kLineRecStoredWords] = {&rec.start,     &rec.justifyExtra, &rec.tallest,   &rec.y,
                                                 &rec.leftStart, &rec.leftLimit,    &rec.rightLimit};
         for (std::size_t k = 0; k < kLineRecStoredWords; ++k)
-            *fields[k] = static_cast<int16_t>(getLe16(packed + 2 * k));
+            *fields[k] = static_cast<int16_t>(loadLe16(packed + 2 * k));
         rec.height = 0;
     }
     // Line starts index the text: a damaged table must not point outside it or run backwards.
@@ -489,8 +490,8 @@ bool readInfoBlockHead(uint16_t& id, uint16_t& length, long& remaining) {
     uint8_t head[kInfoBlockHeadSize];
     if (!readInBytes(head, sizeof head))
         return false;
-    id = getLe16(head);
-    length = getLe16(head + 2);
+    id = loadLe16(head);
+    length = loadLe16(head + 2);
     remaining -= static_cast<long>(kInfoBlockHeadSize);
     return true;
 }
@@ -543,8 +544,8 @@ bool readInfoBlocks(LoadedDoc& doc) {
         // writes back whatever it does not make itself.
         const std::size_t at = doc.keptBlocks.size();
         doc.keptBlocks.resize(at + kInfoBlockHeadSize + length);
-        putLe16(&doc.keptBlocks[at], id);
-        putLe16(&doc.keptBlocks[at + 2], length);
+        storeLe16(&doc.keptBlocks[at], id);
+        storeLe16(&doc.keptBlocks[at + 2], length);
         if (!readBytes(&doc.keptBlocks[at + kInfoBlockHeadSize], length))
             return false;
         remaining -= length;
@@ -558,7 +559,7 @@ bool readDocBodyHead(LoadedDoc& doc) {
         return false;
     for (int line = 0; line < kSummaryLines; ++line)
         for (int unit = 0; unit < kSummaryLineUnits; ++unit)
-            doc.summary.lines[line][unit] = getLe16(&summary[2 * (line * kSummaryLineUnits + unit)]);
+            doc.summary.lines[line][unit] = loadLe16(&summary[2 * (line * kSummaryLineUnits + unit)]);
     if (!isVersion(kDocV200)) {
         if (!readInfoBlocks(doc))
             return false;
@@ -654,8 +655,8 @@ bool readEmbeddedData(LoadedDoc& doc, const char* docName) {
             sound = damaged();
             break;
         }
-        const uint32_t type = getLe32(head);
-        const uint32_t length = getLe32(head + 4);
+        const uint32_t type = loadLe32(head);
+        const uint32_t length = loadLe32(head + 4);
         if (type == kEmbeddedEnd)
             break;
         if (type == kEmbeddedPicture) {
@@ -892,8 +893,8 @@ void swapInOpened(LoadedDoc& doc, int window) {
     g_editState.pendingCharShapeIdx = base.charShape;
     g_editState.pendingCharShape = getCharShape(base.charShape);
 
-    ParaNode* cursor = getNthPara(slot.paraList, getLe16(&doc.info[kInfoCursorPara]));
-    setCursor(cursor, snapToCode(cursor, getLe16(&doc.info[kInfoCursorPos])));
+    ParaNode* cursor = getNthPara(slot.paraList, loadLe16(&doc.info[kInfoCursorPara]));
+    setCursor(cursor, snapToCode(cursor, loadLe16(&doc.info[kInfoCursorPos])));
 }
 
 void swapInInserted(LoadedDoc& doc, int window) {
@@ -1018,8 +1019,8 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
 
     const bool v300 = isVersion(kDocV300);
     g_docFile.revision = v300 ? doc.info[kInfoRevision] : 0;
-    doc.extraLength = isVersion(kDocV200) ? 0 : getLe16(&doc.info[kInfoExtraLength]);
-    doc.passwordWord = getLe16(&doc.info[kInfoPageSetup + kSetupPasswordWord]);
+    doc.extraLength = isVersion(kDocV200) ? 0 : loadLe16(&doc.info[kInfoExtraLength]);
+    doc.passwordWord = loadLe16(&doc.info[kInfoPageSetup + kSetupPasswordWord]);
     doc.compressed = !isVersion(kDocV200) && doc.info[kInfoPageSetup + kSetupCompress] != 0;
     const PageSetup fileSetup = unpackPageSetup(std::span(doc.info).subspan(kInfoPageSetup, kPageSetupSize));
     if (v300 && g_docFile.revision > kFormatRevision && mode != kLoadSilent)

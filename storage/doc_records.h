@@ -89,20 +89,4 @@ void unpackCrossRefHead(Packed packed, CrossRefPayload& crossRef);
 // The control-code header (layout 19): code, payload length, code.
 std::array<uint8_t, kCtrlCodeHeadSize> packCtrlCodeHead(int code, uint32_t length);
 
-// Little-endian helpers for places given by offset.
-inline uint16_t getLe16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-inline uint32_t getLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void putLe16(uint8_t* p, uint16_t value) {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-}
-inline void putLe32(uint8_t* p, uint32_t value) {
-    for (int k = 0; k < 4; ++k)
-        p[k] = static_cast<uint8_t>(value >> (8 * k));
-}
-
 } // namespace qel

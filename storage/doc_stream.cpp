@@ -1,5 +1,6 @@
 #include "storage/doc_stream.h"
 
+#include "base/byte_order.h"
 #include "base/errno_map.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -329,7 +330,7 @@ uint16_t readInWord() {
     if (frame && !blocked(*frame) && frame->count - frame->readPos >= 2) {
         const uint8_t* p = frame->buffer + frame->readPos;
         frame->readPos += 2;
-        return static_cast<uint16_t>(p[0] | p[1] << 8);
+        return loadLe16(p);
     }
     const int low = readInByte();
     const int high = readInByte();
@@ -364,7 +365,7 @@ bool readInWords(uint16_t* destination, std::size_t n) {
         if (!readInBytes(piece.data(), 2 * take))
             return false;
         for (std::size_t i = 0; i < take; ++i)
-            destination[i] = static_cast<uint16_t>(piece[2 * i] | piece[2 * i + 1] << 8);
+            destination[i] = loadLe16(&piece[2 * i]);
         destination += take;
         n -= take;
     }
@@ -448,7 +449,8 @@ bool flushOutBytes() {
 }
 
 bool writeOutWord(uint16_t value) {
-    const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+    uint8_t bytes[2];
+    storeLe16(bytes, value);
     return writeOutBytes(bytes, sizeof bytes);
 }
 

@@ -1,5 +1,6 @@
 #include "storage/doc_writer.h"
 
+#include "base/byte_order.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -300,8 +301,8 @@ std::vector<uint8_t> keptBlocksBesides(const std::vector<uint8_t>& blocks, bool 
         return blocks;
     std::vector<uint8_t> kept;
     for (std::size_t at = 0; at + kInfoBlockHeadSize <= blocks.size();) {
-        const uint16_t id = getLe16(&blocks[at]);
-        const std::size_t end = std::min(blocks.size(), at + kInfoBlockHeadSize + getLe16(&blocks[at + 2]));
+        const uint16_t id = loadLe16(&blocks[at]);
+        const std::size_t end = std::min(blocks.size(), at + kInfoBlockHeadSize + loadLe16(&blocks[at + 2]));
         const bool replaced = (ownBookmarks && id == kInfoBlockBookmarks) || (ownTargets && id == kInfoBlockRefTargets);
         if (!replaced)
             kept.insert(kept.end(), blocks.begin() + static_cast<long>(at), blocks.begin() + static_cast<long>(end));
@@ -339,8 +340,8 @@ bool writeDocHead(int mode, int kind, bool compressAllowed) {
     std::array<uint8_t, kInfoBlockSize> info{};
     const EditState& state = g_editState;
     if (mode <= kSaveV200 && g_docWindows.editCtx == kEditMainText && state.cursorPara) {
-        putLe16(&info[kInfoCursorPara], state.cursorPara->number);
-        putLe16(&info[kInfoCursorPos], static_cast<uint16_t>(state.cursorIndex));
+        storeLe16(&info[kInfoCursorPara], state.cursorPara->number);
+        storeLe16(&info[kInfoCursorPos], static_cast<uint16_t>(state.cursorIndex));
     }
     const bool compress = compressAllowed && mode != kSaveV200 && (g_config.get(cfg::kCompress) || protect) &&
                           g_docStream.codec == StreamCodec::None;
@@ -373,15 +374,15 @@ bool writeDocHead(int mode, int kind, bool compressAllowed) {
     const std::size_t extra = static_cast<std::size_t>(bookmarkSize + targetSize) + keptSize;
     if (extra > 0xFFFF)
         return setError(kErrExtraBlocksTooLong), false;
-    putLe16(&info[kInfoExtraLength], static_cast<uint16_t>(extra));
+    storeLe16(&info[kInfoExtraLength], static_cast<uint16_t>(extra));
     if (!writeOutBytes(info.data(), info.size()))
         return false;
 
     std::array<uint8_t, kSummaryBytes> summary{};
     for (int line = 0; line < kSummaryLines; ++line)
         for (int unit = 0; unit < kSummaryLineUnits; ++unit)
-            putLe16(&summary[2 * static_cast<std::size_t>(line * kSummaryLineUnits + unit)],
-                    slot.summary.lines[line][unit]);
+            storeLe16(&summary[2 * static_cast<std::size_t>(line * kSummaryLineUnits + unit)],
+                      slot.summary.lines[line][unit]);
     if (!writeOutBytes(summary.data(), summary.size()))
         return false;
     if (bookmarkSize > 0 && !writeBookmarkBlk(window, isBlock, bookmarkSize))
@@ -409,8 +410,8 @@ bool writeEmbeddedData(const char* name, int) {
             return setError(kErrFileMissing), false;
         }
         std::array<uint8_t, 8 + kEmbeddedPictureHead> head{};
-        putLe32(head.data(), kEmbeddedPicture);
-        putLe32(head.data() + 4, static_cast<uint32_t>(info.st_size + static_cast<off_t>(kEmbeddedPictureHead)));
+        storeLe32(head.data(), kEmbeddedPicture);
+        storeLe32(head.data() + 4, static_cast<uint32_t>(info.st_size + static_cast<off_t>(kEmbeddedPictureHead)));
         std::memcpy(head.data() + 8, ref.name.data(), kEmbeddedNameBytes);
         bool written = writeOutBytes(head.data(), head.size());
         std::vector<uint8_t> piece(kEmbeddedPiece);

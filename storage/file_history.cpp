@@ -1,5 +1,6 @@
 #include "storage/file_history.h"
 
+#include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
@@ -97,8 +98,7 @@ bool loadFileHistory() {
     resetFileHistory();
     std::vector<uint8_t> image(kImageSize);
     const int fd = loadTypedFile(installDir(kDirUser), kHistoryFileName, kFileKindHistory, image, true);
-    const uint32_t count = static_cast<uint32_t>(image[kCountOffset]) | image[kCountOffset + 1] << 8 |
-                           image[kCountOffset + 2] << 16 | static_cast<uint32_t>(image[kCountOffset + 3]) << 24;
+    const uint32_t count = loadLe32(&image[kCountOffset]);
     if (fd == -1 || count < 1 || count > kHistoryEntries) {
         g_errorState.code = kErrNone;
         return false;
@@ -129,8 +129,7 @@ bool writeHistoryFile() {
         image[kMarksOffset + count] = h.marks[i];
         ++count;
     }
-    for (std::size_t k = 0; k < 4; ++k)
-        image[kCountOffset + k] = static_cast<uint8_t>(count >> (8 * k));
+    storeLe32(&image[kCountOffset], count);
     if (!saveTypedFile(installDir(kDirUser), kHistoryFileName, kFileKindHistory, image))
         return false;
     h.changed = false;

@@ -1,5 +1,6 @@
 // The on-disk halves of payload transfer: each control code's payload record read from and
 // written to the document stream in the layout of the file's version.
+#include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/memory.h"
 #include "base/temp_registry.h"
@@ -65,7 +66,7 @@ bool readWord(uint16_t& value) {
     uint8_t bytes[2];
     if (!readBytes(bytes, 2))
         return false;
-    value = getLe16(bytes);
+    value = loadLe16(bytes);
     return true;
 }
 
@@ -156,7 +157,7 @@ bool readPicture(PictureObj& picture) {
     if (!readBytes(dataSize, sizeof dataSize) || !readBytes(picture.dataInfo.data(), picture.dataInfo.size()) ||
         !readFrameHead(picture))
         return false;
-    const uint32_t size = getLe32(dataSize);
+    const uint32_t size = loadLe32(dataSize);
     if (isV300()) {
         std::array<uint8_t, kPictureRefSize> ref;
         if (!readRecord(ref))
@@ -374,7 +375,7 @@ void nameEmbeddedPicture(EmbeddedPictureRef& ref) {
 bool writePicture(const PictureObj& picture) {
     const bool v300 = isV300();
     uint8_t dataSize[4];
-    putLe32(dataSize, v300 && picture.data ? static_cast<uint32_t>(std::max(picture.dataSize, 0)) : 0);
+    storeLe32(dataSize, v300 && picture.data ? static_cast<uint32_t>(std::max(picture.dataSize, 0)) : 0);
     if (!writeOutBytes(dataSize, sizeof dataSize) || !writeOutBytes(picture.dataInfo.data(), picture.dataInfo.size()) ||
         !writeFrameHead(picture))
         return false;

@@ -1,5 +1,7 @@
 #include "storage/record_layout.h"
 
+#include "base/byte_order.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -44,19 +46,6 @@ LayoutSizes walkLayout(RecLayout layout, Visit visit) {
         aligned += bytes;
     }
     return {packed, alignUp(aligned, largestAlignment)};
-}
-
-// Field values in the file are little-endian.
-void storeLe(uint8_t* p, uint32_t value, std::size_t bytes) {
-    for (std::size_t k = 0; k < bytes; ++k)
-        p[k] = static_cast<uint8_t>(value >> (8 * k));
-}
-
-uint32_t loadLe(const uint8_t* p, std::size_t bytes) {
-    uint32_t value = 0;
-    for (std::size_t k = bytes; k-- > 0;)
-        value = value << 8 | p[k];
-    return value;
 }
 
 bool layoutEnded(RecLayout layout, std::size_t run) {
@@ -121,7 +110,7 @@ RecordPacker& RecordPacker::putBytes(std::span<const uint8_t> values) {
 
 RecordPacker& RecordPacker::putWord(uint16_t value) {
     if (uint8_t* p = next(RunKind::Words))
-        storeLe(p, value, 2);
+        storeLe16(p, value);
     return *this;
 }
 
@@ -133,7 +122,7 @@ RecordPacker& RecordPacker::putWords(std::span<const uint16_t> values) {
 
 RecordPacker& RecordPacker::putDword(uint32_t value) {
     if (uint8_t* p = next(RunKind::Dwords))
-        storeLe(p, value, 4);
+        storeLe32(p, value);
     return *this;
 }
 
@@ -171,7 +160,7 @@ void RecordUnpacker::getBytes(std::span<uint8_t> values) {
 
 uint16_t RecordUnpacker::getWord() {
     const uint8_t* p = next(RunKind::Words);
-    return p ? static_cast<uint16_t>(loadLe(p, 2)) : 0;
+    return p ? loadLe16(p) : 0;
 }
 
 void RecordUnpacker::getWords(std::span<uint16_t> values) {
@@ -181,7 +170,7 @@ void RecordUnpacker::getWords(std::span<uint16_t> values) {
 
 uint32_t RecordUnpacker::getDword() {
     const uint8_t* p = next(RunKind::Dwords);
-    return p ? loadLe(p, 4) : 0;
+    return p ? loadLe32(p) : 0;
 }
 
 bool RecordUnpacker::complete() const {

@@ -1,5 +1,6 @@
 #include "ui/help_file.h"
 
+#include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
@@ -12,13 +13,8 @@ namespace qel {
 
 namespace {
 
-uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 int readI16(const uint8_t* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+    return static_cast<int16_t>(loadLe16(p));
 }
 
 } // namespace
@@ -77,8 +73,8 @@ bool HelpFile::readPage(int topic, HelpPage& page) const {
     if (entry + kHelpIndexEntrySize > size)
         return damaged();
     const uint8_t* e = &m_bytes[entry];
-    const std::size_t offset = readU32(e);
-    const std::size_t length = static_cast<std::size_t>(e[4] | e[5] << 8);
+    const std::size_t offset = loadLe32(e);
+    const std::size_t length = loadLe16(e + 4);
     const std::size_t linkCount = e[6];
     const std::size_t pictureCount = e[7];
     page.flags = e[8];

@@ -4,7 +4,6 @@
 #include "base/error_state.h"
 #include "base/fatal_exit.h"
 #include "base/johab_literal.h"
-#include "base/sys_date.h"
 #include "base/wide_string.h"
 #include "core/error_report.h"
 #include "core/status_line_hooks.h"
@@ -423,25 +422,6 @@ void flipCaret(bool hideOnly) {
 int docToPixels(int v) {
     int units = g_graphics.unitsPerPixel > 0 ? g_graphics.unitsPerPixel : kDefaultUnitsPerPixel;
     return v / units;
-}
-
-TimeOfDay readTimeOfDay() {
-    TimeOfDay t;
-    if (g_clock.manual) {
-        int64_t ms = monotonicMillis() % 86'400'000;
-        t.hour = static_cast<int>(ms / 3'600'000);
-        t.minute = static_cast<int>(ms / 60'000 % 60);
-        t.second = static_cast<int>(ms / 1000 % 60);
-        t.hundredths = static_cast<int>(ms / 10 % 100);
-        return t;
-    }
-    SysTime now;
-    getSysTime(now);
-    t.hour = now.hour;
-    t.minute = now.minute;
-    t.second = now.second;
-    t.hundredths = now.hundredths;
-    return t;
 }
 
 namespace {

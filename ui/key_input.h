@@ -142,16 +142,6 @@ int docToPixels(int v);
 // One turn-by-turn wait until input is pending; what getKey runs when it has nothing to return.
 void idleWait(int x, int y, int caretKind);
 
-// The time of day the idle loop reads: the system's, or the program's clock modulo one day while
-// the clock is manual (tests set it).
-struct TimeOfDay {
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int hundredths = 0;
-};
-TimeOfDay readTimeOfDay();
-
 // Keyboard-driver glue: opens the input devices and ends the program with the driver's error text;
 // the others call the driver's slots.
 void openKeyboard();

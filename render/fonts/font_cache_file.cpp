@@ -1,5 +1,6 @@
 #include "render/fonts/font_cache_file.h"
 
+#include "base/byte_order.h"
 #include "base/fd_io.h"
 #include "base/file_replace.h"
 #include "base/install_dirs.h"
@@ -50,7 +51,7 @@ public:
         const uint8_t* at = take(2);
         if (!at)
             return false;
-        out = static_cast<int16_t>(at[0] | at[1] << 8);
+        out = static_cast<int16_t>(loadLe16(at));
         return true;
     }
 
@@ -68,14 +69,8 @@ public:
         m_bytes.insert(m_bytes.end(), at, at + n);
     }
     void putU8(uint8_t v) { m_bytes.push_back(v); }
-    void putI16(int v) {
-        putU8(static_cast<uint8_t>(v & 0xFF));
-        putU8(static_cast<uint8_t>(v >> 8 & 0xFF));
-    }
-    void patchI16(std::size_t at, int v) {
-        m_bytes[at] = static_cast<uint8_t>(v & 0xFF);
-        m_bytes[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
-    }
+    void putI16(int v) { appendLe16(m_bytes, static_cast<uint16_t>(v)); }
+    void patchI16(std::size_t at, int v) { storeLe16(&m_bytes[at], static_cast<uint16_t>(v)); }
     void putKey(const GlyphKey& key) {
         putU8(key.font);
         putU8(key.style);
@@ -100,10 +95,10 @@ int readGlyphRecord(BoundedReader& in, const std::array<std::vector<int>, kLangu
     const uint8_t* head = in.take(kRecordHeadSize);
     if (!head)
         return kFontCacheBadRecord;
-    auto i16At = [&](int at) { return static_cast<int16_t>(head[at] | head[at + 1] << 8); };
+    auto i16At = [&](int at) { return static_cast<int16_t>(loadLe16(head + at)); };
     rec.key.font = head[0];
     rec.key.style = head[1];
-    rec.key.code = static_cast<uint16_t>(head[2] | head[3] << 8);
+    rec.key.code = loadLe16(head + 2);
     rec.key.size = i16At(4);
     rec.key.ratio = head[6];
     rec.key.reserved = head[7];

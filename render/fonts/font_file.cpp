@@ -1,5 +1,6 @@
 #include "render/fonts/font_file.h"
 
+#include "base/byte_order.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "gfx/raster_ops.h"
@@ -92,15 +93,8 @@ struct FontFileHandlerState {
 
 FontFileHandlerState g_handler;
 
-uint16_t u16At(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 int16_t i16At(const uint8_t* p) {
-    return static_cast<int16_t>(u16At(p));
-}
-uint32_t u32At(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<int16_t>(loadLe16(p));
 }
 
 // Reads exactly n bytes at an offset of a file of the given size; false for anything outside it.
@@ -178,7 +172,7 @@ std::shared_ptr<SharedTable> parseSharedTable(int kind, const std::vector<uint8_
             return nullptr;
         table->codes.resize(body.size() / 2);
         for (std::size_t i = 0; i < table->codes.size(); ++i) {
-            table->codes[i] = u16At(&body[2 * i]);
+            table->codes[i] = loadLe16(&body[2 * i]);
             if (i > 0 && table->codes[i] <= table->codes[i - 1])
                 return nullptr;
         }
@@ -243,17 +237,17 @@ bool loadGlyphGroups(const FontStyle* style, SizeRecord& record, bool outline) {
                 ok = false;
                 break;
             }
-            const uint32_t length = u32At(head);
+            const uint32_t length = loadLe32(head);
             if (length < kGroupHeadSize || length > file->size - pos) {
                 ok = false;
                 break;
             }
             GlyphGroup group;
-            group.flags = u16At(head + 4);
-            group.first = u16At(head + 6);
-            group.last = u16At(head + 8);
-            group.count = u16At(head + 10);
-            group.em = u16At(head + 12);
+            group.flags = loadLe16(head + 4);
+            group.first = loadLe16(head + 6);
+            group.last = loadLe16(head + 8);
+            group.count = loadLe16(head + 10);
+            group.em = loadLe16(head + 12);
             for (int k = 0; k < 4; ++k)
                 group.box[static_cast<std::size_t>(k)] = i16At(head + 14 + 2 * k);
             group.end = pos + length;
@@ -269,7 +263,7 @@ bool loadGlyphGroups(const FontStyle* style, SizeRecord& record, bool outline) {
                     ok = false;
                     break;
                 }
-                const uint16_t tableLength = u16At(tableHead);
+                const uint16_t tableLength = loadLe16(tableHead);
                 const int16_t number = i16At(tableHead + 2);
                 if (tableLength < kSharedTableHead || tableLength > group.end - group.dataStart ||
                     (number < 0 && number != kEmptySharedTable)) {
@@ -409,7 +403,7 @@ uint64_t glyphRecordOffset(const KeptFile& file, const GlyphGroup& group, int in
     const uint64_t at = group.dataStart + 4 * static_cast<uint64_t>(index);
     if (at + 4 > group.end || !readAt(file.fd, file.size, at, bytes, 4))
         return 0;
-    const uint32_t offset = u32At(bytes);
+    const uint32_t offset = loadLe32(bytes);
     if (offset == 0 || offset >= group.end - group.dataStart)
         return 0;
     return group.dataStart + offset;
@@ -515,23 +509,23 @@ int readFontHeader(int fd, FontStyle* style, const char* familyName) {
         return kFontHeaderUnreadable;
     if (!std::equal(kSignature.begin(), kSignature.end(), header.begin()))
         return kFontBadSignature;
-    if (u16At(&header[kOffFormat]) != kFormatNumber)
+    if (loadLe16(&header[kOffFormat]) != kFormatNumber)
         return kFontBadFormat;
     uint16_t sum = 0;
     for (std::size_t i = 0; i < kChecksummedBytes; ++i)
         if (i != kOffChecksum && i != kOffChecksum + 1)
             sum = static_cast<uint16_t>(sum + header[i]);
-    if (sum != u16At(&header[kOffChecksum]))
+    if (sum != loadLe16(&header[kOffChecksum]))
         return kFontBadChecksum;
     const FontName family = makeFontName(familyName);
     if (std::memcmp(&header[kOffFamilyName], family.data(), kNameSize) != 0)
         return kFontFamilyDiffers;
     if (style->language < 0 || style->language >= kLanguageCount ||
-        !(u16At(&header[kOffLanguageMask]) >> style->language & 1))
+        !(loadLe16(&header[kOffLanguageMask]) >> style->language & 1))
         return kFontLanguageNotServed;
 
-    const int em = u16At(&header[kOffEm]);
-    const int widthCount = u16At(&header[kOffWidthCount]);
+    const int em = loadLe16(&header[kOffEm]);
+    const int widthCount = loadLe16(&header[kOffWidthCount]);
     if (widthCount == 0)
         return kFontNoWidths;
     // Widths are divided by the em: a file without one has no usable width table.
@@ -545,21 +539,21 @@ int readFontHeader(int fd, FontStyle* style, const char* familyName) {
 
     std::vector<WidthRange> ranges;
     try {
-        uint64_t pos = u32At(&header[kOffWidthTable]);
+        uint64_t pos = loadLe32(&header[kOffWidthTable]);
         for (int i = 0; i < widthCount; ++i) {
             uint8_t head[kWidthRecordHead];
             if (!readAt(fd, fileSize, pos, head, sizeof head))
                 return kFontBadWidths;
-            const uint32_t length = u32At(head);
+            const uint32_t length = loadLe32(head);
             if (length < kWidthRecordHead || length > fileSize - pos)
                 return kFontBadWidths;
             std::vector<uint8_t> body(length);
             if (!readAt(fd, fileSize, pos, body.data(), body.size()))
                 return kFontBadWidths;
             WidthRange range;
-            range.first = u16At(&body[4]);
-            range.last = u16At(&body[6]);
-            range.kind = u16At(&body[8]);
+            range.first = loadLe16(&body[4]);
+            range.last = loadLe16(&body[6]);
+            range.kind = loadLe16(&body[8]);
             if (range.first > range.last)
                 return kFontBadWidths;
             if (range.kind == kWidthSingle) {
@@ -597,19 +591,19 @@ int readFontHeader(int fd, FontStyle* style, const char* familyName) {
     }
 
     try {
-        int outlineLeft = u16At(&header[kOffOutlineSizeCount]);
-        int bitmapLeft = u16At(&header[kOffBitmapSizeCount]);
-        uint64_t pos = u32At(&header[kOffFirstSizeRecord]);
+        int outlineLeft = loadLe16(&header[kOffOutlineSizeCount]);
+        int bitmapLeft = loadLe16(&header[kOffBitmapSizeCount]);
+        uint64_t pos = loadLe32(&header[kOffFirstSizeRecord]);
         while (outlineLeft + bitmapLeft > 0) {
             uint8_t bytes[kSizeRecordSize];
             if (!readAt(fd, fileSize, pos, bytes, sizeof bytes))
                 return kFontBadSizes;
-            const uint32_t length = u32At(bytes);
+            const uint32_t length = loadLe32(bytes);
             SizeRecord record;
-            record.size = u16At(bytes + 4);
-            record.kind = u16At(bytes + 6);
-            record.groupCount = u16At(bytes + 8);
-            record.groupOffset = pos + u32At(bytes + 10);
+            record.size = loadLe16(bytes + 4);
+            record.kind = loadLe16(bytes + 6);
+            record.groupCount = loadLe16(bytes + 8);
+            record.groupOffset = pos + loadLe32(bytes + 10);
             // A zero or short length would walk in place; the counts must match the records.
             if (length < kSizeRecordSize || record.size == 0 || record.groupOffset > fileSize)
                 return kFontBadSizes;
@@ -637,8 +631,10 @@ int readFontHeader(int fd, FontStyle* style, const char* familyName) {
 
     style->em = em;
     for (int k = 0; k < 4; ++k) {
-        style->firstBox[static_cast<std::size_t>(k)] = u16At(&header[kOffFirstBox + 2 * static_cast<std::size_t>(k)]);
-        style->secondBox[static_cast<std::size_t>(k)] = u16At(&header[kOffSecondBox + 2 * static_cast<std::size_t>(k)]);
+        style->firstBox[static_cast<std::size_t>(k)] =
+            loadLe16(&header[kOffFirstBox + 2 * static_cast<std::size_t>(k)]);
+        style->secondBox[static_cast<std::size_t>(k)] =
+            loadLe16(&header[kOffSecondBox + 2 * static_cast<std::size_t>(k)]);
     }
     std::memcpy(style->fontName.data(), &header[kOffFontName], kNameSize);
     style->fontName[kNameSize] = '\0';
@@ -801,7 +797,7 @@ bool renderFontOutline(FontStyle* style, TextCode code, int outlineIndex, int pi
         uint8_t lengthBytes[2];
         if (at + 2 > group->end || !readAt(file->fd, file->size, at, lengthBytes, 2))
             return false;
-        programs[k] = {at + 2, u16At(lengthBytes)};
+        programs[k] = {at + 2, loadLe16(lengthBytes)};
         if (programs[k].length > kMaxOutlineProgram || programs[k].program + programs[k].length > group->end)
             return false;
     }

@@ -1,5 +1,6 @@
 #include "render/print/print_job.h"
 
+#include "base/byte_order.h"
 #include "base/child_process.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -484,8 +485,8 @@ void saveStartNumbers(int page, int note) {
     const int fd = openFile(slot.fileName.data(), O_WRONLY | O_CLOEXEC);
     if (fd >= 0) {
         std::array<uint8_t, 4> numbers{};
-        putLe16(&numbers[0], static_cast<uint16_t>(page));
-        putLe16(&numbers[2], static_cast<uint16_t>(note));
+        storeLe16(&numbers[0], static_cast<uint16_t>(page));
+        storeLe16(&numbers[2], static_cast<uint16_t>(note));
         if (lseek(fd, kStartNumbersOffset, SEEK_SET) == kStartNumbersOffset)
             writeFd(fd, numbers.data(), numbers.size());
         closeFd(fd);

@@ -4,6 +4,7 @@
 // and no temporary behind.
 #include "tests/support/doc_file_support.h"
 
+#include "base/byte_order.h"
 #include "base/install_dirs.h"
 #include "storage/doc_records.h"
 
@@ -140,15 +141,16 @@ Bytes le16Bytes(uint16_t value) {
 }
 
 std::size_t afterFonts(const Bytes& file) {
-    std::size_t at = static_cast<std::size_t>(kExtraBlocksOffset) + getLe16(&file[kInfoBlockOffset + kInfoExtraLength]);
+    std::size_t at =
+        static_cast<std::size_t>(kExtraBlocksOffset) + loadLe16(&file[kInfoBlockOffset + kInfoExtraLength]);
     for (int group = 0; group < kScriptGroups; ++group)
-        at += 2 + kFontNameBytes * getLe16(&file[at]);
+        at += 2 + kFontNameBytes * loadLe16(&file[at]);
     return at;
 }
 
 std::size_t firstParaHead(const Bytes& file) {
     const std::size_t styles = afterFonts(file);
-    return styles + 2 + getLe16(&file[styles]) * (kStyleNameBytes + kCharShapeSize + kParaShapeSize);
+    return styles + 2 + loadLe16(&file[styles]) * (kStyleNameBytes + kCharShapeSize + kParaShapeSize);
 }
 
 std::size_t codeHead(const Bytes& file, uint16_t code, uint32_t length) {
@@ -172,7 +174,7 @@ TEST_F(DocFileFixture, HugeCountsAndLengthsAreRefusedBeforeAnythingIsAllocated) 
         {"extra blocks", [](const Bytes&) { return kInfoBlockOffset + kInfoExtraLength; }, 2, 0xFFFF},
         {"font count",
          [](const Bytes& f) {
-             return static_cast<std::size_t>(kExtraBlocksOffset) + getLe16(&f[kInfoBlockOffset + kInfoExtraLength]);
+             return static_cast<std::size_t>(kExtraBlocksOffset) + loadLe16(&f[kInfoBlockOffset + kInfoExtraLength]);
          },
          2, 0xFFFF},
         {"paragraph length", [](const Bytes& f) { return firstParaHead(f) + 1; }, 2, 0x7FFF},

@@ -4,6 +4,7 @@
 // passwords, backups, auto-save copies, insertion and style files.
 #include "tests/support/doc_file_support.h"
 
+#include "base/byte_order.h"
 #include "base/crc32.h"
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
@@ -55,11 +56,11 @@ std::size_t firstDifference(const Bytes& a, const Bytes& b) {
 }
 
 uint32_t le32At(const Bytes& bytes, std::size_t at) {
-    return getLe32(bytes.data() + at);
+    return loadLe32(bytes.data() + at);
 }
 
 std::size_t bodyStartOf(const Bytes& file) {
-    return static_cast<std::size_t>(kExtraBlocksOffset) + getLe16(&file[kInfoBlockOffset + kInfoExtraLength]);
+    return static_cast<std::size_t>(kExtraBlocksOffset) + loadLe16(&file[kInfoBlockOffset + kInfoExtraLength]);
 }
 
 // The uncompressed body of a compressed file, checked against its trailer with zlib.
@@ -169,8 +170,8 @@ TEST_F(DocFileFixture, BookmarkAndCrossReferenceBlocksSurviveAReSaveByteForByte)
     // The blocks in the file, by id: the bookmarks, the cross-reference targets, one unknown.
     std::vector<uint16_t> ids;
     for (std::size_t at = 0; at + kInfoBlockHeadSize <= blocks.size();
-         at += kInfoBlockHeadSize + getLe16(&blocks[at + 2]))
-        ids.push_back(getLe16(&blocks[at]));
+         at += kInfoBlockHeadSize + loadLe16(&blocks[at + 2]))
+        ids.push_back(loadLe16(&blocks[at]));
     ASSERT_EQ(ids, (std::vector<uint16_t>{kInfoBlockBookmarks, kInfoBlockRefTargets, 9}));
 
     ASSERT_TRUE(newEmptyDoc());
@@ -524,7 +525,7 @@ TEST_F(DocFileFixture, AStyleFileCarriesOnlyTheStyles) {
 std::size_t styleCountOffset(const Bytes& file) {
     std::size_t at = bodyStartOf(file);
     for (int group = 0; group < kScriptGroups; ++group)
-        at += 2 + kFontNameBytes * getLe16(&file[at]);
+        at += 2 + kFontNameBytes * loadLe16(&file[at]);
     return at;
 }
 
@@ -533,13 +534,13 @@ TEST_F(DocFileFixture, AStyleCountOfZeroOrAboveSixtyFourIsDamage) {
     ASSERT_EQ(save("doc.qel"), 1);
     const Bytes good = readBytes(path("doc.qel"));
     const std::size_t at = styleCountOffset(good);
-    ASSERT_EQ(getLe16(&good[at]), 3);
+    ASSERT_EQ(loadLe16(&good[at]), 3);
     setDocText({"open"});
     const std::string before = dumpDoc();
     for (uint16_t count : {0, 65, 0xFFFF}) {
         SCOPED_TRACE(count);
         Bytes bad = good;
-        putLe16(&bad[at], count);
+        storeLe16(&bad[at], count);
         writeFile(path("bad.qel"), std::string(bad.begin(), bad.end()));
         g_errorState.code = kErrNone;
         EXPECT_EQ(load("bad.qel"), 0);
@@ -702,7 +703,7 @@ TEST_F(DocFileFixture, AnEarlierWritersEncipheredFileOpensWithEitherKey) {
     protectWith("secret1");
     ASSERT_EQ(save("doc.qel"), 1);
     Bytes file = readBytes(path("doc.qel"));
-    putLe16(&file[kInfoBlockOffset + kInfoPageSetup + kSetupPasswordWord], 0x1234);
+    storeLe16(&file[kInfoBlockOffset + kInfoPageSetup + kSetupPasswordWord], 0x1234);
     writeFile(path("level3.qel"), std::string(file.begin(), file.end()));
 
     const std::size_t start = bodyStartOf(file);
@@ -733,7 +734,7 @@ TEST_F(ConverterTest, AProtectedOlderDocumentAsksItsPasswordFirst) {
     old.resize(400, 0);
     DocPassword pw;
     setPasswordText(pw, "oldpass");
-    putLe16(&old[91], hashPassword(pw.text.data()));
+    storeLe16(&old[91], hashPassword(pw.text.data()));
     writeFile(path("old.qel"), std::string(old.begin(), old.end()));
     g_typedPassword = "wrong";
     EXPECT_EQ(load("old.qel"), 0);
