@@ -120,18 +120,7 @@ inline void startBenchDocument(int paras) {
         }
         last = para;
     }
-    freeParaList(curDocSlot().paraList, kOwnerDocument);
-    curDocSlot().paraList = head;
-    useParaList(head);
-    resetPageTable(); // the table must not keep the old ring
-    renumberParas(head, head);
-    ParaNode* para = head;
-    do {
-        relayoutPara(para, 0);
-        para = para->next;
-    } while (para != head);
-    resetPageTable();
-    paginateUpTo(-1, false);
+    installAndLayoutDoc(head);
     g_editState.cursorPara = head;
     g_docWindows.editCtx = kEditMainText;
 }

@@ -88,11 +88,8 @@ ParaNode* buildDocument(int pages) {
         if (p == paras / 2)
             middle = para;
     }
-    freeParaList(curDocSlot().paraList, kOwnerDocument);
-    curDocSlot().paraList = head;
-    useParaList(head);
+    setDocRing(head);
     g_editState.cursorPara = head;
-    resetPageTable();
     return middle;
 }
 

@@ -248,14 +248,8 @@ void calcCursorLineNo(bool force) {
     int line = column.firstPara ? column.firstLine : 0;
     int count = 1;
     while (para != state.cursorPara || line != state.cursorLine) {
-        if (line + 1 < para->lineCount) {
-            ++line;
-        } else {
-            if (para->next == state.curText)
-                break;
-            para = para->next;
-            line = 0;
-        }
+        if (!nextLineInRing(para, line, state.curText))
+            break;
         ++count;
     }
     state.cursorLineNo = count;

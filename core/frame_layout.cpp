@@ -141,14 +141,8 @@ void findTextPosAtY(int page, int y, ParaNode** outPara, int* outIndex) {
             dest = para;
             index = 0;
         }
-        if (line + 1 < para->lineCount) {
-            ++line;
-        } else {
-            para = para->next;
-            line = 0;
-            if (para->number == 0)
-                break;
-        }
+        if (!nextLineBeforeHead(para, line))
+            break;
     }
     const TextCode* text = paraText(dest);
     while (index < dest->length - 1 && (text[index] == kCodeBox || text[index] == kCodePicture)) {

@@ -12,17 +12,8 @@ namespace {
 
 bool stepLine(LinePos& pos, bool down) {
     const ParaNode* head = g_editState.curText;
-    if (down) {
-        if (pos.line + 1 < pos.para->lineCount) {
-            ++pos.line;
-            return true;
-        }
-        if (pos.para->next == head)
-            return false;
-        pos.para = pos.para->next;
-        pos.line = 0;
-        return true;
-    }
+    if (down)
+        return nextLineInRing(pos.para, pos.line, head);
     if (pos.line > 0) {
         --pos.line;
         return true;

@@ -15,6 +15,7 @@
 #include "core/editor_services.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
+#include "core/pagination.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
@@ -389,6 +390,31 @@ bool newEmptyDoc() {
     setCursor(ring, 0);
     scrollToCursor();
     return true;
+}
+
+void setDocRing(ParaNode* ring) {
+    DocSlot& slot = curDocSlot();
+    freeParaList(slot.paraList, kOwnerDocument);
+    slot.paraList = ring;
+    useParaList(ring);
+    resetPageTable(); // the table must not keep the old ring
+    renumberParas(ring, ring);
+}
+
+void layoutWholeDoc() {
+    ParaNode* head = g_editState.curText;
+    ParaNode* para = head;
+    do {
+        relayoutPara(para, 0);
+        para = para->next;
+    } while (para != head);
+    resetPageTable();
+    paginateUpTo(-1, false);
+}
+
+void installAndLayoutDoc(ParaNode* ring) {
+    setDocRing(ring);
+    layoutWholeDoc();
 }
 
 } // namespace qel

@@ -58,5 +58,13 @@ void setPageSetup(const PageSetup& record);
 // Turns the current window into a new empty document; false with the old document kept when
 // memory runs out.
 bool newEmptyDoc();
+// Makes `ring` the current window's document in place of its old ring, which is freed: the ring
+// becomes the current text, the page table starts empty and the paragraphs are numbered.
+void setDocRing(ParaNode* ring);
+// Lays out every paragraph of the current text anew and paginates the whole document.
+void layoutWholeDoc();
+// Both: a ring made elsewhere (a test's or a benchmark's document) becomes the document, laid out
+// and paginated. The cursor is left to the caller.
+void installAndLayoutDoc(ParaNode* ring);
 
 } // namespace qel

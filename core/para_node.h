@@ -60,6 +60,36 @@ struct ParaNode {
     uint8_t style = 0; // index into the style table of the window or scrap holding it
 };
 
+// Steps (para, line) to the next line of a paragraph ring: the paragraph's next line, else the
+// first line of the next paragraph. The walk ends at the last line before `head`: there the step
+// answers false and leaves both alone.
+template <class Line>
+bool nextLineInRing(ParaNode*& para, Line& line, const ParaNode* head) {
+    if (line + 1 < para->lineCount) {
+        ++line;
+        return true;
+    }
+    if (para->next == head)
+        return false;
+    para = para->next;
+    line = 0;
+    return true;
+}
+// The same for a walk that starts inside a ring without its head at hand: it ends at the last line
+// before the paragraph numbered 0.
+template <class Line>
+bool nextLineBeforeHead(ParaNode*& para, Line& line) {
+    if (line + 1 < para->lineCount) {
+        ++line;
+        return true;
+    }
+    if (para->next->number == 0)
+        return false;
+    para = para->next;
+    line = 0;
+    return true;
+}
+
 inline TextCode* paraText(ParaNode* node) {
     return node->block;
 }

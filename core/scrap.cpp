@@ -8,6 +8,7 @@
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
+#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_copy.h"
@@ -26,7 +27,6 @@ ScrapState g_scrap;
 
 namespace {
 
-constexpr int kPasteHelpTopic = 0;
 constexpr int kDefaultBlankWidth = 125;
 
 // Codes the code pass numbers or refreshes: moving them renumbers the document.
@@ -349,7 +349,8 @@ bool pasteScrap(bool ask, CodePos* start, CodePos* end) {
     if (!hasParas(ring) || !state.cursorPara)
         return false;
     if (ask) {
-        int choice = chooseDocItem("붙이기"_jh, {"블록으로"_jh, "구역으로"_jh}, g_scrap.pasteKind - 1, kPasteHelpTopic);
+        int choice =
+            chooseDocItem("붙이기"_jh, {"블록으로"_jh, "구역으로"_jh}, g_scrap.pasteKind - 1, help_topic::kPaste);
         if (choice < 0)
             return false;
         g_scrap.pasteKind = choice + 1;

@@ -8,6 +8,7 @@
 #include "core/edit_state.h"
 #include "core/editor_services.h"
 #include "core/font_name_lists.h"
+#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
@@ -26,7 +27,6 @@ StyleTables g_styleTables;
 
 namespace {
 
-constexpr int kReplaceStyleHelpTopic = 415;
 constexpr int kAnswerYes = 0;
 constexpr int kDefaultNo = 1;
 
@@ -223,7 +223,7 @@ bool delStyle(int n) {
     if (hasParaOfStyle(n)) {
         if (askDocYesNo("관련된 문단이 있습니다. 그래도 지울까요?"_jh, kDefaultNo) != kAnswerYes)
             return false;
-        replacement = chooseDocStyle("대체할 스타일은?"_jh, kReplaceStyleHelpTopic, n);
+        replacement = chooseDocStyle("대체할 스타일은?"_jh, help_topic::kReplaceStyle, n);
         if (replacement < 0 || replacement == n || replacement >= table.count)
             return false;
     }

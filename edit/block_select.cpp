@@ -254,14 +254,8 @@ void columnJump(int direction) {
             break;
         if (para == column.lastPara && line == column.lastLine)
             break;
-        if (line + 1 < para->lineCount) {
-            ++line;
-        } else {
-            if (para->next == state.curText)
-                break;
-            para = para->next;
-            line = 0;
-        }
+        if (!nextLineInRing(para, line, state.curText))
+            break;
     }
     setCursor(para, getLineRec(para, line)->start);
 }

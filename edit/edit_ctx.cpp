@@ -5,6 +5,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/frame_size.h"
+#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
@@ -24,10 +25,6 @@
 namespace qel {
 
 namespace {
-
-// Help topics of the sub-texts: one block of five per kind.
-constexpr int kFirstSubTextHelpTopic = 314;
-constexpr int kSubTextHelpStep = 5;
 
 int getPageLength(const PageSetup& setup) {
     return setup.landscape ? setup.paperWidth : setup.paperLength;
@@ -157,7 +154,7 @@ void enterEditCtx(int kind, FrameObj* frame, void* payload, [[maybe_unused]] boo
     // The equation preview would be repainted here unless quiet; no preview is drawn yet.
     calcTextWin();
     enterSingleColumn(std::max(width, kMinLineWidth));
-    pushHelpTopic(kFirstSubTextHelpTopic + kSubTextHelpStep * kind);
+    pushHelpTopic(help_topic::kFirstSubText + help_topic::kSubTextStep * kind);
 }
 
 void leaveSubText(bool quiet) {

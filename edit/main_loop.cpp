@@ -10,6 +10,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
+#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
@@ -83,7 +84,6 @@ enum LoopKeys : KeyCode {
     kKeyAltDown = 588,
 };
 
-constexpr int kSaveBlockHelpTopic = 481;
 constexpr int kFileNameCells = 50;
 
 // Handlers of the table whose commands live in modules that are not there yet.
@@ -235,7 +235,7 @@ namespace {
 void saveBlockAsFile() {
     std::string name;
     if (promptFileName("블록을 저장할 파일이름은?"_jh, kEditFileWrite, kFileNameCells, name, 0, 0,
-                       kSaveBlockHelpTopic) != kKeyEscape &&
+                       help_topic::kSaveBlock) != kKeyEscape &&
         !name.empty())
         saveDocFile(name.c_str(), kSaveBlock, kFileKindDocV300, true, false);
     g_fileSysState.fileListChanged = true;

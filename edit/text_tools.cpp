@@ -7,6 +7,7 @@
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/macro_glossary.h"
 #include "core/page_table.h"
@@ -26,9 +27,6 @@ using namespace qel::literals;
 namespace {
 
 constexpr int kGlossaryTextCodes = 49;
-constexpr int kGlossaryListHelp = 562;
-constexpr int kCaseConvHelp = 178;
-constexpr int kShapeCopyHelp = 818;
 constexpr int kGlossaryListRows = 10;
 constexpr int kGlossaryListWidth = 55;
 
@@ -131,7 +129,7 @@ bool runGlossaryList() {
     list.rows = kGlossaryListRows;
     list.last = static_cast<int16_t>(used - 1);
     list.flags = kMenuOwnBox | kMenuEntryList;
-    list.helpTopic = kGlossaryListHelp;
+    list.helpTopic = help_topic::kGlossaryList;
     int chosen = runMenu(list);
     if (chosen < 0 || chosen >= used)
         return false;
@@ -242,14 +240,14 @@ bool convertBlockCase(int kind) {
 }
 
 void caseConvCmd() {
-    int kind =
-        runChoiceMenu("대소문자"_jh, {"대문자로"_jh, "소문자로"_jh, "대<->소"_jh, "첫글자"_jh}, 0, kCaseConvHelp);
+    int kind = runChoiceMenu("대소문자"_jh, {"대문자로"_jh, "소문자로"_jh, "대<->소"_jh, "첫글자"_jh}, 0,
+                             help_topic::kCaseConversion);
     if (kind >= 0)
         convertBlockCase(kind);
 }
 
 int askShapeCopyKind() {
-    return runChoiceMenu("모양 복사"_jh, {"글자 모양"_jh, "문단 모양"_jh, "모두 복사"_jh}, 0, kShapeCopyHelp);
+    return runChoiceMenu("모양 복사"_jh, {"글자 모양"_jh, "문단 모양"_jh, "모두 복사"_jh}, 0, help_topic::kShapeCopy);
 }
 
 void applyCopiedCharShape(int charShape) {

@@ -3,6 +3,7 @@
 #include "base/johab_literal.h"
 #include "core/cursor.h"
 #include "core/edit_state.h"
+#include "core/help_topic_ids.h"
 #include "core/status_line_hooks.h"
 #include "core/undelete.h"
 #include "gfx/graphics.h"
@@ -20,7 +21,6 @@ using namespace qel::literals;
 namespace {
 
 constexpr KeyCode kKeyCtrlZ = 26;
-constexpr int kUndeleteHelpTopic = 475;
 constexpr int kPromptWidth = 248;
 
 void drawUndeletePrompt() {
@@ -54,7 +54,7 @@ void restoreDeleted() {
         }
         scrollToCursor();
         drawUndeletePrompt();
-        HelpTopicGuard help(kUndeleteHelpTopic);
+        HelpTopicGuard help(help_topic::kUndelete);
         key = getInputKey(0, 0, kCaretText);
     }
     if (marked) {

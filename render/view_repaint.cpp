@@ -59,12 +59,10 @@ bool onScreen() {
 
 // The place after (para, line) in its ring; null para at the ring's end.
 void stepLine(ParaNode*& para, int& line) {
-    if (line + 1 < para->lineCount) {
-        ++line;
-        return;
+    if (!nextLineBeforeHead(para, line)) {
+        para = nullptr;
+        line = 0;
     }
-    para = para->next->number != 0 ? para->next : nullptr;
-    line = 0;
 }
 
 int pageXOffset(int page) {

@@ -6,6 +6,7 @@
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "base/memory.h"
+#include "core/help_topic_ids.h"
 #include "storage/codec.h"
 
 #include <algorithm>
@@ -373,7 +374,7 @@ bool changeDocPassword(DocPassword& pw) {
             break;
         if (g_passwordUiHooks.showNotice)
             g_passwordUiHooks.showNotice(g_passwordUiHooks.context, "암호를 5자 이상으로 다시 입력하여 주십시오."_jh,
-                                         kPasswordTooShortHelpTopic);
+                                         help_topic::kPasswordTooShort);
     }
     if (passwordLength(typed.data()) > 0) {
         if (askPassword("한번 더 입력해 주세요."_jh, again.data()) == 27)

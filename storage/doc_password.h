@@ -17,8 +17,6 @@ namespace qel {
 inline constexpr std::size_t kPasswordCapacity = 42; // 40 typed codes and the terminating zero
 inline constexpr std::size_t kPasswordMaxLength = 40;
 inline constexpr std::size_t kPasswordMinLength = 5;
-inline constexpr int kPasswordHelpTopic = 639;
-inline constexpr int kPasswordTooShortHelpTopic = 1169;
 inline constexpr int kPasswordInputMode = 128; // hidden input
 
 // The check block closing a protected file: this marker, then the check value, little-endian.

@@ -15,6 +15,7 @@
 #include "core/edit_state.h"
 #include "core/editor_services.h"
 #include "core/font_name_lists.h"
+#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
@@ -51,7 +52,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kLaterVersionHelpTopic = 1204;
 // Codes whose payload a code pass must renumber or whose date it must refresh after a load.
 constexpr uint32_t kRefreshCodesMask = 0x24d00;
 // Codes whose bits a file's paragraph header may have wrong: the frame and text codes.
@@ -1024,7 +1024,7 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
     doc.compressed = !isVersion(kDocV200) && doc.info[kInfoPageSetup + kSetupCompress] != 0;
     const PageSetup fileSetup = unpackPageSetup(std::span(doc.info).subspan(kInfoPageSetup, kPageSetupSize));
     if (v300 && g_docFile.revision > kFormatRevision && mode != kLoadSilent)
-        showDocFileNotice("현재 큐엘 3.0보다 높은 판에서 작성된 파일입니다."_jh, kLaterVersionHelpTopic, 0);
+        showDocFileNotice("현재 큐엘 3.0보다 높은 판에서 작성된 파일입니다."_jh, help_topic::kLaterVersion, 0);
     doc.relayout = mode == kLoadOpen && (fileSetup.blockFlag != 0 || g_docFile.revision > kFormatRevision);
     const bool docReadOnly = v300 && fileSetup.readOnly == 1;
 

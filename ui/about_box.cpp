@@ -1,5 +1,6 @@
 #include "ui/about_box.h"
 
+#include "core/help_topic_ids.h"
 #include "gfx/bitmap.h"
 #include "gfx/graphics.h"
 #include "ui/help_topics.h"
@@ -77,7 +78,7 @@ KeyCode showAboutBox() {
     drawLogo(false);
     KeyCode key;
     {
-        HelpTopicGuard help(kAboutHelpTopic);
+        HelpTopicGuard help(help_topic::kAbout);
         key = waitKey();
     }
     closePopup();

@@ -16,7 +16,6 @@ inline constexpr int kLogoHeight = 240;
 inline constexpr int kLogoRowBytes = kLogoWidth / 8;
 inline constexpr std::size_t kLogoPlaneBytes = kLogoRowBytes * kLogoHeight; // 9600
 inline constexpr int kLogoImageCount = 5;
-inline constexpr int kAboutHelpTopic = 1013;
 
 struct LogoStream {
     const uint8_t* data;

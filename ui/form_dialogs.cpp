@@ -1,6 +1,7 @@
 #include "ui/form_dialogs.h"
 
 #include "base/johab_literal.h"
+#include "core/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "ui/line_editor.h"
 #include "ui/message_box.h"
@@ -27,7 +28,7 @@ const char* outOfRangeText() {
 }
 
 void refuseEntry() {
-    msgBox(outOfRangeText(), -1, -1, kOutOfRangeHelpTopic);
+    msgBox(outOfRangeText(), -1, -1, help_topic::kOutOfRange);
 }
 
 std::string formatLenText(DocUnit value, uint8_t unit) {

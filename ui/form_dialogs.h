@@ -12,7 +12,6 @@
 
 namespace qel {
 
-inline constexpr int kOutOfRangeHelpTopic = 1079;
 inline constexpr int kMaxNumberFormFields = 20;
 inline constexpr uint8_t kUnitUnknown = 8; // fmtUnitField writes "?"
 inline constexpr DocUnit kMaxLengthInPercentField = 7090;

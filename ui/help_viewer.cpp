@@ -4,6 +4,7 @@
 #include "base/johab_literal.h"
 #include "core/char_metrics.h"
 #include "core/doc_slot.h"
+#include "core/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "ui/help_file.h"
 #include "ui/help_topics.h"
@@ -63,7 +64,7 @@ private:
 
 int HelpViewer::contentsTopic() const {
     const bool editScreenOnly = g_helpViewer.editScreenOnly && g_docWindows.editCtx == kEditMainText;
-    return editScreenOnly ? kEditScreenContentsTopic : kHelpContentsTopic;
+    return editScreenOnly ? help_topic::kEditScreenContents : help_topic::kContents;
 }
 
 bool HelpViewer::show(int topic, int link) {

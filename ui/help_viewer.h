@@ -10,8 +10,6 @@
 namespace qel {
 
 inline constexpr int kHelpHistoryDepth = 5;
-inline constexpr int kHelpContentsTopic = 0;
-inline constexpr int kEditScreenContentsTopic = 1224;
 inline constexpr int kHelpBoxWidth = 410;
 inline constexpr int kHelpBoxHeight = 258;
 inline constexpr int kHelpAreaTop = 19;

@@ -6,6 +6,7 @@
 #include "base/johab_literal.h"
 #include "base/wide_string.h"
 #include "core/error_report.h"
+#include "core/help_topic_ids.h"
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
@@ -100,7 +101,7 @@ int keysOfCodeBeforeCursor(int previousCompState) {
 void showMacroFull() {
     redrawStatusLine();
     if (auto hook = g_keyInput.hooks.messageBox)
-        hook("매크로는 100타까지만 저장됩니다."_jh, kMacroFullHelpTopic);
+        hook("매크로는 100타까지만 저장됩니다."_jh, help_topic::kMacroFull);
 }
 
 // Step 7 of getKey: the last-input buffer and the macro being recorded or played.

@@ -34,8 +34,6 @@ enum CompState : int {
     kCompCommand = 6,
 };
 
-inline constexpr int kMacroFullHelpTopic = 1203;
-
 // The services of modules not built yet, each a plain callback; a null member does nothing (or
 // answers false, 0, -1 as its comment says).
 struct KeyInputHooks {

@@ -6,6 +6,7 @@
 #include "base/text_bytes.h"
 #include "base/wide_string.h"
 #include "core/char_metrics.h"
+#include "core/help_topic_ids.h"
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "storage/file_names.h"
@@ -28,9 +29,6 @@ LineEditorState g_lineEditor;
 
 namespace {
 
-constexpr int kTopicTabFields = 557; // Tab and Shift+Tab leave the field
-constexpr int kTopicTabAltH = 1150;  // Tab and Alt+H leave the field
-constexpr int kTopicNoQuickJump = 1100;
 constexpr KeyCode kKeyAltH = 291;
 constexpr KeyCode kKeyAltQ = 272;
 constexpr KeyCode kKeyShiftF10 = 349;
@@ -382,15 +380,15 @@ private:
         case kKeyEscape:
             return key;
         case kKeyTab:
-            if (m_help == kTopicTabFields || m_help == kTopicTabAltH)
+            if (m_help == help_topic::kTabLeavesField || m_help == help_topic::kTabAltHLeavesField)
                 return key;
             break;
         case kKeyShiftTab:
-            if (m_help == kTopicTabFields)
+            if (m_help == help_topic::kTabLeavesField)
                 return key;
             break;
         case kKeyAltH:
-            if (m_help == kTopicTabAltH)
+            if (m_help == help_topic::kTabAltHLeavesField)
                 return key;
             break;
         case kKeyF9:
@@ -418,7 +416,7 @@ private:
                 chooseDirectory(g_lineEditor.hooks.runFileManager);
             break;
         case kKeyAltQ:
-            if (fileMode() && m_help != kTopicNoQuickJump)
+            if (fileMode() && m_help != help_topic::kQuickJumpPath)
                 chooseDirectory(g_lineEditor.hooks.runQuickJumpDlg);
             break;
         case kKeyMousePress:
@@ -487,7 +485,7 @@ KeyCode runPrompt(const char* prompt, int mode, int width, int maximum, void* bu
     std::string title = prompt;
     const int inputMode = mode & kEditModeMask;
     if (inputMode == kEditFileWrite || inputMode == kEditDir)
-        title += helpTopic == kTopicNoQuickJump ? "  (~F10)" : "  (~F10, @Q)";
+        title += helpTopic == help_topic::kQuickJumpPath ? "  (~F10)" : "  (~F10, @Q)";
     const GraphicsState& g = g_graphics;
     if (x == 0 && y == 0) {
         x = (g.screen.width - 8 * width - 8) / 2;

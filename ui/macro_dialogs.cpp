@@ -1,6 +1,7 @@
 #include "ui/macro_dialogs.h"
 
 #include "base/johab_literal.h"
+#include "core/help_topic_ids.h"
 #include "core/keyboard_macro.h"
 #include "ui/form_dialogs.h"
 #include "ui/line_editor.h"
@@ -17,9 +18,6 @@ using namespace qel::literals;
 namespace {
 
 constexpr int kSlotItemSize = 39;
-constexpr int kSlotListHelp = 565;
-constexpr int kMacroNameHelp = 567;
-constexpr int kRepeatHelp = 705;
 constexpr int kMacroNameCells = 23;
 constexpr const char* kSlotLabels[kMacroSlotCount] = {" Alt1  ", " Alt2  ", " Alt3  ", " Alt4  ", " Alt5  ", " Alt6  ",
                                                       " Alt7  ", " Alt8  ", " Alt9  ", " Alt0  ", " Alt-  "};
@@ -27,7 +25,8 @@ constexpr const char* kSlotLabels[kMacroSlotCount] = {" Alt1  ", " Alt2  ", " Al
 bool askMacroName(MacroRec& slot) {
     std::array<char, kEditLineCodes> name{};
     std::snprintf(name.data(), kMacroNameSize, "%s", slot.name.data());
-    KeyCode key = promptInput("매크로 이름은?"_jh, kEditBytes, kMacroNameCells, name.data(), 0, 0, kMacroNameHelp);
+    KeyCode key =
+        promptInput("매크로 이름은?"_jh, kEditBytes, kMacroNameCells, name.data(), 0, 0, help_topic::kMacroName);
     if (key == kKeyEscape)
         return false;
     // The name is cut to its field without splitting a two-byte character.
@@ -58,7 +57,7 @@ int pickMacroSlotDlg(int mode) {
     list.rows = kMacroSlotCount;
     list.last = kMacroSlotCount - 1;
     list.flags = kMenuOwnBox;
-    list.helpTopic = kSlotListHelp;
+    list.helpTopic = help_topic::kMacroSlotList;
     int slot = runMenu(list);
     if (slot < 0 || slot >= kMacroSlotCount)
         return -1;
@@ -69,7 +68,7 @@ int pickMacroSlotDlg(int mode) {
 
 int askMacroRepeatCount(int defaultCount) {
     int16_t value = static_cast<int16_t>(defaultCount < 1 || defaultCount > kMaxMacroRepeat ? 1 : defaultCount);
-    KeyCode key = promptInt("몇 번 반복할까요"_jh, 0, 0, &value, 1, kMaxMacroRepeat, kRepeatHelp);
+    KeyCode key = promptInt("몇 번 반복할까요"_jh, 0, 0, &value, 1, kMaxMacroRepeat, help_topic::kMacroRepeat);
     return key == kKeyEscape ? -1 : value;
 }
 

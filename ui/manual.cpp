@@ -7,6 +7,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
+#include "core/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
@@ -171,7 +172,8 @@ void askManualDir() {
     std::string dir = manualDir();
     std::string cwd;
     const bool haveCwd = getCwdForShow(cwd);
-    const KeyCode key = promptFileName("설명서가 있는 경로명은?"_jh, kEditFileOpen, 60, dir, 0, 0, kManualDirHelpTopic);
+    const KeyCode key =
+        promptFileName("설명서가 있는 경로명은?"_jh, kEditFileOpen, 60, dir, 0, 0, help_topic::kManualDir);
     if (haveCwd)
         changeDir(cwd);
     if (key == kKeyReturn) {

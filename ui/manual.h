@@ -14,7 +14,6 @@ inline constexpr const char* kManualContentsName = "content.qel";
 inline constexpr int kManualSigSize = 30;
 inline constexpr int kManualDirSize = 162; // with its terminating 0
 inline constexpr int kManualRecordSize = 166;
-inline constexpr int kManualDirHelpTopic = 788;
 
 // "QEL Manual Config V1.00 " and the bytes 1A 01 02 03 04 05.
 extern const std::array<uint8_t, kManualSigSize> kManualCfgSignature;

@@ -2,6 +2,7 @@
 
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
+#include "core/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "ui/editor_modes.h"
 #include "ui/help_topics.h"
@@ -873,7 +874,7 @@ bool chooseTwoKeyCommand(const std::vector<TwoKeyCandidate>& candidates) {
     list.textKind = kStrEllipsis;
     list.hotKeys = hotKeys.c_str();
     list.flags = kMenuOwnBox | kMenuResetCurrent;
-    list.helpTopic = kCommandListHelpTopic;
+    list.helpTopic = help_topic::kCommandList;
     const int chosen = runMenu(list);
     if (chosen < 0 || chosen >= static_cast<int>(candidates.size()))
         return false;
@@ -1128,7 +1129,7 @@ Hit MenuBarRun::hitTest(int x, int y) const {
 int MenuBarRun::runSubMenu() {
     SubMenu& sm = g_menuBar.subMenus[static_cast<std::size_t>(m_openSub)];
     int sub = std::clamp(sm.current, 0, sm.count - 1);
-    const int topic = kMenuItemHelpBase + 2 * globalItemNumber(m_menu, m_item);
+    const int topic = help_topic::kFirstMenuItem + 2 * globalItemNumber(m_menu, m_item);
     for (;;) {
         highlightSub(sub);
         KeyCode key;
@@ -1305,7 +1306,7 @@ int MenuBarRun::run(KeyCode firstKey) {
         highlightItem();
         KeyCode key;
         {
-            HelpTopicGuard help(kMenuItemHelpBase + 2 * globalItemNumber(m_menu, m_item));
+            HelpTopicGuard help(help_topic::kFirstMenuItem + 2 * globalItemNumber(m_menu, m_item));
             key = waitKey();
         }
         highlightItem();

@@ -20,8 +20,6 @@ inline constexpr int kSubItemCount = 139;
 inline constexpr int kSubHotKeyCount = 55;
 inline constexpr int kMenuTextSize = 20; // 19 bytes and a 0
 inline constexpr int kMaxTwoKeyCandidates = 15;
-inline constexpr int kMenuItemHelpBase = 68; // help topic of global item n: 68 + 2n
-inline constexpr int kCommandListHelpTopic = 806;
 // The titles fill the top 16 pixel rows; the bar's bottom line is row 16 (core/win_frame.h counts 17).
 inline constexpr int kMenuTitleHeight = 16;
 inline constexpr KeyCode kKeyF10 = 324;

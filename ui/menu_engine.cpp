@@ -1,6 +1,7 @@
 #include "ui/menu_engine.h"
 
 #include "base/clock.h"
+#include "core/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "ui/help_topics.h"
@@ -28,15 +29,6 @@ constexpr int kRepeatFirstMs = 250;
 constexpr int kRepeatNextMs = 60;
 constexpr int kRepeatPollMs = 5;
 
-// List kinds that are known by their help topic.
-constexpr int kTopicTabEnds = 548;
-constexpr int kTopicMacroSlots = 565;
-constexpr int kTopicPrinterDrivers = 653;
-constexpr int kTopicDeviceDrivers = 810;
-constexpr int kTopicSpellErrors = 742;
-constexpr int kTopicHanjaCandidates = 771;
-constexpr int kTopicEditKeys = 466;
-constexpr int kTopicFixedFirst = 1097;
 constexpr int kDriverNameOffset = 37; // the name inside an item of the driver lists
 
 constexpr KeyCode kKeyCtrlO = 15;
@@ -140,7 +132,7 @@ private:
         return -1;
     }
     bool moveAllowed() const { return specialIndex('M') >= 0 || specialIndex('m') >= 0; }
-    bool firstFixed() const { return specialIndex(kGridFixFirst) >= 0 || m_d.helpTopic == kTopicFixedFirst; }
+    bool firstFixed() const { return specialIndex(kGridFixFirst) >= 0 || m_d.helpTopic == help_topic::kQuickJump; }
 
     void placeFirstRow() {
         const int row = m_d.current / m_d.columns;
@@ -366,7 +358,7 @@ private:
             else
                 target = m_d.last - 1;
         }
-        if (target == 0 && m_d.helpTopic == kTopicFixedFirst && m_d.last > 1)
+        if (target == 0 && m_d.helpTopic == help_topic::kQuickJump && m_d.last > 1)
             target = 1;
         return target;
     }
@@ -453,17 +445,17 @@ private:
 
     std::optional<int> listKindKey(KeyCode key) {
         switch (m_d.helpTopic) {
-        case kTopicTabEnds:
+        case help_topic::kTabEnds:
             if (key == kKeyTab)
                 return kMenuTab;
             break;
-        case kTopicSpellErrors:
+        case help_topic::kSpellErrors:
             if (key == kKeyTab)
                 return kMenuTab;
             if (key == kKeyF8)
                 return kMenuInsert;
             break;
-        case kTopicMacroSlots:
+        case help_topic::kMacroSlotList:
             if (key >= kKeyAlt1 && key <= kKeyAltMinus)
                 return key - kKeyAlt1;
             if (key >= '1' && key <= '9')
@@ -473,7 +465,7 @@ private:
             if (key == '-')
                 return kKeyAltMinus - kKeyAlt1;
             break;
-        case kTopicEditKeys:
+        case help_topic::kEditKeys:
             if (m_d.rows == 13 && (key == kKeyIns || key == kKeyDel))
                 return kMenuTab;
             if (m_d.rows >= 11 && (key == 2 || key == 3 || key == 4 || key == 5 || key == 19 || key == 22 ||
@@ -519,8 +511,8 @@ private:
     }
 
     bool typeAheadActive() const {
-        return (m_d.flags & kMenuFileList) || m_d.helpTopic == kTopicPrinterDrivers ||
-               m_d.helpTopic == kTopicDeviceDrivers;
+        return (m_d.flags & kMenuFileList) || m_d.helpTopic == help_topic::kPrinterDrivers ||
+               m_d.helpTopic == help_topic::kDeviceDrivers;
     }
 
     // The first item whose name starts with the prefix, compared without case; -1 for none.
@@ -569,7 +561,7 @@ private:
         const bool findOnly = (m_d.flags & kMenuFindMoves) != 0;
         if (hasHotKeys(m_d)) {
             int count = std::min<int>(m_d.last + 1, static_cast<int>(std::strlen(m_d.hotKeys)));
-            if (m_d.helpTopic == kTopicHanjaCandidates)
+            if (m_d.helpTopic == help_topic::kHanjaCandidates)
                 count = std::min(count, 10);
             const int start = m_d.current < count ? m_d.current : -1;
             for (int k = 1; k <= count; ++k) {

@@ -6,6 +6,7 @@
 #include "base/unicode_map.h"
 #include "core/doc_ui_hooks.h"
 #include "core/error_report.h"
+#include "core/help_topic_ids.h"
 #include "core/keyboard_macro.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
@@ -75,7 +76,7 @@ bool filePromptDir(const std::string& question, std::string& dir, int helpTopic)
 
 int passwordPrompt(void*, const char* prompt, TextCode* text, std::size_t maxLength) {
     const int width = static_cast<int>(std::min<std::size_t>(maxLength, kPasswordPromptWidth));
-    return promptInput(prompt, kEditWide | kEditHidden, width, text, 0, 0, kPasswordHelpTopic);
+    return promptInput(prompt, kEditWide | kEditHidden, width, text, 0, 0, help_topic::kPassword);
 }
 
 void passwordNotice(void*, const char* message, int helpTopic) {
@@ -132,7 +133,7 @@ int askYesNo(const char* question, int defaultItem) {
     desc.last = 1;
     desc.hotKeys = "YN";
     desc.flags = kMenuOwnBox;
-    desc.helpTopic = kYesNoHelpTopic;
+    desc.helpTopic = help_topic::kYesNo;
     return runMenu(desc);
 }
 

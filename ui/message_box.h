@@ -8,8 +8,6 @@
 
 namespace qel {
 
-inline constexpr int kYesNoHelpTopic = 704;
-
 // Services of other modules; null members do nothing.
 struct MessageBoxHooks {
     void (*echoMessage)(const char* text) = nullptr; // notices also go to the text echo file

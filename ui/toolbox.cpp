@@ -6,6 +6,7 @@
 #include "base/path_parts.h"
 #include "core/doc_slot.h"
 #include "core/editor_services.h"
+#include "core/help_topic_ids.h"
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "storage/config.h"
@@ -36,10 +37,6 @@ namespace {
 constexpr int kZoomMenu = 9;
 constexpr int kZoomItem = 6;
 constexpr int kPrintPreviewCmd = 4;
-constexpr int kListHelpTopic = 1116;
-constexpr int kEditorHelpTopic = 1113;
-constexpr int kLoadHelpTopic = 1197;
-constexpr int kSaveHelpTopic = 1196;
 constexpr int kPickListRows = 15;
 constexpr KeyCode kKeyAddFromList = 558;
 constexpr KeyCode kKeyAltN = 305;
@@ -332,7 +329,7 @@ void toolboxListCmd() {
     list.rows = static_cast<uint8_t>(std::min(t.count, kPickListRows));
     list.last = static_cast<int16_t>(t.count - 1);
     list.flags = kMenuOwnBox;
-    list.helpTopic = kListHelpTopic;
+    list.helpTopic = help_topic::kToolboxList;
     const int chosen = runMenu(list);
     if (chosen >= 0 && chosen < t.count)
         runToolboxEntry(t.entries[static_cast<std::size_t>(chosen)]);
@@ -375,7 +372,7 @@ bool editToolbox() {
     dlg.itemWidth = kToolboxNameSize;
     dlg.rows = kPickListRows;
     dlg.flags = kMenuOwnBox;
-    dlg.helpTopic = kEditorHelpTopic;
+    dlg.helpTopic = help_topic::kToolboxEditor;
     dlg.specialKeys = keys;
     dlg.emptyText = "";
     bool changed = false;
@@ -407,12 +404,13 @@ bool editToolbox() {
                 clearEntriesFrom(0);
             } else if (key == kKeyAltO) {
                 std::string name;
-                if (selectFileByExt("읽을 도구 상자 파일이름은?"_jh, ".qtb", kLoadHelpTopic, name) == kKeyReturn)
+                if (selectFileByExt("읽을 도구 상자 파일이름은?"_jh, ".qtb", help_topic::kToolboxLoad, name) ==
+                    kKeyReturn)
                     loadToolboxFile(name);
             } else if (key == kKeyAltS) {
                 std::string name = "noname.qtb";
                 std::string desc(t.description.data());
-                if (askFileNameForm("도구 상자 저장"_jh, name, desc, kSaveHelpTopic) == kKeyReturn) {
+                if (askFileNameForm("도구 상자 저장"_jh, name, desc, help_topic::kToolboxSave) == kKeyReturn) {
                     t.description.fill(0);
                     std::strncpy(t.description.data(), desc.c_str(), t.description.size() - 1);
                     saveToolboxFile(name);

@@ -12,6 +12,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_modes.h"
+#include "core/help_topic_ids.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "gfx/graphics.h"
@@ -49,9 +50,6 @@ void resetPrintJob() {
 using namespace literals;
 
 namespace {
-
-// Help topic of the question where a chained document is.
-constexpr int kHelpChainFile = 685;
 
 // Error of a landscape job on a device that cannot turn pages.
 constexpr int kErrNoLandscape = 78;
@@ -474,7 +472,7 @@ bool locateChainFile(const std::string& name, std::string& path) {
     }
     std::string dir;
     path = name;
-    return locateFile(dir, path, "%s%s 연결 인쇄할 파일이 있는 곳은?"_jh, kHelpChainFile);
+    return locateFile(dir, path, "%s%s 연결 인쇄할 파일이 있는 곳은?"_jh, help_topic::kChainPrintFile);
 }
 
 void saveStartNumbers(int page, int note) {

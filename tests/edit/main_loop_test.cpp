@@ -11,6 +11,7 @@
 #include "core/cursor.h"
 #include "core/edit_state.h"
 #include "core/para_edit.h"
+#include "core/para_list.h"
 #include "core/payloads.h"
 #include "core/scrap.h"
 #include "core/status_line_hooks.h"
@@ -183,17 +184,7 @@ protected:
     // A document of these paragraphs, laid out and paginated, the cursor at its start.
     static void installDoc(const std::vector<std::string>& texts) {
         ParaNode* head = test::makeRing(texts);
-        freeParaList(curDocSlot().paraList, kOwnerDocument);
-        curDocSlot().paraList = head;
-        useParaList(head);
-        resetPageTable();
-        renumberParas(head, head);
-        ParaNode* para = head;
-        do {
-            relayoutPara(para, 0);
-            para = para->next;
-        } while (para != head);
-        paginateUpTo(-1, false);
+        installAndLayoutDoc(head);
         setCursor(head, 0);
         scrollToCursor();
         curDocSlot().modified = kDocSaved;
@@ -284,11 +275,7 @@ TEST_F(MainLoopTest, ViewOnlyModeRefusesEditsAndKeepsMoves) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (viewOnly ? " (view-only)" : " (editing)"));
             ParaNode* head = test::makeRing({"abc def"});
-            freeParaList(curDocSlot().paraList, kOwnerDocument);
-            curDocSlot().paraList = head;
-            useParaList(head);
-            resetPageTable();
-            relayoutPara(head, 0);
+            installAndLayoutDoc(head);
             setCursor(head, c.startIndex);
             scrollToCursor();
             curDocSlot().modified = kDocSaved;

@@ -2,6 +2,7 @@
 // scramble; enciphered compressed bodies with their check block read back through the checks; the
 // password command and prompt driven by a scripted dialog.
 #include "base/error_state.h"
+#include "core/help_topic_ids.h"
 #include "storage/codec.h"
 #include "storage/doc_password.h"
 #include "tests/support/codec_test_support.h"
@@ -158,7 +159,7 @@ protected:
         return 13;
     }
     static void countNotice(void*, const char*, int helpTopic) {
-        EXPECT_EQ(helpTopic, kPasswordTooShortHelpTopic);
+        EXPECT_EQ(helpTopic, help_topic::kPasswordTooShort);
         ++s_notices;
     }
 

@@ -147,18 +147,7 @@ protected:
             }
             last = para;
         }
-        freeParaList(curDocSlot().paraList, kOwnerDocument);
-        curDocSlot().paraList = head;
-        useParaList(head);
-        resetPageTable();
-        renumberParas(head, head);
-        ParaNode* para = head;
-        do {
-            relayoutPara(para, 0);
-            para = para->next;
-        } while (para != head);
-        resetPageTable();
-        paginateUpTo(-1, false);
+        installAndLayoutDoc(head);
         g_editState.cursorPara = head;
         g_editState.cursorIndex = 0;
         g_editState.cursorLine = 0;

@@ -15,6 +15,7 @@
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "core/para_edit.h"
+#include "core/para_list.h"
 #include "core/payloads.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
@@ -179,11 +180,7 @@ protected:
         ParaNode* fourth = makeShapedPara("각주가 붙은 문장입니다.", body, plain);
         linkParaAfter(third, fourth);
 
-        freeParaList(curDocSlot().paraList, kOwnerDocument);
-        curDocSlot().paraList = head;
-        useParaList(head);
-        resetPageTable(); // the table must not keep the old ring
-        renumberParas(head, head);
+        setDocRing(head);
 
         NotePayload* note = getCodePayload<NotePayload>(insertCode(fourth, 5, kCodeNote));
         ASSERT_NE(note, nullptr);
@@ -204,13 +201,7 @@ protected:
         const int textWidth = 9000 - 600 - 600;
         layoutParaChain(header->text, textWidth);
         layoutParaChain(footer->text, textWidth);
-        ParaNode* para = head;
-        do {
-            relayoutPara(para, 0);
-            para = para->next;
-        } while (para != head);
-        resetPageTable();
-        paginateUpTo(-1, false);
+        layoutWholeDoc();
         g_editState.cursorPara = head;
         g_editState.cursorIndex = 0;
         g_editState.cursorLine = 0;

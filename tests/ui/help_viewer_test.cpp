@@ -5,6 +5,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
+#include "core/help_topic_ids.h"
 #include "lang/syll_prefix_code.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/toolkit_fixture.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,10 +136,10 @@ TEST_F(HelpTest, StackOrderPagesLinksAndHistory) {
         press(XK_Right);
         press(XK_Escape);
     });
-    EXPECT_EQ(g_helpViewer.lastTopic, kHelpContentsTopic);
+    EXPECT_EQ(g_helpViewer.lastTopic, help_topic::kContents);
     EXPECT_EQ(g_helpViewer.lastLink, 2);
     view(1, [&] { press(XK_Escape); });
-    EXPECT_EQ(g_helpViewer.lastTopic, kHelpContentsTopic);
+    EXPECT_EQ(g_helpViewer.lastTopic, help_topic::kContents);
     EXPECT_EQ(g_helpViewer.lastLink, 2);
 
     // Enter follows the first link to the editing keys; PgDn goes to their second page, where a
@@ -156,7 +158,7 @@ TEST_F(HelpTest, StackOrderPagesLinksAndHistory) {
         press(XK_F1, ControlMask);
         press(XK_Escape);
     });
-    EXPECT_EQ(g_helpViewer.lastTopic, kHelpContentsTopic);
+    EXPECT_EQ(g_helpViewer.lastTopic, help_topic::kContents);
 }
 
 TEST_F(HelpTest, OldestHistoryEntryIsLost) {
@@ -191,6 +193,38 @@ TEST_F(HelpTest, EveryCompiledTopicReadsBack) {
     resetErrorState();
     EXPECT_FALSE(file.readPage(count + 10000, page));
     EXPECT_EQ(g_errorState.code, kErrDamagedFile);
+}
+
+// Each named topic has a page of its own in the installed help file; a topic the help text leaves
+// out shows the contents instead. The topics listed here have no page written yet: the check keeps
+// the list exact, so writing a page means taking its topic off the list.
+TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
+    const std::set<std::string> withoutPage = {
+        "kTabEnds",           "kEditKeys",       "kPrinterDrivers",     "kDeviceDrivers",  "kSpellErrors",
+        "kHanjaCandidates",   "kTabLeavesField", "kTabAltHLeavesField", "kOutOfRange",     "kReplaceStyle",
+        "kSaveBlock",         "kUndelete",       "kGlossaryList",       "kCaseConversion", "kShapeCopy",
+        "kMacroSlotList",     "kMacroName",      "kMacroRepeat",        "kMacroFull",      "kToolboxEditor",
+        "kToolboxList",       "kToolboxSave",    "kToolboxLoad",        "kHangulCodeSet",  "kPassword",
+        "kPasswordTooShort",  "kLaterVersion",   "kFileDialog",         "kFileSort",       "kFileRename",
+        "kTreeOnlyA",         "kTreeOnlyB",      "kSaveFormat",         "kSaveAs",         "kTextFileName",
+        "kTwoByteFileName",   "kStyleSave",      "kSecondCopy",         "kInsertFile",     "kQuickJump",
+        "kQuickJumpName",     "kQuickJumpPath",  "kQuickJumpExtension", "kChainPrintFile", "kPictureFileName",
+        "kPictureResolution",
+    };
+    HelpFile file;
+    ASSERT_TRUE(file.open(kInstalledHelp));
+    HelpPage contents;
+    ASSERT_TRUE(file.readPage(help_topic::kContents, contents));
+    std::set<std::string> named;
+    for (const help_topic::NamedTopic& t : help_topic::kAll) {
+        named.insert(t.name);
+        HelpPage page;
+        ASSERT_TRUE(file.readPage(t.topic, page)) << t.name << " " << t.topic;
+        const bool ownPage = t.topic == help_topic::kContents || page.text != contents.text;
+        EXPECT_EQ(ownPage, !withoutPage.count(t.name)) << t.name << " " << t.topic;
+    }
+    for (const std::string& name : withoutPage)
+        EXPECT_TRUE(named.count(name)) << name << " names no topic";
 }
 
 TEST_F(HelpTest, DamagedHelpFilesGiveAnError) {

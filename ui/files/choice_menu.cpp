@@ -2,6 +2,7 @@
 
 #include "base/code_conv.h"
 #include "base/johab_literal.h"
+#include "core/help_topic_ids.h"
 #include "ui/menu_engine.h"
 
 #include <algorithm>
@@ -39,9 +40,8 @@ int runChoiceMenu(const char* title, std::initializer_list<const char*> items, i
 }
 
 int askHangulCodeSet(int current) {
-    constexpr int kCodeSetHelpTopic = 371;
-    const int chosen =
-        runChoiceMenu("한글코드"_jh, {" 조 합 형"_jh, " 완 성 형"_jh, " 2 바이트"_jh}, current, kCodeSetHelpTopic);
+    const int chosen = runChoiceMenu("한글코드"_jh, {" 조 합 형"_jh, " 완 성 형"_jh, " 2 바이트"_jh}, current,
+                                     help_topic::kHangulCodeSet);
     if (chosen >= 0)
         setExtCode(chosen);
     return chosen;

@@ -8,6 +8,7 @@
 #include "base/path_parts.h"
 #include "base/text_bytes.h"
 #include "core/doc_slot.h"
+#include "core/help_topic_ids.h"
 #include "core/para_list.h"
 #include "core/status_line_hooks.h"
 #include "storage/config.h"
@@ -39,13 +40,6 @@ DocCmdState g_docCmdState;
 namespace {
 
 constexpr int kKeyShiftF10 = 349;
-constexpr int kSaveFormatHelpTopic = 791;
-constexpr int kSaveAsHelpTopic = 795;
-constexpr int kTextNameHelpTopic = 797;
-constexpr int kTwoByteNameHelpTopic = 798;
-constexpr int kStyleSaveHelpTopic = 830;
-constexpr int kSecondCopyHelpTopic = 1003;
-constexpr int kInsertFileHelpTopic = 1171;
 constexpr int kFormWidth = 504;
 constexpr int kFormLabelX = 8;
 constexpr int kFormFieldX = 88;
@@ -168,8 +162,9 @@ bool askTextSaveName(std::string& name, int& codeSet) {
         name = withExt(name, ".2b");
     const std::string keptDir = g_curDirState.curDirStr;
     std::string answer = name;
-    const int key = promptFileName("어떤 이름으로 저장할까요?"_jh, kEditFileWrite, kTextNameCells, answer, 0, 0,
-                                   codeSet == kExtCodeTwoByte ? kTwoByteNameHelpTopic : kTextNameHelpTopic);
+    const int key =
+        promptFileName("어떤 이름으로 저장할까요?"_jh, kEditFileWrite, kTextNameCells, answer, 0, 0,
+                       codeSet == kExtCodeTwoByte ? help_topic::kTwoByteFileName : help_topic::kTextFileName);
     if (!keptDir.empty())
         setCurDir("", keptDir);
     if (key == 27)
@@ -217,7 +212,7 @@ int chooseRecentEntry() {
     desc.stride = static_cast<int32_t>(stride);
     desc.last = static_cast<int16_t>(names.size() - 1);
     desc.flags = kMenuOwnBox;
-    desc.helpTopic = kDocFileDlgHelpTopic;
+    desc.helpTopic = help_topic::kDocFileDialog;
     const int chosen = runMenu(desc);
     return chosen >= 0 ? chosen : -1;
 }
@@ -271,7 +266,7 @@ bool offerRecentFiles() {
 
 bool insertDocFileCmd() {
     std::string name;
-    if (selectDocFile("끼워 넣을 파일이름은?"_jh, nullptr, name, kInsertFileHelpTopic) != kFileDlgExisting)
+    if (selectDocFile("끼워 넣을 파일이름은?"_jh, nullptr, name, help_topic::kInsertFile) != kFileDlgExisting)
         return false;
     if (!loadDocFile(name.c_str(), kLoadInsert))
         return false;
@@ -338,7 +333,7 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
     } else if (how == kSaveHowAs) {
         format = runChoiceMenu("저장방식은?"_jh,
                                {"큐엘 파일"_jh, "큐엘 2.1"_jh, "큐엘 2.0"_jh, "아스키 파일"_jh, "입력기 파일"_jh},
-                               formatOfKind(kind), kSaveFormatHelpTopic);
+                               formatOfKind(kind), help_topic::kSaveFormat);
         if (format < 0)
             return setError(kErrCancelled), false;
         if (isNativeFormat(format) && !hasAnyExt(name, {".frm"}))
@@ -388,7 +383,7 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
                 return setError(kErrCancelled), false;
         } else {
             std::string title = summaryTitle(slot.summary);
-            if (askFileNameForm("새이름으로 저장"_jh, name, title, kSaveAsHelpTopic) == 27)
+            if (askFileNameForm("새이름으로 저장"_jh, name, title, help_topic::kSaveAs) == 27)
                 return setError(kErrCancelled), false;
             if (!title.empty())
                 setSummaryTitle(slot.summary, title);
@@ -419,7 +414,7 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
 bool setSimulSaveFmtCmd() {
     const int current = g_config.get(cfg::kSecondCopyFormat);
     const int chosen = runChoiceMenu("동시 저장"_jh, {"하지 않음"_jh, "아스키 파일"_jh, "입력기 파일"_jh}, current,
-                                     kSecondCopyHelpTopic);
+                                     help_topic::kSecondCopy);
     if (chosen < 0)
         return false;
     int codeSet = g_config.get(cfg::kSecondCopyCodeSet);
@@ -440,7 +435,7 @@ bool saveStyleFileCmd() {
     std::string name = withExt(slot.fileName, ".sty");
     std::string title;
     bool saved = false;
-    if (askFileNameForm("스타일 저장"_jh, name, title, kStyleSaveHelpTopic) != 27) {
+    if (askFileNameForm("스타일 저장"_jh, name, title, help_topic::kStyleSave) != 27) {
         setSummaryTitle(slot.summary, title);
         makeFullPath(name);
         saved = saveDocFile(name.c_str(), kSaveStyles, kFileKindStyleV300, true, false) == 1;

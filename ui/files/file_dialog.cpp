@@ -7,6 +7,7 @@
 #include "base/path_parts.h"
 #include "base/text_bytes.h"
 #include "core/doc_slot.h"
+#include "core/help_topic_ids.h"
 #include "storage/config.h"
 #include "storage/doc_summary.h"
 #include "storage/file_names.h"
@@ -54,10 +55,6 @@ constexpr int kNameItemCells = 14;
 constexpr int kNameEntryCells = 60;
 constexpr int kTargetCells = 50;
 constexpr int kTitleCells = 23;
-constexpr int kRenameHelpTopic = 835;
-constexpr int kTreeOnlyHelpTopicA = 996;
-constexpr int kTreeOnlyHelpTopicB = 882;
-constexpr int kSortHelpTopic = 920;
 constexpr std::size_t kFieldBufferSize = 256;
 constexpr int kMaxSizeShown = 99999;
 constexpr const char* kParentRow = "/..";
@@ -470,7 +467,7 @@ int runFileDlg(int x, int y, const char* prompt, std::string& name, std::string&
                     desc.stride = static_cast<int32_t>(kFileRowSize);
                     desc.last = static_cast<int16_t>(s.rowCount - 1);
                     desc.flags = kMenuFileList | kMenuFindMoves | kMenuOwnBox;
-                    desc.helpTopic = kFileDlgHelpTopic;
+                    desc.helpTopic = help_topic::kFileDialog;
                     desc.scrollRow = s.scrollRow;
                     result = runListDlg(desc);
                     s.current = desc.current;
@@ -516,7 +513,7 @@ int runFileDlg(int x, int y, const char* prompt, std::string& name, std::string&
                 case kMenuShiftTab: {
                     const int order =
                         runChoiceMenu("소트"_jh, {"이름순"_jh, "설명순"_jh, "확장자"_jh, "크기순"_jh, "날짜순"_jh},
-                                      g_config.get(cfg::kFileSortOrder), kSortHelpTopic);
+                                      g_config.get(cfg::kFileSortOrder), help_topic::kFileSort);
                     if (order >= 0) {
                         g_config.set(cfg::kFileSortOrder, static_cast<uint8_t>(order));
                         sortFileRows(order);
@@ -557,7 +554,7 @@ int runFileDlg(int x, int y, const char* prompt, std::string& name, std::string&
                         break;
                     }
                     addDirSlash(dir);
-                    if (helpTopic != kTreeOnlyHelpTopicA && helpTopic != kTreeOnlyHelpTopicB)
+                    if (helpTopic != help_topic::kTreeOnlyA && helpTopic != help_topic::kTreeOnlyB)
                         setCurDir(listed.drive, dir);
                     name = mergePath(listed.drive, dir, listed.name, listed.ext);
                     reread = true;
@@ -625,7 +622,8 @@ bool renameListedFile(MenuDesc&, int index) {
         return false;
     FileDlgState& s = g_fileDlg;
     const std::string source = listedPath(index);
-    const std::string target = askTarget("파일이름 바꾸기, 파일 옮기기"_jh, kRenameHelpTopic, s.renameTarget, source);
+    const std::string target =
+        askTarget("파일이름 바꾸기, 파일 옮기기"_jh, help_topic::kFileRename, s.renameTarget, source);
     if (target.empty())
         return false;
     if (fileExists(target))
@@ -683,7 +681,7 @@ bool editListedFileTitle(MenuDesc&, int index) {
         std::snprintf(prompt, sizeof prompt, "%s  제목"_jh, getFileNameExt(path, false).c_str());
         std::array<char, kFieldBufferSize> buffer{};
         std::snprintf(buffer.data(), buffer.size(), "%s", cutBytes(title, kTitleCells).c_str());
-        if (promptInput(prompt, kEditBytes, kTitleCells, buffer.data(), 0, 0, kRenameHelpTopic) == 27)
+        if (promptInput(prompt, kEditBytes, kTitleCells, buffer.data(), 0, 0, help_topic::kFileRename) == 27)
             return false;
         title = buffer.data();
         if (isDoc) {

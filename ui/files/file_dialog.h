@@ -4,6 +4,8 @@
 // listed files; with the row helpers it sorts and reads by.
 #pragma once
 
+#include "core/help_topic_ids.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,8 +19,6 @@ struct MenuDesc;
 
 inline constexpr std::size_t kFileRowSize = 56;
 inline constexpr int kFileRowsFirst = 132;
-inline constexpr int kFileDlgHelpTopic = 920;
-inline constexpr int kDocFileDlgHelpTopic = 788;
 
 enum FileSortOrder : int {
     kSortByName = 0,
@@ -64,7 +64,8 @@ void installFileDlgHooks();
 int runFileDlg(int x, int y, const char* prompt, std::string& name, std::string& pattern, bool treeFirst,
                int helpTopic);
 // The open-document dialog over the remembered document pattern.
-int selectDocFile(const char* prompt, const char* initialName, std::string& out, int helpTopic = kDocFileDlgHelpTopic);
+int selectDocFile(const char* prompt, const char* initialName, std::string& out,
+                  int helpTopic = help_topic::kDocFileDialog);
 // A dialog for one kind of file; 13 when a name was chosen, 27 when cancelled.
 int selectFileByExt(const char* prompt, const char* ext, int helpTopic, std::string& name);
 

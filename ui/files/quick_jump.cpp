@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "core/help_topic_ids.h"
 #include "storage/typed_file.h"
 #include "ui/line_editor.h"
 #include "ui/menu_engine.h"
@@ -23,10 +24,6 @@ QuickJumpList g_quickJump;
 
 namespace {
 
-constexpr int kDlgHelpTopic = 1097;
-constexpr int kNameHelpTopic = 1099;
-constexpr int kPathHelpTopic = 1100;
-constexpr int kExtHelpTopic = 1101;
 constexpr int kNameCells = 29;
 constexpr int kPathCells = 75;
 constexpr int kExtCells = 20;
@@ -179,12 +176,12 @@ bool editQuickJumpEntry(int x, int y, int index) {
         return false;
     QuickJumpEntry& entry = entries[static_cast<std::size_t>(index)];
     std::string name = entry.name;
-    if (!promptText("빨리 가기 이름은?"_jh, kEditBytes, kNameCells, name, x, y, kNameHelpTopic))
+    if (!promptText("빨리 가기 이름은?"_jh, kEditBytes, kNameCells, name, x, y, help_topic::kQuickJumpName))
         return false;
     entry.name = cutTo(name, kQuickJumpNameSize - 1);
     g_quickJump.changed = true;
     std::string path = entry.path;
-    if (promptFileName("빨리 가기 경로는?"_jh, kEditDir, kPathCells, path, x, y, kPathHelpTopic) == 27)
+    if (promptFileName("빨리 가기 경로는?"_jh, kEditDir, kPathCells, path, x, y, help_topic::kQuickJumpPath) == 27)
         return false;
     entry.path = path;
     if (!fitsListFile(entry))
@@ -192,7 +189,7 @@ bool editQuickJumpEntry(int x, int y, int index) {
     if (entry.name.empty())
         entry.name = cutTo(entry.path, kNameCells);
     std::string ext = entry.ext;
-    if (!promptText("기본 확장자는?"_jh, kEditNumeric, kExtCells, ext, x, y, kExtHelpTopic))
+    if (!promptText("기본 확장자는?"_jh, kEditNumeric, kExtCells, ext, x, y, help_topic::kQuickJumpExtension))
         return false;
     entry.ext = normQuickJumpExt(ext);
     return true;
@@ -245,7 +242,7 @@ bool runQuickJumpDlg(std::string& drive, std::string& dir, std::string* ext) {
         desc.stride = static_cast<int32_t>(kItemStride);
         desc.last = static_cast<int16_t>(count);
         desc.flags = kMenuOwnBox;
-        desc.helpTopic = kDlgHelpTopic;
+        desc.helpTopic = help_topic::kQuickJump;
         desc.specialKeys = kSpecialKeys;
         desc.scrollRow = scrollRow;
         const int result = runListDlg(desc);

@@ -3,6 +3,7 @@
 #include "base/current_dir.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
+#include "core/help_topic_ids.h"
 #include "render/print/pic_out_device.h"
 #include "storage/file_names.h"
 #include "ui/files/choice_menu.h"
@@ -18,8 +19,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kFileNameHelpTopic = 807;
-constexpr int kResolutionHelpTopic = 1002;
 constexpr int kFileNameCells = 50;
 
 // The file-name prompt for the format; false on Esc.
@@ -36,7 +35,7 @@ bool askPicFileName(int format) {
     std::string answer = dir + name + ext;
     g_fileNameState.dlgDefaultExt = ext;
     const KeyCode key = promptFileName("인쇄내용을 저장할 그림파일 이름은?"_jh, kEditFileWrite, kFileNameCells, answer,
-                                       0, 0, kFileNameHelpTopic);
+                                       0, 0, help_topic::kPictureFileName);
     g_fileNameState.dlgDefaultExt = ".qel";
     if (key == 27 || answer.empty())
         return false;
@@ -61,9 +60,11 @@ void runPicOutOptions() {
             return;
         current = chosen;
         if (chosen == 0)
-            promptInt("가로 해상도는(dpi)"_jh, 0, 0, &s.dpiX, kPicOutMinDpi, kPicOutMaxDpi, kResolutionHelpTopic);
+            promptInt("가로 해상도는(dpi)"_jh, 0, 0, &s.dpiX, kPicOutMinDpi, kPicOutMaxDpi,
+                      help_topic::kPictureResolution);
         else if (chosen == 1)
-            promptInt("세로 해상도는(dpi)"_jh, 0, 0, &s.dpiY, kPicOutMinDpi, kPicOutMaxDpi, kResolutionHelpTopic);
+            promptInt("세로 해상도는(dpi)"_jh, 0, 0, &s.dpiY, kPicOutMinDpi, kPicOutMaxDpi,
+                      help_topic::kPictureResolution);
         else
             s.reverse = !s.reverse;
     }

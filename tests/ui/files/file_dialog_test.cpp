@@ -1,5 +1,6 @@
 // The file dialog on a fixture directory: the five sort orders, the name comparison behind them,
 // sorting from the dialog itself, and the copy, rename and delete actions on a listed file.
+#include "core/help_topic_ids.h"
 #include "tests/support/file_cmd_fixture.h"
 
 #include "ui/menu_engine.h"
@@ -102,7 +103,7 @@ TEST_F(FileDialogTest, TheSortMenuReordersTheListAndIsRemembered) {
     type("\x1b");
     std::string name = "*.*";
     std::string pattern;
-    EXPECT_EQ(runFileDlg(0, 0, "?", name, pattern, false, kDocFileDlgHelpTopic), kFileDlgCancelled);
+    EXPECT_EQ(runFileDlg(0, 0, "?", name, pattern, false, help_topic::kDocFileDialog), kFileDlgCancelled);
     EXPECT_EQ(keys().overruns(), 0);
     EXPECT_EQ(g_config.get(cfg::kFileSortOrder), kSortBySize);
     EXPECT_EQ(listedNames(), (std::vector<std::string>{"/..", "a.dat", "b2.txt", "c.dat", "b10.txt", "descript.ion",
@@ -125,7 +126,7 @@ TEST_F(FileDialogTest, ANameWithoutWildcardEndsTheDialogAtOnce) {
     for (const Case& c : cases) {
         std::string name = c.field;
         std::string pattern;
-        EXPECT_EQ(runFileDlg(0, 0, "?", name, pattern, false, kDocFileDlgHelpTopic), c.result) << c.field;
+        EXPECT_EQ(runFileDlg(0, 0, "?", name, pattern, false, help_topic::kDocFileDialog), c.result) << c.field;
         EXPECT_EQ(name, c.chosen);
     }
     EXPECT_EQ(keys().overruns(), 0);

@@ -1,0 +1,145 @@
+// The help topics that dialogs, lists, prompts and commands push while they wait for a key: one
+// name per page of the help file, so a number stands in one place and the help data can be checked
+// against it. Topic 0 is the contents; pushing 0 pushes nothing.
+#pragma once
+
+namespace qel::help_topic {
+
+// The help viewer's own pages.
+inline constexpr int kContents = 0;
+inline constexpr int kEditScreenContents = 1224;
+
+// Menus and lists.
+inline constexpr int kFirstMenuItem = 68; // the item numbered n across all menus shows topic 68 + 2n
+inline constexpr int kCommandList = 806;
+inline constexpr int kTabEnds = 548;
+inline constexpr int kEditKeys = 466;
+inline constexpr int kPrinterDrivers = 653;
+inline constexpr int kDeviceDrivers = 810;
+inline constexpr int kSpellErrors = 742;
+inline constexpr int kHanjaCandidates = 771;
+
+// Line editing inside dialogs.
+inline constexpr int kTabLeavesField = 557;      // Tab and Shift+Tab leave the field
+inline constexpr int kTabAltHLeavesField = 1150; // Tab and Alt+H leave the field
+
+// Message boxes and forms.
+inline constexpr int kYesNo = 704;
+inline constexpr int kOutOfRange = 1079;
+inline constexpr int kAbout = 1013;
+
+// Editing.
+inline constexpr int kPaste = 0; // the paste-kind choice has no page of its own
+inline constexpr int kReplaceStyle = 415;
+inline constexpr int kSaveBlock = 481;
+inline constexpr int kUndelete = 475;
+inline constexpr int kFirstSubText = 314; // sub-text kind k shows topic 314 + 5k
+inline constexpr int kSubTextStep = 5;
+inline constexpr int kGlossaryList = 562;
+inline constexpr int kCaseConversion = 178;
+inline constexpr int kShapeCopy = 818;
+
+// Macros and the toolbox.
+inline constexpr int kMacroSlotList = 565;
+inline constexpr int kMacroName = 567;
+inline constexpr int kMacroRepeat = 705;
+inline constexpr int kMacroFull = 1203;
+inline constexpr int kToolboxEditor = 1113;
+inline constexpr int kToolboxList = 1116;
+inline constexpr int kToolboxSave = 1196;
+inline constexpr int kToolboxLoad = 1197;
+
+// Files and documents.
+inline constexpr int kHangulCodeSet = 371;
+inline constexpr int kPassword = 639;
+inline constexpr int kPasswordTooShort = 1169;
+inline constexpr int kLaterVersion = 1204;
+inline constexpr int kDocFileDialog = 788;
+inline constexpr int kManualDir = 788;
+inline constexpr int kFileDialog = 920;
+inline constexpr int kFileSort = 920;
+inline constexpr int kFileRename = 835;
+inline constexpr int kTreeOnlyA = 996;
+inline constexpr int kTreeOnlyB = 882;
+inline constexpr int kSaveFormat = 791;
+inline constexpr int kSaveAs = 795;
+inline constexpr int kTextFileName = 797;
+inline constexpr int kTwoByteFileName = 798;
+inline constexpr int kStyleSave = 830;
+inline constexpr int kSecondCopy = 1003;
+inline constexpr int kInsertFile = 1171;
+inline constexpr int kQuickJump = 1097; // its list keeps the first entry in place
+inline constexpr int kQuickJumpName = 1099;
+inline constexpr int kQuickJumpPath = 1100; // the path field: no quick jump from inside it
+inline constexpr int kQuickJumpExtension = 1101;
+
+// Printing and picture output.
+inline constexpr int kChainPrintFile = 685;
+inline constexpr int kPictureFileName = 807;
+inline constexpr int kPictureResolution = 1002;
+
+struct NamedTopic {
+    const char* name;
+    int topic;
+};
+
+// Every topic above that names a page, for the check against the installed help file (the
+// numbering bases kFirstMenuItem and kFirstSubText name blocks, kSubTextStep a stride).
+inline constexpr NamedTopic kAll[] = {
+    {"kContents", kContents},
+    {"kEditScreenContents", kEditScreenContents},
+    {"kCommandList", kCommandList},
+    {"kTabEnds", kTabEnds},
+    {"kEditKeys", kEditKeys},
+    {"kPrinterDrivers", kPrinterDrivers},
+    {"kDeviceDrivers", kDeviceDrivers},
+    {"kSpellErrors", kSpellErrors},
+    {"kHanjaCandidates", kHanjaCandidates},
+    {"kTabLeavesField", kTabLeavesField},
+    {"kTabAltHLeavesField", kTabAltHLeavesField},
+    {"kYesNo", kYesNo},
+    {"kOutOfRange", kOutOfRange},
+    {"kAbout", kAbout},
+    {"kPaste", kPaste},
+    {"kReplaceStyle", kReplaceStyle},
+    {"kSaveBlock", kSaveBlock},
+    {"kUndelete", kUndelete},
+    {"kGlossaryList", kGlossaryList},
+    {"kCaseConversion", kCaseConversion},
+    {"kShapeCopy", kShapeCopy},
+    {"kMacroSlotList", kMacroSlotList},
+    {"kMacroName", kMacroName},
+    {"kMacroRepeat", kMacroRepeat},
+    {"kMacroFull", kMacroFull},
+    {"kToolboxEditor", kToolboxEditor},
+    {"kToolboxList", kToolboxList},
+    {"kToolboxSave", kToolboxSave},
+    {"kToolboxLoad", kToolboxLoad},
+    {"kHangulCodeSet", kHangulCodeSet},
+    {"kPassword", kPassword},
+    {"kPasswordTooShort", kPasswordTooShort},
+    {"kLaterVersion", kLaterVersion},
+    {"kDocFileDialog", kDocFileDialog},
+    {"kManualDir", kManualDir},
+    {"kFileDialog", kFileDialog},
+    {"kFileSort", kFileSort},
+    {"kFileRename", kFileRename},
+    {"kTreeOnlyA", kTreeOnlyA},
+    {"kTreeOnlyB", kTreeOnlyB},
+    {"kSaveFormat", kSaveFormat},
+    {"kSaveAs", kSaveAs},
+    {"kTextFileName", kTextFileName},
+    {"kTwoByteFileName", kTwoByteFileName},
+    {"kStyleSave", kStyleSave},
+    {"kSecondCopy", kSecondCopy},
+    {"kInsertFile", kInsertFile},
+    {"kQuickJump", kQuickJump},
+    {"kQuickJumpName", kQuickJumpName},
+    {"kQuickJumpPath", kQuickJumpPath},
+    {"kQuickJumpExtension", kQuickJumpExtension},
+    {"kChainPrintFile", kChainPrintFile},
+    {"kPictureFileName", kPictureFileName},
+    {"kPictureResolution", kPictureResolution},
+};
+
+} // namespace qel::help_topic
