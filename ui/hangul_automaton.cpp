@@ -1,11 +1,10 @@
-// The key-to-jamo layouts of the Hangul keyboards and the composition automaton that builds one
-// syllable at a time from them.
+// The key-to-jamo layouts of the Hangul keyboards, and the input method's steps through its one
+// composer.
 #include "ui/input_method.h"
 
 #include "ui/key_input.h"
 #include "ui/keyboard_files.h"
 
-#include <algorithm>
 #include <array>
 
 namespace qel {
@@ -153,7 +152,7 @@ const std::array<Jamo, kThreeSetKeyCount>& builtinThreeSetLayout() {
     return layout;
 }
 
-Jamo keyToJamo(int keyboard, KeyCode key, uint8_t shiftByte, uint16_t word) {
+Jamo keyToJamo(int keyboard, KeyCode key, uint8_t shiftByte, uint16_t word, int openCode) {
     if (shiftByte == kMouseShiftByte)
         return Jamo{};
     if (!isThreeSetKeyboard(keyboard))
@@ -164,10 +163,8 @@ Jamo keyToJamo(int keyboard, KeyCode key, uint8_t shiftByte, uint16_t word) {
         if (key == '`')
             return Jamo{};
         if (key == '/') {
-            // The automaton clears curCode whenever no syllable is open.
             JamoTriple open;
-            if (g_inputMethod.curCode && splitSyllable(static_cast<TextCode>(g_inputMethod.curCode), open) &&
-                open.initial && !open.medial)
+            if (openCode && splitSyllable(static_cast<TextCode>(openCode), open) && open.initial && !open.medial)
                 return Jamo{kJamoMedial, kVowO};
         }
         return builtinThreeSetLayout()[static_cast<std::size_t>(key - '!')];
@@ -179,238 +176,27 @@ bool splitSyllable(TextCode code, JamoTriple& out) {
     return splitSyllableCode(code, out);
 }
 
-namespace {
-
-void pushHistory(TextCode code) {
-    InputMethodState& s = g_inputMethod;
-    if (s.historySize == kHistoryDepth) {
-        std::copy(s.history.begin() + 1, s.history.end(), s.history.begin());
-        --s.historySize;
-    }
-    s.history[static_cast<std::size_t>(s.historySize++)] = code;
-}
-
-bool oldHangulOn(int keyboard) {
-    return keyboard == kKbdHangulOld || (keyboard == kKbdHangul3File && g_keyboardFiles.oldHangul3);
-}
-
-JamoTriple inSlot(Jamo j) {
-    JamoTriple t;
-    switch (j.kind) {
-    case kJamoConsonant:
-    case kJamoInitial:
-        t.initial = j.number;
-        break;
-    case kJamoVowel:
-    case kJamoMedial:
-        t.medial = j.number;
-        break;
-    default:
-        t.final = j.number;
-        break;
-    }
-    return t;
-}
-
-// Finishes the open syllable and makes the new one pending: it starts with the history given.
-int finishWithPending(TextCode next, std::initializer_list<TextCode> history) {
-    InputMethodState& s = g_inputMethod;
-    s.hasPending = true;
-    s.pendingCode = next;
-    s.pendingState = kCompStarted;
-    s.historySize = 0;
-    for (TextCode code : history)
-        pushHistory(code);
-    g_keyInput.compState = kCompEnded;
-    return s.curCode;
-}
-
-int startNewSyllable(Jamo j) {
-    TextCode code = formSyllable(inSlot(j));
-    return finishWithPending(code, {code});
-}
-
-int changeTo(const JamoTriple& t) {
-    InputMethodState& s = g_inputMethod;
-    TextCode code = formSyllable(t);
-    s.curCode = code;
-    pushHistory(code);
-    g_keyInput.compState = kCompChanged;
-    return s.curCode;
-}
-
-// A jamo typed while a syllable is open (the open syllable's parts are t).
-int addJamo(int keyboard, Jamo j, const JamoTriple& t) {
-    bool old = oldHangulOn(keyboard);
-    bool consonant = j.kind == kJamoConsonant || j.kind == kJamoInitial;
-    bool vowel = j.kind == kJamoVowel || j.kind == kJamoMedial;
-    if (t.final) {
-        if (j.kind == kJamoConsonant || j.kind == kJamoFinal) {
-            int c = combineFinals(keyboard, old, t.final, j.number);
-            if (c && formSyllable({t.initial, t.medial, c}))
-                return changeTo({t.initial, t.medial, c});
-            return startNewSyllable(j);
-        }
-        if (j.kind != kJamoVowel)
-            return startNewSyllable(j);
-        int stays = 0, moves = t.final;
-        bool typedWhole = keyboard == kKbdHangul2Doubles && (t.final == kConsGG || t.final == kConsSS) &&
-                          g_inputMethod.lastConsonantKey == t.final;
-        if (!typedWhole && !splitFinal(keyboard, old, t.final, stays, moves)) {
-            stays = 0;
-            moves = t.final;
-        }
-        TextCode lone = formSyllable({moves, 0, 0});
-        TextCode next = formSyllable({moves, j.number, 0});
-        if (!next || !lone) {
-            next = formSyllable({0, j.number, 0});
-            lone = 0;
-        }
-        TextCode kept = formSyllable({t.initial, t.medial, stays});
-        if (!kept || !next)
-            return startNewSyllable(j);
-        g_inputMethod.curCode = kept;
-        if (lone)
-            return finishWithPending(next, {lone, next});
-        return finishWithPending(next, {next});
-    }
-    if (t.medial) {
-        if (j.kind == kJamoConsonant) {
-            if (!g_inputMethod.kanaThroughHangul && finalFieldOf(j.number) >= 0 &&
-                formSyllable({t.initial, t.medial, j.number}))
-                return changeTo({t.initial, t.medial, j.number});
-            return startNewSyllable(j);
-        }
-        if (vowel) {
-            int v = combineVowels(keyboard, old, t.medial, j.number);
-            if (v && formSyllable({t.initial, v, 0}))
-                return changeTo({t.initial, v, 0});
-            return startNewSyllable(j);
-        }
-        if (j.kind == kJamoFinal && formSyllable({t.initial, t.medial, j.number}))
-            return changeTo({t.initial, t.medial, j.number});
-        return startNewSyllable(j);
-    }
-    // Only an initial.
-    if (consonant) {
-        int c = combineInitials(keyboard, old, t.initial, j.number);
-        if (c && formSyllable({c, 0, 0}))
-            return changeTo({c, 0, 0});
-        return startNewSyllable(j);
-    }
-    if (vowel && formSyllable({t.initial, j.number, 0}))
-        return changeTo({t.initial, j.number, 0});
-    return startNewSyllable(j);
-}
-
-bool isTextCommandKey(KeyCode key) {
-    return key == kKeyF9 || key == kKeyLeft || key == kKeyRight;
-}
-
-} // namespace
-
 bool setSyllable(int initial, int medial, int final, int mode) {
-    InputMethodState& s = g_inputMethod;
-    int& target = mode == 0 ? s.curCode : s.pendingCode;
-    JamoTriple t;
-    if (target)
-        splitSyllable(static_cast<TextCode>(target), t);
-    if (initial >= 0)
-        t.initial = initial;
-    if (medial >= 0)
-        t.medial = medial;
-    if (final >= 0)
-        t.final = final;
-    TextCode code = formSyllable(t);
-    if (!code)
-        return false;
-    if (mode == 1)
-        s.historySize = 0;
-    target = code;
-    pushHistory(code);
-    return true;
+    return g_inputMethod.composer.setSyllable(initial, medial, final, mode);
 }
 
 int composeKey(int x, int y, int caretKind) {
-    InputMethodState& s = g_inputMethod;
+    HangulComposer& composer = g_inputMethod.composer;
     int& state = g_keyInput.compState;
-    if (s.hasPending) {
-        s.hasPending = false;
-        s.curCode = s.pendingCode;
-        state = s.pendingState;
-        return s.curCode;
+    if (composer.hasPending()) {
+        ComposerStep step = composer.takePending();
+        state = step.state;
+        return step.code;
     }
-    if (state != kCompComposing && state != kCompChanged) {
-        s.historySize = 0;
-        s.curCode = 0;
-    }
-    for (;;) {
-        KeyCode key = getKey(x, y, caretKind);
-        int keyboard = s.composeKeyboard;
-        Jamo j = keyToJamo(keyboard, key, g_keyInput.shiftByte, g_keyInput.lastWord);
-        bool composing = s.curCode != 0;
-        if (j.kind == kJamoBreak) {
-            if (composing) {
-                state = kCompEnded;
-                return s.curCode;
-            }
-            j = Jamo{}; // nothing to break off: the key stands for itself
-        }
-        TextCode started = j.kind != kJamoNone && !composing ? formSyllable(inSlot(j)) : 0;
-        if (j.kind != kJamoNone && !composing && !started)
-            j = Jamo{}; // a jamo that cannot stand alone without the old-Hangul table: the key itself
-        if (j.kind == kJamoNone) {
-            int code = key;
-            if (j.number == ' ' && keyboard == kKbdHangulRomaja && isPrintableKey(key))
-                code = ' ';
-            else if (isPrintableKey(key))
-                code = transformHangulChar(keyboard, key);
-            if (!composing) {
-                s.curCode = code;
-                return s.curCode;
-            }
-            if (key == kKeyBackspace) {
-                if (s.historySize <= 1) {
-                    s.historySize = 0;
-                    s.curCode = kKeyDel;
-                    state = kCompCommand;
-                } else {
-                    --s.historySize;
-                    s.curCode = s.history[static_cast<std::size_t>(s.historySize - 1)];
-                    state = kCompChanged;
-                }
-                return s.curCode;
-            }
-            if (isTextCommandKey(key)) {
-                state = kCompCommand;
-                s.curCode = key;
-                return key;
-            }
-            s.hasPending = true;
-            s.pendingCode = code;
-            s.pendingState = state;
-            state = kCompEnded;
-            return s.curCode;
-        }
-        if (j.kind == kJamoConsonant)
-            s.lastConsonantKey = j.number;
-        if (!composing) {
-            s.historySize = 0;
-            s.curCode = started;
-            pushHistory(started);
-            state = kCompStarted;
-            return s.curCode;
-        }
-        JamoTriple open;
-        if (!splitSyllable(static_cast<TextCode>(s.curCode), open))
-            return startNewSyllable(j);
-        return addJamo(keyboard, j, open);
-    }
+    int before = state;
+    KeyCode key = getKey(x, y, caretKind);
+    ComposerStep step = composer.feed(before, {key, g_keyInput.shiftByte, g_keyInput.lastWord, state});
+    state = step.state;
+    return step.code;
 }
 
 int getHangulKey(int x, int y, int caretKind) {
-    g_inputMethod.composeKeyboard = pairHangulKeyboard();
-    g_inputMethod.kanaThroughHangul = false;
+    g_inputMethod.composer.setKeyboard(pairHangulKeyboard());
     return composeKey(x, y, caretKind);
 }
 

@@ -87,8 +87,7 @@ int smartQuote(int kind, int opening) {
 int readFromKeyboard(int keyboard, int x, int y, int caretKind) {
     InputMethodState& s = g_inputMethod;
     if (isHangulKeyboard(keyboard)) {
-        s.composeKeyboard = keyboard;
-        s.kanaThroughHangul = false;
+        s.composer.setKeyboard(keyboard);
         return composeKey(x, y, caretKind);
     }
     return readOtherKeyboard(keyboard, x, y, caretKind);
@@ -131,9 +130,8 @@ void setCurrentKeyboard(int keyboard) {
     if (keyboard < 0 || keyboard >= kKeyboardCount)
         return;
     s.settings.current = static_cast<uint8_t>(keyboard);
-    s.hasPending = false;
-    s.curCode = 0;
-    s.historySize = 0;
+    s.composer.clear();
+    s.hebrewCode = 0;
     s.romajiCount = 0;
     s.pendingKana = 0;
 }
@@ -232,9 +230,8 @@ int getInputKey(int x, int y, int caretKind) {
         } else {
             return code;
         }
-        s.hasPending = false;
-        s.curCode = 0;
-        s.historySize = 0;
+        s.composer.clear();
+        s.hebrewCode = 0;
         redrawStatusLine();
         if (currentKeyboard() != keyboard && s.hooks.keyboardMapShown && s.hooks.keyboardMapShown())
             if (auto hook = s.hooks.showKeyboardMap)

@@ -6,6 +6,7 @@
 
 #include "base/text_code.h"
 #include "gfx/key_code.h"
+#include "ui/hangul_composer.h"
 #include "ui/hangul_jamo.h"
 
 #include <array>
@@ -84,25 +85,15 @@ struct InputMethodHooks {
     int (*findHanjaByMeaning)(const TextCode* text, int count, TextCode& out) = nullptr;
 };
 
-inline constexpr int kHistoryDepth = 16;
-
 struct InputMethodState {
     KeyboardSettings settings;
 
-    // The Hangul automaton.
-    int curCode = 0; // the syllable being composed, or the last result (a code or a key)
-    std::array<TextCode, kHistoryDepth> history{};
-    int historySize = 0;
-    bool hasPending = false;
-    int pendingCode = 0;
-    int pendingState = 0;
-    int lastConsonantKey = 0; // the consonant the last consonant key gave (the 2-set #2 rule)
-    int composeKeyboard = 0;  // the Hangul keyboard the current step composes with
-    bool kanaThroughHangul = false;
+    HangulComposer composer;           // the editor's Hangul composition
     std::array<bool, 2> quoteOpened{}; // alternation of the double and single quotes
     bool retyping = false;             // the quotes alternate while a word is retyped
 
     // The other keyboards.
+    int hebrewCode = 0; // the last Hebrew letter (a point can join it)
     std::array<char, 4> romajiLetters{};
     int romajiCount = 0;
     TextCode pendingKana = 0;
@@ -133,17 +124,17 @@ int otherOfPairA();
 
 // The next character or command key through the current keyboard.
 int getInputKey(int x, int y, int caretKind);
-// One step of the Hangul automaton with pair A's Hangul keyboard; returns curCode.
+// One step of the editor's composer with pair A's Hangul keyboard.
 int getHangulKey(int x, int y, int caretKind);
-// One step of the automaton of the keyboard given in composeKeyboard.
+// One step of the editor's composer with the keyboard it was set to: a pending step, or the next
+// key read and fed to it; the state goes to g_keyInput.compState.
 int composeKey(int x, int y, int caretKind);
-// The jamo of a key on a Hangul keyboard (keyboard 1's '/' depends on the open syllable).
-Jamo keyToJamo(int keyboard, KeyCode key, uint8_t shiftByte, uint16_t word);
+// The jamo of a key on a Hangul keyboard (keyboard 1's '/' depends on the open syllable, 0 when
+// none is open).
+Jamo keyToJamo(int keyboard, KeyCode key, uint8_t shiftByte, uint16_t word, int openCode = 0);
 // The jamo numbers of a syllable code; false for codes that are no syllable.
 bool splitSyllable(TextCode code, JamoTriple& out);
-// Rebuilds curCode (mode 0) or the pending code (mode 1, which also empties the history; mode 2)
-// with the given parts replaced (-1 keeps a part), stores it and pushes it on the history; false
-// when the triple cannot be formed.
+// HangulComposer::setSyllable on the editor's composer.
 bool setSyllable(int initial, int medial, int final, int mode);
 
 // The character transforms of non-jamo keys on the Hangul keyboards (quotes, brackets, accent).

@@ -196,8 +196,8 @@ int readHebrew(int key) {
     state = kCompStarted;
     if (v == kNoCell)
         return key;
-    if (s.curCode >= kHebrewBase) {
-        int combined = combineHebrew(s.curCode - kHebrewBase, v);
+    if (s.hebrewCode >= kHebrewBase) {
+        int combined = combineHebrew(s.hebrewCode - kHebrewBase, v);
         if (combined >= 0) {
             state = kCompChanged;
             return kHebrewBase + combined;
@@ -308,8 +308,7 @@ void showSyllables(const TextCode* codes, int n, int open) {
 }
 
 void startComposing(bool kana) {
-    g_inputMethod.composeKeyboard = pairHangulKeyboard();
-    g_inputMethod.kanaThroughHangul = kana;
+    g_inputMethod.composer.setKeyboard(pairHangulKeyboard(), kana);
 }
 
 int readKanaThroughHangul(bool katakana, int x, int y, int caretKind) {
@@ -344,7 +343,7 @@ int readKanaThroughHangul(bool katakana, int x, int y, int caretKind) {
             state = kCompFinished;
             continue;
         }
-        g_inputMethod.kanaThroughHangul = false;
+        g_inputMethod.composer.setKeyboard(g_inputMethod.composer.keyboard());
         return state == kCompFinished ? transformKanaPunctuation(code) : code;
     }
 }
@@ -507,7 +506,7 @@ int readOtherKeyboard(int keyboard, int x, int y, int caretKind) {
         if (g_keyInput.compState == kCompCommand)
             return key;
         int code = readHebrew(key);
-        s.curCode = code;
+        s.hebrewCode = code;
         return code;
     }
     default: {

@@ -52,7 +52,7 @@ protected:
 
     // Reads and handles results until the script is used up and nothing is pending.
     void run() {
-        while (!m_ui->keys.empty() || g_inputMethod.hasPending)
+        while (!m_ui->keys.empty() || g_inputMethod.composer.hasPending())
             handleNext();
     }
 

@@ -37,7 +37,7 @@ public:
     std::vector<InputResult> type(std::string_view keys) {
         ui.keys.text(keys);
         std::vector<InputResult> results;
-        while (!ui.keys.empty() || g_inputMethod.hasPending || g_inputMethod.pendingKana) {
+        while (!ui.keys.empty() || g_inputMethod.composer.hasPending() || g_inputMethod.pendingKana) {
             int code = getInputKey(0, 0, kCaretNone);
             int state = g_keyInput.compState;
             results.push_back({code, state});

@@ -189,7 +189,7 @@ void installDocument(InputMethodFixture& fixture) {
 // a word runs the automatic switching before it goes in.
 void typeIntoDocument(InputMethodFixture& fixture, std::string_view keys) {
     fixture.ui.keys.text(keys);
-    while (!fixture.ui.keys.empty() || g_inputMethod.hasPending || g_macros.mode == kMacroPlaying) {
+    while (!fixture.ui.keys.empty() || g_inputMethod.composer.hasPending() || g_macros.mode == kMacroPlaying) {
         int code = getInputKey(0, 0, kCaretNone);
         int state = g_keyInput.compState;
         if (state == kCompFinished && code >= 32 && !isSwitchWordCode(static_cast<TextCode>(code), false))

@@ -1,6 +1,7 @@
 // The 2-set and 3-set final automata against libhangul, an independent implementation: the text
-// committed for random key sequences (fixed seed) must be the same. The cases where our automaton
-// differs from libhangul on purpose are listed and kept out of the random sequences.
+// committed for random key sequences (fixed seed) must be the same, typed through the input method
+// and through composers held side by side. The cases where our automaton differs from libhangul on
+// purpose are listed and kept out of the random sequences.
 #include <gtest/gtest.h>
 
 #include "tests/support/input_method_driver.h"
@@ -123,6 +124,73 @@ const Layout kLayouts[] = {
      }},
 };
 
+// A text typed through its own composer, taking each step as the typing routine does.
+class ComposerText {
+public:
+    explicit ComposerText(int keyboard) { m_composer.setKeyboard(keyboard); }
+
+    void type(char key) {
+        take(m_composer.feed(m_state, {key == '\b' ? kKeyBackspace : static_cast<KeyCode>(key)}));
+        while (m_composer.hasPending())
+            take(m_composer.takePending());
+    }
+
+    std::u32string unicode() const {
+        std::u32string out;
+        for (TextCode c : m_text)
+            out += textCodeToUnicode(c);
+        return out;
+    }
+
+private:
+    void take(ComposerStep step) {
+        m_state = step.state;
+        switch (step.state) {
+        case kCompFinished:
+            if (step.code >= 32)
+                m_text.push_back(static_cast<TextCode>(step.code));
+            break;
+        case kCompStarted:
+            m_text.push_back(static_cast<TextCode>(step.code));
+            m_state = kCompComposing;
+            break;
+        case kCompChanged:
+        case kCompEnded:
+            m_text.back() = static_cast<TextCode>(step.code);
+            break;
+        default:
+            if ((step.code == kKeyDel || step.code == kKeyBackspace) && !m_text.empty())
+                m_text.pop_back();
+            break;
+        }
+    }
+
+    HangulComposer m_composer;
+    int m_state = kCompFinished;
+    std::vector<TextCode> m_text;
+};
+
+std::string randomKeys(const Layout& layout, std::mt19937& random) {
+    auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    std::string keys;
+    int syllables = 1 + static_cast<int>(random() % 5);
+    for (int i = 0; i < syllables; ++i) {
+        keys += pick(layout.initials);
+        std::string vowel = pick(layout.vowels);
+        keys += vowel;
+        if (random() % 8 == 0)
+            keys += std::string(vowel.size(), '\b') + pick(layout.vowels);
+        int finals = static_cast<int>(random() % 3);
+        if (finals > 0)
+            keys += pick(layout.finals);
+        if (random() % 6 == 0)
+            keys += '.';
+    }
+    if (random() % 5 == 0)
+        keys += '\b';
+    return keys;
+}
+
 TEST(HangulLibhangulTest, KnownDifferencesAreWhatTheyClaim) {
     for (const Layout& layout : kLayouts)
         for (const KnownDifference& d : layout.differences) {
@@ -134,27 +202,35 @@ TEST(HangulLibhangulTest, KnownDifferencesAreWhatTheyClaim) {
 TEST(HangulLibhangulTest, RandomTextCommitsTheSameAsLibhangul) {
     for (const Layout& layout : kLayouts) {
         std::mt19937 random(20240611);
-        auto pick = [&random](const std::vector<std::string>& from) { return from[random() % from.size()]; };
         for (int round = 0; round < 300; ++round) {
-            std::string keys;
-            int syllables = 1 + static_cast<int>(random() % 5);
-            for (int i = 0; i < syllables; ++i) {
-                keys += pick(layout.initials);
-                std::string vowel = pick(layout.vowels);
-                keys += vowel;
-                if (random() % 8 == 0)
-                    keys += std::string(vowel.size(), '\b') + pick(layout.vowels);
-                int finals = static_cast<int>(random() % 3);
-                if (finals > 0)
-                    keys += pick(layout.finals);
-                if (random() % 6 == 0)
-                    keys += '.';
-            }
-            if (random() % 5 == 0)
-                keys += '\b';
+            std::string keys = randomKeys(layout, random);
             EXPECT_EQ(ourText(layout.keyboard, keys), libhangulText(layout.libhangulKeyboard, keys))
                 << layout.name << " keys \"" << keys << "\"";
         }
+    }
+}
+
+// Two composers on different layouts take their keys in turns at random: each commits what
+// libhangul commits for its own keys alone, so neither sees the other's syllable.
+TEST(HangulLibhangulTest, TwoComposersAtOnceEachCommitTheirOwnText) {
+    const Layout& twoSet = kLayouts[0];
+    const Layout& threeSet = kLayouts[1];
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 200; ++round) {
+        std::string keysA = randomKeys(twoSet, random);
+        std::string keysB = randomKeys(threeSet, random);
+        ComposerText a(twoSet.keyboard);
+        ComposerText b(threeSet.keyboard);
+        std::size_t i = 0, j = 0;
+        while (i < keysA.size() || j < keysB.size()) {
+            bool toA = j == keysB.size() || (i < keysA.size() && random() % 2 == 0);
+            if (toA)
+                a.type(keysA[i++]);
+            else
+                b.type(keysB[j++]);
+        }
+        EXPECT_EQ(a.unicode(), libhangulText(twoSet.libhangulKeyboard, keysA)) << "2-set keys \"" << keysA << "\"";
+        EXPECT_EQ(b.unicode(), libhangulText(threeSet.libhangulKeyboard, keysB)) << "3-set keys \"" << keysB << "\"";
     }
 }
 
