@@ -13,6 +13,9 @@ inline uint16_t loadLe16(const uint8_t* p) {
 inline uint32_t loadLe32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+inline uint64_t loadLe64(const uint8_t* p) {
+    return uint64_t(loadLe32(p)) | uint64_t(loadLe32(p + 4)) << 32;
+}
 inline uint16_t loadBe16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }

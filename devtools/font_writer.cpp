@@ -1,5 +1,7 @@
 #include "devtools/font_writer.h"
 
+#include "base/byte_order.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -10,31 +12,11 @@ namespace {
 
 using namespace fontfile;
 
-void putU16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>(v >> 8 & 0xFF));
-}
-
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-    putU16(out, v & 0xFFFF);
-    putU16(out, v >> 16);
-}
-
-void setU16(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v & 0xFF);
-    out[at + 1] = static_cast<uint8_t>(v >> 8 & 0xFF);
-}
-
-void setU32(std::vector<uint8_t>& out, std::size_t at, uint32_t v) {
-    setU16(out, at, v & 0xFFFF);
-    setU16(out, at + 2, v >> 16);
-}
-
 void putBox(std::vector<uint8_t>& out, const Box& box) {
-    putU16(out, static_cast<uint16_t>(box.x));
-    putU16(out, static_cast<uint16_t>(box.y));
-    putU16(out, static_cast<uint16_t>(box.width));
-    putU16(out, static_cast<uint16_t>(box.height));
+    appendLe16(out, static_cast<uint16_t>(box.x));
+    appendLe16(out, static_cast<uint16_t>(box.y));
+    appendLe16(out, static_cast<uint16_t>(box.width));
+    appendLe16(out, static_cast<uint16_t>(box.height));
 }
 
 void setName(std::vector<uint8_t>& header, std::size_t at, const std::string& name) {
@@ -49,10 +31,10 @@ uint32_t checkedLength(std::size_t n) {
 
 void appendWidthRecord(std::vector<uint8_t>& out, const WidthRecord& w) {
     const std::size_t start = out.size();
-    putU32(out, 0);
-    putU16(out, w.first);
-    putU16(out, w.last);
-    putU16(out, w.kind);
+    appendLe32(out, 0);
+    appendLe16(out, w.first);
+    appendLe16(out, w.last);
+    appendLe16(out, w.kind);
     if (w.kind == 2) {
         out.push_back(0);
         out.push_back(w.medialGroups);
@@ -63,8 +45,8 @@ void appendWidthRecord(std::vector<uint8_t>& out, const WidthRecord& w) {
                 out.push_back(static_cast<uint8_t>(g));
     }
     for (int16_t width : w.widths)
-        putU16(out, static_cast<uint16_t>(width));
-    setU32(out, start, checkedLength(out.size() - start));
+        appendLe16(out, static_cast<uint16_t>(width));
+    storeLe32(&out[start], checkedLength(out.size() - start));
 }
 
 bool hasTable(const Group& group) {
@@ -74,18 +56,18 @@ bool hasTable(const Group& group) {
 
 void appendGroup(std::vector<uint8_t>& out, const Group& group, bool outline, const FontDescription& font) {
     const std::size_t start = out.size();
-    putU32(out, 0);
-    putU16(out, group.flags);
-    putU16(out, group.first);
-    putU16(out, group.last);
-    putU16(out, static_cast<uint16_t>(group.glyphs.size()));
-    putU16(out, group.em);
+    appendLe32(out, 0);
+    appendLe16(out, group.flags);
+    appendLe16(out, group.first);
+    appendLe16(out, group.last);
+    appendLe16(out, static_cast<uint16_t>(group.glyphs.size()));
+    appendLe16(out, group.em);
     putBox(out, group.box);
     if (hasTable(group)) {
         if (group.tableBody.size() + kSharedTableHead > 0xFFFF)
             throw std::length_error("shared table too large");
-        putU16(out, static_cast<uint16_t>(group.tableBody.size() + kSharedTableHead));
-        putU16(out, static_cast<uint16_t>(group.tableNumber));
+        appendLe16(out, static_cast<uint16_t>(group.tableBody.size() + kSharedTableHead));
+        appendLe16(out, static_cast<uint16_t>(group.tableNumber));
         out.insert(out.end(), group.tableBody.begin(), group.tableBody.end());
     }
     const std::size_t dataStart = out.size();
@@ -100,13 +82,13 @@ void appendGroup(std::vector<uint8_t>& out, const Group& group, bool outline, co
             const Glyph& glyph = group.glyphs[i];
             if (!glyph.present)
                 continue;
-            setU32(out, table + 4 * i, checkedLength(out.size() - dataStart));
+            storeLe32(&out[table + 4 * i], checkedLength(out.size() - dataStart));
             if (!common)
                 putBox(out, glyph.box);
             if (outline) {
                 if (glyph.bytes.size() > kMaxOutlineProgram)
                     throw std::length_error("outline program longer than 4096 bytes");
-                putU16(out, static_cast<uint16_t>(glyph.bytes.size()));
+                appendLe16(out, static_cast<uint16_t>(glyph.bytes.size()));
                 std::vector<uint8_t> program = glyph.bytes;
                 if (font.scramble)
                     scrambleBytes(program.data(), program.size(), *font.scramble);
@@ -116,7 +98,7 @@ void appendGroup(std::vector<uint8_t>& out, const Group& group, bool outline, co
             }
         }
     }
-    setU32(out, start, checkedLength(out.size() - start));
+    storeLe32(&out[start], checkedLength(out.size() - start));
 }
 
 } // namespace
@@ -132,50 +114,50 @@ uint16_t headerChecksum(const uint8_t* header) {
 std::vector<uint8_t> writeFontFile(const FontDescription& font) {
     std::vector<uint8_t> out(kHeaderSize, 0);
     std::copy(kSignature.begin(), kSignature.end(), out.begin());
-    setU16(out, kOffFormat, kFormatNumber);
+    storeLe16(&out[kOffFormat], kFormatNumber);
     setName(out, kOffFamilyName, font.familyName);
     setName(out, kOffFontName, font.fontName);
     setName(out, kOffScrambleName, font.scrambleName);
-    setU16(out, kOffEm, font.em);
+    storeLe16(&out[kOffEm], font.em);
     for (std::size_t k = 0; k < 4; ++k) {
-        setU16(out, kOffFirstBox + 2 * k, static_cast<uint16_t>(font.firstBox[k]));
-        setU16(out, kOffSecondBox + 2 * k, static_cast<uint16_t>(font.secondBox[k]));
+        storeLe16(&out[kOffFirstBox + 2 * k], static_cast<uint16_t>(font.firstBox[k]));
+        storeLe16(&out[kOffSecondBox + 2 * k], static_cast<uint16_t>(font.secondBox[k]));
     }
-    setU16(out, kOffLanguageMask, font.languageMask);
-    setU16(out, kOffWidthCount, static_cast<uint32_t>(font.widths.size()));
-    uint32_t outlines = 0, bitmaps = 0;
+    storeLe16(&out[kOffLanguageMask], font.languageMask);
+    storeLe16(&out[kOffWidthCount], static_cast<uint16_t>(font.widths.size()));
+    uint16_t outlines = 0, bitmaps = 0;
     for (const SizeClass& size : font.sizes)
         ++(size.kind == kSizeKindBitmap ? bitmaps : outlines);
-    setU16(out, kOffOutlineSizeCount, outlines);
-    setU16(out, kOffBitmapSizeCount, bitmaps);
+    storeLe16(&out[kOffOutlineSizeCount], outlines);
+    storeLe16(&out[kOffBitmapSizeCount], bitmaps);
 
-    setU32(out, kOffWidthTable, checkedLength(out.size()));
+    storeLe32(&out[kOffWidthTable], checkedLength(out.size()));
     for (const WidthRecord& w : font.widths)
         appendWidthRecord(out, w);
 
     // Size records first, one after the other, then the groups of each.
     const std::size_t records = out.size();
-    setU32(out, kOffFirstSizeRecord, checkedLength(records));
+    storeLe32(&out[kOffFirstSizeRecord], checkedLength(records));
     out.resize(records + kSizeRecordSize * font.sizes.size(), 0);
     for (std::size_t i = 0; i < font.sizes.size(); ++i) {
         const SizeClass& size = font.sizes[i];
         const std::size_t at = records + kSizeRecordSize * i;
-        setU32(out, at, kSizeRecordSize);
-        setU16(out, at + 4, size.pixelSize);
-        setU16(out, at + 6, size.kind);
-        setU16(out, at + 8, static_cast<uint32_t>(size.groups.size()));
-        setU32(out, at + 10, checkedLength(out.size() - at));
+        storeLe32(&out[at], kSizeRecordSize);
+        storeLe16(&out[at + 4], size.pixelSize);
+        storeLe16(&out[at + 6], size.kind);
+        storeLe16(&out[at + 8], static_cast<uint16_t>(size.groups.size()));
+        storeLe32(&out[at + 10], checkedLength(out.size() - at));
         for (const Group& group : size.groups)
             appendGroup(out, group, size.kind != kSizeKindBitmap, font);
     }
-    setU16(out, kOffChecksum, headerChecksum(out.data()));
+    storeLe16(&out[kOffChecksum], headerChecksum(out.data()));
     return out;
 }
 
 std::vector<uint8_t> codeListTable(const std::vector<uint16_t>& codes) {
     std::vector<uint8_t> out;
     for (uint16_t code : codes)
-        putU16(out, code);
+        appendLe16(out, code);
     return out;
 }
 
@@ -186,7 +168,7 @@ std::vector<uint8_t> composedTable(const ComposedTable& table) {
         static_cast<uint8_t>((table.dx.empty() ? 0 : kComposedHasDx) | (table.dy.empty() ? 0 : kComposedHasDy)));
     for (const auto& counts : table.variantCounts)
         for (int16_t n : counts)
-            putU16(out, static_cast<uint16_t>(n));
+            appendLe16(out, static_cast<uint16_t>(n));
     out.insert(out.end(), table.groupCounts.begin(), table.groupCounts.end());
     out.push_back(0);
     for (const auto& groups : table.groupOf)
@@ -195,9 +177,9 @@ std::vector<uint8_t> composedTable(const ComposedTable& table) {
     for (int8_t v : table.variants)
         out.push_back(static_cast<uint8_t>(v));
     for (int16_t v : table.dx)
-        putU16(out, static_cast<uint16_t>(v));
+        appendLe16(out, static_cast<uint16_t>(v));
     for (int16_t v : table.dy)
-        putU16(out, static_cast<uint16_t>(v));
+        appendLe16(out, static_cast<uint16_t>(v));
     return out;
 }
 

@@ -5,6 +5,7 @@
 // Source: "#" starts a comment line. "= N" starts topic N; "+" starts the next page of the same
 // text as topic N + 1, chained to the page before. Other lines are text; "{words|N}" shows the
 // words as a link to topic N. Topics the source leaves out show the contents (topic 0).
+#include "base/byte_order.h"
 #include "base/text_code.h"
 #include "base/unicode_map.h"
 #include "lang/syll_prefix_code.h"
@@ -50,11 +51,6 @@ int codeWidth(qel::TextCode code, int line) {
     fail(line, "a character the interface font does not draw at a known width");
 }
 
-void putI16(std::vector<uint8_t>& out, int value) {
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-    out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
 CompiledPage compilePage(const Page& page, const std::map<int, Page>& pages) {
     std::vector<qel::TextCode> text;
     std::vector<uint8_t> links;
@@ -86,10 +82,10 @@ CompiledPage compilePage(const Page& page, const std::map<int, Page>& pages) {
                     text.push_back(codes[k]);
                     x += codeWidth(codes[k], lineNo);
                 }
-                putI16(links, start);
-                putI16(links, static_cast<int>(row) * qel::kHelpLineHeight);
-                putI16(links, x - start);
-                putI16(links, target);
+                qel::appendLe16(links, static_cast<uint16_t>(start));
+                qel::appendLe16(links, static_cast<uint16_t>(row * qel::kHelpLineHeight));
+                qel::appendLe16(links, static_cast<uint16_t>(x - start));
+                qel::appendLe16(links, static_cast<uint16_t>(target));
                 ++linkCount;
                 i = end;
                 continue;
@@ -169,11 +165,6 @@ std::map<int, Page> parseSource(const std::string& path) {
     return pages;
 }
 
-void putU32(std::vector<uint8_t>& out, std::size_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>((value >> (8 * i)) & 0xFF));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -188,7 +179,7 @@ int main(int argc, char** argv) {
         compiled[topic] = compilePage(page, pages);
 
     std::vector<uint8_t> file;
-    putI16(file, topicCount);
+    qel::appendLe16(file, static_cast<uint16_t>(topicCount));
     const std::size_t pagesStart =
         qel::kHelpIndexStart + static_cast<std::size_t>(topicCount) * qel::kHelpIndexEntrySize;
     std::map<int, std::size_t> offsets;
@@ -200,8 +191,8 @@ int main(int argc, char** argv) {
     for (int topic = 0; topic < topicCount; ++topic) {
         const bool own = compiled.count(topic) != 0;
         const CompiledPage& page = compiled.at(own ? topic : 0);
-        putU32(file, offsets.at(own ? topic : 0));
-        putI16(file, static_cast<int>(page.bytes.size()));
+        qel::appendLe32(file, static_cast<uint32_t>(offsets.at(own ? topic : 0)));
+        qel::appendLe16(file, static_cast<uint16_t>(page.bytes.size()));
         file.push_back(static_cast<uint8_t>(page.linkCount));
         file.push_back(0);
         file.push_back(own ? page.flags : 0);

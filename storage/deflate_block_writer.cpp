@@ -237,12 +237,10 @@ void DeflateBlockWriter::sendSymbols(CodeTable litLen, CodeTable distance) {
 void DeflateBlockWriter::sendStoredBlock(std::span<const uint8_t> bytes, bool last) {
     putBits((last ? 1 : 0) | kStoredBlock << 1, 3);
     alignToByte();
+    // LEN, then its complement NLEN, each little-endian.
     const auto length = static_cast<uint16_t>(bytes.size());
     const auto complement = static_cast<uint16_t>(~length);
-    putByte(static_cast<uint8_t>(length));
-    putByte(static_cast<uint8_t>(length >> 8));
-    putByte(static_cast<uint8_t>(complement));
-    putByte(static_cast<uint8_t>(complement >> 8));
+    putWord32(length | uint32_t{complement} << 16);
     while (!bytes.empty()) {
         if (m_outputCount == m_output.size())
             flushOutput();
@@ -297,8 +295,10 @@ void DeflateBlockWriter::putWord32(uint32_t value) {
         m_outputCount += 4;
         return;
     }
-    for (int k = 0; k < 4; ++k)
-        putByte(static_cast<uint8_t>(value >> (8 * k)));
+    uint8_t bytes[4];
+    storeLe32(bytes, value);
+    for (uint8_t byte : bytes)
+        putByte(byte);
 }
 
 void DeflateBlockWriter::flushOutput() {

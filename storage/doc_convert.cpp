@@ -1,5 +1,6 @@
 #include "storage/doc_convert.h"
 
+#include "base/byte_order.h"
 #include "base/child_process.h"
 #include "base/errno_map.h"
 #include "base/error_state.h"
@@ -52,7 +53,7 @@ int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headS
     if (isOldDocKind(kindFound)) {
         info.tag = "Q15";
         info.label = "옛판"_jh;
-        const uint16_t hash = static_cast<uint16_t>(head[kOldPasswordHashAt] | head[kOldPasswordHashAt + 1] << 8);
+        const uint16_t hash = loadLe16(head + kOldPasswordHashAt);
         if (hash != 0) {
             if (askPassword("암호를 넣으세요."_jh, info.password.data()) == 27)
                 return setError(kErrCancelled), -1;

@@ -332,9 +332,10 @@ uint16_t readInWord() {
         frame->readPos += 2;
         return loadLe16(p);
     }
-    const int low = readInByte();
-    const int high = readInByte();
-    return static_cast<uint16_t>((low & 0xFF) | (high & 0xFF) << 8);
+    uint8_t bytes[2];
+    bytes[0] = static_cast<uint8_t>(readInByte());
+    bytes[1] = static_cast<uint8_t>(readInByte());
+    return loadLe16(bytes);
 }
 
 bool readInBytes(void* destination, std::size_t n) {

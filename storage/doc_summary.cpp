@@ -1,5 +1,6 @@
 #include "storage/doc_summary.h"
 
+#include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_replace.h"
@@ -108,7 +109,7 @@ bool readDocSummary(const std::string& name, DocSummary& summary, std::string& t
     for (int line = 0; line < kSummaryLines; ++line)
         for (int unit = 0; unit < kSummaryLineUnits; ++unit) {
             const std::size_t at = 2 * static_cast<std::size_t>(line * kSummaryLineUnits + unit);
-            summary.lines[line][unit] = static_cast<TextCode>(bytes[at] | bytes[at + 1] << 8);
+            summary.lines[line][unit] = loadLe16(bytes.data() + at);
         }
     return true;
 }
@@ -125,8 +126,7 @@ bool writeDocSummary(const std::string& name, const DocSummary& summary, const s
         for (int line = 0; line < kSummaryLines; ++line)
             for (int unit = 0; unit < kSummaryLineUnits; ++unit) {
                 const std::size_t at = 2 * static_cast<std::size_t>(line * kSummaryLineUnits + unit);
-                bytes[at] = static_cast<uint8_t>(summary.lines[line][unit]);
-                bytes[at + 1] = static_cast<uint8_t>(summary.lines[line][unit] >> 8);
+                storeLe16(bytes.data() + at, summary.lines[line][unit]);
             }
         patches.push_back({kSummaryOffset, std::move(bytes)});
     }

@@ -3,12 +3,11 @@
 // papered over: whoever needs bits that are not there learns it and fails.
 #pragma once
 
+#include "base/byte_order.h"
 #include "storage/codec_callbacks.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace qel::deflate {
 
@@ -65,13 +64,6 @@ public:
     bool readFailed() const { return m_readFailed; }
 
 private:
-    static uint64_t loadLe64(const uint8_t* p) {
-        uint64_t v;
-        std::memcpy(&v, p, sizeof v);
-        if constexpr (std::endian::native == std::endian::big)
-            v = __builtin_bswap64(v);
-        return v;
-    }
     void refillSlowly();
     bool fillInput();
 

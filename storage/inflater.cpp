@@ -1,5 +1,6 @@
 #include "storage/inflater.h"
 
+#include "base/byte_order.h"
 #include "base/crc32.h"
 
 #include <algorithm>
@@ -133,8 +134,8 @@ bool Inflater::readBlockHeader() {
         uint8_t lengths[4];
         if (m_input.readAlignedBytes(lengths, 4) != 4)
             return false;
-        const unsigned length = lengths[0] | lengths[1] << 8;
-        const unsigned complement = lengths[2] | lengths[3] << 8;
+        const unsigned length = loadLe16(lengths);
+        const unsigned complement = loadLe16(lengths + 2);
         if ((length ^ complement) != 0xFFFF)
             return false;
         m_storedLeft = length;
@@ -362,11 +363,8 @@ int Inflater::finish() {
     uint8_t trailer[8];
     if (m_input.readAlignedBytes(trailer, 8) != 8)
         return 1;
-    auto le32 = [](const uint8_t* p) {
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    };
     const uint32_t crc = m_crcRegister ^ 0xFFFFFFFFu;
-    return le32(trailer) == crc && le32(trailer + 4) == m_count ? 0 : 1;
+    return loadLe32(trailer) == crc && loadLe32(trailer + 4) == m_count ? 0 : 1;
 }
 
 } // namespace qel::deflate

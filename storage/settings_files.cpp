@@ -1,5 +1,6 @@
 #include "storage/settings_files.h"
 
+#include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_replace.h"
@@ -189,7 +190,7 @@ void loadKeyboardFiles() {
         std::array<uint8_t, 2 * kUserKbdCodes> image{};
         if (!name.empty() && loadTypedFile(drivers, name, kFileKindUserKbd, image, true) >= 0) {
             for (int k = 0; k < kUserKbdCodes; ++k)
-                table[static_cast<std::size_t>(k)] = static_cast<uint16_t>(image[2 * k] | image[2 * k + 1] << 8);
+                table[static_cast<std::size_t>(k)] = loadLe16(image.data() + 2 * k);
         } else {
             table.fill(' ');
         }
@@ -208,14 +209,10 @@ std::vector<uint8_t> macroImage() {
 std::vector<uint8_t> glossaryImage() {
     std::vector<uint8_t> image;
     for (const GlossaryEntry& entry : g_macroGlossary.glossary) {
-        for (TextCode unit : entry.abbreviation) {
-            image.push_back(static_cast<uint8_t>(unit));
-            image.push_back(static_cast<uint8_t>(unit >> 8));
-        }
-        for (TextCode unit : entry.text) {
-            image.push_back(static_cast<uint8_t>(unit));
-            image.push_back(static_cast<uint8_t>(unit >> 8));
-        }
+        for (TextCode unit : entry.abbreviation)
+            appendLe16(image, unit);
+        for (TextCode unit : entry.text)
+            appendLe16(image, unit);
     }
     return image;
 }
@@ -223,7 +220,7 @@ std::vector<uint8_t> glossaryImage() {
 void takeGlossaryImage(const std::vector<uint8_t>& image) {
     std::size_t at = 0;
     auto next = [&]() {
-        const TextCode unit = static_cast<TextCode>(image[at] | image[at + 1] << 8);
+        const TextCode unit = loadLe16(image.data() + at);
         at += 2;
         return unit;
     };
@@ -257,9 +254,9 @@ void takeMacroKeys(MacroRec& macro, const uint8_t* keys, std::size_t size) {
     std::array<uint8_t, kOldMacroKeysSize> part{};
     std::copy_n(keys, std::min(size, part.size()), part.begin());
     for (int k = 0; k < kMacroMaxKeys; ++k)
-        macro.keys[static_cast<std::size_t>(k)] = static_cast<uint16_t>(part[2 * k] | part[2 * k + 1] << 8);
+        macro.keys[static_cast<std::size_t>(k)] = loadLe16(part.data() + 2 * k);
     std::copy_n(part.begin() + 2 * kMacroMaxKeys, kMacroMaxKeys, macro.shiftBytes.begin());
-    macro.count = static_cast<int16_t>(part[3 * kMacroMaxKeys] | part[3 * kMacroMaxKeys + 1] << 8);
+    macro.count = static_cast<int16_t>(loadLe16(part.data() + 3 * kMacroMaxKeys));
     macro.name.fill(0);
 }
 

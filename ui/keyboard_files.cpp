@@ -1,5 +1,6 @@
 #include "ui/keyboard_files.h"
 
+#include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
@@ -76,7 +77,7 @@ bool readUserKbdFile(std::string_view path, std::array<TextCode, kThreeSetKeyCou
     if (!readTypedBody(path, kUserKbdFileSignature, body, kUserKbdFileBodySize))
         return false;
     for (std::size_t k = 0; k < kThreeSetKeyCount; ++k)
-        codes[k] = static_cast<TextCode>(body[2 * k] | body[2 * k + 1] << 8);
+        codes[k] = loadLe16(body.data() + 2 * k);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // generic adapter that puts a page driver behind the device operations, and the print output name.
 #pragma once
 
+#include "base/byte_order.h"
 #include "render/print/out_device.h"
 
 #include <array>
@@ -26,13 +27,11 @@ struct GlyphId {
 
     // The seven identity bytes in their file order (code and size little-endian).
     std::array<uint8_t, 7> identity() const {
-        return {font,
-                style,
-                static_cast<uint8_t>(code & 0xFF),
-                static_cast<uint8_t>(code >> 8),
-                static_cast<uint8_t>(size & 0xFF),
-                static_cast<uint8_t>(size >> 8),
-                ratio};
+        std::array<uint8_t, 7> bytes{font, style};
+        storeLe16(bytes.data() + 2, code);
+        storeLe16(bytes.data() + 4, size);
+        bytes[6] = ratio;
+        return bytes;
     }
 };
 

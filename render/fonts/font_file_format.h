@@ -3,6 +3,8 @@
 // all take their constants from here, so that what the builder writes is what the reader reads.
 #pragma once
 
+#include "base/byte_order.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -157,10 +159,8 @@ inline void appendNumber(std::vector<uint8_t>& out, int value) {
         out.push_back(static_cast<uint8_t>(static_cast<int8_t>(-(124 + v / 256))));
         out.push_back(static_cast<uint8_t>(v % 256));
     } else {
-        uint16_t v = static_cast<uint16_t>(static_cast<int16_t>(value));
         out.push_back(0x80);
-        out.push_back(static_cast<uint8_t>(v & 0xFF));
-        out.push_back(static_cast<uint8_t>(v >> 8));
+        appendLe16(out, static_cast<uint16_t>(static_cast<int16_t>(value)));
     }
 }
 
@@ -176,7 +176,7 @@ inline std::optional<int> readNumber(const uint8_t* bytes, std::size_t length, s
     if (b1 == -128) {
         if (length - pos < 3)
             return std::nullopt;
-        int v = static_cast<int16_t>(static_cast<uint16_t>(bytes[pos + 1] | bytes[pos + 2] << 8));
+        int v = static_cast<int16_t>(loadLe16(bytes + pos + 1));
         pos += 3;
         return v;
     }

@@ -1,5 +1,6 @@
 #include "render/print/fax_tiff.h"
 
+#include "base/byte_order.h"
 #include "base/error_state.h"
 #include "render/print/out_device.h"
 
@@ -176,13 +177,17 @@ void FaxTiffWriter::putByte(uint8_t byte) {
 }
 
 void FaxTiffWriter::putU16(uint32_t value) {
-    putByte(static_cast<uint8_t>(value & 0xFF));
-    putByte(static_cast<uint8_t>((value >> 8) & 0xFF));
+    uint8_t bytes[2];
+    storeLe16(bytes, static_cast<uint16_t>(value));
+    for (uint8_t byte : bytes)
+        putByte(byte);
 }
 
 void FaxTiffWriter::putU32(uint32_t value) {
-    putU16(value & 0xFFFF);
-    putU16(value >> 16);
+    uint8_t bytes[4];
+    storeLe32(bytes, value);
+    for (uint8_t byte : bytes)
+        putByte(byte);
 }
 
 void FaxTiffWriter::putEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {

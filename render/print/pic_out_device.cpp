@@ -1,5 +1,6 @@
 #include "render/print/pic_out_device.h"
 
+#include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
@@ -63,7 +64,9 @@ void queueBytes(PicOutJob& job, std::initializer_list<uint8_t> bytes) {
 }
 
 void queueWord(PicOutJob& job, int value) {
-    queueBytes(job, {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)});
+    uint8_t word[2];
+    storeLe16(word, static_cast<uint16_t>(value));
+    queueBytes(job, {word[0], word[1]});
 }
 
 // The document's paper in DocUnits, upright: a named kind from the table, else the record's size.
@@ -107,10 +110,7 @@ void picEndJob(void*) {
 
 bool writePcxHeader(PicOutJob& job) {
     std::array<uint8_t, kPcxHeaderSize> header{};
-    const auto put16 = [&](std::size_t at, int value) {
-        header[at] = static_cast<uint8_t>(value & 0xFF);
-        header[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-    };
+    const auto put16 = [&](std::size_t at, int value) { storeLe16(header.data() + at, static_cast<uint16_t>(value)); };
     header[0] = 0x0A;
     header[1] = 0; // version
     header[2] = 1; // run-length coded

@@ -75,8 +75,7 @@ std::vector<uint8_t> makePrnDescription(const PrnDescription& desc) {
     std::memcpy(bytes.data() + 128, desc.driverName.data(),
                 std::min<std::size_t>(desc.driverName.size(), kDriverNameSize - 1));
     const std::size_t n = std::min<std::size_t>(desc.options.size(), 0xFFFF);
-    bytes[144] = static_cast<uint8_t>(n & 0xFF);
-    bytes[145] = static_cast<uint8_t>(n >> 8);
+    storeLe16(bytes.data() + 144, static_cast<uint16_t>(n));
     bytes.resize(kPrnDescHeadSize + n);
     if (n > 0)
         std::memcpy(bytes.data() + kPrnDescHeadSize, desc.options.data(), n);
@@ -95,7 +94,7 @@ bool readPrnDescription(const std::string& path, PrnDescription& out) {
     ok = ok && std::equal(signature.begin(), signature.end(), head.begin()) && head[34] == kPrnDescVersion;
     std::vector<uint8_t> options;
     if (ok) {
-        options.resize(static_cast<std::size_t>(head[144] | (head[145] << 8)));
+        options.resize(loadLe16(head.data() + 144));
         ok = std::fread(options.data(), 1, options.size(), file) == options.size();
     }
     std::fclose(file);

@@ -59,6 +59,9 @@ TEST(ByteOrder, LoadsAndStoresMatchGlibc) {
         storeBe64(b, value);
         EXPECT_EQ(be64toh(fromBytes<uint64_t>(b)), value);
         EXPECT_EQ(loadBe64(b), value);
+        const uint64_t little = htole64(value);
+        std::memcpy(b, &little, sizeof little);
+        EXPECT_EQ(loadLe64(b), value);
     }
 }
 

@@ -2,6 +2,7 @@
 // reference, and a bit writer for hand-made streams.
 #pragma once
 
+#include "base/byte_order.h"
 #include "storage/codec.h"
 #include "tests/support/codec_samples.h"
 
@@ -70,11 +71,6 @@ inline Inflated inflateWithCodec(const Bytes& stream, std::size_t inputPiece, st
     }
     out.finishResult = finishInflate();
     return out;
-}
-
-inline void appendLe32(Bytes& out, uint32_t v) {
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<uint8_t>(v >> (8 * k)));
 }
 
 inline uint32_t zlibCrc(const Bytes& data) {

@@ -1,5 +1,6 @@
 #include "tests/support/doc_file_support.h"
 
+#include "base/byte_order.h"
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
 #include "core/cursor.h"
@@ -17,10 +18,8 @@ namespace {
 
 // An information block: its id, its length and its bytes.
 void addInfoBlock(std::vector<uint8_t>& blocks, uint16_t id, const std::vector<uint8_t>& body) {
-    blocks.push_back(static_cast<uint8_t>(id));
-    blocks.push_back(static_cast<uint8_t>(id >> 8));
-    blocks.push_back(static_cast<uint8_t>(body.size()));
-    blocks.push_back(static_cast<uint8_t>(body.size() >> 8));
+    appendLe16(blocks, id);
+    appendLe16(blocks, static_cast<uint16_t>(body.size()));
     blocks.insert(blocks.end(), body.begin(), body.end());
 }
 
@@ -28,12 +27,9 @@ void addInfoBlock(std::vector<uint8_t>& blocks, uint16_t id, const std::vector<u
 // offset, a kind), little-endian.
 std::vector<uint8_t> nameRecord(const Units& name, std::size_t nameBytes, uint32_t offset, int kindBytes) {
     std::vector<uint8_t> record(nameBytes, 0);
-    for (std::size_t i = 0; i < name.size() && 2 * i + 1 < nameBytes; ++i) {
-        record[2 * i] = static_cast<uint8_t>(name[i]);
-        record[2 * i + 1] = static_cast<uint8_t>(name[i] >> 8);
-    }
-    for (int k = 0; k < 4; ++k)
-        record.push_back(static_cast<uint8_t>(offset >> (8 * k)));
+    for (std::size_t i = 0; i < name.size() && 2 * i + 1 < nameBytes; ++i)
+        storeLe16(&record[2 * i], name[i]);
+    appendLe32(record, offset);
     for (int k = 0; k < kindBytes; ++k)
         record.push_back(static_cast<uint8_t>(k == 0 ? 1 : 0));
     return record;

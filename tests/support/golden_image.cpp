@@ -1,5 +1,7 @@
 #include "tests/support/golden_image.h"
 
+#include "base/byte_order.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -14,24 +16,17 @@ namespace qel::test {
 
 namespace {
 
-void putU32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>(v >> shift & 0xFF));
-}
-
+// PNG numbers are big-endian.
 uint32_t getU32(const std::string& in, std::size_t at) {
-    uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        v = v << 8 | static_cast<uint8_t>(in[at + i]);
-    return v;
+    return loadBe32(reinterpret_cast<const uint8_t*>(in.data() + at));
 }
 
 void putChunk(std::string& out, const char* type, const std::string& data) {
-    putU32(out, static_cast<uint32_t>(data.size()));
+    appendBe32(out, static_cast<uint32_t>(data.size()));
     std::string body = std::string(type, 4) + data;
     out += body;
-    putU32(out, static_cast<uint32_t>(
-                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    appendBe32(out, static_cast<uint32_t>(
+                        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 int paeth(int a, int b, int c) {
@@ -88,8 +83,8 @@ std::string encodeCompressedPng(const PixelImage& image) {
     packed.resize(size);
     std::string out = "\x89PNG\r\n\x1a\n";
     std::string header;
-    putU32(header, static_cast<uint32_t>(image.width));
-    putU32(header, static_cast<uint32_t>(image.height));
+    appendBe32(header, static_cast<uint32_t>(image.width));
+    appendBe32(header, static_cast<uint32_t>(image.height));
     header += std::string("\x08\x02\x00\x00\x00", 5);
     putChunk(out, "IHDR", header);
     putChunk(out, "IDAT", packed);

@@ -2,6 +2,7 @@
 // images, so tests can compare what the X server shows with what the program meant to draw.
 #pragma once
 
+#include "base/byte_order.h"
 #include "gfx/pixel_image.h"
 
 #include <cstdint>
@@ -9,11 +10,9 @@
 
 namespace qel::test {
 
+// The header's numbers are big-endian.
 inline uint32_t xwdCard32(const std::string& bytes, std::size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-           static_cast<unsigned char>(bytes[at + 3]);
+    return loadBe32(reinterpret_cast<const uint8_t*>(bytes.data() + at));
 }
 
 inline uint32_t xwdChannel(uint32_t pixel, uint32_t mask) {
@@ -46,9 +45,8 @@ inline PixelImage readXwd(const std::string& bytes) {
     PixelImage image(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + data + y * bytesPerLine + x * 4);
-            uint32_t pixel = byteOrder == 1 ? static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
-                                            : static_cast<uint32_t>(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+            const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + data + y * bytesPerLine + x * 4);
+            const uint32_t pixel = byteOrder == 1 ? loadBe32(p) : loadLe32(p);
             image.at(x, y) =
                 xwdChannel(pixel, redMask) << 16 | xwdChannel(pixel, greenMask) << 8 | xwdChannel(pixel, blueMask);
         }

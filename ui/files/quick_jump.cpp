@@ -1,5 +1,6 @@
 #include "ui/files/quick_jump.h"
 
+#include "base/byte_order.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
@@ -116,8 +117,7 @@ bool loadQuickJumpList() {
     resetQuickJumpList();
     std::vector<uint8_t> image(kQuickJumpListSize);
     const int fd = loadTypedFile(installDir(kDirUser), kQuickJumpFileName, kFileKindQuickList, image, true);
-    const uint32_t count =
-        static_cast<uint32_t>(image[0]) | image[1] << 8 | image[2] << 16 | static_cast<uint32_t>(image[3]) << 24;
+    const uint32_t count = loadLe32(image.data());
     if (fd == -1 || count < 1 || count > kQuickJumpMax) {
         g_errorState.code = kErrNone;
         return false;
