@@ -10,6 +10,7 @@
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "storage/config.h"
+#include "storage/record_layout.h"
 #include "storage/typed_file.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
@@ -45,10 +46,11 @@ constexpr KeyCode kKeyAltS = 287;
 constexpr KeyCode kKeyAltD = 288;
 constexpr KeyCode kKeyAltM = 306;
 
-// Record layout 24 as an aligned image: the description, the count, the command numbers.
-constexpr std::size_t kDescOffset = 0;
-constexpr std::size_t kCountOffset = 24;
-constexpr std::size_t kCmdsOffset = 28;
+// The file's body is one record of layout 24: the description, the count and a command number
+// for each of the 60 places. The layout has no gaps, so the image the typed file reads and writes
+// is the packed record itself.
+using ToolboxCmdWords = std::array<uint16_t, kToolboxCmdCount>;
+using ToolboxDescBytes = std::array<uint8_t, kToolboxDescSize>;
 
 void leaveSubTextIfAny() {
     if (g_docWindows.editCtx == kEditSubText)
@@ -208,8 +210,12 @@ bool loadToolboxFile(const std::string& path) {
     const std::string name = parts.name + parts.ext;
     std::vector<uint8_t> image(kToolboxRecordSize);
     const int fd = loadTypedFile(dir, name, kFileKindToolbar, image, true);
-    uint32_t count = 0;
-    std::memcpy(&count, image.data() + kCountOffset, sizeof count);
+    RecordUnpacker record(recLayout(kLayoutToolboxRec), image);
+    ToolboxDescBytes description{};
+    record.getBytes(description);
+    const uint32_t count = record.getDword();
+    ToolboxCmdWords cmds{};
+    record.getWords(cmds);
     if (fd == -1 || count < 1 || count > kToolboxCmdCount) {
         g_errorState.code = kErrNone;
         setToolboxDefaults(kToolboxDefaultCount);
@@ -217,11 +223,10 @@ bool loadToolboxFile(const std::string& path) {
     }
     ToolboxState& t = g_toolbox;
     t.description.fill(0);
-    std::memcpy(t.description.data(), image.data() + kDescOffset, t.description.size() - 1);
+    std::copy_n(description.begin(), t.description.size() - 1, t.description.begin());
     clearEntriesFrom(0);
     for (std::size_t i = 0; i < count; ++i) {
-        uint16_t cmd = 0;
-        std::memcpy(&cmd, image.data() + kCmdsOffset + 2 * i, sizeof cmd);
+        const uint16_t cmd = cmds[i];
         if (cmd >= kToolboxCmdCount)
             t.entries[i] = ToolboxEntry{}; // an unknown command is kept as command 0 without a name
         else
@@ -234,14 +239,16 @@ bool loadToolboxFile(const std::string& path) {
 
 bool saveToolboxFile(const std::string& path) {
     const ToolboxState& t = g_toolbox;
+    ToolboxDescBytes description{};
+    std::copy_n(t.description.begin(), description.size() - 1, description.begin());
+    ToolboxCmdWords cmds{};
+    for (int i = 0; i < t.count; ++i)
+        cmds[static_cast<std::size_t>(i)] = static_cast<uint16_t>(t.entries[static_cast<std::size_t>(i)].cmd);
     std::vector<uint8_t> image(kToolboxRecordSize);
-    std::memcpy(image.data() + kDescOffset, t.description.data(), t.description.size() - 1);
-    const auto count = static_cast<uint32_t>(t.count);
-    std::memcpy(image.data() + kCountOffset, &count, sizeof count);
-    for (int i = 0; i < t.count; ++i) {
-        const auto cmd = static_cast<uint16_t>(t.entries[static_cast<std::size_t>(i)].cmd);
-        std::memcpy(image.data() + kCmdsOffset + 2 * static_cast<std::size_t>(i), &cmd, sizeof cmd);
-    }
+    RecordPacker(recLayout(kLayoutToolboxRec), image)
+        .putBytes(description)
+        .putDword(static_cast<uint32_t>(t.count))
+        .putWords(cmds);
     PathParts parts;
     splitPathRaw(path, parts);
     return saveTypedFile(parts.drive + parts.dir, parts.name + parts.ext, kFileKindToolbar, image);

@@ -38,6 +38,25 @@ std::vector<int> commands() {
     return cmds;
 }
 
+// A file of the toolbox kind built byte by byte: the signature, then the body of 148 bytes, which
+// holds the description (24 bytes, NUL-padded), the count (4 bytes) and 60 command numbers (2 bytes
+// each), numbers low byte first.
+std::vector<uint8_t> toolboxFileBytes(const std::string& description, uint32_t count,
+                                      const std::vector<uint16_t>& cmds) {
+    std::vector<uint8_t> bytes(FileSigTable[kFileKindToolbar].begin(),
+                               FileSigTable[kFileKindToolbar].begin() + kFileSigSize);
+    std::vector<uint8_t> body(kToolboxRecordSize);
+    std::memcpy(body.data(), description.data(), description.size());
+    for (int k = 0; k < 4; ++k)
+        body[24 + static_cast<std::size_t>(k)] = static_cast<uint8_t>(count >> (8 * k));
+    for (std::size_t i = 0; i < cmds.size(); ++i) {
+        body[28 + 2 * i] = static_cast<uint8_t>(cmds[i] & 0xFF);
+        body[29 + 2 * i] = static_cast<uint8_t>(cmds[i] >> 8);
+    }
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
 class ToolboxTest : public ToolkitTest {
 protected:
     void SetUp() override {
@@ -51,20 +70,8 @@ protected:
         qel::test::removePrivateDir(m_dir);
         ToolkitTest::TearDown();
     }
-    // A file of the toolbox kind whose body holds the count and these command numbers.
     void writeToolboxFile(uint32_t count, const std::vector<uint16_t>& cmds) {
-        std::vector<uint8_t> bytes(FileSigTable[kFileKindToolbar].begin(),
-                                   FileSigTable[kFileKindToolbar].begin() + kFileSigSize);
-        std::vector<uint8_t> body(kToolboxRecordSize);
-        std::memcpy(body.data(), "mine", 4);
-        for (int k = 0; k < 4; ++k)
-            body[24 + static_cast<std::size_t>(k)] = static_cast<uint8_t>(count >> (8 * k));
-        for (std::size_t i = 0; i < cmds.size(); ++i) {
-            body[28 + 2 * i] = static_cast<uint8_t>(cmds[i] & 0xFF);
-            body[29 + 2 * i] = static_cast<uint8_t>(cmds[i] >> 8);
-        }
-        bytes.insert(bytes.end(), body.begin(), body.end());
-        writeBytes(m_path, bytes);
+        writeBytes(m_path, toolboxFileBytes("mine", count, cmds));
     }
     std::string m_dir;
     std::string m_path;
@@ -74,26 +81,19 @@ TEST_F(ToolboxTest, FileRoundTripsWithItsByteLayout) {
     setToolboxDefaults(3);
     g_toolbox.entries[1].cmd = 59;
     std::strcpy(g_toolbox.entries[1].name.data(), "x");
-    std::strcpy(g_toolbox.description.data(), "my tools");
+    const std::string description = "내 도구 tools"_jh; // bytes above 0x7F as well
+    std::strcpy(g_toolbox.description.data(), description.c_str());
     ASSERT_TRUE(saveToolboxFile(m_path));
 
     const std::vector<uint8_t> bytes = readBytes(m_path);
-    ASSERT_EQ(bytes.size(), kFileSigSize + kToolboxRecordSize);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 24), "QEL Toolbar File  V1.00 ");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 30)), "my tools");
-    EXPECT_EQ(bytes[30 + 24], 3);
-    EXPECT_EQ(bytes[30 + 25] | bytes[30 + 26] | bytes[30 + 27], 0);
-    EXPECT_EQ(bytes[30 + 28], 0);
-    EXPECT_EQ(bytes[30 + 30], 59);
-    EXPECT_EQ(bytes[30 + 32], 2);
-    for (std::size_t i = 30 + 34; i < bytes.size(); ++i)
-        EXPECT_EQ(bytes[i], 0) << "slots from the count on are 0: " << i;
+    EXPECT_EQ(bytes, toolboxFileBytes(description, 3, {0, 59, 2})) << "slots from the count on are 0";
 
     resetToolbox();
     ASSERT_TRUE(loadToolboxFile(m_path));
     EXPECT_EQ(commands(), (std::vector<int>{0, 59, 2}));
     EXPECT_STREQ(g_toolbox.entries[1].name.data(), "한자자전"_jh) << "names come from the command table";
-    EXPECT_STREQ(g_toolbox.description.data(), "my tools");
+    EXPECT_EQ(g_toolbox.description.data(), description);
     EXPECT_EQ(g_toolbox.entries[3].cmd, 0);
     EXPECT_EQ(g_docWindows.toolboxButtons, 3);
 }
