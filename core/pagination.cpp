@@ -479,17 +479,16 @@ private:
                 if (para->codeMask & kPageCodes)
                     scanLineCodes(page, column, para, line, kScanPageCodes, &index, &frameY);
             }
-            if (line + 1 < para->lineCount) {
+            const bool paraEnds = line + 1 >= para->lineCount;
+            if (!paraEnds) {
                 state.columnY += gap;
-                ++m_line;
-                continue;
+            } else {
+                if (m_textPart && g_docWindows.editCtx == kEditMainText && differsFromPageColumns(para))
+                    setParaColumns(para);
+                if (!hidden)
+                    state.columnY += spaceBelow + gap;
             }
-
-            if (m_textPart && g_docWindows.editCtx == kEditMainText && differsFromPageColumns(para))
-                setParaColumns(para);
-            if (!hidden)
-                state.columnY += spaceBelow + gap;
-            if (para->next == m_ring) {
+            if (!nextLineInRing(m_para, m_line, m_ring)) {
                 if (m_textPart)
                     return ColumnEnd::RingEnd;
                 m_endnote = findEndnoteWithText(m_endnote->nextNote);
@@ -501,8 +500,8 @@ private:
                 m_line = 0;
                 continue;
             }
-            m_para = para->next;
-            m_line = 0;
+            if (!paraEnds)
+                continue;
             if (m_textPart && (m_para->flags & kParaLayoutBreak))
                 return ColumnEnd::NewColumns;
             if (para->flags & kParaPageBreak)

@@ -272,12 +272,12 @@ bool copyCutLine(int kind) {
     const int line = state.cursorLine;
     state.blockStartPara = para;
     state.blockStartIndex = getLineRec(para, line)->start;
-    if (line + 1 < para->lineCount) {
-        state.blockEndPara = para;
-        state.blockEndIndex = getLineRec(para, line + 1)->start;
-    } else if (para->next != state.curText) {
-        state.blockEndPara = para->next;
-        state.blockEndIndex = 0;
+    // The block ends where the next line starts; the text's last line ends before its paragraph mark.
+    ParaNode* endPara = para;
+    int endLine = line;
+    if (nextLineInRing(endPara, endLine, state.curText)) {
+        state.blockEndPara = endPara;
+        state.blockEndIndex = endLine > 0 ? getLineRec(endPara, endLine)->start : 0;
     } else {
         state.blockEndPara = para;
         state.blockEndIndex = para->length - 1;

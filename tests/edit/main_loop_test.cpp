@@ -784,6 +784,37 @@ TEST_F(MainLoopTest, LineCutAndCopyCollectLinesAndCtrlSEmptiesTheScrap) {
     EXPECT_EQ(docText(0), "line three\nline four!line one\nline two\nline three");
 }
 
+// A line of a paragraph that wraps ends where the next line starts; the text's last line ends
+// before the paragraph mark, which stays. Ctrl+D cuts each; Ctrl+V pastes what they collected, a
+// paragraph each.
+TEST_F(MainLoopTest, LineCutEndsWhereTheNextLineStartsOrBeforeTheTextsLastMark) {
+    setCurrentKeyboard(kKbdEnglish);
+    std::string wrapped;
+    for (int i = 0; i < 40; ++i)
+        wrapped += "word" + std::to_string(i) + " ";
+    installLines({wrapped, "last line"});
+    const ParaNode* first = g_editState.curText;
+    ASSERT_GT(first->lineCount, 2);
+    const auto secondLine = static_cast<std::size_t>(getLineRec(first, 1)->start);
+    const std::string firstLine = wrapped.substr(0, secondLine);
+    const std::string rest = wrapped.substr(secondLine);
+
+    keys().key(XK_d, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), rest + "\nlast line");
+
+    keys().key(XK_Next, kModCtrl).key(XK_d, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), rest + "\n");
+
+    keys().key(XK_v, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), rest + "\n" + firstLine + "\nlast line");
+}
+
 // The document menu's password and protection items, reached by the menu keys.
 TEST_F(MainLoopTest, PasswordAndProtectionItemsOfTheDocumentMenu) {
     setCurrentKeyboard(kKbdEnglish);
