@@ -144,10 +144,7 @@ protected:
 TEST_P(ParaListTableTest, GivesTheExpectedParagraphs) {
     const ListCase& c = GetParam();
     ParaNode* head = buildRing(c.ring);
-    freeParaList(curDocSlot().paraList, kOwnerDocument);
-    curDocSlot().paraList = head;
-    useParaList(head);
-    resetPageTable();
+    setDocRing(head);
     ParaNode* node = head;
     for (int i = 0; i < c.para; ++i)
         node = node->next;

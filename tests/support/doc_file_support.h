@@ -5,7 +5,6 @@
 #pragma once
 
 #include "core/code_pass.h"
-#include "core/doc_model.h"
 #include "core/edit_state.h"
 #include "core/page_table.h"
 #include "core/payload_stream.h"
@@ -62,10 +61,7 @@ inline void setPasswordText(DocPassword& pw, const std::string& utf8) {
 // The ring becomes the current window's text in place of the old one, which is freed; nothing of
 // the layout or the editing state keeps pointing into the freed ring.
 inline void installDocRing(ParaNode* head) {
-    freeParaList(curDocSlot().paraList, kOwnerDocument);
-    curDocSlot().paraList = head;
-    useParaList(head);
-    resetPageTable();
+    setDocRing(head);
     EditState& state = g_editState;
     state.topPara = state.blockStartPara = state.blockEndPara = state.cursorPara = head;
     state.blockStartIndex = state.blockEndIndex = state.cursorIndex = 0;

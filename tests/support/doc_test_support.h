@@ -154,10 +154,7 @@ protected:
     // The current document's text becomes these paragraphs; the cursor goes to the first.
     ParaNode* setDocText(const std::vector<std::string>& texts) {
         ParaNode* head = makeRing(texts);
-        freeParaList(curDocSlot().paraList, kOwnerDocument);
-        curDocSlot().paraList = head;
-        useParaList(head);
-        resetPageTable(); // the table must not keep the old ring
+        setDocRing(head);
         g_editState.cursorPara = head;
         g_editState.cursorIndex = 0;
         g_editState.cursorLine = 0;

@@ -316,13 +316,10 @@ protected:
             linkParaAfter(last, para);
             last = para;
         }
-        freeParaList(curDocSlot().paraList, kOwnerDocument);
-        curDocSlot().paraList = head;
-        useParaList(head);
+        setDocRing(head);
         g_editState.cursorPara = head;
         g_editState.cursorIndex = 0;
         g_editState.cursorLine = 0;
-        resetPageTable();
         relayoutAll();
         return head;
     }
