@@ -2,10 +2,9 @@
 // the build, and a generated text-dense A4 document (Hangul, Hanja and Latin words) laid out.
 #pragma once
 
-#include "base/error_state.h"
+#include "app/program_state.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
-#include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
@@ -33,11 +32,13 @@
 namespace qel::bench {
 
 // A memory screen of the given size with the installation's fonts open, and a scratch user and
-// temporary directory; everything is reset and removed again at the end.
+// temporary directory, in the program state as loading the program left it; the whole state is
+// reset and the directory removed again at the end.
 class InstalledFontScreen {
 public:
     InstalledFontScreen(const char* name, int width, int height)
         : m_user(qel::test::makePrivateDir(name)), m_screen(width, height) {
+        resetProgramState();
         std::filesystem::create_directories(m_user / "tmp");
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
         g_dirTable.dirs[kDirTemp] = (m_user / "tmp").string() + "/";
@@ -54,12 +55,9 @@ public:
             OpenFont0(0, language);
     }
     ~InstalledFontScreen() {
-        resetDocView();
-        resetDocModel();
-        resetFontMgr();
         stopVideo();
         closeVideo();
-        resetGraphicsState();
+        resetProgramState();
         qel::test::removePrivateDir(m_user.string());
     }
     InstalledFontScreen(const InstalledFontScreen&) = delete;
@@ -82,13 +80,11 @@ inline TextCode benchWordCode(int p, int w, int k) {
     return johabOfCodePoint(static_cast<char32_t>(0xAC00 + (p * 211 + w * 17 + k * 5) % 11172));
 }
 
-// A new document of `paras` paragraphs of 40 three-character words on A4, laid out and paginated;
-// the cursor is at its start.
-inline void startBenchDocument(int paras) {
+// The document model a benchmark starts from, in a program state just reset: the default shapes
+// in slot 0 of their pools, the default style "바탕글" in the default set and both windows, and a
+// new empty document.
+inline void startBenchModel() {
     using namespace literals;
-    constexpr int kWordsPerPara = 40;
-    resetDocModel();
-    resetErrorState();
     internShape(makeDefaultCharShape());
     internShape(makeDefaultParaShape());
     internShape(makeDefaultTabSet());
@@ -98,11 +94,31 @@ inline void startBenchDocument(int paras) {
     resetWinStyles(0);
     resetWinStyles(1);
     newEmptyDoc();
+}
+
+// Adds a paragraph holding `text` at the end of the ring that starts at `head` (null: the paragraph
+// starts the ring), and returns it.
+inline ParaNode* appendBenchPara(ParaNode*& head, const std::vector<TextCode>& text) {
+    ParaNode* para = newParaNode(static_cast<int>(text.size()) + 1, 1, false);
+    std::copy(text.begin(), text.end(), paraText(para));
+    if (head) {
+        linkParaAfter(head->prev, para);
+    } else {
+        head = para;
+        initParaRing(head);
+    }
+    return para;
+}
+
+// A new document of `paras` paragraphs of 40 three-character words on A4, laid out and paginated;
+// the cursor is at its start. Made once, on a fresh InstalledFontScreen.
+inline void startBenchDocument(int paras) {
+    constexpr int kWordsPerPara = 40;
+    startBenchModel();
     curDocSlot().pageSetup = makeBuiltinPageSetup();
     loadPageSetup();
 
     ParaNode* head = nullptr;
-    ParaNode* last = nullptr;
     for (int p = 0; p < paras; ++p) {
         std::vector<TextCode> text;
         for (int w = 0; w < kWordsPerPara; ++w) {
@@ -110,15 +126,7 @@ inline void startBenchDocument(int paras) {
                 text.push_back(benchWordCode(p, w, k));
             text.push_back(kFirstCharCode);
         }
-        ParaNode* para = newParaNode(static_cast<int>(text.size()) + 1, 1, false);
-        std::copy(text.begin(), text.end(), paraText(para));
-        if (!head) {
-            head = para;
-            initParaRing(head);
-        } else {
-            linkParaAfter(last, para);
-        }
-        last = para;
+        appendBenchPara(head, text);
     }
     installAndLayoutDoc(head);
     g_editState.cursorPara = head;

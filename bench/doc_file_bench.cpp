@@ -4,7 +4,6 @@
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
-#include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/para_list.h"

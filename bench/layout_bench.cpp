@@ -2,10 +2,10 @@
 // five-line paragraphs a page): the whole document from scratch, and one keystroke in its middle (typing
 // and deleting a syllable that adds and removes a line, each followed by the pagination the view
 // asks for to show the cursor). The keystroke must cost the same whatever the document's length.
-#include "base/error_state.h"
+#include "app/program_state.h"
 #include "base/johab_literal.h"
+#include "bench/bench_document.h"
 #include "core/cursor.h"
-#include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
@@ -15,18 +15,14 @@
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
-#include "core/shape_pool.h"
-#include "core/style_table.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
 
 using namespace qel;
-using namespace qel::literals;
 
 constexpr int kParasPerTenPages = 86;
 constexpr int kWordsPerPara = 44; // four syllables and a blank each: five lines on A4
@@ -37,34 +33,14 @@ TextCode syllable(int k) {
     return johabOfCodePoint(static_cast<char32_t>(0xAC00 + (k * 7) % 11172));
 }
 
-void startModel() {
-    resetDocModel();
-    resetErrorState();
-    internShape(makeDefaultCharShape());
-    internShape(makeDefaultParaShape());
-    internShape(makeDefaultTabSet());
-    StyleTable& defaults = g_styleTables.tables[kDefaultStyles];
-    defaults.count = 1;
-    std::copy_n("바탕글"_jh, 7, defaults.styles[0].name.begin());
-    resetWinStyles(0);
-    resetWinStyles(1);
-    newEmptyDoc();
-}
-
-ParaNode* makeParagraph(const std::vector<TextCode>& text) {
-    ParaNode* para = newParaNode(static_cast<int>(text.size()) + 1, 1, false);
-    std::copy(text.begin(), text.end(), paraText(para));
-    return para;
-}
-
 // A document of about `pages` pages whose middle paragraph is a run of whole lines without a
 // blank, so that one more syllable at its end opens a line. Returns that paragraph.
 ParaNode* buildDocument(int pages) {
-    startModel();
+    resetProgramState();
+    bench::startBenchModel();
     int paras = pages * kParasPerTenPages / 10;
     ParaNode* middle = nullptr;
     ParaNode* head = nullptr;
-    ParaNode* last = nullptr;
     for (int p = 0; p < paras; ++p) {
         std::vector<TextCode> text;
         if (p == paras / 2) {
@@ -77,14 +53,7 @@ ParaNode* buildDocument(int pages) {
                 text.push_back(kFirstCharCode);
             }
         }
-        ParaNode* para = makeParagraph(text);
-        if (!head) {
-            head = para;
-            initParaRing(head);
-        } else {
-            linkParaAfter(last, para);
-        }
-        last = para;
+        ParaNode* para = bench::appendBenchPara(head, text);
         if (p == paras / 2)
             middle = para;
     }
@@ -110,7 +79,7 @@ void BM_LayOutAndPaginateFromScratch(benchmark::State& state) {
     for (auto _ : state)
         layOutAndPaginate();
     state.counters["pages"] = g_editState.lastPage + 1;
-    resetDocModel();
+    resetProgramState();
 }
 BENCHMARK(BM_LayOutAndPaginateFromScratch)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -144,13 +113,13 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state) {
     delAtCursor(1, false, true, false);
     if (!opensALine || middle->lineCount != lines) {
         state.SkipWithError("the typed syllable does not open a line");
-        resetDocModel();
+        resetProgramState();
         return;
     }
     for (auto _ : state)
         typeAndDelete(middle, end, typed);
     state.SetItemsProcessed(2 * state.iterations()); // two keystrokes an iteration
-    resetDocModel();
+    resetProgramState();
 }
 BENCHMARK(BM_KeystrokeInTheMiddle)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

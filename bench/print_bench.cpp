@@ -101,9 +101,6 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
     } else {
         state.SetLabel("LibreOffice not installed: no comparison");
     }
-    resetPrintJob();
-    resetPrintOptions();
-    resetPrnOutName();
 }
 BENCHMARK(BM_BatchPrintPostScript)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -3,7 +3,6 @@
 // it with documents the writer made (any version, compressed, with the password "secret1").
 #include "base/error_state.h"
 #include "base/install_dirs.h"
-#include "core/doc_model.h"
 #include "core/doc_slot.h"
 #include "core/para_list.h"
 #include "core/payload_registry.h"
