@@ -2,6 +2,7 @@
 #include "base/code_conv.h"
 #include "base/hangul_fields.h"
 #include "base/johab_literal.h"
+#include "base/unicode_map.h"
 
 namespace qel {
 
@@ -9,14 +10,15 @@ namespace {
 
 using namespace hangul;
 
-// Internal code of a hiragana (U+3041...) or katakana (U+30A1...) in the kana rows: the row place of a
-// kana is its offset in its Unicode block, and a katakana is its hiragana + 96.
-constexpr TextCode kanaCode(char32_t kana) {
-    if (kana >= U'ぁ' && kana <= U'ゖ')
-        return static_cast<TextCode>(0x1F00 + (kana - (U'ぁ' - 1)));
-    return static_cast<TextCode>(0x1F60 + (kana - (U'ァ' - 1)));
+// The code of a hiragana or katakana in the kana rows, by the one Unicode map.
+TextCode kanaCode(char32_t kana) {
+    return unicodeToTextCode(kana);
 }
-constexpr TextCode kKatakanaOffset = 96;
+
+// The hiragana of a katakana: Unicode keeps the two blocks 0x60 apart.
+constexpr char32_t hiraganaOf(char32_t katakana) {
+    return katakana - (U'ア' - U'あ');
+}
 
 // Internal code of a modern syllable (the same as its Johab code).
 constexpr TextCode syllableCode(char32_t syllable) {
@@ -74,13 +76,9 @@ constexpr unsigned finalFieldOf(char32_t syllable) {
     return finalOf(johabOfCodePoint(syllable));
 }
 
+// Whether a code is the katakana or its hiragana.
 bool matchesKana(TextCode kana, char32_t katakana) {
-    TextCode code = kanaCode(katakana);
-    return kana == code || kana == code - kKatakanaOffset;
-}
-
-TextCode hiraganaOf(char32_t katakana) {
-    return static_cast<TextCode>(kanaCode(katakana) - kKatakanaOffset);
+    return kana == kanaCode(katakana) || kana == kanaCode(hiraganaOf(katakana));
 }
 
 } // namespace
@@ -144,7 +142,7 @@ int hangulToKana(TextCode code, TextCode& kana, TextCode& smallKana) {
     }
     for (const KanaReading& reading : kKanaReadings) {
         if (syllableCode(reading.syllable) == syllable) {
-            kana = hiraganaOf(reading.katakana);
+            kana = kanaCode(hiraganaOf(reading.katakana));
             return 1;
         }
     }
@@ -153,7 +151,7 @@ int hangulToKana(TextCode code, TextCode& kana, TextCode& smallKana) {
 }
 
 TextCode kanaToHangul(TextCode kana, TextCode next, int& count) {
-    if ((kana >> 8) != 0x1F) {
+    if (kana < kFirstKanaCode || kana >= kFirstSymbolCode) {
         count = 0;
         return 0;
     }

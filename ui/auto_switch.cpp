@@ -6,9 +6,9 @@
 #include "base/install_dirs.h"
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
+#include "ui/hangul_composer.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
-#include "ui/keyboard_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -417,211 +417,109 @@ bool retypeLastWord() {
     return true;
 }
 
-// --- Keystrokes to Hangul without the automaton.
+// --- Keystrokes to Hangul through a composer of their own.
 
 namespace {
 
-enum class Piece : uint8_t { Initial, Vowel, Final, Char };
-
-struct KeyPiece {
-    Piece piece;
-    int value; // jamo number, or the character
+// A syllable or character the keys gave, with what the checks below need to know of its keys.
+struct Composed {
+    TextCode code = 0;
+    bool character = false;     // a key without a jamo
+    bool twoKeyInitial = false; // the initial joined from two keys (ㄱ ㄱ for ㄲ)
+    bool twoKeyFinal = false;   // the final joined from two keys
 };
 
-bool pieceOfKey(char key, bool shifted, bool threeSet, KeyPiece& out) {
-    auto is = [&out](Piece p, int v) {
-        out = KeyPiece{p, v};
-        return true;
-    };
-    char lower = key >= 'A' && key <= 'Z' ? static_cast<char>(key + 32) : key;
-    if (!threeSet) {
-        if (lower >= 'a' && lower <= 'z') {
-            Jamo j = keyToJamo(kKbdHangul2, shifted ? lower - 32 : lower, 0, 0);
-            return is(j.kind == kJamoVowel ? Piece::Vowel : Piece::Initial, j.number);
-        }
-        return is(Piece::Char, static_cast<unsigned char>(key));
-    }
-    if (shifted && lower >= 'a' && lower <= 'z') {
-        Jamo j = builtinThreeSetLayout()[static_cast<std::size_t>(lower - 32 - '!')];
-        if (j.kind == kJamoFinal)
-            return is(Piece::Final, j.number);
-        if (j.kind == kJamoMedial)
-            return is(Piece::Vowel, j.number);
-        return false;
-    }
-    if (key < '!' || key > '~')
-        return false;
-    Jamo j = builtinThreeSetLayout()[static_cast<std::size_t>((shifted ? lower : key) - '!')];
-    switch (j.kind) {
-    case kJamoInitial:
-        return is(Piece::Initial, j.number);
-    case kJamoMedial:
-        return is(Piece::Vowel, j.number);
-    case kJamoFinal:
-        return is(Piece::Final, j.number);
-    default:
-        return key == '/' ? is(Piece::Vowel, kVowO) : false;
-    }
-}
-
-struct Syllable {
-    int initial = 0, medial = 0, final = 0;
-    int ch = -1; // a non-Hangul character instead
-};
-
-} // namespace
-
-bool convKeysToHangul(std::string_view keys, std::vector<TextCode>& out, bool threeSet, int maxSyllables) {
-    out.clear();
-    keys = keys.substr(0, std::min<std::size_t>(keys.size(), 240));
+// The keys through a composer of the 2-set or the 3-set keyboard. The 2-set one is the #2
+// arrangement: it reads the same keys and also joins ㄱ ㄱ and ㅅ ㅅ into a final, so that the keys
+// of either 2-set keyboard compose. On the 3-set '/' always types ㅗ, and the first key without a
+// jamo ends the keys that count.
+std::vector<Composed> composeKeys(std::string_view keys, bool threeSet) {
     int upper = 0, lower = 0;
     for (char c : keys) {
         upper += c >= 'A' && c <= 'Z';
         lower += c >= 'a' && c <= 'z';
     }
-    bool inverted = upper > lower;
-    std::vector<KeyPiece> pieces;
+    bool capsLock = upper > lower;
+    int layout = threeSet ? kKbdHangul3 : kKbdHangul2;
+    HangulComposer composer;
+    composer.setKeyboard(threeSet ? kKbdHangul3 : kKbdHangul2Doubles);
+    std::vector<Composed> out;
+    Composed open;
+    bool composing = false;
     for (char c : keys) {
-        bool isUpper = c >= 'A' && c <= 'Z';
-        bool isLetter = isUpper || (c >= 'a' && c <= 'z');
-        bool shifted = isLetter && isUpper != inverted;
-        char plain = c;
-        if (isLetter && inverted)
-            plain = isUpper ? static_cast<char>(c + 32) : static_cast<char>(c - 32);
-        KeyPiece p{};
-        if (!pieceOfKey(shifted ? c : plain, shifted, threeSet, p))
-            break; // on the 3-set a key without jamo ends the usable text
-        pieces.push_back(p);
+        auto key = static_cast<KeyCode>(static_cast<unsigned char>(c));
+        if (capsLock && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            key ^= 0x20;
+        if (threeSet && key == '/')
+            key = 'v';
+        if (keyToJamo(layout, key, 0, 0).kind == kJamoNone) {
+            if (threeSet)
+                break;
+            if (composing)
+                out.push_back(open);
+            composing = false;
+            out.push_back({static_cast<TextCode>(key & 0x7F), true});
+            continue;
+        }
+        JamoTriple before;
+        if (composing)
+            splitSyllable(open.code, before);
+        ComposerStep step = composer.feed(composing ? kCompComposing : kCompFinished, {key});
+        if (step.state == kCompChanged) {
+            JamoTriple after;
+            splitSyllable(static_cast<TextCode>(step.code), after);
+            open.twoKeyInitial |= !before.medial && after.initial != before.initial;
+            open.twoKeyFinal |= before.final && after.final != before.final;
+            open.code = static_cast<TextCode>(step.code);
+            continue;
+        }
+        if (step.state == kCompEnded) {
+            if (step.code != open.code) { // the final was split: what stays of it was one key
+                open.code = static_cast<TextCode>(step.code);
+                open.twoKeyFinal = false;
+            }
+            out.push_back(open);
+            step = composer.takePending();
+        }
+        open = {static_cast<TextCode>(step.code)};
+        composing = true;
     }
+    if (composing)
+        out.push_back(open);
+    return out;
+}
 
-    std::vector<Syllable> syllables;
-    std::size_t i = 0;
-    auto at = [&pieces](std::size_t k) { return k < pieces.size() ? &pieces[k] : nullptr; };
-    auto isKind = [&at](std::size_t k, Piece p) { return at(k) && at(k)->piece == p; };
-    enum class Expect { Initial, Vowel, Final } expect = Expect::Initial;
-    if (!pieces.empty())
-        expect = pieces[0].piece == Piece::Vowel   ? Expect::Vowel
-                 : pieces[0].piece == Piece::Final ? Expect::Final
-                                                   : Expect::Initial;
-    Syllable cur;
-    auto emit = [&]() {
-        syllables.push_back(cur);
-        cur = Syllable{};
-        expect = Expect::Initial;
-    };
-    while (i < pieces.size()) {
-        const KeyPiece& p = pieces[i];
-        if (p.piece == Piece::Char) {
-            if (expect != Expect::Initial)
-                emit();
-            Syllable s;
-            s.ch = p.value;
-            syllables.push_back(s);
-            ++i;
-            if (isKind(i, Piece::Vowel))
-                expect = Expect::Vowel;
-            continue;
-        }
-        if (expect == Expect::Initial) {
-            if (p.piece != Piece::Initial)
+// Whether the syllables read as Hangul that was meant: each has its vowel, only the first of a
+// word may lack its initial consonant, no archaic vowel, and on the 2-set an initial typed as two
+// keys does not follow a one-key final (the consonants after a vowel belong to its final up to
+// the one before the next vowel, and a final with the first of them would not have joined).
+bool looksMeant(const std::vector<Composed>& syllables, bool threeSet) {
+    const Composed* before = nullptr;
+    for (const Composed& s : syllables) {
+        JamoTriple t;
+        bool startsWord = !before || before->character;
+        if (!s.character) {
+            splitSyllable(s.code, t);
+            if ((t.initial && !t.medial) || (!t.initial && !startsWord) || t.medial == kVowAraeA ||
+                t.medial == kVowAraeAe)
                 return false;
-            if (isKind(i + 1, Piece::Vowel)) {
-                cur.initial = p.value;
-                i += 1;
-            } else if (isKind(i + 1, Piece::Initial) && pieces[i + 1].value == p.value && isKind(i + 2, Piece::Vowel) &&
-                       combineInitials(0, false, p.value, p.value)) {
-                cur.initial = combineInitials(0, false, p.value, p.value);
-                i += 2;
-            } else {
+            if (!threeSet && s.twoKeyInitial && !startsWord && !before->twoKeyFinal)
                 return false;
-            }
-            expect = Expect::Vowel;
-            continue;
         }
-        if (expect == Expect::Vowel) {
-            if (p.piece != Piece::Vowel)
-                return false;
-            cur.medial = p.value;
-            ++i;
-            if (isKind(i, Piece::Vowel)) {
-                int v = combineVowels(0, false, p.value, pieces[i].value);
-                if (!v || v == kVowAraeA || v == kVowAraeAe)
-                    return false;
-                cur.medial = v;
-                ++i;
-            }
-            if (isKind(i, Piece::Vowel))
-                return false;
-            expect = Expect::Final;
-            continue;
-        }
-        // Expecting a final.
-        if (p.piece == Piece::Vowel)
-            return false;
-        if (p.piece == Piece::Final) {
-            cur.final = p.value;
-            ++i;
-            if (isKind(i, Piece::Final)) {
-                int f = combineFinals(1, false, p.value, pieces[i].value);
-                if (!f)
-                    return false;
-                cur.final = f;
-                ++i;
-            }
-            emit();
-            continue;
-        }
-        if (threeSet) {
-            emit(); // a 3-set initial starts the next syllable
-            continue;
-        }
-        // A 2-set consonant after a vowel.
-        bool endAfter = !at(i + 1) || at(i + 1)->piece == Piece::Char;
-        if (isKind(i + 1, Piece::Vowel)) {
-            emit();
-            continue;
-        }
-        if (endAfter) {
-            if (finalFieldOf(p.value) < 0)
-                return false;
-            cur.final = p.value;
-            ++i;
-            emit();
-            continue;
-        }
-        // Another consonant follows.
-        bool thenVowel = isKind(i + 2, Piece::Vowel);
-        if (thenVowel) {
-            if (finalFieldOf(p.value) < 0)
-                return false;
-            cur.final = p.value;
-            ++i;
-            emit();
-            continue;
-        }
-        int f = combineFinals(1, false, p.value, pieces[i + 1].value);
-        if (!f)
-            return false;
-        cur.final = f;
-        i += 2;
-        emit();
+        before = &s;
     }
-    if (expect == Expect::Final)
-        emit();
-    else if (expect == Expect::Vowel && (cur.initial || cur.medial))
+    return true;
+}
+
+} // namespace
+
+bool convKeysToHangul(std::string_view keys, std::vector<TextCode>& out, bool threeSet, int maxSyllables) {
+    out.clear();
+    std::vector<Composed> composed = composeKeys(keys.substr(0, std::min<std::size_t>(keys.size(), 240)), threeSet);
+    if (static_cast<int>(composed.size()) > maxSyllables || !looksMeant(composed, threeSet))
         return false;
-    if (static_cast<int>(syllables.size()) > maxSyllables)
-        return false;
-    for (const Syllable& s : syllables) {
-        if (s.ch >= 0) {
-            out.push_back(static_cast<TextCode>(s.ch & 0x7F));
-            continue;
-        }
-        TextCode code = formSyllable({s.initial, s.medial, s.final});
-        if (!code)
-            return false;
-        out.push_back(code);
-    }
+    for (const Composed& c : composed)
+        out.push_back(c.code);
     return true;
 }
 

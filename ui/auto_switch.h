@@ -1,7 +1,8 @@
 // Automatic Hangul/English switching: the last word's keystrokes retyped through the other keyboard
 // of the toggle pair, both versions scored (English by letter trigrams, Korean by syllable
 // validity), the word replaced when the other version is clearly the better one; the manual retype
-// (Alt+=); and the conversion of Latin keystrokes into Hangul without the interactive automaton.
+// (Alt+=); and the check whether Latin keystrokes were meant as Hangul, composed apart from the
+// editor's composer.
 #pragma once
 
 #include "base/text_code.h"
@@ -75,8 +76,9 @@ int findWordStart(const TextCode* text, int length, bool threeSet, int& wordLeng
 // Alt+=: deletes the word typed and replays its keys, to be typed again in the other keyboard.
 bool retypeLastWord();
 
-// Latin keystrokes to Hangul codes by the 2-set or 3-set layout (at most `maxSyllables`); false
-// when they do not form valid syllables.
+// Latin keystrokes to Hangul codes by the 2-set or 3-set layout (at most `maxSyllables`), composed
+// as typed (letters case-swapped when most are capitals); false when the syllables do not look
+// meant (see looksMeant in the source).
 bool convKeysToHangul(std::string_view keys, std::vector<TextCode>& out, bool threeSet, int maxSyllables);
 // How many of the last keystrokes made the syllable (1-6; 1 when none fits).
 int keysOfSyllable(const char* keys, int count, bool threeSet, TextCode syllable);

@@ -406,10 +406,7 @@ void flipCaret(bool hideOnly) {
             const DrawState& screen = g_graphics.defaultState;
             state.originX = screen.originX;
             state.originY = screen.originY;
-            state.clipX = screen.clipX;
-            state.clipY = screen.clipY;
-            state.clipW = screen.clipW;
-            state.clipH = screen.clipH;
+            setDrawClip(screen.clipX, screen.clipY, screen.clipW, screen.clipH);
         }
         vdXorRect(r.x, r.y, r.w, r.h);
         if (k.caretKind == kCaretCellText && r.w > 6 && r.h > 6)

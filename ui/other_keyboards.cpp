@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace qel {
 
@@ -110,24 +111,29 @@ TextCode romajiKana(char32_t ch) {
 
 // --- Symbol pages.
 
-// Keyboards 20 and 21: the KS C 5601 code of each key '!'..'~' (a value below 0xA000 is already an
-// internal code).
-constexpr std::array<uint16_t, 94> kFullSymbolKeys = {
-    0xA2A7, 0xA1A1, 0xA1AE, 0xA1AF, 0xA1B0, 0xA1A8, 0xA1A1, 0xA1AB, 0xA1AC, 0xA1A9, 0xA1C1, 0xA1C0, 0xA1D6, 0xA1F0,
-    0xA2AE, 0xA1C8, 0xA1A2, 0xA1A3, 0xA1A4, 0xA1A5, 0xA1A6, 0xA1C6, 0xA2AB, 0xA1A7, 0xA1C7, 0xA2B0, 0xA1A1, 0xA1C4,
-    0xA1EB, 0xA1EF, 0xA2AF, 0xA2A8, 0xA1C3, 0xA8FE, 0xA8FA, 0xA1F5, 0xA1B7, 0xA1F7, 0xA1F9, 0xA1FB, 0xA1E9, 0xA1FD,
-    0xA2A1, 0xA1FF, 0xA1A1, 0xA1D1, 0xA2D5, 0xA2A4, 0xA1B3, 0xA1B9, 0xA1ED, 0xA1BB, 0xA1E7, 0xA8FC, 0xA1B5, 0xA8F9,
-    0xA1BD, 0xA8F7, 0xA1BF, 0xA8FC, 0xA1C5, 0xA1B1, 0xA1D5, 0xA1A1, 0xA1C2, 0xA8FD, 0xA1A1, 0xA1F4, 0xA1B6, 0xA1F6,
-    0xA1F8, 0xA1FA, 0xA1E8, 0xA1FC, 0xA2A0, 0xA2A2, 0xA1A1, 0xA1D0, 0xA1EA, 0xA2A3, 0xA1B2, 0xA1B8, 0xA1EC, 0xA1BA,
-    0xA1E6, 0xA8FB, 0xA1B4, 0xA8F8, 0xA1BC, 0xA8F6, 0xA1BE, 0xA1BC, 0xA1F1, 0xA1AD};
-constexpr std::array<uint16_t, 94> kFullShapeKeys = {
-    0xA2DB, 0xA3A2, 0xA3A3, 0xA2DD, 0xA2DA, 0xA1A1, 0xA1AF, 0xA1A1, 0xA1A1, 0xA1A1, 0xA1A1, 0xA2E3, 0xA1DF, 0xA3AE,
-    0xA3AF, 0xA1A1, 0xA1C9, 0xA2B5, 0xA1CA, 0xA1CB, 0xA1CC, 0xA1CD, 0xA3DC, 0xA2B6, 0xA1A1, 0xA3BA, 0xA3BB, 0xA2E4,
-    0xA1A1, 0xA1A1, 0xA3BF, 0xA2DC, 0xA1DF, 0xA2D7, 0xA2CA, 0xA2BE, 0xA1DC, 0xA2C0, 0xA2CF, 0xA2D1, 0xA1E5, 0xA2CD,
-    0xA2D4, 0xA2DE, 0xA1CF, 0xA2D9, 0xA2B8, 0xA2BA, 0xA1DA, 0xA2C1, 0xA2BC, 0xA1DE, 0xA1E3, 0xA2CC, 0xA2C5, 0xA2C8,
-    0xA1E1, 0xA2C6, 0xA1A1, 0xA1A1, 0x37FA, 0xA1A1, 0xA2D2, 0xA1AE, 0xA1DE, 0xA2D6, 0xA2C9, 0xA2BD, 0xA1DB, 0xA2BF,
-    0xA2CE, 0xA2D0, 0xA1E4, 0xA1D8, 0xA2D3, 0xA2DF, 0xA1CE, 0xA2D8, 0xA2B7, 0xA2B9, 0xA1D9, 0xA1DD, 0xA2BB, 0xA2C2,
-    0xA1E2, 0xA2CB, 0xA2C4, 0xA2C7, 0xA1E0, 0xA2C3, 0xA1A1, 0xA1A1, 0xA1A1, 0xA1A1};
+// Keyboards 20 and 21: the symbol each key '!'..'~' types, through the Unicode map (a KS C 5601
+// symbol); a full-width blank (U+3000) where a key has none. U+FFFD holds the place of the one
+// shape of the system's own symbol page, which has no Unicode character.
+constexpr std::u32string_view kFullSymbolKeys = U"ˇ　‘’“〃　∥＼\u00AD≠÷≒∝¡"            // ! to / (* is the soft hyphen)
+                                                U"″、。·‥…°˙¨′"                        // 0 to 9
+                                                U"ː　∞〓∽¿˘"                           // : to @
+                                                U"≥⅞¾∋》⊇⊃∩↓∨⇒　　⊥↕∃〕」≫』←⅜〉¼】⅓"  // A to Z
+                                                U"×⅜∴”≡　"                             // [ to `
+                                                U"≤⅝　∈《⊆⊂∪↑∧　⇔　∠↔∀〔「≪『→⅛〈⅔【½" // a to z
+                                                U"±【∵∼";                              // { to ~
+constexpr std::u32string_view kFullShapeKeys = U"♩＂＃♬♭　’　　　　㏂◆．／"            // ! to /
+                                               U"　℃℉\u212B￠￡￥￦‰　"       // 0 to 9 (3 is the angstrom sign)
+                                               U"：；㏘　　？♪"               // : to @
+                                               U"◆↙▧♥●♣☎☞▼♨‡㉿♀↘◀▶★⊙♠◇▲▩◑▥■▒" // A to Z
+                                               U"　　\uFFFD　¶‘"              // [ to `
+                                               U"◇↗▨♡○♧☏☜▽※†㈜♂↖◁▷☆◎♤◈△▦◐▤□▣" // a to z
+                                               U"　　　　";                   // { to ~
+static_assert(kFullSymbolKeys.size() == 94 && kFullShapeKeys.size() == 94);
+constexpr TextCode kShapeWithoutCharacter = 0x37FA;
+
+TextCode fullSymbolCode(char32_t ch) {
+    return ch == kReplacementChar ? kShapeWithoutCharacter : unicodeToTextCode(ch);
+}
 
 // Keyboards 22 and 23: the keys of the consonants and syllables.
 constexpr const char* kCircledConsonantKeys = "!@#$%^&*()_+-=";
@@ -396,7 +402,6 @@ int symbolPageCode(int keyboard, int key) {
     if (key < '!' || key > '~')
         return key;
     auto at = static_cast<std::size_t>(key - '!');
-    auto fromKs = [](uint16_t ks) { return ks < 0xA000 ? static_cast<int>(ks) : static_cast<int>(ksSymToInt(ks)); };
     switch (keyboard) {
     case kKbdGreek:
         return 0x500 + key - 32;
@@ -411,9 +416,9 @@ int symbolPageCode(int keyboard, int key) {
     case kKbdMath2:
         return 0x3180 + key - 32;
     case kKbdFullSymbols:
-        return fromKs(kFullSymbolKeys[at]);
+        return fullSymbolCode(kFullSymbolKeys[at]);
     case kKbdFullShapes:
-        return fromKs(kFullShapeKeys[at]);
+        return fullSymbolCode(kFullShapeKeys[at]);
     case kKbdCircled:
     case kKbdParenthesized:
         return circledOf(key, keyboard == kKbdParenthesized);

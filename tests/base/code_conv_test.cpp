@@ -447,6 +447,39 @@ TEST_F(CodeConvTest, KanaToHangul) {
     }
 }
 
+// Over the whole kana range, through the Unicode map: only hiragana and katakana read as Hangul, a
+// katakana as its hiragana does (also before a small ya, yu or yo of either kind), and every kana a
+// syllable reads as is a hiragana.
+TEST_F(CodeConvTest, KanaReadingsFollowTheUnicodeMap) {
+    auto isHiragana = [](char32_t ch) { return ch >= U'ぁ' && ch <= U'ゖ'; };
+    const char32_t smallKana[] = {0, U'ゃ', U'ゅ', U'ょ', U'ャ', U'ュ', U'ョ'};
+    for (TextCode code = kFirstKanaCode; code < kFirstSymbolCode; ++code) {
+        char32_t ch = textCodeToUnicode(code);
+        bool katakana = ch >= U'ァ' && ch <= U'ヶ';
+        int count = 0;
+        TextCode hangul = kanaToHangul(code, 0, count);
+        if (!isHiragana(ch) && !katakana) {
+            EXPECT_EQ(hangul, 0) << std::hex << code;
+            continue;
+        }
+        if (!hangul)
+            continue;
+        TextCode back = 0, small = 0;
+        hangulToKana(hangul, back, small);
+        EXPECT_TRUE(isHiragana(textCodeToUnicode(back))) << std::hex << code;
+        if (!katakana)
+            continue;
+        TextCode hiragana = unicodeToTextCode(ch - (U'ア' - U'あ'));
+        for (char32_t next : smallKana) {
+            int katakanaCount = 0, hiraganaCount = 0;
+            TextCode nextCode = next ? kana(next) : 0;
+            EXPECT_EQ(kanaToHangul(code, nextCode, katakanaCount), kanaToHangul(hiragana, nextCode, hiraganaCount))
+                << std::hex << code;
+            EXPECT_EQ(katakanaCount, hiraganaCount) << std::hex << code;
+        }
+    }
+}
+
 // Reading a kana as Hangul and that syllable as kana again must give a kana of the same syllable.
 TEST_F(CodeConvTest, KanaReadingsAgreeBothWays) {
     int syllables = 0;

@@ -1,7 +1,7 @@
 // Automatic Hangul/English switching: the trigram table the build generates read back through the
 // program's reader and checked against the word list it came from, the word scores, keystrokes
-// converted to Hangul without the automaton, and whole words typed into a small document through
-// the input method with switching on.
+// converted to Hangul by a composer of their own, and whole words typed into a small document
+// through the input method with switching on.
 #include <gtest/gtest.h>
 
 #include "base/install_dirs.h"
@@ -127,10 +127,17 @@ TEST(ConvKeysTest, KeystrokesToHangul) {
         bool threeSet;
         std::u32string expected; // empty: fails
     };
+    // Besides whole words: a vowel may start a word or follow a character, nowhere else; on the
+    // 3-set '/' is ㅗ and a key without jamo ends the keys; two ㄱ keys after a vowel join into a
+    // final, which a vowel splits again, while a final typed whole moves whole; and two keys of one
+    // consonant after a one-key final cannot be a doubled initial, as the final would take the first.
     const Case cases[] = {
-        {"rrk", false, U"까"},      {"rtk", false, U""},        {"dkssud", false, U"안녕"}, {"ekfr", false, U"닭"},
-        {"ekfrrl", false, U"닭기"}, {"DKSSUD", false, U"안녕"}, {"Rk", false, U"까"},       {"kfx", true, U"각"},
-        {"kfxq", true, U"갃"},      {"k/d", true, U"괴"},       {"kff", true, U""},         {"rk.", false, U"가."},
+        {"rrk", false, U"까"},      {"rtk", false, U""},        {"dkssud", false, U"안녕"},  {"ekfr", false, U"닭"},
+        {"ekfrrl", false, U"닭기"}, {"DKSSUD", false, U"안녕"}, {"Rk", false, U"까"},        {"kfx", true, U"각"},
+        {"kfxq", true, U"갃"},      {"k/d", true, U"괴"},       {"kff", true, U""},          {"rk.", false, U"가."},
+        {"k", false, U"ㅏ"},        {".k", false, U".ㅏ"},      {"rk.k", false, U"가.ㅏ"},   {"rkkrk", false, U""},
+        {"/d", true, U"ㅚ"},        {"kfB", true, U"가"},       {"rkrr", false, U"갂"},      {"rkrrk", false, U"각가"},
+        {"rkRk", false, U"가까"},   {"rkreek", false, U""},     {"ekfrrrk", false, U"닭까"},
     };
     for (const Case& c : cases) {
         std::vector<TextCode> out;
@@ -140,6 +147,8 @@ TEST(ConvKeysTest, KeystrokesToHangul) {
             EXPECT_EQ(out, codesOf(c.expected)) << c.keys;
         }
     }
+    std::vector<TextCode> out;
+    EXPECT_FALSE(convKeysToHangul("rkrkrk", out, false, 2)) << "more syllables than asked for";
     EXPECT_EQ(keysOfSyllable("rkr", 3, false, hangulCode(U'각')), 3);
     EXPECT_EQ(keysOfSyllable("rk", 2, false, hangulCode(U'가')), 2);
     EXPECT_EQ(keysOfSyllable("dkssud", 6, false, hangulCode(U'녕')), 3);
