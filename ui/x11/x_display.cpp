@@ -29,10 +29,6 @@ void resetXFrontEnd() {
 
 namespace {
 
-XFrontEndState& fe() {
-    return g_xFrontEnd;
-}
-
 constexpr long kWindowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                                   PointerMotionMask | PointerMotionHintMask | ExposureMask | StructureNotifyMask |
                                   FocusChangeMask;
@@ -93,7 +89,7 @@ void makeIconBits(unsigned char (&icon)[128], unsigned char (&mask)[128]) {
 }
 
 void initPalette() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     unsigned long black = BlackPixel(s.display, s.screen);
     unsigned long white = WhitePixel(s.display, s.screen);
     for (int c = 0; c < 16; ++c) {
@@ -120,8 +116,9 @@ void initPalette() {
     }
 }
 
-unsigned long pix(int colour) {
-    return fe().palette[static_cast<std::size_t>(colour & 15)];
+// The X pixel value of colour number 0-15.
+unsigned long palettePixel(int colour) {
+    return g_xFrontEnd.palette[static_cast<std::size_t>(colour & 15)];
 }
 
 // Every drawing slot sends its clip first, in copy mode only: in the other modes the clip of the
@@ -134,7 +131,7 @@ void setGcClip(const DrawState* st, GC gc) {
     rect.y = static_cast<short>(st->originY + st->clipY);
     rect.width = static_cast<unsigned short>(std::max(st->clipW, 1));
     rect.height = static_cast<unsigned short>(std::max(st->clipH, 1));
-    XSetClipRectangles(fe().display, gc, 0, 0, &rect, 1, Unsorted);
+    XSetClipRectangles(g_xFrontEnd.display, gc, 0, 0, &rect, 1, Unsorted);
 }
 
 // Drawing must not leave an X error behind: the state found on entry is put back on exit.
@@ -152,13 +149,13 @@ private:
 
 template <typename Draw>
 void onBothDrawables(Draw draw) {
-    draw(fe().targetWindow);
-    if (fe().backingPixmap)
-        draw(fe().backingPixmap);
+    draw(g_xFrontEnd.targetWindow);
+    if (g_xFrontEnd.backingPixmap)
+        draw(g_xFrontEnd.backingPixmap);
 }
 
 int xClose(void*) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return 0;
     saveXSettings();
@@ -187,8 +184,8 @@ int xClose(void*) {
 }
 
 int xShow(void*) {
-    XMapRaised(fe().display, fe().mainWindow);
-    XMapSubwindows(fe().display, fe().mainWindow);
+    XMapRaised(g_xFrontEnd.display, g_xFrontEnd.mainWindow);
+    XMapSubwindows(g_xFrontEnd.display, g_xFrontEnd.mainWindow);
     return 0;
 }
 
@@ -198,18 +195,20 @@ int xEndOutput(void*) {
 
 int xPoint(void*, const DrawState* st, int x, int y, int colour) {
     ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    XSetForeground(fe().display, fe().drawGC, pix(colour));
-    onBothDrawables([&](Drawable d) { XDrawPoint(fe().display, d, fe().drawGC, st->originX + x, st->originY + y); });
+    setGcClip(st, g_xFrontEnd.drawGC);
+    XSetForeground(g_xFrontEnd.display, g_xFrontEnd.drawGC, palettePixel(colour));
+    onBothDrawables(
+        [&](Drawable d) { XDrawPoint(g_xFrontEnd.display, d, g_xFrontEnd.drawGC, st->originX + x, st->originY + y); });
     return 0;
 }
 
 int xLine(void*, const DrawState* st, int x1, int y1, int x2, int y2, int colour) {
     ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    XSetForeground(fe().display, fe().drawGC, pix(colour));
+    setGcClip(st, g_xFrontEnd.drawGC);
+    XSetForeground(g_xFrontEnd.display, g_xFrontEnd.drawGC, palettePixel(colour));
     onBothDrawables([&](Drawable d) {
-        XDrawLine(fe().display, d, fe().drawGC, st->originX + x1, st->originY + y1, st->originX + x2, st->originY + y2);
+        XDrawLine(g_xFrontEnd.display, d, g_xFrontEnd.drawGC, st->originX + x1, st->originY + y1, st->originX + x2,
+                  st->originY + y2);
     });
     return 0;
 }
@@ -217,47 +216,47 @@ int xLine(void*, const DrawState* st, int x1, int y1, int x2, int y2, int colour
 // Sizes of 0 or less are empty rectangles; X would read them as huge unsigned sizes.
 int xFillRect(void*, const DrawState* st, int x, int y, int w, int h, int colour) {
     ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
+    setGcClip(st, g_xFrontEnd.drawGC);
     if (w <= 0 || h <= 0)
         return 0;
-    XSetForeground(fe().display, fe().drawGC, pix(colour));
+    XSetForeground(g_xFrontEnd.display, g_xFrontEnd.drawGC, palettePixel(colour));
     onBothDrawables([&](Drawable d) {
-        XFillRectangle(fe().display, d, fe().drawGC, st->originX + x, st->originY + y, static_cast<unsigned>(w),
-                       static_cast<unsigned>(h));
+        XFillRectangle(g_xFrontEnd.display, d, g_xFrontEnd.drawGC, st->originX + x, st->originY + y,
+                       static_cast<unsigned>(w), static_cast<unsigned>(h));
     });
     return 0;
 }
 
 int xXorRect(void*, const DrawState* st, int x, int y, int w, int h) {
     ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
+    setGcClip(st, g_xFrontEnd.drawGC);
     if (w <= 0 || h <= 0)
         return 0;
-    XSetFunction(fe().display, fe().drawGC, GXxor);
-    XSetForeground(fe().display, fe().drawGC, pix(st->fg) ^ pix(st->bg));
+    XSetFunction(g_xFrontEnd.display, g_xFrontEnd.drawGC, GXxor);
+    XSetForeground(g_xFrontEnd.display, g_xFrontEnd.drawGC, palettePixel(st->fg) ^ palettePixel(st->bg));
     onBothDrawables([&](Drawable d) {
-        XFillRectangle(fe().display, d, fe().drawGC, st->originX + x, st->originY + y, static_cast<unsigned>(w),
-                       static_cast<unsigned>(h));
+        XFillRectangle(g_xFrontEnd.display, d, g_xFrontEnd.drawGC, st->originX + x, st->originY + y,
+                       static_cast<unsigned>(w), static_cast<unsigned>(h));
     });
-    XSetFunction(fe().display, fe().drawGC, GXcopy);
+    XSetFunction(g_xFrontEnd.display, g_xFrontEnd.drawGC, GXcopy);
     return 0;
 }
 
 int xCopyArea(void*, const DrawState* st, int dstX, int dstY, int srcX, int srcY, int w, int h) {
     ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
+    setGcClip(st, g_xFrontEnd.drawGC);
     if (w <= 0 || h <= 0)
         return 0;
     onBothDrawables([&](Drawable d) {
-        XCopyArea(fe().display, d, d, fe().drawGC, st->originX + srcX, st->originY + srcY, static_cast<unsigned>(w),
-                  static_cast<unsigned>(h), st->originX + dstX, st->originY + dstY);
+        XCopyArea(g_xFrontEnd.display, d, d, g_xFrontEnd.drawGC, st->originX + srcX, st->originY + srcY,
+                  static_cast<unsigned>(w), static_cast<unsigned>(h), st->originX + dstX, st->originY + dstY);
     });
     return 0;
 }
 
 int xPutImage(void*, const DrawState* st, const Bitmap* bitmap, int dstX, int dstY, int srcX, int srcY, int w, int h) {
     ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
+    setGcClip(st, g_xFrontEnd.drawGC);
     if (!bitmap || srcX < 0 || srcY < 0)
         return 0;
     // Only the part the bitmap holds is read.
@@ -265,7 +264,7 @@ int xPutImage(void*, const DrawState* st, const Bitmap* bitmap, int dstX, int ds
     h = std::min(h, bitmap->height - srcY);
     if (w <= 0 || h <= 0)
         return 0;
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(w), static_cast<unsigned>(h), 8, 0);
     if (!image) {
@@ -281,7 +280,7 @@ int xPutImage(void*, const DrawState* st, const Bitmap* bitmap, int dstX, int ds
     }
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-            XPutPixel(image, i, j, pix(bitmapPixel(bitmap, srcX + i, srcY + j)));
+            XPutPixel(image, i, j, palettePixel(bitmapPixel(bitmap, srcX + i, srcY + j)));
     onBothDrawables([&](Drawable d) {
         XPutImage(s.display, d, s.drawGC, image, 0, 0, st->originX + dstX, st->originY + dstY, static_cast<unsigned>(w),
                   static_cast<unsigned>(h));
@@ -291,9 +290,9 @@ int xPutImage(void*, const DrawState* st, const Bitmap* bitmap, int dstX, int ds
 }
 
 XImage* bitsImage(const uint8_t* bits, int w, int h) {
-    XImage* image =
-        XCreateImage(fe().display, fe().visual, 1, XYBitmap, 0, reinterpret_cast<char*>(const_cast<uint8_t*>(bits)),
-                     static_cast<unsigned>(w), static_cast<unsigned>(h), 8, (w + 7) / 8);
+    XImage* image = XCreateImage(g_xFrontEnd.display, g_xFrontEnd.visual, 1, XYBitmap, 0,
+                                 reinterpret_cast<char*>(const_cast<uint8_t*>(bits)), static_cast<unsigned>(w),
+                                 static_cast<unsigned>(h), 8, (w + 7) / 8);
     if (image) {
         image->byte_order = MSBFirst;
         image->bitmap_bit_order = MSBFirst;
@@ -303,8 +302,8 @@ XImage* bitsImage(const uint8_t* bits, int w, int h) {
 
 void putBitsImage(const DrawState* st, XImage* image, int x, int y, int w, int h) {
     onBothDrawables([&](Drawable d) {
-        XPutImage(fe().display, d, fe().drawGC, image, 0, 0, st->originX + x, st->originY + y, static_cast<unsigned>(w),
-                  static_cast<unsigned>(h));
+        XPutImage(g_xFrontEnd.display, d, g_xFrontEnd.drawGC, image, 0, 0, st->originX + x, st->originY + y,
+                  static_cast<unsigned>(w), static_cast<unsigned>(h));
     });
 }
 
@@ -315,7 +314,7 @@ void freeBitsImage(XImage* image) {
 
 int xPutBitsColour(void*, const DrawState* st, const uint8_t* bits, int x, int y, int w, int h) {
     ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
+    setGcClip(st, g_xFrontEnd.drawGC);
     if (!bits || w <= 0 || h <= 0)
         return 0;
     XImage* image = bitsImage(bits, w, h);
@@ -323,16 +322,16 @@ int xPutBitsColour(void*, const DrawState* st, const uint8_t* bits, int x, int y
         keep.fail(kErrOutOfMemory);
         return 0;
     }
-    Display* d = fe().display;
-    GC gc = fe().drawGC;
-    XSetForeground(d, gc, pix(st->fg));
-    XSetBackground(d, gc, pix(st->bg));
+    Display* d = g_xFrontEnd.display;
+    GC gc = g_xFrontEnd.drawGC;
+    XSetForeground(d, gc, palettePixel(st->fg));
+    XSetBackground(d, gc, palettePixel(st->bg));
     if (st->mode == kDrawTransparent) {
         XSetState(d, gc, ~0ul, 0, GXor, AllPlanes);
         putBitsImage(st, image, x, y, w, h);
-        XSetState(d, gc, pix(st->fg), ~0ul, GXand, AllPlanes);
+        XSetState(d, gc, palettePixel(st->fg), ~0ul, GXand, AllPlanes);
         putBitsImage(st, image, x, y, w, h);
-        XSetState(d, gc, pix(st->fg), pix(st->bg), GXcopy, AllPlanes);
+        XSetState(d, gc, palettePixel(st->fg), palettePixel(st->bg), GXcopy, AllPlanes);
     } else {
         putBitsImage(st, image, x, y, w, h);
     }
@@ -342,7 +341,7 @@ int xPutBitsColour(void*, const DrawState* st, const uint8_t* bits, int x, int y
 
 int xPutBitsTwoColour(void*, const DrawState* st, const uint8_t* bits, int x, int y, int w, int h) {
     ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
+    setGcClip(st, g_xFrontEnd.drawGC);
     if (!bits || w <= 0 || h <= 0)
         return 0;
     XImage* image = bitsImage(bits, w, h);
@@ -352,16 +351,16 @@ int xPutBitsTwoColour(void*, const DrawState* st, const uint8_t* bits, int x, in
     }
     int function = GXcopy;
     if (st->mode == kDrawTransparent)
-        function = pix(st->fg) != 0 ? GXor : GXand;
-    XSetState(fe().display, fe().drawGC, pix(st->fg), pix(st->bg), function, AllPlanes);
+        function = palettePixel(st->fg) != 0 ? GXor : GXand;
+    XSetState(g_xFrontEnd.display, g_xFrontEnd.drawGC, palettePixel(st->fg), palettePixel(st->bg), function, AllPlanes);
     putBitsImage(st, image, x, y, w, h);
-    XSetFunction(fe().display, fe().drawGC, GXcopy);
+    XSetFunction(g_xFrontEnd.display, g_xFrontEnd.drawGC, GXcopy);
     freeBitsImage(image);
     return 0;
 }
 
 int xOpenFullScreen(void*) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     Window window = XCreateWindow(s.display, s.root, 0, 0, static_cast<unsigned>(XDisplayWidth(s.display, s.screen)),
@@ -378,7 +377,7 @@ int xOpenFullScreen(void*) {
 }
 
 int xCloseFullScreen(void*) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     s.targetWindow = s.mainWindow;
     if (s.fullScreenWindow) {
         XDestroyWindow(s.display, s.fullScreenWindow);
@@ -404,13 +403,13 @@ void fillXVideoOps(VideoDriverOps* ops) {
     ops->vdXorRect = xXorRect;
     ops->vdCopyArea = xCopyArea;
     ops->vdPutImage = xPutImage;
-    ops->vdPutBits = fe().depth >= 4 ? xPutBitsColour : xPutBitsTwoColour;
+    ops->vdPutBits = g_xFrontEnd.depth >= 4 ? xPutBitsColour : xPutBitsTwoColour;
     ops->vdOpenFullScreen = xOpenFullScreen;
     ops->vdCloseFullScreen = xCloseFullScreen;
 }
 
 Pixmap createBlackPixmap(int width, int height) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     Pixmap pixmap = XCreatePixmap(s.display, s.root, static_cast<unsigned>(std::max(width, 1)),
                                   static_cast<unsigned>(std::max(height, 1)), static_cast<unsigned>(s.depth));
     // A new pixmap's contents are undefined; an exposure before the first drawing copies them.
@@ -465,7 +464,7 @@ FrontEnd xFrontEnd() {
 }
 
 const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     XSettings& settings = g_xSettings;
     s.title = std::string(kProductName) + " " + kProductVersion;
     readXIni();
@@ -585,7 +584,7 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
 }
 
 int xCopyBackExposed() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return 0;
     if (s.resizePending) {
@@ -607,7 +606,7 @@ int xCopyBackExposed() {
 }
 
 void newBackingPixmap() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return;
     if (s.backingPixmap)
@@ -622,11 +621,11 @@ void resizeXBacking(int width, int height) {
 }
 
 void setXResizeHandler(void (*handler)(int width, int height)) {
-    fe().resizeHandler = handler;
+    g_xFrontEnd.resizeHandler = handler;
 }
 
 void blitPixmap(const DrawState* st, Pixmap pixmap, int dstX, int dstY, int srcX, int srcY, int w, int h) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display || !pixmap || w <= 0 || h <= 0)
         return;
     setGcClip(st, s.drawGC);
@@ -639,7 +638,7 @@ void blitPixmap(const DrawState* st, Pixmap pixmap, int dstX, int dstY, int srcX
 }
 
 Pixmap xSaveScreenRect(int x, int y, int w, int h) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display || w <= 0 || h <= 0)
         return 0;
     Pixmap pixmap = XCreatePixmap(s.display, s.root, static_cast<unsigned>(w), static_cast<unsigned>(h),
@@ -650,7 +649,7 @@ Pixmap xSaveScreenRect(int x, int y, int w, int h) {
 }
 
 void xRestoreScreenRect(Pixmap pixmap, int x, int y, int w, int h) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display || !pixmap || w <= 0 || h <= 0)
         return;
     onBothDrawables([&](Drawable d) {
@@ -659,22 +658,22 @@ void xRestoreScreenRect(Pixmap pixmap, int x, int y, int w, int h) {
 }
 
 void xFreeScreenRect(Pixmap pixmap) {
-    if (fe().display && pixmap)
-        XFreePixmap(fe().display, pixmap);
+    if (g_xFrontEnd.display && pixmap)
+        XFreePixmap(g_xFrontEnd.display, pixmap);
 }
 
 void xSetWindowBg(int colour) {
-    if (fe().display)
-        XSetWindowBackground(fe().display, fe().mainWindow, pix(colour));
+    if (g_xFrontEnd.display)
+        XSetWindowBackground(g_xFrontEnd.display, g_xFrontEnd.mainWindow, palettePixel(colour));
 }
 
 void xRingBell(int volume) {
-    if (fe().display)
-        XBell(fe().display, volume);
+    if (g_xFrontEnd.display)
+        XBell(g_xFrontEnd.display, volume);
 }
 
 PixelImage captureXDrawable(Drawable drawable, int x, int y, int w, int h) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display || w <= 0 || h <= 0)
         return {};
     XImage* image =
@@ -702,11 +701,11 @@ PixelImage captureXDrawable(Drawable drawable, int x, int y, int w, int h) {
 }
 
 PixelImage captureBackingPixmap() {
-    return captureXDrawable(fe().backingPixmap, 0, 0, g_xSettings.width, g_xSettings.height);
+    return captureXDrawable(g_xFrontEnd.backingPixmap, 0, 0, g_xSettings.width, g_xSettings.height);
 }
 
 unsigned long findNearestColor(Colormap colormap, const XColor& wanted, bool* found) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     *found = false;
     XColor attempt = wanted;
     if (XAllocColor(s.display, colormap, &attempt)) {
@@ -760,17 +759,17 @@ int onXError(Display*, XErrorEvent* error) {
 
 int onXIOError(Display*) {
     setError(kErrXWindow);
-    if (fe().connectionLostHook)
-        fe().connectionLostHook();
+    if (g_xFrontEnd.connectionLostHook)
+        g_xFrontEnd.connectionLostHook();
     std::exit(1);
 }
 
 void setXConnectionLostHook(void (*hook)()) {
-    fe().connectionLostHook = hook;
+    g_xFrontEnd.connectionLostHook = hook;
 }
 
 int waitXInput(int timeoutMs) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     serviceInterrupt();
     if (s.display && XPending(s.display) > 0)
         return 1;
