@@ -312,16 +312,9 @@ void freeBitsImage(XImage* image) {
     XFree(image);
 }
 
-int xPutBitsColour(void*, const DrawState* st, const uint8_t* bits, int x, int y, int w, int h) {
-    ErrorStateKeeper keep;
-    setGcClip(st, g_xFrontEnd.drawGC);
-    if (!bits || w <= 0 || h <= 0)
-        return 0;
-    XImage* image = bitsImage(bits, w, h);
-    if (!image) {
-        keep.fail(kErrOutOfMemory);
-        return 0;
-    }
+// On a colour screen: the 1-bits in the foreground colour and, unless transparent, the 0-bits in
+// the background colour.
+void putColourBits(const DrawState* st, XImage* image, int x, int y, int w, int h) {
     Display* d = g_xFrontEnd.display;
     GC gc = g_xFrontEnd.drawGC;
     XSetForeground(d, gc, palettePixel(st->fg));
@@ -335,11 +328,20 @@ int xPutBitsColour(void*, const DrawState* st, const uint8_t* bits, int x, int y
     } else {
         putBitsImage(st, image, x, y, w, h);
     }
-    freeBitsImage(image);
-    return 0;
 }
 
-int xPutBitsTwoColour(void*, const DrawState* st, const uint8_t* bits, int x, int y, int w, int h) {
+// On a two-colour screen a transparent image is or-ed in over a foreground pixel other than 0,
+// and-ed in over 0.
+void putTwoColourBits(const DrawState* st, XImage* image, int x, int y, int w, int h) {
+    int function = GXcopy;
+    if (st->mode == kDrawTransparent)
+        function = palettePixel(st->fg) != 0 ? GXor : GXand;
+    XSetState(g_xFrontEnd.display, g_xFrontEnd.drawGC, palettePixel(st->fg), palettePixel(st->bg), function, AllPlanes);
+    putBitsImage(st, image, x, y, w, h);
+    XSetFunction(g_xFrontEnd.display, g_xFrontEnd.drawGC, GXcopy);
+}
+
+int xPutBits(void*, const DrawState* st, const uint8_t* bits, int x, int y, int w, int h) {
     ErrorStateKeeper keep;
     setGcClip(st, g_xFrontEnd.drawGC);
     if (!bits || w <= 0 || h <= 0)
@@ -349,12 +351,10 @@ int xPutBitsTwoColour(void*, const DrawState* st, const uint8_t* bits, int x, in
         keep.fail(kErrOutOfMemory);
         return 0;
     }
-    int function = GXcopy;
-    if (st->mode == kDrawTransparent)
-        function = palettePixel(st->fg) != 0 ? GXor : GXand;
-    XSetState(g_xFrontEnd.display, g_xFrontEnd.drawGC, palettePixel(st->fg), palettePixel(st->bg), function, AllPlanes);
-    putBitsImage(st, image, x, y, w, h);
-    XSetFunction(g_xFrontEnd.display, g_xFrontEnd.drawGC, GXcopy);
+    if (g_xFrontEnd.depth >= 4)
+        putColourBits(st, image, x, y, w, h);
+    else
+        putTwoColourBits(st, image, x, y, w, h);
     freeBitsImage(image);
     return 0;
 }
@@ -403,7 +403,7 @@ void fillXVideoOps(VideoDriverOps* ops) {
     ops->vdXorRect = xXorRect;
     ops->vdCopyArea = xCopyArea;
     ops->vdPutImage = xPutImage;
-    ops->vdPutBits = g_xFrontEnd.depth >= 4 ? xPutBitsColour : xPutBitsTwoColour;
+    ops->vdPutBits = xPutBits;
     ops->vdOpenFullScreen = xOpenFullScreen;
     ops->vdCloseFullScreen = xCloseFullScreen;
 }
