@@ -86,14 +86,12 @@ int stepMenu(int menu, int step) {
     return menu;
 }
 
-void inScreen(void (*draw)(int, int, int, int), int a, int b, int c, int d) {
+// Swaps the foreground and background colours in a rectangle of screen coordinates, whatever
+// drawing context is current; doing it again undoes it.
+void toggleHighlight(int x, int y, int width, int height) {
     pushScreenCtx();
-    draw(a, b, c, d);
+    vdXorRect(x, y, width, height);
     popDrawCtx(0);
-}
-
-void xorRect(int x, int y, int w, int h) {
-    vdXorRect(x, y, w, h);
 }
 
 struct Hit {
@@ -130,7 +128,7 @@ private:
 void MenuBarRun::openPullDown(int menu) {
     MenuBarMenu& m = g_menuBar.menus[static_cast<std::size_t>(menu)];
     if (menu < kShownMenuCount)
-        inScreen(xorRect, titleX(menu), 0, menuTitleWidth(menu), kMenuTitleHeight);
+        toggleHighlight(titleX(menu), 0, menuTitleWidth(menu), kMenuTitleHeight);
     const std::vector<int> rows = visibleRows(menu);
     m_rows = static_cast<int>(rows.size());
     openPopupRect(m.left, kMenuTitleHeight, m.right, 16 * m_rows + 19, true);
@@ -154,7 +152,7 @@ void MenuBarRun::closePullDown() {
     closeSubMenu();
     closePopup();
     if (m_openMenu < kShownMenuCount)
-        inScreen(xorRect, titleX(m_openMenu), 0, menuTitleWidth(m_openMenu), kMenuTitleHeight);
+        toggleHighlight(titleX(m_openMenu), 0, menuTitleWidth(m_openMenu), kMenuTitleHeight);
     m_openMenu = -1;
 }
 
@@ -189,12 +187,12 @@ void MenuBarRun::highlightItem() {
     const MenuBarMenu& m = g_menuBar.menus[static_cast<std::size_t>(m_menu)];
     const int row = rowOf(m_menu, m_item);
     if (row >= 0)
-        inScreen(xorRect, m.left + 2, 18 + 16 * row, menuPullDownColumns(m_menu) * 8 - 8, 16);
+        toggleHighlight(m.left + 2, 18 + 16 * row, menuPullDownColumns(m_menu) * 8 - 8, 16);
 }
 
 void MenuBarRun::highlightSub(int sub) {
     const SubMenu& sm = g_menuBar.subMenus[static_cast<std::size_t>(m_openSub)];
-    inScreen(xorRect, m_subLeft + 1, m_subTop + 16 * sub, sm.width - 4, 16);
+    toggleHighlight(m_subLeft + 1, m_subTop + 16 * sub, sm.width - 4, 16);
 }
 
 Hit MenuBarRun::hitTest(int x, int y) const {
