@@ -362,7 +362,7 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
     a.incr = XInternAtom(s.display, "INCR", False);
     s.unmapped = true;
 
-    *info = ScreenInfo{1024, g.width, g.height, (g.width + 7) / 8, s.depth < 4 ? 1 : 4};
+    *info = ScreenInfo{g.width, g.height, (g.width + 7) / 8, s.depth < 4 ? 1 : 4};
     initPalette();
     fillXVideoOps(ops);
     return nullptr;
