@@ -337,7 +337,7 @@ int placeFrame(int page, int column, FrameObj* frame, int kind, int* y) {
             bool aboveText = x < colLeft + g_editState.colWidth && newY < state.columnY;
             if (leftOfColumn || aboveText) {
                 bool mayMove = setup.moveFrames && !state.anchorMovesRefused;
-                if (mayMove && (column + 1 < state.colCount || state.columnY < state.bodyHeight3q)) {
+                if (mayMove && (column + 1 < state.colCount || state.columnY < state.frameMoveLimit)) {
                     *y = newY;
                     return 1;
                 }

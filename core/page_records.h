@@ -81,7 +81,9 @@ struct PaginationState {
     int32_t bodyHeight = 0; // the page's text area height
     // A sub-text shown as a page of its own sets its text area height here; 0: the page set-up's.
     int32_t fixedBodyHeight = 0;
-    int32_t bodyHeight3q = 0;
+    // Three quarters of bodyHeight: a frame in the way of the text of a page's last column is moved
+    // on the page while that column is filled less deep than this, and goes to the next page after.
+    int32_t frameMoveLimit = 0;
     int colCount = 1;
     int colKind = 0;
     int colGap = 0;

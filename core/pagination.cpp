@@ -130,7 +130,7 @@ public:
         g_editState.lastPage = state.paused ? std::max(g_editState.lastPage, page - 1) : page - 1;
         state.lastPageCols = 0;
         state.bodyHeight = getBodyHeight();
-        state.bodyHeight3q = state.bodyHeight - state.bodyHeight / 4;
+        state.frameMoveLimit = state.bodyHeight - state.bodyHeight / 4;
         state.anchorMovesRefused = false;
         m_framesMayNarrow = false;
         for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame)

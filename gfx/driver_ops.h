@@ -13,7 +13,6 @@
 namespace qel {
 
 struct ScreenInfo {
-    int32_t tag = 1024; // nothing reads it
     int32_t width = 0;
     int32_t height = 0;
     int32_t bytesPerRow = 0; // (width + 7) / 8

@@ -65,7 +65,7 @@ MemoryVideo::MemoryVideo(int width, int height, int planes, int displayWidth, in
 }
 
 const char* MemoryVideo::open(ScreenInfo* info, VideoDriverOps* ops) {
-    *info = ScreenInfo{1024, m_window.width, m_window.height, (m_window.width + 7) / 8, m_planes};
+    *info = ScreenInfo{m_window.width, m_window.height, (m_window.width + 7) / 8, m_planes};
     using S = MemoryVideoSlots;
     *ops = VideoDriverOps{};
     ops->ctx = this;

@@ -10,7 +10,7 @@ int doNothing(void*, Args...) {
 }
 
 const char* openNullVideo(void*, ScreenInfo* info, VideoDriverOps* ops) {
-    *info = ScreenInfo{1024, 300, 400, 38, 1};
+    *info = ScreenInfo{300, 400, 38, 1};
     fillNullVideoOps(ops);
     return nullptr;
 }

@@ -184,7 +184,9 @@ struct PsDriver {
     int pages = 0;
 };
 
-PsDriver s_ps[2];
+// Each language level has its own driver state, so binding one leaves the other's alone.
+PsDriver s_levelOneDriver;
+PsDriver s_levelTwoDriver;
 
 PsDriver& driverOf(void* ctx) {
     return *static_cast<PsDriver*>(ctx);
@@ -540,7 +542,7 @@ void psGlyphImage(void* ctx, const GlyphId* id, int x, int y, const uint8_t* row
 } // namespace
 
 void bindPsDriver(PageDriverOps* ops, int level) {
-    PsDriver& d = s_ps[level == 2 ? 1 : 0];
+    PsDriver& d = level == 2 ? s_levelTwoDriver : s_levelOneDriver;
     d = PsDriver{};
     d.level = level == 2 ? 2 : 1;
     *ops = PageDriverOps{};

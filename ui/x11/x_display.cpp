@@ -29,10 +29,6 @@ void resetXFrontEnd() {
 
 namespace {
 
-XFrontEndState& fe() {
-    return g_xFrontEnd;
-}
-
 constexpr long kWindowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                                   PointerMotionMask | PointerMotionHintMask | ExposureMask | StructureNotifyMask |
                                   FocusChangeMask;
@@ -93,7 +89,7 @@ void makeIconBits(unsigned char (&icon)[128], unsigned char (&mask)[128]) {
 }
 
 void initPalette() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     unsigned long black = BlackPixel(s.display, s.screen);
     unsigned long white = WhitePixel(s.display, s.screen);
     for (int c = 0; c < 16; ++c) {
@@ -120,45 +116,8 @@ void initPalette() {
     }
 }
 
-unsigned long pix(int colour) {
-    return fe().palette[static_cast<std::size_t>(colour & 15)];
-}
-
-// Every drawing slot sends its clip first, in copy mode only: in the other modes the clip of the
-// last copy-mode operation stays in force.
-void setGcClip(const DrawState* st, GC gc) {
-    if (st->mode != kDrawCopy)
-        return;
-    XRectangle rect;
-    rect.x = static_cast<short>(st->originX + st->clipX);
-    rect.y = static_cast<short>(st->originY + st->clipY);
-    rect.width = static_cast<unsigned short>(std::max(st->clipW, 1));
-    rect.height = static_cast<unsigned short>(std::max(st->clipH, 1));
-    XSetClipRectangles(fe().display, gc, 0, 0, &rect, 1, Unsorted);
-}
-
-// Drawing must not leave an X error behind: the state found on entry is put back on exit.
-class ErrorStateKeeper {
-public:
-    ErrorStateKeeper() : m_code(g_errorState.code) {}
-    ~ErrorStateKeeper() { g_errorState.code = m_code; }
-    ErrorStateKeeper(const ErrorStateKeeper&) = delete;
-    ErrorStateKeeper& operator=(const ErrorStateKeeper&) = delete;
-    void fail(int code) { m_code = code; }
-
-private:
-    int m_code;
-};
-
-template <typename Draw>
-void onBothDrawables(Draw draw) {
-    draw(fe().targetWindow);
-    if (fe().backingPixmap)
-        draw(fe().backingPixmap);
-}
-
 int xClose(void*) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return 0;
     saveXSettings();
@@ -187,8 +146,8 @@ int xClose(void*) {
 }
 
 int xShow(void*) {
-    XMapRaised(fe().display, fe().mainWindow);
-    XMapSubwindows(fe().display, fe().mainWindow);
+    XMapRaised(g_xFrontEnd.display, g_xFrontEnd.mainWindow);
+    XMapSubwindows(g_xFrontEnd.display, g_xFrontEnd.mainWindow);
     return 0;
 }
 
@@ -196,172 +155,8 @@ int xEndOutput(void*) {
     return 1;
 }
 
-int xPoint(void*, const DrawState* st, int x, int y, int colour) {
-    ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    XSetForeground(fe().display, fe().drawGC, pix(colour));
-    onBothDrawables([&](Drawable d) { XDrawPoint(fe().display, d, fe().drawGC, st->originX + x, st->originY + y); });
-    return 0;
-}
-
-int xLine(void*, const DrawState* st, int x1, int y1, int x2, int y2, int colour) {
-    ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    XSetForeground(fe().display, fe().drawGC, pix(colour));
-    onBothDrawables([&](Drawable d) {
-        XDrawLine(fe().display, d, fe().drawGC, st->originX + x1, st->originY + y1, st->originX + x2, st->originY + y2);
-    });
-    return 0;
-}
-
-// Sizes of 0 or less are empty rectangles; X would read them as huge unsigned sizes.
-int xFillRect(void*, const DrawState* st, int x, int y, int w, int h, int colour) {
-    ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    if (w <= 0 || h <= 0)
-        return 0;
-    XSetForeground(fe().display, fe().drawGC, pix(colour));
-    onBothDrawables([&](Drawable d) {
-        XFillRectangle(fe().display, d, fe().drawGC, st->originX + x, st->originY + y, static_cast<unsigned>(w),
-                       static_cast<unsigned>(h));
-    });
-    return 0;
-}
-
-int xXorRect(void*, const DrawState* st, int x, int y, int w, int h) {
-    ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    if (w <= 0 || h <= 0)
-        return 0;
-    XSetFunction(fe().display, fe().drawGC, GXxor);
-    XSetForeground(fe().display, fe().drawGC, pix(st->fg) ^ pix(st->bg));
-    onBothDrawables([&](Drawable d) {
-        XFillRectangle(fe().display, d, fe().drawGC, st->originX + x, st->originY + y, static_cast<unsigned>(w),
-                       static_cast<unsigned>(h));
-    });
-    XSetFunction(fe().display, fe().drawGC, GXcopy);
-    return 0;
-}
-
-int xCopyArea(void*, const DrawState* st, int dstX, int dstY, int srcX, int srcY, int w, int h) {
-    ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    if (w <= 0 || h <= 0)
-        return 0;
-    onBothDrawables([&](Drawable d) {
-        XCopyArea(fe().display, d, d, fe().drawGC, st->originX + srcX, st->originY + srcY, static_cast<unsigned>(w),
-                  static_cast<unsigned>(h), st->originX + dstX, st->originY + dstY);
-    });
-    return 0;
-}
-
-int xPutImage(void*, const DrawState* st, const Bitmap* bitmap, int dstX, int dstY, int srcX, int srcY, int w, int h) {
-    ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    if (!bitmap || srcX < 0 || srcY < 0)
-        return 0;
-    // Only the part the bitmap holds is read.
-    w = std::min(w, bitmap->width - srcX);
-    h = std::min(h, bitmap->height - srcY);
-    if (w <= 0 || h <= 0)
-        return 0;
-    XFrontEndState& s = fe();
-    XImage* image = XCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(w), static_cast<unsigned>(h), 8, 0);
-    if (!image) {
-        keep.fail(kErrOutOfMemory);
-        return 0;
-    }
-    image->data =
-        static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(h)));
-    if (!image->data) {
-        XDestroyImage(image);
-        keep.fail(kErrOutOfMemory);
-        return 0;
-    }
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            XPutPixel(image, i, j, pix(bitmapPixel(bitmap, srcX + i, srcY + j)));
-    onBothDrawables([&](Drawable d) {
-        XPutImage(s.display, d, s.drawGC, image, 0, 0, st->originX + dstX, st->originY + dstY, static_cast<unsigned>(w),
-                  static_cast<unsigned>(h));
-    });
-    XDestroyImage(image);
-    return 0;
-}
-
-XImage* bitsImage(const uint8_t* bits, int w, int h) {
-    XImage* image =
-        XCreateImage(fe().display, fe().visual, 1, XYBitmap, 0, reinterpret_cast<char*>(const_cast<uint8_t*>(bits)),
-                     static_cast<unsigned>(w), static_cast<unsigned>(h), 8, (w + 7) / 8);
-    if (image) {
-        image->byte_order = MSBFirst;
-        image->bitmap_bit_order = MSBFirst;
-    }
-    return image;
-}
-
-void putBitsImage(const DrawState* st, XImage* image, int x, int y, int w, int h) {
-    onBothDrawables([&](Drawable d) {
-        XPutImage(fe().display, d, fe().drawGC, image, 0, 0, st->originX + x, st->originY + y, static_cast<unsigned>(w),
-                  static_cast<unsigned>(h));
-    });
-}
-
-void freeBitsImage(XImage* image) {
-    image->data = nullptr; // the bits stay the caller's
-    XFree(image);
-}
-
-int xPutBitsColour(void*, const DrawState* st, const uint8_t* bits, int x, int y, int w, int h) {
-    ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    if (!bits || w <= 0 || h <= 0)
-        return 0;
-    XImage* image = bitsImage(bits, w, h);
-    if (!image) {
-        keep.fail(kErrOutOfMemory);
-        return 0;
-    }
-    Display* d = fe().display;
-    GC gc = fe().drawGC;
-    XSetForeground(d, gc, pix(st->fg));
-    XSetBackground(d, gc, pix(st->bg));
-    if (st->mode == kDrawTransparent) {
-        XSetState(d, gc, ~0ul, 0, GXor, AllPlanes);
-        putBitsImage(st, image, x, y, w, h);
-        XSetState(d, gc, pix(st->fg), ~0ul, GXand, AllPlanes);
-        putBitsImage(st, image, x, y, w, h);
-        XSetState(d, gc, pix(st->fg), pix(st->bg), GXcopy, AllPlanes);
-    } else {
-        putBitsImage(st, image, x, y, w, h);
-    }
-    freeBitsImage(image);
-    return 0;
-}
-
-int xPutBitsTwoColour(void*, const DrawState* st, const uint8_t* bits, int x, int y, int w, int h) {
-    ErrorStateKeeper keep;
-    setGcClip(st, fe().drawGC);
-    if (!bits || w <= 0 || h <= 0)
-        return 0;
-    XImage* image = bitsImage(bits, w, h);
-    if (!image) {
-        keep.fail(kErrOutOfMemory);
-        return 0;
-    }
-    int function = GXcopy;
-    if (st->mode == kDrawTransparent)
-        function = pix(st->fg) != 0 ? GXor : GXand;
-    XSetState(fe().display, fe().drawGC, pix(st->fg), pix(st->bg), function, AllPlanes);
-    putBitsImage(st, image, x, y, w, h);
-    XSetFunction(fe().display, fe().drawGC, GXcopy);
-    freeBitsImage(image);
-    return 0;
-}
-
 int xOpenFullScreen(void*) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     Window window = XCreateWindow(s.display, s.root, 0, 0, static_cast<unsigned>(XDisplayWidth(s.display, s.screen)),
@@ -378,17 +173,12 @@ int xOpenFullScreen(void*) {
 }
 
 int xCloseFullScreen(void*) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     s.targetWindow = s.mainWindow;
     if (s.fullScreenWindow) {
         XDestroyWindow(s.display, s.fullScreenWindow);
         s.fullScreenWindow = 0;
     }
-    return 0;
-}
-
-template <typename... Args>
-int doNothing(void*, Args...) {
     return 0;
 }
 
@@ -398,19 +188,13 @@ void fillXVideoOps(VideoDriverOps* ops) {
     ops->vdClose = xClose;
     ops->vdShow = xShow;
     ops->vdEndOutput = xEndOutput;
-    ops->vdPoint = xPoint;
-    ops->vdLine = xLine;
-    ops->vdFillRect = xFillRect;
-    ops->vdXorRect = xXorRect;
-    ops->vdCopyArea = xCopyArea;
-    ops->vdPutImage = xPutImage;
-    ops->vdPutBits = fe().depth >= 4 ? xPutBitsColour : xPutBitsTwoColour;
+    fillXDrawingOps(ops);
     ops->vdOpenFullScreen = xOpenFullScreen;
     ops->vdCloseFullScreen = xCloseFullScreen;
 }
 
 Pixmap createBlackPixmap(int width, int height) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     Pixmap pixmap = XCreatePixmap(s.display, s.root, static_cast<unsigned>(std::max(width, 1)),
                                   static_cast<unsigned>(std::max(height, 1)), static_cast<unsigned>(s.depth));
     // A new pixmap's contents are undefined; an exposure before the first drawing copies them.
@@ -465,7 +249,7 @@ FrontEnd xFrontEnd() {
 }
 
 const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     XSettings& settings = g_xSettings;
     s.title = std::string(kProductName) + " " + kProductVersion;
     readXIni();
@@ -578,14 +362,14 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
     a.incr = XInternAtom(s.display, "INCR", False);
     s.unmapped = true;
 
-    *info = ScreenInfo{1024, g.width, g.height, (g.width + 7) / 8, s.depth < 4 ? 1 : 4};
+    *info = ScreenInfo{g.width, g.height, (g.width + 7) / 8, s.depth < 4 ? 1 : 4};
     initPalette();
     fillXVideoOps(ops);
     return nullptr;
 }
 
 int xCopyBackExposed() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return 0;
     if (s.resizePending) {
@@ -607,7 +391,7 @@ int xCopyBackExposed() {
 }
 
 void newBackingPixmap() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return;
     if (s.backingPixmap)
@@ -622,59 +406,16 @@ void resizeXBacking(int width, int height) {
 }
 
 void setXResizeHandler(void (*handler)(int width, int height)) {
-    fe().resizeHandler = handler;
-}
-
-void blitPixmap(const DrawState* st, Pixmap pixmap, int dstX, int dstY, int srcX, int srcY, int w, int h) {
-    XFrontEndState& s = fe();
-    if (!s.display || !pixmap || w <= 0 || h <= 0)
-        return;
-    setGcClip(st, s.drawGC);
-    int x = st->originX + dstX, y = st->originY + dstY;
-    if (x < 0 || y < 0 || x >= g_xSettings.width || y >= g_xSettings.height)
-        return;
-    onBothDrawables([&](Drawable d) {
-        XCopyArea(s.display, pixmap, d, s.drawGC, srcX, srcY, static_cast<unsigned>(w), static_cast<unsigned>(h), x, y);
-    });
-}
-
-Pixmap xSaveScreenRect(int x, int y, int w, int h) {
-    XFrontEndState& s = fe();
-    if (!s.display || w <= 0 || h <= 0)
-        return 0;
-    Pixmap pixmap = XCreatePixmap(s.display, s.root, static_cast<unsigned>(w), static_cast<unsigned>(h),
-                                  static_cast<unsigned>(s.depth));
-    XCopyArea(s.display, s.targetWindow, pixmap, s.copyGC, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
-              0);
-    return pixmap;
-}
-
-void xRestoreScreenRect(Pixmap pixmap, int x, int y, int w, int h) {
-    XFrontEndState& s = fe();
-    if (!s.display || !pixmap || w <= 0 || h <= 0)
-        return;
-    onBothDrawables([&](Drawable d) {
-        XCopyArea(s.display, pixmap, d, s.copyGC, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), x, y);
-    });
-}
-
-void xFreeScreenRect(Pixmap pixmap) {
-    if (fe().display && pixmap)
-        XFreePixmap(fe().display, pixmap);
-}
-
-void xSetWindowBg(int colour) {
-    if (fe().display)
-        XSetWindowBackground(fe().display, fe().mainWindow, pix(colour));
+    g_xFrontEnd.resizeHandler = handler;
 }
 
 void xRingBell(int volume) {
-    if (fe().display)
-        XBell(fe().display, volume);
+    if (g_xFrontEnd.display)
+        XBell(g_xFrontEnd.display, volume);
 }
 
 PixelImage captureXDrawable(Drawable drawable, int x, int y, int w, int h) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display || w <= 0 || h <= 0)
         return {};
     XImage* image =
@@ -702,11 +443,11 @@ PixelImage captureXDrawable(Drawable drawable, int x, int y, int w, int h) {
 }
 
 PixelImage captureBackingPixmap() {
-    return captureXDrawable(fe().backingPixmap, 0, 0, g_xSettings.width, g_xSettings.height);
+    return captureXDrawable(g_xFrontEnd.backingPixmap, 0, 0, g_xSettings.width, g_xSettings.height);
 }
 
 unsigned long findNearestColor(Colormap colormap, const XColor& wanted, bool* found) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     *found = false;
     XColor attempt = wanted;
     if (XAllocColor(s.display, colormap, &attempt)) {
@@ -760,17 +501,17 @@ int onXError(Display*, XErrorEvent* error) {
 
 int onXIOError(Display*) {
     setError(kErrXWindow);
-    if (fe().connectionLostHook)
-        fe().connectionLostHook();
+    if (g_xFrontEnd.connectionLostHook)
+        g_xFrontEnd.connectionLostHook();
     std::exit(1);
 }
 
 void setXConnectionLostHook(void (*hook)()) {
-    fe().connectionLostHook = hook;
+    g_xFrontEnd.connectionLostHook = hook;
 }
 
 int waitXInput(int timeoutMs) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     serviceInterrupt();
     if (s.display && XPending(s.display) > 0)
         return 1;

@@ -97,6 +97,9 @@ void newBackingPixmap();
 // anew. Without a resize handler the idle turn resizes the screen with nothing more.
 void resizeXBacking(int width, int height);
 void setXResizeHandler(void (*handler)(int width, int height));
+// The drawing slots of the video table: points, lines, rectangles, area copies, images and 1-bit
+// images, each drawn into the window and the backing pixmap alike.
+void fillXDrawingOps(VideoDriverOps* ops);
 void blitPixmap(const DrawState* st, Pixmap pixmap, int dstX, int dstY, int srcX, int srcY, int w, int h);
 Pixmap xSaveScreenRect(int x, int y, int w, int h);
 void xRestoreScreenRect(Pixmap pixmap, int x, int y, int w, int h);

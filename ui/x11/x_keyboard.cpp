@@ -15,16 +15,12 @@ namespace qel {
 
 namespace {
 
-XFrontEndState& fe() {
-    return g_xFrontEnd;
-}
-
 constexpr long kWindowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                                   PointerMotionMask | PointerMotionHintMask | ExposureMask | StructureNotifyMask |
                                   FocusChangeMask;
 
 const KeyTransEntry* entryOfKeycode(unsigned keycode) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     int index = static_cast<int>(keycode) - s.minKeycode;
     if (index < 0 || index >= static_cast<int>(s.keys.size()))
         return nullptr;
@@ -36,7 +32,7 @@ bool keyIsDown(const char (&keymap)[32], ::KeyCode keycode) {
 }
 
 void refreshShiftByte(const XKeyEvent& key) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     uint8_t shift = 0;
     if (key.state & ControlMask)
         shift |= kPcCtrl;
@@ -56,7 +52,7 @@ void refreshShiftByte(const XKeyEvent& key) {
 }
 
 int closeXKeyboard(void*) {
-    fe().keys.clear();
+    g_xFrontEnd.keys.clear();
     return 0;
 }
 
@@ -86,7 +82,7 @@ void onInterruptSignal(int) {
 } // namespace
 
 const char* openXKeyboard(KbdDriverOps* ops) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     fillNullKbdOps(ops);
     if (!s.display)
         return nullptr;
@@ -103,7 +99,7 @@ const char* openXKeyboard(KbdDriverOps* ops) {
 }
 
 void buildXKeyEntry(int keycode, KeySym keysym) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     int index = keycode - s.minKeycode;
     if (index < 0 || index >= static_cast<int>(s.keys.size()))
         return;
@@ -119,7 +115,7 @@ void buildXKeyEntry(int keycode, KeySym keysym) {
 }
 
 void fixBackspaceKey() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (XKeysymToKeycode(s.display, XK_BackSpace) != 0)
         return;
     if (::KeyCode del = XKeysymToKeycode(s.display, XK_Delete))
@@ -127,7 +123,7 @@ void fixBackspaceKey() {
 }
 
 int xKeyWaiting() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     serviceInterrupt();
     if (!s.display || XPending(s.display) == 0)
         return 0;
@@ -145,7 +141,7 @@ int xKeyWaiting() {
 }
 
 int xReadKey() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return 0;
     XEvent event;
@@ -158,7 +154,7 @@ int xReadKey() {
 }
 
 void dispatchXEvent(XEvent& event) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     bool sync = true;
     switch (event.type) {
     case KeyPress:
@@ -267,7 +263,7 @@ void dispatchXEvent(XEvent& event) {
 }
 
 int pollXMouseEvent() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return 0;
     XEvent event;
@@ -279,7 +275,7 @@ int pollXMouseEvent() {
 }
 
 void discardXEvents() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return;
     XEvent event;
@@ -288,7 +284,7 @@ void discardXEvents() {
 }
 
 void sendKeyPress(Window window, unsigned state, KeySym keysym) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return;
     XEvent event{};
@@ -308,20 +304,20 @@ void sendKeyPress(Window window, unsigned state, KeySym keysym) {
 
 void sendQuitKeys() {
     for (int i = 0; i < 5; ++i)
-        sendKeyPress(fe().mainWindow, 0, XK_Escape);
-    sendKeyPress(fe().mainWindow, Mod1Mask, XK_x);
-    if (fe().display)
-        XFlush(fe().display);
+        sendKeyPress(g_xFrontEnd.mainWindow, 0, XK_Escape);
+    sendKeyPress(g_xFrontEnd.mainWindow, Mod1Mask, XK_x);
+    if (g_xFrontEnd.display)
+        XFlush(g_xFrontEnd.display);
 }
 
 void sendEscKey() {
-    sendKeyPress(fe().mainWindow, 0, XK_Escape);
-    if (fe().display)
-        XFlush(fe().display);
+    sendKeyPress(g_xFrontEnd.mainWindow, 0, XK_Escape);
+    if (g_xFrontEnd.display)
+        XFlush(g_xFrontEnd.display);
 }
 
 void installInterruptHandler() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (s.interruptPipe[0] < 0) {
         if (pipe2(s.interruptPipe, O_NONBLOCK | O_CLOEXEC) != 0)
             s.interruptPipe[0] = s.interruptPipe[1] = -1;
@@ -334,7 +330,7 @@ void installInterruptHandler() {
 }
 
 void serviceInterrupt() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.interruptPending)
         return;
     s.interruptPending = 0;

@@ -12,10 +12,6 @@ namespace qel {
 
 namespace {
 
-XFrontEndState& fe() {
-    return g_xFrontEnd;
-}
-
 constexpr TextCode kParaEndCode = 13;
 
 // KS C 5601 bytes of the text, cut before the first character that would not fit the serve
@@ -111,14 +107,14 @@ std::vector<TextCode> fromCompoundText(std::string_view bytes) {
 
 // The text offered for a selection, or false when the program has none for it.
 bool textFor(Atom selection, std::vector<TextCode>& text) {
-    const SelectionSource& source = fe().selectionSource;
-    if (selection == fe().atoms.primary) {
+    const SelectionSource& source = g_xFrontEnd.selectionSource;
+    if (selection == g_xFrontEnd.atoms.primary) {
         if (!source.blockSelected || !source.blockSelected() || !source.blockText)
             return false;
         text = source.blockText();
         return true;
     }
-    if (selection == fe().atoms.clipboard && source.scrapText) {
+    if (selection == g_xFrontEnd.atoms.clipboard && source.scrapText) {
         text = source.scrapText();
         return true;
     }
@@ -126,7 +122,7 @@ bool textFor(Atom selection, std::vector<TextCode>& text) {
 }
 
 void changeProperty(Window window, Atom property, Atom type, const std::string& bytes) {
-    XChangeProperty(fe().display, window, property, type, 8, PropModeReplace,
+    XChangeProperty(g_xFrontEnd.display, window, property, type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
 }
 
@@ -153,11 +149,11 @@ std::string cutToBuffer(const unsigned char* data, std::size_t count, bool utf8)
 } // namespace
 
 void setSelectionSource(const SelectionSource& source) {
-    fe().selectionSource = source;
+    g_xFrontEnd.selectionSource = source;
 }
 
 void serveSelectionRequest(const XSelectionRequestEvent& request) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     XEvent reply{};
     XSelectionEvent& notify = reply.xselection;
     notify.type = SelectionNotify;
@@ -195,7 +191,7 @@ void serveSelectionRequest(const XSelectionRequestEvent& request) {
 }
 
 void receiveSelection(const XSelectionEvent& notify) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (notify.selection != s.atoms.primary && notify.selection != s.atoms.clipboard)
         return;
     if (notify.property == None) {
@@ -233,7 +229,7 @@ void receiveSelection(const XSelectionEvent& notify) {
 }
 
 void loseSelection(const XSelectionClearEvent& clear) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (clear.selection == s.atoms.primary && s.selectionOwner && clear.window == s.selectionOwner) {
         s.selectionOwner = 0;
         sendEscKey();
@@ -241,7 +237,7 @@ void loseSelection(const XSelectionClearEvent& clear) {
 }
 
 void offerBlockOnRelease(Window window, Time time) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     const SelectionSource& source = s.selectionSource;
     if (!source.blockSelected || !source.blockSelected())
         return;
@@ -254,7 +250,7 @@ void offerBlockOnRelease(Window window, Time time) {
 }
 
 void claimPrimary(Window window, Time time) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return;
     s.selectionOwner = window;
@@ -264,7 +260,7 @@ void claimPrimary(Window window, Time time) {
 }
 
 Window claimClipboard() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return 0;
     XSetSelectionOwner(s.display, s.atoms.clipboard, s.mainWindow, s.lastEventTime);
@@ -274,7 +270,7 @@ Window claimClipboard() {
 }
 
 void requestPaste(Atom selection, Time time) {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (!s.display)
         return;
     XConvertSelection(s.display, selection, s.atoms.utf8String, s.atoms.selectProperty, s.targetWindow, time);
@@ -282,7 +278,7 @@ void requestPaste(Atom selection, Time time) {
 }
 
 std::vector<TextCode> getPastedText() {
-    XFrontEndState& s = fe();
+    XFrontEndState& s = g_xFrontEnd;
     if (s.pasteBytes.empty())
         return {};
     if (s.pasteType == s.atoms.utf8String)
@@ -294,7 +290,7 @@ std::vector<TextCode> getPastedText() {
 
 std::vector<TextCode> takePastedXText() {
     std::vector<TextCode> text = getPastedText();
-    fe().pasteBytes.clear();
+    g_xFrontEnd.pasteBytes.clear();
     return text;
 }
 
