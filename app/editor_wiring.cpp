@@ -1,80 +1,32 @@
 // The services the editor's modules were built to ask of each other through hooks, filled in with
 // the editing state, the cursor, the renderer and the window code.
 #include "app/start_services.h"
-#include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
 #include "core/page_table.h"
-#include "core/para_edit.h"
 #include "core/para_node.h"
-#include "core/status_line_hooks.h"
 #include "core/undelete.h"
-#include "edit/block_select.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
 #include "edit/main_loop.h"
 #include "edit/typing.h"
-#include "gfx/graphics.h"
+#include "gfx/popup_stack.h"
 #include "render/print/fax_device.h"
 #include "render/print/print_ui_hooks.h"
-#include "render/view_services.h"
-#include "render/view_state.h"
 #include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
 #include "ui/key_input.h"
-#include "ui/menu_bar.h"
+#include "ui/menu_choice.h"
 #include "ui/message_box.h"
-#include "ui/popup_box.h"
 #include "ui/print/pic_out_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/status_line.h"
-#include "ui/toolbox.h"
-#include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
-
-#include <algorithm>
 
 namespace qel {
 
 namespace {
-
-constexpr int kCaretWidth = 2;
-
-int pixelsOf(int units) {
-    return units / std::max(g_graphics.unitsPerPixel, 1);
-}
-
-// Before a key is read: the cursor is scrolled into view, what its move left stale on the status
-// line and rulers is drawn, and the marked part of the view is repainted (giving way to keys that
-// are already waiting, so typing ahead is not slowed by drawing).
-void updateView(int caretKind, bool repaint) {
-    EditState& state = g_editState;
-    if (caretKind == kCaretText && state.cursorPara)
-        scrollToCursor();
-    if (state.statusDirty) {
-        state.statusDirty = false;
-        redrawStatusLine();
-        drawRulersAtCursor();
-    }
-    if (repaint && isRepaintPending())
-        repaintView(true);
-}
-
-bool caretRect(int caretKind, Rect& out) {
-    const EditState& state = g_editState;
-    const DocView& view = g_docView;
-    if (caretKind != kCaretText || !view.shown || !state.cursorPara || state.cursorPara->lineCount == 0)
-        return false;
-    const int x = pixelsOf(state.caretScreenX);
-    const int y = pixelsOf(state.caretScreenY);
-    const int height = std::max(pixelsOf(getLineHeight(state.cursorPara, state.cursorLine)), 1);
-    if (x < 0 || y < 0 || x >= view.width || y >= view.height)
-        return false;
-    out = Rect{view.x + x, view.y + y, kCaretWidth, std::min(height, view.height - y)};
-    return true;
-}
 
 int cursorIndex() {
     return g_editState.cursorPara ? g_editState.cursorIndex : -1;
@@ -128,20 +80,11 @@ void installModeQueries() {
 
 void installEditorHooks() {
     KeyInputHooks& k = g_keyInput.hooks;
-    k.updateView = updateView;
-    k.caretRect = caretRect;
-    k.viewNeedsRepaint = isRepaintPending;
-    k.repaintView = [] { repaintView(true); };
-    k.backgroundWork = drawPendingFrames;
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;
 
     installModeQueries();
     g_menuHandlers = defaultMenuHandlers();
-    g_blockSelectHooks.runCommandKey = runCmdKey;
-    g_blockSelectHooks.placeCursorAtPointer = placeCursorAtPixel;
-    g_winFrameHooks.drawMenuBar = drawMenuBar;
-    g_winFrameHooks.drawToolbox = redrawToolbox;
     setXResizeHandler(handleWinResize);
 }
 
@@ -151,10 +94,6 @@ void installEditorHooks() {
 // the documents of a chain through the interface and the editor.
 
 void installRenderHooks() {
-    RepaintHooks repaint;
-    repaint.popupOpen = [] { return openPopupCount() > 0; };
-    setRepaintHooks(repaint);
-
     PrintUiHooks& p = g_printUiHooks;
     p.readKey = waitKeyNoHelp;
     p.unreadKey = ungetKey;

@@ -148,6 +148,7 @@ void resetValues() {
     // gfx
     resetGraphicsState();
     resetInputState();
+    resetPopups();
     // core
     resetErrorReport();
     resetCharMetrics();
@@ -185,7 +186,6 @@ void resetValues() {
     // ui
     resetScreenColours();
     resetUiScreen();
-    resetPopups();
     resetMenuState();
     resetMessageBox();
     resetLineEditor();
@@ -193,7 +193,6 @@ void resetValues() {
     resetHelpViewer();
     resetManual();
     resetKeyboardFiles();
-    resetOldHangulHooks();
     resetInputMethod();
     resetAutoSwitch();
     resetKeyInput();
@@ -201,7 +200,6 @@ void resetValues() {
     resetStatusLine();
     resetMenuBar();
     resetToolbox();
-    resetWinFrameHooks();
     resetDocCmdState();
     resetFileDlg();
     resetQuickJumpState();
@@ -209,7 +207,6 @@ void resetValues() {
     resetXSettings();
     resetXFrontEnd();
     // edit
-    resetBlockSelectHooks();
     resetCommandDispatch();
     resetMainLoop();
     resetShapeCopy();

@@ -1,7 +1,6 @@
 #include "app/start_services.h"
 
 #include "core/doc_ui_hooks.h"
-#include "core/pagination.h"
 #include "edit/main_loop.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/file_dialog.h"
@@ -20,7 +19,6 @@ void installStartupHooks() {
     installHelpViewer();
     installAutoSaveHooks();
     installFileDlgHooks();
-    g_keyInput.hooks.backgroundWork = paginateInBackground;
     installEditorHooks();
     installRenderHooks();
     takeFaxSettings();

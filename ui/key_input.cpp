@@ -10,9 +10,13 @@
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "gfx/popup_stack.h"
+#include "render/view_services.h"
 #include "ui/auto_switch.h"
 #include "ui/dvorak_remap.h"
 #include "ui/input_method.h"
+#include "ui/menu_engine.h"
+#include "ui/win_frame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,7 +64,7 @@ void computeCaretRect(int x, int y, int caretKind) {
     case kCaretText:
     case kCaretCell:
     case kCaretCellText:
-        if (!callOr(k.hooks.caretRect, false, caretKind, r))
+        if (!getTextCaretRect(caretKind, r))
             r = Rect{};
         break;
     case kCaretMarker:
@@ -260,8 +264,7 @@ KeyCode getKey(int x, int y, int caretKind) {
         for (;;) {
             if (caretKindShowsView(caretKind)) {
                 bool repaint = !(m.mode == kMacroPlaying && m.repeatCount != 1) && !replayingLastInput();
-                if (auto hook = k.hooks.updateView)
-                    hook(caretKind, repaint);
+                updateDocView(caretKind, repaint);
             }
             if (g_errorState.code != kErrNone || g_errorState.notice != kNoticeNone)
                 reportError();
@@ -276,7 +279,7 @@ KeyCode getKey(int x, int y, int caretKind) {
                 fromKeyboard = m.current == &k.lastInput;
             } else {
                 uint32_t savedKinds = g_input.queuedKinds;
-                if (!callOr(k.hooks.popupOpen, false) || callOr(k.hooks.zoneTipShown, false))
+                if (openPopupCount() == 0 || callOr(k.hooks.zoneTipShown, false))
                     g_input.queuedKinds |= inputKindBit(kEvMotion);
                 Source source = Source::None;
                 while (source == Source::None) {
@@ -472,15 +475,16 @@ void idleWait(int x, int y, int caretKind) {
     for (;;) {
         copyBackExposed();
         if (isKeyPending()) {
-            if (auto hook = k.hooks.digitLabels)
-                hook(false);
+            closeDigitLabels();
             if (k.lastEventKind != kEvMotion)
                 flipCaret(true);
             k.pointerMoved = false;
             return;
         }
-        if (auto hook = k.hooks.digitLabels)
-            hook((g_input.pcShiftByte & (kPcLeftShift | kPcRightShift)) != 0);
+        if (g_input.pcShiftByte & (kPcLeftShift | kPcRightShift))
+            drawDigitLabels();
+        else
+            closeDigitLabels();
         TimeOfDay now = readTimeOfDay();
         waitForInput(kIdleSleepMs);
 
@@ -502,10 +506,9 @@ void idleWait(int x, int y, int caretKind) {
         }
         drawClock(now);
         if (caretKind == kCaretText || caretKind == kCaretCell) {
-            if (callOr(k.hooks.viewNeedsRepaint, false)) {
+            if (isRepaintPending()) {
                 flipCaret(true);
-                if (auto hook = k.hooks.repaintView)
-                    hook();
+                repaintView(true);
                 if (caretKind == kCaretCell) {
                     computeCaretRect(x, y, caretKind);
                     continue;
@@ -514,8 +517,7 @@ void idleWait(int x, int y, int caretKind) {
         }
         if (caretKind != kCaretText)
             continue;
-        if (auto hook = k.hooks.backgroundWork)
-            hook();
+        drawPendingFrames();
         autoSaveWhenDue();
     }
 }

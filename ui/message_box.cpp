@@ -140,8 +140,6 @@ int askYesNo(const char* question, int defaultItem) {
 void installToolkitHooks() {
     setMsgBoxHook(msgBox);
     g_keyInput.hooks.messageBox = keyInputMessage;
-    g_keyInput.hooks.popupOpen = [] { return openPopupCount() > 0; };
-    g_keyInput.hooks.digitLabels = [](bool shown) { shown ? drawDigitLabels() : closeDigitLabels(); };
     g_docUiHooks.askYesNo = askYesNo;
     g_docUiHooks.chooseItem = runChoiceMenu;
     g_fileUiHooks.askYesNo = fileAskYesNo;
