@@ -3,11 +3,13 @@
 #include "app/start_services.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/editor_services.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/undelete.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
+#include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
 #include "edit/typing.h"
 #include "gfx/popup_stack.h"
@@ -21,6 +23,7 @@
 #include "ui/print/pic_out_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/status_line.h"
+#include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
@@ -82,6 +85,11 @@ void installEditorHooks() {
     KeyInputHooks& k = g_keyInput.hooks;
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;
+
+    DocWindowHooks& w = g_docWindowHooks;
+    w.leaveSubText = leaveSubText;
+    w.calcTextWin = calcTextWin;
+    w.drawRulersAtCursor = drawRulersAtCursor;
 
     installModeQueries();
     g_menuHandlers = defaultMenuHandlers();

@@ -18,6 +18,7 @@
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
+#include "core/editor_services.h"
 #include "core/error_report.h"
 #include "core/font_name_lists.h"
 #include "core/keyboard_macro.h"
@@ -153,6 +154,7 @@ void resetValues() {
     resetErrorReport();
     resetCharMetrics();
     resetDocUiHooks();
+    resetDocWindowHooks();
     resetEditState();
     resetFontNameLists();
     resetMacroGlossary();

@@ -7,6 +7,10 @@ namespace qel {
 // Installs every hook in the order the modules expect; key input was reset before the settings
 // (and with them the macros) were read.
 void installStartupHooks();
+// Joins the editor together: the engines reach the document windows, key input the cursor, the
+// menus the commands, the status line and menu bar read the editing state, the X front end reports
+// resizes here. Start-up calls it once, after the toolkit's hooks.
+void installEditorHooks();
 // The question tables of the view repaint and of printing.
 void installRenderHooks();
 // The fax device's settings from the window settings, once the display has read them.

@@ -5,6 +5,7 @@
 #include "base/fatal_exit.h"
 #include "base/johab_literal.h"
 #include "base/wide_string.h"
+#include "core/editor_modes.h"
 #include "core/error_report.h"
 #include "core/help_topic_ids.h"
 #include "core/status_line_hooks.h"
@@ -336,7 +337,7 @@ KeyCode getKey(int x, int y, int caretKind) {
                 redrawStatusLine();
                 continue;
             }
-            if ((key == kKeyAltB || key == kKeyAltZ) && m.mode != kMacroInDialog && !k.options.readOnlyWindow &&
+            if ((key == kKeyAltB || key == kKeyAltZ) && m.mode != kMacroInDialog && !g_editorModes.readOnlyWindow &&
                 !k.options.mailMode) {
                 macroCmd(key == kKeyAltB ? 0 : 1);
                 redrawStatusLine();

@@ -61,7 +61,6 @@ struct KeyInputOptions {
     bool menuBarShown = true;
     int autoSaveIdleSeconds = 0; // 16-bit settings; 0 off
     int autoSaveMinutes = 0;
-    bool readOnlyWindow = false;
     bool mailMode = false; // option -e
 };
 

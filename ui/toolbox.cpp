@@ -52,11 +52,11 @@ constexpr std::size_t kCmdsOffset = 28;
 
 void leaveSubTextIfAny() {
     if (g_docWindows.editCtx == kEditSubText)
-        leaveSubText(false);
+        leaveDocSubText(false);
 }
 
 void leaveSubTextDirect() {
-    leaveSubText(false);
+    leaveDocSubText(false);
 }
 
 const std::array<ToolboxCmd, kToolboxCmdCount>& buildCmdTable() {

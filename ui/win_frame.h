@@ -24,8 +24,12 @@ inline constexpr int kBottomPaneHeight = 115;
 
 int getToolboxRows();
 int getScreenWidth();
+// Recomputes the text window from the screen layout.
+void calcTextWin();
 // calcTextWin and the rulers marked for repainting.
 void relayoutTextWin();
+// The rulers for the cursor's paragraph.
+void drawRulersAtCursor();
 // Before a key is read with the caret kind 'Q' or 'R': the cursor is scrolled into view, what its
 // move left stale on the status line and rulers is drawn, and with `repaint` the marked part of
 // the view is repainted (giving way to keys already waiting, so typing ahead is not slowed).
