@@ -1,11 +1,18 @@
-// The services the editor's modules were built to ask of each other through hooks, filled in with
-// the editing state, the cursor, the renderer and the window code.
+// The one place that fills the question tables: what the engines (and a few interface modules)
+// ask of the floors above them, answered with the toolkit's boxes and prompts, the status line,
+// key input, the editing state, the renderer and the window code.
 #include "app/start_services.h"
+#include "base/file_ui_hooks.h"
 #include "core/doc_slot.h"
+#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
+#include "core/error_report.h"
+#include "core/help_topic_ids.h"
+#include "core/keyboard_macro.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
+#include "core/status_line_hooks.h"
 #include "core/undelete.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
@@ -15,9 +22,13 @@
 #include "gfx/popup_stack.h"
 #include "render/print/fax_device.h"
 #include "render/print/print_ui_hooks.h"
+#include "storage/doc_password.h"
 #include "ui/editor_modes.h"
+#include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
 #include "ui/key_input.h"
+#include "ui/line_editor.h"
+#include "ui/macro_dialogs.h"
 #include "ui/menu_choice.h"
 #include "ui/message_box.h"
 #include "ui/print/pic_out_dialog.h"
@@ -27,9 +38,32 @@
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
+#include <algorithm>
+#include <string>
+
 namespace qel {
 
 namespace {
+
+constexpr int kDirPromptWidth = 50;
+constexpr int kPasswordPromptWidth = 40;
+
+int askFileYesNo(const std::string& question, int defaultItem) {
+    return askYesNo(question.c_str(), defaultItem);
+}
+
+bool promptFileDir(const std::string& question, std::string& dir, int helpTopic) {
+    std::string answer = dir;
+    if (promptFileName(question.c_str(), kEditDir, kDirPromptWidth, answer, 0, 0, helpTopic) == kKeyEscape)
+        return false;
+    dir = answer;
+    return true;
+}
+
+int promptPassword(void*, const char* prompt, TextCode* text, std::size_t maxLength) {
+    const int width = static_cast<int>(std::min<std::size_t>(maxLength, kPasswordPromptWidth));
+    return promptInput(prompt, kEditWide | kEditHidden, width, text, 0, 0, help_topic::kPassword);
+}
 
 int cursorIndex() {
     return g_editState.cursorPara ? g_editState.cursorIndex : -1;
@@ -81,6 +115,31 @@ void installModeQueries() {
 
 } // namespace
 
+void installQuestionTables() {
+    setMsgBoxHook(msgBox);
+
+    DocUiHooks& doc = g_docUiHooks;
+    doc.askYesNo = askYesNo;
+    doc.chooseItem = runChoiceMenu;
+    doc.keyWaiting = kbdKeyWaiting;
+
+    g_fileUiHooks.askYesNo = askFileYesNo;
+    g_fileUiHooks.promptDir = promptFileDir;
+    setPasswordUiHooks({promptPassword, nullptr});
+
+    MacroDlgHooks macros;
+    macros.pickSlot = pickMacroSlotDlg;
+    macros.askRepeatCount = askMacroRepeatCount;
+    setMacroDlgHooks(macros);
+
+    StatusLineHooks status;
+    status.redraw = drawStatusLine;
+    status.redrawRight = drawStatusStyle;
+    status.drawClock = drawClockOnStatusLine;
+    status.showInputText = showInputTextOnStatusLine;
+    setStatusLineHooks(status);
+}
+
 void installEditorHooks() {
     KeyInputHooks& k = g_keyInput.hooks;
     k.cursorIndex = cursorIndex;
@@ -106,7 +165,6 @@ void installRenderHooks() {
     p.readKey = waitKeyNoHelp;
     p.unreadKey = ungetKey;
     p.inputPending = isKeyPending;
-    p.messageBox = [](const char* text, int helpTopic) { return msgBox(text, -1, 0, helpTopic); };
     p.showProgress = drawPrintProgress;
     p.setUpPicOut = runPicOutDialog;
     p.runPreview = runPreview;

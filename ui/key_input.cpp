@@ -105,8 +105,7 @@ int keysOfCodeBeforeCursor(int previousCompState) {
 
 void showMacroFull() {
     redrawStatusLine();
-    if (auto hook = g_keyInput.hooks.messageBox)
-        hook("매크로는 100타까지만 저장됩니다."_jh, help_topic::kMacroFull);
+    showMsgBox("매크로는 100타까지만 저장됩니다."_jh, kKeyEscape, kKeyEscape, help_topic::kMacroFull);
 }
 
 // Step 7 of getKey: the last-input buffer and the macro being recorded or played.

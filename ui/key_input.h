@@ -49,8 +49,6 @@ struct KeyInputHooks {
     // A button-1 press in the help corner of the menu bar: tracks it, true when released inside.
     bool (*trackHelpPress)() = nullptr;
     void (*pictureOutKey)(KeyCode key) = nullptr;
-    // A message box that closes on Esc; answers the closing key.
-    int (*messageBox)(const char* text, int helpTopic) = nullptr;
     // The input hook a loadable module may install: whether it has a key.
     bool (*moduleKeyPending)() = nullptr;
 };

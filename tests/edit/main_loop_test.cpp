@@ -118,7 +118,7 @@ protected:
         initDocWins();
         ASSERT_TRUE(loadPageSetup());
         calcTextWin();
-        installToolkitHooks();
+        installQuestionTables();
         installEditorHooks();
         installRenderHooks();
         // A script that leaves the loop running ends it with Alt+X instead of Esc for ever.

@@ -38,14 +38,14 @@ void installRecordingHooks() {
     Recorder::clocks.clear();
     Recorder::pictureKeys = 0;
     KeyInputHooks hooks;
-    hooks.messageBox = [](const char* text, int) {
-        Recorder::messages.emplace_back(text);
-        return static_cast<int>(kKeyEscape);
-    };
     hooks.docModified = [] { return Recorder::modified; };
     hooks.autoSaveDoc = [] { ++Recorder::autoSaves; };
     hooks.pictureOutKey = [](KeyCode) { ++Recorder::pictureKeys; };
     setKeyInputHooks(hooks);
+    setMsgBoxHook([](const char* text, int, int, int) {
+        Recorder::messages.emplace_back(text);
+        return static_cast<int>(kKeyEscape);
+    });
     StatusLineHooks status;
     status.drawClock = [](const char* text) {
         Recorder::clocks.emplace_back(text);
