@@ -1,79 +1,68 @@
-// The services the editor's modules were built to ask of each other through hooks, filled in with
-// the editing state, the cursor, the renderer and the window code.
+// The one place that fills the question tables: what the engines (and a few interface modules)
+// ask of the floors above them, answered with the toolkit's boxes and prompts, the status line,
+// key input, the editing state, the renderer and the window code.
 #include "app/start_services.h"
-#include "core/cursor.h"
+#include "base/file_ui_hooks.h"
 #include "core/doc_slot.h"
+#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
+#include "core/error_report.h"
+#include "core/help_topic_ids.h"
+#include "core/keyboard_macro.h"
 #include "core/page_table.h"
-#include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/status_line_hooks.h"
 #include "core/undelete.h"
-#include "edit/block_select.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
+#include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
 #include "edit/typing.h"
-#include "gfx/graphics.h"
+#include "gfx/popup_stack.h"
 #include "render/print/fax_device.h"
 #include "render/print/print_ui_hooks.h"
-#include "render/view_services.h"
-#include "render/view_state.h"
+#include "storage/doc_password.h"
 #include "ui/editor_modes.h"
+#include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
 #include "ui/key_input.h"
-#include "ui/menu_bar.h"
+#include "ui/line_editor.h"
+#include "ui/macro_dialogs.h"
+#include "ui/menu_choice.h"
 #include "ui/message_box.h"
-#include "ui/popup_box.h"
 #include "ui/print/pic_out_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/status_line.h"
-#include "ui/toolbox.h"
 #include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
 #include <algorithm>
+#include <string>
 
 namespace qel {
 
 namespace {
 
-constexpr int kCaretWidth = 2;
+constexpr int kDirPromptWidth = 50;
+constexpr int kPasswordPromptWidth = 40;
 
-int pixelsOf(int units) {
-    return units / std::max(g_graphics.unitsPerPixel, 1);
+int askFileYesNo(const std::string& question, int defaultItem) {
+    return askYesNo(question.c_str(), defaultItem);
 }
 
-// Before a key is read: the cursor is scrolled into view, what its move left stale on the status
-// line and rulers is drawn, and the marked part of the view is repainted (giving way to keys that
-// are already waiting, so typing ahead is not slowed by drawing).
-void updateView(int caretKind, bool repaint) {
-    EditState& state = g_editState;
-    if (caretKind == kCaretText && state.cursorPara)
-        scrollToCursor();
-    if (state.statusDirty) {
-        state.statusDirty = false;
-        redrawStatusLine();
-        drawRulersAtCursor();
-    }
-    if (repaint && isRepaintPending())
-        repaintView(true);
-}
-
-bool caretRect(int caretKind, Rect& out) {
-    const EditState& state = g_editState;
-    const DocView& view = g_docView;
-    if (caretKind != kCaretText || !view.shown || !state.cursorPara || state.cursorPara->lineCount == 0)
+bool promptFileDir(const std::string& question, std::string& dir, int helpTopic) {
+    std::string answer = dir;
+    if (promptFileName(question.c_str(), kEditDir, kDirPromptWidth, answer, 0, 0, helpTopic) == kKeyEscape)
         return false;
-    const int x = pixelsOf(state.caretScreenX);
-    const int y = pixelsOf(state.caretScreenY);
-    const int height = std::max(pixelsOf(getLineHeight(state.cursorPara, state.cursorLine)), 1);
-    if (x < 0 || y < 0 || x >= view.width || y >= view.height)
-        return false;
-    out = Rect{view.x + x, view.y + y, kCaretWidth, std::min(height, view.height - y)};
+    dir = answer;
     return true;
+}
+
+int promptPassword(void*, const char* prompt, TextCode* text, std::size_t maxLength) {
+    const int width = static_cast<int>(std::min<std::size_t>(maxLength, kPasswordPromptWidth));
+    return promptInput(prompt, kEditWide | kEditHidden, width, text, 0, 0, help_topic::kPassword);
 }
 
 int cursorIndex() {
@@ -126,22 +115,43 @@ void installModeQueries() {
 
 } // namespace
 
+void installQuestionTables() {
+    setMsgBoxHook(msgBox);
+
+    DocUiHooks& doc = g_docUiHooks;
+    doc.askYesNo = askYesNo;
+    doc.chooseItem = runChoiceMenu;
+    doc.keyWaiting = kbdKeyWaiting;
+
+    g_fileUiHooks.askYesNo = askFileYesNo;
+    g_fileUiHooks.promptDir = promptFileDir;
+    setPasswordUiHooks({promptPassword, nullptr});
+
+    MacroDlgHooks macros;
+    macros.pickSlot = pickMacroSlotDlg;
+    macros.askRepeatCount = askMacroRepeatCount;
+    setMacroDlgHooks(macros);
+
+    StatusLineHooks status;
+    status.redraw = drawStatusLine;
+    status.redrawRight = drawStatusStyle;
+    status.drawClock = drawClockOnStatusLine;
+    status.showInputText = showInputTextOnStatusLine;
+    setStatusLineHooks(status);
+}
+
 void installEditorHooks() {
     KeyInputHooks& k = g_keyInput.hooks;
-    k.updateView = updateView;
-    k.caretRect = caretRect;
-    k.viewNeedsRepaint = isRepaintPending;
-    k.repaintView = [] { repaintView(true); };
-    k.backgroundWork = drawPendingFrames;
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;
 
+    DocWindowHooks& w = g_docWindowHooks;
+    w.leaveSubText = leaveSubText;
+    w.calcTextWin = calcTextWin;
+    w.drawRulersAtCursor = drawRulersAtCursor;
+
     installModeQueries();
     g_menuHandlers = defaultMenuHandlers();
-    g_blockSelectHooks.runCommandKey = runCmdKey;
-    g_blockSelectHooks.placeCursorAtPointer = placeCursorAtPixel;
-    g_winFrameHooks.drawMenuBar = drawMenuBar;
-    g_winFrameHooks.drawToolbox = redrawToolbox;
     setXResizeHandler(handleWinResize);
 }
 
@@ -151,15 +161,10 @@ void installEditorHooks() {
 // the documents of a chain through the interface and the editor.
 
 void installRenderHooks() {
-    RepaintHooks repaint;
-    repaint.popupOpen = [] { return openPopupCount() > 0; };
-    setRepaintHooks(repaint);
-
     PrintUiHooks& p = g_printUiHooks;
     p.readKey = waitKeyNoHelp;
     p.unreadKey = ungetKey;
     p.inputPending = isKeyPending;
-    p.messageBox = [](const char* text, int helpTopic) { return msgBox(text, -1, 0, helpTopic); };
     p.showProgress = drawPrintProgress;
     p.setUpPicOut = runPicOutDialog;
     p.runPreview = runPreview;

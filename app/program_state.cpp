@@ -18,6 +18,7 @@
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
+#include "core/editor_services.h"
 #include "core/error_report.h"
 #include "core/font_name_lists.h"
 #include "core/keyboard_macro.h"
@@ -148,10 +149,12 @@ void resetValues() {
     // gfx
     resetGraphicsState();
     resetInputState();
+    resetPopups();
     // core
     resetErrorReport();
     resetCharMetrics();
     resetDocUiHooks();
+    resetDocWindowHooks();
     resetEditState();
     resetFontNameLists();
     resetMacroGlossary();
@@ -185,7 +188,6 @@ void resetValues() {
     // ui
     resetScreenColours();
     resetUiScreen();
-    resetPopups();
     resetMenuState();
     resetMessageBox();
     resetLineEditor();
@@ -193,7 +195,6 @@ void resetValues() {
     resetHelpViewer();
     resetManual();
     resetKeyboardFiles();
-    resetOldHangulHooks();
     resetInputMethod();
     resetAutoSwitch();
     resetKeyInput();
@@ -201,7 +202,6 @@ void resetValues() {
     resetStatusLine();
     resetMenuBar();
     resetToolbox();
-    resetWinFrameHooks();
     resetDocCmdState();
     resetFileDlg();
     resetQuickJumpState();
@@ -209,7 +209,6 @@ void resetValues() {
     resetXSettings();
     resetXFrontEnd();
     // edit
-    resetBlockSelectHooks();
     resetCommandDispatch();
     resetMainLoop();
     resetShapeCopy();

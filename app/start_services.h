@@ -7,7 +7,15 @@ namespace qel {
 // Installs every hook in the order the modules expect; key input was reset before the settings
 // (and with them the macros) were read.
 void installStartupHooks();
-// The question tables of the view repaint and of printing.
+// Fills the question tables of the engines below the interface: the error reporter's message box,
+// the document model's questions and key poll, the file layer's and the password code's prompts,
+// the macro dialogs and the status line.
+void installQuestionTables();
+// Joins the editor together: the engines reach the document windows, key input the cursor, the
+// menus the commands, the status line and menu bar read the editing state, the X front end reports
+// resizes here. Start-up calls it once, after the toolkit's hooks.
+void installEditorHooks();
+// The question table of printing and drawing.
 void installRenderHooks();
 // The fax device's settings from the window settings, once the display has read them.
 void takeFaxSettings();

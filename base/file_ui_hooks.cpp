@@ -1,5 +1,7 @@
 #include "base/file_ui_hooks.h"
 
+#include "base/error_state.h"
+
 namespace qel {
 
 FileUiHooks g_fileUiHooks;
@@ -9,11 +11,15 @@ void resetFileUiHooks() {
 }
 
 int askYesNoHook(const std::string& question, int defaultItem) {
-    return g_fileUiHooks.askYesNo ? g_fileUiHooks.askYesNo(question, defaultItem) : -1;
+    if (!g_fileUiHooks.askYesNo)
+        return reportCmdNotAvailable(), -1;
+    return g_fileUiHooks.askYesNo(question, defaultItem);
 }
 
 bool promptDirHook(const std::string& question, std::string& dir, int helpTopic) {
-    return g_fileUiHooks.promptDir ? g_fileUiHooks.promptDir(question, dir, helpTopic) : false;
+    if (!g_fileUiHooks.promptDir)
+        return reportCmdNotAvailable(), false;
+    return g_fileUiHooks.promptDir(question, dir, helpTopic);
 }
 
 } // namespace qel

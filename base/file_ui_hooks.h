@@ -1,5 +1,5 @@
-// What the file layer asks of the interface, which is built elsewhere and fills these in at
-// start-up. Unset entries answer as a user who pressed Esc would,
+// What the file layer asks of the interface, which app/'s wiring fills in at start-up. An unset
+// entry reports that the command is not available and answers as a user who pressed Esc would,
 // so nothing is ever overwritten without a yes.
 #pragma once
 

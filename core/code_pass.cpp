@@ -370,7 +370,7 @@ void relayoutDoc() {
     refreshCodes(text, kPassForce | kPassMarkAll | kPassRunning, kTextTopLevel, 0);
     markPagesDirty(text, 0);
     setCursor(g_editState.cursorPara, g_editState.cursorIndex);
-    drawRulersAtCursor();
+    drawDocRulers();
 }
 
 bool carryStyleChange(const StyleRec& oldStyle, const StyleRec& newStyle, int style) {

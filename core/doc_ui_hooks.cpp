@@ -1,5 +1,7 @@
 #include "core/doc_ui_hooks.h"
 
+#include "base/error_state.h"
+
 namespace qel {
 
 DocUiHooks g_docUiHooks;
@@ -13,15 +15,21 @@ bool isKeyWaiting() {
 }
 
 int askDocYesNo(const char* question, int defaultItem) {
-    return g_docUiHooks.askYesNo ? g_docUiHooks.askYesNo(question, defaultItem) : -1;
+    if (!g_docUiHooks.askYesNo)
+        return reportCmdNotAvailable(), -1;
+    return g_docUiHooks.askYesNo(question, defaultItem);
 }
 
 int chooseDocStyle(const char* title, int helpTopic, int current) {
-    return g_docUiHooks.chooseStyle ? g_docUiHooks.chooseStyle(title, helpTopic, current) : -1;
+    if (!g_docUiHooks.chooseStyle)
+        return reportCmdNotAvailable(), -1;
+    return g_docUiHooks.chooseStyle(title, helpTopic, current);
 }
 
 int chooseDocItem(const char* title, std::initializer_list<const char*> items, int current, int helpTopic) {
-    return g_docUiHooks.chooseItem ? g_docUiHooks.chooseItem(title, items, current, helpTopic) : -1;
+    if (!g_docUiHooks.chooseItem)
+        return reportCmdNotAvailable(), -1;
+    return g_docUiHooks.chooseItem(title, items, current, helpTopic);
 }
 
 } // namespace qel

@@ -1,6 +1,7 @@
-// The questions the document model asks the user and the key poll of its background work. The
-// interface toolkit plugs its yes/no box in here, key input its key poll; until then nothing is
-// answered yes (nothing is deleted that needs a confirmation) and no key is ever waiting.
+// The questions the document model asks the user and the key poll of its background work, which
+// app/'s wiring fills in with the toolkit's boxes and key input's poll. An unset question reports
+// that the command is not available and answers Esc (nothing is deleted that needs a yes); without
+// a keyboard no key is ever waiting.
 #pragma once
 
 #include <initializer_list>

@@ -92,6 +92,8 @@ struct EditorModeSettings {
 struct EditorModes {
     EditorModeQueries queries;
     EditorModeSettings settings;
+    // The current window takes only the read-only keys (setReadOnlyMode; always under -v).
+    bool readOnlyWindow = false;
 };
 
 extern EditorModes g_editorModes;

@@ -1,7 +1,7 @@
-// The window and numbering services the document model calls after an edit. The sub-text,
-// frame-size and window services are defined with the document windows (edit_ctx.cpp,
-// frame_size.cpp, win_frame.cpp). Four are stand-ins in editor_services.cpp that do nothing yet:
-// outline numbering, the current frame and the growing line-drawing picture do not exist so far.
+// The window and numbering services the document model calls after an edit. Leaving a sub-text,
+// the text window and the rulers belong to the document windows above the engines, which app/'s
+// wiring joins through DocWindowHooks. Four are stand-ins that do nothing yet: outline numbering,
+// the current frame and the growing line-drawing picture do not exist so far.
 #pragma once
 
 #include "base/text_code.h"
@@ -18,13 +18,25 @@ void refreshEquationSize(BoxObj* box);
 // A frame's size follows its caption text after the caption was laid out again.
 void calcFrameTextSize(FrameObj* frame);
 
-// Leaves any sub-text for the main text of the current window.
-void leaveSubText(bool quiet);
-// Recomputes the text window from the screen layout.
-void calcTextWin();
-void drawRulersAtCursor();
+// What the engines and the toolbox ask of the document windows (edit/ and ui/), which app/'s
+// wiring fills in. A program without document windows has no sub-text to leave, no text window to
+// place and no rulers to draw: an unset entry does nothing.
+struct DocWindowHooks {
+    // Leaves any sub-text for the main text of the current window; quiet draws nothing.
+    void (*leaveSubText)(bool quiet) = nullptr;
+    // Recomputes the text window from the screen layout.
+    void (*calcTextWin)() = nullptr;
+    void (*drawRulersAtCursor)() = nullptr;
+};
+extern DocWindowHooks g_docWindowHooks;
+void resetDocWindowHooks();
+
+void leaveDocSubText(bool quiet);
+void calcDocTextWin();
+void drawDocRulers();
+
 // Limits editing to the read-only keys (or lifts that); false when nothing changed, as under the
-// view-only option. Defined with the editing loop.
+// view-only option.
 bool setReadOnlyMode(bool readOnly);
 // Meant to forget the frame the cursor was on. A stand-in: no frame is remembered as current
 // yet, so it does nothing.

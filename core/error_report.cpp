@@ -3,6 +3,7 @@
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/johab_literal.h"
+#include "base/unicode_map.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,11 +96,12 @@ constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
 
 constexpr const char* kMessageEnding = "니다."_jh;
 
-int showNothing(const char*, int, int, int) {
+int showOnStderr(const char* text, int, int, int) {
+    writeMessageToStderr(text);
     return kKeyEsc;
 }
 
-MsgBoxHook g_msgBoxHook = showNothing;
+MsgBoxHook g_msgBoxHook = showOnStderr;
 MacroStopHook g_macroStopHook = nullptr;
 
 bool isNamedFileError(int code) {
@@ -147,7 +149,16 @@ bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
 const std::array<ErrorMsg, kErrorMsgCount> ErrorMsgTable = makeErrorMsgTable();
 
 void setMsgBoxHook(MsgBoxHook hook) {
-    g_msgBoxHook = hook ? hook : showNothing;
+    g_msgBoxHook = hook ? hook : showOnStderr;
+}
+
+int showMsgBox(const char* text, int firstKey, int secondKey, int helpTopic) {
+    return g_msgBoxHook(text, firstKey, secondKey, helpTopic);
+}
+
+void writeMessageToStderr(const char* text) {
+    const std::string line = "qel: " + johabToUtf8(text) + "\n";
+    std::fputs(line.c_str(), stderr);
 }
 
 void setMacroStopHook(MacroStopHook hook) {
@@ -155,7 +166,7 @@ void setMacroStopHook(MacroStopHook hook) {
 }
 
 void resetErrorReport() {
-    g_msgBoxHook = showNothing;
+    g_msgBoxHook = showOnStderr;
     g_macroStopHook = nullptr;
 }
 

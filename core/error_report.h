@@ -1,6 +1,7 @@
-// The texts of the error codes and notices (ErrorMsgTable) and the one reporter that shows what is
-// pending in ErrorState and clears it. The message box and the keyboard-macro state belong to the
-// interface layer, which plugs them in through the two hooks below.
+// The texts of the error codes and notices (ErrorMsgTable), the one message box of the engines, and
+// the one reporter that shows what is pending in ErrorState and clears it. The message box and the
+// keyboard-macro state belong to the interface layer, which app/'s wiring plugs in through the two
+// hooks below.
 #pragma once
 
 #include <array>
@@ -30,8 +31,13 @@ inline constexpr int kKeyEsc = 27;
 // Shows one line of text in a box that closes on firstKey, secondKey or Esc, with the help topic
 // (kNoHelpTopic for none), and returns the closing key. Errors close on Esc or Enter, notices on Esc.
 using MsgBoxHook = int (*)(const char* text, int firstKey, int secondKey, int helpTopic);
-// Null restores the default, which shows nothing and answers Esc.
+// Null restores the default: with no interface to show a box, the text goes to the standard error
+// output (writeMessageToStderr) and the answer is Esc.
 void setMsgBoxHook(MsgBoxHook hook);
+// The message box every engine shows its messages in (see MsgBoxHook); firstKey -1 takes any key.
+int showMsgBox(const char* text, int firstKey, int secondKey, int helpTopic);
+// A message (Johab bytes) as one UTF-8 line on the standard error output, for when no screen shows it.
+void writeMessageToStderr(const char* text);
 
 // Called at the end of every report. It makes a playing or recording keyboard macro idle and redraws
 // the status line; with `cancelled` (code 197) it makes the state idle and redraws even when no macro

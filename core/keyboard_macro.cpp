@@ -1,5 +1,6 @@
 #include "core/keyboard_macro.h"
 
+#include "base/error_state.h"
 #include "core/error_report.h"
 #include "core/status_line_hooks.h"
 
@@ -11,7 +12,8 @@ MacroState g_macros;
 
 namespace {
 
-int answerEsc(int) {
+int answerNotAvailable(int) {
+    reportCmdNotAvailable();
     return -1;
 }
 
@@ -21,9 +23,9 @@ bool noAddonRuns() {
 
 MacroDlgHooks withDefaults(MacroDlgHooks hooks) {
     if (!hooks.pickSlot)
-        hooks.pickSlot = answerEsc;
+        hooks.pickSlot = answerNotAvailable;
     if (!hooks.askRepeatCount)
-        hooks.askRepeatCount = answerEsc;
+        hooks.askRepeatCount = answerNotAvailable;
     if (!hooks.addonRunning)
         hooks.addonRunning = noAddonRuns;
     return hooks;

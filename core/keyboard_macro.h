@@ -30,8 +30,9 @@ enum MacroMode : int {
 };
 
 // The list that picks a slot (mode 0 define, 1 repeat; it may edit the slot's name in mode 0) and
-// the prompt for a repeat count. Each answers -1 for Esc, which is what the defaults do until the
-// interface toolkit installs its dialogs. addonRunning tells whether an add-on module runs.
+// the prompt for a repeat count, which app/'s wiring fills in. Each answers -1 for Esc; unset, they
+// report that the command is not available and answer -1. addonRunning tells whether an add-on
+// module runs (unset: none does).
 struct MacroDlgHooks {
     int (*pickSlot)(int mode) = nullptr;
     int (*askRepeatCount)(int defaultCount) = nullptr;

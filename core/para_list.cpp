@@ -304,7 +304,7 @@ void setPageSetup(const PageSetup& record) {
 }
 
 bool newEmptyDoc() {
-    leaveSubText(true);
+    leaveDocSubText(true);
     g_errorState.code = kErrNone;
     DocWindows& windows = g_docWindows;
     DocSlot& slot = curDocSlot();
@@ -386,7 +386,7 @@ bool newEmptyDoc() {
     clearRefTargets(windows.curWin);
     resetLinkHistory();
 
-    calcTextWin();
+    calcDocTextWin();
     setCursor(ring, 0);
     scrollToCursor();
     return true;

@@ -9,6 +9,7 @@
 #include "core/para_node.h"
 #include "core/status_line_hooks.h"
 #include "core/undelete.h"
+#include "edit/command_dispatch.h"
 #include "edit/main_loop.h"
 #include "gfx/graphics.h"
 #include "render/view_services.h"
@@ -18,12 +19,6 @@
 #include <cstdlib>
 
 namespace qel {
-
-BlockSelectHooks g_blockSelectHooks;
-
-void resetBlockSelectHooks() {
-    g_blockSelectHooks = BlockSelectHooks{};
-}
 
 namespace {
 
@@ -96,8 +91,7 @@ void autoScrollDrag() {
             invalidateView(kRepaintView, nullptr, 0);
             wholeViewAsked = true;
         }
-        if (auto repaint = g_keyInput.hooks.repaintView)
-            repaint();
+        repaintView(true);
         KeyCode key = getKey(0, 0, kCaretNone);
         if (key == kKeyMouseRelease || (key != kKeyMouseDrag && key != kKeyMousePress))
             break;
@@ -114,8 +108,7 @@ void handleBlockDrag() {
         autoScrollDrag();
         return;
     }
-    if (auto place = g_blockSelectHooks.placeCursorAtPointer)
-        place(g_keyInput.mouseX, g_keyInput.mouseY);
+    placeCursorAtPixel(g_keyInput.mouseX, g_keyInput.mouseY);
 }
 
 } // namespace
@@ -219,7 +212,7 @@ void blockModeLoop(bool area, bool existing) {
             state.highlightRepaint = kHighlightPending;
         } else if (movementKey) {
             binding->handler();
-        } else if (auto command = g_blockSelectHooks.runCommandKey; command && command(key)) {
+        } else if (runCmdKey(key)) {
         } else if (key == kKeyDel) {
             deleteBlockToBuffers();
         }
@@ -264,9 +257,7 @@ KeyCode dragSelect(bool fromBlockLoop) {
     KeyInputState& input = g_keyInput;
     int pressX = input.mouseX;
     int pressY = input.mouseY;
-    bool mayDrag = false;
-    if (auto place = g_blockSelectHooks.placeCursorAtPointer)
-        mayDrag = place(pressX, pressY);
+    const bool mayDrag = placeCursorAtPixel(pressX, pressY);
     if (fromBlockLoop || !mayDrag)
         return 0;
     for (;;) {

@@ -7,19 +7,6 @@
 
 namespace qel {
 
-// What the block loop asks of the mouse code and the command dispatch; null members do nothing.
-struct BlockSelectHooks {
-    // Places the cursor at a pointer position (window pixels); true when a press there may start
-    // a drag.
-    bool (*placeCursorAtPointer)(int x, int y) = nullptr;
-    // Runs a key the block loop does not handle as a command (block commands end block mode);
-    // true when it was one.
-    bool (*runCommandKey)(KeyCode key) = nullptr;
-};
-
-extern BlockSelectHooks g_blockSelectHooks;
-void resetBlockSelectHooks();
-
 // A press must move farther than this many pixels before a drag marks a block.
 inline constexpr int kDragThreshold = 10;
 

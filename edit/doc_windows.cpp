@@ -16,6 +16,8 @@
 #include "storage/config.h"
 #include "ui/files/doc_commands.h"
 #include "ui/key_input.h"
+#include "ui/menu_bar.h"
+#include "ui/toolbox.h"
 #include "ui/ui_screen.h"
 #include "ui/win_frame.h"
 
@@ -272,8 +274,7 @@ void closeBottomPane() {
         calcTextWin();
         redrawScreen();
     }
-    if (g_winFrameHooks.drawToolbox)
-        g_winFrameHooks.drawToolbox();
+    redrawToolbox();
 }
 
 void refreshCurWin() {
@@ -292,10 +293,9 @@ void redrawCurWin() {
 
 void redrawScreen() {
     DocWindows& windows = g_docWindows;
-    if (g_keyInput.options.menuBarShown && g_winFrameHooks.drawMenuBar)
-        g_winFrameHooks.drawMenuBar();
-    if (g_winFrameHooks.drawToolbox)
-        g_winFrameHooks.drawToolbox();
+    if (g_keyInput.options.menuBarShown)
+        drawMenuBar();
+    redrawToolbox();
     if (windows.winCount == 2 && !windows.winZoomed) {
         drawSplitBar(nullptr);
         drawOtherWindow();

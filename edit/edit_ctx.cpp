@@ -19,6 +19,7 @@
 #include "objects/object_services.h"
 #include "render/view_services.h"
 #include "ui/help_topics.h"
+#include "ui/win_frame.h"
 
 #include <algorithm>
 

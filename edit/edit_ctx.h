@@ -31,6 +31,8 @@ void setTextParaList(ParaNode* para);
 // Enters a sub-text of the kind held by the frame or payload: the state is saved, the text width,
 // the page length and the help topic follow the kind. The caller makes the text current.
 void enterEditCtx(int kind, FrameObj* frame, void* payload, bool quiet);
+// Leaves any sub-text for the main text of the current window; quiet draws nothing.
+void leaveSubText(bool quiet);
 
 // Where the cursor's text lies, and going back there.
 void getSubTextLoc(SubTextPos& loc);

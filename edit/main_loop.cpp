@@ -22,6 +22,7 @@
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
+#include "edit/edit_ctx.h"
 #include "edit/typing.h"
 #include "edit/undelete_cycle.h"
 #include "gfx/graphics.h"
@@ -210,14 +211,8 @@ bool runKeyTable(KeyCode key, int count) {
     return true;
 }
 
-bool setReadOnlyMode(bool readOnly) {
-    MainLoopState& loop = g_mainLoop;
-    if (g_editorModes.settings.viewOnly || loop.readOnly == readOnly)
-        return false;
-    loop.readOnly = readOnly;
-    loop.activeKeys = readOnly ? kReadOnlyKeyCount : kEditKeyCount;
-    g_keyInput.options.readOnlyWindow = readOnly;
-    return true;
+int activeKeyCount() {
+    return g_editorModes.readOnlyWindow ? kReadOnlyKeyCount : kEditKeyCount;
 }
 
 void getBlockParas(ParaNode*& first, ParaNode*& last) {
@@ -446,7 +441,7 @@ void handleCommandKey(KeyCode key) {
         moveCharRightEx();
         return;
     }
-    if (runKeyTable(key, g_mainLoop.activeKeys) || runLoopKey(key) || runMouseRightZones(key))
+    if (runKeyTable(key, activeKeyCount()) || runLoopKey(key) || runMouseRightZones(key))
         return;
     if (key == kKeyShiftF6)
         key = kKeyF12;
@@ -460,22 +455,20 @@ void handleCommandKey(KeyCode key) {
 void mainLoop() {
     MainLoopState& loop = g_mainLoop;
     loop.quit = false;
-    if (g_editorModes.settings.viewOnly) {
-        loop.readOnly = true;
-        loop.activeKeys = kReadOnlyKeyCount;
-        g_keyInput.options.readOnlyWindow = true;
-    }
-    loop.menuReadOnly = loop.readOnly;
+    EditorModes& modes = g_editorModes;
+    if (modes.settings.viewOnly)
+        modes.readOnlyWindow = true;
+    loop.menuReadOnly = modes.readOnlyWindow;
     while (!loop.quit) {
-        if (loop.readOnly != loop.menuReadOnly) {
-            loop.menuReadOnly = loop.readOnly;
+        if (modes.readOnlyWindow != loop.menuReadOnly) {
+            loop.menuReadOnly = modes.readOnlyWindow;
             if (g_keyInput.options.menuBarShown)
                 refreshMenuBar();
         }
         const KeyCode key = getInputKey(0, 0, kCaretText);
         const int state = g_keyInput.compState;
         if (state != kCompCommand) {
-            if (!loop.readOnly)
+            if (!modes.readOnlyWindow)
                 insCharAtCursor(static_cast<TextCode>(key), state);
             else
                 handleCommandKey(key);

@@ -28,8 +28,6 @@ inline constexpr int kMoveKeyCount = 27;
 extern const std::array<EditKey, kEditKeyCount + 1> EditKeyTable;
 
 struct MainLoopState {
-    int activeKeys = kEditKeyCount; // kReadOnlyKeyCount while the text is read-only
-    bool readOnly = false;
     bool menuReadOnly = false; // the read-only state the menu bar was last drawn for
     bool quit = false;         // set by the quit command; the loop ends at its next pass
     int blockPasteKind = 0;    // what the last paste asked for (0 block, 1 area)
@@ -46,6 +44,8 @@ const EditKey* findEditKey(KeyCode key, int count);
 // Runs the key's handler when it is among the first `count` keys (marking the view from the
 // cursor line first while a block is marked); false when it is not there.
 bool runKeyTable(KeyCode key, int count = kEditKeyCount);
+// How many keys of the table the current window takes: kReadOnlyKeyCount while it is read-only.
+int activeKeyCount();
 
 // Block commands: 0 undelete, 1 copy, 2 cut, 3 paste, 4 delete, 5 insert a file, 6 save the block
 // as a file, 8 copy the current line, 9 cut the current line.
@@ -60,10 +60,5 @@ void quitCmd();
 void handleWinResize(int width, int height);
 // A right-button press on the toolbox or the add-on strip; true when it took the key.
 bool runMouseRightZones(KeyCode key);
-
-// Joins the editor together: key input brings the view up to date and places the caret, the
-// menus reach the commands, the status line and menu bar read the editing state, the X front end
-// reports resizes here. Start-up calls it once, after the toolkit's hooks.
-void installEditorHooks();
 
 } // namespace qel

@@ -9,6 +9,7 @@
 #include "core/payloads.h"
 #include "core/shape_pool.h"
 #include "gfx/graphics.h"
+#include "gfx/popup_stack.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/fonts/glyph_cache.h"
@@ -29,7 +30,6 @@ RepaintState g_repaint;
 
 namespace {
 ViewInvalidateObserver s_invalidateObserver = nullptr;
-RepaintHooks s_hooks;
 
 int unitsPerPixel() {
     return std::max(g_graphics.unitsPerPixel, 1);
@@ -96,12 +96,7 @@ void setStart(ParaNode* para, int line) {
 void resetDocView() {
     g_docView = DocView{};
     g_repaint = RepaintState{};
-    s_hooks = RepaintHooks{};
     s_invalidateObserver = nullptr;
-}
-
-void setRepaintHooks(const RepaintHooks& hooks) {
-    s_hooks = hooks;
 }
 
 int getViewHeightUnits() {
@@ -220,8 +215,6 @@ void invalidateView(int kind, ParaNode* para, int line) {
     }
     if (kind & (kRepaintView | kRepaintViewRulers | kRepaintViewBackground)) {
         r.pending |= kPendingWholeView | (kind & kPendingClear);
-        if (kind & kRepaintViewRulers)
-            r.rulersPending = true;
         setStart(g_editState.curText, 0);
         return;
     }
@@ -352,14 +345,10 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
 
 int repaintView(bool stopOnKey) {
     RepaintState& r = g_repaint;
-    if ((s_hooks.popupOpen && s_hooks.popupOpen()) || !g_docView.shown)
+    if (openPopupCount() > 0 || !g_docView.shown)
         return 0;
-    if (r.pending == 0) {
-        if (r.rulersPending && s_hooks.drawRulers)
-            s_hooks.drawRulers();
-        r.rulersPending = false;
+    if (r.pending == 0)
         return 0;
-    }
     GraphicsState& g = g_graphics;
     const int savedFg = g.current.fg, savedBg = g.current.bg;
     g_devScaleSource.mode = kPrintNone;
@@ -373,11 +362,7 @@ int repaintView(bool stopOnKey) {
     r.drawKind = r.pending;
 
     bool interrupted = false;
-    if (g_docWindows.editCtx == kEditTable && s_hooks.isEditingTable && s_hooks.isEditingTable()) {
-        if (s_hooks.drawCurrentTable)
-            s_hooks.drawCurrentTable();
-        r.pending = 0;
-    } else if (g_editState.curText && g_docWindows.editCtx == kEditMainText) {
+    if (g_editState.curText && g_docWindows.editCtx == kEditMainText) {
         if (r.pending & kPendingClear) {
             vdFillRect(0, 0, g_docView.width, g_docView.height, g.current.bg);
             r.pending &= static_cast<uint8_t>(~kPendingClear);
@@ -429,11 +414,6 @@ int repaintView(bool stopOnKey) {
     popDrawCtx(0);
     g.current.fg = savedFg;
     g.current.bg = savedBg;
-    if (!interrupted && r.rulersPending) {
-        if (s_hooks.drawRulers)
-            s_hooks.drawRulers();
-        r.rulersPending = false;
-    }
     return 0;
 }
 

@@ -66,15 +66,4 @@ void drawPendingFrames();
 // Draws one page in printer mode; 1 printed, 0 stopped.
 int printPage(int page);
 
-// Services of the window code and the rulers that the repaint calls; null hooks do nothing.
-struct RepaintHooks {
-    void (*drawRulers)() = nullptr;
-    // While a table is being edited, draws it instead of the pages; null: tables are not edited.
-    bool (*isEditingTable)() = nullptr;
-    void (*drawCurrentTable)() = nullptr;
-    // Whether a pop-up box is open over the view; null: none is.
-    bool (*popupOpen)() = nullptr;
-};
-void setRepaintHooks(const RepaintHooks& hooks);
-
 } // namespace qel

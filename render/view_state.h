@@ -38,7 +38,6 @@ struct RepaintState {
     int startLine = 0;
     int lastKind = 0;
     int invalidateCount = 0;
-    bool rulersPending = false;
     int stripTop = 0; // document units, during a strip repaint
     int stripBottom = 0;
     bool inputSeen = false;     // a key arrived during this repaint

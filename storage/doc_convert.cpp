@@ -72,7 +72,9 @@ int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headS
         kind = kOpenAsDatabase;
     } else {
         const int preselected = isPlainAscii(head, headSize) ? kOpenAsEnglish : kOpenAsTextLines;
-        kind = g_openAsHooks.chooseReadMethod ? g_openAsHooks.chooseReadMethod(preselected) : -1;
+        if (!g_openAsHooks.chooseReadMethod)
+            return reportCmdNotAvailable(), -1;
+        kind = g_openAsHooks.chooseReadMethod(preselected);
         if (kind < kOpenAsTextLines || kind > kOpenAsEnglish)
             return setError(kErrCancelled), -1;
         if (kind != kOpenAsEnglish)

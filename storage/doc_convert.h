@@ -52,8 +52,8 @@ inline constexpr const char* kSwitchOldDoc = "//QEL1X";
 inline constexpr const char* kSwitchForeign = "//HANA2";
 inline constexpr const char* kSwitchOther = "//S3";
 
-// The interface and the importers of the other kinds plug in here. Unset: the reading-method menu
-// is cancelled and nothing imports.
+// The interface and the importers of the other kinds plug in here through app/'s wiring. Unset,
+// each reports that the command is not available and the file is not read.
 struct OpenAsHooks {
     // The menu "읽는 방식" with the three text items, `preselected` highlighted; the chosen item
     // or -1 for Esc.

@@ -6,6 +6,7 @@
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "base/memory.h"
+#include "core/error_report.h"
 #include "core/help_topic_ids.h"
 #include "storage/codec.h"
 
@@ -105,7 +106,7 @@ void setPasswordUiHooks(const PasswordUiHooks& hooks) {
 int askPassword(const char* prompt, TextCode* text) {
     std::fill_n(text, kPasswordCapacity, TextCode{0});
     if (!g_passwordUiHooks.askPassword)
-        return 27;
+        return reportCmdNotAvailable(), 27;
     int key = g_passwordUiHooks.askPassword(g_passwordUiHooks.context, prompt, text, kPasswordMaxLength);
     text[kPasswordMaxLength] = 0;
     return key;
@@ -372,9 +373,7 @@ bool changeDocPassword(DocPassword& pw) {
         const std::size_t length = passwordLength(typed.data());
         if (length == 0 || length >= kPasswordMinLength)
             break;
-        if (g_passwordUiHooks.showNotice)
-            g_passwordUiHooks.showNotice(g_passwordUiHooks.context, "암호를 5자 이상으로 다시 입력하여 주십시오."_jh,
-                                         help_topic::kPasswordTooShort);
+        showMsgBox("암호를 5자 이상으로 다시 입력하여 주십시오."_jh, kKeyEsc, kKeyEsc, help_topic::kPasswordTooShort);
     }
     if (passwordLength(typed.data()) > 0) {
         if (askPassword("한번 더 입력해 주세요."_jh, again.data()) == 27)

@@ -74,16 +74,17 @@ private:
 // the staged plain bytes. The protection level and the window's own password stay.
 void endDocCipher();
 
-// The dialogs the password code needs. askPassword runs a one-line prompt with hidden input of at
-// most maxLength codes into text (capacity maxLength + 1) and returns the key that ended it (27 Esc).
+// The dialog the password code asks through, which app/'s wiring fills in: askPassword runs a
+// one-line prompt with hidden input of at most maxLength codes into text (capacity maxLength + 1)
+// and returns the key that ended it (27 Esc). Its notices go to the message box (showMsgBox).
 struct PasswordUiHooks {
     int (*askPassword)(void* context, const char* prompt, TextCode* text, std::size_t maxLength) = nullptr;
-    void (*showNotice)(void* context, const char* message, int helpTopic) = nullptr;
     void* context = nullptr;
 };
 void setPasswordUiHooks(const PasswordUiHooks& hooks);
 
-// Clears text (kPasswordCapacity codes) and asks for a password; Esc when no dialog is installed.
+// Clears text (kPasswordCapacity codes) and asks for a password; without a dialog the command is
+// reported as not available and the answer is Esc.
 int askPassword(const char* prompt, TextCode* text);
 
 uint16_t rotateRight16(uint16_t value, unsigned n);

@@ -965,7 +965,7 @@ int loadOtherFile(const char* name, int mode, int kindFound, const std::array<ui
                                                       : nullptr;
     if (!switchText) {
         if (!g_openAsHooks.importFile)
-            return setError(kErrCancelled), 0;
+            return reportCmdNotAvailable(), 0;
         return g_openAsHooks.importFile(info, mode);
     }
     if (!runConverter(info, switchText))

@@ -94,7 +94,7 @@ CursorPlace getCursorPlace() {
 }
 
 bool isReadOnlyState() {
-    return g_editorModes.settings.viewOnly || curDocSlot().readOnly || g_keyInput.options.readOnlyWindow;
+    return g_editorModes.settings.viewOnly || curDocSlot().readOnly || g_editorModes.readOnlyWindow;
 }
 
 bool isMailMode() {

@@ -8,8 +8,6 @@ namespace qel {
 
 namespace {
 
-OldHangulHooks g_oldHangulHooks;
-
 // Indexed by consonant number 0-42; -1: no field value in that slot.
 constexpr std::array<int8_t, 43> kInitialFields = {-1, 2,  3,  -1, 4,  -1, -1, 5,  6,  7,  -1, -1, -1, -1, -1,
                                                    -1, -1, 8,  9,  10, 22, 11, 12, 13, 14, 15, 16, 17, 18, 19,
@@ -90,14 +88,6 @@ int finalFieldOf(int consonant) {
     return fieldIn(kFinalFields.data(), kFinalFields.size(), consonant);
 }
 
-void setOldHangulHooks(const OldHangulHooks& hooks) {
-    g_oldHangulHooks = hooks;
-}
-
-void resetOldHangulHooks() {
-    g_oldHangulHooks = OldHangulHooks{};
-}
-
 TextCode formSyllable(const JamoTriple& t) {
     if (!t.initial && !t.medial && !t.final)
         return 0;
@@ -106,13 +96,13 @@ TextCode formSyllable(const JamoTriple& t) {
     int f = t.final ? finalFieldOf(t.final) : static_cast<int>(hangul::kFinalFill);
     if (i >= 0 && m >= 0 && f >= 0)
         return hangul::makeCode(static_cast<unsigned>(i), static_cast<unsigned>(m), static_cast<unsigned>(f));
-    return g_oldHangulHooks.codeOfTriple ? g_oldHangulHooks.codeOfTriple(t) : 0;
+    return 0;
 }
 
 bool splitSyllableCode(TextCode code, JamoTriple& out) {
     out = JamoTriple{};
     if (!hangul::isHangulCode(code))
-        return g_oldHangulHooks.tripleOfCode && g_oldHangulHooks.tripleOfCode(code, out);
+        return false;
     auto numberOf = [](const int8_t* fields, std::size_t size, unsigned field, int& number) {
         for (std::size_t n = 1; n < size; ++n)
             if (fields[n] == static_cast<int>(field)) {

@@ -96,17 +96,8 @@ int initialFieldOf(int consonant);
 int medialFieldOf(int vowel);
 int finalFieldOf(int consonant);
 
-// The extended old-Hangul syllables belong to the office tools' table; until it is installed no
-// triple without standard field values can be formed and no such code splits.
-struct OldHangulHooks {
-    TextCode (*codeOfTriple)(const JamoTriple& triple) = nullptr; // 0: none
-    bool (*tripleOfCode)(TextCode code, JamoTriple& out) = nullptr;
-};
-void setOldHangulHooks(const OldHangulHooks& hooks);
-// Back to no table installed.
-void resetOldHangulHooks();
-
-// The code of a triple, 0 when it cannot be formed (an empty triple neither).
+// The code of a triple, 0 when it cannot be formed (an empty triple neither, nor one without
+// standard field values: no table of extended old-Hangul syllables exists).
 TextCode formSyllable(const JamoTriple& triple);
 // The jamo numbers of a syllable code (a lone jamo fills only its slot); false for other codes.
 bool splitSyllableCode(TextCode code, JamoTriple& out);

@@ -4,6 +4,7 @@
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "core/status_line_hooks.h"
+#include "gfx/popup_stack.h"
 #include "ui/auto_switch.h"
 #include "ui/key_input.h"
 #include "ui/keyboard_files.h"
@@ -66,7 +67,7 @@ const std::array<std::string, kKeyboardCount>& builtinNames() {
 }
 
 bool popupOpen() {
-    return g_keyInput.hooks.popupOpen && g_keyInput.hooks.popupOpen();
+    return openPopupCount() > 0;
 }
 
 // Typographic quotes: opening and closing alternate, or follow the text before the cursor.

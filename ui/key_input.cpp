@@ -5,14 +5,19 @@
 #include "base/fatal_exit.h"
 #include "base/johab_literal.h"
 #include "base/wide_string.h"
+#include "core/editor_modes.h"
 #include "core/error_report.h"
 #include "core/help_topic_ids.h"
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "gfx/popup_stack.h"
+#include "render/view_services.h"
 #include "ui/auto_switch.h"
 #include "ui/dvorak_remap.h"
 #include "ui/input_method.h"
+#include "ui/menu_engine.h"
+#include "ui/win_frame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,7 +65,7 @@ void computeCaretRect(int x, int y, int caretKind) {
     case kCaretText:
     case kCaretCell:
     case kCaretCellText:
-        if (!callOr(k.hooks.caretRect, false, caretKind, r))
+        if (!getTextCaretRect(caretKind, r))
             r = Rect{};
         break;
     case kCaretMarker:
@@ -100,8 +105,7 @@ int keysOfCodeBeforeCursor(int previousCompState) {
 
 void showMacroFull() {
     redrawStatusLine();
-    if (auto hook = g_keyInput.hooks.messageBox)
-        hook("매크로는 100타까지만 저장됩니다."_jh, help_topic::kMacroFull);
+    showMsgBox("매크로는 100타까지만 저장됩니다."_jh, kKeyEscape, kKeyEscape, help_topic::kMacroFull);
 }
 
 // Step 7 of getKey: the last-input buffer and the macro being recorded or played.
@@ -260,8 +264,7 @@ KeyCode getKey(int x, int y, int caretKind) {
         for (;;) {
             if (caretKindShowsView(caretKind)) {
                 bool repaint = !(m.mode == kMacroPlaying && m.repeatCount != 1) && !replayingLastInput();
-                if (auto hook = k.hooks.updateView)
-                    hook(caretKind, repaint);
+                updateDocView(caretKind, repaint);
             }
             if (g_errorState.code != kErrNone || g_errorState.notice != kNoticeNone)
                 reportError();
@@ -276,7 +279,7 @@ KeyCode getKey(int x, int y, int caretKind) {
                 fromKeyboard = m.current == &k.lastInput;
             } else {
                 uint32_t savedKinds = g_input.queuedKinds;
-                if (!callOr(k.hooks.popupOpen, false) || callOr(k.hooks.zoneTipShown, false))
+                if (openPopupCount() == 0 || callOr(k.hooks.zoneTipShown, false))
                     g_input.queuedKinds |= inputKindBit(kEvMotion);
                 Source source = Source::None;
                 while (source == Source::None) {
@@ -333,7 +336,7 @@ KeyCode getKey(int x, int y, int caretKind) {
                 redrawStatusLine();
                 continue;
             }
-            if ((key == kKeyAltB || key == kKeyAltZ) && m.mode != kMacroInDialog && !k.options.readOnlyWindow &&
+            if ((key == kKeyAltB || key == kKeyAltZ) && m.mode != kMacroInDialog && !g_editorModes.readOnlyWindow &&
                 !k.options.mailMode) {
                 macroCmd(key == kKeyAltB ? 0 : 1);
                 redrawStatusLine();
@@ -469,15 +472,16 @@ void idleWait(int x, int y, int caretKind) {
     for (;;) {
         copyBackExposed();
         if (isKeyPending()) {
-            if (auto hook = k.hooks.digitLabels)
-                hook(false);
+            closeDigitLabels();
             if (k.lastEventKind != kEvMotion)
                 flipCaret(true);
             k.pointerMoved = false;
             return;
         }
-        if (auto hook = k.hooks.digitLabels)
-            hook((g_input.pcShiftByte & (kPcLeftShift | kPcRightShift)) != 0);
+        if (g_input.pcShiftByte & (kPcLeftShift | kPcRightShift))
+            drawDigitLabels();
+        else
+            closeDigitLabels();
         TimeOfDay now = readTimeOfDay();
         waitForInput(kIdleSleepMs);
 
@@ -499,10 +503,9 @@ void idleWait(int x, int y, int caretKind) {
         }
         drawClock(now);
         if (caretKind == kCaretText || caretKind == kCaretCell) {
-            if (callOr(k.hooks.viewNeedsRepaint, false)) {
+            if (isRepaintPending()) {
                 flipCaret(true);
-                if (auto hook = k.hooks.repaintView)
-                    hook();
+                repaintView(true);
                 if (caretKind == kCaretCell) {
                     computeCaretRect(x, y, caretKind);
                     continue;
@@ -511,8 +514,7 @@ void idleWait(int x, int y, int caretKind) {
         }
         if (caretKind != kCaretText)
             continue;
-        if (auto hook = k.hooks.backgroundWork)
-            hook();
+        drawPendingFrames();
         autoSaveWhenDue();
     }
 }

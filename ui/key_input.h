@@ -37,31 +37,18 @@ enum CompState : int {
 // The services of modules not built yet, each a plain callback; a null member does nothing (or
 // answers false, 0, -1 as its comment says).
 struct KeyInputHooks {
-    // Brings the view up to date before a key is read with the caret kind 'Q' or 'R': a pending
-    // table relayout, scrolling to the cursor, renumbering, and, with `repaint`, the view repaint.
-    void (*updateView)(int caretKind, bool repaint) = nullptr;
-    // The caret rectangle in pixels for the kinds 'Q', 'R' and 'T'; false: none.
-    bool (*caretRect)(int caretKind, Rect& out) = nullptr;
-    bool (*viewNeedsRepaint)() = nullptr;
-    void (*repaintView)() = nullptr;
-    // Once a second with the text caret: equation preview, pending frames, background pagination.
-    void (*backgroundWork)() = nullptr;
     bool (*docModified)() = nullptr;
     void (*autoSaveDoc)() = nullptr;
     // The cursor's index in its paragraph (-1 when unknown) and the code before it (0 at the start).
     int (*cursorIndex)() = nullptr;
     int (*codeBeforeCursor)() = nullptr;
     void (*openHelp)(int ctrlF1) = nullptr;
-    bool (*popupOpen)() = nullptr;
     bool (*zoneTipShown)() = nullptr;
     void (*pointerMotion)(int x, int y) = nullptr; // the zone-tip poll
     void (*closeZoneTip)() = nullptr;
     // A button-1 press in the help corner of the menu bar: tracks it, true when released inside.
     bool (*trackHelpPress)() = nullptr;
-    void (*digitLabels)(bool shown) = nullptr;
     void (*pictureOutKey)(KeyCode key) = nullptr;
-    // A message box that closes on Esc; answers the closing key.
-    int (*messageBox)(const char* text, int helpTopic) = nullptr;
     // The input hook a loadable module may install: whether it has a key.
     bool (*moduleKeyPending)() = nullptr;
 };
@@ -72,7 +59,6 @@ struct KeyInputOptions {
     bool menuBarShown = true;
     int autoSaveIdleSeconds = 0; // 16-bit settings; 0 off
     int autoSaveMinutes = 0;
-    bool readOnlyWindow = false;
     bool mailMode = false; // option -e
 };
 

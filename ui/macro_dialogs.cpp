@@ -72,11 +72,4 @@ int askMacroRepeatCount(int defaultCount) {
     return key == kKeyEscape ? -1 : value;
 }
 
-void installMacroDialogs() {
-    MacroDlgHooks hooks = g_macros.hooks;
-    hooks.pickSlot = pickMacroSlotDlg;
-    hooks.askRepeatCount = askMacroRepeatCount;
-    setMacroDlgHooks(hooks);
-}
-
 } // namespace qel

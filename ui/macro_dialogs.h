@@ -1,6 +1,6 @@
 // The dialogs of keyboard macros: the list of the eleven slots that picks one (and, to define a
-// macro, edits its name) and the prompt for a repeat count. installMacroDialogs hands them to the
-// macro state (core/keyboard_macro.h).
+// macro, edits its name) and the prompt for a repeat count, which the macro state asks for
+// (core/keyboard_macro.h).
 #pragma once
 
 namespace qel {
@@ -9,6 +9,5 @@ namespace qel {
 int pickMacroSlotDlg(int mode);
 // The repeat count 1-5000, or -1 for Esc.
 int askMacroRepeatCount(int defaultCount);
-void installMacroDialogs();
 
 } // namespace qel

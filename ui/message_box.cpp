@@ -1,30 +1,21 @@
 #include "ui/message_box.h"
 
-#include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "base/text_code.h"
-#include "base/unicode_map.h"
-#include "core/doc_ui_hooks.h"
 #include "core/error_report.h"
 #include "core/help_topic_ids.h"
 #include "core/keyboard_macro.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
-#include "storage/doc_password.h"
-#include "ui/files/choice_menu.h"
 #include "ui/help_topics.h"
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
-#include "ui/macro_dialogs.h"
 #include "ui/menu_engine.h"
 #include "ui/popup_box.h"
 #include "ui/ui_screen.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace qel {
 
@@ -38,8 +29,6 @@ namespace {
 // from holding the box up.
 constexpr int kMaxDiscardedKeys = 64;
 constexpr int kYesNoStride = 10;
-constexpr int kDirPromptWidth = 50;
-constexpr int kPasswordPromptWidth = 40;
 
 void discardPendingInput() {
     g_keyInput.pushedKey = 0;
@@ -58,31 +47,6 @@ struct YesNoItems {
     }
 };
 
-int keyInputMessage(const char* text, int helpTopic) {
-    return msgBox(text, kKeyEscape, kKeyEscape, helpTopic);
-}
-
-int fileAskYesNo(const std::string& question, int defaultItem) {
-    return askYesNo(question.c_str(), defaultItem);
-}
-
-bool filePromptDir(const std::string& question, std::string& dir, int helpTopic) {
-    std::string answer = dir;
-    if (promptFileName(question.c_str(), kEditDir, kDirPromptWidth, answer, 0, 0, helpTopic) == kKeyEscape)
-        return false;
-    dir = answer;
-    return true;
-}
-
-int passwordPrompt(void*, const char* prompt, TextCode* text, std::size_t maxLength) {
-    const int width = static_cast<int>(std::min<std::size_t>(maxLength, kPasswordPromptWidth));
-    return promptInput(prompt, kEditWide | kEditHidden, width, text, 0, 0, help_topic::kPassword);
-}
-
-void passwordNotice(void*, const char* message, int helpTopic) {
-    msgBox(message, kKeyEscape, kKeyEscape, helpTopic);
-}
-
 } // namespace
 
 void resetMessageBox() {
@@ -93,8 +57,7 @@ KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTo
     if (!inputCanArrive()) {
         // No screen shows the box and no key closes it: the text goes to the standard error
         // output, in UTF-8 like every terminal of today, and the box counts as closed with Esc.
-        const std::string line = "qel: " + johabToUtf8(text) + "\n";
-        std::fputs(line.c_str(), stderr);
+        writeMessageToStderr(text);
         return kKeyEscape;
     }
     const bool notice = firstKey == kKeyEscape || firstKey == -1;
@@ -135,22 +98,6 @@ int askYesNo(const char* question, int defaultItem) {
     desc.flags = kMenuOwnBox;
     desc.helpTopic = help_topic::kYesNo;
     return runMenu(desc);
-}
-
-void installToolkitHooks() {
-    setMsgBoxHook(msgBox);
-    g_keyInput.hooks.messageBox = keyInputMessage;
-    g_keyInput.hooks.popupOpen = [] { return openPopupCount() > 0; };
-    g_keyInput.hooks.digitLabels = [](bool shown) { shown ? drawDigitLabels() : closeDigitLabels(); };
-    g_docUiHooks.askYesNo = askYesNo;
-    g_docUiHooks.chooseItem = runChoiceMenu;
-    g_fileUiHooks.askYesNo = fileAskYesNo;
-    g_fileUiHooks.promptDir = filePromptDir;
-    PasswordUiHooks password;
-    password.askPassword = passwordPrompt;
-    password.showNotice = passwordNotice;
-    setPasswordUiHooks(password);
-    installMacroDialogs();
 }
 
 } // namespace qel

@@ -1,7 +1,7 @@
 // The two small boxes that carry most of the conversation with the user: msgBox shows one line
 // and waits for one of two keys (or any key), askYesNo asks a question answered with "예" or
-// "아니오" in the list engine. installToolkitHooks plugs them into the error reporter, the
-// password prompts, the file layer and the document model.
+// "아니오" in the list engine. app/'s wiring gives them to the engines that ask the user: the error
+// reporter, the password prompts, the file layer and the document model.
 #pragma once
 
 #include "gfx/key_code.h"
@@ -30,10 +30,5 @@ KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTo
 
 // 0 yes, 1 no, -1 Esc; defaultItem 0 starts on yes, 1 on no.
 int askYesNo(const char* question, int defaultItem);
-
-// Registers the message box, the yes/no question and the prompts with the modules that ask
-// through hooks: the error reporter, key input, the password code, the file layer and the
-// document model. Start-up calls it once after the key input state is set up.
-void installToolkitHooks();
 
 } // namespace qel

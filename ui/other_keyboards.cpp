@@ -3,6 +3,7 @@
 #include "base/code_conv.h"
 #include "base/unicode_map.h"
 #include "core/status_line_hooks.h"
+#include "gfx/popup_stack.h"
 #include "ui/dvorak_remap.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
@@ -391,7 +392,7 @@ int readHanjaByMeaning(int x, int y, int caretKind) {
 
 int smartSymbolQuote(int code) {
     const InputMethodState& s = g_inputMethod;
-    bool popup = g_keyInput.hooks.popupOpen && g_keyInput.hooks.popupOpen();
+    bool popup = openPopupCount() > 0;
     if ((code == 131 || code == 134) && s.settings.smartQuotes && !popup && s.hooks.openQuoteBeforeCursor &&
         s.hooks.openQuoteBeforeCursor(static_cast<TextCode>(code), static_cast<TextCode>(code + 1)))
         return code + 1;

@@ -8,8 +8,6 @@
 
 namespace qel {
 
-PopupState g_popups;
-
 namespace {
 
 constexpr int kTooltipHeight = 22;
@@ -109,10 +107,6 @@ bool stackFull() {
 
 } // namespace
 
-void resetPopups() {
-    g_popups = PopupState{};
-}
-
 int openPopup(int x1, int y1, int x2, int y2) {
     if (g_graphics.hitTestActive)
         return 0;
@@ -209,10 +203,6 @@ int openTitledPopup(int x1, int y1, int x2, int y2, const char* title, const cha
         vdLine(0, height - 18, inner - 1, height - 18, g_graphics.current.fg);
     }
     return shift;
-}
-
-int openPopupCount() {
-    return g_popups.depth + 1;
 }
 
 } // namespace qel

@@ -294,25 +294,20 @@ void drawPrintProgress() {
     popDrawCtx(0);
 }
 
-void installStatusLine() {
-    StatusLineHooks hooks = g_statusLineHooks.hooks;
-    hooks.redraw = drawStatusLine;
-    hooks.redrawRight = drawStatusStyle;
-    hooks.drawClock = [](const char* text) {
-        if (g_statusLine.messageShown || !g_graphics.statusLineShown)
-            return false;
-        setStatusColors(true);
-        drawStrAt(screenWidth() - 72, screenWidth() - 9, statusTop(), 0, text, kStrResetState);
-        setStatusColors(false);
-        return true;
-    };
-    hooks.showInputText = [](const char* text) {
-        if (*text)
-            drawStatusRight(text);
-        else
-            drawStatusLine();
-    };
-    setStatusLineHooks(hooks);
+bool drawClockOnStatusLine(const char* text) {
+    if (g_statusLine.messageShown || !g_graphics.statusLineShown)
+        return false;
+    setStatusColors(true);
+    drawStrAt(screenWidth() - 72, screenWidth() - 9, statusTop(), 0, text, kStrResetState);
+    setStatusColors(false);
+    return true;
+}
+
+void showInputTextOnStatusLine(const char* text) {
+    if (*text)
+        drawStatusRight(text);
+    else
+        drawStatusLine();
 }
 
 } // namespace qel

@@ -24,9 +24,6 @@ extern StatusLineState g_statusLine;
 
 void resetStatusLine();
 
-// Plugs the status line into the hooks key input and the input method call.
-void installStatusLine();
-
 void drawStatusLine();
 // 1 when the row is taken by a key-help line (drawn, or to be left alone), 0 otherwise.
 int drawKeyHelpLine();
@@ -37,6 +34,11 @@ void drawStatusRight(const char* message);
 void setStatusColors(bool on);
 // The progress field at the left of the line while a print job's pages go out.
 void drawPrintProgress();
+// The clock text at the right end, in the status-line colours; false when a message occupies the
+// row and nothing was drawn.
+bool drawClockOnStatusLine(const char* text);
+// A text the input method shows while it collects keys; an empty one brings the line back.
+void showInputTextOnStatusLine(const char* text);
 
 // The texts the line and the position field show for the current state (Johab bytes).
 std::string formatStatusLine();

@@ -54,11 +54,11 @@ using ToolboxDescBytes = std::array<uint8_t, kToolboxDescSize>;
 
 void leaveSubTextIfAny() {
     if (g_docWindows.editCtx == kEditSubText)
-        leaveSubText(false);
+        leaveDocSubText(false);
 }
 
 void leaveSubTextDirect() {
-    leaveSubText(false);
+    leaveDocSubText(false);
 }
 
 const std::array<ToolboxCmd, kToolboxCmdCount>& buildCmdTable() {

@@ -3,11 +3,14 @@
 #include "base/code_conv.h"
 #include "base/fatal_exit.h"
 #include "core/char_metrics.h"
+#include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
+#include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
@@ -20,12 +23,6 @@
 #include <cstdio>
 
 namespace qel {
-
-WinFrameHooks g_winFrameHooks;
-
-void resetWinFrameHooks() {
-    g_winFrameHooks = WinFrameHooks{};
-}
 
 namespace {
 
@@ -223,6 +220,35 @@ void calcTextWin() {
 void relayoutTextWin() {
     calcTextWin();
     invalidateView(kRepaintViewBackground, nullptr, 0);
+}
+
+void updateDocView(int caretKind, bool repaint) {
+    EditState& state = g_editState;
+    if (caretKind == kCaretText && state.cursorPara)
+        scrollToCursor();
+    if (state.statusDirty) {
+        state.statusDirty = false;
+        redrawStatusLine();
+        drawRulersAtCursor();
+    }
+    if (repaint && isRepaintPending())
+        repaintView(true);
+}
+
+bool getTextCaretRect(int caretKind, Rect& out) {
+    constexpr int kCaretWidth = 2;
+    const EditState& state = g_editState;
+    const DocView& view = g_docView;
+    if (caretKind != kCaretText || !view.shown || !state.cursorPara || state.cursorPara->lineCount == 0)
+        return false;
+    const int upp = unitsPerPixel();
+    const int x = state.caretScreenX / upp;
+    const int y = state.caretScreenY / upp;
+    const int height = std::max(getLineHeight(state.cursorPara, state.cursorLine) / upp, 1);
+    if (x < 0 || y < 0 || x >= view.width || y >= view.height)
+        return false;
+    out = Rect{view.x + x, view.y + y, kCaretWidth, std::min(height, view.height - y)};
+    return true;
 }
 
 void drawRulersAtCursor() {

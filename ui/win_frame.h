@@ -6,6 +6,7 @@
 #include "base/text_code.h"
 #include "core/editor_services.h"
 #include "gfx/driver_ops.h"
+#include "gfx/rect.h"
 
 namespace qel {
 
@@ -21,18 +22,20 @@ inline constexpr int kToolboxButtonWidth = 33;
 inline constexpr int kSplitBarSize = 4;
 inline constexpr int kBottomPaneHeight = 115;
 
-// Services of the menu bar and the toolbox the screen redraw calls; null hooks draw nothing.
-struct WinFrameHooks {
-    void (*drawMenuBar)() = nullptr;
-    void (*drawToolbox)() = nullptr;
-};
-extern WinFrameHooks g_winFrameHooks;
-void resetWinFrameHooks();
-
 int getToolboxRows();
 int getScreenWidth();
+// Recomputes the text window from the screen layout.
+void calcTextWin();
 // calcTextWin and the rulers marked for repainting.
 void relayoutTextWin();
+// The rulers for the cursor's paragraph.
+void drawRulersAtCursor();
+// Before a key is read with the caret kind 'Q' or 'R': the cursor is scrolled into view, what its
+// move left stale on the status line and rulers is drawn, and with `repaint` the marked part of
+// the view is repainted (giving way to keys already waiting, so typing ahead is not slowed).
+void updateDocView(int caretKind, bool repaint);
+// The text caret's rectangle in screen pixels for the caret kind 'Q'; false when none is shown.
+bool getTextCaretRect(int caretKind, Rect& out);
 
 // Where the rulers' scales start and what the marks are measured from, in document units.
 struct RulerView {

@@ -1,5 +1,8 @@
 #include "render/print/print_ui_hooks.h"
 
+#include "base/error_state.h"
+#include "core/error_report.h"
+
 namespace qel {
 
 PrintUiHooks g_printUiHooks;
@@ -22,7 +25,7 @@ bool isPrintInputPending() {
 }
 
 KeyCode showPrintMessage(const char* text, int helpTopic) {
-    return g_printUiHooks.messageBox ? g_printUiHooks.messageBox(text, helpTopic) : kKeyEscape;
+    return showMsgBox(text, -1, 0, helpTopic);
 }
 
 void showPrintProgress() {
@@ -31,19 +34,27 @@ void showPrintProgress() {
 }
 
 bool askPicOutSetup() {
-    return g_printUiHooks.setUpPicOut && g_printUiHooks.setUpPicOut();
+    if (!g_printUiHooks.setUpPicOut)
+        return reportCmdNotAvailable(), false;
+    return g_printUiHooks.setUpPicOut();
 }
 
 PreviewExit runPrintPreview(bool hasNextFile) {
-    return g_printUiHooks.runPreview ? g_printUiHooks.runPreview(hasNextFile) : kPreviewClosed;
+    if (!g_printUiHooks.runPreview)
+        return reportCmdNotAvailable(), kPreviewClosed;
+    return g_printUiHooks.runPreview(hasNextFile);
 }
 
 bool confirmLeavePrintDoc() {
-    return g_printUiHooks.confirmLeaveDoc && g_printUiHooks.confirmLeaveDoc();
+    if (!g_printUiHooks.confirmLeaveDoc)
+        return reportCmdNotAvailable(), false;
+    return g_printUiHooks.confirmLeaveDoc();
 }
 
 bool openPrintDoc(const char* name) {
-    return g_printUiHooks.openDoc && g_printUiHooks.openDoc(name);
+    if (!g_printUiHooks.openDoc)
+        return reportCmdNotAvailable(), false;
+    return g_printUiHooks.openDoc(name);
 }
 
 void redrawPrintScreen() {

@@ -1,7 +1,9 @@
-// What printing and drawing ask of the interface, which is built above them and fills these in at
-// start-up: the keys that stop a job or a drawing, the messages between sheets and about the
-// printer, the picture-file set-up, the preview, and the editor's switching between the documents
-// of a chain. An unset entry answers as a user who pressed Esc would, and shows or opens nothing.
+// What printing and drawing ask of the interface, which is built above them and which app/'s wiring
+// fills in at start-up: the keys that stop a job or a drawing, the picture-file set-up, the
+// preview, and the editor's switching between the documents of a chain. Their messages go to the
+// engines' one message box (showMsgBox). An unset dialog or question reports that the command is
+// not available and answers as a user who pressed Esc would; without a keyboard the stop key read
+// is Esc and nothing waits; without a screen no progress or redraw is shown.
 #pragma once
 
 #include "gfx/key_code.h"
@@ -22,8 +24,6 @@ struct PrintUiHooks {
     void (*unreadKey)(KeyCode key) = nullptr;
     // Whether any input waits: a key, a pushed-back or replayed one, a queued mouse event.
     bool (*inputPending)() = nullptr;
-    // A message box that closes on a key; answers the closing key.
-    KeyCode (*messageBox)(const char* text, int helpTopic) = nullptr;
     // The progress field at the left of the status line, while the pages go out.
     void (*showProgress)() = nullptr;
     // The picture-file set-up: format, resolution and file name; true when a format and a name
@@ -47,7 +47,7 @@ KeyCode readPrintKey();
 void unreadPrintKey(KeyCode key);
 // False when no hook is installed.
 bool isPrintInputPending();
-// Esc when no message box is installed.
+// The engines' message box, closing on any key; answers the closing key.
 KeyCode showPrintMessage(const char* text, int helpTopic);
 void showPrintProgress();
 // False when no dialog is installed.

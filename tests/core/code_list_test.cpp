@@ -4,6 +4,7 @@
 #include "core/code_list.h"
 #include "core/cursor.h"
 #include "core/payload_registry.h"
+#include "edit/edit_ctx.h"
 #include "edit/sub_text.h"
 #include "objects/frame_obj.h"
 #include "tests/support/window_fixture.h"

@@ -271,7 +271,7 @@ TEST_F(ErrorReportTest, EveryReportStopsAMacroAndACancelAlwaysDoes) {
     }
 }
 
-TEST_F(ErrorReportTest, WithoutHooksNothingIsShownAndEscAnswers) {
+TEST_F(ErrorReportTest, WithoutHooksNoBoxIsShownAndEscAnswers) {
     setMsgBoxHook(nullptr);
     setMacroStopHook(nullptr);
     setError(kErrCancelled);

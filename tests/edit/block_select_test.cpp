@@ -1,4 +1,5 @@
 #include "gfx/input_queue.h"
+#include "ui/win_frame.h"
 
 #include "tests/support/editing_test_support.h"
 
@@ -58,30 +59,28 @@ TEST_F(BlockSelectTest, BlockMarkFollowsTheCursorLine) {
 }
 
 TEST_F(BlockSelectTest, DragStartsMarkingOnlyBeyondTenPixels) {
-    static int s_places;
-    s_places = 0;
-    g_blockSelectHooks.placeCursorAtPointer = [](int, int) {
-        ++s_places;
-        return true;
-    };
-    g_graphics.docViewport.originY = 20;
-    g_graphics.docViewport.clipH = 500;
+    calcTextWin();
     placeAt(paraAt(0), 1);
+    Rect caret;
+    ASSERT_TRUE(getTextCaretRect(kCaretText, caret));
+    const int x = caret.x + 1; // just right of the caret: within the second letter
+    const int y = caret.y + caret.h / 2;
     // 10 pixels away in both directions is not yet a drag.
-    m_ui->keys.mouse(kEvButton1Press, 100, 100).mouse(kEvDrag1, 110, 110).mouse(kEvButton1Release, 110, 110);
+    m_ui->keys.mouse(kEvButton1Press, x, y).mouse(kEvDrag1, x + 10, y + 10).mouse(kEvButton1Release, x + 10, y + 10);
     ASSERT_EQ(getKey(0, 0, kCaretNone), kKeyMousePress);
     EXPECT_EQ(dragSelect(false), kKeyMouseRelease);
     EXPECT_EQ(g_editState.blockMode, kBlockNone);
     EXPECT_EQ(g_undelete.count, 0);
+    EXPECT_EQ(g_editState.cursorIndex, 1) << "the press put the cursor where it was pressed";
 
-    m_ui->keys.mouse(kEvButton1Press, 100, 100).mouse(kEvDrag1, 111, 100);
-    m_ui->keys.key(XK_Right);
+    // Eleven pixels to the right along the line: the block runs from the press to the pointer.
+    m_ui->keys.mouse(kEvButton1Press, x, y).mouse(kEvDrag1, x + 11, y);
     m_ui->keys.key(XK_Escape);
     ASSERT_EQ(getKey(0, 0, kCaretNone), kKeyMousePress);
     EXPECT_EQ(dragSelect(false), 0);
+    EXPECT_EQ(g_editState.blockStartPara, paraAt(0));
     EXPECT_EQ(g_editState.blockStartIndex, 1);
-    EXPECT_EQ(g_editState.blockEndIndex, 2);
-    EXPECT_GE(s_places, 3) << "the press and the drag placed the cursor";
+    EXPECT_GT(g_editState.blockEndIndex, 1) << "the drag placed the cursor under the pointer";
 }
 
 TEST_F(BlockSelectTest, ColumnJumpStaysInsideThePagesColumns) {

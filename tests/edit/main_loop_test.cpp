@@ -19,6 +19,7 @@
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
+#include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
 #include "edit/sub_text.h"
 #include "edit/typing.h"
@@ -117,7 +118,7 @@ protected:
         initDocWins();
         ASSERT_TRUE(loadPageSetup());
         calcTextWin();
-        installToolkitHooks();
+        installQuestionTables();
         installEditorHooks();
         installRenderHooks();
         // A script that leaves the loop running ends it with Alt+X instead of Esc for ever.
@@ -281,7 +282,7 @@ TEST_F(MainLoopTest, ViewOnlyModeRefusesEditsAndKeepsMoves) {
             curDocSlot().modified = kDocSaved;
             resetMainLoop();
             g_editorModes.settings.viewOnly = viewOnly;
-            g_keyInput.options.readOnlyWindow = false;
+            g_editorModes.readOnlyWindow = false;
             setCurrentKeyboard(kKbdEnglish);
             g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
 
@@ -298,7 +299,7 @@ TEST_F(MainLoopTest, ViewOnlyKeySetIsTheTablesFirstThirty) {
     g_editorModes.settings.viewOnly = true;
     keys().pause(kSettleMs).key(XK_x, kModAlt);
     runLoop();
-    EXPECT_EQ(g_mainLoop.activeKeys, kReadOnlyKeyCount);
+    EXPECT_EQ(activeKeyCount(), kReadOnlyKeyCount);
     EXPECT_TRUE(isReadOnlyState());
     EXPECT_FALSE(setReadOnlyMode(false)) << "the view-only option holds for the whole run";
     EXPECT_EQ(findEditKey(339, kReadOnlyKeyCount)->handler, EditKeyTable[29].handler); // Del is the last
@@ -311,14 +312,14 @@ TEST_F(MainLoopTest, ViewOnlyKeySetIsTheTablesFirstThirty) {
 TEST_F(MainLoopTest, ReadOnlyDocumentSwitchesTheKeySetBackAndForth) {
     EXPECT_TRUE(setReadOnlyMode(true));
     EXPECT_FALSE(setReadOnlyMode(true));
-    EXPECT_EQ(g_mainLoop.activeKeys, kReadOnlyKeyCount);
+    EXPECT_EQ(activeKeyCount(), kReadOnlyKeyCount);
     setCurrentKeyboard(kKbdEnglish);
     keys().text("ab");
     quitAnswering(0);
     runLoop();
     EXPECT_EQ(docText(0), "");
     EXPECT_TRUE(setReadOnlyMode(false));
-    EXPECT_EQ(g_mainLoop.activeKeys, kEditKeyCount);
+    EXPECT_EQ(activeKeyCount(), kEditKeyCount);
     keys().text("ab");
     quitAnswering(1);
     runLoop();

@@ -48,7 +48,7 @@ void setUpOnce() {
     defaults.count = 1;
     defaults.styles[0].name[0] = 'B';
     qel::resetWinStyles(0);
-    qel::setPasswordUiHooks({typePassword, nullptr, nullptr});
+    qel::setPasswordUiHooks({typePassword, nullptr});
 }
 
 } // namespace

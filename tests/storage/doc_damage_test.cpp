@@ -111,13 +111,15 @@ TEST_P(DamagedDocTest, AnyFlippedByteGivesADocumentOrAnError) {
     EXPECT_GT(refused, 100);
 }
 
-// A flipped compression flag makes a plain body read as compressed data.
-const std::set<int> kPlainErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrCancelled, kErrParaTooLong};
-const std::set<int> kCompressedErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrCancelled, kErrParaTooLong};
+// A flipped compression flag makes a plain body read as compressed data. A damaged signature makes
+// the file one to read by a reading method, which no interface offers here: not available.
+const std::set<int> kPlainErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrCancelled, kErrParaTooLong, kErrCustom};
+const std::set<int> kCompressedErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrCancelled, kErrParaTooLong,
+                                         kErrCustom};
 // A protected file cut short or changed fails its check block, which the reader reports as a wrong
 // password.
-const std::set<int> kProtectedErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrBadPassword, kErrCancelled,
-                                        kErrParaTooLong};
+const std::set<int> kProtectedErrors = {kErrDamagedFile, kErrDamagedCompressed, kErrBadPassword,
+                                        kErrCancelled,   kErrParaTooLong,       kErrCustom};
 
 INSTANTIATE_TEST_SUITE_P(Versions, DamagedDocTest,
                          ::testing::Values(Variant{"V300Plain", kSaveDoc, false, "", kPlainErrors},

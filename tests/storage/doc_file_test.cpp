@@ -762,10 +762,11 @@ TEST_F(ConverterTest, OtherFilesGoToTheImporterWithTheirReadingMethod) {
     EXPECT_EQ(preselected, kOpenAsTextLines);
     EXPECT_EQ(imported.flags & kOpenAsAskCodeSet, kOpenAsAskCodeSet);
 
-    // Without the interface the reading method is never chosen.
+    // Without the interface no reading method can be chosen: the command is not available.
     resetOpenAsHooks();
     EXPECT_EQ(load("plain.txt"), 0);
-    EXPECT_EQ(g_errorState.code, kErrCancelled);
+    EXPECT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
 }
 } // namespace
 } // namespace qel::test

@@ -2,6 +2,7 @@
 // scramble; enciphered compressed bodies with their check block read back through the checks; the
 // password command and prompt driven by a scripted dialog.
 #include "base/error_state.h"
+#include "core/error_report.h"
 #include "core/help_topic_ids.h"
 #include "storage/codec.h"
 #include "storage/doc_password.h"
@@ -142,7 +143,8 @@ protected:
         s_answers.clear();
         s_prompts.clear();
         s_notices = 0;
-        setPasswordUiHooks({&scriptedAsk, &countNotice, nullptr});
+        setPasswordUiHooks({&scriptedAsk, nullptr});
+        setMsgBoxHook(&countNotice);
     }
 
     // Each answer is a password, or nullopt-like "\x1b" for Esc.
@@ -158,9 +160,10 @@ protected:
             text[i] = static_cast<uint8_t>(answer[i]);
         return 13;
     }
-    static void countNotice(void*, const char*, int helpTopic) {
+    static int countNotice(const char*, int, int, int helpTopic) {
         EXPECT_EQ(helpTopic, help_topic::kPasswordTooShort);
         ++s_notices;
+        return 27;
     }
 
     static inline std::deque<std::string> s_answers;

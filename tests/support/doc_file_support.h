@@ -78,7 +78,7 @@ protected:
         g_docUiHooks.askYesNo = answerQuestion;
         g_typedPassword.clear();
         g_passwordPrompts = 0;
-        setPasswordUiHooks({typePassword, nullptr, nullptr});
+        setPasswordUiHooks({typePassword, nullptr});
         setWallTime({2024, 3, 15, 5, 9, 30, 0});
         ASSERT_EQ(internShape(makeDefaultCharShape()), 0);
         ASSERT_EQ(internShape(makeDefaultParaShape()), 0);

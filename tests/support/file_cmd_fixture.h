@@ -3,6 +3,7 @@
 // keyboard, so commands run their real dialogs.
 #pragma once
 
+#include "app/start_services.h"
 #include "core/para_list.h"
 #include "storage/file_history.h"
 #include "tests/support/doc_file_support.h"
@@ -29,7 +30,7 @@ protected:
         g_graphics.defaultState.fg = 15;
         g_graphics.defaultState.bg = test::kDesktopColour;
         resetScreen(true);
-        installToolkitHooks();
+        installQuestionTables();
         installFileDlgHooks();
         // Entry 0 of the quick-jump list is the directory the test runs in.
         resetQuickJumpList();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_state.h"
+#include "core/editor_modes.h"
 #include "core/error_report.h"
 #include "tests/support/input_method_driver.h"
 #include "ui/x11/key_table.h"
@@ -37,14 +38,14 @@ void installRecordingHooks() {
     Recorder::clocks.clear();
     Recorder::pictureKeys = 0;
     KeyInputHooks hooks;
-    hooks.messageBox = [](const char* text, int) {
-        Recorder::messages.emplace_back(text);
-        return static_cast<int>(kKeyEscape);
-    };
     hooks.docModified = [] { return Recorder::modified; };
     hooks.autoSaveDoc = [] { ++Recorder::autoSaves; };
     hooks.pictureOutKey = [](KeyCode) { ++Recorder::pictureKeys; };
     setKeyInputHooks(hooks);
+    setMsgBoxHook([](const char* text, int, int, int) {
+        Recorder::messages.emplace_back(text);
+        return static_cast<int>(kKeyEscape);
+    });
     StatusLineHooks status;
     status.drawClock = [](const char* text) {
         Recorder::clocks.emplace_back(text);
@@ -135,7 +136,7 @@ TEST(KeyInputTest, MacroKeysPassThroughWhereTheyMayNotAct) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InputMethodFixture fixture;
-        g_keyInput.options.readOnlyWindow = c.readOnly;
+        g_editorModes.readOnlyWindow = c.readOnly;
         g_keyInput.options.mailMode = c.mailMode;
         g_macros.mode = c.mode;
         fixture.ui.keys.key(XK_b, kModAlt);

@@ -1,6 +1,7 @@
 // The line editor and the prompt: Hangul composed from 2-beolsik keys, hidden input, the view of
 // a field narrower than its text, the full field, the initial selection, the English keyboard of
 // numeric and file-name fields, multi-line fields and the F9 Hanja hook.
+#include "app/start_services.h"
 #include "tests/support/toolkit_fixture.h"
 
 #include "base/johab_literal.h"
@@ -116,7 +117,7 @@ TEST_F(LineEditorTest, HiddenInputNeverShowsTheText) {
 
 TEST_F(LineEditorTest, PasswordPromptThroughTheInstalledHooks) {
     setCurrentKeyboard(kKbdEnglish);
-    installToolkitHooks();
+    installQuestionTables();
     std::array<TextCode, kPasswordCapacity> text{};
     type("abc12");
     press(XK_Return);

@@ -1,6 +1,7 @@
 // Keyboard macros through their own dialogs: Alt+B picks a slot in the list and names it, the keys
 // typed until the next Alt+B are recorded, and the slot's Alt key or Alt+Z with a repeat count
 // types the same keys again.
+#include "app/start_services.h"
 #include "core/keyboard_macro.h"
 #include "tests/support/toolkit_fixture.h"
 #include "ui/macro_dialogs.h"
@@ -12,7 +13,7 @@ class MacroDialogsTest : public ToolkitTest {
 protected:
     void SetUp() override {
         ToolkitTest::SetUp();
-        installMacroDialogs();
+        installQuestionTables();
     }
     std::string readKeys(std::size_t n) {
         std::string got;

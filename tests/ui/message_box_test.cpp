@@ -1,5 +1,6 @@
 // Message boxes and yes/no questions, and the hooks that give them to the error reporter, the
 // file layer, the document model and key input.
+#include "app/start_services.h"
 #include "tests/support/toolkit_fixture.h"
 
 #include "base/error_state.h"
@@ -169,7 +170,7 @@ TEST_F(MessageBoxTest, YesNoBoxIsAsWideAsALongQuestion) {
 }
 
 TEST_F(MessageBoxTest, InstalledHooksAskThroughTheToolkit) {
-    installToolkitHooks();
+    installQuestionTables();
     type("y");
     EXPECT_EQ(askDocYesNo("Delete?", 1), 0);
     type("n");

@@ -1,6 +1,7 @@
 // The status line: the whole line for a saved document in insert mode, the modified mark
 // following setDocModified (and not in view-only mode), the short name on a narrow screen, the
 // position field in every ruler unit, and the clock kept off a message.
+#include "app/start_services.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "tests/support/toolkit_fixture.h"
@@ -123,7 +124,7 @@ TEST_F(StatusLineTest, PositionInEveryRulerUnit) {
 }
 
 TEST_F(StatusLineTest, ClockKeepsOffAMessage) {
-    installStatusLine();
+    installQuestionTables();
     EXPECT_TRUE(drawStatusClock(" 1:05:09"));
     drawStatusRight("Saved");
     EXPECT_FALSE(drawStatusClock(" 1:05:10"));

@@ -1,8 +1,10 @@
 // The page output loop on the memory printer behind the band device: crop marks around a page
 // smaller than the paper, an enlarged page split over several sheets, and the pauses between
 // sheets with the prompt answered by scripted keys.
+#include "core/error_report.h"
 #include "tests/support/print_fixture.h"
 
+#include "ui/message_box.h"
 #include "ui/status_line.h"
 #include "ui/ui_screen.h"
 
@@ -16,6 +18,7 @@ class PageOutputTest : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
+        setMsgBoxHook(msgBox); // the prompt for the next sheet is the engines' message box
         buildPrintDoc(false, 30);
         ASSERT_GE(g_editState.lastPage + 1, 5);
     }
