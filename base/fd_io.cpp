@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <unistd.h>
+#include <vector>
 
 namespace qel {
 
 namespace {
+
+constexpr std::size_t kCopyPiece = 32768;
 
 constexpr FdCalls kSystemCalls = {
     [](int fd, void* buffer, std::size_t n) { return ::read(fd, buffer, n); },
@@ -71,6 +74,19 @@ bool closeFd(int fd) {
     // After an interrupted close the descriptor is gone but whether the data arrived is unknown;
     // counting that as failure keeps a save from committing on a guess.
     return g_fdCalls->close(fd) == 0;
+}
+
+FdCopy copyFd(int from, int to) {
+    std::vector<uint8_t> piece(kCopyPiece);
+    for (;;) {
+        const long got = readFd(from, piece.data(), piece.size());
+        if (got < 0)
+            return FdCopy::ReadFailed;
+        if (got == 0)
+            return FdCopy::Done;
+        if (!writeFd(to, piece.data(), static_cast<std::size_t>(got)))
+            return FdCopy::WriteFailed;
+    }
 }
 
 } // namespace qel

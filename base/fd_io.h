@@ -1,6 +1,6 @@
-// Whole reads, writes, syncs and checked closes on descriptors for the document stream, the record
-// serializer and the typed files. They ride over interrupted and partial system calls, and they are
-// the one place where tests put a failing disk under the program.
+// Whole reads, writes, syncs, copies and checked closes on descriptors: every file the program
+// reads or writes goes through them. They ride over interrupted and partial system calls, and they
+// are the one place where tests put a failing disk under the program.
 #pragma once
 
 #include <cstddef>
@@ -26,5 +26,9 @@ bool writeFd(int fd, const void* data, std::size_t n);
 bool syncFd(int fd);
 // Closes the descriptor; false when the close reported an error, which may mean lost data.
 bool closeFd(int fd);
+
+// Copies what `from` holds from its position on to `to`, in pieces, until the data ends.
+enum class FdCopy { Done, ReadFailed, WriteFailed }; // a failure leaves errno telling why
+FdCopy copyFd(int from, int to);
 
 } // namespace qel

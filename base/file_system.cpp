@@ -33,7 +33,6 @@ namespace {
 
 // The longest component the file system takes.
 constexpr std::size_t kComponentMax = NAME_MAX;
-constexpr std::size_t kCopyChunk = 32768;
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
@@ -365,19 +364,11 @@ bool copyFile(std::string_view destination, std::string_view source) {
     }
     // The copy replaces the destination only when complete, so neither an existing destination
     // nor the source (when both are one file) is ever cut short.
-    std::vector<char> buffer(kCopyChunk);
     const bool copied = replaceFileAtomically(to, [&](int out) {
-        for (;;) {
-            const long got = readFd(in, buffer.data(), buffer.size());
-            if (got < 0) {
-                setErrFromErrno();
-                return false;
-            }
-            if (got == 0)
-                return true;
-            if (!writeFd(out, buffer.data(), static_cast<std::size_t>(got)))
-                return false;
-        }
+        const FdCopy copy = copyFd(in, out);
+        if (copy == FdCopy::ReadFailed)
+            setErrFromErrno();
+        return copy == FdCopy::Done;
     });
     close(in);
     if (!copied)

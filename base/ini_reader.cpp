@@ -1,9 +1,9 @@
 #include "base/ini_reader.h"
 
 #include "base/error_state.h"
+#include "base/fd_io.h"
 #include "base/file_system.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -16,32 +16,12 @@ bool isBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Reads up to `count` bytes; false on an error or when fewer arrive.
-bool readExactly(int fd, char* into, std::size_t count) {
-    while (count > 0) {
-        ssize_t got = read(fd, into, count);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        into += got;
-        count -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 bool readRest(int fd, std::string& into) {
     char chunk[8192];
-    for (;;) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
+    long got = 0;
+    while ((got = readFd(fd, chunk, sizeof chunk)) > 0)
         into.append(chunk, static_cast<std::size_t>(got));
-    }
+    return got == 0;
 }
 
 void blankCommentsAndReturns(std::string& text) {
@@ -120,7 +100,8 @@ int loadIniText(std::string& text, std::string_view dir, std::string_view name, 
     int result = kIniLoaded;
     try {
         std::string head(header.size(), '\0');
-        if (!readExactly(fd, head.data(), head.size()) || head != header || !readRest(fd, text))
+        if (readFd(fd, head.data(), head.size()) != static_cast<long>(head.size()) || head != header ||
+            !readRest(fd, text))
             result = kIniBadHeader;
     } catch (const std::bad_alloc&) {
         setError(kErrOutOfMemory);

@@ -1,6 +1,7 @@
 #include "base/temp_registry.h"
 
 #include "base/error_state.h"
+#include "base/fd_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,27 +28,6 @@ bool failCopy(const char* source, int errorNumber) {
         return setError(kErrDiskFull), false;
     setErrorFileName(source);
     return setError(kErrFileMissing), false;
-}
-
-bool copyDescriptor(int from, int to) {
-    char buffer[32768];
-    for (;;) {
-        ssize_t got = read(from, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(to, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            done += put;
-        }
-    }
 }
 
 } // namespace
@@ -94,10 +74,10 @@ bool copyToOwnTempFile(const char* source, std::string& out) {
         close(input);
         return failCopy(source, cause);
     }
-    bool copied = copyDescriptor(input, output);
+    bool copied = copyFd(input, output) == FdCopy::Done;
     int cause = errno;
     close(input);
-    if (close(output) != 0 && copied) {
+    if (!closeFd(output) && copied) {
         copied = false;
         cause = errno;
     }

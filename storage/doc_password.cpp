@@ -4,6 +4,7 @@
 #include "base/crc32.h"
 #include "base/errno_map.h"
 #include "base/error_state.h"
+#include "base/fd_io.h"
 #include "base/johab_literal.h"
 #include "base/memory.h"
 #include "core/error_report.h"
@@ -45,21 +46,6 @@ std::size_t passwordLength(const TextCode* text) {
 bool samePassword(const TextCode* a, const TextCode* b) {
     std::size_t n = passwordLength(a);
     return n == passwordLength(b) && std::equal(a, a + n, b);
-}
-
-long readFully(int fd, uint8_t* buffer, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n) {
-        ssize_t r = ::read(fd, buffer + got, n - got);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += static_cast<std::size_t>(r);
-    }
-    return static_cast<long>(got);
 }
 
 // The block that opens an enciphered body, from the system's random source.
@@ -275,7 +261,7 @@ bool checkPasswordBlock(int fd, off_t bodyStart, const TextCode* password) {
     uint8_t block[kCheckBlockSize];
     if (entry >= 0 && end >= 0 && bodyStart >= 0 && end - static_cast<off_t>(kCheckBlockSize) >= bodyStart &&
         ::lseek(fd, end - static_cast<off_t>(kCheckBlockSize), SEEK_SET) >= 0 &&
-        readFully(fd, block, sizeof block) == static_cast<long>(sizeof block) && loadLe32(block) == kCheckBlockMarker &&
+        readFd(fd, block, sizeof block) == static_cast<long>(sizeof block) && loadLe32(block) == kCheckBlockMarker &&
         ::lseek(fd, bodyStart, SEEK_SET) >= 0) {
         setCipherKey(password);
         uint32_t reg = kCrc32Start;
@@ -285,7 +271,7 @@ bool checkPasswordBlock(int fd, off_t bodyStart, const TextCode* password) {
         bool readAll = true;
         while (left > 0) {
             const auto want = static_cast<std::size_t>(std::min<off_t>(left, static_cast<off_t>(piece.size())));
-            if (readFully(fd, piece.data(), want) != static_cast<long>(want)) {
+            if (readFd(fd, piece.data(), want) != static_cast<long>(want)) {
                 readAll = false;
                 break;
             }
@@ -306,7 +292,7 @@ bool checkPasswordByInflate(int fd, off_t bodyStart, const TextCode* password) {
     if (entry >= 0 && ::lseek(fd, bodyStart, SEEK_SET) >= 0) {
         setCipherKeyOld(password);
         auto readDeciphered = [fd](uint8_t* buffer, std::size_t n) -> long {
-            long got = readFully(fd, buffer, n);
+            long got = readFd(fd, buffer, n);
             if (got > 0)
                 g_docCipher.cipher.decryptBlocks(buffer, static_cast<std::size_t>(got));
             return got;

@@ -23,7 +23,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace qel {
 
@@ -31,7 +30,6 @@ using namespace literals;
 
 namespace {
 
-constexpr std::size_t kCopyChunk = 32768;
 constexpr std::size_t kQuestionSize = 160;
 
 bool curDocModified() {
@@ -51,24 +49,15 @@ bool copyBeside(const std::string& source, const std::string& name, std::string&
     if (in < 0)
         return false;
     const int out = createReplacement(created, document);
-    bool copied = out >= 0;
-    std::vector<char> chunk(kCopyChunk);
-    while (copied) {
-        const long got = readFd(in, chunk.data(), chunk.size());
-        if (got < 0) {
-            setError(kErrDamagedFile);
-            copied = false;
-        } else if (got == 0) {
-            break;
-        } else if (!writeFd(out, chunk.data(), static_cast<std::size_t>(got))) {
-            setError(kErrDiskFull);
-            copied = false;
-        }
-    }
-    ::close(in);
-    if (out < 0)
+    if (out < 0) {
+        ::close(in);
         return false;
-    copied = finishReplacement(out) && copied;
+    }
+    const FdCopy copy = copyFd(in, out);
+    ::close(in);
+    if (copy != FdCopy::Done)
+        setError(copy == FdCopy::ReadFailed ? kErrDamagedFile : kErrDiskFull);
+    const bool copied = finishReplacement(out) && copy == FdCopy::Done;
     if (!copied) {
         if (g_errorState.code == kErrNone)
             setError(kErrDiskFull);
