@@ -3,6 +3,7 @@
 #include "base/byte_order.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
+#include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
@@ -589,7 +590,7 @@ bool copyInputTo(int fd, uint64_t n) {
         const std::size_t take = static_cast<std::size_t>(std::min<uint64_t>(n, piece.size()));
         if (!readBytes(piece.data(), take))
             return false;
-        if (::write(fd, piece.data(), take) != static_cast<ssize_t>(take)) {
+        if (!writeFd(fd, piece.data(), take)) {
             setError(kErrDiskFull);
             return false;
         }
@@ -629,7 +630,7 @@ bool readEmbeddedPicture(uint32_t length) {
     }
     PictureObj* picture = ref->picture;
     const bool copied = fd >= 0 && copyInputTo(fd, size);
-    if (fd >= 0 && ::close(fd) != 0 && copied)
+    if (fd >= 0 && !closeFd(fd) && copied)
         setError(kErrDiskFull);
     if (copied && g_errorState.code == kErrNone && file.size() < picture->fileName.size()) {
         picture->fileName.fill(0);
@@ -665,15 +666,14 @@ bool readEmbeddedData(LoadedDoc& doc, const char* docName) {
             sound = inputHolds(length) && (loadLinkRecs(docName, length) || damaged());
         } else {
             sound = inputHolds(length) && (dataFd >= 0 || createDataFile(doc, dataFd)) &&
-                    ::write(dataFd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
-                    copyInputTo(dataFd, length);
+                    writeFd(dataFd, head, sizeof head) && copyInputTo(dataFd, length);
             if (!sound && g_errorState.code == kErrNone)
                 setError(kErrDiskFull);
         }
         if (!sound)
             break;
     }
-    if (dataFd >= 0 && ::close(dataFd) != 0 && sound) {
+    if (dataFd >= 0 && !closeFd(dataFd) && sound) {
         setError(kErrDiskFull);
         sound = false;
     }
@@ -690,15 +690,12 @@ bool readEmbeddedData(LoadedDoc& doc, const char* docName) {
 void appendFileTo(const std::string& target, const std::string& source) {
     const int in = openFile(source, O_RDONLY | O_CLOEXEC);
     const int out = openFile(target, O_WRONLY | O_APPEND | O_CLOEXEC);
-    std::array<uint8_t, kEmbeddedPiece> piece;
-    ssize_t got = 0;
-    while (in >= 0 && out >= 0 && (got = ::read(in, piece.data(), piece.size())) > 0)
-        if (::write(out, piece.data(), static_cast<std::size_t>(got)) != got)
-            break;
+    if (in >= 0 && out >= 0)
+        copyFd(in, out);
     if (in >= 0)
         ::close(in);
     if (out >= 0)
-        ::close(out);
+        closeFd(out);
 }
 
 // The texts nested in a code's payload: the cells and caption of a box, the caption of a picture

@@ -2,6 +2,7 @@
 
 #include "base/errno_map.h"
 #include "base/error_state.h"
+#include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "core/error_report.h"
@@ -26,24 +27,24 @@ namespace {
 constexpr const char* kInputExt = ".__o";
 constexpr const char* kOutputExt = ".__i";
 
-// Creates a unique empty file in the temporary directory; its disk name, or empty on failure.
-std::string makeFilterTemp(const char* ext) {
+// Creates a unique file in the temporary directory holding `text`; its disk name, or empty on
+// failure (errno tells why).
+std::string makeFilterTemp(const char* ext, std::string_view text = {}) {
     std::string path;
     if (!normFilePath(installDir(kDirTemp) + "qelxXXXXXX" + ext, path, kLongPathSize))
         return {};
     int fd = mkstemps(path.data(), 4);
     if (fd < 0)
         return {};
-    close(fd);
+    const bool written = writeFd(fd, text.data(), text.size());
+    const bool closed = closeFd(fd);
+    if (!written || !closed) {
+        const int cause = errno;
+        unlink(path.c_str());
+        errno = cause;
+        return {};
+    }
     return path;
-}
-
-bool writeInputFile(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (!file)
-        return false;
-    bool ok = std::fputs(text.c_str(), file) >= 0 && std::fputc('\n', file) != EOF;
-    return std::fclose(file) == 0 && ok;
 }
 
 bool readFirstLine(const std::string& path, std::size_t size, std::string& out) {
@@ -107,8 +108,9 @@ int runFilterArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs
     };
     errno = 0;
     if (bufs.hasInput) {
-        inputFile = makeFilterTemp(kInputExt);
-        if (inputFile.empty() || !writeInputFile(inputFile, bufs.input)) {
+        // The text ends at its first zero byte, and a line end closes it.
+        inputFile = makeFilterTemp(kInputExt, std::string(bufs.input.c_str()) + '\n');
+        if (inputFile.empty()) {
             bufs.lastResult = startFailure(errno ? errno : EIO);
             removeTemps();
             return 0;
