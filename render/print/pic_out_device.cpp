@@ -3,7 +3,9 @@
 #include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
+#include "base/file_replace.h"
 #include "base/file_system.h"
+#include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "gfx/bitmap.h"
 #include "render/dev_scale.h"
@@ -20,10 +22,13 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace qel {
+
+using namespace literals;
 
 PicOutState g_picOut;
 
@@ -33,21 +38,16 @@ constexpr std::size_t kPcxHeaderSize = 128;
 // Bytes gathered before they go to the page file.
 constexpr std::size_t kFlushSize = 65536;
 
-void closePageFile(PicOutJob& job) {
-    if (job.fd >= 0 && !closeFd(job.fd))
-        job.writeFailed = true;
+// Ends a page file that did not come out whole: its temporary goes, an old file of its name stays
+// as it was, and so does the error state.
+void discardPageFile(PicOutJob& job) {
+    if (job.fd >= 0)
+        ::close(job.fd);
     job.fd = -1;
     g_picOut.job.pending.clear();
-}
-
-// Removes a page file that did not come out whole, leaving the error state as it was.
-void discardPageFile(PicOutJob& job) {
-    closePageFile(job);
-    std::string diskName;
-    const int savedCode = g_errorState.code;
-    if (!job.fileName.empty() && normFilePath(job.fileName, diskName))
-        ::unlink(diskName.c_str());
-    g_errorState.code = savedCode;
+    if (!job.tempName.empty())
+        discardReplacement(job.tempName);
+    job.tempName.clear();
 }
 
 void flushPending(PicOutJob& job) {
@@ -84,7 +84,7 @@ int dotsOf(int units, int dpi) {
 const char* picBeginJob(void*, const PrnJob*, PrnCaps* caps) {
     const PicOutSettings& s = g_picOut.settings;
     PicOutJob& job = g_picOut.job;
-    closePageFile(job);
+    discardPageFile(job);
     job = PicOutJob{};
     const PaperSize paper = docPaper();
     job.width = dotsOf(paper.width, s.dpiX);
@@ -129,19 +129,37 @@ bool writePcxHeader(PicOutJob& job) {
 
 // A page file is never written over unasked. A batch run has nobody to ask: an existing file
 // stops the job with error 72 and its path. Interactively the first existing file is asked
-// about, and a yes holds for the rest of the job's pages.
+// about, and a yes holds for the rest of the job's pages. The page is written into the
+// replacement temporary of its file, which takes the file's place only once complete.
 int createPageFile(PicOutJob& job) {
-    if (g_printJob.batch) {
-        const int fd = createNewFile(job.fileName);
-        if (fd < 0 && g_errorState.code != kErrNone)
+    if (!normFilePath(job.fileName, job.diskName))
+        return -1;
+    struct stat info {};
+    if (::lstat(job.diskName.c_str(), &info) == 0) {
+        if (g_printJob.batch) {
+            setError(kErrFileExists);
             setErrorDetail("(" + job.fileName + ")");
-        return fd;
+            return -1;
+        }
+        if (!job.replaceAgreed) {
+            const int kept = g_errorState.code;
+            if (askFileQuestion(job.fileName, " 파일을 덮어쓸까요?"_jh, 1) != 0) {
+                g_errorState.code = kept;
+                return -1;
+            }
+            job.replaceAgreed = true;
+        }
     }
-    if (job.replaceAgreed)
-        return createFileReplacing(job.fileName);
-    const bool existed = fileExists(job.fileName);
-    const int fd = createFileAsk(job.fileName);
-    job.replaceAgreed = existed && fd >= 0;
+    job.tempName = replacementNameOf(job.diskName);
+    const int fd = createReplacement(job.tempName, job.diskName);
+    if (fd < 0) {
+        job.tempName.clear();
+        // Only a missing directory keeps a new file from being made.
+        if (g_errorState.code == kErrFileMissing)
+            setError(kErrNoSuchDir);
+        if (g_printJob.batch)
+            setErrorDetail("(" + job.fileName + ")");
+    }
     return fd;
 }
 
@@ -268,7 +286,9 @@ int picEndPage(void*) {
     if (g_picOut.settings.format == kPicOutGif)
         queueBytes(job, {0x3B});
     flushPending(job);
-    closePageFile(job);
+    if (!finishReplacement(job.fd))
+        job.writeFailed = true;
+    job.fd = -1;
     if (job.writeFailed) {
         discardPageFile(job);
         if (g_errorState.code == 0)
@@ -277,7 +297,10 @@ int picEndPage(void*) {
     } else if (g_errorState.code != 0) {
         // A stopped job leaves no page that only looks finished.
         discardPageFile(job);
+    } else if (!commitReplacement(job.tempName, job.diskName)) {
+        setErrorFileName(job.fileName.c_str());
     }
+    job.tempName.clear();
     return 1;
 }
 
@@ -292,7 +315,7 @@ std::string stripExt(const std::string& path) {
 } // namespace
 
 void resetPicOut() {
-    closePageFile(g_picOut.job);
+    discardPageFile(g_picOut.job);
     g_picOut = PicOutState{};
 }
 

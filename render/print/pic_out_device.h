@@ -32,8 +32,10 @@ struct PicOutJob {
     int page = 0;
     int width = 0;
     int height = 0;
-    int fd = -1;
-    std::string fileName;
+    int fd = -1;          // the page's replacement temporary while it is written
+    std::string fileName; // the page file, as the program names it
+    std::string diskName; // the same on the disk
+    std::string tempName; // its replacement temporary
     int rowsWritten = 0;
     bool writeFailed = false;
     // The user agreed to overwrite an existing page file of this job: later pages replace theirs
