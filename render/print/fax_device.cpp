@@ -30,7 +30,7 @@ constexpr int kFaxDpiStandard = 98;
 constexpr int kFaxDpiFine = 196;
 
 bool faxFileReady() {
-    return g_faxState.fileOpen && g_outDevice.stream != nullptr;
+    return g_faxState.fileOpen && isPrnStreamOpen();
 }
 
 const char* faxBeginJob(void*, const PrnJob* job, PrnCaps* caps) {
@@ -48,15 +48,15 @@ const char* faxBeginJob(void*, const PrnJob* job, PrnCaps* caps) {
     caps->originY = top;
     caps->printableWidth = kFaxWidth;
     caps->printableHeight = static_cast<int>((static_cast<int64_t>(dpiY) * job->paperLength + 900) / 1800) - top;
-    g_faxState.writer.reset(g_outDevice.stream, kFaxWidth, caps->printableHeight, kFaxDpiX, dpiY);
+    g_faxState.writer.reset(kFaxWidth, caps->printableHeight, kFaxDpiX, dpiY);
     return nullptr;
 }
 
-// The file stays open for the fax command; what could not be written must not be sent.
+// The file stays open for the fax command, which finds it complete in its place; what could not
+// be written must not be sent.
 void faxEndJob(void*) {
-    std::FILE* stream = g_outDevice.stream;
-    if (stream && (std::fflush(stream) != 0 || std::ferror(stream)))
-        g_outDevice.writeFailed = true;
+    if (g_errorState.code == 0)
+        commitPrnStream();
     if (g_outDevice.writeFailed && g_errorState.code == 0)
         setError(kErrDiskFull);
 }
@@ -141,10 +141,10 @@ bool sendFaxFile(std::string_view dialString) {
 }
 
 void deleteFaxFile() {
-    if (!g_faxState.fileOpen || !g_outDevice.stream)
+    if (!g_faxState.fileOpen || !isPrnStreamOpen())
         return;
     const ErrorState saved = g_errorState;
-    closePrnStream();
+    discardPrnStream();
     // Only a file made here is removed: a fixed output name belongs to the user.
     removePrnOutFile(g_faxState.fileName);
     g_faxState.fileName.clear();

@@ -157,9 +157,8 @@ void codeFaxRow(FaxBitWriter& out, const uint8_t* row, int width) {
     out.putCode(kFaxEol);
 }
 
-void FaxTiffWriter::reset(std::FILE* stream, int width, int height, int dpiX, int dpiY) {
+void FaxTiffWriter::reset(int width, int height, int dpiX, int dpiY) {
     *this = FaxTiffWriter{};
-    m_stream = stream;
     m_width = std::clamp(width, 1, kFaxWidth);
     m_height = std::max(height, 0);
     m_dpiX = dpiX;
@@ -199,17 +198,17 @@ void FaxTiffWriter::putEntry(uint16_t tag, uint16_t type, uint32_t count, uint32
 
 // Writes a field that lies behind the write position, then returns to the end.
 void FaxTiffWriter::patchU32(uint32_t at, uint32_t value) {
-    if (g_errorState.code != 0 || !m_stream)
+    if (g_errorState.code != 0 || !isPrnStreamOpen())
         return;
     const uint32_t end = m_position;
-    if (std::fseek(m_stream, static_cast<long>(at), SEEK_SET) != 0) {
+    if (!seekPrnStream(at)) {
         g_outDevice.writeFailed = true;
         return;
     }
     m_position = at;
     putU32(value);
     m_position = end;
-    if (std::fseek(m_stream, static_cast<long>(end), SEEK_SET) != 0)
+    if (!seekPrnStream(end))
         g_outDevice.writeFailed = true;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 namespace qel {
 
@@ -60,11 +59,11 @@ void putFaxRun(FaxBitWriter& out, int run, bool black);
 void codeFaxRow(FaxBitWriter& out, const uint8_t* row, int width);
 
 // Writes the fax file through the printer byte output (so a job stops writing once an error is set)
-// and seeks in `stream` to patch the fields that are known only later.
+// and seeks in it to patch the fields that are known only later.
 class FaxTiffWriter {
 public:
     // Starts a new file on the stream: nothing written yet, no page.
-    void reset(std::FILE* stream, int width, int height, int dpiX, int dpiY);
+    void reset(int width, int height, int dpiX, int dpiY);
     // Links the page to the previous one (or writes the file header first), writes its directory
     // and the first end-of-line code.
     void beginPage();
@@ -86,7 +85,6 @@ private:
     void putEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value);
     void patchU32(uint32_t at, uint32_t value);
 
-    std::FILE* m_stream = nullptr;
     uint32_t m_prevNextDir = 0; // the previous page's next-directory field, 0 before the first page
     uint32_t m_position = 0;    // 0 while nothing is written
     uint32_t m_pageStart = 0;

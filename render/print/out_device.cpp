@@ -1,7 +1,8 @@
 #include "render/print/out_device.h"
 
-#include "base/errno_map.h"
 #include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
 #include "base/file_system.h"
 #include "base/johab_literal.h"
 #include "gfx/graphics.h"
@@ -13,6 +14,7 @@
 #include "render/print/print_ui_hooks.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +25,7 @@ using namespace literals;
 OutDeviceState g_outDevice;
 
 void resetOutDevice() {
-    if (g_outDevice.stream)
-        std::fclose(g_outDevice.stream);
+    discardPrnStream();
     g_outDevice = OutDeviceState{};
 }
 
@@ -152,17 +153,58 @@ bool devIsRectVisible(int x, int y, int w, int h) {
 
 namespace {
 
+// Bytes gathered before they go to the output.
+constexpr std::size_t kPrnFlushSize = 65536;
+
+// A failed write stops the job at the next check of the error instead of drawing its remaining
+// pages.
+void failPrnWrite() {
+    g_outDevice.writeFailed = true;
+    if (g_errorState.code == kErrNone)
+        setError(kErrDiskFull);
+}
+
+bool flushPrnStream() {
+    OutDeviceState& s = g_outDevice;
+    if (s.streamFd >= 0 && !s.writeFailed && !s.streamPending.empty() &&
+        !writeFd(s.streamFd, s.streamPending.data(), s.streamPending.size()))
+        failPrnWrite();
+    s.streamPending.clear();
+    return !s.writeFailed;
+}
+
 void writePrnByte(uint8_t byte) {
-    if (!g_outDevice.stream) {
-        g_outDevice.kept.push_back(byte);
+    OutDeviceState& s = g_outDevice;
+    if (s.streamFd < 0) {
+        s.kept.push_back(byte);
         return;
     }
-    if (std::fputc(byte, g_outDevice.stream) == EOF && !g_outDevice.writeFailed) {
-        // The job stops at the next check of the error instead of drawing its remaining pages.
-        g_outDevice.writeFailed = true;
-        if (g_errorState.code == kErrNone)
-            setError(kErrDiskFull);
+    s.streamPending.push_back(byte);
+    if (s.streamPending.size() >= kPrnFlushSize)
+        flushPrnStream();
+}
+
+// The error of an output that could not be opened, with the path it names.
+void failPrnOpen(const char* path) {
+    const int code = g_errorState.code;
+    if (code == ENOSPC) {
+        setError(kErrDiskFull);
+    } else {
+        setError(code == kErrFileMissing || code == ENOTDIR ? kErrNoSuchDir
+                 : code == kErrNone                         ? kErrFileMissing
+                                                            : code);
+        setErrorDetail(std::string("(") + path + ")");
     }
+    setErrorFileName(path);
+}
+
+// Forgets the stream after its descriptor is closed.
+void clearPrnStream() {
+    OutDeviceState& s = g_outDevice;
+    s.streamFd = -1;
+    s.streamPending.clear();
+    s.streamTemp.clear();
+    s.streamTarget.clear();
 }
 
 } // namespace
@@ -185,58 +227,83 @@ void putPrnBytes(const uint8_t* bytes, int n) {
 }
 
 bool openPrnStream(const char* path) {
-    if (g_outDevice.stream)
-        std::fclose(g_outDevice.stream);
-    g_outDevice.writeFailed = false;
-    g_outDevice.streamOnRegularFile = false;
-    g_outDevice.stream = openFileStream(path, "wb");
-    if (!g_outDevice.stream) {
-        const int cause = errno;
-        if (cause == ENOSPC) {
-            setError(kErrDiskFull);
-        } else if (cause == ENOENT || cause == ENOTDIR) {
-            setError(kErrNoSuchDir);
-            setErrorDetail(std::string("(") + path + ")");
-        } else {
-            setErrFromErrno();
-            if (g_errorState.code == kErrNone)
-                setError(kErrFileMissing);
-            setErrorDetail(std::string("(") + path + ")");
-        }
-        setErrorFileName(path);
+    discardPrnStream();
+    OutDeviceState& s = g_outDevice;
+    s.writeFailed = false;
+    std::string target;
+    if (!normFilePath(path, target, kLongPathSize)) {
+        failPrnOpen(path);
         return false;
     }
     struct stat info {};
-    if (fstat(fileno(g_outDevice.stream), &info) == 0 && S_ISREG(info.st_mode)) {
-        g_outDevice.streamOnRegularFile = true;
-        g_outDevice.streamDevice = info.st_dev;
-        g_outDevice.streamInode = info.st_ino;
+    if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        s.streamFd = openFile(path, O_WRONLY | O_CLOEXEC);
+    } else {
+        s.streamTemp = replacementNameOf(target);
+        s.streamTarget = target;
+        s.streamFd = createReplacement(s.streamTemp, target);
+    }
+    if (s.streamFd < 0) {
+        clearPrnStream();
+        failPrnOpen(path);
+        return false;
     }
     return true;
 }
 
-void removePrnStreamFile(const std::string& path) {
-    const OutDeviceState& s = g_outDevice;
-    struct stat info {};
-    if (!path.empty() && s.streamOnRegularFile && lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_dev == s.streamDevice && info.st_ino == s.streamInode)
-        unlink(path.c_str());
+bool isPrnStreamOpen() {
+    return g_outDevice.streamFd >= 0;
+}
+
+bool seekPrnStream(uint32_t offset) {
+    return flushPrnStream() && ::lseek(g_outDevice.streamFd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool commitPrnStream() {
+    OutDeviceState& s = g_outDevice;
+    if (s.streamFd < 0)
+        return !s.writeFailed;
+    bool complete = flushPrnStream();
+    if (complete && !s.streamTemp.empty()) {
+        // A file system that cannot sync still holds every byte the writes handed over.
+        complete = (syncFd(s.streamFd) || errno == EINVAL || errno == ENOTSUP) &&
+                   commitReplacement(s.streamTemp, s.streamTarget);
+        if (complete)
+            s.streamTemp.clear();
+    }
+    if (!complete)
+        failPrnWrite();
+    return complete;
 }
 
 bool closePrnStream() {
-    if (!g_outDevice.stream)
-        return !g_outDevice.writeFailed;
-    bool complete =
-        !g_outDevice.writeFailed && std::fflush(g_outDevice.stream) == 0 && !std::ferror(g_outDevice.stream);
-    if (std::fclose(g_outDevice.stream) != 0)
-        complete = false;
-    g_outDevice.stream = nullptr;
-    if (!complete) {
-        g_outDevice.writeFailed = true;
-        if (g_errorState.code == 0)
-            setError(kErrDiskFull);
-    }
+    OutDeviceState& s = g_outDevice;
+    if (s.streamFd < 0)
+        return !s.writeFailed;
+    const bool written = flushPrnStream() && g_errorState.code == kErrNone;
+    bool complete = false;
+    if (s.streamTemp.empty())
+        complete = closeFd(s.streamFd) && written;
+    else if (finishReplacement(s.streamFd) && written)
+        complete = commitReplacement(s.streamTemp, s.streamTarget); // removes the temporary when it fails
+    else
+        discardReplacement(s.streamTemp);
+    clearPrnStream();
+    if (!complete)
+        failPrnWrite();
     return complete;
+}
+
+void discardPrnStream() {
+    OutDeviceState& s = g_outDevice;
+    if (s.streamFd < 0)
+        return;
+    const ErrorState saved = g_errorState;
+    ::close(s.streamFd);
+    if (!s.streamTemp.empty())
+        discardReplacement(s.streamTemp);
+    clearPrnStream();
+    g_errorState = saved;
 }
 
 bool openOutputDev(const char* driverName, int printMode) {

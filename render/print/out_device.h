@@ -7,9 +7,7 @@
 #include "gfx/bitmap.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace qel {
@@ -74,15 +72,16 @@ struct OutDeviceState {
     int boundKind = kBoundNone;
     int tileX = 0; // dots of an enlarged page's sheet
     int tileY = 0;
-    // The printer output stream: a file while a job writes one, else the bytes are kept here.
-    std::FILE* stream = nullptr;
+    // The printer output stream: a file or device while a job writes one, else the bytes are kept
+    // here. A file is written as the replacement temporary of its target, which it becomes only
+    // once complete; a device is written in place.
+    int streamFd = -1;
+    std::vector<uint8_t> streamPending; // bytes not yet handed to the descriptor
+    std::string streamTemp;             // the replacement being written; empty: in place
+    std::string streamTarget;
     std::vector<uint8_t> kept;
     // Set when a byte could not be written to the stream: the job's output is incomplete.
     bool writeFailed = false;
-    // The file the stream was opened on, when it is a regular file: an incomplete one may go.
-    bool streamOnRegularFile = false;
-    dev_t streamDevice = 0;
-    ino_t streamInode = 0;
     PrnStatus status;
 };
 
@@ -96,15 +95,24 @@ void setOutDevice(const OutDeviceOps& ops);
 bool openOutputDev(const char* driverName, int printMode);
 void closeOutputDev(int printMode);
 
-// Opens the printer output stream on a file (created or truncated); false with the error set (a
-// missing directory is error 3, with the path as the error's detail).
+// Opens the printer output stream: on a device or pipe as it is, on a file through a replacement
+// temporary beside it, so that an old file stays whole until the output is complete. False with
+// the error set (a missing directory is error 3, with the path as the error's detail).
 bool openPrnStream(const char* path);
-// Removes the file at the path when it is the regular file the stream was last opened on (never a
-// device, nor a file put there since).
-void removePrnStreamFile(const std::string& path);
-// Closes the stream; false (error 53 set unless another error is) when any byte or the close
-// itself failed, so an incomplete file is never taken for finished output.
+bool isPrnStreamOpen();
+// Moves the write position of a file output (the fax writer fills in fields behind it); false
+// when that failed.
+bool seekPrnStream(uint32_t offset);
+// Puts complete output in place while the stream stays open (the fax file, which its command
+// reads before the stream closes). False (error 53 set unless another error is) when a byte, the
+// sync or the rename failed; the target is then as it was.
+bool commitPrnStream();
+// Closes the stream. Complete output without a pending error takes its place; anything else is
+// removed and an old file stays as it was. False (error 53 set unless another error is) when the
+// output did not take its place, so an incomplete file is never taken for finished output.
 bool closePrnStream();
+// Closes the stream and removes output not yet in place, leaving the error state as it was.
+void discardPrnStream();
 
 const char* devBeginJob(const PrnJob* job, PrnCaps* caps);
 void devEndJob();

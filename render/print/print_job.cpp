@@ -222,13 +222,6 @@ std::string joinArgs(const std::vector<std::string>& argv) {
     return line;
 }
 
-// An incomplete output is no print: the file goes, the temporary one as well as the one named on
-// the command line, but only when it is the regular file this job wrote.
-void discardJobOutput(const std::string& name) {
-    removePrnOutFile(name);
-    removePrnStreamFile(name);
-}
-
 // Why a spooler or user command did not print, in the words of the message.
 std::string spoolFailureText(const std::string& command, const ChildResult& result) {
     char text[kErrorTextSize];
@@ -273,7 +266,9 @@ void finishJobOutput(int copies) {
     const bool complete = closePrnStream();
     const int port = g_config.get(cfg::kOutputPort);
     if (!complete || g_errorState.code != 0) {
-        discardJobOutput(name);
+        // An incomplete output is no print: it never took the place of a file named on the command
+        // line, and a temporary print file goes.
+        removePrnOutFile(name);
         return;
     }
     const std::string text = g_config.get(cfg::kPortText);

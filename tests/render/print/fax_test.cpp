@@ -247,7 +247,7 @@ TEST_F(FaxTest, LibtiffDecodesEveryRunLengthOfBothColours) {
     const std::filesystem::path fax = m_user / "runs.fax";
     ASSERT_TRUE(openPrnStream(fax.string().c_str()));
     FaxTiffWriter writer;
-    writer.reset(g_outDevice.stream, kFaxWidth, static_cast<int>(rows.size()), 204, 196);
+    writer.reset(kFaxWidth, static_cast<int>(rows.size()), 204, 196);
     writer.beginPage();
     for (const auto& row : rows)
         writer.codeRow(row.data(), kFaxWidth);
@@ -358,7 +358,7 @@ TEST_P(FaxJobTest, TwoPagesPassLibtiffAndDecodeToTheBandRendering) {
     ASSERT_TRUE(runPrintJob()) << "error " << g_errorState.code;
     EXPECT_EQ(g_printJob.mode, kPrintNone);
     EXPECT_EQ(g_faxState.writer.pageCount(), 2);
-    ASSERT_NE(g_outDevice.stream, nullptr) << "the fax file stays open for the fax command";
+    ASSERT_TRUE(isPrnStreamOpen()) << "the fax file stays open for the fax command";
 
     const std::string data = readFile(fax);
     const std::vector<TiffDir> dirs = readTiffDirs(data);
@@ -462,7 +462,7 @@ TEST_F(FaxTest, DeleteRemovesTheFileAndKeepsTheErrorState) {
         EXPECT_FALSE(std::filesystem::exists(fax));
         EXPECT_EQ(g_errorState.code, error);
         EXPECT_TRUE(g_faxState.fileName.empty());
-        EXPECT_EQ(g_outDevice.stream, nullptr);
+        EXPECT_FALSE(isPrnStreamOpen());
         EXPECT_FALSE(sendFaxFile("T1234")) << "nothing left to send";
         clearFaxFileFlag();
         EXPECT_FALSE(g_faxState.fileOpen);
