@@ -42,6 +42,7 @@
 #include "ui/editor_modes.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
+#include "ui/files/path_input.h"
 #include "ui/files/quick_jump.h"
 #include "ui/key_input.h"
 #include "ui/screen_colours.h"

@@ -1,8 +1,25 @@
 #include "base/file_ui_hooks.h"
 
 #include "base/error_state.h"
+#include "base/path_text.h"
 
 namespace qel {
+
+namespace {
+
+// Cuts a Johab byte text to at most `limit` bytes without splitting a two-byte character.
+void cutText(std::string& text, std::size_t limit) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t step = (static_cast<unsigned char>(text[i]) & 0x80) && i + 1 < text.size() ? 2 : 1;
+        if (i + step > limit)
+            break;
+        i += step;
+    }
+    text.resize(i);
+}
+
+} // namespace
 
 FileUiHooks g_fileUiHooks;
 
@@ -20,6 +37,20 @@ bool promptDirHook(const std::string& question, std::string& dir, int helpTopic)
     if (!g_fileUiHooks.promptDir)
         return reportCmdNotAvailable(), false;
     return g_fileUiHooks.promptDir(question, dir, helpTopic);
+}
+
+int askFileQuestion(std::string_view path, std::string_view question, int defaultItem) {
+    constexpr std::size_t kQuestionLineMax = 79;
+    // A name too long for the line gives up its end, never the question.
+    std::string name = getFileNameExt(path, true);
+    const std::size_t room = kQuestionLineMax > question.size() ? kQuestionLineMax - question.size() : 0;
+    if (name.size() > room) {
+        cutText(name, room >= 3 ? room - 3 : 0);
+        name += "...";
+    }
+    std::string line = name + std::string(question);
+    cutText(line, kQuestionLineMax);
+    return askYesNoHook(line, defaultItem);
 }
 
 } // namespace qel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qel {
 
@@ -19,5 +20,8 @@ void resetFileUiHooks();
 
 int askYesNoHook(const std::string& question, int defaultItem);
 bool promptDirHook(const std::string& question, std::string& dir, int helpTopic);
+
+// Asks "<drive name ext> <question>" in the yes/no box: 0 yes, 1 no, -1 Esc.
+int askFileQuestion(std::string_view path, std::string_view question, int defaultItem);
 
 } // namespace qel

@@ -1,6 +1,7 @@
 #include "base/path_parts.h"
 
 #include "base/byte_text.h"
+#include "base/path_text.h"
 
 #include <vector>
 
@@ -15,14 +16,6 @@ constexpr std::size_t kPatternExtLength = 4;
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-std::string_view trimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
 }
 
 } // namespace

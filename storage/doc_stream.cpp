@@ -6,6 +6,7 @@
 #include "base/fd_io.h"
 #include "base/file_replace.h"
 #include "base/file_system.h"
+#include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "base/memory.h"
 #include "storage/codec.h"

@@ -10,6 +10,7 @@
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "storage/file_names.h"
+#include "ui/files/path_input.h"
 #include "ui/help_topics.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"

@@ -5,6 +5,7 @@
 #include "base/fd_io.h"
 #include "base/file_replace.h"
 #include "base/file_system.h"
+#include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "gfx/bitmap.h"

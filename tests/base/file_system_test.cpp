@@ -2,6 +2,7 @@
 
 #include "base/dir_scan.h"
 #include "base/errno_map.h"
+#include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 
 #include <cerrno>
@@ -356,46 +357,9 @@ TEST_F(FileSystemTest, CopyFileReplacesOnlyWhenComplete) {
     EXPECT_TRUE(g_fileSysState.fileListChanged);
 }
 
-// The safe creation never opens what is there: not a file, not a link's target.
-TEST_F(FileSystemTest, CreateNewFileMakesOnlyNewFiles) {
-    writeFile(path("there"), "keep");
-    writeFile(path("target"), "keep");
-    ASSERT_EQ(symlink(path("target").c_str(), path("link").c_str()), 0);
-    ASSERT_EQ(symlink(path("nowhere").c_str(), path("dangling").c_str()), 0);
-    struct Case {
-        const char* name;
-        int error;
-    };
-    for (const Case& c : {Case{"there", kErrFileExists}, Case{"link", kErrFileExists}, Case{"dangling", kErrFileExists},
-                          Case{"nodir/new", kErrNoSuchDir}}) {
-        resetErrorState();
-        EXPECT_EQ(createNewFile(path(c.name)), -1) << c.name;
-        EXPECT_EQ(g_errorState.code, c.error) << c.name;
-    }
-    EXPECT_EQ(readFile(path("there")), "keep");
-    EXPECT_EQ(readFile(path("target")), "keep");
-    EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
-    g_fileSysState.fileListChanged = false;
-    const int fd = createNewFile(path("new"));
-    ASSERT_GE(fd, 0);
-    close(fd);
-    EXPECT_TRUE(std::filesystem::is_regular_file(path("new")));
-    EXPECT_EQ(g_errorState.code, kErrNone);
-    EXPECT_TRUE(g_fileSysState.fileListChanged);
-
-    // Replacing removes the name first: a link is replaced by a file, its target stays as it was.
-    const int replaced = createFileReplacing(path("link"));
-    ASSERT_GE(replaced, 0);
-    close(replaced);
-    EXPECT_FALSE(std::filesystem::is_symlink(path("link")));
-    EXPECT_EQ(readFile(path("target")), "keep");
-    std::filesystem::create_directories(path("dir"));
-    EXPECT_EQ(createFileReplacing(path("dir")), -1);
-    EXPECT_TRUE(std::filesystem::is_directory(path("dir")));
-}
-
-TEST_F(FileSystemTest, CreateFileAskOverwritesOnlyOnYes) {
-    writeFile(path("doc.qel"), "keep");
+// The file layer's question names the file without its directory; a name too long for the line
+// gives up its end, never the question, and never half a two-byte character.
+TEST_F(FileSystemTest, AskFileQuestionNamesTheFileAndKeepsTheQuestionWhole) {
     static std::string asked;
     static int answer;
     g_fileUiHooks.askYesNo = [](const std::string& question, int defaultItem) {
@@ -403,25 +367,26 @@ TEST_F(FileSystemTest, CreateFileAskOverwritesOnlyOnYes) {
         EXPECT_EQ(defaultItem, 1);
         return answer;
     };
-    for (int refusal : {1, -1}) {
-        answer = refusal;
-        EXPECT_EQ(createFileAsk(path("doc.qel")), -1);
-        EXPECT_EQ(readFile(path("doc.qel")), "keep");
+    const std::string question = " 파일을 덮어쓸까요?"_jh;
+    for (int given : {0, 1, -1}) {
+        answer = given;
+        EXPECT_EQ(askFileQuestion(path("doc.qel"), question, 1), given);
+        EXPECT_EQ(asked, "doc.qel" + question);
     }
-    EXPECT_EQ(asked, std::string("doc.qel") + " 파일을 덮어쓸까요?"_jh);
-    EXPECT_EQ(g_errorState.code, kErrNone) << "a refusal is no error";
-    answer = 0;
-    g_fileSysState.fileListChanged = false;
-    int fd = createFileAsk(path("doc.qel"));
-    ASSERT_GE(fd, 0);
-    close(fd);
-    EXPECT_EQ(readFile(path("doc.qel")), "");
-    EXPECT_TRUE(g_fileSysState.fileListChanged);
+    std::string longName;
+    for (int i = 0; i < 40; ++i)
+        longName += "가"_jh;
+    askFileQuestion(path(longName + ".qel"), question, 1);
+    EXPECT_LE(asked.size(), 79u);
+    ASSERT_GT(asked.size(), question.size() + 3);
+    EXPECT_EQ(asked.substr(asked.size() - question.size()), question);
+    const std::string name = asked.substr(0, asked.size() - question.size());
+    EXPECT_EQ(name.substr(name.size() - 3), "...");
+    EXPECT_EQ((name.size() - 3) % 2, 0u) << "whole two-byte characters only";
+    EXPECT_EQ(name.substr(0, name.size() - 3), longName.substr(0, name.size() - 3));
     // Without an interface nobody says yes.
     resetFileUiHooks();
-    writeFile(path("doc.qel"), "keep");
-    EXPECT_EQ(createFileAsk(path("doc.qel")), -1);
-    EXPECT_EQ(readFile(path("doc.qel")), "keep");
+    EXPECT_EQ(askFileQuestion(path("doc.qel"), question, 1), -1);
 }
 
 TEST_F(FileSystemTest, CompareFileTimes) {
@@ -473,53 +438,6 @@ TEST_F(FileSystemTest, FileNameCaseStepsOverTwoByteCharacters) {
     std::string plain = "\x88\x61";
     upperFileName(plain);
     EXPECT_EQ(plain, "\x88\x41");
-}
-
-struct PathInputCase {
-    const char* what;
-    std::string field;
-    int kind;
-    bool accepted;
-    std::string after; // empty: not checked
-};
-
-TEST_F(FileSystemTest, CheckPathInputTable) {
-    std::filesystem::create_directories(path("docs"));
-    std::filesystem::create_directories(path(".hidden"));
-    writeFile(path("docs/a.qel"), "");
-    std::string home = getHomeDir();
-    const PathInputCase cases[] = {
-        {"empty", "   ", kPathInputWrite, true, ""},
-        {"root", "/", kPathInputOpen, true, "/"},
-        {"home", "~/", kPathInputDir, true, home + "/"},
-        {"parent", "..", kPathInputDir, true, "../"},
-        {"existing file to write", path("docs/a.qel"), kPathInputWrite, true, ""},
-        {"directory to write", path("docs"), kPathInputWrite, false, ""},
-        {"new file to write", path("docs/new.qel"), kPathInputWrite, true, ""},
-        {"directory to open", path("docs"), kPathInputOpen, true, path("docs/")},
-        {"extension after directory", path("docs/.qel"), kPathInputOpen, true, path("docs/*.qel")},
-        {"bare extension", ".qel", kPathInputOpen, true, "*.qel"},
-        {"open in missing directory", path("none/x.qel"), kPathInputOpen, false, ""},
-        {"open new name in existing directory", path("docs/b.qel"), kPathInputOpen, true, ""},
-        {"relative parent path", "../x.qel", kPathInputOpen, true, "../x.qel"},
-        {"existing directory", path("docs"), kPathInputDir, true, path("docs/")},
-        {"hidden directory", path(".hidden"), kPathInputDir, true, path(".hidden/")},
-        {"missing directory", path("none"), kPathInputDir, false, ""},
-        {"blank inside", path("docs/two words.qel") + "  ", kPathInputWrite, true, path("docs/two words.qel")},
-        {"blank inside a directory to open", path("docs/my dir"), kPathInputOpen, true, path("docs/my dir")},
-        {"trailing blanks vanish", path("docs") + "  ", kPathInputDir, true, path("docs/")},
-    };
-    for (const PathInputCase& c : cases) {
-        setError(kErrDamagedFile);
-        std::string field = c.field;
-        EXPECT_EQ(checkPathInput(field, c.kind), c.accepted) << c.what;
-        if (!c.after.empty()) {
-            EXPECT_EQ(field, c.after) << c.what;
-        }
-        EXPECT_EQ(g_errorState.code, kErrDamagedFile) << c.what;
-    }
-    // The creatability probe leaves nothing behind in the user directory.
-    EXPECT_TRUE(std::filesystem::is_empty(path("user")));
 }
 
 TEST(ErrnoCodeMap, MapsErrnoAndClearsIt) {

@@ -4,6 +4,7 @@
 #include "base/current_dir.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
+#include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
 #include "base/text_bytes.h"
