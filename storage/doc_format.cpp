@@ -26,6 +26,15 @@ int getCodeLengthIn(int version, int code) {
                                : CtrlCodeLengths[static_cast<std::size_t>(code)];
 }
 
+TextCode swapSymbolPagesV200(TextCode unit) {
+    const int page = unit >> 8;
+    if (page == 0x2F)
+        return static_cast<TextCode>(0x3300 | (unit & 0xFF));
+    if (page == 0x33)
+        return static_cast<TextCode>(0x2F00 | (unit & 0xFF));
+    return unit;
+}
+
 void resetDocFileState() {
     clearStyleTable(g_docFile.fileStyles);
     g_docFile = DocFileState{};

@@ -91,6 +91,8 @@ inline constexpr std::size_t kPayloadPointerBytes = 8;
 bool isHeaderFormCode(int code);
 // The units a code takes in a version's text; 0 for a code the version does not carry.
 int getCodeLengthIn(int version, int code);
+// Version 2.00 holds the symbol pages 0x2F and 0x33 in each other's place; the swap goes both ways.
+TextCode swapSymbolPagesV200(TextCode unit);
 // The older layouts' lengths of codes 0 to 31.
 extern const std::array<uint8_t, 32> CtrlCodeLengthsV200;
 

@@ -262,15 +262,6 @@ void discardPara(ParaNode* node, const std::vector<int>& payloadCodes) {
     freeParaNode(node, kOwnerNone);
 }
 
-TextCode exchangeSymbolPages(TextCode unit) {
-    const int page = unit >> 8;
-    if (page == 0x2F)
-        return static_cast<TextCode>(0x3300 | (unit & 0xFF));
-    if (page == 0x33)
-        return static_cast<TextCode>(0x2F00 | (unit & 0xFF));
-    return unit;
-}
-
 // Reads the text of a paragraph of `length` units in the file's form.
 bool readParaText(ParaNode* node, int length, std::vector<int>& payloadCodes, int& lengthDiff) {
     TextCode* text = paraText(node);
@@ -282,7 +273,7 @@ bool readParaText(ParaNode* node, int length, std::vector<int>& payloadCodes, in
         if (scrambled)
             unit = static_cast<uint16_t>(unscrambleCode(unit) ^ i);
         if (isVersion(kDocV200))
-            unit = exchangeSymbolPages(unit);
+            unit = swapSymbolPagesV200(unit);
         if (!isCtrlCode(unit)) {
             text[i++] = unit;
             continue;

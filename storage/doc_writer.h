@@ -1,15 +1,13 @@
-// The writer of native documents: the current window's document, its marked block or its styles in
-// the layout of version 3.00, 2.10 or 2.00, through a temporary file that replaces the old file only
-// when every byte was written (the old one kept as a backup when the settings ask), and the
-// idle-time auto-save copy.
+// Saving native documents: the current window's document, its marked block or its styles in the
+// layout of version 3.00, 2.10 or 2.00 (encoded by doc_encoder) go into a temporary file that
+// replaces the old file only when every byte was written, the old one kept as a backup when the
+// settings ask; and the idle-time auto-save copy beside the document.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace qel {
-
-struct ParaNode;
 
 enum DocSaveMode : int {
     kSaveDoc = 0,    // version 3.00
@@ -28,19 +26,10 @@ enum DocSaveMode : int {
 // error code telling why; the old file and its backup are then untouched and no temporary is left.
 int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool secondCopy);
 
-// The steps of a save, through the output stream.
-bool writeDocHead(int mode, int kind, bool compressAllowed);
-// One paragraph record; `notFirst` when the paragraph before it was written just before it.
-bool writePara(const ParaNode* node, bool notFirst);
-bool writeDocEnd(bool native);
-bool writeEmbeddedData(const char* name, int mode);
-
 // The idle-time auto-save of the current window; a failure is silent.
 void autoSaveDoc();
 // Removes the auto-save copy of a file (when it is not the file itself).
 bool removeAsvCopy(const char* name);
-// Puts a written temporary in place of `name`, the old file becoming `backup` when asked.
-bool commitSavedFile(const std::string& name, const std::string& temp, const std::string& backup, bool keepBackup);
 
 // The name of a file's auto-save copy and of its backup.
 std::string getAsvName(const std::string& name);
