@@ -344,15 +344,7 @@ bool newEmptyDoc() {
     state.cursorLine = 0;
     state.cursorLineStart = 0;
     state.cursorPos = LinePos{ring, 0, 0, 0, 0};
-    state.topPara = ring;
-    state.blockStartPara = ring;
-    state.blockStartIndex = 0;
-    state.blockEndPara = ring;
-    state.blockEndIndex = 0;
-    state.lastPage = 0;
-    state.pageFrames = nullptr;
-    state.captionFrames = nullptr;
-    state.endnotes = nullptr;
+    resetDocView(ring);
 
     resetSavedPos();
     setPageSetup(makeDefaultPageSetup());
@@ -390,6 +382,19 @@ bool newEmptyDoc() {
     setCursor(ring, 0);
     scrollToCursor();
     return true;
+}
+
+void resetDocView(ParaNode* ring) {
+    EditState& state = g_editState;
+    state.topPara = ring;
+    state.blockStartPara = ring;
+    state.blockStartIndex = 0;
+    state.blockEndPara = ring;
+    state.blockEndIndex = 0;
+    state.lastPage = 0;
+    state.pageFrames = nullptr;
+    state.captionFrames = nullptr;
+    state.endnotes = nullptr;
 }
 
 void setDocRing(ParaNode* ring) {

@@ -58,6 +58,10 @@ void setPageSetup(const PageSetup& record);
 // Turns the current window into a new empty document; false with the old document kept when
 // memory runs out.
 bool newEmptyDoc();
+// The window's view of a document just put in: the top line and an empty block at `ring`, no page
+// laid out and no frames or notes gathered yet. The page table is the caller's to reset, once the
+// page set-up it starts from is in place.
+void resetDocView(ParaNode* ring);
 // Makes `ring` the current window's document in place of its old ring, which is freed: the ring
 // becomes the current text, the page table starts empty and the paragraphs are numbered.
 void setDocRing(ParaNode* ring);
