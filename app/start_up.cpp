@@ -34,7 +34,7 @@
 #include "render/print/out_device.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
-#include "storage/doc_reader.h"
+#include "storage/doc_load.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 #include "storage/settings_files.h"

@@ -11,7 +11,7 @@
 #include "core/shape_pool.h"
 #include "core/style_table.h"
 #include "storage/config.h"
-#include "storage/doc_reader.h"
+#include "storage/doc_load.h"
 #include "storage/doc_writer.h"
 #include "tests/support/private_dir.h"
 

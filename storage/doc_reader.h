@@ -1,27 +1,54 @@
-// The reader of native documents (versions 3.00, 2.10 and 2.00): it builds the new document aside
-// -- paragraphs with their line tables, shapes and code payloads, styles, page set-up, summary,
-// kept extra blocks and embedded data -- and puts it into the current window only when the whole
-// file was read, so a damaged file never leaves a half-read document behind.
+// The decoder of native documents (versions 3.00, 2.10 and 2.00): the bytes of the file being
+// read become the records of a document built aside -- paragraphs with their line tables, shapes
+// and code payloads, styles, page set-up, summary, kept extra blocks and embedded data. Opening a
+// file (doc_load) puts it into the current window (doc_install) only when the whole file was read,
+// so a damaged file never leaves a half-read document behind.
 #pragma once
 
 #include "storage/doc_format.h"
+#include "storage/doc_password.h"
+#include "storage/doc_summary.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qel {
 
 struct ParaNode;
 
-// Loads a document into the current window. Mode kLoadOpen replaces the window's document,
-// kLoadInsert inserts its paragraphs after the cursor paragraph, kLoadStyles takes only the styles
-// of a style file, kLoadSilent opens without questions (a protected or foreign file ends the load,
-// missing fonts are not registered), kLoadRecover opens an auto-saved copy; kLoadNoReadOnlyNotice
-// may be or-ed in. 1 on success, 0 on failure with the error code telling why (71 damaged, 93
-// damaged compression, 64 wrong password, 197 cancelled); the window is then as it was.
-int loadDocFile(const char* name, int mode);
+// The document being read, built aside until it is complete.
+struct LoadedDoc {
+    std::array<uint8_t, kInfoBlockSize> info{};
+    int extraLength = 0;
+    uint16_t passwordWord = 0;
+    bool compressed = false;
+    bool relayout = false;
+    DocPassword password;
+    DocSummary summary;
+    std::vector<uint8_t> keptBlocks;
+    ParaNode* ring = nullptr;
+    std::string dataFileName;
+    bool dataFileMade = false;
 
-// The paragraph n steps after `node` in the current window's ring, stopping at its last.
-ParaNode* getNthPara(ParaNode* node, int n);
+    LoadedDoc() = default;
+    LoadedDoc(const LoadedDoc&) = delete;
+    LoadedDoc& operator=(const LoadedDoc&) = delete;
+    // Frees whatever the window did not take.
+    ~LoadedDoc();
+};
+
+// Marks the file being read damaged (71) unless an error is set already; false.
+bool markDocDamaged();
+
+// What follows the information block: the summary, the extra information blocks (kept as they
+// came), the start of decompression and deciphering, the font tables and the styles.
+bool readDocBodyHead(LoadedDoc& doc);
+// The paragraphs up to the end record (`before` is the paragraph the first one follows, for its
+// same-shape flag; null when none), then a version 3.00 file's embedded data, whose data records
+// go into a temporary file of their own. `name` is the document's, for its link records.
+bool readDocContents(LoadedDoc& doc, const ParaNode* before, const char* name);
 
 // Reads one paragraph record of the file being read into a new node (not linked anywhere);
 // `previous` is the paragraph before it (its paragraph shape serves the same-shape flag), null

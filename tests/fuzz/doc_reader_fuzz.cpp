@@ -8,8 +8,8 @@
 #include "core/payload_registry.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "storage/doc_load.h"
 #include "storage/doc_password.h"
-#include "storage/doc_reader.h"
 #include "storage/doc_stream.h"
 #include "tests/support/private_dir.h"
 

@@ -12,7 +12,7 @@
 #include "core/status_line_hooks.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
-#include "storage/doc_reader.h"
+#include "storage/doc_load.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 #include "ui/files/doc_commands.h"

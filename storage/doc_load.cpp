@@ -1,0 +1,196 @@
+#include "storage/doc_load.h"
+
+#include "base/byte_order.h"
+#include "base/current_dir.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/help_topic_ids.h"
+#include "storage/doc_convert.h"
+#include "storage/doc_file_ui.h"
+#include "storage/doc_install.h"
+#include "storage/doc_password.h"
+#include "storage/doc_reader.h"
+#include "storage/doc_records.h"
+#include "storage/doc_stream.h"
+#include "storage/file_history.h"
+#include "storage/typed_file.h"
+
+#include <algorithm>
+#include <string>
+#include <unistd.h>
+
+namespace qel {
+
+using namespace literals;
+
+namespace {
+
+bool checkKnownPassword(const LoadedDoc& doc, const TextCode* text, int fd, off_t bodyStart) {
+    switch (g_docCipher.level) {
+    case kProtectScrambled:
+        return hashPassword(text) == doc.passwordWord;
+    case kProtectEnciphered:
+        return checkPasswordBlock(fd, bodyStart, text);
+    case kProtectEncipheredOld:
+        return checkPasswordBlock(fd, bodyStart, text) || checkPasswordByInflate(fd, bodyStart, text);
+    default:
+        return true;
+    }
+}
+
+int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPassword, const char* foreignTag);
+
+// A file that is not a current document: the converter or an importer takes it.
+int loadOtherFile(const char* name, int mode, int kindFound, const std::array<uint8_t, kInfoBlockSize>& head,
+                  bool noNotice) {
+    OpenAsInfo info;
+    const WipedOnExit wipePassword(info.password);
+    int kind = chooseOpenAs(kindFound, name, head.data(), static_cast<int>(head.size()), info, mode);
+    if (kind < 0)
+        return 0;
+    const char* switchText = kind == kOpenAsOldDoc    ? kSwitchOldDoc
+                             : kind == kOpenAsForeign ? kSwitchForeign
+                             : kind == kOpenAsOther   ? kSwitchOther
+                                                      : nullptr;
+    if (!switchText) {
+        if (!g_openAsHooks.importFile)
+            return reportCmdNotAvailable(), 0;
+        return g_openAsHooks.importFile(info, mode);
+    }
+    if (!runConverter(info, switchText))
+        return 0;
+    const int result = loadFile(info.destination.c_str(), mode, noNotice, info.password.data(), info.tag);
+    const int cause = g_errorState.code;
+    removeFile(info.destination);
+    g_errorState.code = cause;
+    return result;
+}
+
+int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPassword, const char* foreignTag) {
+    const int window = g_docWindows.curWin;
+    LoadedDoc doc;
+    const int fd = openInFile("", name, kStreamBufferSize);
+    if (fd < 0)
+        return 0;
+    const bool notWritable = mode == kLoadOpen && !fileAccessible(name, W_OK);
+
+    if (mode == kLoadStyles) {
+        const int kind = readFileKindHeader(fd, kFileKindStyleV300, 0, doc.info);
+        if (kind != kFileKindStyleV300 && kind != kFileKindStyleV210) {
+            closeInFile();
+            if (kind == kFileKindStyleV200)
+                return markDocDamaged(), 0;
+            g_errorState.code = kErrNone;
+            return 0;
+        }
+        g_docFile.version = kind == kFileKindStyleV300 ? kDocV300 : kDocV210;
+    } else {
+        std::array<uint8_t, kInfoBlockSize> head{};
+        const int kind = readFileKindHeader(fd, kFileKindDocV300, 0, head);
+        if (kind < kFileKindDocV300 || kind > kFileKindDocV200) {
+            // A recognised older document left its information block in the buffer: the decision
+            // needs the file's first bytes.
+            if (kind != kFileKindNone && ::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
+                head.fill(0);
+            closeInFile();
+            // A document's signature with less than its information block behind it.
+            for (int k = kFileKindDocV300; k <= kFileKindDocV200; ++k)
+                if (std::equal(head.begin(), head.begin() + kFileSigSize,
+                               FileSigTable[static_cast<std::size_t>(k)].begin()))
+                    return markDocDamaged(), 0;
+            if (mode == kLoadSilent)
+                return 0;
+            return loadOtherFile(name, mode, kind, head, noNotice);
+        }
+        doc.info = head;
+        g_docFile.version = kind - kFileKindDocV300;
+    }
+
+    const bool v300 = g_docFile.version == kDocV300;
+    g_docFile.revision = v300 ? doc.info[kInfoRevision] : 0;
+    doc.extraLength = g_docFile.version == kDocV200 ? 0 : loadLe16(&doc.info[kInfoExtraLength]);
+    doc.passwordWord = loadLe16(&doc.info[kInfoPageSetup + kSetupPasswordWord]);
+    doc.compressed = g_docFile.version != kDocV200 && doc.info[kInfoPageSetup + kSetupCompress] != 0;
+    const PageSetup fileSetup = unpackPageSetup(std::span(doc.info).subspan(kInfoPageSetup, kPageSetupSize));
+    if (v300 && g_docFile.revision > kFormatRevision && mode != kLoadSilent)
+        showDocFileNotice("현재 큐엘 3.0보다 높은 판에서 작성된 파일입니다."_jh, help_topic::kLaterVersion, 0);
+    doc.relayout = mode == kLoadOpen && (fileSetup.blockFlag != 0 || g_docFile.revision > kFormatRevision);
+    const bool docReadOnly = v300 && fileSetup.readOnly == 1;
+
+    if (doc.passwordWord == 0) {
+        g_docCipher.level = kProtectNone;
+    } else {
+        if (mode == kLoadSilent) {
+            closeInFile();
+            return 0;
+        }
+        g_docCipher.level =
+            v300 && g_docFile.revision >= 1
+                ? (doc.passwordWord == kPasswordWordEnciphered ? kProtectEnciphered : kProtectEncipheredOld)
+                : kProtectScrambled;
+        const off_t bodyStart = kExtraBlocksOffset + doc.extraLength;
+        bool passed;
+        if (knownPassword) {
+            std::copy_n(knownPassword, kPasswordCapacity, doc.password.text.begin());
+            passed = checkKnownPassword(doc, knownPassword, fd, bodyStart) || (setError(kErrBadPassword), false);
+        } else {
+            passed = askDocPassword(doc.password, doc.passwordWord, fd, bodyStart);
+        }
+        if (!passed) {
+            closeInFile();
+            return 0;
+        }
+    }
+
+    showDocFileStatus(mode == kLoadStyles   ? " 스타일읽기... "_jh
+                      : mode == kLoadInsert ? " 끼워넣기... "_jh
+                                            : " 불러오기... "_jh);
+    if (!readDocBodyHead(doc)) {
+        closeInFile();
+        return 0;
+    }
+    if (mode == kLoadStyles) {
+        if (!closeInFile())
+            return markDocDamaged(), 0;
+        return installStyles(window);
+    }
+    const bool read = readDocContents(doc, mode == kLoadInsert ? g_editState.cursorPara : nullptr, name);
+    if (!closeInFile() && g_errorState.code == kErrNone)
+        setError(kErrDamagedCompressed);
+    if (!read || g_errorState.code != kErrNone)
+        return 0;
+    if (mode == kLoadInsert)
+        return installInsertedDoc(doc, window);
+    return installOpenedDoc(doc, window, OpenedFile{notWritable, docReadOnly, noNotice, foreignTag});
+}
+
+} // namespace
+
+int loadDocFile(const char* name, int mode) {
+    const bool noNotice = mode & kLoadNoReadOnlyNotice;
+    mode &= ~kLoadNoReadOnlyNotice;
+    const bool recovering = mode == kLoadRecover;
+    if (recovering)
+        mode = kLoadOpen;
+    const int keptLevel = g_docCipher.level;
+    resetDocFileState();
+    g_docFile.loadMode = mode;
+    g_docFile.inserting = mode == kLoadInsert;
+    const int result = loadFile(name, mode, noNotice, nullptr, nullptr);
+    if (mode != kLoadOpen && mode != kLoadSilent)
+        g_docCipher.level = keptLevel;
+    if (result && mode == kLoadOpen && !recovering) {
+        std::string full = name;
+        makeFullPath(full);
+        addToHistory(full, kHistoryClosed);
+    }
+    endDocCipher();
+    resetDocFileState();
+    showDocFileStatus(nullptr);
+    return result;
+}
+
+} // namespace qel
