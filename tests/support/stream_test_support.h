@@ -33,11 +33,14 @@ inline Bytes readBytes(const std::string& path) {
 
 // Every descriptor call of the program goes through here while installed. Writes take at most
 // `writeBudget` bytes in all and then fail with ENOSPC, for good or, with `recovers`, only once
-// (someone freed space); reads fail with EIO once `readBudget` bytes were read; a close fails with
-// EIO when `failClose` is set (the descriptor is still closed); a sync fails with EIO when
-// `failSync` is set.
+// (someone freed space); likewise the write call numbered `failWriteAt` (from 1) fails, and with
+// it every later one unless the disk `recovers`; reads fail with EIO once `readBudget` bytes were
+// read; a close fails with EIO when `failClose` is set (the descriptor is still closed); a sync
+// fails with EIO when `failSync` is set. With `onlyUnder` set, only descriptors of files in that
+// directory meet the faults, and only their writes are recorded.
 struct FailingDisk {
     static inline long writeBudget = -1; // -1: no limit
+    static inline long failWriteAt = 0;  // 0: no such call
     static inline bool recovers = false;
     static inline long readBudget = -1;
     static inline bool failClose = false;
@@ -45,9 +48,11 @@ struct FailingDisk {
     static inline int syncs = 0;             // sync calls
     static inline std::vector<Bytes> writes; // what each write call was handed
     static inline int reads = 0;             // read calls
+    static inline std::string onlyUnder;     // a directory; empty: every descriptor
 
     static void install() {
         writeBudget = -1;
+        failWriteAt = 0;
         recovers = false;
         readBudget = -1;
         failClose = false;
@@ -55,6 +60,7 @@ struct FailingDisk {
         syncs = 0;
         writes.clear();
         reads = 0;
+        onlyUnder.clear();
         static const FdCalls calls = {&read, &write, &close, &sync};
         setFdCalls(&calls);
     }
@@ -68,6 +74,14 @@ struct FailingDisk {
     }
 
 private:
+    // Whether the descriptor meets the faults: it names a file directly in `onlyUnder`.
+    static bool faulty(int fd) {
+        if (onlyUnder.empty())
+            return true;
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+        return !error && file.parent_path() == std::filesystem::path(onlyUnder).lexically_normal();
+    }
     static ssize_t read(int fd, void* buffer, std::size_t n) {
         ++reads;
         if (readBudget >= 0) {
@@ -83,7 +97,14 @@ private:
         return got;
     }
     static ssize_t write(int fd, const void* data, std::size_t n) {
+        if (!faulty(fd))
+            return ::write(fd, data, n);
         writes.emplace_back(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + n);
+        const long call = static_cast<long>(writes.size());
+        if (failWriteAt > 0 && (call == failWriteAt || (call > failWriteAt && !recovers))) {
+            errno = ENOSPC;
+            return -1;
+        }
         if (writeBudget >= 0) {
             if (writeBudget == 0) {
                 if (recovers)
@@ -100,15 +121,16 @@ private:
     }
     static int sync(int fd) {
         ++syncs;
-        if (failSync) {
+        if (failSync && faulty(fd)) {
             errno = EIO;
             return -1;
         }
         return ::fsync(fd);
     }
     static int close(int fd) {
+        const bool fails = failClose && faulty(fd);
         int result = ::close(fd);
-        if (failClose) {
+        if (fails) {
             errno = EIO;
             return -1;
         }

@@ -3,8 +3,8 @@
 // the GIF LZW coder decode to what went in; the batch option; page sizes; repeated jobs; and a
 // failing disk, which must never leave a short page file behind.
 #include "tests/support/print_fixture.h"
+#include "tests/support/stream_test_support.h"
 
-#include "base/fd_io.h"
 #include "base/file_ui_hooks.h"
 #include "render/print/pic_encoders.h"
 #include "render/print/pic_out_device.h"
@@ -12,9 +12,6 @@
 #include "ui/message_box.h"
 
 #include <X11/keysym.h>
-
-#include <cerrno>
-#include <unistd.h>
 
 namespace qel::test {
 namespace {
@@ -113,25 +110,6 @@ std::vector<uint8_t> bytesOf(std::initializer_list<int> values) {
         bytes.push_back(static_cast<uint8_t>(v));
     return bytes;
 }
-
-// A write that takes the first `s_writeLimit` bytes and then finds the disk full.
-long s_writeLimit = 0;
-long s_written = 0;
-const FdCalls kFailingDisk = {
-    [](int fd, void* buffer, std::size_t n) { return ::read(fd, buffer, n); },
-    [](int fd, const void* data, std::size_t n) -> ssize_t {
-        const long room = s_writeLimit - s_written;
-        if (room <= 0) {
-            errno = ENOSPC;
-            return -1;
-        }
-        const ssize_t done = ::write(fd, data, std::min<std::size_t>(n, static_cast<std::size_t>(room)));
-        if (done > 0)
-            s_written += done;
-        return done;
-    },
-    [](int fd) { return ::close(fd); },
-};
 
 class PicOutTest : public PrintTest {
 protected:
@@ -544,11 +522,10 @@ TEST_F(PicOutTest, AFailingWriteIsReportedAndLeavesNoShortFile) {
             resetPicOut();
             resetErrorState();
             g_printJob.mode = kPrintNone;
-            s_written = 0;
-            s_writeLimit = c.limit;
-            setFdCalls(&kFailingDisk);
+            FailingDisk::install();
+            FailingDisk::writeBudget = c.limit;
             EXPECT_EQ(printPictures(option, ext), 1) << "limit " << c.limit;
-            setFdCalls(nullptr);
+            FailingDisk::remove();
             EXPECT_EQ(g_errorState.code, kErrDiskFull) << "limit " << c.limit;
             EXPECT_EQ(outputFiles(), pageNames(c.pagesLeft, ext)) << "limit " << c.limit;
             for (const std::string& name : outputFiles())
