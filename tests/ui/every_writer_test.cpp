@@ -1,0 +1,302 @@
+// A failing disk under every writer of the program, one after the other: for each write call of
+// a healthy run in turn (the disk staying full, or only that call failing), and for a failing sync
+// and a failing close, the writer reports the failure, and the directory of its file is byte for
+// byte as it was: the old file whole, no temporary, no backup, nothing else.
+#include "tests/support/print_fixture.h"
+#include "tests/support/stream_test_support.h"
+
+#include "base/file_ui_hooks.h"
+#include "core/keyboard_macro.h"
+#include "core/macro_glossary.h"
+#include "gfx/pixel_image.h"
+#include "render/fonts/font_cache_file.h"
+#include "render/print/pic_out_device.h"
+#include "storage/config.h"
+#include "storage/doc_summary.h"
+#include "storage/doc_writer.h"
+#include "storage/file_history.h"
+#include "storage/settings_files.h"
+#include "storage/typed_file.h"
+#include "ui/files/autosave_recovery.h"
+#include "ui/files/quick_jump.h"
+#include "ui/manual.h"
+#include "ui/toolbox.h"
+#include "ui/x11/x_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace qel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The regular files of a directory (not below it) and their bytes.
+using DirImage = std::map<std::string, std::string>;
+
+DirImage imageOf(const fs::path& dir) {
+    DirImage image;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (!entry.is_directory())
+            image[entry.path().filename().string()] = PrintTest::readFile(entry.path());
+    return image;
+}
+
+// What differs between two images of a directory, by name.
+std::string differences(const DirImage& was, const DirImage& is) {
+    std::string text;
+    for (const auto& [name, bytes] : is)
+        if (!was.count(name))
+            text += " new " + name + ";";
+        else if (was.at(name) != bytes)
+            text += " changed " + name + ";";
+    for (const auto& [name, bytes] : was)
+        if (!is.count(name))
+            text += " gone " + name + ";";
+    return text;
+}
+
+void restore(const fs::path& dir, const DirImage& image) {
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (!entry.is_directory() && !image.count(entry.path().filename().string()))
+            fs::remove(entry.path());
+    for (const auto& [name, bytes] : image)
+        writeFile((dir / name).string(), bytes);
+}
+
+struct Writer {
+    const char* what;
+    fs::path dir;                       // where its file lies; checked whole
+    std::function<void()> makeOldFiles; // the files a failed write must leave as they are
+    std::function<void()> arm;          // the state each write starts from
+    std::function<bool()> write;        // true when the writer reports success
+    bool setsErrorCode = true;          // a failure sets the error code (else it only says so)
+};
+
+struct Fault {
+    std::string what;
+    long writeCall = 0;
+    bool recovers = false;
+    bool sync = false;
+    bool close = false;
+};
+
+class EveryWriterTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        m_files = m_user / "files";
+        fs::create_directories(m_files);
+        buildPrintDoc(false, 100);
+        g_config.set(cfg::kCompress, 0); // a document of several stream buffers
+        g_xSettings.userDir = m_files.string();
+    }
+
+    std::string file(const std::string& name) const { return (m_files / name).string(); }
+    std::string userFile(const std::string& name) const { return (m_user / name).string(); }
+
+    // Runs the writer with the fault; what the test checks afterwards is left to the caller.
+    static bool writeOn(const Writer& writer, const Fault& fault) {
+        writer.arm();
+        resetErrorState();
+        FailingDisk::install();
+        FailingDisk::onlyUnder = writer.dir.string();
+        FailingDisk::failWriteAt = fault.writeCall;
+        FailingDisk::recovers = fault.recovers;
+        FailingDisk::failSync = fault.sync;
+        FailingDisk::failClose = fault.close;
+        const bool reported = writer.write();
+        FailingDisk::remove();
+        return reported;
+    }
+
+    void checkWriter(const Writer& writer) {
+        SCOPED_TRACE(writer.what);
+        writer.makeOldFiles();
+        const DirImage old = imageOf(writer.dir);
+
+        // A healthy disk: the count of write calls, and proof that the write replaces something.
+        const bool written = writeOn(writer, Fault{});
+        const long calls = static_cast<long>(FailingDisk::writes.size());
+        ASSERT_TRUE(written) << "error " << g_errorState.code;
+        ASSERT_GT(calls, 0);
+        ASSERT_FALSE(differences(old, imageOf(writer.dir)).empty()) << "the healthy write changes the directory";
+
+        std::vector<Fault> faults;
+        for (long call = 1; call <= calls; ++call)
+            for (const bool recovers : {false, true})
+                faults.push_back({"write " + std::to_string(call) + " of " + std::to_string(calls) +
+                                      (recovers ? ", later ones succeed" : ", the disk stays full"),
+                                  call, recovers});
+        faults.push_back({"the sync", 0, false, true, false});
+        faults.push_back({"the close", 0, false, false, true});
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(fault.what);
+            restore(writer.dir, old);
+            const bool reported = writeOn(writer, fault);
+            EXPECT_FALSE(reported) << "the failure is reported";
+            if (writer.setsErrorCode) {
+                EXPECT_NE(g_errorState.code, kErrNone);
+            }
+            EXPECT_EQ(differences(old, imageOf(writer.dir)), "") << "the old file whole, and no temporary";
+        }
+        restore(writer.dir, old);
+        resetErrorState();
+    }
+
+    fs::path m_files;
+};
+
+TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
+    g_fileUiHooks.askYesNo = [](const std::string&, int) { return 0; }; // yes to any overwrite
+    const auto oldFile = [](const std::string& path) {
+        return [path] { writeFile(path, "the old contents of " + path); };
+    };
+    const auto nothing = [] {};
+    const auto saveDoc = [this](const std::string& path) {
+        return saveDocFile(path.c_str(), kSaveDoc, kFileKindDocV300, false, false) == 1;
+    };
+    MacroRec macro;
+    std::strncpy(macro.name.data(), "macro", macro.name.size());
+    macro.keys[0] = 0x1E61;
+    macro.count = 1;
+
+    const std::vector<Writer> writers = {
+        {"a document, with a backup asked for", m_files, oldFile(file("doc.qel")),
+         [] { g_config.set(cfg::kBackup, 1); }, [&] { return saveDoc(file("doc.qel")); }},
+        {"a style file", m_files, oldFile(file("styles.sty")), nothing,
+         [&] { return saveDocFile(file("styles.sty").c_str(), kSaveStyles, kFileKindStyleV300, false, false) == 1; }},
+        {"the auto-save copy", m_files, oldFile(file("auto.asv")),
+         [&] {
+             curDocSlot().fileName = file("auto.qel");
+             setDocModified(kDocModified);
+         },
+         [] {
+             autoSaveDoc();
+             return curDocSlot().modified == kDocAutoSaved;
+         },
+         false},
+        {"the document summary", m_files, [&] { ASSERT_TRUE(saveDoc(file("summary.qel"))); }, nothing,
+         [&] {
+             DocSummary summary;
+             summary.lines[0][0] = 'T';
+             return writeDocSummary(file("summary.qel"), summary, "a title");
+         }},
+        {"the settings", m_user, oldFile(userFile("qel.cfg")),
+         [] {
+             g_macros.changed = false;
+             g_macroGlossary.glossaryChanged = false;
+         },
+         [] {
+             saveSettings();
+             return g_errorState.code == kErrNone;
+         }},
+        {"the keyboard macros", m_user,
+         [&] {
+             g_macros.changed = false;
+             g_macroGlossary.glossaryChanged = false;
+             saveSettings(); // the settings themselves are not written again
+             oldFile(userFile("qel.mac"))();
+         },
+         [&] {
+             g_macros.slots[0] = macro;
+             g_macros.changed = true;
+         },
+         [] {
+             saveSettings();
+             return g_errorState.code == kErrNone;
+         }},
+        {"the glossary", m_user, oldFile(userFile("qel.gls")),
+         [] {
+             g_macros.changed = false;
+             g_macroGlossary.glossary[0].abbreviation = {'k', 0, 0};
+             g_macroGlossary.glossaryChanged = true;
+         },
+         [] {
+             saveSettings();
+             return g_errorState.code == kErrNone;
+         }},
+        {"a macro file", m_files, oldFile(file("one.mac")), nothing,
+         [&] { return saveMacroFile(file("one.mac"), macro, false); }},
+        {"the history", m_user, oldFile(userFile(kHistoryFileName)),
+         [&] {
+             addToHistory(file("doc.qel"), kHistoryClosed);
+             g_fileHistory.changed = true;
+         },
+         [] { return saveFileHistory(); }, false},
+        {"the quick-jump list", m_user, oldFile(userFile(kQuickJumpFileName)),
+         [] {
+             resetQuickJumpList();
+             g_quickJump.changed = true;
+         },
+         [] { return saveQuickJumpList(); }},
+        {"the toolbox", m_files, oldFile(file(kToolboxFileName)), [] { setToolboxDefaults(6); },
+         [&] { return saveToolboxFile(file(kToolboxFileName)); }},
+        {"the font cache", m_files, oldFile(file("fonts.cache")), nothing,
+         [&] { return saveFontCache(file("fonts.cache").c_str()) == kFontCacheOk; }, false},
+        {"qelx.ini", m_files, oldFile(file(kXIniName)), nothing, [] { return saveXSettings(); }},
+        {"manual.cfg", m_files, oldFile(file(kManualCfgName)), nothing,
+         [&] { return writeManualCfgFile(file(kManualCfgName), "/usr/share/doc/manual"); }},
+        {"a PNG picture", m_files, oldFile(file("shot.png")), nothing,
+         [&] { return writePng(PixelImage(40, 30, 0x336699), file("shot.png")); }},
+        {"a PPM picture", m_files, oldFile(file("shot.ppm")), nothing,
+         [&] { return writePpm(PixelImage(40, 30, 0x336699), file("shot.ppm")); }},
+        {"a printed picture page", m_files, oldFile(file("page0001.pcx")), nothing,
+         [&] {
+             g_printJob.batch = false;
+             resetPicOut();
+             g_picOut.settings.dpiX = g_picOut.settings.dpiY = 100;
+             setPicOutFile(kPicOutPcx, file("page.pcx"));
+             OutDeviceOps device;
+             initPicOutDevice(&device);
+             PrnJob job;
+             PrnCaps caps;
+             EXPECT_EQ(device.beginJob(device.ctx, &job, &caps), nullptr);
+             device.beginPage(device.ctx);
+             Bitmap* band = newBitmap(kBitmapSeparatePlanes, caps.printableWidth, caps.printableHeight, 1);
+             for (int i = 0; band && i < band->bytesPerRow * band->height; i += 3)
+                 bitmapPlane(band, 0)[i] = 0x5A;
+             device.putImage(device.ctx, 0, 0, band);
+             freeBitmap(band);
+             device.endPage(device.ctx);
+             device.endJob(device.ctx);
+             return g_errorState.code == kErrNone;
+         }},
+        {"PostScript printed to a file", m_files, oldFile(file("out.ps")), [&] { usePrinter("ps2.pdr", kPortFile); },
+         [&] {
+             BatchPrintRequest request;
+             request.windowless = true;
+             request.outputName = file("out.ps");
+             return runBatchPrint(request) == 0;
+         }},
+        {"a copied file", m_files,
+         [&] {
+             writeFile(file("source.bin"), std::string(100000, 'x'));
+             oldFile(file("copy.bin"))();
+         },
+         nothing, [&] { return copyFile(file("copy.bin"), file("source.bin")); }},
+        // Last: restoring an auto-saved copy replaces the window's document.
+        {"a document restored from its auto-save copy", m_files,
+         [&] {
+             ASSERT_TRUE(saveDoc(file("kept.qel")));
+             curDocSlot().fileName = file("kept.qel");
+             g_editState.cursorPara->flags ^= kParaFileFlag;
+             ASSERT_EQ(saveDocFile(file("kept.qel").c_str(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false),
+                       1);
+         },
+         [&] {
+             // The copy is the newer file.
+             fs::last_write_time(file("kept.asv"), fs::last_write_time(file("kept.qel")) + std::chrono::hours(1));
+         },
+         [&] { return recoverDocFile(file("kept.qel")); }},
+    };
+    for (const Writer& writer : writers)
+        checkWriter(writer);
+}
+
+} // namespace
+} // namespace qel::test
