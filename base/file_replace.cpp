@@ -99,9 +99,12 @@ int createReplacement(const std::string& temp, const std::string& permissionsOf,
     return fd;
 }
 
+bool syncReplacement(int fd) {
+    return syncFd(fd) || errno == EINVAL || errno == ENOTSUP;
+}
+
 bool finishReplacement(int fd) {
-    // A file system that cannot sync (EINVAL) still has every byte the writes handed over.
-    const bool synced = syncFd(fd) || errno == EINVAL || errno == ENOTSUP;
+    const bool synced = syncReplacement(fd);
     const bool closed = closeFd(fd);
     if (synced && closed)
         return true;

@@ -26,6 +26,10 @@ std::string replacementNameOf(std::string_view target);
 // With a fixed mode (a file only its user may read) the new file gets exactly that mode instead.
 int createReplacement(const std::string& temp, const std::string& permissionsOf, int fixedMode = kKeepPermissions);
 
+// Syncs the temporary to the disk, leaving it open; a file system that cannot sync holds every
+// byte the writes handed over, which counts as synced. False when the sync failed.
+bool syncReplacement(int fd);
+
 // Syncs the temporary to the disk and closes it (in every case). False when either failed, with
 // the error code set (53 unless an error came first).
 bool finishReplacement(int fd);

@@ -265,9 +265,7 @@ bool commitPrnStream() {
         return !s.writeFailed;
     bool complete = flushPrnStream();
     if (complete && !s.streamTemp.empty()) {
-        // A file system that cannot sync still holds every byte the writes handed over.
-        complete = (syncFd(s.streamFd) || errno == EINVAL || errno == ENOTSUP) &&
-                   commitReplacement(s.streamTemp, s.streamTarget);
+        complete = syncReplacement(s.streamFd) && commitReplacement(s.streamTemp, s.streamTarget);
         if (complete)
             s.streamTemp.clear();
     }
