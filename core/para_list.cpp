@@ -406,13 +406,17 @@ void setDocRing(ParaNode* ring) {
     renumberParas(ring, ring);
 }
 
-void layoutWholeDoc() {
+void relayoutCurText() {
     ParaNode* head = g_editState.curText;
     ParaNode* para = head;
     do {
         relayoutPara(para, 0);
         para = para->next;
     } while (para != head);
+}
+
+void layoutWholeDoc() {
+    relayoutCurText();
     resetPageTable();
     paginateUpTo(-1, false);
 }

@@ -65,6 +65,8 @@ void resetDocView(ParaNode* ring);
 // Makes `ring` the current window's document in place of its old ring, which is freed: the ring
 // becomes the current text, the page table starts empty and the paragraphs are numbered.
 void setDocRing(ParaNode* ring);
+// Lays out every paragraph of the current text anew from its first line, without paginating.
+void relayoutCurText();
 // Lays out every paragraph of the current text anew and paginates the whole document.
 void layoutWholeDoc();
 // Both: a ring made elsewhere (a test's or a benchmark's document) becomes the document, laid out

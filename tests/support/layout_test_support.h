@@ -325,14 +325,7 @@ protected:
     }
 
     // Every paragraph of the current text laid out from its first line at its place.
-    void relayoutAll() {
-        ParaNode* head = g_editState.curText;
-        ParaNode* para = head;
-        do {
-            relayoutPara(para, 0);
-            para = para->next;
-        } while (para != head);
-    }
+    void relayoutAll() { relayoutCurText(); }
 
     ParaNode* paraAt(int n) {
         ParaNode* para = g_editState.curText;
