@@ -91,7 +91,10 @@ int countDistinctCharacters() {
     return count;
 }
 
-enum BenchText : int { kEveryCharacter = 0, kProse = 1 };
+// The cases: the two texts, and every character again with the glyph-cache setting at 10 KB, whose
+// print jobs get 250 KB at 300 dpi: about the 256 KB every job had before the budget grew with
+// the job, for the ratio of the two in one run.
+enum BenchCase : int { kEveryCharacter = 0, kProse = 1, kEveryCharacterSmallCache = 2 };
 
 // UTF-8 of the document's text, one paragraph to a line.
 std::string documentUtf8() {
@@ -148,6 +151,8 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
     g_config.set(cfg::kOutputPort, kPortFile);
     g_config.set(cfg::kPrinterPaperKind, kPaperKindA4);
     const bool prose = state.range(0) == kProse;
+    if (state.range(0) == kEveryCharacterSmallCache)
+        g_config.set(cfg::kGlyphCacheKb, 10);
     bench::startBenchDocument(kParas, prose ? proseWordCode : bench::benchWordCode);
     const int pages = g_editState.lastPage + 1;
     const std::string output = (screen.user() / "out.ps").string();
@@ -170,7 +175,10 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
         ++definitions;
     state.counters["ps_bytes/page"] = static_cast<double>(ps.size()) / static_cast<double>(std::max(pages, 1));
     state.counters["glyph_defs/page"] = static_cast<double>(definitions) / static_cast<double>(std::max(pages, 1));
-    state.SetLabel(prose ? "prose" : "every character");
+    const char* label = prose                               ? "prose"
+                        : state.range(0) == kEveryCharacter ? "every character"
+                                                            : "every character, 250 KB";
+    state.SetLabel(label);
     const double theirs = libreOfficeSeconds(screen.user(), documentUtf8());
     if (theirs > 0) {
         // Our time per job is measured again outside the loop so that the two are comparable.
@@ -183,10 +191,15 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
         state.counters["libreoffice_s"] = theirs;
         state.counters["vs_libreoffice"] = theirs / ours.count();
     } else {
-        state.SetLabel(std::string(prose ? "prose" : "every character") + ", LibreOffice not installed: no comparison");
+        state.SetLabel(std::string(label) + ", LibreOffice not installed: no comparison");
     }
 }
-BENCHMARK(BM_BatchPrintPostScript)->Arg(kEveryCharacter)->Arg(kProse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchPrintPostScript)
+    ->Arg(kEveryCharacter)
+    ->Arg(kProse)
+    ->Arg(kEveryCharacterSmallCache)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 
