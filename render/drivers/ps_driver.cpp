@@ -229,14 +229,16 @@ void putPoints(const PsDriver& d, long dots) {
 
 void putHex(const uint8_t* bytes, long n) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    putText("<");
+    std::string text = "<";
+    text.reserve(static_cast<std::size_t>(n * 2 + n / kHexBytesPerLine + 4));
     for (long i = 0; i < n; ++i) {
         if (i % kHexBytesPerLine == 0)
-            putText("\n");
-        const char pair[3] = {kDigits[bytes[i] >> 4], kDigits[bytes[i] & 15], 0};
-        putText(pair);
+            text += '\n';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
     }
-    putText("\n>");
+    text += "\n>";
+    putText(text.c_str());
 }
 
 void parseOptions(PsDriver& d, const char* text, int length) {
