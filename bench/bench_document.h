@@ -111,8 +111,9 @@ inline ParaNode* appendBenchPara(ParaNode*& head, const std::vector<TextCode>& t
 }
 
 // A new document of `paras` paragraphs of 40 three-character words on A4, laid out and paginated;
-// the cursor is at its start. Made once, on a fresh InstalledFontScreen.
-inline void startBenchDocument(int paras) {
+// the cursor is at its start; `wordCode` gives the characters. Made once, on a fresh
+// InstalledFontScreen.
+inline void startBenchDocument(int paras, TextCode (*wordCode)(int p, int w, int k) = benchWordCode) {
     constexpr int kWordsPerPara = 40;
     startBenchModel();
     curDocSlot().pageSetup = makeBuiltinPageSetup();
@@ -123,7 +124,7 @@ inline void startBenchDocument(int paras) {
         std::vector<TextCode> text;
         for (int w = 0; w < kWordsPerPara; ++w) {
             for (int k = 0; k < 3; ++k)
-                text.push_back(benchWordCode(p, w, k));
+                text.push_back(wordCode(p, w, k));
             text.push_back(kFirstCharCode);
         }
         appendBenchPara(head, text);

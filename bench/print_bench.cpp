@@ -1,5 +1,8 @@
 // Batch printing of a generated 100-page A4 document in the installed fonts to a PostScript
-// file through the Level 2 driver: pages per second of the whole job, spooling excluded. When
+// file through the Level 2 driver: pages per second of the whole job, spooling excluded, and the
+// PostScript bytes a page. Two texts: one that shows every Hangul syllable and level-1 Hanja
+// (16,088 distinct characters, the glyph cache's worst case), and one with the character
+// statistics of real prose (about 700 distinct characters, the common ones on every page). When
 // LibreOffice is installed, the same text converted to PDF by it is timed in the same run and the
 // ratio of the two is reported (counter "vs_libreoffice": how many times faster qel is).
 #include "base/child_process.h"
@@ -13,15 +16,85 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace {
 
 using namespace qel;
 
 constexpr int kParas = 1430; // about 100 A4 pages
+
+// The characters of prose, most frequent first: Hangul syllables of the common vowels and finals,
+// some Hanja and the Latin letters, 706 in all, in an order shuffled once with a fixed seed.
+std::vector<TextCode> proseCharacters() {
+    constexpr int kMedials[] = {0, 4, 8, 13, 18, 20, 1, 5, 6, 9}; // a eo o u eu i ae e yeo wa
+    constexpr int kFinals[] = {0, 4, 8, 21, 16, 1};               // none n l ng m g
+    std::vector<TextCode> hangul;
+    for (int initial = 0; initial < 19; ++initial)
+        for (int medial : kMedials)
+            for (int final : kFinals)
+                hangul.push_back(
+                    johabOfCodePoint(static_cast<char32_t>(0xAC00 + (initial * 21 + medial) * 28 + final)));
+    std::mt19937 random(700);
+    std::shuffle(hangul.begin(), hangul.end(), random);
+    hangul.resize(620);
+    std::vector<TextCode> characters = hangul;
+    for (int i = 0; i < 60; ++i)
+        characters.push_back(static_cast<TextCode>(0x4000 + i * 37 % 4888));
+    for (int i = 0; i < 26; ++i)
+        characters.push_back(static_cast<TextCode>('a' + i));
+    std::shuffle(characters.begin() + 40, characters.end(), random); // the most frequent stay Hangul
+    return characters;
+}
+
+// A word's k-th character in prose: the character of rank r comes with a frequency of 1 / r
+// (Zipf's law), drawn through a hash of the position so that the text is the same in every run.
+TextCode proseWordCode(int p, int w, int k) {
+    static const std::vector<TextCode> characters = proseCharacters();
+    static const std::vector<double> cumulative = [] {
+        std::vector<double> sums;
+        double sum = 0;
+        for (std::size_t rank = 1; rank <= characters.size(); ++rank)
+            sums.push_back(sum += 1.0 / static_cast<double>(rank));
+        return sums;
+    }();
+    uint32_t h = static_cast<uint32_t>(p) * 2654435761u ^ static_cast<uint32_t>(w) * 40503u ^ static_cast<uint32_t>(k);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    const double target = cumulative.back() * (static_cast<double>(h) / 4294967296.0);
+    const auto at = std::upper_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin();
+    return characters[std::min(static_cast<std::size_t>(at), characters.size() - 1)];
+}
+
+// How many distinct characters the document shows.
+int countDistinctCharacters() {
+    std::vector<bool> seen(0x10000);
+    int count = 0;
+    const ParaNode* head = curDocSlot().paraList;
+    const ParaNode* para = head;
+    do {
+        for (int i = 0; i + 1 < para->length; ++i) {
+            const TextCode code = paraText(para)[i];
+            count += seen[code] ? 0 : 1;
+            seen[code] = true;
+        }
+        para = para->next;
+    } while (para != head);
+    return count;
+}
+
+// The cases: the two texts, and every character again with the glyph-cache setting at 10 KB, whose
+// print jobs get 250 KB at 300 dpi: about the 256 KB every job had before the budget grew with
+// the job, for the ratio of the two in one run.
+enum BenchCase : int { kEveryCharacter = 0, kProse = 1, kEveryCharacterSmallCache = 2 };
 
 // UTF-8 of the document's text, one paragraph to a line.
 std::string documentUtf8() {
@@ -51,6 +124,11 @@ std::string documentUtf8() {
     return out;
 }
 
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Seconds LibreOffice takes to turn the text into a PDF; negative when it is not installed or
 // failed.
 double libreOfficeSeconds(const std::filesystem::path& dir, const std::string& text) {
@@ -72,7 +150,10 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
     g_config.set(cfg::kPrinterFile, "ps2.pdr");
     g_config.set(cfg::kOutputPort, kPortFile);
     g_config.set(cfg::kPrinterPaperKind, kPaperKindA4);
-    bench::startBenchDocument(kParas);
+    const bool prose = state.range(0) == kProse;
+    if (state.range(0) == kEveryCharacterSmallCache)
+        g_config.set(cfg::kGlyphCacheKb, 10);
+    bench::startBenchDocument(kParas, prose ? proseWordCode : bench::benchWordCode);
     const int pages = g_editState.lastPage + 1;
     const std::string output = (screen.user() / "out.ps").string();
     for (auto _ : state) {
@@ -85,8 +166,19 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
         }
     }
     state.counters["pages"] = pages;
+    state.counters["characters"] = countDistinctCharacters();
     state.counters["pages/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * pages, benchmark::Counter::kIsRate);
+    const std::string ps = readWholeFile(output);
+    std::size_t definitions = 0;
+    for (std::size_t at = ps.find("> C\n"); at != std::string::npos; at = ps.find("> C\n", at + 1))
+        ++definitions;
+    state.counters["ps_bytes/page"] = static_cast<double>(ps.size()) / static_cast<double>(std::max(pages, 1));
+    state.counters["glyph_defs/page"] = static_cast<double>(definitions) / static_cast<double>(std::max(pages, 1));
+    const char* label = prose                               ? "prose"
+                        : state.range(0) == kEveryCharacter ? "every character"
+                                                            : "every character, 250 KB";
+    state.SetLabel(label);
     const double theirs = libreOfficeSeconds(screen.user(), documentUtf8());
     if (theirs > 0) {
         // Our time per job is measured again outside the loop so that the two are comparable.
@@ -99,10 +191,15 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
         state.counters["libreoffice_s"] = theirs;
         state.counters["vs_libreoffice"] = theirs / ours.count();
     } else {
-        state.SetLabel("LibreOffice not installed: no comparison");
+        state.SetLabel(std::string(label) + ", LibreOffice not installed: no comparison");
     }
 }
-BENCHMARK(BM_BatchPrintPostScript)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchPrintPostScript)
+    ->Arg(kEveryCharacter)
+    ->Arg(kProse)
+    ->Arg(kEveryCharacterSmallCache)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -77,6 +77,7 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"light_colour", 542, CfgKind::Byte},
     {"file_sort_order", 543, CfgKind::Byte},
     {"show_pictures", 544, CfgKind::Byte},
+    {"glyph_cache_kb", 545, CfgKind::Short},
     {"printer_paper_length", 601, CfgKind::Short},
     {"printer_paper_width", 603, CfgKind::Short},
     {"default_move_frames", 606, CfgKind::Byte},
@@ -170,6 +171,7 @@ inline constexpr auto kGuideLines = cfgField<CfgKind::Byte>("guide_lines");
 inline constexpr auto kLightColour = cfgField<CfgKind::Byte>("light_colour");
 inline constexpr auto kFileSortOrder = cfgField<CfgKind::Byte>("file_sort_order");
 inline constexpr auto kShowPictures = cfgField<CfgKind::Byte>("show_pictures");
+inline constexpr auto kGlyphCacheKb = cfgField<CfgKind::Short>("glyph_cache_kb");
 inline constexpr auto kPrinterPaperLength = cfgField<CfgKind::Short>("printer_paper_length");
 inline constexpr auto kPrinterPaperWidth = cfgField<CfgKind::Short>("printer_paper_width");
 inline constexpr auto kDefaultMoveFrames = cfgField<CfgKind::Byte>("default_move_frames");

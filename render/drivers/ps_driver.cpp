@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qel {
@@ -165,6 +166,13 @@ constexpr const char* kProlog[] = {
 
 using GlyphIdentity = std::array<uint8_t, 7>;
 
+uint64_t packIdentity(const GlyphIdentity& identity) {
+    uint64_t packed = 0;
+    for (uint8_t byte : identity)
+        packed = packed << 8 | byte;
+    return packed;
+}
+
 struct PsDriver {
     int level = 1;
     int dpi = 300;
@@ -177,7 +185,8 @@ struct PsDriver {
     int newest = 0;
     long sizeLimit = 0;
     std::vector<GlyphIdentity> slots;
-    int pageWidthDots = 0; // the logical page, as drawn
+    std::unordered_map<uint64_t, int> slotOf; // the filled slots by their glyph's identity
+    int pageWidthDots = 0;                    // the logical page, as drawn
     int pageHeightDots = 0;
     int paperWidthDots = 0; // the sheet, upright
     int paperHeightDots = 0;
@@ -220,14 +229,16 @@ void putPoints(const PsDriver& d, long dots) {
 
 void putHex(const uint8_t* bytes, long n) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    putText("<");
+    std::string text = "<";
+    text.reserve(static_cast<std::size_t>(n * 2 + n / kHexBytesPerLine + 4));
     for (long i = 0; i < n; ++i) {
         if (i % kHexBytesPerLine == 0)
-            putText("\n");
-        const char pair[3] = {kDigits[bytes[i] >> 4], kDigits[bytes[i] & 15], 0};
-        putText(pair);
+            text += '\n';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
     }
-    putText("\n>");
+    text += "\n>";
+    putText(text.c_str());
 }
 
 void parseOptions(PsDriver& d, const char* text, int length) {
@@ -279,19 +290,19 @@ void putCacheArray(const PsDriver& d) {
 void emptyGlyphCache(PsDriver& d) {
     d.count = 0;
     d.newest = d.capacity - 1;
+    d.slotOf.clear();
 }
 
 // Level 1 has no garbage collector: the glyph strings are given back by restoring the save made
 // before the array, after which the array is made anew. The restore also resets the graphics state,
 // so the page's turn is made again and the grey must be sent again.
-void restartGlyphArray(PsDriver& d, bool inPage) {
+void restartGlyphArray(PsDriver& d) {
     putLine("restore");
     putLine("save");
     putCacheArray(d);
     emptyGlyphCache(d);
     d.grey = -1;
-    if (inPage)
-        putLandscapeTurn(d);
+    putLandscapeTurn(d);
 }
 
 void psKind(void*, int* kind) {
@@ -323,7 +334,11 @@ void psBeginJob(void* ctx, PageDriverJob* job) {
     d.sizeLimit = side * side;
     d.slots.assign(static_cast<std::size_t>(d.capacity), GlyphIdentity{});
 
-    putLine("%!PS-Adobe-3.0");
+    // A page shows glyphs that earlier pages defined, so the pages cannot be taken apart: the
+    // program does not claim the page independence of a conforming document ("%!PS-Adobe-3.0"),
+    // and spoolers and viewers keep its pages together and in order. The structure comments
+    // still say where the pages begin.
+    putLine("%!");
     putLine("%%Creator: QEL/X");
     if (d.level == 2)
         putLine("%%LanguageLevel: 2");
@@ -380,7 +395,8 @@ void psEndJob(void* ctx) {
     putLine("%%EOF");
 }
 
-// Every page defines the glyphs it shows, so that each page stands on the prolog and set-up alone.
+// The glyph array lives outside the pages: a glyph defined on one page is shown by its slot on
+// every later one, until the slot is reused (Level 2) or the array restarts (Level 1).
 void psBeginPage(void* ctx) {
     PsDriver& d = driverOf(ctx);
     ++d.pages;
@@ -391,10 +407,6 @@ void psBeginPage(void* ctx) {
     putText("\n");
     // showpage resets the graphics state, grey included.
     d.grey = -1;
-    if (d.level == 1)
-        restartGlyphArray(d, false);
-    else
-        emptyGlyphCache(d);
     putLandscapeTurn(d);
 }
 
@@ -482,21 +494,20 @@ int psGlyphByCode(void*, int, int, const GlyphId*, int) {
 }
 
 int findGlyph(const PsDriver& d, const GlyphIdentity& identity) {
-    int slot = d.newest;
-    for (int i = 0; i < d.count; ++i) {
-        if (d.slots[static_cast<std::size_t>(slot)] == identity)
-            return slot;
-        slot = slot == 0 ? d.capacity - 1 : slot - 1;
-    }
-    return -1;
+    const auto found = d.slotOf.find(packIdentity(identity));
+    return found == d.slotOf.end() ? -1 : found->second;
 }
 
 int storeGlyph(PsDriver& d, const GlyphIdentity& identity) {
     if (d.level == 1 && d.count >= d.capacity)
-        restartGlyphArray(d, true);
+        restartGlyphArray(d);
     d.newest = (d.newest + 1) % d.capacity;
+    GlyphIdentity& slot = d.slots[static_cast<std::size_t>(d.newest)];
+    if (d.count == d.capacity)
+        d.slotOf.erase(packIdentity(slot)); // the oldest glyph gives up its slot
     d.count = std::min(d.count + 1, d.capacity);
-    d.slots[static_cast<std::size_t>(d.newest)] = identity;
+    slot = identity;
+    d.slotOf[packIdentity(identity)] = d.newest;
     return d.newest;
 }
 

@@ -1,5 +1,6 @@
-// The PostScript Level 1 and Level 2 page drivers: page drawing turned into a conforming
-// PostScript program with glyph bitmaps defined once per page and shown by slot number.
+// The PostScript Level 1 and Level 2 page drivers: page drawing turned into a PostScript program
+// with glyph bitmaps defined once per job (until their slot is needed again) and shown by slot
+// number.
 #pragma once
 
 #include "render/drivers/page_driver.h"

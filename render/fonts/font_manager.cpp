@@ -148,6 +148,7 @@ void initFontMgr(bool withMessages) {
     }
     if (!startGlyphCache())
         fatalExit("Out of memory");
+    setGlyphCacheBudget(screenGlyphCacheBudget());
     if (initFontFileHandler() != 0)
         fatalExit("Standard font file handler initialization error");
     registerOutlineFontDrivers();

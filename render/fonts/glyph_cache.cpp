@@ -4,6 +4,7 @@
 #include "render/dev_scale.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_render.h"
+#include "storage/config.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +29,7 @@ void freeEntries() {
         freeEntry(entry);
         entry = older;
     }
-    cache.buckets.fill(nullptr);
+    std::fill(cache.buckets.begin(), cache.buckets.end(), nullptr);
     cache.newest = cache.oldest = nullptr;
     cache.used = 0;
     cache.count = 0;
@@ -70,6 +71,34 @@ void evictOldest() {
     freeEntry(victim);
 }
 
+// About one chain for each entry of 256 bytes the budget allows, as a prime of the table.
+std::size_t bucketCountFor(std::size_t budget) {
+    constexpr std::size_t kPrimes[] = {kGlyphCacheBuckets, 4093, 16381, 65521, 131071};
+    std::size_t count = kPrimes[0];
+    for (std::size_t prime : kPrimes)
+        if (prime <= budget / 256)
+            count = prime;
+    return count;
+}
+
+// Hangs every entry in a table of `count` chains, the newest at the head of its chain; the table
+// stays as it was when the memory cannot be had.
+void rehashEntries(std::size_t count) {
+    GlyphCacheState& cache = g_glyphCache;
+    std::vector<GlyphCacheEntry*> buckets;
+    try {
+        buckets.assign(count, nullptr);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    cache.buckets.swap(buckets);
+    for (GlyphCacheEntry* entry = cache.oldest; entry; entry = entry->newer) {
+        GlyphCacheEntry*& head = cache.buckets[hashGlyphKey(entry->key)];
+        entry->chainNext = head;
+        head = entry;
+    }
+}
+
 bool fitsInt16(int32_t v) {
     return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
 }
@@ -101,7 +130,24 @@ bool startGlyphCache() {
 }
 
 void setGlyphCacheBudget(std::size_t bytes) {
-    g_glyphCache.budget = bytes;
+    GlyphCacheState& cache = g_glyphCache;
+    cache.budget = bytes;
+    while (cache.oldest && cache.used > cache.budget)
+        evictOldest();
+    if (const std::size_t count = bucketCountFor(bytes); count != cache.buckets.size())
+        rehashEntries(count);
+}
+
+std::size_t screenGlyphCacheBudget() {
+    const int kb = g_config.get(cfg::kGlyphCacheKb);
+    return kb > 0 ? static_cast<std::size_t>(kb) * 1024 : kDefaultGlyphCacheBudget;
+}
+
+std::size_t printGlyphCacheBudget(int dpiX, int dpiY) {
+    const std::size_t screen = screenGlyphCacheBudget();
+    const uint64_t area = static_cast<uint64_t>(std::max(dpiX, 1)) * static_cast<uint64_t>(std::max(dpiY, 1));
+    const uint64_t grown = screen * kPrintGlyphCacheFactor * area / (kScreenGlyphDpi * kScreenGlyphDpi);
+    return std::max(screen, static_cast<std::size_t>(std::min<uint64_t>(grown, kMaxGlyphCacheBudget)));
 }
 
 uint8_t* requestGlyphBuffer(int which, std::size_t size) {
@@ -132,7 +178,7 @@ bool isInGlyphBuffer(const uint8_t* p, int which) {
 unsigned hashGlyphKey(const GlyphKey& key) {
     const uint32_t size = static_cast<uint16_t>(key.size), code = key.code, family = key.font;
     const uint32_t mixed = ((size + 8 * code + 256 * family) * 16 - key.ratio + 8u * key.style) ^ (code + family);
-    return mixed % kGlyphCacheBuckets;
+    return static_cast<unsigned>(mixed % g_glyphCache.buckets.size());
 }
 
 void makeGlyphKey(TextCode code, const GlyphShape* shape, GlyphKey* out) {
@@ -184,6 +230,7 @@ GlyphImage* getCachedGlyph(const GlyphKey* request) {
     GlyphImage glyph;
     int flags = 0;
     bool changed = false;
+    ++cache.renders;
     if (!renderGlyphFor(family, key.style, key.code, key.size, key.ratio, &glyph, &flags, &changed))
         return emptyGlyph();
     if (!(flags & kGlyphDriverMemory) || changed)

@@ -10,15 +10,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qel {
 
-inline constexpr int kGlyphCacheBuckets = 1009;
+// The chains of the screen's cache; a larger budget gets more of them (see setGlyphCacheBudget).
+inline constexpr std::size_t kGlyphCacheBuckets = 1009;
 // What an entry costs beyond its bitmap.
 inline constexpr std::size_t kGlyphEntryOverhead = 31;
 // Bitmaps larger than this are rendered every time.
 inline constexpr std::size_t kMaxCachedGlyphBytes = 1968;
+// The screen's budget when the settings name no glyph-cache size.
 inline constexpr std::size_t kDefaultGlyphCacheBudget = 256 * 1024;
+// A print job's budget grows from the screen's: by the area its glyphs have at the device's
+// resolution against the screen's 120 pixels an inch (100 %), and by this factor, since a job
+// shows the characters of many pages where the screen shows one; but never beyond the largest.
+inline constexpr int kScreenGlyphDpi = 120;
+inline constexpr std::size_t kPrintGlyphCacheFactor = 4;
+inline constexpr std::size_t kMaxGlyphCacheBudget = 32 * 1024 * 1024;
 
 inline constexpr std::size_t kGlyphBufferStartSize = 2000;
 inline constexpr std::size_t kGlyphBufferMaxSize = 0x8FFFF;
@@ -51,12 +60,13 @@ struct GlyphBuffer {
 };
 
 struct GlyphCacheState {
-    std::array<GlyphCacheEntry*, kGlyphCacheBuckets> buckets{};
+    std::vector<GlyphCacheEntry*> buckets = std::vector<GlyphCacheEntry*>(kGlyphCacheBuckets);
     GlyphCacheEntry* newest = nullptr;
     GlyphCacheEntry* oldest = nullptr;
     std::size_t used = 0; // bitmap bytes plus the overhead of every entry
     std::size_t count = 0;
-    std::size_t budget = kDefaultGlyphCacheBudget; // the settings' glyph-cache size in KB x 1024
+    std::size_t budget = kDefaultGlyphCacheBudget; // the screen's, or the running print job's
+    std::size_t renders = 0;                       // requests that went to the font drivers
     std::array<GlyphBuffer, 2> buffers;
     GlyphImage shared; // what every request returns
 };
@@ -67,7 +77,15 @@ extern GlyphCacheState g_glyphCache;
 void resetGlyphCache();
 // Empties the cache and gives both buffers 2000 bytes; false when that memory cannot be had.
 bool startGlyphCache();
+// Sets the budget; when it shrinks, the least recently used entries go until the cache fits it.
+// The chains grow with the budget, so that a hit still takes about one key comparison.
 void setGlyphCacheBudget(std::size_t bytes);
+// The screen's budget: the settings' glyph-cache size in KB x 1024, or the default when the
+// settings give 0 or less.
+std::size_t screenGlyphCacheBudget();
+// The budget of a job that draws at dpiX x dpiY dots an inch (see kPrintGlyphCacheFactor), never
+// less than the screen's.
+std::size_t printGlyphCacheBudget(int dpiX, int dpiY);
 
 // A buffer of at least `size` bytes, or null: a request above 0x8FFFF bytes is refused, and when
 // growing fails the buffer becomes a fresh 2000-byte block. Growing loses the old contents.
@@ -75,6 +93,7 @@ uint8_t* requestGlyphBuffer(int which, std::size_t size);
 // Whether p points into the given buffer.
 bool isInGlyphBuffer(const uint8_t* p, int which);
 
+// The key's chain in the current table.
 unsigned hashGlyphKey(const GlyphKey& key);
 
 // The key of a code in a shape at the current device scale.

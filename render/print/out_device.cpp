@@ -14,6 +14,7 @@
 #include "render/print/print_ui_hooks.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,14 +174,11 @@ bool flushPrnStream() {
     return !s.writeFailed;
 }
 
-void writePrnByte(uint8_t byte) {
+void writePrnBytes(const uint8_t* bytes, std::size_t n) {
     OutDeviceState& s = g_outDevice;
-    if (s.streamFd < 0) {
-        s.kept.push_back(byte);
-        return;
-    }
-    s.streamPending.push_back(byte);
-    if (s.streamPending.size() >= kPrnFlushSize)
+    std::vector<uint8_t>& to = s.streamFd < 0 ? s.kept : s.streamPending;
+    to.insert(to.end(), bytes, bytes + n);
+    if (s.streamFd >= 0 && s.streamPending.size() >= kPrnFlushSize)
         flushPrnStream();
 }
 
@@ -212,18 +210,19 @@ void clearPrnStream() {
 int putPrnByte(int c) {
     if (g_errorState.code != 0)
         return c;
-    writePrnByte(static_cast<uint8_t>(c));
+    const uint8_t byte = static_cast<uint8_t>(c);
+    writePrnBytes(&byte, 1);
     return c;
 }
 
 void putPrnStr(const char* text) {
-    for (; text && *text; ++text)
-        writePrnByte(static_cast<uint8_t>(*text));
+    if (text)
+        writePrnBytes(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
 }
 
 void putPrnBytes(const uint8_t* bytes, int n) {
-    for (int i = 0; i < n; ++i)
-        putPrnByte(bytes[i]);
+    if (g_errorState.code == 0 && n > 0)
+        writePrnBytes(bytes, static_cast<std::size_t>(n));
 }
 
 bool openPrnStream(const char* path) {

@@ -19,6 +19,7 @@
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/drivers/page_driver.h"
+#include "render/fonts/glyph_cache.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
@@ -337,6 +338,7 @@ void restoreScreenScale() {
     g_printJob.mode = kPrintNone;
     g_devScaleSource.mode = kPrintNone;
     setDevScale();
+    setGlyphCacheBudget(screenGlyphCacheBudget());
 }
 
 std::string nextDocName() {
@@ -543,6 +545,9 @@ bool runPrintJob() {
         g_devScaleSource.scaleX = g_printOptions.scaleX;
         g_devScaleSource.scaleY = g_printOptions.scaleY;
         setDevScale();
+        // Glyphs at the device's resolution, from every page of the job: the cache may grow for
+        // the time of the job, and shrinks back to the screen's when the scale returns.
+        setGlyphCacheBudget(printGlyphCacheBudget(caps.dpiX, caps.dpiY));
         const bool byDevice = g_config.get(cfg::kCopiesByCommand) != 0 && caps.copiesByDevice != 0;
         for (int i = 0; i < copies; ++i) {
             if (!outputDocChain(0))

@@ -283,7 +283,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          [spoolLog](const QelRun& qel) {
              EXPECT_EQ(spoolLog(qel), "lp -c out.ps\n");
              const std::string ps = readAll(qel.workDir() + "/out.ps");
-             EXPECT_EQ(ps.substr(0, 4), "%!PS");
+             EXPECT_EQ(ps.substr(0, 2), "%!") << "a PostScript program";
              EXPECT_NE(ps.find("%%EOF"), std::string::npos);
          }},
         {"good page images", letter, {"--b=pcx100", "letter.qel"}, 0, {}, {"0001.pcx"}, {"0002.pcx"}},

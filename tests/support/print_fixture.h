@@ -99,9 +99,18 @@ protected:
         std::filesystem::current_path(dir);
     }
 
+    // The paragraph texts of the print document, taken in turn.
+    static std::vector<std::string> printDocTexts() {
+        return {
+            "한글과 漢字와 Latin letters가 섞인 문단은 여러 줄에 걸쳐 이어지며 글자마다 너비가 다릅니다.",
+            "文書 편집기는 줄을 나누고 쪽을 나눕니다. 大韓民國 憲法 第一條 국민 主權.",
+            "The quick brown fox jumps over the lazy dog 0123456789 다람쥐 헌 쳇바퀴에 타고파.",
+        };
+    }
+
     // A document of `paragraphs` paragraphs on a 7200 x 9000 paper (turned when landscape), with
     // the printer's paper set to the same upright size and the angle to match.
-    void buildPrintDoc(bool landscape, int paragraphs) {
+    void buildPrintDoc(bool landscape, int paragraphs, const std::vector<std::string>& texts = printDocTexts()) {
         PageSetup setup = makeDefaultPageSetup();
         setup.paperKind = 0;
         setup.paperWidth = 7200;
@@ -125,15 +134,10 @@ protected:
         paraShape.lineSpacing = 160;
         const int plain = internShape(paraShape);
 
-        const std::string texts[] = {
-            "한글과 漢字와 Latin letters가 섞인 문단은 여러 줄에 걸쳐 이어지며 글자마다 너비가 다릅니다.",
-            "文書 편집기는 줄을 나누고 쪽을 나눕니다. 大韓民國 憲法 第一條 국민 主權.",
-            "The quick brown fox jumps over the lazy dog 0123456789 다람쥐 헌 쳇바퀴에 타고파.",
-        };
         ParaNode* head = nullptr;
         ParaNode* last = nullptr;
         for (int i = 0; i < paragraphs; ++i) {
-            const std::string& text = texts[i % 3];
+            const std::string& text = texts[static_cast<std::size_t>(i) % texts.size()];
             const int shape = i % 2 == 0 ? myeongjo : gothic;
             std::vector<Run> runs;
             if (i % 3 == 1)

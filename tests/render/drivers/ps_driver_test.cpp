@@ -93,7 +93,7 @@ TEST_F(PsDriverTest, SetupDefinesPageHeightAndTheLevelsDifferInLevelCommentAndRe
     EXPECT_EQ(take(), "%%Trailer\nrestore\nrestore\n%%Pages: 0\n%%EOF\n");
 }
 
-TEST_F(PsDriverTest, GreyIsSentWhenItChangesAndAgainOnEveryPage) {
+TEST_F(PsDriverTest, GreyIsSentWhenItChangesAndAgainOnEveryPageWhereEarlierGlyphsStayDefined) {
     begin("ps2.pds", "");
     m_ops.beginPage(m_ops.ctx);
     glyph(1, 0);
@@ -104,19 +104,24 @@ TEST_F(PsDriverTest, GreyIsSentWhenItChangesAndAgainOnEveryPage) {
     m_ops.endPage(m_ops.ctx);
     m_ops.beginPage(m_ops.ctx);
     glyph(1, 7);
-    // showpage reset the grey and the page defines its own glyphs.
-    EXPECT_EQ(take(), "showpage\n%%Page: 2 2\n7 G\n0 10 20 8 2 <\nf00f\n> C\n");
+    glyph(3, 7);
+    // showpage reset the grey; the glyph of page 1 is shown by its slot.
+    EXPECT_EQ(take(), "showpage\n%%Page: 2 2\n7 G\n10 20 0 D\n2 10 20 8 2 <\nf00f\n> C\n");
 }
 
 TEST_F(PsDriverTest, Level1RestartsAFullGlyphArrayAndKeepsTheTurn) {
     begin("ps1.pds", "-m0", true);
     const int slots = 128 * 1024 / (59 * 8 * 2);
     m_ops.beginPage(m_ops.ctx);
-    EXPECT_EQ(take(), "%%Page: 1 1\nrestore\nsave\n/cacheMemory " + std::to_string(slots) +
-                          " array def\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
-    for (int code = 0; code < slots; ++code)
+    EXPECT_EQ(take(), "%%Page: 1 1\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
+    for (int code = 0; code < slots - 1; ++code)
         glyph(code + 1, 0);
+    m_ops.endPage(m_ops.ctx);
+    m_ops.beginPage(m_ops.ctx);
     take();
+    glyph(1, 0); // still in the array of page 1
+    glyph(slots, 0);
+    EXPECT_EQ(take(), "0 G\n10 20 0 D\n" + std::to_string(slots - 1) + " 10 20 8 2 <\nf00f\n> C\n");
     glyph(5000, 0);
     EXPECT_EQ(take(),
               "restore\nsave\n/cacheMemory " + std::to_string(slots) +

@@ -1,5 +1,6 @@
 #include "render/fonts/glyph_cache.h"
 
+#include "storage/config.h"
 #include "tests/support/font_fixture.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,53 @@ TEST_F(GlyphCacheTest, NewGlyphsEvictTheLeastRecentlyUsedUntilTheyFit) {
     getCachedGlyph(&big);
     EXPECT_EQ(g_glyphCache.count, 2u);
     EXPECT_LE(g_glyphCache.used, 3u * 71 + 30);
+}
+
+TEST_F(GlyphCacheTest, ABudgetThatShrinksKeepsTheMostRecentlyUsedAndFindsThem) {
+    setGlyphCacheBudget(8 * 1024 * 1024); // a print job's: more chains
+    EXPECT_GT(g_glyphCache.buckets.size(), kGlyphCacheBuckets);
+    std::vector<GlyphKey> keys;
+    for (int i = 0; i < 200; ++i)
+        keys.push_back(key(static_cast<TextCode>(0x4100 + i), 20));
+    for (const GlyphKey& k : keys)
+        getCachedGlyph(&k);
+    ASSERT_EQ(g_glyphCache.count, 200u);
+
+    setGlyphCacheBudget(10 * 71); // ten glyphs of 20 pixels
+    EXPECT_EQ(g_glyphCache.buckets.size(), kGlyphCacheBuckets);
+    EXPECT_EQ(g_glyphCache.count, 10u);
+    const CacheAudit audit = auditCache();
+    EXPECT_TRUE(audit.linked);
+    EXPECT_EQ(audit.cost, g_glyphCache.used);
+    const std::size_t before = renders();
+    for (std::size_t i = 190; i < keys.size(); ++i)
+        getCachedGlyph(&keys[i]);
+    EXPECT_EQ(renders(), before) << "the ten used last stay";
+    getCachedGlyph(&keys[0]);
+    EXPECT_EQ(renders(), before + 1);
+}
+
+TEST(GlyphCacheBudget, TheSettingGivesTheScreensAndAPrintJobsGrowsWithItsGlyphs) {
+    constexpr std::size_t KB = 1024;
+    struct Case {
+        int16_t settingKb;
+        int dpi;
+        std::size_t screen;
+        std::size_t print;
+    };
+    const Case cases[] = {
+        {0, 300, 256 * KB, 6400 * KB},      // unset: the default; glyphs at 300 dpi have 6.25 times the area
+        {-4, 120, 256 * KB, 1024 * KB},     // the screen's resolution: the job's factor alone
+        {64, 300, 64 * KB, 1600 * KB},      //
+        {256, 60, 256 * KB, 256 * KB},      // a quarter of the area
+        {256, 30, 256 * KB, 256 * KB},      // never below the screen's
+        {8192, 600, 8192 * KB, 32768 * KB}, // never beyond the largest
+    };
+    for (const Case& c : cases) {
+        g_config.set(cfg::kGlyphCacheKb, c.settingKb);
+        EXPECT_EQ(screenGlyphCacheBudget(), c.screen) << c.settingKb;
+        EXPECT_EQ(printGlyphCacheBudget(c.dpi, c.dpi), c.print) << c.settingKb << " KB at " << c.dpi << " dpi";
+    }
 }
 
 TEST_F(GlyphCacheTest, GlyphsThatCannotBeCachedAreStillReturned) {

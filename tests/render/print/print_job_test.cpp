@@ -225,6 +225,28 @@ TEST_F(PrintJobTest, CopiesByThePrinterAreAnnouncedOnceOtherwiseTheOutputRepeats
     }
 }
 
+// However small the screen's glyph cache is set, a job keeps the glyphs of all its pages and
+// renders each once; afterwards the cache is back within the screen's budget.
+TEST_F(PrintJobTest, AJobRendersEachGlyphOnceWhateverTheScreensBudget) {
+    buildPrintDoc(false, 16);
+    usePrinter("ps2.pdr", kPortFile);
+    BatchPrintRequest request;
+    request.outputName = (m_user / "out.ps").string();
+    std::vector<std::size_t> renders;
+    for (const int16_t kb : {32767, 8}) { // the first holds everything, the second a few glyphs
+        g_config.set(cfg::kGlyphCacheKb, kb);
+        ASSERT_TRUE(startGlyphCache());
+        setGlyphCacheBudget(screenGlyphCacheBudget());
+        const std::size_t before = g_glyphCache.renders;
+        ASSERT_EQ(runBatchPrint(request), 0) << g_errorState.code;
+        renders.push_back(g_glyphCache.renders - before);
+        EXPECT_EQ(g_glyphCache.budget, kb * 1024u);
+        EXPECT_LE(g_glyphCache.used, kb * 1024u);
+    }
+    EXPECT_GT(renders[0], 100u);
+    EXPECT_EQ(renders[1], renders[0]);
+}
+
 TEST(PageSelection, RangesOddEvenAndReverseOrder) {
     const std::vector<int> numbers = {1, 2, 3, 4, 5, 6, 7};
     struct Case {
