@@ -68,7 +68,7 @@ TimeOfDay readTimeOfDay() {
         t.hour = static_cast<int>(ms / 3'600'000);
         t.minute = static_cast<int>(ms / 60'000 % 60);
         t.second = static_cast<int>(ms / 1000 % 60);
-        t.hundredths = static_cast<int>(ms / 10 % 100);
+        t.millis = static_cast<int>(ms % 1000);
         return t;
     }
     timeval now{};
@@ -79,7 +79,7 @@ TimeOfDay readTimeOfDay() {
     t.hour = local.tm_hour;
     t.minute = local.tm_min;
     t.second = local.tm_sec;
-    t.hundredths = static_cast<int>(now.tv_usec / 10000);
+    t.millis = static_cast<int>(now.tv_usec / 1000);
     return t;
 }
 

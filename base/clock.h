@@ -50,13 +50,13 @@ void setWallTime(const WallTime& time);
 // Back to the system's local time.
 void resetWallClock();
 
-// The time of day the idle loop reads: the system's local time to the hundredth, or the monotonic
-// clock modulo one day while that clock is manual (tests set it).
+// The time of day the idle loop reads: the system's local time to the millisecond, or the
+// monotonic clock modulo one day while that clock is manual (tests set it).
 struct TimeOfDay {
     int hour = 0;
     int minute = 0;
     int second = 0;
-    int hundredths = 0;
+    int millis = 0; // within the second, 0..999
 };
 TimeOfDay readTimeOfDay();
 

@@ -653,8 +653,10 @@ void relayoutPara(ParaNode* para, int line) {
     LinePos pos = makeTextPos(para, start);
     searchPageTable(pos);
     int y = getLineRec(para, start)->y;
+    // Whatever the lines do, the paragraph was edited: pages it decides are not kept as they were.
+    noteParaChanged(para);
     if (layoutParaLines(para, start, pos.page, pos.column, y)) {
-        markPagesDirty(para, start);
+        markParaDirty(para, start);
     } else {
         int repaintLine = start;
         if (line > start) {

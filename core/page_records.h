@@ -69,6 +69,16 @@ inline constexpr int kDefaultPageLimit = 1023;
 inline constexpr int kMinPageLimit = 40;
 inline constexpr int kMaxPageLimit = 5119;
 
+// Where a complete pagination of the text ended: what a run that keeps the rest of the table
+// sets back.
+struct PaginationEnd {
+    int pagesDone = 0;
+    int lastPageCols = 0;
+    int lastPage = 0;
+    int endnoteStartPage = 0;
+    int endnoteStartCol = 0;
+};
+
 // Pagination progress and the column geometry of the page being handled, for the current text.
 // Window and sub-text switches save and restore it by value with the rest of the editing state.
 struct PaginationState {
@@ -97,6 +107,18 @@ struct PaginationState {
     // A frame that asks for its code to move goes to the next page instead (a page laid out
     // again too often for moved codes).
     bool anchorMovesRefused = false;
+
+    // What the edits since the table was last complete changed: the last paragraph they changed,
+    // or anything from the first dirty position on (a change of unknown reach, frames placed
+    // again, a table never completed). A run keeps the rest of the table from a page that begins
+    // after the last changed paragraph where it began before, after a page that hands it what it
+    // had before.
+    ParaNode* lastChangedPara = nullptr;
+    bool changedToEnd = true;
+    // The last page the runs since then wrote (-1 none): the pages after it still hold the
+    // complete table, whose end is `complete`.
+    int writtenUpTo = -1;
+    PaginationEnd complete;
 };
 
 } // namespace qel

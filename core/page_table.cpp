@@ -169,10 +169,10 @@ void findPosPage(LinePos& pos) {
     searchPageTable(pos);
 }
 
-void markPagesDirty(ParaNode* para, int line) {
+namespace {
+
+void markDirtyFrom(ParaNode* para, int line) {
     PaginationState& state = pagination();
-    if (!para || state.layoutSuspended)
-        return;
     // The previous paragraph's last line decides where this one begins.
     LinePos pos = para->number == 0 ? makeTextPos(para, line) : makeTextPos(para->prev, para->prev->lineCount - 1);
     if (!state.pending || cmpTextPos(pos, state.dirtyPos) <= 0) {
@@ -193,6 +193,29 @@ void markPagesDirty(ParaNode* para, int line) {
     state.paused = false;
 }
 
+} // namespace
+
+void markPagesDirty(ParaNode* para, int line) {
+    PaginationState& state = pagination();
+    if (!para || state.layoutSuspended)
+        return;
+    state.changedToEnd = true;
+    markDirtyFrom(para, line);
+}
+
+void markParaDirty(ParaNode* para, int line) {
+    if (!para || pagination().layoutSuspended)
+        return;
+    noteParaChanged(para);
+    markDirtyFrom(para, line);
+}
+
+void noteParaChanged(ParaNode* para) {
+    PaginationState& state = pagination();
+    if (para && (!state.lastChangedPara || para->number > state.lastChangedPara->number))
+        state.lastChangedPara = para;
+}
+
 void resetPageTable() {
     PaginationState& state = pagination();
     std::vector<PageRec>& table = getCurrentTable();
@@ -211,6 +234,9 @@ void resetPageTable() {
     state.columnY = 0;
     state.endnoteStartPage = 0;
     state.endnoteStartCol = 0;
+    state.lastChangedPara = nullptr;
+    state.changedToEnd = true;
+    state.writtenUpTo = -1;
     g_editState.lastPage = 0;
     invalidateView(kRepaintViewBackground, nullptr, 0);
 }
@@ -234,6 +260,10 @@ void cutPagesBefore(ParaNode* prev) {
         state.dirtyPos = end;
     state.pending = true;
     state.paused = false;
+    // What follows the leaving paragraph is unchanged; the change lies where it was.
+    if (state.lastChangedPara == leaving)
+        state.lastChangedPara = prev;
+    noteParaChanged(prev);
 }
 
 void forgetPayloadInPages(const void* payload) {
@@ -360,6 +390,8 @@ int findRestartPage(int page, ParaNode** para, int* line) {
         if (frame->anchorKind != kAnchorChar && frame->anchorPage >= start) {
             frame->page = static_cast<int16_t>(static_cast<uint16_t>(frame->page) | kFramePlaceAgain);
             updateFrameYSpan(*frame);
+            // A frame placed again can land elsewhere and move text on any later page.
+            state.changedToEnd = true;
         }
     }
     const ColumnRec& first = pages[start].columns[0];

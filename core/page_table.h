@@ -38,8 +38,13 @@ void searchPageTable(LinePos& pos);
 void findPosPage(LinePos& pos);
 
 // Pagination is dirty from the paragraph and line (in practice from the end of the paragraph
-// before, where this one's place is decided).
+// before, where this one's place is decided), and anything after it may have changed.
 void markPagesDirty(ParaNode* para, int line);
+// The same for an edit that changed this paragraph only (its text, lines, look or flags): the
+// pages that begin after it can be kept once the page breaks fall back in line.
+void markParaDirty(ParaNode* para, int line);
+// Notes that an edit changed the paragraph, without making pagination dirty.
+void noteParaChanged(ParaNode* para);
 // The table restarts empty at the text's first paragraph, everything dirty.
 void resetPageTable();
 // The paragraph after `prev` is going away: laid-out pages end at the page of prev's first line,

@@ -15,7 +15,9 @@
 #include "render/page_setup.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace qel {
@@ -135,7 +137,10 @@ public:
         m_framesMayNarrow = false;
         for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame)
             m_framesMayNarrow |= frame->anchorKind != kAnchorChar && frame->wrapKind != kFlowTransparent;
+        m_completeFrom = state.writtenUpTo + 1;
         runPages(page);
+        if (state.pending)
+            state.writtenUpTo = std::max(state.writtenUpTo, g_editState.lastPage);
     }
 
 private:
@@ -145,6 +150,10 @@ private:
         int endnotePages = 0;
         int restarts = 0;
         for (;;) {
+            if (restarts == 0 && canKeepPagesFrom(page)) {
+                keepPagesFrom();
+                return;
+            }
             savePagesForRestart(page);
             PageEnd end = fillPage(page);
             if (end == PageEnd::Stopped || end == PageEnd::Complete)
@@ -207,10 +216,68 @@ private:
         g_editState.lastPage = m_savedLastPage;
     }
 
+    // What a page hands on to the next one, which starts with it.
+    struct PageHandOn {
+        std::array<HeaderPayload*, 2> headers{};
+        std::array<HeaderPayload*, 2> footers{};
+        uint8_t numberPos = 0;
+        uint8_t numberStyle = 0;
+        int16_t columnShape = 0;
+        int16_t pageNumber = 0;
+        bool operator==(const PageHandOn&) const = default;
+    };
+    static PageHandOn handOnOf(const PageRec& record) {
+        return PageHandOn{record.headers,     record.footers,     record.numberPos,
+                          record.numberStyle, record.columnShape, record.pageNumber};
+    }
+
+    // Whether the pages from `page` on can stay as the complete table has them: nothing from the
+    // page's first line on changed, the page begins where it began, the page before hands it
+    // what it handed it before, and no note area runs onto it from earlier pages, in the table
+    // or in this run.
+    bool canKeepPagesFrom(int page) const {
+        const PaginationState& state = pagination();
+        if (!m_textPart || m_forceNextLine || state.changedToEnd || !state.lastChangedPara)
+            return false;
+        if (m_para->number <= state.lastChangedPara->number)
+            return false;
+        if (!m_completeBefore || m_completeBeforePage != page - 1 || page > state.complete.pagesDone ||
+            g_editState.lastPage >= page)
+            return false;
+        const PageRec* pages = getPageTable();
+        const PageRec& kept = pages[page];
+        if (kept.columns[0].firstPara != m_para || kept.columns[0].firstLine != m_line)
+            return false;
+        if (handOnOf(pages[page - 1]) != *m_completeBefore)
+            return false;
+        for (int c = 0; c < getPageColumnCount(page); ++c) {
+            const ColumnRec& column = kept.columns[static_cast<std::size_t>(c)];
+            if (column.noteHeight > 0 && column.noteAnchorPage < page)
+                return false;
+        }
+        return true;
+    }
+
+    void keepPagesFrom() {
+        PaginationState& state = pagination();
+        state.pagesDone = state.complete.pagesDone;
+        state.lastPageCols = state.complete.lastPageCols;
+        state.endnoteStartPage = state.complete.endnoteStartPage;
+        state.endnoteStartCol = state.complete.endnoteStartCol;
+        g_editState.lastPage = state.complete.lastPage;
+        completeRun();
+    }
+
     PageEnd fillPage(int page) {
         PaginationState& state = pagination();
         m_placedOnPage = 0;
         PageRec& record = getPageTable()[page];
+        // The complete table's page, before this run writes it.
+        m_completeBefore.reset();
+        if (m_textPart && page >= m_completeFrom && g_editState.lastPage < page) {
+            m_completeBefore = handOnOf(record);
+            m_completeBeforePage = page;
+        }
         if (m_textPart) {
             initPageRec(page, m_para, m_line);
             if (m_line == 0 && ((m_para->flags & kParaLayoutBreak) || m_para == m_head))
@@ -278,6 +345,11 @@ private:
         PaginationState& state = pagination();
         state.paused = false;
         state.pending = false;
+        state.lastChangedPara = nullptr;
+        state.changedToEnd = false;
+        state.writtenUpTo = -1;
+        state.complete = PaginationEnd{state.pagesDone, state.lastPageCols, g_editState.lastPage,
+                                       state.endnoteStartPage, state.endnoteStartCol};
         return PageEnd::Complete;
     }
 
@@ -373,7 +445,7 @@ private:
             // changes the limits once more; a line whose height flips it in and out of a frame
             // could go on forever, so the attempts are bounded.
             if (differs && attempt < kMaxBreakAttempts) {
-                layoutParaLines(m_para, m_line, page, column, state.columnY);
+                breakLinesAgain(m_para, m_line, page, column);
                 continue;
             }
             m_narrowed |= touched;
@@ -400,7 +472,14 @@ private:
     // when its placing starts; elsewhere only when its lines were broken for another width.
     void breakParaForColumn(ParaNode* para, int page, int column) {
         if ((m_framesMayNarrow && (hasFrameCodes(para) || framesMayNarrowFrom(page))) || !isBrokenForColumn(para))
-            layoutParaLines(para, 0, page, column, pagination().columnY);
+            breakLinesAgain(para, 0, page, column);
+    }
+
+    // Lines the run breaks anew are a change like an edit's: a later run that stops short of the
+    // paragraph must not keep pages laid out with its old lines.
+    static void breakLinesAgain(ParaNode* para, int line, int page, int column) {
+        if (layoutParaLines(para, line, page, column, pagination().columnY))
+            noteParaChanged(para);
     }
 
     static bool hasFrameCodes(const ParaNode* para) { return para->codeMask & kFrameCodes; }
@@ -483,8 +562,10 @@ private:
             if (!paraEnds) {
                 state.columnY += gap;
             } else {
-                if (m_textPart && g_docWindows.editCtx == kEditMainText && differsFromPageColumns(para))
+                if (m_textPart && g_docWindows.editCtx == kEditMainText && differsFromPageColumns(para)) {
                     setParaColumns(para);
+                    noteParaChanged(para);
+                }
                 if (!hidden)
                     state.columnY += spaceBelow + gap;
             }
@@ -533,6 +614,11 @@ private:
 
     std::vector<PageRec> m_saved;
     int m_savedLastPage = 0;
+
+    // Pages from here on held the complete table when the run started.
+    int m_completeFrom = 0;
+    std::optional<PageHandOn> m_completeBefore;
+    int m_completeBeforePage = -1;
 };
 
 bool hasNoteArea(int page) {
@@ -595,6 +681,8 @@ void fitNoteText(NotePayload* note) {
         return;
     note->width = static_cast<int16_t>(g_editState.colWidth);
     layoutParaChain(note->text, g_editState.colWidth);
+    // The note's areas on pages laid out before hold its old lines.
+    pagination().changedToEnd = true;
 }
 
 void placeFootnote(int anchorPage, int, NotePayload* note) {

@@ -114,7 +114,7 @@ bool insParaBlanks(ParaNode* node, int line, int at, int n, int extra) {
     node->length = static_cast<int16_t>(node->length + n);
     setDocModified(kDocModified);
     if (wasEmpty && node == g_editState.cursorPara && isParaAtColumnTop())
-        markPagesDirty(node, 0);
+        markParaDirty(node, 0);
     return true;
 }
 

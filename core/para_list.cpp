@@ -76,8 +76,11 @@ void unlinkParaLinks(ParaNode* head, ParaNode* node, bool keepBlockMarks) {
     if (keepBlockMarks) {
         bool first = node->flags & kParaProtFirst;
         bool last = node->flags & kParaProtLast;
-        if (first && !last && next != head)
+        if (first && !last && next != head) {
             next->flags |= kParaProtFirst | kParaProtInside;
+            if (isCurText(head))
+                noteParaChanged(next);
+        }
         if (last && !first && prev != head)
             prev->flags |= kParaProtLast | kParaProtInside;
     }
@@ -223,7 +226,7 @@ bool splitParaAtCursor() {
     fixEmptyColumnTop();
     relayoutPara(node, state.cursorLine);
     relayoutPara(node->next, 0);
-    markPagesDirty(node, state.cursorLine);
+    markParaDirty(node, state.cursorLine);
     return true;
 }
 
@@ -273,7 +276,7 @@ bool joinParas(ParaNode* head, ParaNode* node, int owner) {
             invalidateView(kRepaintView, nullptr, 0);
         int lastOldLine = node->lineCount - 1;
         relayoutPara(node, lastOldLine);
-        markPagesDirty(node, lastOldLine);
+        markParaDirty(node, lastOldLine);
         if (node != head && getParaShapeOf(node->prev).borderLine != 0)
             invalidateView(kRepaintFromLine, node->prev, node->prev->lineCount - 1);
     }
@@ -294,7 +297,7 @@ void fixEmptyColumnTop() {
         return;
     if (g_docWindows.editCtx != kEditMainText || isCursorOnFirstPage() || !isParaAtColumnTop())
         return;
-    markPagesDirty(state.cursorPara, 0);
+    markParaDirty(state.cursorPara, 0);
 }
 
 void setPageSetup(const PageSetup& record) {

@@ -108,8 +108,8 @@ struct SelectionSource {
 // - resizeScreen: the window took a new size (the screen description already has it): the front
 //   end's own record of the size and its backing store follow;
 // - pollMouseEvent: moves at most one pending mouse event into the input queue, non-zero when it did;
-// - waitForInput: sleeps until input may have arrived or timeoutMs passed, non-zero when something
-//   arrived;
+// - waitForInput: sleeps until input may have arrived or timeoutMs passed (a negative timeoutMs:
+//   until input, however long), non-zero when something arrived;
 // - discardInput: drops the keys and events that arrived and were not read yet;
 // - offerSelections: what the front end hands other programs that ask for the selections; the
 //   block is offered when a drag marks one;

@@ -123,7 +123,8 @@ void suspendInput();
 void resumeInput();
 
 // The front end's input hooks: move one pending mouse event into the queue; sleep until input may
-// have arrived (at most timeoutMs). Both return non-zero when something happened.
+// have arrived (at most timeoutMs; without a limit when it is negative). Both return non-zero when
+// something happened.
 int pollMouseEvent();
 int waitForInput(int timeoutMs);
 // False when the front end has no keyboard or pointer: no key or click can ever arrive.

@@ -139,7 +139,7 @@ int ScriptedKeyboard::wait(int timeoutMs) {
     if (m_script.empty() || m_script.front().kind != Kind::Pause)
         return 1; // input, or the exhausted word, is there at once
     Entry& head = m_script.front();
-    int step = std::min(std::max(timeoutMs, 1), head.pauseMs);
+    int step = timeoutMs < 0 ? head.pauseMs : std::min(std::max(timeoutMs, 1), head.pauseMs);
     if (g_clock.manual)
         advanceClock(step);
     head.pauseMs -= step;

@@ -48,7 +48,8 @@ public:
     // keyboard keeps the last text that arrived (lines ending in 13) until the program takes it.
     ScriptedKeyboard& selectionReady(std::vector<TextCode> text = {});
     // A pause: nothing arrives until the idle loop has waited this long on the program's clock,
-    // which the wait advances when the clock is manual.
+    // which the wait advances when the clock is manual. A wait without a time limit waits out the
+    // whole pause.
     ScriptedKeyboard& pause(int ms);
 
     void setExhaustedWord(uint16_t biosWord) { m_exhaustedWord = biosWord; }

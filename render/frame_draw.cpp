@@ -332,6 +332,10 @@ void repaintEqnPreview() {
     popDrawCtx(0);
 }
 
+bool hasPendingFrames() {
+    return g_repaint.framesPending;
+}
+
 void drawPendingFrames() {
     if (!g_repaint.framesPending)
         return;

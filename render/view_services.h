@@ -61,8 +61,9 @@ void repaintFromCursor();
 bool isYSpanToDraw(int top, int bottom);
 // Draws the rest of a page from a position; true when interrupted.
 bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset);
-// Idle time: the page frames deferred during a repaint.
+// Idle time: the page frames deferred during a repaint, and whether any wait.
 void drawPendingFrames();
+bool hasPendingFrames();
 // Draws one page in printer mode; 1 printed, 0 stopped.
 int printPage(int page);
 

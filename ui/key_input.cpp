@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace qel {
@@ -33,8 +34,7 @@ namespace {
 
 constexpr int kHelpCornerWidth = 88;
 constexpr int kHelpCornerHeight = 16;
-constexpr int kIdleSleepMs = 5;
-constexpr int kBlinkChanges = 5;
+constexpr int kBlinkChanges = 5;    // changes of the blink bit from one caret flip to the next
 constexpr int kMouseKeyBase = 3837; // key = 3837 + event kind
 
 template <typename R, typename... Params, typename... Args>
@@ -436,11 +436,13 @@ void drawClock(const TimeOfDay& now) {
     drawStatusClock(text);
 }
 
-void autoSaveWhenDue() {
+void autoSaveWhenDue(int seconds) {
     KeyInputState& k = g_keyInput;
     bool due = false;
-    if (k.options.autoSaveIdleSeconds != 0 && ++k.idleSeconds > k.options.autoSaveIdleSeconds)
-        due = true;
+    if (k.options.autoSaveIdleSeconds != 0) {
+        k.idleSeconds += seconds;
+        due = k.idleSeconds > k.options.autoSaveIdleSeconds;
+    }
     if (k.options.autoSaveMinutes != 0 && k.minuteCounter >= k.options.autoSaveMinutes)
         due = true;
     if (!due)
@@ -452,12 +454,132 @@ void autoSaveWhenDue() {
             hook();
 }
 
+// Bit 3 of the hundredths of a second changes every 80 ms from 80 to 960 ms: twelve times a
+// second, the last change of a second 120 ms before the first of the next.
+constexpr int kBlinkChangeMs = 80;
+constexpr int kBlinkChangesPerSecond = 12;
+constexpr int kSecondsPerDay = 86'400;
+constexpr int kMinutesPerDay = 1'440;
+
+int secondOfDay(const TimeOfDay& t) {
+    return (t.hour * 60 + t.minute) * 60 + t.second;
+}
+
+int64_t millisOfDay(const TimeOfDay& t) {
+    return int64_t{secondOfDay(t)} * 1000 + t.millis;
+}
+
+int64_t countBlinkChanges(const TimeOfDay& t) {
+    return int64_t{secondOfDay(t)} * kBlinkChangesPerSecond +
+           std::min(t.millis / kBlinkChangeMs, kBlinkChangesPerSecond);
+}
+
+// Milliseconds from t until n (>= 1) more changes of the blink bit have happened.
+int64_t msUntilBlinkChanges(const TimeOfDay& t, int n) {
+    const int64_t change = countBlinkChanges(t) + n - 1; // counted from 0
+    const int64_t second = change / kBlinkChangesPerSecond;
+    return second * 1000 + (change % kBlinkChangesPerSecond + 1) * kBlinkChangeMs - millisOfDay(t);
+}
+
+// Milliseconds from t until the n-th (>= 1) next start of a second, or of a minute.
+int64_t msUntilSeconds(const TimeOfDay& t, int n) {
+    return (1000 - t.millis) + int64_t{n - 1} * 1000;
+}
+
+int64_t msUntilMinutes(const TimeOfDay& t, int n) {
+    return (60 - t.second) * int64_t{1000} - t.millis + int64_t{n - 1} * 60'000;
+}
+
+// Whether the work done once a second has something to do: the clock to draw, the view to
+// repaint, frames to draw.
+bool secondWorkWaits(int caretKind) {
+    const KeyInputState& k = g_keyInput;
+    if (k.options.clockShown && g_graphics.statusLineShown)
+        return true;
+    if ((caretKind == kCaretText || caretKind == kCaretCell) && isRepaintPending())
+        return true;
+    return caretKind == kCaretText && hasPendingFrames();
+}
+
+// How long the idle loop may sleep before timed work is due: 0 for now, -1 when only input can
+// give it work.
+int msUntilIdleWork(int caretKind) {
+    const KeyInputState& k = g_keyInput;
+    if (k.lastBlinkChange < 0 || k.lastSecond < 0)
+        return 0;
+    const TimeOfDay now = readTimeOfDay();
+    int64_t sleep = -1;
+    const auto due = [&sleep](int64_t ms) {
+        ms = std::max<int64_t>(ms, 0);
+        sleep = sleep < 0 ? ms : std::min(sleep, ms);
+    };
+    // A caret that never shows, or a cell caret already on, has no flip to wait for.
+    const bool cellCaretOn = caretKind == kCaretCell && k.caretVisible;
+    if (caretKind != kCaretNone && !cellCaretOn && !isRectEmpty(k.caret))
+        due(msUntilBlinkChanges(now, std::max(kBlinkChanges - k.blinkPhase, 1)));
+    if (secondWorkWaits(caretKind))
+        due(msUntilSeconds(now, 1));
+    if (caretKind == kCaretText) {
+        if (k.options.autoSaveIdleSeconds != 0)
+            due(msUntilSeconds(now, std::max(k.options.autoSaveIdleSeconds + 1 - k.idleSeconds, 1)));
+        if (k.options.autoSaveMinutes != 0) {
+            const int minutes = k.options.autoSaveMinutes - k.minuteCounter;
+            due(minutes > 0 ? msUntilMinutes(now, minutes) : msUntilSeconds(now, 1));
+        }
+    }
+    return static_cast<int>(std::min<int64_t>(sleep, std::numeric_limits<int>::max()));
+}
+
+// The timed work of a turn at the time of day it finds: the caret blink, and once a second the
+// clock, the minute count, a pending repaint, pending frames and auto-save. Counts take in every
+// change since the last turn, however long the loop slept.
+void runIdleWork(int x, int y, int caretKind) {
+    KeyInputState& k = g_keyInput;
+    const TimeOfDay now = readTimeOfDay();
+    const int64_t changes = countBlinkChanges(now);
+    if (changes != k.lastBlinkChange) {
+        // Past midnight the count starts again from 0.
+        const bool fresh = k.lastBlinkChange < 0 || changes < k.lastBlinkChange;
+        const int64_t passed = fresh ? 1 : changes - k.lastBlinkChange;
+        k.lastBlinkChange = changes;
+        k.blinkPhase += static_cast<int>(std::min<int64_t>(passed, kBlinkChanges));
+        if (k.blinkPhase >= kBlinkChanges) {
+            k.blinkPhase = 0;
+            if (caretKind != kCaretNone && !(caretKind == kCaretCell && k.caretVisible))
+                flipCaret(false);
+        }
+    }
+    const int second = secondOfDay(now);
+    if (second == k.lastSecond)
+        return;
+    const int seconds = k.lastSecond < 0 ? 1 : (second - k.lastSecond + kSecondsPerDay) % kSecondsPerDay;
+    k.lastSecond = second;
+    const int minute = second / 60;
+    if (minute != k.lastMinute) {
+        k.minuteCounter += k.lastMinute < 0 ? 1 : (minute - k.lastMinute + kMinutesPerDay) % kMinutesPerDay;
+        k.lastMinute = minute;
+    }
+    drawClock(now);
+    if ((caretKind == kCaretText || caretKind == kCaretCell) && isRepaintPending()) {
+        flipCaret(true);
+        repaintView(true);
+        if (caretKind == kCaretCell) {
+            computeCaretRect(x, y, caretKind);
+            return;
+        }
+    }
+    if (caretKind != kCaretText)
+        return;
+    drawPendingFrames();
+    autoSaveWhenDue(seconds);
+}
+
 } // namespace
 
 void idleWait(int x, int y, int caretKind) {
     KeyInputState& k = g_keyInput;
     if (!k.lastWaitMotionOnly) {
-        k.lastHundredthsBit = -1;
+        k.lastBlinkChange = -1;
         k.lastSecond = -1;
         k.idleSeconds = 0;
         k.blinkPhase = 4;
@@ -469,6 +591,7 @@ void idleWait(int x, int y, int caretKind) {
     if (caretKind == kCaretText)
         redrawStatusRight();
 
+    bool inputArrived = false;
     for (;;) {
         copyBackExposed();
         if (isKeyPending()) {
@@ -482,40 +605,10 @@ void idleWait(int x, int y, int caretKind) {
             drawDigitLabels();
         else
             closeDigitLabels();
-        TimeOfDay now = readTimeOfDay();
-        waitForInput(kIdleSleepMs);
-
-        int bit = now.hundredths & 8;
-        if (bit != k.lastHundredthsBit) {
-            k.lastHundredthsBit = bit;
-            if (++k.blinkPhase >= kBlinkChanges) {
-                k.blinkPhase = 0;
-                if (caretKind != kCaretNone && !(caretKind == kCaretCell && k.caretVisible))
-                    flipCaret(false);
-            }
-        }
-        if (now.second == k.lastSecond)
-            continue;
-        k.lastSecond = now.second;
-        if (now.minute != k.lastMinute) {
-            k.lastMinute = now.minute;
-            ++k.minuteCounter;
-        }
-        drawClock(now);
-        if (caretKind == kCaretText || caretKind == kCaretCell) {
-            if (isRepaintPending()) {
-                flipCaret(true);
-                repaintView(true);
-                if (caretKind == kCaretCell) {
-                    computeCaretRect(x, y, caretKind);
-                    continue;
-                }
-            }
-        }
-        if (caretKind != kCaretText)
-            continue;
-        drawPendingFrames();
-        autoSaveWhenDue();
+        // After input the next turn comes without sleeping, so that what the event started (an
+        // exposure to repair, a resize) is done before the loop sleeps again.
+        inputArrived = waitForInput(inputArrived ? 0 : msUntilIdleWork(caretKind)) != 0;
+        runIdleWork(x, y, caretKind);
     }
 }
 

@@ -84,12 +84,13 @@ struct KeyInputState {
     int pressX = 0;
     int pressY = 0;
 
-    // Idle loop.
+    // Idle loop. The blink counts the changes of bit 3 of the hundredths of a second (twelve a
+    // second); times of day are counted from midnight, -1 when none was seen yet.
     int caretKind = kCaretNone;
     Rect caret;
     bool caretVisible = false;
     int blinkPhase = 4;
-    int lastHundredthsBit = -1;
+    int64_t lastBlinkChange = -1; // the number of such changes from midnight to the last turn
     int lastSecond = -1;
     int lastMinute = -1;
     int minuteCounter = 0;
@@ -123,7 +124,9 @@ KeyCode waitKeyNoHelp();
 void flipCaret(bool hideOnly);
 // Document units to pixels at the current zoom.
 int docToPixels(int v);
-// One turn-by-turn wait until input is pending; what getKey runs when it has nothing to return.
+// The wait until input is pending; what getKey runs when it has nothing to return. Between turns
+// it sleeps in the front end's wait until input arrives or the next timed work is due: a caret
+// flip, the clock's next second, a repaint or frames waiting for the next second, an auto-save.
 void idleWait(int x, int y, int caretKind);
 
 // Keyboard-driver glue: opens the input devices and ends the program with the driver's error text;

@@ -27,7 +27,6 @@ namespace {
 // old timing counted in, then every 6 ticks.
 constexpr int kRepeatFirstMs = 250;
 constexpr int kRepeatNextMs = 60;
-constexpr int kRepeatPollMs = 5;
 
 constexpr int kDriverNameOffset = 37; // the name inside an item of the driver lists
 
@@ -300,7 +299,7 @@ private:
                 scrollRow(direction);
                 due += kRepeatNextMs;
             }
-            waitForInput(kRepeatPollMs);
+            waitForInput(static_cast<int>(std::max<int64_t>(due - monotonicMillis(), 0)));
         }
         m_rowsDirty = false;
     }

@@ -11,6 +11,7 @@
 #include "storage/settings_files.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/iconv_oracle.h"
 #include "tests/support/state_reset.h"
 #include "tests/support/xvfb_server.h"
@@ -206,6 +207,47 @@ Ink inkIn(const PixelImage& image, int top, int bottom) {
             ink.solidBlock = ink.solidBlock || block;
         }
     return ink;
+}
+
+// How often the process has given up the processor so far: once for every sleep it woke from.
+long wakeupsOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("voluntary_ctxt_switches:"))
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+// An idle window sleeps until the caret's next flip: the caret flips 2.4 times a second and the
+// clock is off, so two idle seconds wake the program about five times (a loop that looked for
+// input every few milliseconds woke some four hundred times). The caret still blinks: captures
+// come to differ, in a caret-sized box only; and a key typed after the long sleep is shown.
+TEST_F(QelWindowTest, AnIdleWindowSleepsUntilTheCaretBlinks) {
+    QelRun qel;
+    Session session(qel, {});
+    ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
+    const pid_t pid = session.program().pid();
+    const long before = wakeupsOf(pid);
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long woken = wakeupsOf(pid) - before;
+    EXPECT_LE(woken, 15) << "woke " << woken << " times in two idle seconds";
+
+    const PixelImage idle = session.capture();
+    Rect caret;
+    ASSERT_TRUE(waitUntil([&] { return (caret = changedArea(idle, session.capture())).w > 0; }, 5))
+        << "the caret does not blink";
+    EXPECT_LE(caret.w, 16);
+    EXPECT_LE(caret.h, 40);
+    session.type("x");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const Rect changed = changedArea(idle, session.capture());
+            return changed.w > caret.w || changed.h > caret.h;
+        },
+        10))
+        << "the typed key was not shown";
 }
 
 TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) {

@@ -1,9 +1,13 @@
 // Property: after any sequence of edits (typing, deleting, splitting, joining, shape and paragraph
 // flag changes), interleaved with the partial runs the program makes (up to a paragraph, the
 // cursor's page, the background run cut short by a key), the incrementally kept line tables and
-// page table equal those of a layout and pagination from scratch. Fixed seeds; the document has
-// footnotes, an endnote, a protected block, widow/orphan paragraphs, page and column breaks, a
-// two-column section and a wrapping frame.
+// page table equal those of a layout and pagination from scratch. Fixed seeds, three documents:
+// - mixed: footnotes, an endnote, a protected block, widow/orphan paragraphs, page and column
+//   breaks, a two-column section and a wrapping frame;
+// - sections: the same things spread over sections that each end in a page break, where the page
+//   breaks after an edit fall back in line with the old ones and runs keep the pages after that;
+// - flowing text: paragraphs without breaks, notes or frames, where an edit that changes a line
+//   count moves every later page break and the run lays out every page to the end.
 #include "core/code_pass.h"
 #include "core/cursor.h"
 #include "core/doc_ui_hooks.h"
@@ -17,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 namespace qel {
 namespace {
@@ -28,7 +33,9 @@ using test::takePaginationShot;
 using test::Units;
 using test::unitsOf;
 
-class PaginationPropertyTest : public LayoutTest, public ::testing::WithParamInterface<unsigned> {
+enum class Document { Mixed, Sections, FlowingText };
+
+class PaginationPropertyTest : public LayoutTest, public ::testing::WithParamInterface<std::tuple<unsigned, Document>> {
 protected:
     void TearDown() override {
         g_docUiHooks.keyWaiting = nullptr;
@@ -56,57 +63,99 @@ protected:
         ASSERT_TRUE(insCodeAtCursor(code));
     }
 
-    void buildDocument() {
+    // Where the document's special paragraphs stand.
+    struct Layout {
+        int paras;
+        std::vector<int> pageBreaks;
+        int widowOrphan[2];
+        int protectedBlock; // three paragraphs from here
+        int columnSection;  // two columns for five paragraphs from here, a column break in the third
+        int footnotes[2];
+        int endnote;
+        int frame;
+    };
+
+    // A note of random text at the paragraph's start; footnotes take the test paragraph shape,
+    // endnotes keep the default one.
+    void addNote(ParaNode* para, NoteKind kind, int units) {
+        insertCodeAt(para, 0, kCodeNote);
+        NotePayload* note = getCodePayload<NotePayload>(paraText(para));
+        note->kind = kind;
+        Units text = unitsOf(randomText(units));
+        ASSERT_TRUE(insParaBlanks(note->text, 0, 0, static_cast<int>(text.size()), 0));
+        std::copy(text.begin(), text.end(), paraText(note->text));
+        if (kind == kFootnote)
+            setParaShape(note->text, m_paraShapeIndex);
+    }
+
+    void buildDocument(Document kind) {
+        const Layout mixed{24, {9}, {3, 12}, 5, 14, {2, 11}, 21, 10};
+        // Sections of six paragraphs; the frame stands early, so that later edits keep pages.
+        const Layout sections{60, {5, 11, 17, 23, 29, 35, 41, 47, 53}, {14, 38}, 19, 31, {8, 44}, 50, 2};
         std::vector<std::string> texts;
-        for (int i = 0; i < 24; ++i)
+        const int paras = kind == Document::Sections ? sections.paras : 24;
+        for (int i = 0; i < paras; ++i)
             texts.push_back(randomText(pick(0, 140)));
         setDocParas(texts);
-        paraAt(3)->flags = kParaWidowOrphan;
-        paraAt(5)->flags = kParaProtFirst | kParaProtInside;
-        paraAt(6)->flags = kParaProtInside;
-        paraAt(7)->flags = kParaProtInside | kParaProtLast;
-        paraAt(9)->flags = kParaPageBreak;
-        paraAt(12)->flags = kParaWidowOrphan;
-        // A two-column section from paragraph 14, with a column break in it, back to one column at 19.
+        if (kind != Document::FlowingText)
+            setSpecialParas(kind == Document::Mixed ? mixed : sections);
+        relayoutAll();
+        resetPageTable();
+        paginateUpTo(-1, false);
+    }
+
+    void setSpecialParas(const Layout& at) {
+        for (int para : at.pageBreaks)
+            paraAt(para)->flags = kParaPageBreak;
+        for (int para : at.widowOrphan)
+            paraAt(para)->flags = kParaWidowOrphan;
+        paraAt(at.protectedBlock)->flags = kParaProtFirst | kParaProtInside;
+        paraAt(at.protectedBlock + 1)->flags = kParaProtInside;
+        paraAt(at.protectedBlock + 2)->flags = kParaProtInside | kParaProtLast;
+        // A two-column section, with a column break in it, and one column again after it.
         ParaShape columns = baseParaShape();
         columns.columns = 2;
         columns.columnGap = 200;
         int twoColumns = internParaShape(columns);
-        for (int i = 14; i < 19; ++i)
+        for (int i = at.columnSection; i < at.columnSection + 5; ++i)
             setParaShape(paraAt(i), twoColumns);
-        paraAt(14)->flags = kParaLayoutBreak;
-        paraAt(16)->flags = kParaColumnBreak;
-        paraAt(19)->flags = kParaLayoutBreak;
+        paraAt(at.columnSection)->flags = kParaLayoutBreak;
+        paraAt(at.columnSection + 2)->flags = kParaColumnBreak;
+        paraAt(at.columnSection + 5)->flags = kParaLayoutBreak;
 
-        for (int k = 0; k < 2; ++k) {
-            ParaNode* para = paraAt(k == 0 ? 2 : 11);
-            insertCodeAt(para, 0, kCodeNote);
-            NotePayload* note = getCodePayload<NotePayload>(paraText(para));
-            Units units = unitsOf(randomText(pick(10, 200)));
-            ASSERT_TRUE(insParaBlanks(note->text, 0, 0, static_cast<int>(units.size()), 0));
-            std::copy(units.begin(), units.end(), paraText(note->text));
-            setParaShape(note->text, m_paraShapeIndex);
-        }
-        insertCodeAt(paraAt(21), 0, kCodeNote);
-        NotePayload* endnote = getCodePayload<NotePayload>(paraText(paraAt(21)));
-        endnote->kind = kEndnote;
-        Units units = unitsOf(randomText(60));
-        ASSERT_TRUE(insParaBlanks(endnote->text, 0, 0, static_cast<int>(units.size()), 0));
-        std::copy(units.begin(), units.end(), paraText(endnote->text));
+        for (int para : at.footnotes)
+            addNote(paraAt(para), kFootnote, pick(10, 200));
+        addNote(paraAt(at.endnote), kEndnote, 60);
 
-        insertCodeAt(paraAt(10), 0, kCodeBox);
-        FrameObj* frame = getCodeFrame(paraText(paraAt(10)));
+        insertCodeAt(paraAt(at.frame), 0, kCodeBox);
+        FrameObj* frame = getCodeFrame(paraText(paraAt(at.frame)));
         frame->anchorKind = kAnchorPara;
         frame->wrapKind = kFlowWrap;
         frame->hPos = kAlignFrameRight;
         frame->vPos = 200;
         frame->outerWidth = 900;
         frame->outerHeight = 1200;
-
         renumberDoc();
-        relayoutAll();
-        resetPageTable();
-        paginateUpTo(-1, false);
+    }
+
+    // Whether the run that completed the table kept its last page as an earlier run left it.
+    static bool keptTheLastPage() {
+        return getPageTable()[g_editState.lastPage].runStamp != g_editState.pagination.runStamp;
+    }
+
+    // How pagination ended, for comparing with the end of a run from scratch. Where the endnotes
+    // begin counts only while there are endnotes.
+    static std::vector<int> progress() {
+        const PaginationState& state = g_editState.pagination;
+        std::vector<int> values = {state.pagesDone, state.lastPageCols, g_editState.lastPage};
+        for (const NotePayload* note = g_editState.endnotes; note; note = note->nextNote) {
+            if (note->text) {
+                values.push_back(state.endnoteStartPage);
+                values.push_back(state.endnoteStartCol);
+                break;
+            }
+        }
+        return values;
     }
 
     int countParas() {
@@ -190,6 +239,12 @@ protected:
     // What the program does between edits: the renderer and the cursor ask for pages, the idle
     // loop paginates until a key arrives.
     void paginatePartly() {
+        const bool pending = g_editState.pagination.pending;
+        runPartly();
+        m_keptRuns += pending && !g_editState.pagination.pending && keptTheLastPage();
+    }
+
+    void runPartly() {
         switch (pick(0, 4)) {
         case 0:
             paginateUpTo(randomPara()->number, false);
@@ -230,27 +285,39 @@ protected:
     }
 
     std::mt19937 m_random;
+    int m_keptRuns = 0; // runs that completed the table by keeping pages of the one before
 };
 
 TEST_P(PaginationPropertyTest, IncrementalPaginationEqualsPaginationFromScratch) {
-    m_random.seed(GetParam());
+    const auto [seed, document] = GetParam();
+    m_random.seed(seed);
     test::g_questionLog.answer = 0; // deleting a note or frame code is confirmed
-    buildDocument();
+    buildDocument(document);
     for (int step = 0; step < 150; ++step) {
         editOnce();
         paginatePartly();
         if (step % 10 == 9) {
+            const bool pending = g_editState.pagination.pending;
             paginateUpTo(-1, false);
             ASSERT_FALSE(g_editState.pagination.pending);
-            PaginationShot incremental = takePaginationShot();
-            PaginationShot scratch = paginateFromScratch();
+            m_keptRuns += pending && keptTheLastPage();
+            const PaginationShot incremental = takePaginationShot();
+            const std::vector<int> incrementalEnd = progress();
+            const PaginationShot scratch = paginateFromScratch();
             ASSERT_TRUE(incremental == scratch)
-                << "seed " << GetParam() << " step " << step << ": " << test::describeDifference(incremental, scratch);
+                << "seed " << seed << " step " << step << ": " << test::describeDifference(incremental, scratch);
+            ASSERT_EQ(incrementalEnd, progress()) << "seed " << seed << " step " << step;
         }
+    }
+    if (document == Document::Sections) {
+        EXPECT_GT(m_keptRuns, 0) << "no run kept pages";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PaginationPropertyTest, ::testing::Range(1u, 101u));
+INSTANTIATE_TEST_SUITE_P(Seeds, PaginationPropertyTest,
+                         ::testing::Combine(::testing::Range(1u, 101u),
+                                            ::testing::Values(Document::Mixed, Document::Sections,
+                                                              Document::FlowingText)));
 
 } // namespace
 } // namespace qel

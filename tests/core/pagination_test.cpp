@@ -7,15 +7,19 @@
 
 #include "base/error_state.h"
 #include "core/code_pass.h"
+#include "core/cursor.h"
 #include "core/doc_ui_hooks.h"
 #include "core/frame_layout.h"
 #include "core/para_edit.h"
+#include "core/para_list.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
 #include "tests/support/layout_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qel {
 namespace {
@@ -344,6 +348,124 @@ TEST_F(PaginationTest, AWaitingKeyStopsABackgroundRunWithoutAPausePoint) {
     paginateInBackground();
     EXPECT_FALSE(g_editState.pagination.pending);
     EXPECT_EQ(takePaginationShot(), full);
+}
+
+// After an edit, pagination keeps the pages from the first one that begins where it began, after
+// everything the edits changed, and repaginates only up to it.
+class KeptPagesTest : public PaginationTest {
+protected:
+    // Five sections of three paragraphs (5, 5 and 3 lines), each ending in a page break: every
+    // section takes two pages, the second with room for seven more lines.
+    void setSectionedDoc() {
+        std::vector<std::string> texts;
+        for (int section = 0; section < 5; ++section) {
+            texts.push_back(syllables(40, 300 * section));
+            texts.push_back(syllables(40, 300 * section + 100));
+            texts.push_back(syllables(24, 300 * section + 200));
+        }
+        setDocParas(texts);
+        for (int section = 0; section < 5; ++section)
+            paraAt(3 * section + 2)->flags = kParaPageBreak;
+        paginateAll();
+    }
+
+    // One more line: eight syllables typed at the end of the paragraph.
+    void typeALine(ParaNode* para) {
+        setCursor(para, para->length - 1);
+        Units line = unitsOf(syllables(8, 5000));
+        ASSERT_TRUE(insTextRunAtCursor(line.data(), static_cast<int>(line.size())));
+    }
+
+    std::vector<uint32_t> pageStamps() {
+        std::vector<uint32_t> stamps;
+        for (int page = 0; page <= g_editState.lastPage; ++page)
+            stamps.push_back(getPageTable()[page].runStamp);
+        return stamps;
+    }
+
+    // The table and the progress equal those of a pagination from scratch.
+    void expectSameAsFromScratch() {
+        const PaginationState& state = g_editState.pagination;
+        ASSERT_FALSE(state.pending);
+        const PaginationShot incremental = takePaginationShot();
+        const int pagesDone = state.pagesDone;
+        const int lastPageCols = state.lastPageCols;
+        const int lastPage = g_editState.lastPage;
+        paginateAll();
+        EXPECT_EQ(incremental, takePaginationShot()) << test::describeDifference(incremental, takePaginationShot());
+        EXPECT_EQ(pagesDone, state.pagesDone);
+        EXPECT_EQ(lastPageCols, state.lastPageCols);
+        EXPECT_EQ(lastPage, g_editState.lastPage);
+    }
+};
+
+TEST_F(KeptPagesTest, PagesAfterTheBreaksFallBackInLineAndAfterEveryChangeAreKept) {
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        int rewrittenFrom; // the pages the run wrote; the others keep their records
+        int rewrittenTo;
+    };
+    const Case cases[] = {
+        {"a line more in section 1", [this] { typeALine(paraAt(0)); }, 0, 2},
+        {"a line more in sections 1 and 3: section 3 changed too",
+         [this] {
+             typeALine(paraAt(7));
+             typeALine(paraAt(0));
+         },
+         0, 6},
+        // The run starts on the page where the paragraph before the edit ends.
+        {"two paragraphs of section 2 joined: its second page begins where it began",
+         [this] { joinParaWithNext(paraAt(3), kOwnerDocument); }, 1, 3},
+        {"a line typed into a paragraph that is then joined to the one before",
+         [this] {
+             typeALine(paraAt(4));
+             joinParaWithNext(paraAt(3), kOwnerDocument);
+         },
+         1, 4},
+        {"section 4 ended without its page break: nothing falls back in line",
+         [this] {
+             paraAt(11)->flags = 0;
+             markPagesDirty(paraAt(11), 0);
+         },
+         6, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setSectionedDoc();
+        const std::vector<uint32_t> before = pageStamps();
+        ASSERT_EQ(before.size(), 10u);
+        c.edit();
+        paginateUpTo(-1, false);
+        const std::vector<uint32_t> after = pageStamps();
+        const uint32_t run = g_editState.pagination.runStamp;
+        for (int page = 0; page < static_cast<int>(after.size()); ++page) {
+            const bool rewritten = page >= c.rewrittenFrom && page < c.rewrittenTo;
+            EXPECT_EQ(after[static_cast<std::size_t>(page)],
+                      rewritten ? run : before.at(static_cast<std::size_t>(page)))
+                << "page " << page;
+        }
+        expectSameAsFromScratch();
+    }
+}
+
+// One more line in the first paragraph moves every later page break by a line: no page begins
+// where it began, and the run lays out every page.
+TEST_F(KeptPagesTest, AnEditThatMovesEveryLaterBreakRepaginatesToTheEnd) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 10; ++i)
+        texts.push_back(syllables(40, 100 * i));
+    setDocParas(texts);
+    paginateAll();
+    ASSERT_EQ(g_editState.lastPage, 4);
+    typeALine(paraAt(0));
+    paginateUpTo(-1, false);
+    const uint32_t run = g_editState.pagination.runStamp;
+    for (const uint32_t stamp : pageStamps())
+        EXPECT_EQ(stamp, run);
+    EXPECT_EQ(firstOf(1), std::make_pair(1, 4));
+    EXPECT_EQ(firstOf(5), std::make_pair(9, 4)) << "a page more";
+    expectSameAsFromScratch();
 }
 
 TEST_F(PaginationTest, ALongFootnoteRunsOnOverTheNextPages) {

@@ -36,6 +36,7 @@
 #include "storage/doc_password.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
 #include "tests/support/private_dir.h"
@@ -189,20 +190,6 @@ protected:
         setCursor(head, 0);
         scrollToCursor();
         curDocSlot().modified = kDocSaved;
-    }
-
-    // The bounding box of the pixels that differ between two images; w = 0 when none do.
-    static Rect changedArea(const PixelImage& a, const PixelImage& b) {
-        int left = a.width, top = a.height, right = -1, bottom = -1;
-        for (int y = 0; y < a.height; ++y)
-            for (int x = 0; x < a.width; ++x)
-                if (a.at(x, y) != b.at(x, y)) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-        return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
     }
 
     std::unique_ptr<HeadlessUi> ui;

@@ -74,6 +74,12 @@ TEST(ScriptedKeyboardTest, PausesHoldKeysBackUntilWaitedOut) {
     EXPECT_EQ(waitForInput(5), 1); // only the last 2 ms were needed
     EXPECT_EQ(monotonicMillis() - start, 12);
     EXPECT_EQ(k.kdKeyWaiting(k.ctx), 1);
+    // A wait without a time limit takes a whole pause at once.
+    k.kdReadKey(k.ctx);
+    ui.keys.pause(700).text("y");
+    EXPECT_EQ(waitForInput(-1), 1);
+    EXPECT_EQ(monotonicMillis() - start, 712);
+    EXPECT_EQ(k.kdKeyWaiting(k.ctx), 1);
 }
 
 TEST(ScriptedKeyboardTest, ReadingPastTheEndGivesEscAndCounts) {

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +168,19 @@ bool decodePng(const std::string& bytes, PixelImage& out) {
     writeFile(base + ".diff.png", encodeCompressedPng(differenceImage(expected, image)));
     return ::testing::AssertionFailure() << name << ": " << difference << "\n  actual: " << base
                                          << ".actual.png\n  difference: " << base << ".diff.png";
+}
+
+Rect changedArea(const PixelImage& a, const PixelImage& b) {
+    int left = a.width, top = a.height, right = -1, bottom = -1;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.at(x, y) != b.at(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? Rect{} : Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
 } // namespace qel::test

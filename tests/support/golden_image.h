@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gfx/pixel_image.h"
+#include "gfx/rect.h"
 
 #include <gtest/gtest.h>
 
@@ -20,5 +21,8 @@ bool decodePng(const std::string& bytes, PixelImage& out);
 // `folder` is relative to the source tree.
 ::testing::AssertionResult matchesGolden(const PixelImage& image, const std::string& name,
                                          const std::string& folder = "tests/ui/golden");
+
+// The bounding box of the pixels that differ between two images of one size; w = 0 when none do.
+Rect changedArea(const PixelImage& a, const PixelImage& b);
 
 } // namespace qel::test

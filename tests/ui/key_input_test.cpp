@@ -16,6 +16,7 @@
 namespace qel {
 namespace {
 
+using test::HeadlessUi;
 using test::InputMethodFixture;
 using namespace qel::literals;
 
@@ -207,6 +208,65 @@ TEST(KeyInputTest, AutoSaveInTheThirtyFirstIdleSecondOnlyWithUnsavedChanges) {
         fixture.ui.keys.pause(30'100).text("b");
         getKey(0, 0, kCaretText);
         EXPECT_EQ(Recorder::autoSaves, modified ? 1 : 0);
+    }
+}
+
+// The waits of an idle loop, counted at the front end's wait, and the caret flips seen on the
+// screen at each of them (a bar caret at (10, 20)).
+struct IdleWaits {
+    static inline HeadlessUi* ui = nullptr;
+    static inline int waits = 0;
+    static inline int flips = 0;
+    static inline uint32_t caretPixel = 0;
+
+    static uint32_t readCaretPixel() { return ui->screen.pixel(10, 25); }
+    static void count(HeadlessUi& headless) {
+        ui = &headless;
+        waits = flips = 0;
+        caretPixel = readCaretPixel();
+        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            ++waits;
+            const uint32_t pixel = readCaretPixel();
+            flips += pixel != caretPixel;
+            caretPixel = pixel;
+            return ui->keys.wait(timeoutMs);
+        };
+    }
+};
+
+// Two seconds without input: the loop sleeps until the next caret flip or clock second, and
+// wakes for nothing else. Beside those wakings there are only the look for input on entry and
+// the wait that the key ends. The caret flips every fifth change of bit 3 of the hundredths
+// (twelve changes a second, the first at once): five flips in two seconds.
+TEST(KeyInputTest, AnIdleWaitWakesOnlyForTheCaretBlinkAndTheClock) {
+    struct Case {
+        const char* name;
+        int caretKind;
+        bool clock;
+        int flips;
+        int clockDraws;
+    };
+    const Case cases[] = {
+        {"bar caret and clock", 2, true, 5, 3},
+        {"bar caret", 2, false, 5, 0},
+        {"clock", kCaretNone, true, 0, 3},
+        {"nothing timed", kCaretNone, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputMethodFixture fixture;
+        installRecordingHooks();
+        g_graphics.current.fg = 15;
+        g_graphics.current.bg = 0;
+        vdFillRect(0, 0, 40, 40, 0);
+        g_keyInput.options.clockShown = c.clock;
+        setClockMillis(10 * 3'600'000LL);
+        fixture.ui.keys.pause(2000).text("a");
+        IdleWaits::count(fixture.ui);
+        EXPECT_EQ(getKey(10, 20, c.caretKind), 'a');
+        EXPECT_EQ(IdleWaits::flips, c.flips);
+        EXPECT_EQ(static_cast<int>(Recorder::clocks.size()), c.clockDraws);
+        EXPECT_LE(IdleWaits::waits, IdleWaits::flips + c.clockDraws + 2);
     }
 }
 

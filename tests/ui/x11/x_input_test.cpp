@@ -2,11 +2,14 @@
 // keyboard would), the window manager's close request, the interrupt signal and real mouse clicks.
 #include "tests/support/x_fixture.h"
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace qel {
 namespace {
 
+using test::BackgroundProgram;
 using test::XFrontEndTest;
 
 struct KeyCase {
@@ -122,35 +125,32 @@ TEST_F(XFrontEndTest, ShiftByteFollowsTheModifiersOfTheWaitingKey) {
 
 const std::vector<int> kQuitKeys = {0x011B, 0x011B, 0x011B, 0x011B, 0x011B, 0x2D00};
 
-TEST_F(XFrontEndTest, WindowManagerCloseBecomesTheQuitKeys) {
-    Display* wm = XOpenDisplay(nullptr);
-    ASSERT_NE(wm, nullptr);
+// A client message of `type` to the window from another connection, as a window manager sends
+// one; `protocol` names the protocol of a WM_PROTOCOLS message.
+void sendClientMessage(Window window, const char* type, const char* protocol = nullptr) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
     XEvent message{};
     message.xclient.type = ClientMessage;
-    message.xclient.window = window();
-    message.xclient.message_type = XInternAtom(wm, "WM_PROTOCOLS", False);
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(other, type, False);
     message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(wm, "WM_DELETE_WINDOW", False));
+    if (protocol)
+        message.xclient.data.l[0] = static_cast<long>(XInternAtom(other, protocol, False));
     message.xclient.data.l[1] = CurrentTime;
-    XSendEvent(wm, window(), False, NoEventMask, &message);
-    XSync(wm, False);
-    XCloseDisplay(wm);
+    XSendEvent(other, window, False, NoEventMask, &message);
+    XSync(other, False);
+    XCloseDisplay(other);
+}
+
+TEST_F(XFrontEndTest, WindowManagerCloseBecomesTheQuitKeys) {
+    sendClientMessage(window(), "WM_PROTOCOLS", "WM_DELETE_WINDOW");
     ASSERT_TRUE(waitForKeys(6));
     EXPECT_EQ(m_keys, kQuitKeys);
 }
 
 TEST_F(XFrontEndTest, SaveYourselfStoresTheCommand) {
-    Display* wm = XOpenDisplay(nullptr);
-    ASSERT_NE(wm, nullptr);
-    XEvent message{};
-    message.xclient.type = ClientMessage;
-    message.xclient.window = window();
-    message.xclient.message_type = XInternAtom(wm, "WM_PROTOCOLS", False);
-    message.xclient.format = 32;
-    message.xclient.data.l[0] = static_cast<long>(XInternAtom(wm, "WM_SAVE_YOURSELF", False));
-    XSendEvent(wm, window(), False, NoEventMask, &message);
-    XSync(wm, False);
-    XCloseDisplay(wm);
+    sendClientMessage(window(), "WM_PROTOCOLS", "WM_SAVE_YOURSELF");
     ASSERT_TRUE(pumpUntil([this] {
         char** argv = nullptr;
         int argc = 0;
@@ -175,6 +175,39 @@ TEST_F(XFrontEndTest, InterruptSendsTheQuitKeysOrMapsTheWindow) {
     pumpUntil([] { return false; }, 100);
     EXPECT_TRUE(m_keys.empty());
     signal(SIGINT, SIG_DFL);
+}
+
+// The idle loop sleeps in this wait: with a limit it sleeps that long when nothing comes; with or
+// without one it ends at once for an event Xlib already read from the connection (nothing more
+// arrives on the socket for it) and as soon as a key is typed.
+TEST_F(XFrontEndTest, TheWaitEndsForInputOrWhenItsTimeRunsOut) {
+    using Clock = std::chrono::steady_clock;
+    const auto millisSince = [](Clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    pump();
+    auto start = Clock::now();
+    EXPECT_EQ(waitXInput(150), 0);
+    EXPECT_GE(millisSince(start), 150);
+
+    sendClientMessage(window(), "QEL_TEST_WAKE");
+    // XSync reads what the server sent into Xlib's queue.
+    for (int tries = 0; tries < 250 && XEventsQueued(display(), QueuedAlready) == 0; ++tries) {
+        XSync(display(), False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(XEventsQueued(display(), QueuedAlready), 0);
+    start = Clock::now();
+    EXPECT_EQ(waitXInput(5000), 1);
+    EXPECT_LT(millisSince(start), 1000) << "the wait slept over an event already read";
+    pump();
+
+    BackgroundProgram typist({"xdotool", "sleep", "0.3", "key", "a"}, {});
+    start = Clock::now();
+    EXPECT_EQ(waitXInput(10000), 1);
+    EXPECT_LT(millisSince(start), 5000) << "the typed key did not end the wait";
+    ASSERT_TRUE(waitForKeys(1));
+    EXPECT_EQ(m_keys[0], 0x1E61);
 }
 
 TEST_F(XFrontEndTest, MouseClicksReachTheQueueWithClickCounts) {
