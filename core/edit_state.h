@@ -113,4 +113,7 @@ inline bool isCurText(const ParaNode* head) {
     return head && head == g_editState.curText;
 }
 
+// The first and last paragraph of the marked block; the cursor's paragraph without a block.
+void getBlockParas(ParaNode*& first, ParaNode*& last);
+
 } // namespace qel

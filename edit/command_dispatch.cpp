@@ -22,6 +22,12 @@
 #include "ui/about_box.h"
 #include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
+#include "ui/format/border_dialog.h"
+#include "ui/format/char_shape_dialog.h"
+#include "ui/format/para_shape_dialog.h"
+#include "ui/format/quick_shape.h"
+#include "ui/format/style_dialog.h"
+#include "ui/format/tab_editor.h"
 #include "ui/help_topics.h"
 #include "ui/help_viewer.h"
 #include "ui/input_method.h"
@@ -235,10 +241,37 @@ void inputMenuCmd() {
 void shapeMenuCmd() {
     if (!isCommandItem())
         return;
-    if (g_menuChoice.item == 9)
+    const MenuChoice& c = g_menuChoice;
+    const bool block = g_editState.blockMode != kBlockNone;
+    switch (c.item) {
+    case 0:
+        block ? setBlockCharShape() : setCursorCharShape();
+        break;
+    case 1:
+        block ? blockParaShapeCmd() : paraShapeCmd();
+        break;
+    case 2:
+        tabSetCmd();
+        break;
+    case 5:
+    case 6:
+        borderCmd(c.item - 5);
+        break;
+    case 7:
+        charAttrCmd(c.sub);
+        break;
+    case 8:
+        paraAttrCmd(c.sub);
+        break;
+    case 9:
         shapeCopyCmd();
-    else
+        break;
+    case 10:
+        styleDlg();
+        break;
+    default:
         reportCmdNotAvailable();
+    }
 }
 
 void layoutMenuCmd() {

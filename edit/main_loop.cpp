@@ -215,16 +215,6 @@ int activeKeyCount() {
     return g_editorModes.readOnlyWindow ? kReadOnlyKeyCount : kEditKeyCount;
 }
 
-void getBlockParas(ParaNode*& first, ParaNode*& last) {
-    const EditState& state = g_editState;
-    if (state.blockMode != kBlockNone && state.blockStartPara && state.blockEndPara) {
-        first = state.blockStartPara;
-        last = state.blockEndPara;
-    } else {
-        first = last = state.cursorPara;
-    }
-}
-
 namespace {
 
 void saveBlockAsFile() {

@@ -50,8 +50,6 @@ int activeKeyCount();
 // Block commands: 0 undelete, 1 copy, 2 cut, 3 paste, 4 delete, 5 insert a file, 6 save the block
 // as a file, 8 copy the current line, 9 cut the current line.
 void runBlockCmd(int n);
-// The first and last paragraph of the marked block, or the cursor's paragraph twice.
-void getBlockParas(ParaNode*& first, ParaNode*& last);
 
 // The quit command: the save question for each window, then the quit flag.
 void quitCmd();

@@ -1,0 +1,8 @@
+// The paragraph border (0) and page border (1) dialogs.
+#pragma once
+
+namespace qel {
+
+void borderCmd(int page);
+
+} // namespace qel
