@@ -21,6 +21,10 @@ FrameObj* getCodeFrame(const TextCode* code) {
     }
 }
 
+bool selectNextCell(CellWalk&) {
+    return false;
+}
+
 void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner) {
     if (!box)
         return;

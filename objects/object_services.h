@@ -11,6 +11,16 @@ struct BoxObj;
 struct ParaNode;
 struct PictureObj;
 
+// A walk over the selected cells of the current table (selectNextCell).
+struct CellWalk {
+    int state = 0; // 0 before the first cell
+    int startCell = 0;
+};
+
+// Enters the next selected cell and marks its whole text as the block: true; with none left it
+// enters the start cell again: false. No table can be edited yet, so no cell is ever selected.
+bool selectNextCell(CellWalk& walk);
+
 // Frees the paragraph rings of the first n cells and, when asked, the cell array.
 void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner);
 // Frees the picture's three render-cache slots.
