@@ -1,6 +1,8 @@
 // Our deflate codec against zlib on the same inputs: compression against zlib level 3 with a 4 KB
 // window (raw, windowBits -12), decompression against zlib's raw inflate. Reports MB/s of
-// uncompressed bytes and the compressed size of each.
+// uncompressed bytes and the compressed size of each. The inputs cover the decoder's paths: real
+// text (a mix), repetitive bytes (long matches), random syllables (nearly all literals) and random
+// bytes (stored blocks).
 #include "storage/codec.h"
 #include "tests/support/codec_samples.h"
 
@@ -13,17 +15,36 @@ namespace {
 
 using qel::test::Bytes;
 
-enum InputKind { kKoreanText, kRepetitive, kRandom };
+enum InputKind { kKoreanText, kRepetitive, kRandomSyllables, kRandom };
 
 const Bytes& input(int kind) {
     static const Bytes text = qel::test::makeJohabText(1 << 20);
     static const Bytes repetitive = qel::test::makeRepetitiveBytes(1 << 20);
+    static const Bytes syllables = qel::test::makeRandomSyllables(1 << 20);
     static const Bytes random = qel::test::makeRandomBytes(1 << 20);
-    return kind == kKoreanText ? text : kind == kRepetitive ? repetitive : random;
+    switch (kind) {
+    case kKoreanText:
+        return text;
+    case kRepetitive:
+        return repetitive;
+    case kRandomSyllables:
+        return syllables;
+    default:
+        return random;
+    }
 }
 
 const char* inputName(int kind) {
-    return kind == kKoreanText ? "korean_johab_1MB" : kind == kRepetitive ? "repetitive_1MB" : "random_1MB";
+    switch (kind) {
+    case kKoreanText:
+        return "korean_johab_1MB";
+    case kRepetitive:
+        return "repetitive_1MB";
+    case kRandomSyllables:
+        return "random_syllables_1MB";
+    default:
+        return "random_1MB";
+    }
 }
 
 Bytes compressOurs(const Bytes& data) {
