@@ -162,12 +162,43 @@ void BM_DecompressZlibWithCrc(benchmark::State& state) {
     decompressZlib<true>(state);
 }
 
+// The CRC-32 alone over the random bytes, ours against zlib's crc32, in the piece size the
+// decompressor hands out.
+template <bool Zlib>
+void crc32Pieces(benchmark::State& state) {
+    const Bytes& data = input(kRandom);
+    for (auto _ : state) {
+        uint32_t reg = qel::kCrc32Start;
+        uLong zlibCrc = 0;
+        for (std::size_t at = 0; at < data.size(); at += 24576) {
+            const std::size_t n = std::min<std::size_t>(24576, data.size() - at);
+            if (Zlib)
+                zlibCrc = crc32(zlibCrc, data.data() + at, static_cast<uInt>(n));
+            else
+                qel::updateCrc32At(reg, data.data() + at, n);
+        }
+        benchmark::DoNotOptimize(reg);
+        benchmark::DoNotOptimize(zlibCrc);
+    }
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * data.size()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_Crc32Ours(benchmark::State& state) {
+    crc32Pieces<false>(state);
+}
+void BM_Crc32Zlib(benchmark::State& state) {
+    crc32Pieces<true>(state);
+}
+
 // Both decompressors read the same stream, the one our compressor made.
 BENCHMARK(BM_CompressOurs)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressZlib)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressOurs)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressZlib)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressZlibWithCrc)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32Zlib)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -70,6 +70,59 @@ TEST_F(CodecTest, OurOutputInflatesWithZlibAndCarriesZlibsCrc) {
     }
 }
 
+// Words of a small vocabulary picked with a skew: text-like data with matches of every length,
+// made from the engine's raw output alone so that the bytes are the same with any library.
+Bytes makeWordSoup(std::size_t size, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<Bytes> words(600);
+    for (Bytes& word : words) {
+        for (unsigned k = 2 + rng() % 6; k > 0; --k)
+            word.push_back(static_cast<uint8_t>(0x88 + rng() % 0x4C));
+    }
+    Bytes out;
+    while (out.size() < size) {
+        const uint32_t r = rng() % 600;
+        const Bytes& word = words[r * (rng() % 600) / 600];
+        out.insert(out.end(), word.begin(), word.end());
+        out.push_back(rng() % 9 ? ' ' : '\n');
+    }
+    out.resize(size);
+    return out;
+}
+
+TEST_F(CodecTest, CompressedBytesStayExactlyAsTheyWere) {
+    // Files written before must keep comparing equal: the compressor's choices (hash chains, match
+    // lengths, block kinds and boundaries) are part of its output. Sizes and CRC-32s of the streams
+    // this compressor has always made.
+    Bytes mixed = test::makeRandomBytes(30000, 5);
+    for (const Bytes& part : {test::makeRepetitiveBytes(50000), test::makeRandomSyllables(60000, 6),
+                              makeWordSoup(80000, 7), Bytes(9000, 0)})
+        mixed.insert(mixed.end(), part.begin(), part.end());
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::size_t size;
+        uint32_t crc;
+    };
+    const Case cases[] = {
+        {"three bytes", {'a', 'b', 'a'}, 13, 0x4E15BAD3u},
+        {"word soup", makeWordSoup(300000, 1), 141885, 0x20AA5705u},
+        {"random syllables", test::makeRandomSyllables(300000, 2), 270090, 0xA797D1A5u},
+        {"random bytes", test::makeRandomBytes(150000, 3), 150193, 0x6A2D5A24u},
+        {"repetitive", test::makeRepetitiveBytes(200000), 1478, 0x92C0E60Fu},
+        {"zeros", Bytes(100000, 0), 462, 0xBA5167C0u},
+        {"mixed", mixed, 122276, 0x76FB1CA8u},
+    };
+    for (const Case& k : cases) {
+        for (std::size_t piece : {std::size_t{997}, std::size_t{24576}, k.input.size() + 1}) {
+            SCOPED_TRACE(std::string(k.name) + ", pieces of " + std::to_string(piece));
+            Compressed c = compressWithCodec(k.input, piece);
+            EXPECT_EQ(c.bytes.size(), k.size);
+            EXPECT_EQ(zlibCrc(c.bytes), k.crc);
+        }
+    }
+}
+
 TEST_F(CodecTest, EmptyInputIsOneFixedBlockAndAZeroTrailer) {
     Compressed c = compressWithCodec({}, 4096);
     EXPECT_EQ(c.bytes, (Bytes{0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));

@@ -87,8 +87,9 @@ inline Bytes makeRandomBytes(std::size_t size, uint32_t seed = 7) {
 // Random Hangul syllables in Johab with a blank after every six, as a document typed at random:
 // few repeats, so nearly every byte is a literal.
 inline Bytes makeRandomSyllables(std::size_t size, uint32_t seed = 7) {
+    // Only the engine's raw output is used: its sequence is fixed by the standard, a distribution's
+    // is not.
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> syllable(0xAC00, 0xD7A3);
     Bytes out;
     out.reserve(size + 2);
     for (unsigned k = 0; out.size() < size; ++k) {
@@ -96,7 +97,7 @@ inline Bytes makeRandomSyllables(std::size_t size, uint32_t seed = 7) {
             out.push_back(' ');
             continue;
         }
-        uint16_t code = johabOfCodePoint(static_cast<char32_t>(syllable(rng)));
+        uint16_t code = johabOfCodePoint(static_cast<char32_t>(0xAC00 + rng() % 11172));
         out.push_back(static_cast<uint8_t>(code >> 8));
         out.push_back(static_cast<uint8_t>(code & 0xFF));
     }
