@@ -542,5 +542,34 @@ TEST_F(CodecTest, Crc32MatchesZlibInAnyPieces) {
     EXPECT_EQ(updateCrc32(data.data() + 10, 90), zlibCrc(Bytes(data.begin(), data.begin() + 100)));
 }
 
+TEST_F(CodecTest, Crc32MatchesZlibAtAnyStartAndLength) {
+    // Long runs fold with the carry-less multiply when the CPU has one, short runs and the ends go
+    // through the tables; the tables alone serve other CPUs. Both against zlib, with the register
+    // carried in from a first piece: starts off every alignment, lengths on both sides of the
+    // 16- and 64-byte steps of the folding.
+    const Bytes data = test::makeRandomBytes(5000, 21);
+    using CrcFn = uint32_t (*)(uint32_t&, const void*, std::size_t);
+    const std::pair<const char*, CrcFn> paths[] = {{"default path", updateCrc32At}, {"tables", updateCrc32ByTables}};
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 300; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : {511, 512, 513, 1023, 4096, 4911})
+        lengths.push_back(n);
+    for (auto [name, crcOf] : paths) {
+        for (std::size_t start = 0; start < 16; ++start) {
+            for (std::size_t head : {std::size_t{0}, std::size_t{5}, std::size_t{70}}) {
+                for (std::size_t n : lengths) {
+                    const uint8_t* p = data.data() + start;
+                    uint32_t reg = kCrc32Start;
+                    crcOf(reg, p, head);
+                    const uint32_t ours = crcOf(reg, p + head, n);
+                    const uint32_t zlibs = static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(head + n)));
+                    ASSERT_EQ(ours, zlibs) << name << ", start " << start << ", head " << head << ", length " << n;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace qel
