@@ -436,10 +436,108 @@ TEST_F(CodecTest, HandMadeStreamsAreDecodedOrRejected) {
     }
 }
 
+// Symbols of the fixed code: literals 0-143 have 8-bit codes from 0x30, 144-255 9-bit codes from
+// 0x190; length symbols 256-279 7-bit codes from 0, 280-287 8-bit codes from 0xC0; distances 5 bits.
+void sendFixedLiteral(BitSink& s, uint8_t byte) {
+    if (byte < 144)
+        s.code(0x30 + byte, 8);
+    else
+        s.code(0x190 + (byte - 144), 9);
+}
+
+void sendFixedMatch(BitSink& s, unsigned length, unsigned distance) {
+    const unsigned lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    const unsigned distanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                     33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    unsigned code = 28;
+    while (lengthBase[code] > length)
+        --code;
+    const unsigned symbol = 257 + code;
+    if (symbol < 280)
+        s.code(symbol - 256, 7);
+    else
+        s.code(0xC0 + (symbol - 280), 8);
+    const unsigned lengthExtra = code < 8 || code == 28 ? 0 : (code - 4) / 4;
+    s.bits(length - lengthBase[code], lengthExtra);
+    unsigned dcode = 29;
+    while (distanceBase[dcode] > distance)
+        --dcode;
+    s.code(dcode, 5);
+    s.bits(distance - distanceBase[dcode], dcode < 4 ? 0 : (dcode - 2) / 2);
+}
+
+// Our decoder and zlib's on the same raw stream, in every input piece and request size given.
+void expectDecodedLikeZlib(const Bytes& raw, std::initializer_list<std::size_t> pieces,
+                           std::initializer_list<std::size_t> requests) {
+    ZlibInflated z = zlibInflateRaw(raw, 15);
+    ASSERT_EQ(z.status, Z_STREAM_END);
+    const Bytes stream = withTrailer(raw, z.bytes);
+    for (std::size_t piece : pieces) {
+        for (std::size_t request : requests) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece) + ", requests of " + std::to_string(request));
+            Inflated back = inflateWithCodec(stream, piece, request);
+            ASSERT_FALSE(back.failed);
+            ASSERT_TRUE(back.bytes == z.bytes);
+            EXPECT_EQ(back.finishResult, 0);
+        }
+    }
+}
+
+TEST_F(CodecTest, MatchCopiesOfEveryShortDistanceAndLengthDecodeLikeZlib) {
+    // The match copy moves 16 or 8 bytes at a time and fills shorter distances by their period, so
+    // the overlapping copies (distance below the length, below the word size) are where it can go
+    // wrong; each match is followed by a literal that would show a byte written too far.
+    const Bytes prefix = test::makeRandomBytes(40, 17);
+    BitSink s;
+    s.bits(1, 1);
+    s.bits(1, 2);
+    for (uint8_t byte : prefix)
+        sendFixedLiteral(s, byte);
+    unsigned marker = 0;
+    for (unsigned distance = 1; distance <= 40; ++distance) {
+        for (unsigned length : {3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 100, 257, 258}) {
+            sendFixedMatch(s, length, distance);
+            sendFixedLiteral(s, static_cast<uint8_t>(marker++));
+        }
+    }
+    s.code(0, 7); // end of block
+    expectDecodedLikeZlib(s.finish(), {4096}, {1, 13, 24576});
+}
+
+TEST_F(CodecTest, StoredBlocksAcrossBufferEndsDecodeLikeZlib) {
+    // Stored blocks start at the byte after a fixed block's last bit, run across the ends of the
+    // 4096-byte input buffer and of the output requests, and are followed by a match reaching back
+    // into them.
+    const Bytes data = test::makeRandomBytes(70000, 19);
+    std::size_t used = 0;
+    BitSink s;
+    for (std::size_t length : {0, 1, 7, 4095, 4096, 4097, 65535}) {
+        s.bits(0, 1);
+        s.bits(1, 2);
+        sendFixedLiteral(s, 'x');
+        s.code(0, 7);
+        s.bits(0, 1);
+        s.bits(0, 2);
+        s.alignToByte();
+        s.bits(static_cast<uint32_t>(length), 16);
+        s.bits(static_cast<uint32_t>(~length & 0xFFFF), 16);
+        s.bytes(Bytes(data.begin() + used, data.begin() + used + length));
+        used += length;
+    }
+    s.bits(1, 1);
+    s.bits(1, 2);
+    sendFixedMatch(s, 258, 3000);
+    s.code(0, 7);
+    expectDecodedLikeZlib(s.finish(), {1, 7, 4095, 4096, 70000}, {1, 4097, 24576});
+}
+
 TEST_F(CodecTest, TruncatedDataFailsWherePrefixesEnd) {
-    // One stream of each block kind: stored (random), fixed (short) and dynamic (text).
+    // One stream of each block kind: stored (random), fixed (short) and dynamic (text, and nearly
+    // all literals).
     const std::vector<Bytes> inputs = {test::makeRandomBytes(9000), Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'd'},
-                                       test::makeJohabText(12000)};
+                                       test::makeJohabText(12000), test::makeRandomSyllables(6000)};
     for (const Bytes& input : inputs) {
         const Bytes stream = compressWithCodec(input, 4096).bytes;
         const std::size_t dataEnd = stream.size() - 8;
