@@ -98,6 +98,14 @@ TEST_F(CodecTest, CompressedBytesStayExactlyAsTheyWere) {
     for (const Bytes& part : {test::makeRepetitiveBytes(50000), test::makeRandomSyllables(60000, 6),
                               makeWordSoup(80000, 7), Bytes(9000, 0)})
         mixed.insert(mixed.end(), part.begin(), part.end());
+    // Four letters at random: the stream's first positions are candidates of many searches.
+    auto fourLetters = [](uint32_t seed) {
+        std::mt19937 rng(seed);
+        Bytes letters(3000);
+        for (uint8_t& b : letters)
+            b = static_cast<uint8_t>("abcd"[rng() % 4]);
+        return letters;
+    };
     struct Case {
         const char* name;
         Bytes input;
@@ -106,6 +114,8 @@ TEST_F(CodecTest, CompressedBytesStayExactlyAsTheyWere) {
     };
     const Case cases[] = {
         {"three bytes", {'a', 'b', 'a'}, 13, 0x4E15BAD3u},
+        {"four letters", fourLetters(3), 1021, 0xC02D0221u},
+        {"four letters again", fourLetters(5), 1025, 0x0DD61FD0u},
         {"word soup", makeWordSoup(300000, 1), 141885, 0x20AA5705u},
         {"random syllables", test::makeRandomSyllables(300000, 2), 270090, 0xA797D1A5u},
         {"random bytes", test::makeRandomBytes(150000, 3), 150193, 0x6A2D5A24u},
