@@ -1,6 +1,8 @@
 // Our deflate codec against zlib on the same inputs: compression against zlib level 3 with a 4 KB
 // window (raw, windowBits -12), decompression against zlib's raw inflate. Reports MB/s of
-// uncompressed bytes and the compressed size of each.
+// uncompressed bytes and the compressed size of each. The inputs cover the decoder's paths: real
+// text (a mix), repetitive bytes (long matches), random syllables (nearly all literals) and random
+// bytes (stored blocks).
 #include "storage/codec.h"
 #include "tests/support/codec_samples.h"
 
@@ -13,17 +15,36 @@ namespace {
 
 using qel::test::Bytes;
 
-enum InputKind { kKoreanText, kRepetitive, kRandom };
+enum InputKind { kKoreanText, kRepetitive, kRandomSyllables, kRandom };
 
 const Bytes& input(int kind) {
     static const Bytes text = qel::test::makeJohabText(1 << 20);
     static const Bytes repetitive = qel::test::makeRepetitiveBytes(1 << 20);
+    static const Bytes syllables = qel::test::makeRandomSyllables(1 << 20);
     static const Bytes random = qel::test::makeRandomBytes(1 << 20);
-    return kind == kKoreanText ? text : kind == kRepetitive ? repetitive : random;
+    switch (kind) {
+    case kKoreanText:
+        return text;
+    case kRepetitive:
+        return repetitive;
+    case kRandomSyllables:
+        return syllables;
+    default:
+        return random;
+    }
 }
 
 const char* inputName(int kind) {
-    return kind == kKoreanText ? "korean_johab_1MB" : kind == kRepetitive ? "repetitive_1MB" : "random_1MB";
+    switch (kind) {
+    case kKoreanText:
+        return "korean_johab_1MB";
+    case kRepetitive:
+        return "repetitive_1MB";
+    case kRandomSyllables:
+        return "random_syllables_1MB";
+    default:
+        return "random_1MB";
+    }
 }
 
 Bytes compressOurs(const Bytes& data) {
@@ -141,12 +162,43 @@ void BM_DecompressZlibWithCrc(benchmark::State& state) {
     decompressZlib<true>(state);
 }
 
+// The CRC-32 alone over the random bytes, ours against zlib's crc32, in the piece size the
+// decompressor hands out.
+template <bool Zlib>
+void crc32Pieces(benchmark::State& state) {
+    const Bytes& data = input(kRandom);
+    for (auto _ : state) {
+        uint32_t reg = qel::kCrc32Start;
+        uLong zlibCrc = 0;
+        for (std::size_t at = 0; at < data.size(); at += 24576) {
+            const std::size_t n = std::min<std::size_t>(24576, data.size() - at);
+            if (Zlib)
+                zlibCrc = crc32(zlibCrc, data.data() + at, static_cast<uInt>(n));
+            else
+                qel::updateCrc32At(reg, data.data() + at, n);
+        }
+        benchmark::DoNotOptimize(reg);
+        benchmark::DoNotOptimize(zlibCrc);
+    }
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * data.size()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_Crc32Ours(benchmark::State& state) {
+    crc32Pieces<false>(state);
+}
+void BM_Crc32Zlib(benchmark::State& state) {
+    crc32Pieces<true>(state);
+}
+
 // Both decompressors read the same stream, the one our compressor made.
 BENCHMARK(BM_CompressOurs)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompressZlib)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressOurs)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressZlib)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecompressZlibWithCrc)->DenseRange(kKoreanText, kRandom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Crc32Zlib)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

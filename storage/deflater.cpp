@@ -1,5 +1,6 @@
 #include "storage/deflater.h"
 
+#include "base/byte_order.h"
 #include "base/crc32.h"
 
 #include <algorithm>
@@ -35,6 +36,10 @@ unsigned commonLength(const uint8_t* a, const uint8_t* b, unsigned limit) {
         n += 8;
     }
     return limit;
+}
+
+unsigned threeBytesKey(const uint8_t* p) {
+    return ((loadLe32(p) & 0xFFFFFF) * 0x9E3779B1u) >> (32 - Deflater::kBytesHashBits);
 }
 
 } // namespace
@@ -73,28 +78,55 @@ void Deflater::slideWindow() {
     m_matchStart = m_matchStart >= kWindowSize ? m_matchStart - kWindowSize : 0;
     m_position -= kWindowSize;
     m_blockStart -= kWindowSize;
+    m_slid = true;
+    // Positions that slide out of the window become 0, which means none.
     auto slide = [](uint16_t& p) { p = p >= kWindowSize ? static_cast<uint16_t>(p - kWindowSize) : 0; };
     std::for_each(m_head.begin(), m_head.end(), slide);
-    std::for_each(m_chain.begin(), m_chain.end(), slide);
+    std::for_each(m_bytesHead.begin(), m_bytesHead.end(), slide);
+    std::for_each(m_bytesChain.begin(), m_bytesChain.end(), slide);
 }
 
+// The hash of the chains is a rolling one over the last three bytes added; the key of the second
+// chain is the three bytes themselves.
 unsigned Deflater::insertString(unsigned position) {
     m_hash = ((m_hash << kHashShift) ^ m_window[position + kMinMatch - 1]) & kHashMask;
     uint16_t previous = m_head[m_hash];
-    m_chain[position & kWindowMask] = previous;
     m_head[m_hash] = static_cast<uint16_t>(position);
+    const unsigned slot = position & kWindowMask;
+    m_numberInHash[slot] = ++m_hashCount[m_hash];
+    const unsigned key = threeBytesKey(&m_window[position]);
+    m_bytesChain[slot] = m_bytesHead[key];
+    m_bytesHead[key] = static_cast<uint16_t>(position);
     return previous;
 }
 
-unsigned Deflater::findLongestMatch(unsigned chainStart) {
+// Called when the hash's chain holds a position in reach. The chain's walk stops after kMaxChain
+// positions, or at the first one after the first that is not above the limit; the first is taken
+// when no more than kMaxDistance back.
+unsigned Deflater::findLongestMatch() {
     const uint8_t* scan = &m_window[m_position];
+    const uint32_t scanBytes = loadLe32(scan) & 0xFFFFFF;
     // The greedy matcher never carries a previous match into the search, so the chain is never
     // shortened and any match of 3 bytes or more counts.
     unsigned best = kMinMatch - 1;
     const unsigned limit = m_position > kMaxDistance ? m_position - kMaxDistance : 0;
-    unsigned chainLeft = kMaxChain;
-    unsigned candidate = chainStart;
-    do {
+    const uint16_t ownNumber = m_hashCount[m_hash];
+    for (unsigned candidate = m_bytesChain[m_position & kWindowMask]; candidate != 0 && candidate >= limit;
+         candidate = m_bytesChain[candidate & kWindowMask]) {
+        // Equal bytes mean an equal hash, but for the stream's second position: the rolling hash
+        // started from nothing and took in only its second and third bytes.
+        const bool sameHash =
+            (loadLe32(&m_window[candidate]) & 0xFFFFFF) == scanBytes &&
+            (candidate != 1 || m_slid || (((unsigned(m_window[2]) << kHashShift) ^ m_window[3]) & kHashMask) == m_hash);
+        // Place in the hash's chain, counted from 1 for the latest position before this one.
+        const unsigned place = static_cast<uint16_t>(ownNumber - m_numberInHash[candidate & kWindowMask]);
+        if (!sameHash || (candidate == limit && place != 1)) {
+            if (candidate == limit)
+                break;
+            continue;
+        }
+        if (place > kMaxChain)
+            break;
         const uint8_t* match = &m_window[candidate];
         // Cheap rejections first: the bytes that would extend the best match, then the first two.
         if (load16(match + best - 1) == load16(scan + best - 1) && load16(match) == load16(scan)) {
@@ -106,8 +138,7 @@ unsigned Deflater::findLongestMatch(unsigned chainStart) {
                     break;
             }
         }
-        candidate = m_chain[candidate & kWindowMask];
-    } while (candidate > limit && --chainLeft != 0);
+    }
     return best;
 }
 
@@ -116,7 +147,7 @@ void Deflater::processWindow(bool finishing) {
         unsigned candidate = insertString(m_position);
         unsigned matchLength = 0;
         if (candidate != 0 && m_position - candidate <= kMaxDistance)
-            matchLength = std::min(findLongestMatch(candidate), m_lookahead);
+            matchLength = std::min(findLongestMatch(), m_lookahead);
         bool blockFull;
         if (matchLength >= kMinMatch) {
             blockFull = m_writer.tallyMatch(m_position - m_matchStart, matchLength);

@@ -21,6 +21,8 @@ public:
     static constexpr unsigned kMaxChain = 32;
     static constexpr unsigned kNiceLength = 32;
     static constexpr unsigned kMaxInsertLength = 6;
+    static constexpr unsigned kBytesHashBits = 13;
+    static constexpr unsigned kBytesHeads = 1u << kBytesHashBits;
 
     explicit Deflater(CodecWriteFn write) : m_writer(std::move(write)) {}
 
@@ -35,15 +37,24 @@ private:
     void slideWindow();
     void processWindow(bool finishing);
     unsigned insertString(unsigned position);
-    unsigned findLongestMatch(unsigned chainStart);
+    unsigned findLongestMatch();
     void flushBlock(bool last);
 
     DeflateBlockWriter m_writer;
 
     // Two window sizes of bytes plus room for the matcher to compare past the last valid byte.
     std::array<uint8_t, 2 * kWindowSize + kMaxMatch + 16> m_window{};
-    std::array<uint16_t, kWindowSize> m_chain{}; // previous position with the same hash
-    std::array<uint16_t, kHashHeads> m_head{};   // latest position of each hash; 0 means none
+    // The matcher's candidates are the positions of the current hash's chain, latest first, as far
+    // as kMaxChain of them; only those whose first three bytes equal the current ones can match.
+    // Instead of walking that chain, the search walks the positions with the same three bytes (a
+    // second chain, keyed by the bytes themselves) and tells by a position's number within its
+    // hash which of them the first chain would have reached.
+    std::array<uint16_t, kHashHeads> m_head{};          // latest position of each hash; 0 means none
+    std::array<uint16_t, kHashHeads> m_hashCount{};     // positions given each hash so far (mod 2^16)
+    std::array<uint16_t, kWindowSize> m_numberInHash{}; // a position's hash's count once it was added
+    std::array<uint16_t, kBytesHeads> m_bytesHead{};    // latest position of each three-byte key
+    std::array<uint16_t, kWindowSize> m_bytesChain{};   // previous position with the same key
+    bool m_slid = false;
     unsigned m_hash = 0;
     unsigned m_position = 0;
     unsigned m_lookahead = 0;

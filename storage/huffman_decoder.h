@@ -19,11 +19,25 @@ enum class SymbolKind : uint8_t {
     Subtable,   // value: index of the subtable; extra: the subtable's index bits
 };
 
-struct DecodeEntry {
-    uint16_t value = 0;
-    uint8_t bits = 0;  // bits the entry consumes at its level
-    uint8_t extra = 0; // see SymbolKind
-    SymbolKind kind = SymbolKind::Invalid;
+// One entry in a 32-bit word, so a whole table stays small: bits 0-7 the bits the entry consumes
+// at its level, 8-11 the kind, 12-15 the extra count, 16-31 the value.
+class DecodeEntry {
+public:
+    constexpr DecodeEntry() = default;
+    constexpr DecodeEntry(SymbolKind kind, unsigned value, unsigned extra, unsigned bits)
+        : m_word(bits | unsigned(kind) << 8 | extra << 12 | value << 16) {}
+
+    unsigned bits() const { return m_word & 0xFF; }
+    SymbolKind kind() const { return static_cast<SymbolKind>(m_word >> 8 & 0xF); }
+    unsigned extra() const { return m_word >> 12 & 0xF; }
+    unsigned value() const { return m_word >> 16; }
+
+    constexpr DecodeEntry withBits(unsigned bits) const { return DecodeEntry((m_word & ~0xFFu) | bits); }
+
+private:
+    constexpr explicit DecodeEntry(uint32_t word) : m_word(word) {}
+
+    uint32_t m_word = 0;
 };
 
 // The three alphabets of RFC 1951, which decide what each symbol's entry means.
@@ -41,9 +55,10 @@ public:
     // built all the same (its unused entries stay invalid) but reported, so the caller decides.
     TableBuildResult build(std::span<const uint8_t> lengths, Alphabet alphabet);
 
-    const DecodeEntry& root(uint32_t bits) const { return m_entries[bits & ((1u << RootBits) - 1)]; }
-    const DecodeEntry& sub(const DecodeEntry& link, uint32_t bits) const {
-        return m_entries[link.value + (bits & ((1u << link.extra) - 1))];
+    DecodeEntry root(uint64_t bits) const { return m_entries[bits & ((1u << RootBits) - 1)]; }
+    // The entry of a subtable, given the bits that follow the root's.
+    DecodeEntry sub(DecodeEntry link, uint64_t bits) const {
+        return m_entries[link.value() + (bits & ((1u << link.extra()) - 1))];
     }
 
 private:

@@ -14,10 +14,10 @@ constexpr std::size_t kBufferLimit = Inflater::kHistorySize + Inflater::kDecodeS
 // The history slides back once less than this room is left for decoding.
 constexpr std::size_t kMinDecodeRoom = 4096;
 
-// The entry of the next code and the bits it takes, without taking them. The entry is null when
-// the input ends before the code does.
+// The entry of the next code and the bits it takes, without taking them. Invalid when the input
+// ends before the code does.
 struct NextSymbol {
-    const DecodeEntry* entry;
+    DecodeEntry entry;
     unsigned bits;
 };
 
@@ -25,22 +25,22 @@ template <class Table>
 NextSymbol peekSymbol(const Table& table, InflateBitReader& in) {
     in.refill();
     const uint64_t bits = in.peek();
-    const DecodeEntry* e = &table.root(static_cast<uint32_t>(bits));
+    DecodeEntry e = table.root(bits);
     unsigned used = 0;
-    if (e->kind == SymbolKind::Subtable) {
-        used = e->bits;
-        e = &table.sub(*e, static_cast<uint32_t>(bits >> used));
+    if (e.kind() == SymbolKind::Subtable) {
+        used = e.bits();
+        e = table.sub(e, bits >> used);
     }
-    used += e->bits;
+    used += e.bits();
     if (used > in.available())
-        return {nullptr, 0};
+        return {DecodeEntry{}, 0};
     return {e, used};
 }
 
 template <class Table>
-const DecodeEntry* decodeSymbol(const Table& table, InflateBitReader& in) {
+DecodeEntry decodeSymbol(const Table& table, InflateBitReader& in) {
     NextSymbol next = peekSymbol(table, in);
-    if (next.entry)
+    if (next.entry.kind() != SymbolKind::Invalid)
         in.drop(next.bits);
     return next.entry;
 }
@@ -185,10 +185,10 @@ bool Inflater::readDynamicTables() {
     std::array<uint8_t, kLitLenSymbols + kDistanceSymbols> lengths{};
     const unsigned total = litLenCount + distanceCount;
     for (unsigned i = 0; i < total;) {
-        const DecodeEntry* e = decodeSymbol(m_codeLengthTable, m_input);
-        if (!e || e->kind != SymbolKind::Plain)
+        const DecodeEntry e = decodeSymbol(m_codeLengthTable, m_input);
+        if (e.kind() != SymbolKind::Plain)
             return false;
-        unsigned symbol = e->value;
+        unsigned symbol = e.value();
         if (symbol < kRepeatPrevious) {
             lengths[i++] = static_cast<uint8_t>(symbol);
             continue;
@@ -252,103 +252,130 @@ void Inflater::endBlock() {
 
 namespace {
 
-// Copies a match whose source starts dist bytes back. Eight bytes at a time when the source does
-// not overlap those eight; may then write up to seven bytes past the match.
+// Copies a match whose source starts dist bytes back, 16 or 8 bytes at a time; may then write up
+// to 15 bytes past the match. The bytes from the source on repeat with period dist, so
+// a copy from a whole number of periods back reads the same bytes; below eight bytes that is the
+// first multiple of dist of eight or more, once eight bytes exist.
 void copyMatch(uint8_t* out, std::size_t dist, unsigned length) {
-    const uint8_t* from = out - dist;
-    if (dist >= 8) {
-        for (unsigned k = 0; k < length; k += 8)
-            std::memcpy(out + k, from + k, 8);
+    uint8_t* const end = out + length;
+    if (dist >= 16) {
+        for (; out < end; out += 16)
+            std::memcpy(out, out - dist, 16);
+    } else if (dist >= 8) {
+        for (; out < end; out += 8)
+            std::memcpy(out, out - dist, 8);
     } else {
-        for (unsigned k = 0; k < length; ++k)
-            out[k] = from[k];
+        for (unsigned k = 0; k < 8; ++k)
+            out[k] = out[k - dist];
+        const std::size_t period = dist * ((8 + dist - 1) / dist);
+        for (out += 8; out < end; out += 8)
+            std::memcpy(out, out - period, 8);
     }
 }
-
-// A literal/length code with its extra bits and a distance code with its extra bits.
-constexpr unsigned kMatchBits = 15 + 5 + 15 + 13;
 
 } // namespace
 
 bool Inflater::decodeHuffmanBlock(std::size_t target) {
     uint8_t* const buffer = m_buffer.data();
-    std::size_t end = m_end;
+    uint8_t* out = buffer + m_end;
+    uint8_t* const stop = buffer + target;
     const LitLenDecodeTable& litLen = *m_litLen;
     const DistanceDecodeTable& distance = *m_distance;
     InflateBitReader& in = m_input;
     for (;;) {
-        in.refill();
-        if (end < target && in.available() >= kMatchBits) {
-            // The bits of a whole match are at hand: no symbol can run out of input here.
-            const DecodeEntry* e = &litLen.root(static_cast<uint32_t>(in.peek()));
-            if (e->kind == SymbolKind::Subtable) {
-                in.drop(e->bits);
-                e = &litLen.sub(*e, static_cast<uint32_t>(in.peek()));
+        // While the input buffer holds plenty, the bits of a whole step are always at hand (56 after
+        // a refill; a match takes at most 15 + 5 + 15 + 13) and nothing checks for the input's end.
+        BitCursor c = in.lend();
+        bool failed = false;
+        bool blockEnded = false;
+        while (out < stop && c.hasRoom()) {
+            c.refill();
+            DecodeEntry e = litLen.root(c.peek());
+            if (e.kind() == SymbolKind::Literal) {
+                c.drop(e.bits());
+                *out++ = static_cast<uint8_t>(e.value());
+                e = litLen.root(c.peek());
+                if (e.kind() == SymbolKind::Literal) {
+                    c.drop(e.bits());
+                    *out++ = static_cast<uint8_t>(e.value());
+                    continue;
+                }
+                c.refill();
             }
-            in.drop(e->bits);
-            if (e->kind == SymbolKind::Literal) {
-                buffer[end++] = static_cast<uint8_t>(e->value);
+            if (e.kind() == SymbolKind::Subtable) {
+                c.drop(e.bits());
+                e = litLen.sub(e, c.peek());
+            }
+            c.drop(e.bits());
+            if (e.kind() == SymbolKind::Literal) {
+                *out++ = static_cast<uint8_t>(e.value());
                 continue;
             }
-            if (e->kind == SymbolKind::EndOfBlock)
+            if (e.kind() != SymbolKind::Length) {
+                blockEnded = e.kind() == SymbolKind::EndOfBlock;
+                failed = !blockEnded;
                 break;
-            if (e->kind != SymbolKind::Length)
-                return false;
-            const unsigned length = e->value + in.takeAvailable(e->extra);
-            const DecodeEntry* d = &distance.root(static_cast<uint32_t>(in.peek()));
-            if (d->kind == SymbolKind::Subtable) {
-                in.drop(d->bits);
-                d = &distance.sub(*d, static_cast<uint32_t>(in.peek()));
             }
-            in.drop(d->bits);
-            if (d->kind != SymbolKind::Distance)
-                return false;
-            const std::size_t dist = d->value + in.takeAvailable(d->extra);
-            if (dist > end)
-                return false;
-            copyMatch(buffer + end, dist, length);
-            end += length;
-            continue;
+            const unsigned length = e.value() + c.take(e.extra());
+            DecodeEntry d = distance.root(c.peek());
+            if (d.kind() == SymbolKind::Subtable) {
+                c.drop(d.bits());
+                d = distance.sub(d, c.peek());
+            }
+            c.drop(d.bits());
+            const std::size_t dist = d.value() + c.take(d.extra());
+            if (d.kind() != SymbolKind::Distance || dist > static_cast<std::size_t>(out - buffer)) {
+                failed = true;
+                break;
+            }
+            copyMatch(out, dist, length);
+            out += length;
         }
+        in.takeBack(c);
+        if (failed)
+            return false;
+        if (blockEnded)
+            break;
 
-        // Near the end of the input or at the target: every step checks that its bits are there.
+        // Near the end of the input buffer or at the target: one symbol, each step checking that
+        // its bits are there.
         NextSymbol next = peekSymbol(litLen, in);
-        if (end >= target) {
+        const DecodeEntry e = next.entry;
+        if (out >= stop) {
             // An end-of-block code right at the target is taken too, so that a request that ends
             // exactly with the data still reaches the trailer.
-            if (next.entry && next.entry->kind == SymbolKind::EndOfBlock) {
+            if (e.kind() == SymbolKind::EndOfBlock) {
                 in.drop(next.bits);
                 break;
             }
-            m_end = end;
+            m_end = static_cast<std::size_t>(out - buffer);
             return true;
         }
-        if (!next.entry)
+        if (e.kind() == SymbolKind::Invalid)
             return false;
         in.drop(next.bits);
-        const DecodeEntry* e = next.entry;
-        if (e->kind == SymbolKind::Literal) {
-            buffer[end++] = static_cast<uint8_t>(e->value);
+        if (e.kind() == SymbolKind::Literal) {
+            *out++ = static_cast<uint8_t>(e.value());
             continue;
         }
-        if (e->kind == SymbolKind::EndOfBlock)
+        if (e.kind() == SymbolKind::EndOfBlock)
             break;
-        if (e->kind != SymbolKind::Length)
+        if (e.kind() != SymbolKind::Length)
             return false;
         uint32_t extra;
-        if (!in.take(e->extra, extra))
+        if (!in.take(e.extra(), extra))
             return false;
-        const unsigned length = e->value + extra;
-        const DecodeEntry* d = decodeSymbol(distance, in);
-        if (!d || d->kind != SymbolKind::Distance || !in.take(d->extra, extra))
+        const unsigned length = e.value() + extra;
+        const DecodeEntry d = decodeSymbol(distance, in);
+        if (d.kind() != SymbolKind::Distance || !in.take(d.extra(), extra))
             return false;
-        const std::size_t dist = d->value + extra;
-        if (dist > end)
+        const std::size_t dist = d.value() + extra;
+        if (dist > static_cast<std::size_t>(out - buffer))
             return false;
-        copyMatch(buffer + end, dist, length);
-        end += length;
+        copyMatch(out, dist, length);
+        out += length;
     }
-    m_end = end;
+    m_end = static_cast<std::size_t>(out - buffer);
     endBlock();
     return true;
 }

@@ -56,9 +56,12 @@ private:
     const LitLenDecodeTable* m_litLen = nullptr;
     const DistanceDecodeTable* m_distance = nullptr;
 
-    // Decoded bytes: [0, m_delivered) handed out, [m_delivered, m_end) waiting. The tail leaves room
-    // for one whole match plus the eight-byte overrun of the match copy.
-    std::array<uint8_t, kHistorySize + kDecodeSpan + kMaxMatch + 8> m_buffer{};
+    // A decoding step that starts before the target may write past it: a literal, a whole match,
+    // and the match copy's last 16-byte store.
+    static constexpr std::size_t kDecodeOverrun = 1 + kMaxMatch + 16;
+
+    // Decoded bytes: [0, m_delivered) handed out, [m_delivered, m_end) waiting.
+    std::array<uint8_t, kHistorySize + kDecodeSpan + kDecodeOverrun> m_buffer{};
     std::size_t m_end = 0;
     std::size_t m_delivered = 0;
 

@@ -70,6 +70,69 @@ TEST_F(CodecTest, OurOutputInflatesWithZlibAndCarriesZlibsCrc) {
     }
 }
 
+// Words of a small vocabulary picked with a skew: text-like data with matches of every length,
+// made from the engine's raw output alone so that the bytes are the same with any library.
+Bytes makeWordSoup(std::size_t size, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<Bytes> words(600);
+    for (Bytes& word : words) {
+        for (unsigned k = 2 + rng() % 6; k > 0; --k)
+            word.push_back(static_cast<uint8_t>(0x88 + rng() % 0x4C));
+    }
+    Bytes out;
+    while (out.size() < size) {
+        const uint32_t r = rng() % 600;
+        const Bytes& word = words[r * (rng() % 600) / 600];
+        out.insert(out.end(), word.begin(), word.end());
+        out.push_back(rng() % 9 ? ' ' : '\n');
+    }
+    out.resize(size);
+    return out;
+}
+
+TEST_F(CodecTest, CompressedBytesStayExactlyAsTheyWere) {
+    // Files written before must keep comparing equal: the compressor's choices (hash chains, match
+    // lengths, block kinds and boundaries) are part of its output. Sizes and CRC-32s of the streams
+    // this compressor has always made.
+    Bytes mixed = test::makeRandomBytes(30000, 5);
+    for (const Bytes& part : {test::makeRepetitiveBytes(50000), test::makeRandomSyllables(60000, 6),
+                              makeWordSoup(80000, 7), Bytes(9000, 0)})
+        mixed.insert(mixed.end(), part.begin(), part.end());
+    // Four letters at random: the stream's first positions are candidates of many searches.
+    auto fourLetters = [](uint32_t seed) {
+        std::mt19937 rng(seed);
+        Bytes letters(3000);
+        for (uint8_t& b : letters)
+            b = static_cast<uint8_t>("abcd"[rng() % 4]);
+        return letters;
+    };
+    struct Case {
+        const char* name;
+        Bytes input;
+        std::size_t size;
+        uint32_t crc;
+    };
+    const Case cases[] = {
+        {"three bytes", {'a', 'b', 'a'}, 13, 0x4E15BAD3u},
+        {"four letters", fourLetters(3), 1021, 0xC02D0221u},
+        {"four letters again", fourLetters(5), 1025, 0x0DD61FD0u},
+        {"word soup", makeWordSoup(300000, 1), 141885, 0x20AA5705u},
+        {"random syllables", test::makeRandomSyllables(300000, 2), 270090, 0xA797D1A5u},
+        {"random bytes", test::makeRandomBytes(150000, 3), 150193, 0x6A2D5A24u},
+        {"repetitive", test::makeRepetitiveBytes(200000), 1478, 0x92C0E60Fu},
+        {"zeros", Bytes(100000, 0), 462, 0xBA5167C0u},
+        {"mixed", mixed, 122276, 0x76FB1CA8u},
+    };
+    for (const Case& k : cases) {
+        for (std::size_t piece : {std::size_t{997}, std::size_t{24576}, k.input.size() + 1}) {
+            SCOPED_TRACE(std::string(k.name) + ", pieces of " + std::to_string(piece));
+            Compressed c = compressWithCodec(k.input, piece);
+            EXPECT_EQ(c.bytes.size(), k.size);
+            EXPECT_EQ(zlibCrc(c.bytes), k.crc);
+        }
+    }
+}
+
 TEST_F(CodecTest, EmptyInputIsOneFixedBlockAndAZeroTrailer) {
     Compressed c = compressWithCodec({}, 4096);
     EXPECT_EQ(c.bytes, (Bytes{0x03, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
@@ -383,10 +446,108 @@ TEST_F(CodecTest, HandMadeStreamsAreDecodedOrRejected) {
     }
 }
 
+// Symbols of the fixed code: literals 0-143 have 8-bit codes from 0x30, 144-255 9-bit codes from
+// 0x190; length symbols 256-279 7-bit codes from 0, 280-287 8-bit codes from 0xC0; distances 5 bits.
+void sendFixedLiteral(BitSink& s, uint8_t byte) {
+    if (byte < 144)
+        s.code(0x30 + byte, 8);
+    else
+        s.code(0x190 + (byte - 144), 9);
+}
+
+void sendFixedMatch(BitSink& s, unsigned length, unsigned distance) {
+    const unsigned lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    const unsigned distanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                     33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    unsigned code = 28;
+    while (lengthBase[code] > length)
+        --code;
+    const unsigned symbol = 257 + code;
+    if (symbol < 280)
+        s.code(symbol - 256, 7);
+    else
+        s.code(0xC0 + (symbol - 280), 8);
+    const unsigned lengthExtra = code < 8 || code == 28 ? 0 : (code - 4) / 4;
+    s.bits(length - lengthBase[code], lengthExtra);
+    unsigned dcode = 29;
+    while (distanceBase[dcode] > distance)
+        --dcode;
+    s.code(dcode, 5);
+    s.bits(distance - distanceBase[dcode], dcode < 4 ? 0 : (dcode - 2) / 2);
+}
+
+// Our decoder and zlib's on the same raw stream, in every input piece and request size given.
+void expectDecodedLikeZlib(const Bytes& raw, std::initializer_list<std::size_t> pieces,
+                           std::initializer_list<std::size_t> requests) {
+    ZlibInflated z = zlibInflateRaw(raw, 15);
+    ASSERT_EQ(z.status, Z_STREAM_END);
+    const Bytes stream = withTrailer(raw, z.bytes);
+    for (std::size_t piece : pieces) {
+        for (std::size_t request : requests) {
+            SCOPED_TRACE("pieces of " + std::to_string(piece) + ", requests of " + std::to_string(request));
+            Inflated back = inflateWithCodec(stream, piece, request);
+            ASSERT_FALSE(back.failed);
+            ASSERT_TRUE(back.bytes == z.bytes);
+            EXPECT_EQ(back.finishResult, 0);
+        }
+    }
+}
+
+TEST_F(CodecTest, MatchCopiesOfEveryShortDistanceAndLengthDecodeLikeZlib) {
+    // The match copy moves 16 or 8 bytes at a time and fills shorter distances by their period, so
+    // the overlapping copies (distance below the length, below the word size) are where it can go
+    // wrong; each match is followed by a literal that would show a byte written too far.
+    const Bytes prefix = test::makeRandomBytes(40, 17);
+    BitSink s;
+    s.bits(1, 1);
+    s.bits(1, 2);
+    for (uint8_t byte : prefix)
+        sendFixedLiteral(s, byte);
+    unsigned marker = 0;
+    for (unsigned distance = 1; distance <= 40; ++distance) {
+        for (unsigned length : {3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 100, 257, 258}) {
+            sendFixedMatch(s, length, distance);
+            sendFixedLiteral(s, static_cast<uint8_t>(marker++));
+        }
+    }
+    s.code(0, 7); // end of block
+    expectDecodedLikeZlib(s.finish(), {4096}, {1, 13, 24576});
+}
+
+TEST_F(CodecTest, StoredBlocksAcrossBufferEndsDecodeLikeZlib) {
+    // Stored blocks start at the byte after a fixed block's last bit, run across the ends of the
+    // 4096-byte input buffer and of the output requests, and are followed by a match reaching back
+    // into them.
+    const Bytes data = test::makeRandomBytes(70000, 19);
+    std::size_t used = 0;
+    BitSink s;
+    for (std::size_t length : {0, 1, 7, 4095, 4096, 4097, 65535}) {
+        s.bits(0, 1);
+        s.bits(1, 2);
+        sendFixedLiteral(s, 'x');
+        s.code(0, 7);
+        s.bits(0, 1);
+        s.bits(0, 2);
+        s.alignToByte();
+        s.bits(static_cast<uint32_t>(length), 16);
+        s.bits(static_cast<uint32_t>(~length & 0xFFFF), 16);
+        s.bytes(Bytes(data.begin() + used, data.begin() + used + length));
+        used += length;
+    }
+    s.bits(1, 1);
+    s.bits(1, 2);
+    sendFixedMatch(s, 258, 3000);
+    s.code(0, 7);
+    expectDecodedLikeZlib(s.finish(), {1, 7, 4095, 4096, 70000}, {1, 4097, 24576});
+}
+
 TEST_F(CodecTest, TruncatedDataFailsWherePrefixesEnd) {
-    // One stream of each block kind: stored (random), fixed (short) and dynamic (text).
+    // One stream of each block kind: stored (random), fixed (short) and dynamic (text, and nearly
+    // all literals).
     const std::vector<Bytes> inputs = {test::makeRandomBytes(9000), Bytes{'a', 'b', 'c', 'a', 'b', 'c', 'd'},
-                                       test::makeJohabText(12000)};
+                                       test::makeJohabText(12000), test::makeRandomSyllables(6000)};
     for (const Bytes& input : inputs) {
         const Bytes stream = compressWithCodec(input, 4096).bytes;
         const std::size_t dataEnd = stream.size() - 8;
@@ -487,6 +648,35 @@ TEST_F(CodecTest, Crc32MatchesZlibInAnyPieces) {
     updateCrc32(nullptr, 0);
     updateCrc32(data.data(), 10);
     EXPECT_EQ(updateCrc32(data.data() + 10, 90), zlibCrc(Bytes(data.begin(), data.begin() + 100)));
+}
+
+TEST_F(CodecTest, Crc32MatchesZlibAtAnyStartAndLength) {
+    // Long runs fold with the carry-less multiply when the CPU has one, short runs and the ends go
+    // through the tables; the tables alone serve other CPUs. Both against zlib, with the register
+    // carried in from a first piece: starts off every alignment, lengths on both sides of the
+    // 16- and 64-byte steps of the folding.
+    const Bytes data = test::makeRandomBytes(5000, 21);
+    using CrcFn = uint32_t (*)(uint32_t&, const void*, std::size_t);
+    const std::pair<const char*, CrcFn> paths[] = {{"default path", updateCrc32At}, {"tables", updateCrc32ByTables}};
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 300; ++n)
+        lengths.push_back(n);
+    for (std::size_t n : {511, 512, 513, 1023, 4096, 4911})
+        lengths.push_back(n);
+    for (auto [name, crcOf] : paths) {
+        for (std::size_t start = 0; start < 16; ++start) {
+            for (std::size_t head : {std::size_t{0}, std::size_t{5}, std::size_t{70}}) {
+                for (std::size_t n : lengths) {
+                    const uint8_t* p = data.data() + start;
+                    uint32_t reg = kCrc32Start;
+                    crcOf(reg, p, head);
+                    const uint32_t ours = crcOf(reg, p + head, n);
+                    const uint32_t zlibs = static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(head + n)));
+                    ASSERT_EQ(ours, zlibs) << name << ", start " << start << ", head " << head << ", length " << n;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -84,6 +84,27 @@ inline Bytes makeRandomBytes(std::size_t size, uint32_t seed = 7) {
     return out;
 }
 
+// Random Hangul syllables in Johab with a blank after every six, as a document typed at random:
+// few repeats, so nearly every byte is a literal.
+inline Bytes makeRandomSyllables(std::size_t size, uint32_t seed = 7) {
+    // Only the engine's raw output is used: its sequence is fixed by the standard, a distribution's
+    // is not.
+    std::mt19937 rng(seed);
+    Bytes out;
+    out.reserve(size + 2);
+    for (unsigned k = 0; out.size() < size; ++k) {
+        if (k % 7 == 6) {
+            out.push_back(' ');
+            continue;
+        }
+        uint16_t code = johabOfCodePoint(static_cast<char32_t>(0xAC00 + rng() % 11172));
+        out.push_back(static_cast<uint8_t>(code >> 8));
+        out.push_back(static_cast<uint8_t>(code & 0xFF));
+    }
+    out.resize(size);
+    return out;
+}
+
 // Short phrases repeated with little change: long matches all the way.
 inline Bytes makeRepetitiveBytes(std::size_t size) {
     const std::string phrase = "the quick brown fox jumps over the lazy dog; ";

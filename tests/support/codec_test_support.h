@@ -130,6 +130,13 @@ public:
         for (unsigned k = length; k-- > 0;)
             bit((value >> k) & 1);
     }
+    // Pads to the next byte boundary with zero bits, as a stored block's header does.
+    void alignToByte() {
+        if (m_count)
+            bits(0, 8 - m_count);
+    }
+    // Whole bytes, at a byte boundary.
+    void bytes(const Bytes& data) { m_bytes.insert(m_bytes.end(), data.begin(), data.end()); }
     Bytes finish() {
         Bytes out = m_bytes;
         if (m_count)
