@@ -189,6 +189,44 @@ TEST_F(StyleTableTest, ApplyingAtTheCursorKeepsWhatTheParagraphChangedOnItsOwn) 
     EXPECT_EQ(g_editState.pendingCharShape.size, 333) << "typing continues in the style's shape";
 }
 
+TEST_F(StyleTableTest, ApplyingToABlockReplacesTheShapesOfEachParagraphAskingOnce) {
+    addNamed("본문", 700, 333);
+    ParaNode* head = setDocText({"a", "b", "c", "d"});
+    ParaShape own = getParaShapeOf(head);
+    own.rightMargin = 55;
+    own.borderLine = 2;
+    ParaNode* p = head;
+    do {
+        replaceParaShape(p->paraShape, own);
+        p = p->next;
+    } while (p != head);
+    EditState& state = g_editState;
+    state.blockMode = kBlockOrdinary;
+    state.blockStartPara = head->next;
+    state.blockEndPara = head->next->next;
+    placeCursor(head->next, 0);
+
+    g_questionLog.answer = 1;
+    EXPECT_FALSE(applyStyle(1, false, false, true)) << "declined for the first: the block stays";
+    EXPECT_EQ(g_questionLog.questions.size(), 1u);
+    EXPECT_EQ(head->next->style, 0);
+    EXPECT_EQ(head->next->next->style, 0);
+
+    g_questionLog = QuestionLog{};
+    ASSERT_TRUE(applyStyle(1, false, false, true));
+    EXPECT_EQ(g_questionLog.questions.size(), 1u) << "only the first paragraph is asked about";
+    for (const ParaNode* q : {head->next, head->next->next}) {
+        EXPECT_EQ(q->style, 1);
+        EXPECT_EQ(getParaShapeOf(q).leftMargin, 700);
+        EXPECT_EQ(getParaShapeOf(q).rightMargin, 0) << "the style's fields replace the paragraph's own";
+        EXPECT_EQ(getParaShapeOf(q).borderLine, 2) << "its border stays";
+        EXPECT_EQ(getCharShape(q->charShape).size, 333);
+    }
+    EXPECT_EQ(head->style, 0);
+    EXPECT_EQ(head->prev->style, 0);
+    state.blockMode = kBlockNone;
+}
+
 TEST_F(StyleTableTest, BuiltInStylesAreMadeOnceUnderTheirNames) {
     setDocText({"a"});
     EXPECT_EQ(useBuiltinStyle(kStyleFootnote, true, 0), 1);
