@@ -26,6 +26,7 @@
 #include "ui/editor_modes.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
+#include "ui/format/style_dialog.h"
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
 #include "ui/macro_dialogs.h"
@@ -121,6 +122,9 @@ void installQuestionTables() {
     DocUiHooks& doc = g_docUiHooks;
     doc.askYesNo = askYesNo;
     doc.chooseItem = runChoiceMenu;
+    doc.chooseStyle = [](const char* title, int helpTopic, int current) {
+        return styleListBox(title, nullptr, helpTopic, false, current);
+    };
     doc.keyWaiting = kbdKeyWaiting;
 
     g_fileUiHooks.askYesNo = askFileYesNo;

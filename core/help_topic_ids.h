@@ -39,6 +39,13 @@ inline constexpr int kGlossaryList = 562;
 inline constexpr int kCaseConversion = 178;
 inline constexpr int kShapeCopy = 818;
 
+// Styles.
+inline constexpr int kStyleDefinition = 821;
+inline constexpr int kStyleCopyFrom = 823;
+inline constexpr int kStyleName = 824;
+inline constexpr int kStyleList = 825; // its list moves and deletes styles
+inline constexpr int kStyleLoad = 829;
+
 // Macros and the toolbox.
 inline constexpr int kMacroSlotList = 565;
 inline constexpr int kMacroName = 567;
@@ -107,6 +114,11 @@ inline constexpr NamedTopic kAll[] = {
     {"kGlossaryList", kGlossaryList},
     {"kCaseConversion", kCaseConversion},
     {"kShapeCopy", kShapeCopy},
+    {"kStyleDefinition", kStyleDefinition},
+    {"kStyleCopyFrom", kStyleCopyFrom},
+    {"kStyleName", kStyleName},
+    {"kStyleList", kStyleList},
+    {"kStyleLoad", kStyleLoad},
     {"kMacroSlotList", kMacroSlotList},
     {"kMacroName", kMacroName},
     {"kMacroRepeat", kMacroRepeat},

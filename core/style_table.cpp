@@ -6,6 +6,7 @@
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
+#include "core/editor_modes.h"
 #include "core/editor_services.h"
 #include "core/font_name_lists.h"
 #include "core/help_topic_ids.h"
@@ -13,6 +14,7 @@
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
+#include "objects/object_services.h"
 #include "render/fonts/font_manager.h"
 
 #include <algorithm>
@@ -112,6 +114,29 @@ int makeLineDrawCharShape() {
             OpenFont0(font, group);
     }
     return internShape(shape);
+}
+
+bool isCellBlockMarked() {
+    const EditorModeQueries& queries = g_editorModes.queries;
+    return queries.cellBlockMarked && queries.cellBlockMarked();
+}
+
+// Every paragraph of the block (the cursor's paragraph without one) takes the style; only the
+// first may be asked about, and declining it leaves the whole block alone.
+bool applyStyleToBlock(int n, bool ask) {
+    ParaNode* first = nullptr;
+    ParaNode* last = nullptr;
+    getBlockParas(first, last);
+    if (!first || !last)
+        return false;
+    for (ParaNode* p = first;; p = p->next) {
+        if (!applyStyleToPara(p, n, ask) && p == first)
+            return false;
+        ask = false;
+        if (p == last || p->next == first)
+            break;
+    }
+    return true;
 }
 
 } // namespace
@@ -296,16 +321,24 @@ bool applyStyle(int n, bool quiet, bool currentOnly, bool ask) {
     ParaNode* para = state.cursorPara;
     if (!para || n < 0 || n >= curStyleTable().count)
         return false;
-    // Blocks reach this only through the block commands, which apply the style paragraph by
-    // paragraph; at the cursor there is one paragraph either way.
-    (void)currentOnly;
+    const bool cells = isCellBlockMarked();
+    const bool block = state.blockMode != kBlockNone || cells;
     bool applied = true;
-    if (!quiet && para->style != n) {
+    if (!quiet && !block && para->style != n) {
         restyleParaTo(para, n);
         relayoutPara(para, 0);
-    } else {
+    } else if (currentOnly) {
         applied = applyStyleToPara(para, n, ask);
+    } else if (cells) {
+        CellWalk walk;
+        while (selectNextCell(walk)) {
+            applied = applyStyleToBlock(n, ask) && applied;
+            ask = false;
+        }
+    } else {
+        applied = applyStyleToBlock(n, ask);
     }
+    para = state.cursorPara;
     state.pendingCharShapeIdx = getStyle(para->style).charShape;
     state.pendingCharShape = getCharShape(state.pendingCharShapeIdx);
     return applied;

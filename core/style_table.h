@@ -77,10 +77,12 @@ bool moveStyle(int from, int to);
 
 // Gives a paragraph style n's shapes; with `ask` the user may decline (false). True otherwise.
 bool applyStyleToPara(ParaNode* node, int n, bool ask);
-// Applies style n at the cursor: a paragraph of another style is restyled keeping what it
-// changed on its own, unless `quiet` or it has the style already, when its shapes are replaced
-// (applyStyleToPara). The typing shape becomes the style's character shape. False when n is not a
-// style or the user declined.
+// Applies style n at the cursor: without a block, a paragraph of another style is restyled
+// keeping what it changed on its own. Otherwise (`quiet`, a block or a cell block, or the
+// paragraph has the style already) shapes are replaced (applyStyleToPara): of the cursor's
+// paragraph with `currentOnly`, else of every paragraph of the block or of each selected cell,
+// asking only about the first. The typing shape becomes the style's character shape. False when n
+// is not a style or the user declined.
 bool applyStyle(int n, bool quiet, bool currentOnly, bool ask);
 // The paragraph takes style n, carrying the difference between its old and new style's shapes
 // into it; false when nothing changed (or n is not a style of the current window).

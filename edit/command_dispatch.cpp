@@ -12,6 +12,7 @@
 #include "core/scrap.h"
 #include "core/sel_text.h"
 #include "core/status_line_hooks.h"
+#include "core/style_table.h"
 #include "edit/doc_windows.h"
 #include "edit/main_loop.h"
 #include "edit/sub_text.h"
@@ -91,7 +92,7 @@ bool runCmdKey(KeyCode key) {
     }
     if (key >= kFirstStyleKey && key <= kLastStyleKey) {
         if (!isReadOnlyState())
-            reportCmdNotAvailable();
+            applyStyle(key - kFirstStyleKey, false, false, true);
         return true;
     }
     if (key == kEchoKey) {

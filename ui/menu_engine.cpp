@@ -35,6 +35,7 @@ constexpr KeyCode kKeyCtrlT = 20;
 constexpr KeyCode kKeyCtrlU = 21;
 constexpr KeyCode kKeyAltO = 280;
 constexpr KeyCode kKeyAltQ = 272;
+constexpr KeyCode kKeyAltS = 287;
 constexpr KeyCode kKeyF8 = 322;
 constexpr KeyCode kKeyShiftF10 = 349;
 constexpr KeyCode kKeyShiftIns = 526;
@@ -130,8 +131,11 @@ private:
                 return k;
         return -1;
     }
-    bool moveAllowed() const { return specialIndex('M') >= 0 || specialIndex('m') >= 0; }
-    bool firstFixed() const { return specialIndex(kGridFixFirst) >= 0 || m_d.helpTopic == help_topic::kQuickJump; }
+    bool isStyleList() const { return !m_grid && m_d.helpTopic == help_topic::kStyleList; }
+    bool moveAllowed() const { return isStyleList() || specialIndex('M') >= 0 || specialIndex('m') >= 0; }
+    bool firstFixed() const {
+        return isStyleList() || specialIndex(kGridFixFirst) >= 0 || m_d.helpTopic == help_topic::kQuickJump;
+    }
 
     void placeFirstRow() {
         const int row = m_d.current / m_d.columns;
@@ -346,10 +350,10 @@ private:
         }
     }
 
-    // While an item is carried the highlight never rests on the last item (nor on item 0 where
-    // that one is fixed).
+    // While an item is carried in a grid dialog the highlight never rests on the last item (nor on
+    // item 0 where that one is fixed).
     int keepOffEnds(KeyCode key, int target) const {
-        if (!moving())
+        if (!moving() || !m_grid)
             return target;
         if (target == m_d.last && m_d.last > 0) {
             if ((key == kKeyRight || key == kKeyDown) && m_d.current == m_d.last - 1 && m_top == 0)
@@ -374,7 +378,7 @@ private:
         else
             std::memmove(item(to + 1), item(to), stride * static_cast<std::size_t>(from - to));
         std::memcpy(item(to), carried.data(), stride);
-        return kGridMovedBase - to;
+        return m_grid ? kGridMovedBase - to : kMenuMovedBase - to;
     }
 
     // --- Keys.
@@ -463,6 +467,16 @@ private:
                 return kKeyAlt0 - kKeyAlt1;
             if (key == '-')
                 return kKeyAltMinus - kKeyAlt1;
+            break;
+        case help_topic::kStyleList:
+            if (m_grid || moving())
+                break;
+            if (key == kKeyIns)
+                return kMenuInsert;
+            if (key == '+' || key == kKeyAltO || key == kKeyAltS)
+                return kMenuKindKey;
+            if (key == kKeyDel && m_d.last >= 0)
+                return kMenuDeletedBase - m_d.current;
             break;
         case help_topic::kEditKeys:
             if (m_d.rows == 13 && (key == kKeyIns || key == kKeyDel))
@@ -580,7 +594,7 @@ private:
             moveTo(index);
             return findOnly ? std::nullopt : std::optional<int>(index);
         }
-        if (m_grid && moveAllowed() && upper == 'M' && m_d.last >= 0)
+        if (moveAllowed() && upper == 'M' && m_d.last >= 0)
             return pickOrDrop();
         if (upper == 'D') {
             if (m_d.flags & kMenuDChoosesLast) {
@@ -593,10 +607,11 @@ private:
     }
 
     // M picks the current item up, or drops the carried one at the current place (ending the run).
+    // A grid dialog's last item stays where it is.
     std::optional<int> pickOrDrop() {
         const int cur = m_d.current;
         if (!moving()) {
-            if (cur != m_d.last && !(cur == 0 && firstFixed()))
+            if ((cur != m_d.last || !m_grid) && !(cur == 0 && firstFixed()))
                 m_picked = cur;
             return std::nullopt;
         }

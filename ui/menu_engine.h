@@ -54,7 +54,13 @@ enum MenuResult : int {
     kMenuCopied = -9,     // Shift+Ins after a copy
     kMenuDeleted = -10,   // Del after the file was deleted
     kMenuCodeTable = -11, // Ctrl+F10
+    kMenuKindKey = -12,   // a key of the list's kind ended the run: lastDialogKey() tells which
 };
+
+// The style list (help topic kStyleList) ends with these plus the item: Del on item i gives
+// kMenuDeletedBase - i, an item dropped at place i kMenuMovedBase - i.
+inline constexpr int kMenuDeletedBase = -100;
+inline constexpr int kMenuMovedBase = -200;
 
 // A list run by runListDlg: a MenuDesc with the grid dialog's fields after it.
 struct GridDlgDesc : MenuDesc {

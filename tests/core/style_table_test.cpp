@@ -23,23 +23,6 @@ protected:
         s_chosen = -1;
     }
 
-    // A style of that name with a paragraph shape of that left margin and a character shape of
-    // that size; the table keeps its own reference.
-    static int addNamed(const char* utf8, int margin, int size, int mode = kAddStyleKeep, int table = -1) {
-        StyleRec style;
-        std::string name = johabFromUtf8(utf8);
-        std::copy(name.begin(), name.end(), style.name.begin());
-        ParaShape para = makeDefaultParaShape();
-        para.leftMargin = static_cast<int16_t>(margin);
-        style.paraShape = static_cast<int16_t>(internShape(para));
-        CharShape chars = makeDefaultCharShape();
-        chars.size = static_cast<int16_t>(size);
-        style.charShape = static_cast<int16_t>(internShape(chars));
-        int at = addStyle(table < 0 ? g_docWindows.curWin : table, style, mode);
-        releaseParaShape(style.paraShape);
-        return at;
-    }
-
     static std::string nameOf(int n) { return getStyle(n).name.data(); }
 
     static inline int s_chosen = -1;
@@ -48,16 +31,16 @@ protected:
 };
 
 TEST_F(StyleTableTest, AddingKeepsOverwritesOrCarriesAStyleOfTheSameName) {
-    ASSERT_EQ(addNamed("본문", 100, 250), 1);
+    ASSERT_EQ(addNamedStyle("본문", 100, 250), 1);
     ParaNode* head = setDocText({"a", "b"});
     restyleParaTo(head->next, 1);
     EXPECT_EQ(getParaShapeOf(head->next).leftMargin, 100);
 
-    EXPECT_EQ(addNamed("본문", 200, 250, kAddStyleKeep), 1);
+    EXPECT_EQ(addNamedStyle("본문", 200, 250, kAddStyleKeep), 1);
     EXPECT_EQ(getParaShape(getStyle(1).paraShape).leftMargin, 100);
-    EXPECT_EQ(addNamed("본문", 400, 250, kAddStyleCarry), 1);
+    EXPECT_EQ(addNamedStyle("본문", 400, 250, kAddStyleCarry), 1);
     EXPECT_EQ(getParaShapeOf(head->next).leftMargin, 400) << "the change is carried into its paragraphs";
-    EXPECT_EQ(addNamed("본문", 300, 250, kAddStyleOverwrite), 1);
+    EXPECT_EQ(addNamedStyle("본문", 300, 250, kAddStyleOverwrite), 1);
     EXPECT_EQ(getParaShape(getStyle(1).paraShape).leftMargin, 300);
     EXPECT_EQ(getParaShapeOf(head->next).leftMargin, 400) << "overwriting changes no paragraph";
     EXPECT_EQ(curStyleTable().count, 2);
@@ -65,15 +48,15 @@ TEST_F(StyleTableTest, AddingKeepsOverwritesOrCarriesAStyleOfTheSameName) {
 
 TEST_F(StyleTableTest, TheTableHoldsSixtyFourStyles) {
     for (int i = 1; i < kMaxStyles; ++i)
-        ASSERT_EQ(addNamed(("s" + std::to_string(i)).c_str(), i, 250), i);
-    EXPECT_EQ(addNamed("one more", 0, 250), -1);
+        ASSERT_EQ(addNamedStyle(("s" + std::to_string(i)).c_str(), i, 250), i);
+    EXPECT_EQ(addNamedStyle("one more", 0, 250), -1);
     EXPECT_EQ(g_errorState.code, kErrTooManyStyles);
-    EXPECT_EQ(addNamed("s7", 9, 250, kAddStyleOverwrite), 7) << "a known name still finds its place";
+    EXPECT_EQ(addNamedStyle("s7", 9, 250, kAddStyleOverwrite), 7) << "a known name still finds its place";
 }
 
 TEST_F(StyleTableTest, DeletingTheFirstStyleDoesNothingAndAnUnusedOneGoesWithoutQuestions) {
-    addNamed("본문", 100, 250);
-    addNamed("제목", 200, 300);
+    addNamedStyle("본문", 100, 250);
+    addNamedStyle("제목", 200, 300);
     setDocText({"a"});
     EXPECT_FALSE(delStyle(0));
     EXPECT_TRUE(delStyle(1));
@@ -84,9 +67,9 @@ TEST_F(StyleTableTest, DeletingTheFirstStyleDoesNothingAndAnUnusedOneGoesWithout
 }
 
 TEST_F(StyleTableTest, DeletingAUsedStyleMovesItsParagraphsToTheChosenOne) {
-    addNamed("본문", 100, 250);
-    addNamed("제목", 200, 300);
-    addNamed("끝", 300, 350);
+    addNamedStyle("본문", 100, 250);
+    addNamedStyle("제목", 200, 300);
+    addNamedStyle("끝", 300, 350);
     ParaNode* head = setDocText({"a", "b", "c"});
     restyleParaTo(head->next, 1);
     restyleParaTo(head->next->next, 3);
@@ -123,9 +106,9 @@ TEST_F(StyleTableTest, ThePageNumberStyleIsDeletedOnlyAfterItsQuestion) {
 }
 
 TEST_F(StyleTableTest, AfterReorderingEveryParagraphKeepsItsStyleName) {
-    addNamed("하나", 100, 250);
-    addNamed("둘", 200, 250);
-    addNamed("셋", 300, 250);
+    addNamedStyle("하나", 100, 250);
+    addNamedStyle("둘", 200, 250);
+    addNamedStyle("셋", 300, 250);
     ParaNode* head = setDocText({"a", "b", "c", "d"});
     head->style = 0;
     head->next->style = 1;
@@ -150,7 +133,7 @@ TEST_F(StyleTableTest, AfterReorderingEveryParagraphKeepsItsStyleName) {
 }
 
 TEST_F(StyleTableTest, ApplyingAStyleReplacesTheParagraphsShapesOrAsksFirst) {
-    addNamed("본문", 700, 333);
+    addNamedStyle("본문", 700, 333);
     ParaNode* head = setDocText({"abc"});
     // Shapes that differ per character.
     ASSERT_TRUE(ensureShapeArray(head));
@@ -176,7 +159,7 @@ TEST_F(StyleTableTest, ApplyingAStyleReplacesTheParagraphsShapesOrAsksFirst) {
 }
 
 TEST_F(StyleTableTest, ApplyingAtTheCursorKeepsWhatTheParagraphChangedOnItsOwn) {
-    addNamed("본문", 700, 333);
+    addNamedStyle("본문", 700, 333);
     ParaNode* head = setDocText({"abc"});
     ParaShape own = getParaShapeOf(head);
     own.rightMargin = 55;
@@ -187,6 +170,44 @@ TEST_F(StyleTableTest, ApplyingAtTheCursorKeepsWhatTheParagraphChangedOnItsOwn) 
     EXPECT_EQ(getParaShapeOf(head).leftMargin, 700);
     EXPECT_EQ(getParaShapeOf(head).rightMargin, 55);
     EXPECT_EQ(g_editState.pendingCharShape.size, 333) << "typing continues in the style's shape";
+}
+
+TEST_F(StyleTableTest, ApplyingToABlockReplacesTheShapesOfEachParagraphAskingOnce) {
+    addNamedStyle("본문", 700, 333);
+    ParaNode* head = setDocText({"a", "b", "c", "d"});
+    ParaShape own = getParaShapeOf(head);
+    own.rightMargin = 55;
+    own.borderLine = 2;
+    ParaNode* p = head;
+    do {
+        replaceParaShape(p->paraShape, own);
+        p = p->next;
+    } while (p != head);
+    EditState& state = g_editState;
+    state.blockMode = kBlockOrdinary;
+    state.blockStartPara = head->next;
+    state.blockEndPara = head->next->next;
+    placeCursor(head->next, 0);
+
+    g_questionLog.answer = 1;
+    EXPECT_FALSE(applyStyle(1, false, false, true)) << "declined for the first: the block stays";
+    EXPECT_EQ(g_questionLog.questions.size(), 1u);
+    EXPECT_EQ(head->next->style, 0);
+    EXPECT_EQ(head->next->next->style, 0);
+
+    g_questionLog = QuestionLog{};
+    ASSERT_TRUE(applyStyle(1, false, false, true));
+    EXPECT_EQ(g_questionLog.questions.size(), 1u) << "only the first paragraph is asked about";
+    for (const ParaNode* q : {head->next, head->next->next}) {
+        EXPECT_EQ(q->style, 1);
+        EXPECT_EQ(getParaShapeOf(q).leftMargin, 700);
+        EXPECT_EQ(getParaShapeOf(q).rightMargin, 0) << "the style's fields replace the paragraph's own";
+        EXPECT_EQ(getParaShapeOf(q).borderLine, 2) << "its border stays";
+        EXPECT_EQ(getCharShape(q->charShape).size, 333);
+    }
+    EXPECT_EQ(head->style, 0);
+    EXPECT_EQ(head->prev->style, 0);
+    state.blockMode = kBlockNone;
 }
 
 TEST_F(StyleTableTest, BuiltInStylesAreMadeOnceUnderTheirNames) {
@@ -211,7 +232,7 @@ TEST_F(StyleTableTest, BuiltInStylesAreMadeOnceUnderTheirNames) {
 
 TEST_F(StyleTableTest, ListRowsShowTheHotKeyDigitOfTheFirstTenStyles) {
     for (int i = 1; i < 11; ++i)
-        addNamed(("style" + std::to_string(i)).c_str(), i, 250);
+        addNamedStyle(("style" + std::to_string(i)).c_str(), i, 250);
     EXPECT_EQ(formatStyleListRow(0), johabFromUtf8("바탕글") + std::string(13, ' ') + " 1");
     EXPECT_EQ(formatStyleListRow(9), "style9" + std::string(13, ' ') + " 0");
     EXPECT_EQ(formatStyleListRow(10), "style10");
@@ -219,7 +240,7 @@ TEST_F(StyleTableTest, ListRowsShowTheHotKeyDigitOfTheFirstTenStyles) {
 }
 
 TEST_F(StyleTableTest, TheScrapReusesStylesByNameAndFreesThemByUse) {
-    addNamed("본문", 100, 250);
+    addNamedStyle("본문", 100, 250);
     ParaNode* head = setDocText({"a"});
     restyleParaTo(head, 1);
     ParaNode* copy = makeAsciiPara("a");

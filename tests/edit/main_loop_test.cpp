@@ -634,7 +634,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {3, 12, 1},
         {3, 12, 2},
         {3, 12, 4},
-        // Shape menu: every formatting dialog and the page set-up.
+        // Shape menu: every formatting dialog but the styles' and the page set-up.
         {4, 0, -1},
         {4, 1, -1},
         {4, 2, -1},
@@ -643,7 +643,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {4, 6, -1},
         {4, 7, -1},
         {4, 8, -1},
-        {4, 10, -1},
         // Layout menu: footnote layout, note lists, number and hide codes, block protection,
         // breaks, columns.
         {5, 2, 2},

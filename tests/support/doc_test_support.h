@@ -119,6 +119,24 @@ inline int answerQuestion(const char* question, int) {
     return g_questionLog.answer;
 }
 
+// Adds a style named `utf8` to a table (the current window's by default) whose paragraph shape has
+// that left margin and whose character shape has that size; the table keeps its own reference.
+// The style's index, as addStyle gives it.
+inline int addNamedStyle(const char* utf8, int margin, int size, int mode = kAddStyleKeep, int table = -1) {
+    StyleRec style;
+    const std::string name = johabFromUtf8(utf8);
+    std::copy(name.begin(), name.end(), style.name.begin());
+    ParaShape para = makeDefaultParaShape();
+    para.leftMargin = static_cast<int16_t>(margin);
+    style.paraShape = static_cast<int16_t>(internShape(para));
+    CharShape chars = makeDefaultCharShape();
+    chars.size = static_cast<int16_t>(size);
+    style.charShape = static_cast<int16_t>(internShape(chars));
+    const int at = addStyle(table < 0 ? g_docWindows.curWin : table, style, mode);
+    releaseParaShape(style.paraShape);
+    return at;
+}
+
 // The start-up state the model needs: default shapes in slot 0 of each pool, the default style
 // "바탕글" in the default set and both windows, and window 0 holding a new empty document.
 class DocModelTest : public ::testing::Test {

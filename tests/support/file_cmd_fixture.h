@@ -42,6 +42,7 @@ protected:
     }
 
     ScriptedKeyboard& keys() { return m_ui->keys; }
+    MemoryVideo& screen() { return m_ui->screen; }
     void type(const char* text) { m_ui->keys.text(text); }
     void press(uint32_t keysym, unsigned modifiers = 0) { m_ui->keys.key(keysym, modifiers); }
     // Keys after this reach only a box that opens later (message boxes drop earlier keys).

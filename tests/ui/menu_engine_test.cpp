@@ -3,6 +3,8 @@
 // and the grid dialog's action keys, check marks and moving of items.
 #include "tests/support/toolkit_fixture.h"
 
+#include "core/help_topic_ids.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -285,6 +287,68 @@ TEST_F(MenuTest, MacroSlotList) {
     EXPECT_EQ(run(d, [&] { type("0"); }), 9);
     EXPECT_EQ(run(d, [&] { press(XK_3, kModAlt); }), 2);
     EXPECT_EQ(run(d, [&] { type("-"); }), 10);
+}
+
+TEST_F(MenuTest, StyleListKeys) {
+    struct Case {
+        const char* what;
+        std::function<void()> script;
+        int expected;
+        KeyCode lastKey;
+    };
+    const Case cases[] = {
+        {"Del on item 2", [this] { press(XK_Delete); }, kMenuDeletedBase - 2, 339},
+        {"Ins", [this] { press(XK_Insert); }, kMenuInsert, 338},
+        {"+", [this] { type("+"); }, kMenuKindKey, '+'},
+        {"Alt+O", [this] { press(XK_o, kModAlt); }, kMenuKindKey, 280},
+        {"Alt+S", [this] { press(XK_s, kModAlt); }, kMenuKindKey, 287},
+        {"M, Down, M drops at 3", [this] { type("m"), press(XK_Down), type("m"); }, kMenuMovedBase - 3, 'm'},
+        {"M, Up, Enter drops at 1", [this] { type("m"), press(XK_Up), press(XK_Return); }, kMenuMovedBase - 1, 13},
+        {"the last item moves too", [this] { press(XK_End), type("m"), press(XK_Up), type("m"); }, kMenuMovedBase - 3,
+         'm'},
+        {"Esc while carrying only puts it back", [this] { type("m"), press(XK_Escape), press(XK_Return); }, 2, 13},
+        {"item 0 is never picked nor a place",
+         [this] {
+             press(XK_Home), type("m"), press(XK_Down), type("m"), press(XK_Up), type("m");
+             press(XK_Down), type("m"), press(XK_Return);
+         },
+         1, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Items items(5);
+        MenuDesc d = listOf(items, 5, 1, 5, 2);
+        d.helpTopic = help_topic::kStyleList;
+        EXPECT_EQ(run(d, c.script), c.expected);
+        EXPECT_EQ(lastDialogKey(), c.lastKey);
+    }
+    // Carried from 1 to 3, the items between move up.
+    Items items(5);
+    MenuDesc d = listOf(items, 5, 1, 5, 1);
+    d.helpTopic = help_topic::kStyleList;
+    EXPECT_EQ(run(d,
+                  [&] {
+                      type("m");
+                      press(XK_Down);
+                      press(XK_Down);
+                      type("m");
+                  }),
+              kMenuMovedBase - 3);
+    EXPECT_EQ(items.at(1), "Item 02");
+    EXPECT_EQ(items.at(2), "Item 03");
+    EXPECT_EQ(items.at(3), "Item 01");
+    // Other lists take none of these keys.
+    Items plain(5);
+    MenuDesc other = listOf(plain, 5, 1, 5, 2);
+    other.helpTopic = help_topic::kReplaceStyle;
+    EXPECT_EQ(run(other,
+                  [&] {
+                      press(XK_Delete);
+                      press(XK_Insert);
+                      type("m+");
+                      press(XK_Return);
+                  }),
+              2);
 }
 
 TEST_F(MenuTest, ClickChoosesOrOnlyMoves) {

@@ -445,6 +445,16 @@ bool saveStyleFileCmd() {
     return saved;
 }
 
+bool loadStyleFileCmd() {
+    std::string& pattern = g_docCmdState.stylePattern;
+    std::string name = pattern;
+    makePathInCurDir(pattern);
+    if (runFileDlg(0, 0, "읽을 스타일파일 이름은?"_jh, name, pattern, false, help_topic::kStyleLoad) !=
+        kFileDlgExisting)
+        return false;
+    return loadDocFile(name.c_str(), kLoadStyles) == 1;
+}
+
 int askFileNameForm(const char* title, std::string& name, std::string& docTitle, int helpTopic) {
     const std::string boxTitle = std::string(title) + "  (~F10, @Q)";
     for (;;) {

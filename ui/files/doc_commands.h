@@ -53,7 +53,8 @@ struct DocCmdState {
     std::array<DocFileKind, 2> winKinds{};
     // The kind the last load found; the importers of foreign kinds set it while they load.
     DocFileKind loadedKind;
-    bool mailMode = false; // option -e: a plain save never asks the name
+    bool mailMode = false;              // option -e: a plain save never asks the name
+    std::string stylePattern = "*.sty"; // the pattern the read-styles dialog offers next time
     DocCmdHooks hooks;
 };
 
@@ -84,6 +85,8 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out);
 bool setSimulSaveFmtCmd();
 // Saves the window's styles as a style file.
 bool saveStyleFileCmd();
+// Reads the styles of a style file chosen in the file dialog into the current window's table.
+bool loadStyleFileCmd();
 // Whether the current window's document may be left: true when it is saved or the user chose.
 bool confirmSaveDoc();
 // Closes the current window's document, leaving a new empty one.
