@@ -85,6 +85,19 @@ inline constexpr int kChainPrintFile = 685;
 inline constexpr int kPictureFileName = 807;
 inline constexpr int kPictureResolution = 1002;
 
+// Character shapes.
+inline constexpr int kColourList = 586;
+inline constexpr int kCharShapeDlg = 587;
+inline constexpr int kRepFontList = 591;
+inline constexpr int kScriptShapeDlg = 593;
+inline constexpr int kOtherGroups = 594;
+inline constexpr int kFirstGroupFontList = 595; // groups 0-3 show 595-598, groups 4-6 show 599
+inline constexpr int kOtherGroupFontList = 599;
+inline constexpr int kCharSize = 600;
+inline constexpr int kWidthRatio = 602;
+inline constexpr int kLetterSpacing = 604;
+inline constexpr int kCharShadeRatio = 605;
+
 struct NamedTopic {
     const char* name;
     int topic;
@@ -152,6 +165,16 @@ inline constexpr NamedTopic kAll[] = {
     {"kChainPrintFile", kChainPrintFile},
     {"kPictureFileName", kPictureFileName},
     {"kPictureResolution", kPictureResolution},
+    {"kColourList", kColourList},
+    {"kCharShapeDlg", kCharShapeDlg},
+    {"kRepFontList", kRepFontList},
+    {"kScriptShapeDlg", kScriptShapeDlg},
+    {"kOtherGroups", kOtherGroups},
+    {"kOtherGroupFontList", kOtherGroupFontList},
+    {"kCharSize", kCharSize},
+    {"kWidthRatio", kWidthRatio},
+    {"kLetterSpacing", kLetterSpacing},
+    {"kCharShadeRatio", kCharShadeRatio},
 };
 
 } // namespace qel::help_topic

@@ -24,6 +24,8 @@ enum IconCode : int {
     kIconMoreAbove = 2,   // upward triangle
     kIconMoreBelow = 3,   // downward triangle
     kIconCheckMark = 6,
+    kIconBoxOff = 10,
+    kIconBoxOn = 11,
 };
 
 // The icon of a code 1..31; null for any other code.

@@ -634,8 +634,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {3, 12, 1},
         {3, 12, 2},
         {3, 12, 4},
-        // Shape menu: every formatting dialog but the styles' and the page set-up.
-        {4, 0, -1},
+        // Shape menu: the formatting dialogs not built yet, and the page set-up.
         {4, 1, -1},
         {4, 2, -1},
         {4, 3, -1},

@@ -313,7 +313,7 @@ TEST_F(MenuBarTest, PullDownsByKeys) {
 }
 
 TEST_F(MenuBarTest, CommandsNotThereYetReportOnce) {
-    EXPECT_TRUE(runCmdKey(294)); // @L
+    EXPECT_TRUE(runCmdKey(389)); // F11
     EXPECT_EQ(g_errorState.code, kErrCustom);
     EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
 

@@ -152,7 +152,10 @@ TEST_F(FontConfigTest, AGoodConfigurationFillsTheRegistry) {
     EXPECT_EQ(getFontHotKey(1, kLangEnglish), 'T');
     for (int language = 2; language < kLanguageCount; ++language)
         EXPECT_EQ(getFontCount(language), 1) << language;
-    EXPECT_EQ(g_fontNameLists.languages[kLangEnglish], (std::vector<std::string>{"", "Serif", "Times", "Courier"}));
+    const FontChooserList& english = g_fontNameLists.languages[kLangEnglish];
+    ASSERT_EQ(english.count, 4);
+    for (int i = 0; i < english.count; ++i)
+        EXPECT_EQ(getFontListName(english, i), (std::vector<std::string>{"", "Serif", "Times", "Courier"})[i]);
 
     // The representative naming an unknown font is dropped.
     ASSERT_EQ(g_fontMgr.repFonts.size(), 2u);
@@ -160,7 +163,11 @@ TEST_F(FontConfigTest, AGoodConfigurationFillsTheRegistry) {
     EXPECT_EQ(g_fontMgr.repFonts[1].hotKey, 'g');
     std::array<uint8_t, kLanguageCount> fonts = {1, 1, 0, 0, 0, 0, 0};
     EXPECT_EQ(g_fontMgr.repFonts[1].fonts, fonts);
-    EXPECT_EQ(g_fontNameLists.representative, (std::vector<std::string>{johab("바탕"), johab("고딕체")}));
+    const FontChooserList& representative = g_fontNameLists.representative;
+    ASSERT_EQ(representative.count, 2);
+    EXPECT_EQ(getFontListName(representative, 0), johab("바탕"));
+    EXPECT_EQ(getFontListName(representative, 1), johab("고딕체"));
+    EXPECT_STREQ(representative.hotKeys, "BG");
 
     // Resident bitmaps: only sizes the font stores, only for known language names.
     ASSERT_EQ(proceduralFont().preloads.size(), 2u);

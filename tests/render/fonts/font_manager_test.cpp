@@ -218,8 +218,14 @@ TEST_F(FontRegistryTest, FamiliesNamesAndMenuFonts) {
     EXPECT_EQ(getFontFamily(kLangEnglish, -1), table.families[1].get());
     EXPECT_EQ(getFontFamily(kLangHanja, 0), nullptr);
 
-    buildFontNameList(kLangEnglish);
-    EXPECT_EQ(g_fontNameLists.languages[kLangEnglish], (std::vector<std::string>{"", "Sans", "Roman", "Fancy"}));
+    // The chooser list: the "any" entry, then each name fitted to the longest with its hot key.
+    ASSERT_TRUE(buildFontNameList(kLangEnglish));
+    const FontChooserList& list = g_fontNameLists.languages[kLangEnglish];
+    ASSERT_EQ(list.count, 4);
+    const std::vector<std::string> items = {"       ", "Sans  G", "Roman 1", "Fancy  "};
+    for (int i = 0; i < list.count; ++i)
+        EXPECT_EQ(list.item(i), items[static_cast<std::size_t>(i)]);
+    EXPECT_STREQ(list.hotKeys, " G1 ");
 }
 
 TEST_F(FontRegistryTest, OpenFontOpensTheFallbackChainOnceAndDropsFailingStyles) {
