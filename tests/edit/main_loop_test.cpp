@@ -634,15 +634,10 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {3, 12, 1},
         {3, 12, 2},
         {3, 12, 4},
-        // Shape menu: every formatting dialog and the page set-up.
+        // Shape menu: the character shape, tab and style dialogs and the page set-up.
         {4, 0, -1},
-        {4, 1, -1},
         {4, 2, -1},
         {4, 3, -1},
-        {4, 5, -1},
-        {4, 6, -1},
-        {4, 7, -1},
-        {4, 8, -1},
         {4, 10, -1},
         // Layout menu: footnote layout, note lists, number and hide codes, block protection,
         // breaks, columns.
