@@ -123,9 +123,12 @@ void columnJumpRight() {
     columnJump(1);
 }
 
-// Ctrl+A: plain, superscript, subscript, plain again; interned at the next insertion.
+// Ctrl+A: plain, superscript, subscript, plain again, stepping from the shape typing would use;
+// interned at the next insertion.
 void cycleSuperSub() {
     EditState& state = g_editState;
+    if (state.pendingCharShapeIdx >= 0)
+        state.pendingCharShape = getCharShape(state.pendingCharShapeIdx);
     uint8_t& attributes = state.pendingCharShape.attributes;
     const uint8_t script = attributes & (kAttrSuperscript | kAttrSubscript);
     attributes &= static_cast<uint8_t>(~(kAttrSuperscript | kAttrSubscript));
