@@ -74,6 +74,7 @@
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/quick_jump.h"
+#include "ui/format/quick_shape.h"
 #include "ui/hangul_jamo.h"
 #include "ui/help_topics.h"
 #include "ui/help_viewer.h"
@@ -189,6 +190,7 @@ void resetValues() {
     resetScreenColours();
     resetUiScreen();
     resetMenuState();
+    resetRulerDrag();
     resetMessageBox();
     resetLineEditor();
     resetHelpTopics();

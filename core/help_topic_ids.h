@@ -46,6 +46,22 @@ inline constexpr int kStyleName = 824;
 inline constexpr int kStyleList = 825; // its list moves and deletes styles
 inline constexpr int kStyleLoad = 829;
 
+// Paragraph shape, borders and the distances dialog.
+inline constexpr int kParaShapeDialog = 569;
+inline constexpr int kParaAlignment = 572;
+inline constexpr int kLeftMarginField = 574;
+inline constexpr int kRightMarginField = 576;
+inline constexpr int kIndentField = 578;
+inline constexpr int kLineSpacingField = 580;
+inline constexpr int kSpaceAboveField = 583;
+inline constexpr int kSpaceBelowField = 584;
+inline constexpr int kWordSpacingField = 585;
+inline constexpr int kParaBorder = 530;
+inline constexpr int kShadeRatio = 532;
+inline constexpr int kBorderLineKind = 446;
+inline constexpr int kPageBorder = 533;
+inline constexpr int kMarginsDialog = 852;
+
 // Macros and the toolbox.
 inline constexpr int kMacroSlotList = 565;
 inline constexpr int kMacroName = 567;

@@ -35,6 +35,7 @@
 #include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/quick_jump.h"
+#include "ui/format/quick_shape.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
@@ -122,9 +123,12 @@ void columnJumpRight() {
     columnJump(1);
 }
 
-// Ctrl+A: plain, superscript, subscript, plain again; interned at the next insertion.
+// Ctrl+A: plain, superscript, subscript, plain again, stepping from the shape typing would use;
+// interned at the next insertion.
 void cycleSuperSub() {
     EditState& state = g_editState;
+    if (state.pendingCharShapeIdx >= 0)
+        state.pendingCharShape = getCharShape(state.pendingCharShapeIdx);
     uint8_t& attributes = state.pendingCharShape.attributes;
     const uint8_t script = attributes & (kAttrSuperscript | kAttrSubscript);
     attributes &= static_cast<uint8_t>(~(kAttrSuperscript | kAttrSubscript));
@@ -331,11 +335,24 @@ void runQuickJumpKey() {
         openDocCmd(("*" + ext).c_str());
 }
 
+// A press in the rows of the horizontal ruler, which the quick paragraph adjustments handle.
+constexpr int kRulerRows = 18;
+
+bool isPressOnRuler() {
+    const int y = g_keyInput.mouseY;
+    return !isReadOnlyState() && (g_config.get(cfg::kRulers) & kCfgHorizontalRuler) && y < g_docView.y &&
+           y >= g_docView.y - kRulerRows;
+}
+
 // Presses on the toolbox run its buttons, presses on the menu bar go to the menus; the rest place
 // the cursor or start a block by mouse.
 void mousePress() {
     if (clickToolboxArea(g_keyInput.mouseX, g_keyInput.mouseY))
         return;
+    if (isPressOnRuler()) {
+        paraAttrCmd(0, kKeyMousePress);
+        return;
+    }
     if (g_keyInput.options.menuBarShown && g_keyInput.mouseY < kMenuBarRows) {
         runCmdKey(kKeyMousePress);
         return;
@@ -412,7 +429,10 @@ bool runLoopKey(KeyCode key) {
         return true;
     case kKeyMouseRelease:
     case kKeyMouseDrag:
-        // The scroll bars and the status line take these; the window bars are not drawn yet.
+        // A marker taken on the ruler follows the pointer; the scroll bars and the status line
+        // would take the others, but the window bars are not drawn yet.
+        if (isRulerDragOn())
+            paraAttrCmd(0, key);
         return true;
     case kKeySelectionReady:
         pasteSelText();

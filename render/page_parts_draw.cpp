@@ -209,7 +209,7 @@ void drawPageNumber(int page, int pageY, int xOffset) {
     baseline -= shape.size * 15 / 100;
     baseline += pageY;
     if (isScreenMode()) {
-        beginLineDraw(x, baseline - shape.size, x + width, baseline + shape.size / 4 + 1);
+        beginLineDraw(x, baseline - shape.size, x + width, baseline + shape.size / 4 + 1, nullptr, 0);
         drawCodeText(0, x, baseline, shape, text.data(), 0);
         endLineDraw();
     } else {

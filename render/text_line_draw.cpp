@@ -138,6 +138,14 @@ void drawInlineFrame(const TextCode* code, int x, int baseline) {
     drawFrameObj(frame, r.textOriginX, r.textOriginY, false);
 }
 
+// A shaded paragraph's shade runs on through the gap below each line but its last, so that it
+// shows as one block.
+int shadeBottom(ParaNode* para, int line, int y2) {
+    if (getParaShapeOf(para).shadeRatio == 0 || line + 1 >= para->lineCount)
+        return y2;
+    return y2 + std::max(getLineGap(para, line), 0);
+}
+
 } // namespace
 
 void sendClip() {
@@ -210,38 +218,53 @@ bool getBlockSpanInPara(const ParaNode* para, int* start, int* end) {
     return *start < *end;
 }
 
-void drawParaBorder(int x1, int y1, int x2, int y2, const ParaNode* para, int line) {
+void drawParaBorder(int x1, int y1, int x2, int y2, ParaNode* para, int line) {
     const ParaShape& shape = getParaShapeOf(para);
+    const int top = line == 0 ? y1 - shape.spaceAbove : y1;
+    if (shape.shadeRatio != 0)
+        fillDocShade(x1, top, x2 - x1, shadeBottom(para, line, y2) - top, shape.shadeRatio, 0);
     if (shape.borderLine == 0)
         return;
     const int kind = shape.borderLine | 0x80;
     const int dot = isScreenMode() ? unitsPerDot() : 0;
     if (line == 0 && !(shape.borderJoining && getParaShapeOf(para->prev).borderJoining && para->number != 0))
-        drawBorderSide(x1, y1 - shape.spaceAbove, x2, y1 - shape.spaceAbove, 2, kind);
+        drawBorderSide(x1, top, x2, top, 2, kind);
     if (line == para->lineCount - 1 &&
         !(shape.borderJoining && getParaShapeOf(para->next).borderJoining && para->next->number != 0))
         drawBorderSide(x1, y2 - dot, x2, y2 - dot, 3, kind);
 }
 
-void beginLineDraw(int x1, int y1, int x2, int y2) {
-    pushDrawCtx();
-    int left = x1, top = y1, right = x2, bottom = y2;
-    docToDevXY(&left, &top);
-    docToDevXY(&right, &bottom);
-    DrawState& c = g_graphics.current;
-    const int clipLeft = std::max(left, c.clipX), clipTop = std::max(top, c.clipY);
-    const int clipRight = std::min(right, c.clipX + c.clipW), clipBottom = std::min(bottom, c.clipY + c.clipH);
-    setDrawClip(clipLeft, clipTop, std::max(clipRight - clipLeft, 0), std::max(clipBottom - clipTop, 0));
-    c.mode = kDrawCopy;
-    if (clipRight > clipLeft && clipBottom > clipTop)
-        vdFillRect(clipLeft, clipTop, clipRight - clipLeft, clipBottom - clipTop, c.bg);
-    else
-        sendClip();
-    c.mode = kDrawTransparent;
-    g_graphics.lineBandOpen = true;
+void beginLineDraw(int x1, int y1, int x2, int y2, ParaNode* para, int line) {
+    if (!g_graphics.lineBandOpen) {
+        pushDrawCtx();
+        int left = x1, top = y1, right = x2, bottom = std::min(y2, getViewHeightUnits());
+        if (para) {
+            const ParaShape& shape = getParaShapeOf(para);
+            if (line == 0)
+                top -= shape.spaceAbove;
+            bottom = std::min(shadeBottom(para, line, y2), getViewHeightUnits());
+        }
+        docToDevXY(&left, &top);
+        docToDevXY(&right, &bottom);
+        DrawState& c = g_graphics.current;
+        const int clipLeft = std::max(left, c.clipX), clipTop = std::max(top, c.clipY);
+        const int clipRight = std::min(right, c.clipX + c.clipW), clipBottom = std::min(bottom, c.clipY + c.clipH);
+        setDrawClip(clipLeft, clipTop, std::max(clipRight - clipLeft, 0), std::max(clipBottom - clipTop, 0));
+        c.mode = kDrawCopy;
+        if (clipRight > clipLeft && clipBottom > clipTop)
+            vdFillRect(clipLeft, clipTop, clipRight - clipLeft, clipBottom - clipTop, c.bg);
+        else
+            sendClip();
+        c.mode = kDrawTransparent;
+        g_graphics.lineBandOpen = true;
+    }
+    if (para)
+        drawParaBorder(x1, y1, x2, y2, para, line);
 }
 
 void endLineDraw() {
+    if (!g_graphics.lineBandOpen)
+        return;
     g_graphics.lineBandOpen = false;
     popDrawCtx(0);
 }
@@ -346,13 +369,13 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
     const int bottom = top + height;
     const ParaShape& paraShape = getParaShapeOf(para);
     const int spaceAbove = line == 0 ? paraShape.spaceAbove : 0;
-    if (!isYSpanToDraw(top - spaceAbove, bottom))
-        return bottom;
+    const int bandBottom = shadeBottom(para, line, bottom);
+    if (!isYSpanToDraw(top - spaceAbove, bandBottom))
+        return bandBottom;
     const int gap = getLineGap(para, line);
     LineCtx lc{para, line, top, height, lineBaseline(para, line, top, height), gap};
     const int right = std::min(columnX + record->rightLimit, rightClip);
-    beginLineDraw(columnX, top - spaceAbove, right, std::min(bottom, getViewHeightUnits()));
-    drawParaBorder(columnX, top, right, bottom, para, line);
+    beginLineDraw(columnX, top, right, bottom, para, line);
 
     int blockFrom = 0, blockTo = 0;
     const bool inBlock = getBlockSpanInPara(para, &blockFrom, &blockTo);
@@ -398,7 +421,7 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
         vdXorRect(x1, y1, x2 - x1, y2 - y1);
     }
     endLineDraw();
-    return bottom;
+    return bandBottom;
 }
 
 void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int baseline, int advance, int gapBelow) {

@@ -15,7 +15,8 @@ struct CharShape;
 struct NotePayload;
 struct ParaNode;
 
-// Draws one line on the screen with its top at `top` in a column at `columnX`; returns its bottom.
+// Draws one line on the screen with its top at `top` in a column at `columnX`; returns the bottom
+// of its band (which for a shaded paragraph takes in the gap below all lines but its last).
 int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip);
 // Draws one line on a printer; returns its bottom.
 int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit);
@@ -35,13 +36,17 @@ void drawUnderline(const CharShape& shape, int x, int y, int width, int height);
 void sendClip();
 // Whether the paragraph lies in the marked block, and the code range it covers.
 bool getBlockSpanInPara(const ParaNode* para, int* start, int* end);
-// The paragraph border at the top of the paragraph's first line and the bottom of its last.
-void drawParaBorder(int x1, int y1, int x2, int y2, const ParaNode* para, int line);
+// The paragraph's shading around the line from x1 to x2 (with the space above on its first line),
+// and its border at the top of the paragraph's first line and the bottom of its last.
+void drawParaBorder(int x1, int y1, int x2, int y2, ParaNode* para, int line);
 // Draws a character and extends line-drawing characters across letter and line spacing.
 void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int baseline, int advance, int gapBelow);
 
-// The band of one text line: cleared, clipped to, drawn transparently; ended by endLineDraw.
-void beginLineDraw(int x1, int y1, int x2, int y2);
+// The band of one text line from y1 to y2 (document units), line `line` of `para` (null: no
+// paragraph): the first call of a band cuts it at the view's bottom, takes in the paragraph's space
+// above on its first line, clears it, clips to it and draws transparently from then on; every call
+// draws the paragraph's shading and border. endLineDraw closes the band when one is open.
+void beginLineDraw(int x1, int y1, int x2, int y2, ParaNode* para, int line);
 void endLineDraw();
 
 } // namespace qel

@@ -27,10 +27,6 @@ const char* outOfRangeText() {
     return "입력한 값이 범위를 벗어납니다."_jh;
 }
 
-void refuseEntry() {
-    msgBox(outOfRangeText(), -1, -1, help_topic::kOutOfRange);
-}
-
 std::string formatLenText(DocUnit value, uint8_t unit) {
     char text[kLenTextSize];
     formatLen(value, unit, text, sizeof text);
@@ -135,7 +131,7 @@ KeyCode runFieldForm(FormField* fields, int labelX, int fieldX, int count, uint8
         if (key == kKeyEscape || key == kKeyShiftF10)
             return key;
         if (!valid) {
-            refuseEntry();
+            refuseNumberEntry();
             continue;
         }
         drawFormField(field, labelX, fieldX);
@@ -160,6 +156,10 @@ KeyCode runFieldFormBox(int x, int y, int width, const char* title, FormField* f
     const KeyCode key = runFieldForm(fields, labelX, fieldX, count, flagByte, helpTopic);
     closePopup();
     return key;
+}
+
+void refuseNumberEntry() {
+    msgBox(outOfRangeText(), -1, -1, help_topic::kOutOfRange);
 }
 
 int maxForUnit(uint8_t unit, const NumField& field) {
@@ -278,7 +278,7 @@ KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, cons
             break;
         }
         if (valueText != text.data() && !parseNumField(field, text.data())) {
-            refuseEntry();
+            refuseNumberEntry();
             continue;
         }
         drawNumField(field, labelX, fieldX, width);

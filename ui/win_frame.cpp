@@ -108,7 +108,7 @@ void drawHorizontalRuler(const ParaShape& shape, const TabSet& tabs, const Ruler
     vdLine(0, kRulerSize - 1, width - 1, kRulerSize - 1, fg);
     drawRulerScale(true, view.viewLeft, 0, width);
 
-    const int base = (view.leftLimit - view.viewLeft) / u;
+    const int base = getRulerMarginOrigin(view) - text.x;
     drawMark(kIndentMark, base + (shape.leftMargin + shape.indent) / u);
     drawMark(kLeftMarginMark, base + shape.leftMargin / u);
     drawMark(kRightMarginMark, base + (view.colWidth - shape.rightMargin) / u - kMarkWidth);
@@ -251,16 +251,26 @@ bool getTextCaretRect(int caretKind, Rect& out) {
     return true;
 }
 
+RulerView getCursorRulerView() {
+    const EditState& state = g_editState;
+    RulerView view;
+    const LineRec* line =
+        state.cursorPara && state.cursorPara->lineCount ? getLineRec(state.cursorPara, state.cursorLine) : nullptr;
+    view.leftLimit = line ? line->leftLimit : 0;
+    view.colWidth = state.colWidth;
+    return view;
+}
+
+int getRulerMarginOrigin(const RulerView& view) {
+    return g_docView.x + (view.leftLimit - view.viewLeft) / unitsPerPixel();
+}
+
 void drawRulersAtCursor() {
     const EditState& state = g_editState;
     if (!state.cursorPara)
         return;
-    RulerView view;
-    const LineRec* line = state.cursorPara->lineCount ? getLineRec(state.cursorPara, state.cursorLine) : nullptr;
-    view.leftLimit = line ? line->leftLimit : 0;
-    view.colWidth = state.colWidth;
     const ParaShape& shape = getParaShapeOf(state.cursorPara);
-    drawRulers(shape, getTabSet(shape.tabSet), view);
+    drawRulers(shape, getTabSet(shape.tabSet), getCursorRulerView());
 }
 
 void drawRulers(const ParaShape& shape, const TabSet& tabs, const RulerView& view) {

@@ -45,6 +45,10 @@ struct RulerView {
     int colWidth = 0;
 };
 void drawRulers(const ParaShape& shape, const TabSet& tabs, const RulerView& view);
+// The ruler view of the cursor's line, and the screen x the horizontal ruler measures the margin
+// markers from.
+RulerView getCursorRulerView();
+int getRulerMarginOrigin(const RulerView& view);
 // Walks the ticks of one ruler from `start` (units) over `length` pixels, drawn shifted by
 // `offset`; returns the position of the first tick that reaches the length.
 int drawRulerScale(bool horizontal, int start, int offset, int length);

@@ -634,14 +634,9 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {3, 12, 1},
         {3, 12, 2},
         {3, 12, 4},
-        // Shape menu: the formatting dialogs not built yet, and the page set-up.
-        {4, 1, -1},
+        // Shape menu: the tab dialog and the page set-up.
         {4, 2, -1},
         {4, 3, -1},
-        {4, 5, -1},
-        {4, 6, -1},
-        {4, 7, -1},
-        {4, 8, -1},
         // Layout menu: footnote layout, note lists, number and hide codes, block protection,
         // breaks, columns.
         {5, 2, 2},
@@ -880,6 +875,25 @@ TEST_F(MainLoopTest, ManualOpensItsContentsAndReturnsToTheDocument) {
     EXPECT_EQ(docText(0), "my work");
     EXPECT_EQ(g_config.get(cfg::kZoom), 150);
     EXPECT_EQ(g_config.get(cfg::kGuideLines), 1);
+}
+
+// A press on the left margin's marker of the horizontal ruler and drags of the pointer move the
+// margin by the pixels dragged times the units a pixel stands for; the release drops the marker.
+TEST_F(MainLoopTest, DraggingTheRulersLeftMarkerMovesTheLeftMargin) {
+    g_config.set(cfg::kRulers, kCfgHorizontalRuler);
+    calcTextWin();
+    installLines({"a paragraph whose left margin the ruler moves"});
+    redrawCurWin();
+    ASSERT_GE(g_docView.y, kRulerSize);
+    const int left = getParaShapeOf(g_editState.cursorPara).leftMargin;
+    const int x = getRulerMarginOrigin(getCursorRulerView()) + left / kUnitsPerPixel + 2;
+    const int y = g_docView.y - 3;
+    keys().mouse(kEvButton1Press, x, y).mouse(kEvDrag1, x + 10, y).mouse(kEvDrag1, x + 14, y);
+    keys().mouse(kEvButton1Release, x + 14, y).mouse(kEvDrag1, x + 40, y);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).leftMargin, left + 14 * kUnitsPerPixel);
+    EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).indent, 0);
 }
 
 } // namespace

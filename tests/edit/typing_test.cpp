@@ -104,6 +104,32 @@ TEST_F(TypingTest, OverwritingNextToTheParagraphEndKeepsTheEndCode) {
     EXPECT_EQ(paraText(docHead())[2], kParaEndCode);
 }
 
+// Ctrl+A steps the typing shape: superscript, subscript, plain; each step starts from the shape
+// typing would use, the one of the character before the cursor.
+TEST_F(TypingTest, CtrlACyclesSuperscriptSubscriptAndPlain) {
+    setCurrentKeyboard(kKbdEnglish);
+    setDocParas({"ab"});
+    CharShape bold = getCharShape(docHead()->charShape);
+    bold.attributes = kAttrBold;
+    ASSERT_TRUE(setCharShapeAt(docHead(), 1, internShape(bold)));
+    placeAt(docHead(), 2);
+    EXPECT_EQ(g_editState.pendingCharShape.attributes, kAttrBold);
+    g_editState.pendingCharShape.attributes = kAttrItalic; // stale: the index rules
+    press(XK_a, kModCtrl);
+    type("w");
+    press(XK_a, kModCtrl);
+    type("x");
+    press(XK_a, kModCtrl);
+    type("y");
+    press(XK_a, kModCtrl);
+    type("z");
+    EXPECT_EQ(docTexts(), std::vector<std::string>{"abwxyz"});
+    const uint8_t expected[] = {kAttrBold | kAttrSuperscript, kAttrBold | kAttrSubscript, kAttrBold,
+                                kAttrBold | kAttrSuperscript};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(getCharShape(getCharShapeAt(docHead(), 2 + i)).attributes, expected[i]) << i;
+}
+
 TEST_F(TypingTest, ControlCodesBelowTheBlankAreRefused) {
     EXPECT_EQ(insCharAtCursor(9, kCompFinished), 0);
     EXPECT_EQ(docTexts(), std::vector<std::string>{""});
