@@ -73,6 +73,13 @@ struct Dropout {
     int64_t to;
 };
 
+// An edge that crosses at least one sampling line, from its end with the smaller u.
+struct Edge {
+    int64_t u0, v0, du, dv;
+    int32_t first, last; // the lines it crosses
+    int32_t down;        // 1 when it runs towards larger u
+};
+
 struct RasterWork {
     std::vector<Point> points;
     std::size_t limit = 0; // records the work space holds
@@ -80,7 +87,9 @@ struct RasterWork {
     std::vector<Contour> contours;
     std::vector<Stem> hStems; // bands of y
     std::vector<Stem> vStems; // bands of x
-    std::vector<int64_t> crossings;
+    std::vector<Edge> edges;
+    std::vector<uint32_t> lineEnd;  // per sampling line, then one more
+    std::vector<int32_t> crossings; // bucketed by line
     std::vector<Dropout> dropouts;
 };
 
@@ -341,82 +350,141 @@ private:
     const int m_xPixels, m_yPixels;
 };
 
-void setPixel(uint8_t* bits, std::size_t rowBytes, int x, int y) {
+// Sets pixels first .. last of a row.
+void fillRun(uint8_t* row, int64_t first, int64_t last) {
+    auto* from = row + (first >> 3);
+    auto* to = row + (last >> 3);
+    const auto head = static_cast<uint8_t>(0xFF >> (first & 7));
+    const auto tail = static_cast<uint8_t>(0xFF00 >> ((last & 7) + 1));
+    if (from == to) {
+        *from |= head & tail;
+        return;
+    }
+    *from |= head;
+    if (to > from + 1)
+        std::memset(from + 1, 0xFF, static_cast<std::size_t>(to - from - 1));
+    *to |= tail;
+}
+
+void setPixel(uint8_t* bits, std::size_t rowBytes, int64_t x, int64_t y) {
     bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x >> 3)] |=
         static_cast<uint8_t>(0x80 >> (x & 7));
 }
 
-// A crossing packed for sorting: the sampling line, the position along it, the winding direction.
-constexpr int kPositionBits = 31;
-constexpr int64_t kPositionBias = int64_t{1} << 29;
-
-int64_t packCrossing(int64_t line, int64_t position, bool down) {
-    return line << (kPositionBits + 1) | (position + kPositionBias) << 1 | (down ? 1 : 0);
+bool pixelAt(const uint8_t* bits, std::size_t rowBytes, int64_t x, int64_t y) {
+    return (bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x >> 3)] >> (7 - (x & 7)) & 1) != 0;
 }
 
-struct Crossing {
-    int64_t line;
-    int64_t position;
-    int direction;
-};
-
-Crossing unpackCrossing(int64_t packed) {
-    return {packed >> (kPositionBits + 1), (packed >> 1 & ((int64_t{1} << kPositionBits) - 1)) - kPositionBias,
-            (packed & 1) ? 1 : -1};
+// A crossing as a sort key: twice the position along the line, plus one when the edge runs
+// towards larger u. Positions stay within kCoordLimit, so the key fits 32 bits.
+int32_t crossingKey(int64_t position, int32_t down) {
+    return static_cast<int32_t>(position * 2 + down);
 }
 
-// Collects where the contours cross the sampling lines through the pixel centres: rows when
-// `across` is the y axis, columns otherwise, from line 0 to lines - 1.
+void sortLine(int32_t* begin, int32_t* end) {
+    // A line holds a few crossings; insertion sort wins below a few dozen.
+    constexpr std::ptrdiff_t kInsertionLimit = 32;
+    if (end - begin > kInsertionLimit) {
+        std::sort(begin, end);
+        return;
+    }
+    for (int32_t* i = begin + 1; i < end; ++i) {
+        const int32_t key = *i;
+        int32_t* j = i;
+        for (; j > begin && j[-1] > key; --j)
+            *j = j[-1];
+        *j = key;
+    }
+}
+
+// Collects where the contours cross the sampling lines through the pixel centres, rows or
+// columns from line 0 to lines - 1, bucketed by line and sorted along each.
 void collectCrossings(bool rows, int lines) {
-    std::vector<int64_t>& out = g_work.crossings;
-    out.clear();
+    std::vector<Edge>& edges = g_work.edges;
+    std::vector<uint32_t>& lineEnd = g_work.lineEnd;
+    edges.clear();
+    lineEnd.assign(static_cast<std::size_t>(lines) + 1, 0);
     for (const Contour& contour : g_work.contours) {
-        const std::size_t n = contour.end - contour.first;
-        if (n < 2)
+        if (contour.end - contour.first < 2)
             continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point& a = g_work.points[contour.first + i];
-            const Point& b = g_work.points[contour.first + (i + 1) % n];
+        const Point* a = &g_work.points[contour.end - 1];
+        for (std::size_t i = contour.first; i < contour.end; a = &g_work.points[i++]) {
+            const Point& b = g_work.points[i];
             // u runs across the sampling lines, v along them.
-            const int64_t ua = rows ? a.y : a.x, ub = rows ? b.y : b.x;
-            const int64_t va = rows ? a.x : a.y, vb = rows ? b.x : b.y;
+            const int64_t ua = rows ? a->y : a->x, ub = rows ? b.y : b.x;
             if (ua == ub)
                 continue;
+            const int64_t va = rows ? a->x : a->y, vb = rows ? b.x : b.y;
             const bool forward = ub > ua;
             const int64_t u0 = forward ? ua : ub, u1 = forward ? ub : ua;
-            const int64_t v0 = forward ? va : vb, v1 = forward ? vb : va;
             // Lines whose centre lies in [u0, u1).
             const int64_t first = std::max<int64_t>(0, ceilDiv(u0 - kHalf, kOne));
             const int64_t last = std::min<int64_t>(lines - 1, ceilDiv(u1 - kHalf, kOne) - 1);
-            for (int64_t line = first; line <= last; ++line) {
-                const int64_t u = line * kOne + kHalf;
-                const int64_t v = v0 + floorDiv((u - u0) * (v1 - v0), u1 - u0);
-                out.push_back(packCrossing(line, v, forward));
+            if (first > last)
+                continue;
+            const int64_t v0 = forward ? va : vb, v1 = forward ? vb : va;
+            edges.push_back(
+                {u0, v0, u1 - u0, v1 - v0, static_cast<int32_t>(first), static_cast<int32_t>(last), forward ? 1 : 0});
+            ++lineEnd[static_cast<std::size_t>(first)];
+            --lineEnd[static_cast<std::size_t>(last) + 1];
+        }
+    }
+    // Crossings per line, then where each line's run ends.
+    uint32_t count = 0, total = 0;
+    for (int line = 0; line < lines; ++line) {
+        count += lineEnd[static_cast<std::size_t>(line)];
+        total += count;
+        lineEnd[static_cast<std::size_t>(line)] = total;
+    }
+    std::vector<int32_t>& out = g_work.crossings;
+    out.resize(total);
+    // Filled from each run's end backwards, so that lineEnd[k] ends as the start of line k.
+    for (const Edge& e : edges) {
+        // The position at line k is v0 + floor((centre(k) - u0) * dv / du), stepped from line to
+        // line as a quotient and a remainder in [0, du).
+        const int64_t centre = int64_t{e.first} * kOne + kHalf;
+        int64_t q = floorDiv((centre - e.u0) * e.dv, e.du);
+        int64_t r = (centre - e.u0) * e.dv - q * e.du;
+        const int64_t stepQ = floorDiv(kOne * e.dv, e.du);
+        const int64_t stepR = kOne * e.dv - stepQ * e.du;
+        for (int32_t line = e.first;; ++line) {
+            out[--lineEnd[static_cast<std::size_t>(line)]] = crossingKey(e.v0 + q, e.down);
+            if (line == e.last)
+                break;
+            q += stepQ;
+            r += stepR;
+            if (r >= e.du) {
+                r -= e.du;
+                ++q;
             }
         }
     }
-    std::sort(out.begin(), out.end());
+    lineEnd[static_cast<std::size_t>(lines)] = total;
 }
 
-// Walks the sorted crossings of each line with the non-zero winding rule and hands every span
+// Walks the crossings of each line in turn with the non-zero winding rule and hands every span
 // (line, from, to) to `span`.
 template <typename SpanFn>
-void walkSpans(SpanFn span) {
-    const std::vector<int64_t>& crossings = g_work.crossings;
-    int winding = 0;
-    int64_t line = -1, from = 0;
-    for (int64_t packed : crossings) {
-        const Crossing c = unpackCrossing(packed);
-        if (c.line != line) {
-            line = c.line;
-            winding = 0;
+void walkSpans(int lines, SpanFn span) {
+    int32_t* crossings = g_work.crossings.data();
+    const uint32_t* start = g_work.lineEnd.data();
+    for (int line = 0; line < lines; ++line) {
+        int32_t* begin = crossings + start[line];
+        int32_t* end = crossings + start[line + 1];
+        if (begin == end)
+            continue;
+        sortLine(begin, end);
+        int winding = 0;
+        int64_t from = 0;
+        for (const int32_t* c = begin; c < end; ++c) {
+            const int64_t position = *c >> 1;
+            const int before = winding;
+            winding += (*c & 1) ? 1 : -1;
+            if (before == 0)
+                from = position;
+            else if (winding == 0)
+                span(line, from, position);
         }
-        const int before = winding;
-        winding += c.direction;
-        if (before == 0 && winding != 0)
-            from = c.position;
-        else if (before != 0 && winding == 0)
-            span(line, from, c.position);
     }
 }
 
@@ -424,10 +492,6 @@ void walkSpans(SpanFn span) {
 void centresWithin(int64_t from, int64_t to, int64_t& first, int64_t& last) {
     first = ceilDiv(from - kHalf, kOne);
     last = floorDiv(to - kHalf, kOne);
-}
-
-bool pixelAt(const uint8_t* bits, std::size_t rowBytes, int64_t x, int64_t y) {
-    return (bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x >> 3)] >> (7 - (x & 7)) & 1) != 0;
 }
 
 // A stroke that misses every pixel centre of a line gets the pixel nearest its middle, unless a
@@ -450,7 +514,7 @@ void fillRows(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     collectCrossings(true, height);
     std::vector<Dropout>& dropouts = g_work.dropouts;
     dropouts.clear();
-    walkSpans([&](int64_t row, int64_t from, int64_t to) {
+    walkSpans(height, [&](int64_t row, int64_t from, int64_t to) {
         if (to <= from)
             return;
         int64_t first, last;
@@ -463,12 +527,12 @@ void fillRows(uint8_t* bits, std::size_t rowBytes, int width, int height) {
             first = last = floorDiv(floorDiv(from + to, 2), kOne); // one centre: the middle's pixel
         first = std::max<int64_t>(first, 0);
         last = std::min<int64_t>(last, width - 1);
-        for (int64_t x = first; x <= last; ++x)
-            setPixel(bits, rowBytes, static_cast<int>(x), static_cast<int>(row));
+        if (first <= last)
+            fillRun(bits + static_cast<std::size_t>(row) * rowBytes, first, last);
     });
     fillDropouts(dropouts, width, [&](int64_t row, int64_t x, bool set) {
         if (set)
-            setPixel(bits, rowBytes, static_cast<int>(x), static_cast<int>(row));
+            setPixel(bits, rowBytes, x, row);
         return pixelAt(bits, rowBytes, x, row);
     });
 }
@@ -478,7 +542,7 @@ void fillColumns(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     collectCrossings(false, width);
     std::vector<Dropout>& dropouts = g_work.dropouts;
     dropouts.clear();
-    walkSpans([&](int64_t column, int64_t from, int64_t to) {
+    walkSpans(width, [&](int64_t column, int64_t from, int64_t to) {
         int64_t first, last;
         centresWithin(from, to, first, last);
         if (to > from && last < first)
@@ -486,7 +550,7 @@ void fillColumns(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     });
     fillDropouts(dropouts, height, [&](int64_t column, int64_t y, bool set) {
         if (set)
-            setPixel(bits, rowBytes, static_cast<int>(column), static_cast<int>(y));
+            setPixel(bits, rowBytes, column, y);
         return pixelAt(bits, rowBytes, column, y);
     });
 }
