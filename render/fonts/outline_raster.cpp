@@ -20,6 +20,8 @@ using fontfile::readNumber;
 // its top edge, so pixel (c, r) covers [256c, 256c + 256) x [256r, 256r + 256) and its centre is
 // at (256c + 128, 256r + 128). Points are kept well inside int32 so that products fit int64.
 constexpr int32_t kOne = 256;
+constexpr int kOneShift = 8;
+static_assert(kOne == 1 << kOneShift);
 constexpr int32_t kHalf = 128;
 constexpr int64_t kCoordLimit = int64_t{1} << 28;
 // Design units within which a point follows a stem edge, and the distance no match reaches.
@@ -45,7 +47,7 @@ int32_t clampCoord(int64_t v) {
 // The cell between two neighbouring pixel centres: a curve that stays inside one such cell in x
 // or in y crosses no sampling line of that direction between its ends.
 int32_t centreCell(int32_t v) {
-    return static_cast<int32_t>(floorDiv(int64_t{v} - kHalf, kOne));
+    return (v - kHalf) >> kOneShift; // an arithmetic shift: floor((v - 128) / 256)
 }
 
 struct Point {
@@ -81,7 +83,8 @@ struct Edge {
 };
 
 struct RasterWork {
-    std::vector<Point> points;
+    std::vector<Point> points; // `limit` of them, the first pointCount in use
+    std::size_t pointCount = 0;
     std::size_t limit = 0; // records the work space holds
     int workSize = 0;      // the pixel size it was sized for
     std::vector<Contour> contours;
@@ -103,7 +106,7 @@ void fitWorkSpace(int pixelSize) {
         return;
     const std::size_t records = static_cast<std::size_t>(wanted) * kEdgeRecordsPerPixel;
     try {
-        g_work.points.reserve(records);
+        g_work.points.resize(records);
         g_work.workSize = wanted;
         g_work.limit = records;
     } catch (const std::bad_alloc&) {
@@ -228,26 +231,52 @@ private:
         if (!m_open && !openContour())
             return false;
         const Point p1 = devicePoint(x1, y1), p2 = devicePoint(x2, y2), p3 = devicePoint(m_penX, m_penY);
-        return flatten(m_current, p1, p2, p3, 0);
+        return flatten(m_current, p1, p2, p3);
     }
 
-    // Halves the curve until it stays within one sampling cell one way, or is tiny both ways.
-    bool flatten(Point p0, Point p1, Point p2, Point p3, int depth) {
-        const int32_t minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
-        const int32_t minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
-        // Within one cell between column centres the curve crosses the row centres where its chord
-        // does, on the same side of every column centre; within one cell between row centres it
-        // crosses no row centre at all.
-        if (centreCell(minX) == centreCell(maxX) || centreCell(minY) == centreCell(maxY) || depth >= kMaxCurveDepth)
-            return lineTo(p3);
-        if (maxX - minX <= kTinyCurve && maxY - minY <= kTinyCurve)
-            return lineTo(p1) && lineTo(p2) && lineTo(p3);
-        auto mid = [](Point a, Point b) { return Point{(a.x + b.x) >> 1, (a.y + b.y) >> 1}; };
-        const Point a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
-        const Point ab = mid(a, b), bc = mid(b, c);
-        const Point m = mid(ab, bc);
-        return flatten(p0, a, ab, m, depth + 1) && flatten(m, bc, c, p3, depth + 1);
+    // Halves the curve until it stays within one sampling cell one way, or is tiny both ways, and
+    // draws the pieces in order, the first half of every split before the second, into the open
+    // contour.
+    bool flatten(Point p0, Point p1, Point p2, Point p3) {
+        struct Piece {
+            Point p1, p2, p3; // p0 is where the piece before it ended
+            int depth;
+        };
+        std::array<Piece, kMaxCurveDepth + 1> later;
+        std::size_t pending = 0;
+        Piece piece{p1, p2, p3, 0};
+        for (;;) {
+            const int32_t minX = std::min(std::min(p0.x, piece.p1.x), std::min(piece.p2.x, piece.p3.x));
+            const int32_t maxX = std::max(std::max(p0.x, piece.p1.x), std::max(piece.p2.x, piece.p3.x));
+            const int32_t minY = std::min(std::min(p0.y, piece.p1.y), std::min(piece.p2.y, piece.p3.y));
+            const int32_t maxY = std::max(std::max(p0.y, piece.p1.y), std::max(piece.p2.y, piece.p3.y));
+            // Within one cell between column centres the curve crosses the row centres where its
+            // chord does, on the same side of every column centre; within one cell between row
+            // centres it crosses no row centre at all.
+            const bool drawn = centreCell(minX) == centreCell(maxX) || centreCell(minY) == centreCell(maxY) ||
+                               piece.depth >= kMaxCurveDepth;
+            if (drawn || (maxX - minX <= kTinyCurve && maxY - minY <= kTinyCurve)) {
+                if (!drawn && !(record(piece.p1) && record(piece.p2)))
+                    return false;
+                if (!record(piece.p3))
+                    return false;
+                if (pending == 0) {
+                    m_current = piece.p3;
+                    return true;
+                }
+                p0 = piece.p3;
+                piece = later[--pending];
+                continue;
+            }
+            const Point a = mid(p0, piece.p1), b = mid(piece.p1, piece.p2), c = mid(piece.p2, piece.p3);
+            const Point ab = mid(a, b), bc = mid(b, c);
+            const Point m = mid(ab, bc);
+            later[pending++] = {bc, c, piece.p3, piece.depth + 1};
+            piece = {a, ab, m, piece.depth + 1};
+        }
     }
+
+    static Point mid(Point a, Point b) { return Point{(a.x + b.x) >> 1, (a.y + b.y) >> 1}; }
 
     bool openContour() {
         if (g_work.contours.size() >= static_cast<std::size_t>(kMaxOutlineContours))
@@ -255,7 +284,8 @@ private:
         m_open = true;
         m_contourStartX = m_penX;
         m_contourStartY = m_penY;
-        g_work.contours.push_back({g_work.points.size(), g_work.points.size()});
+        m_contourFirst = g_work.pointCount;
+        g_work.contours.push_back({m_contourFirst, m_contourFirst});
         m_current = devicePoint(m_penX, m_penY);
         return record(m_current);
     }
@@ -264,7 +294,7 @@ private:
         if (!m_open)
             return true;
         m_open = false;
-        g_work.contours.back().end = g_work.points.size();
+        g_work.contours.back().end = g_work.pointCount;
         return true;
     }
 
@@ -275,13 +305,14 @@ private:
         return record(p);
     }
 
+    // Adds a point to the open contour unless it repeats the last one.
     bool record(Point p) {
-        const Contour& contour = g_work.contours.back();
-        if (g_work.points.size() > contour.first && g_work.points.back() == p)
+        std::size_t& count = g_work.pointCount;
+        if (count > m_contourFirst && g_work.points[count - 1] == p)
             return true;
-        if (g_work.points.size() >= g_work.limit)
+        if (count >= g_work.limit)
             return false;
-        g_work.points.push_back(p);
+        g_work.points[count++] = p;
         return true;
     }
 
@@ -344,6 +375,7 @@ private:
     int64_t m_penX, m_penY;
     int64_t m_contourStartX = 0, m_contourStartY = 0;
     Point m_current;
+    std::size_t m_contourFirst = 0;
     bool m_open = false;
     const bool m_hintingAllowed;
     bool m_hintToggle = true;
@@ -600,7 +632,7 @@ void rasterizeOutline(GlyphImage* out, const OutlineDesc& desc, int startX, int 
     *out = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(width),
             static_cast<int32_t>(height), bits};
 
-    g_work.points.clear();
+    g_work.pointCount = 0;
     g_work.contours.clear();
     g_work.hStems.clear();
     g_work.vStems.clear();
