@@ -82,6 +82,12 @@ struct Edge {
     int32_t down;        // 1 when it runs towards larger u
 };
 
+// A piece of a curve waiting to be flattened; it starts where the piece before it ended.
+struct CurvePiece {
+    Point p1, p2, p3;
+    int depth;
+};
+
 struct RasterWork {
     std::vector<Point> points; // `limit` of them, the first pointCount in use
     std::size_t pointCount = 0;
@@ -94,6 +100,7 @@ struct RasterWork {
     std::vector<uint32_t> lineEnd;  // per sampling line, then one more
     std::vector<int32_t> crossings; // bucketed by line
     std::vector<Dropout> dropouts;
+    std::array<CurvePiece, kMaxCurveDepth + 1> laterPieces; // second halves of split curves
 };
 
 RasterWork g_work;
@@ -189,6 +196,7 @@ public:
                 break;
             case fontfile::kOpHintToggle:
                 m_hintToggle = !m_hintToggle;
+                forgetDevicePoints();
                 break;
             default:
                 return RunResult::Blank;
@@ -238,13 +246,9 @@ private:
     // draws the pieces in order, the first half of every split before the second, into the open
     // contour.
     bool flatten(Point p0, Point p1, Point p2, Point p3) {
-        struct Piece {
-            Point p1, p2, p3; // p0 is where the piece before it ended
-            int depth;
-        };
-        std::array<Piece, kMaxCurveDepth + 1> later;
+        std::array<CurvePiece, kMaxCurveDepth + 1>& later = g_work.laterPieces;
         std::size_t pending = 0;
-        Piece piece{p1, p2, p3, 0};
+        CurvePiece piece{p1, p2, p3, 0};
         for (;;) {
             const int32_t minX = std::min(std::min(p0.x, piece.p1.x), std::min(piece.p2.x, piece.p3.x));
             const int32_t maxX = std::max(std::max(p0.x, piece.p1.x), std::max(piece.p2.x, piece.p3.x));
@@ -340,6 +344,7 @@ private:
         stem.nearCorrection = clampCoord(snappedNear - exactNear);
         stem.farCorrection = clampCoord(snappedFar - exactFar);
         stems.push_back(stem);
+        forgetDevicePoints();
     }
 
     static int32_t stemCorrection(const std::vector<Stem>& stems, int64_t design) {
@@ -360,13 +365,34 @@ private:
         return correction;
     }
 
-    Point devicePoint(int64_t px, int64_t py) const {
-        Point p{m_map.x(px), m_map.y(py)};
-        if (hinting()) {
-            p.x = clampCoord(int64_t{p.x} + stemCorrection(g_work.vStems, px));
-            p.y = clampCoord(int64_t{p.y} + stemCorrection(g_work.hStems, py));
+    // A design coordinate mapped to the device, hinted.
+    struct Mapped {
+        int64_t design = 0;
+        int32_t device = 0;
+        bool known = false;
+    };
+
+    void forgetDevicePoints() {
+        m_lastX.known = false;
+        m_lastY.known = false;
+    }
+
+    // Outlines run along stems and straight edges, so a coordinate often repeats the one before;
+    // those are mapped once.
+    Point devicePoint(int64_t px, int64_t py) {
+        if (!m_lastX.known || m_lastX.design != px) {
+            int32_t x = m_map.x(px);
+            if (hinting())
+                x = clampCoord(int64_t{x} + stemCorrection(g_work.vStems, px));
+            m_lastX = {px, x, true};
         }
-        return p;
+        if (!m_lastY.known || m_lastY.design != py) {
+            int32_t y = m_map.y(py);
+            if (hinting())
+                y = clampCoord(int64_t{y} + stemCorrection(g_work.hStems, py));
+            m_lastY = {py, y, true};
+        }
+        return {m_lastX.device, m_lastY.device};
     }
 
     const OutlineDesc& m_desc;
@@ -379,6 +405,7 @@ private:
     bool m_open = false;
     const bool m_hintingAllowed;
     bool m_hintToggle = true;
+    Mapped m_lastX, m_lastY;
     const int m_xPixels, m_yPixels;
 };
 
