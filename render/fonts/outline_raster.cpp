@@ -40,6 +40,15 @@ int64_t ceilDiv(int64_t a, int64_t b) {
     return -floorDiv(-a, b);
 }
 
+// floor(v / 256) and ceil(v / 256), by arithmetic shifts.
+int64_t floorPixels(int64_t v) {
+    return v >> kOneShift;
+}
+
+int64_t ceilPixels(int64_t v) {
+    return -(-v >> kOneShift);
+}
+
 int32_t clampCoord(int64_t v) {
     return static_cast<int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit));
 }
@@ -463,24 +472,29 @@ void collectCrossings(bool rows, int lines) {
     std::vector<uint32_t>& lineEnd = g_work.lineEnd;
     edges.clear();
     lineEnd.assign(static_cast<std::size_t>(lines) + 1, 0);
+    // u runs across the sampling lines, v along them. An edge crosses the lines whose centre lies
+    // in [min(ua, ub), max(ua, ub)): from the first line with its centre at or past the one end to
+    // the last before the other.
+    const auto firstLineFrom = [rows](const Point& p) { return ceilPixels(int64_t{rows ? p.y : p.x} - kHalf); };
+    const Point* points = g_work.points.data();
     for (const Contour& contour : g_work.contours) {
         if (contour.end - contour.first < 2)
             continue;
-        const Point* a = &g_work.points[contour.end - 1];
-        for (std::size_t i = contour.first; i < contour.end; a = &g_work.points[i++]) {
-            const Point& b = g_work.points[i];
-            // u runs across the sampling lines, v along them.
-            const int64_t ua = rows ? a->y : a->x, ub = rows ? b.y : b.x;
-            if (ua == ub)
-                continue;
-            const int64_t va = rows ? a->x : a->y, vb = rows ? b.x : b.y;
-            const bool forward = ub > ua;
-            const int64_t u0 = forward ? ua : ub, u1 = forward ? ub : ua;
-            // Lines whose centre lies in [u0, u1).
-            const int64_t first = std::max<int64_t>(0, ceilDiv(u0 - kHalf, kOne));
-            const int64_t last = std::min<int64_t>(lines - 1, ceilDiv(u1 - kHalf, kOne) - 1);
+        const Point* a = &points[contour.end - 1];
+        int64_t lineA = firstLineFrom(*a);
+        for (const Point* b = &points[contour.first]; b < &points[contour.end]; a = b++) {
+            const int64_t lineB = firstLineFrom(*b);
+            if (lineB == lineA)
+                continue; // no centre between the ends
+            const bool forward = lineB > lineA;
+            const int64_t first = std::max<int64_t>(0, forward ? lineA : lineB);
+            const int64_t last = std::min<int64_t>(lines - 1, (forward ? lineB : lineA) - 1);
+            lineA = lineB;
             if (first > last)
                 continue;
+            const int64_t ua = rows ? a->y : a->x, ub = rows ? b->y : b->x;
+            const int64_t va = rows ? a->x : a->y, vb = rows ? b->x : b->y;
+            const int64_t u0 = forward ? ua : ub, u1 = forward ? ub : ua;
             const int64_t v0 = forward ? va : vb, v1 = forward ? vb : va;
             edges.push_back(
                 {u0, v0, u1 - u0, v1 - v0, static_cast<int32_t>(first), static_cast<int32_t>(last), forward ? 1 : 0});
@@ -503,19 +517,20 @@ void collectCrossings(bool rows, int lines) {
         // line as a quotient and a remainder in [0, du).
         const int64_t centre = int64_t{e.first} * kOne + kHalf;
         int64_t q = floorDiv((centre - e.u0) * e.dv, e.du);
+        out[--lineEnd[static_cast<std::size_t>(e.first)]] = crossingKey(e.v0 + q, e.down);
+        if (e.first == e.last)
+            continue;
         int64_t r = (centre - e.u0) * e.dv - q * e.du;
         const int64_t stepQ = floorDiv(kOne * e.dv, e.du);
         const int64_t stepR = kOne * e.dv - stepQ * e.du;
-        for (int32_t line = e.first;; ++line) {
-            out[--lineEnd[static_cast<std::size_t>(line)]] = crossingKey(e.v0 + q, e.down);
-            if (line == e.last)
-                break;
+        for (int32_t line = e.first + 1; line <= e.last; ++line) {
             q += stepQ;
             r += stepR;
             if (r >= e.du) {
                 r -= e.du;
                 ++q;
             }
+            out[--lineEnd[static_cast<std::size_t>(line)]] = crossingKey(e.v0 + q, e.down);
         }
     }
     lineEnd[static_cast<std::size_t>(lines)] = total;
@@ -549,8 +564,8 @@ void walkSpans(int lines, SpanFn span) {
 
 // Pixel centres 256k + 128 within [from, to): k from `first` to `last`.
 void centresWithin(int64_t from, int64_t to, int64_t& first, int64_t& last) {
-    first = ceilDiv(from - kHalf, kOne);
-    last = floorDiv(to - kHalf, kOne);
+    first = ceilPixels(from - kHalf);
+    last = floorPixels(to - kHalf);
 }
 
 // A stroke that misses every pixel centre of a line gets the pixel nearest its middle, unless a
@@ -558,12 +573,12 @@ void centresWithin(int64_t from, int64_t to, int64_t& first, int64_t& last) {
 template <typename PixelRef>
 void fillDropouts(const std::vector<Dropout>& dropouts, int64_t lineLength, PixelRef pixel) {
     for (const Dropout& d : dropouts) {
-        const int64_t before = floorDiv(d.from - kHalf, kOne);
+        const int64_t before = floorPixels(d.from - kHalf);
         bool covered = false;
         for (int64_t k : {before, before + 1})
             if (k >= 0 && k < lineLength && pixel(d.line, k, false))
                 covered = true;
-        const int64_t k = floorDiv(floorDiv(d.from + d.to, 2), kOne);
+        const int64_t k = floorPixels((d.from + d.to) >> 1);
         if (!covered && k >= 0 && k < lineLength)
             pixel(d.line, k, true);
     }
@@ -583,7 +598,7 @@ void fillRows(uint8_t* bits, std::size_t rowBytes, int width, int height) {
             return;
         }
         if (last == first)
-            first = last = floorDiv(floorDiv(from + to, 2), kOne); // one centre: the middle's pixel
+            first = last = floorPixels((from + to) >> 1); // one centre: the middle's pixel
         first = std::max<int64_t>(first, 0);
         last = std::min<int64_t>(last, width - 1);
         if (first <= last)
