@@ -18,11 +18,16 @@ namespace {
 
 // The file offset of glyph `index`'s record through the group's offset table; 0 when missing.
 uint64_t glyphRecordOffset(const KeptFile& file, const GlyphGroup& group, int index) {
-    uint8_t bytes[4];
-    const uint64_t at = group.dataStart + 4 * static_cast<uint64_t>(index);
-    if (at + 4 > group.end || !readAt(file.fd, file.size, at, bytes, 4))
-        return 0;
-    const uint32_t offset = loadLe32(bytes);
+    uint32_t offset = 0;
+    if (index >= 0 && static_cast<std::size_t>(index) < group.offsets.size()) {
+        offset = group.offsets[static_cast<std::size_t>(index)];
+    } else {
+        uint8_t bytes[4];
+        const uint64_t at = group.dataStart + 4 * static_cast<uint64_t>(index);
+        if (at + 4 > group.end || !readAt(file.fd, file.size, at, bytes, 4))
+            return 0;
+        offset = loadLe32(bytes);
+    }
     if (offset == 0 || offset >= group.end - group.dataStart)
         return 0;
     return group.dataStart + offset;
