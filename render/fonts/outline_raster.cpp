@@ -537,15 +537,15 @@ void collectCrossings(bool rows, int lines) {
 }
 
 // Walks the crossings of each line in turn with the non-zero winding rule and hands every span
-// (line, from, to) to `span`.
-template <typename SpanFn>
-void walkSpans(int lines, SpanFn span) {
+// (line, from, to) to `span`; lines for which `skip(begin, end)` holds are passed over.
+template <typename SkipFn, typename SpanFn>
+void walkSpans(int lines, SkipFn skip, SpanFn span) {
     int32_t* crossings = g_work.crossings.data();
     const uint32_t* start = g_work.lineEnd.data();
     for (int line = 0; line < lines; ++line) {
         int32_t* begin = crossings + start[line];
         int32_t* end = crossings + start[line + 1];
-        if (begin == end)
+        if (begin == end || skip(begin, end))
             continue;
         sortLine(begin, end);
         int winding = 0;
@@ -560,6 +560,23 @@ void walkSpans(int lines, SpanFn span) {
                 span(line, from, position);
         }
     }
+}
+
+// Whether no two of a line's crossings lie in one cell between neighbouring pixel centres across
+// it; a line with many crossings is not looked at and counts as having two in a cell.
+bool crossingsInSeparateCells(const int32_t* begin, const int32_t* end) {
+    constexpr std::ptrdiff_t kMaxCompared = 32;
+    const std::ptrdiff_t n = end - begin;
+    if (n > kMaxCompared)
+        return false;
+    std::array<int64_t, kMaxCompared> cells;
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        cells[static_cast<std::size_t>(i)] = floorPixels((begin[i] >> 1) - kHalf);
+        for (std::ptrdiff_t j = 0; j < i; ++j)
+            if (cells[static_cast<std::size_t>(j)] == cells[static_cast<std::size_t>(i)])
+                return false;
+    }
+    return true;
 }
 
 // Pixel centres 256k + 128 within [from, to): k from `first` to `last`.
@@ -588,22 +605,24 @@ void fillRows(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     collectCrossings(true, height);
     std::vector<Dropout>& dropouts = g_work.dropouts;
     dropouts.clear();
-    walkSpans(height, [&](int64_t row, int64_t from, int64_t to) {
-        if (to <= from)
-            return;
-        int64_t first, last;
-        centresWithin(from, to, first, last);
-        if (last < first) {
-            dropouts.push_back({row, from, to});
-            return;
-        }
-        if (last == first)
-            first = last = floorPixels((from + to) >> 1); // one centre: the middle's pixel
-        first = std::max<int64_t>(first, 0);
-        last = std::min<int64_t>(last, width - 1);
-        if (first <= last)
-            fillRun(bits + static_cast<std::size_t>(row) * rowBytes, first, last);
-    });
+    walkSpans(
+        height, [](const int32_t*, const int32_t*) { return false; },
+        [&](int64_t row, int64_t from, int64_t to) {
+            if (to <= from)
+                return;
+            int64_t first, last;
+            centresWithin(from, to, first, last);
+            if (last < first) {
+                dropouts.push_back({row, from, to});
+                return;
+            }
+            if (last == first)
+                first = last = floorPixels((from + to) >> 1); // one centre: the middle's pixel
+            first = std::max<int64_t>(first, 0);
+            last = std::min<int64_t>(last, width - 1);
+            if (first <= last)
+                fillRun(bits + static_cast<std::size_t>(row) * rowBytes, first, last);
+        });
     fillDropouts(dropouts, width, [&](int64_t row, int64_t x, bool set) {
         if (set)
             setPixel(bits, rowBytes, x, row);
@@ -616,7 +635,9 @@ void fillColumns(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     collectCrossings(false, width);
     std::vector<Dropout>& dropouts = g_work.dropouts;
     dropouts.clear();
-    walkSpans(width, [&](int64_t column, int64_t from, int64_t to) {
+    // A span that holds no row centre starts and ends in one cell between two row centres, so a
+    // column whose crossings all lie in different cells has no such span.
+    walkSpans(width, crossingsInSeparateCells, [&](int64_t column, int64_t from, int64_t to) {
         int64_t first, last;
         centresWithin(from, to, first, last);
         if (to > from && last < first)
