@@ -45,6 +45,9 @@ struct GlyphGroup {
     bool emptyTable = false; // number -1: no components
     std::shared_ptr<const SharedTable> table;
     std::vector<uint8_t> resident; // preloaded bitmaps
+    // Outline groups: the glyph offset table as far as the group holds it, read with the group
+    // (empty when it could not be).
+    std::vector<uint32_t> offsets;
 
     int lookup() const { return flags & kGroupLookupMask; }
     bool commonBox() const { return (flags & kGroupCommonBox) != 0; }

@@ -69,6 +69,25 @@ std::shared_ptr<SharedTable> parseSharedTable(int kind, const std::vector<uint8_
     return table;
 }
 
+// Keeps the group's offset table in memory, so that a glyph costs one read less; a table that
+// cannot be read stays on disk.
+void readOffsetTable(const KeptFile& file, GlyphGroup& group) {
+    const uint64_t room = (group.end - group.dataStart) / 4;
+    const auto count = static_cast<std::size_t>(std::min<uint64_t>(group.count, room));
+    if (count == 0)
+        return;
+    try {
+        std::vector<uint8_t> bytes(4 * count);
+        if (!readAt(file.fd, file.size, group.dataStart, bytes.data(), bytes.size()))
+            return;
+        group.offsets.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            group.offsets[i] = loadLe32(&bytes[4 * i]);
+    } catch (const std::bad_alloc&) {
+        group.offsets = {};
+    }
+}
+
 // Reads every glyph group of a size record; on any fault nothing is kept.
 bool loadGlyphGroups(const FontStyle* style, SizeRecord& record, bool outline) {
     if (record.loaded)
@@ -144,6 +163,8 @@ bool loadGlyphGroups(const FontStyle* style, SizeRecord& record, bool outline) {
                 }
                 group.dataStart += tableLength;
             }
+            if (outline)
+                readOffsetTable(*file, group);
             groups.push_back(std::move(group));
             pos += length;
         }

@@ -18,11 +18,16 @@ namespace {
 
 // The file offset of glyph `index`'s record through the group's offset table; 0 when missing.
 uint64_t glyphRecordOffset(const KeptFile& file, const GlyphGroup& group, int index) {
-    uint8_t bytes[4];
-    const uint64_t at = group.dataStart + 4 * static_cast<uint64_t>(index);
-    if (at + 4 > group.end || !readAt(file.fd, file.size, at, bytes, 4))
-        return 0;
-    const uint32_t offset = loadLe32(bytes);
+    uint32_t offset = 0;
+    if (index >= 0 && static_cast<std::size_t>(index) < group.offsets.size()) {
+        offset = group.offsets[static_cast<std::size_t>(index)];
+    } else {
+        uint8_t bytes[4];
+        const uint64_t at = group.dataStart + 4 * static_cast<uint64_t>(index);
+        if (at + 4 > group.end || !readAt(file.fd, file.size, at, bytes, 4))
+            return 0;
+        offset = loadLe32(bytes);
+    }
     if (offset == 0 || offset >= group.end - group.dataStart)
         return 0;
     return group.dataStart + offset;
@@ -180,46 +185,49 @@ bool renderFontOutline(FontStyle* style, TextCode code, int outlineIndex, int pi
     if (!file)
         return false;
 
+    // Each part's record (its box unless the group has one, the program's length, the program) is
+    // read with one call where it is not longer than kFirstRead.
+    constexpr std::size_t kFirstRead = 2048;
     struct Part {
-        uint64_t program = 0;
+        std::array<uint8_t, kGlyphBoxSize + 2 + kMaxOutlineProgram> record;
+        uint8_t* program = nullptr;
         std::size_t length = 0;
     };
     std::array<Part, 3> programs;
     Box whole{group->box[0], group->box[1], group->box[2], group->box[3]};
+    const std::size_t head = group->commonBox() ? 2 : kGlyphBoxSize + 2;
     for (int c = 0; c < parts.count; ++c) {
         const auto k = static_cast<std::size_t>(c);
-        uint64_t at = glyphRecordOffset(*file, *group, parts.index[k]);
-        if (at == 0)
+        const uint64_t at = glyphRecordOffset(*file, *group, parts.index[k]);
+        if (at == 0 || at + head > group->end)
+            return false;
+        uint8_t* record = programs[k].record.data();
+        const auto first = static_cast<std::size_t>(std::min<uint64_t>(kFirstRead, group->end - at));
+        if (!readAt(file->fd, file->size, at, record, first))
             return false;
         if (!group->commonBox()) {
-            uint8_t bytes[kGlyphBoxSize];
-            if (at + kGlyphBoxSize > group->end || !readAt(file->fd, file->size, at, bytes, sizeof bytes))
-                return false;
-            Box box = boxFrom(bytes);
+            Box box = boxFrom(record);
             box.x += parts.dx[k];
             box.y += parts.dy[k];
             whole = c == 0 ? box : unionBox(whole, box);
-            at += kGlyphBoxSize;
         }
-        uint8_t lengthBytes[2];
-        if (at + 2 > group->end || !readAt(file->fd, file->size, at, lengthBytes, 2))
+        const std::size_t length = loadLe16(record + head - 2);
+        if (length > kMaxOutlineProgram || at + head + length > group->end)
             return false;
-        programs[k] = {at + 2, loadLe16(lengthBytes)};
-        if (programs[k].length > kMaxOutlineProgram || programs[k].program + programs[k].length > group->end)
+        if (head + length > first && !readAt(file->fd, file->size, at + first, record + first, head + length - first))
             return false;
+        programs[k].program = record + head;
+        programs[k].length = length;
     }
     if (whole.x < INT16_MIN || whole.x > INT16_MAX || whole.y < INT16_MIN || whole.y > INT16_MAX || whole.width < 0 ||
         whole.width > INT16_MAX || whole.height < 0 || whole.height > INT16_MAX)
         return false;
 
-    std::array<uint8_t, kMaxOutlineProgram> program;
     uint8_t* sum = nullptr;
     std::size_t bytes = 0;
     for (int c = 0; c < parts.count; ++c) {
         const auto k = static_cast<std::size_t>(c);
-        if (!readAt(file->fd, file->size, programs[k].program, program.data(), programs[k].length))
-            return false;
-        if (descrambler && !descrambler(program.data(), programs[k].length))
+        if (descrambler && !descrambler(programs[k].program, programs[k].length))
             return false;
         OutlineDesc desc;
         desc.em = group->em;
@@ -227,7 +235,7 @@ bool renderFontOutline(FontStyle* style, TextCode code, int outlineIndex, int pi
         desc.boxY = static_cast<int16_t>(whole.y);
         desc.boxWidth = static_cast<int16_t>(whole.width);
         desc.boxHeight = static_cast<int16_t>(whole.height);
-        desc.program = program.data();
+        desc.program = programs[k].program;
         desc.length = programs[k].length;
         const bool moved = !group->commonBox();
         rasterizeOutline(out, desc, moved ? parts.dx[k] : 0, moved ? parts.dy[k] : 0, pixelSize, ratio);

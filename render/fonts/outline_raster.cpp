@@ -20,6 +20,8 @@ using fontfile::readNumber;
 // its top edge, so pixel (c, r) covers [256c, 256c + 256) x [256r, 256r + 256) and its centre is
 // at (256c + 128, 256r + 128). Points are kept well inside int32 so that products fit int64.
 constexpr int32_t kOne = 256;
+constexpr int kOneShift = 8;
+static_assert(kOne == 1 << kOneShift);
 constexpr int32_t kHalf = 128;
 constexpr int64_t kCoordLimit = int64_t{1} << 28;
 // Design units within which a point follows a stem edge, and the distance no match reaches.
@@ -38,6 +40,15 @@ int64_t ceilDiv(int64_t a, int64_t b) {
     return -floorDiv(-a, b);
 }
 
+// floor(v / 256) and ceil(v / 256), by arithmetic shifts.
+int64_t floorPixels(int64_t v) {
+    return v >> kOneShift;
+}
+
+int64_t ceilPixels(int64_t v) {
+    return -(-v >> kOneShift);
+}
+
 int32_t clampCoord(int64_t v) {
     return static_cast<int32_t>(std::clamp(v, -kCoordLimit, kCoordLimit));
 }
@@ -45,7 +56,7 @@ int32_t clampCoord(int64_t v) {
 // The cell between two neighbouring pixel centres: a curve that stays inside one such cell in x
 // or in y crosses no sampling line of that direction between its ends.
 int32_t centreCell(int32_t v) {
-    return static_cast<int32_t>(floorDiv(int64_t{v} - kHalf, kOne));
+    return (v - kHalf) >> kOneShift; // an arithmetic shift: floor((v - 128) / 256)
 }
 
 struct Point {
@@ -73,15 +84,32 @@ struct Dropout {
     int64_t to;
 };
 
+// An edge that crosses at least one sampling line, from its end with the smaller u.
+struct Edge {
+    int64_t u0, v0, du, dv;
+    int32_t first, last; // the lines it crosses
+    int32_t down;        // 1 when it runs towards larger u
+};
+
+// A piece of a curve waiting to be flattened; it starts where the piece before it ended.
+struct CurvePiece {
+    Point p1, p2, p3;
+    int depth;
+};
+
 struct RasterWork {
-    std::vector<Point> points;
+    std::vector<Point> points; // `limit` of them, the first pointCount in use
+    std::size_t pointCount = 0;
     std::size_t limit = 0; // records the work space holds
     int workSize = 0;      // the pixel size it was sized for
     std::vector<Contour> contours;
     std::vector<Stem> hStems; // bands of y
     std::vector<Stem> vStems; // bands of x
-    std::vector<int64_t> crossings;
+    std::vector<Edge> edges;
+    std::vector<uint32_t> lineEnd;  // per sampling line, then one more
+    std::vector<int32_t> crossings; // bucketed by line
     std::vector<Dropout> dropouts;
+    std::array<CurvePiece, kMaxCurveDepth + 1> laterPieces; // second halves of split curves
 };
 
 RasterWork g_work;
@@ -94,7 +122,7 @@ void fitWorkSpace(int pixelSize) {
         return;
     const std::size_t records = static_cast<std::size_t>(wanted) * kEdgeRecordsPerPixel;
     try {
-        g_work.points.reserve(records);
+        g_work.points.resize(records);
         g_work.workSize = wanted;
         g_work.limit = records;
     } catch (const std::bad_alloc&) {
@@ -177,6 +205,7 @@ public:
                 break;
             case fontfile::kOpHintToggle:
                 m_hintToggle = !m_hintToggle;
+                forgetDevicePoints();
                 break;
             default:
                 return RunResult::Blank;
@@ -219,26 +248,48 @@ private:
         if (!m_open && !openContour())
             return false;
         const Point p1 = devicePoint(x1, y1), p2 = devicePoint(x2, y2), p3 = devicePoint(m_penX, m_penY);
-        return flatten(m_current, p1, p2, p3, 0);
+        return flatten(m_current, p1, p2, p3);
     }
 
-    // Halves the curve until it stays within one sampling cell one way, or is tiny both ways.
-    bool flatten(Point p0, Point p1, Point p2, Point p3, int depth) {
-        const int32_t minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
-        const int32_t minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
-        // Within one cell between column centres the curve crosses the row centres where its chord
-        // does, on the same side of every column centre; within one cell between row centres it
-        // crosses no row centre at all.
-        if (centreCell(minX) == centreCell(maxX) || centreCell(minY) == centreCell(maxY) || depth >= kMaxCurveDepth)
-            return lineTo(p3);
-        if (maxX - minX <= kTinyCurve && maxY - minY <= kTinyCurve)
-            return lineTo(p1) && lineTo(p2) && lineTo(p3);
-        auto mid = [](Point a, Point b) { return Point{(a.x + b.x) >> 1, (a.y + b.y) >> 1}; };
-        const Point a = mid(p0, p1), b = mid(p1, p2), c = mid(p2, p3);
-        const Point ab = mid(a, b), bc = mid(b, c);
-        const Point m = mid(ab, bc);
-        return flatten(p0, a, ab, m, depth + 1) && flatten(m, bc, c, p3, depth + 1);
+    // Halves the curve until it stays within one sampling cell one way, or is tiny both ways, and
+    // draws the pieces in order, the first half of every split before the second, into the open
+    // contour.
+    bool flatten(Point p0, Point p1, Point p2, Point p3) {
+        std::array<CurvePiece, kMaxCurveDepth + 1>& later = g_work.laterPieces;
+        std::size_t pending = 0;
+        CurvePiece piece{p1, p2, p3, 0};
+        for (;;) {
+            const int32_t minX = std::min(std::min(p0.x, piece.p1.x), std::min(piece.p2.x, piece.p3.x));
+            const int32_t maxX = std::max(std::max(p0.x, piece.p1.x), std::max(piece.p2.x, piece.p3.x));
+            const int32_t minY = std::min(std::min(p0.y, piece.p1.y), std::min(piece.p2.y, piece.p3.y));
+            const int32_t maxY = std::max(std::max(p0.y, piece.p1.y), std::max(piece.p2.y, piece.p3.y));
+            // Within one cell between column centres the curve crosses the row centres where its
+            // chord does, on the same side of every column centre; within one cell between row
+            // centres it crosses no row centre at all.
+            const bool drawn = centreCell(minX) == centreCell(maxX) || centreCell(minY) == centreCell(maxY) ||
+                               piece.depth >= kMaxCurveDepth;
+            if (drawn || (maxX - minX <= kTinyCurve && maxY - minY <= kTinyCurve)) {
+                if (!drawn && !(record(piece.p1) && record(piece.p2)))
+                    return false;
+                if (!record(piece.p3))
+                    return false;
+                if (pending == 0) {
+                    m_current = piece.p3;
+                    return true;
+                }
+                p0 = piece.p3;
+                piece = later[--pending];
+                continue;
+            }
+            const Point a = mid(p0, piece.p1), b = mid(piece.p1, piece.p2), c = mid(piece.p2, piece.p3);
+            const Point ab = mid(a, b), bc = mid(b, c);
+            const Point m = mid(ab, bc);
+            later[pending++] = {bc, c, piece.p3, piece.depth + 1};
+            piece = {a, ab, m, piece.depth + 1};
+        }
     }
+
+    static Point mid(Point a, Point b) { return Point{(a.x + b.x) >> 1, (a.y + b.y) >> 1}; }
 
     bool openContour() {
         if (g_work.contours.size() >= static_cast<std::size_t>(kMaxOutlineContours))
@@ -246,7 +297,8 @@ private:
         m_open = true;
         m_contourStartX = m_penX;
         m_contourStartY = m_penY;
-        g_work.contours.push_back({g_work.points.size(), g_work.points.size()});
+        m_contourFirst = g_work.pointCount;
+        g_work.contours.push_back({m_contourFirst, m_contourFirst});
         m_current = devicePoint(m_penX, m_penY);
         return record(m_current);
     }
@@ -255,7 +307,7 @@ private:
         if (!m_open)
             return true;
         m_open = false;
-        g_work.contours.back().end = g_work.points.size();
+        g_work.contours.back().end = g_work.pointCount;
         return true;
     }
 
@@ -266,13 +318,14 @@ private:
         return record(p);
     }
 
+    // Adds a point to the open contour unless it repeats the last one.
     bool record(Point p) {
-        const Contour& contour = g_work.contours.back();
-        if (g_work.points.size() > contour.first && g_work.points.back() == p)
+        std::size_t& count = g_work.pointCount;
+        if (count > m_contourFirst && g_work.points[count - 1] == p)
             return true;
-        if (g_work.points.size() >= g_work.limit)
+        if (count >= g_work.limit)
             return false;
-        g_work.points.push_back(p);
+        g_work.points[count++] = p;
         return true;
     }
 
@@ -300,6 +353,7 @@ private:
         stem.nearCorrection = clampCoord(snappedNear - exactNear);
         stem.farCorrection = clampCoord(snappedFar - exactFar);
         stems.push_back(stem);
+        forgetDevicePoints();
     }
 
     static int32_t stemCorrection(const std::vector<Stem>& stems, int64_t design) {
@@ -320,13 +374,34 @@ private:
         return correction;
     }
 
-    Point devicePoint(int64_t px, int64_t py) const {
-        Point p{m_map.x(px), m_map.y(py)};
-        if (hinting()) {
-            p.x = clampCoord(int64_t{p.x} + stemCorrection(g_work.vStems, px));
-            p.y = clampCoord(int64_t{p.y} + stemCorrection(g_work.hStems, py));
+    // A design coordinate mapped to the device, hinted.
+    struct Mapped {
+        int64_t design = 0;
+        int32_t device = 0;
+        bool known = false;
+    };
+
+    void forgetDevicePoints() {
+        m_lastX.known = false;
+        m_lastY.known = false;
+    }
+
+    // Outlines run along stems and straight edges, so a coordinate often repeats the one before;
+    // those are mapped once.
+    Point devicePoint(int64_t px, int64_t py) {
+        if (!m_lastX.known || m_lastX.design != px) {
+            int32_t x = m_map.x(px);
+            if (hinting())
+                x = clampCoord(int64_t{x} + stemCorrection(g_work.vStems, px));
+            m_lastX = {px, x, true};
         }
-        return p;
+        if (!m_lastY.known || m_lastY.design != py) {
+            int32_t y = m_map.y(py);
+            if (hinting())
+                y = clampCoord(int64_t{y} + stemCorrection(g_work.hStems, py));
+            m_lastY = {py, y, true};
+        }
+        return {m_lastX.device, m_lastY.device};
     }
 
     const OutlineDesc& m_desc;
@@ -335,99 +410,179 @@ private:
     int64_t m_penX, m_penY;
     int64_t m_contourStartX = 0, m_contourStartY = 0;
     Point m_current;
+    std::size_t m_contourFirst = 0;
     bool m_open = false;
     const bool m_hintingAllowed;
     bool m_hintToggle = true;
+    Mapped m_lastX, m_lastY;
     const int m_xPixels, m_yPixels;
 };
 
-void setPixel(uint8_t* bits, std::size_t rowBytes, int x, int y) {
+// Sets pixels first .. last of a row.
+void fillRun(uint8_t* row, int64_t first, int64_t last) {
+    auto* from = row + (first >> 3);
+    auto* to = row + (last >> 3);
+    const auto head = static_cast<uint8_t>(0xFF >> (first & 7));
+    const auto tail = static_cast<uint8_t>(0xFF00 >> ((last & 7) + 1));
+    if (from == to) {
+        *from |= head & tail;
+        return;
+    }
+    *from |= head;
+    if (to > from + 1)
+        std::memset(from + 1, 0xFF, static_cast<std::size_t>(to - from - 1));
+    *to |= tail;
+}
+
+void setPixel(uint8_t* bits, std::size_t rowBytes, int64_t x, int64_t y) {
     bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x >> 3)] |=
         static_cast<uint8_t>(0x80 >> (x & 7));
 }
 
-// A crossing packed for sorting: the sampling line, the position along it, the winding direction.
-constexpr int kPositionBits = 31;
-constexpr int64_t kPositionBias = int64_t{1} << 29;
-
-int64_t packCrossing(int64_t line, int64_t position, bool down) {
-    return line << (kPositionBits + 1) | (position + kPositionBias) << 1 | (down ? 1 : 0);
+bool pixelAt(const uint8_t* bits, std::size_t rowBytes, int64_t x, int64_t y) {
+    return (bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x >> 3)] >> (7 - (x & 7)) & 1) != 0;
 }
 
-struct Crossing {
-    int64_t line;
-    int64_t position;
-    int direction;
-};
-
-Crossing unpackCrossing(int64_t packed) {
-    return {packed >> (kPositionBits + 1), (packed >> 1 & ((int64_t{1} << kPositionBits) - 1)) - kPositionBias,
-            (packed & 1) ? 1 : -1};
+// A crossing as a sort key: twice the position along the line, plus one when the edge runs
+// towards larger u. Positions stay within kCoordLimit, so the key fits 32 bits.
+int32_t crossingKey(int64_t position, int32_t down) {
+    return static_cast<int32_t>(position * 2 + down);
 }
 
-// Collects where the contours cross the sampling lines through the pixel centres: rows when
-// `across` is the y axis, columns otherwise, from line 0 to lines - 1.
+void sortLine(int32_t* begin, int32_t* end) {
+    // A line holds a few crossings; insertion sort wins below a few dozen.
+    constexpr std::ptrdiff_t kInsertionLimit = 32;
+    if (end - begin > kInsertionLimit) {
+        std::sort(begin, end);
+        return;
+    }
+    for (int32_t* i = begin + 1; i < end; ++i) {
+        const int32_t key = *i;
+        int32_t* j = i;
+        for (; j > begin && j[-1] > key; --j)
+            *j = j[-1];
+        *j = key;
+    }
+}
+
+// Collects where the contours cross the sampling lines through the pixel centres, rows or
+// columns from line 0 to lines - 1, bucketed by line and sorted along each.
 void collectCrossings(bool rows, int lines) {
-    std::vector<int64_t>& out = g_work.crossings;
-    out.clear();
+    std::vector<Edge>& edges = g_work.edges;
+    std::vector<uint32_t>& lineEnd = g_work.lineEnd;
+    edges.clear();
+    lineEnd.assign(static_cast<std::size_t>(lines) + 1, 0);
+    // u runs across the sampling lines, v along them. An edge crosses the lines whose centre lies
+    // in [min(ua, ub), max(ua, ub)): from the first line with its centre at or past the one end to
+    // the last before the other.
+    const auto firstLineFrom = [rows](const Point& p) { return ceilPixels(int64_t{rows ? p.y : p.x} - kHalf); };
+    const Point* points = g_work.points.data();
     for (const Contour& contour : g_work.contours) {
-        const std::size_t n = contour.end - contour.first;
-        if (n < 2)
+        if (contour.end - contour.first < 2)
             continue;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Point& a = g_work.points[contour.first + i];
-            const Point& b = g_work.points[contour.first + (i + 1) % n];
-            // u runs across the sampling lines, v along them.
-            const int64_t ua = rows ? a.y : a.x, ub = rows ? b.y : b.x;
-            const int64_t va = rows ? a.x : a.y, vb = rows ? b.x : b.y;
-            if (ua == ub)
+        const Point* a = &points[contour.end - 1];
+        int64_t lineA = firstLineFrom(*a);
+        for (const Point* b = &points[contour.first]; b < &points[contour.end]; a = b++) {
+            const int64_t lineB = firstLineFrom(*b);
+            if (lineB == lineA)
+                continue; // no centre between the ends
+            const bool forward = lineB > lineA;
+            const int64_t first = std::max<int64_t>(0, forward ? lineA : lineB);
+            const int64_t last = std::min<int64_t>(lines - 1, (forward ? lineB : lineA) - 1);
+            lineA = lineB;
+            if (first > last)
                 continue;
-            const bool forward = ub > ua;
+            const int64_t ua = rows ? a->y : a->x, ub = rows ? b->y : b->x;
+            const int64_t va = rows ? a->x : a->y, vb = rows ? b->x : b->y;
             const int64_t u0 = forward ? ua : ub, u1 = forward ? ub : ua;
             const int64_t v0 = forward ? va : vb, v1 = forward ? vb : va;
-            // Lines whose centre lies in [u0, u1).
-            const int64_t first = std::max<int64_t>(0, ceilDiv(u0 - kHalf, kOne));
-            const int64_t last = std::min<int64_t>(lines - 1, ceilDiv(u1 - kHalf, kOne) - 1);
-            for (int64_t line = first; line <= last; ++line) {
-                const int64_t u = line * kOne + kHalf;
-                const int64_t v = v0 + floorDiv((u - u0) * (v1 - v0), u1 - u0);
-                out.push_back(packCrossing(line, v, forward));
-            }
+            edges.push_back(
+                {u0, v0, u1 - u0, v1 - v0, static_cast<int32_t>(first), static_cast<int32_t>(last), forward ? 1 : 0});
+            ++lineEnd[static_cast<std::size_t>(first)];
+            --lineEnd[static_cast<std::size_t>(last) + 1];
         }
     }
-    std::sort(out.begin(), out.end());
+    // Crossings per line, then where each line's run ends.
+    uint32_t count = 0, total = 0;
+    for (int line = 0; line < lines; ++line) {
+        count += lineEnd[static_cast<std::size_t>(line)];
+        total += count;
+        lineEnd[static_cast<std::size_t>(line)] = total;
+    }
+    std::vector<int32_t>& out = g_work.crossings;
+    out.resize(total);
+    // Filled from each run's end backwards, so that lineEnd[k] ends as the start of line k.
+    for (const Edge& e : edges) {
+        // The position at line k is v0 + floor((centre(k) - u0) * dv / du), stepped from line to
+        // line as a quotient and a remainder in [0, du).
+        const int64_t centre = int64_t{e.first} * kOne + kHalf;
+        int64_t q = floorDiv((centre - e.u0) * e.dv, e.du);
+        out[--lineEnd[static_cast<std::size_t>(e.first)]] = crossingKey(e.v0 + q, e.down);
+        if (e.first == e.last)
+            continue;
+        int64_t r = (centre - e.u0) * e.dv - q * e.du;
+        const int64_t stepQ = floorDiv(kOne * e.dv, e.du);
+        const int64_t stepR = kOne * e.dv - stepQ * e.du;
+        for (int32_t line = e.first + 1; line <= e.last; ++line) {
+            q += stepQ;
+            r += stepR;
+            if (r >= e.du) {
+                r -= e.du;
+                ++q;
+            }
+            out[--lineEnd[static_cast<std::size_t>(line)]] = crossingKey(e.v0 + q, e.down);
+        }
+    }
+    lineEnd[static_cast<std::size_t>(lines)] = total;
 }
 
-// Walks the sorted crossings of each line with the non-zero winding rule and hands every span
-// (line, from, to) to `span`.
-template <typename SpanFn>
-void walkSpans(SpanFn span) {
-    const std::vector<int64_t>& crossings = g_work.crossings;
-    int winding = 0;
-    int64_t line = -1, from = 0;
-    for (int64_t packed : crossings) {
-        const Crossing c = unpackCrossing(packed);
-        if (c.line != line) {
-            line = c.line;
-            winding = 0;
+// Walks the crossings of each line in turn with the non-zero winding rule and hands every span
+// (line, from, to) to `span`; lines for which `skip(begin, end)` holds are passed over.
+template <typename SkipFn, typename SpanFn>
+void walkSpans(int lines, SkipFn skip, SpanFn span) {
+    int32_t* crossings = g_work.crossings.data();
+    const uint32_t* start = g_work.lineEnd.data();
+    for (int line = 0; line < lines; ++line) {
+        int32_t* begin = crossings + start[line];
+        int32_t* end = crossings + start[line + 1];
+        if (begin == end || skip(begin, end))
+            continue;
+        sortLine(begin, end);
+        int winding = 0;
+        int64_t from = 0;
+        for (const int32_t* c = begin; c < end; ++c) {
+            const int64_t position = *c >> 1;
+            const int before = winding;
+            winding += (*c & 1) ? 1 : -1;
+            if (before == 0)
+                from = position;
+            else if (winding == 0)
+                span(line, from, position);
         }
-        const int before = winding;
-        winding += c.direction;
-        if (before == 0 && winding != 0)
-            from = c.position;
-        else if (before != 0 && winding == 0)
-            span(line, from, c.position);
     }
+}
+
+// Whether no two of a line's crossings lie in one cell between neighbouring pixel centres across
+// it; a line with many crossings is not looked at and counts as having two in a cell.
+bool crossingsInSeparateCells(const int32_t* begin, const int32_t* end) {
+    constexpr std::ptrdiff_t kMaxCompared = 32;
+    const std::ptrdiff_t n = end - begin;
+    if (n > kMaxCompared)
+        return false;
+    std::array<int64_t, kMaxCompared> cells;
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        cells[static_cast<std::size_t>(i)] = floorPixels((begin[i] >> 1) - kHalf);
+        for (std::ptrdiff_t j = 0; j < i; ++j)
+            if (cells[static_cast<std::size_t>(j)] == cells[static_cast<std::size_t>(i)])
+                return false;
+    }
+    return true;
 }
 
 // Pixel centres 256k + 128 within [from, to): k from `first` to `last`.
 void centresWithin(int64_t from, int64_t to, int64_t& first, int64_t& last) {
-    first = ceilDiv(from - kHalf, kOne);
-    last = floorDiv(to - kHalf, kOne);
-}
-
-bool pixelAt(const uint8_t* bits, std::size_t rowBytes, int64_t x, int64_t y) {
-    return (bits[static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x >> 3)] >> (7 - (x & 7)) & 1) != 0;
+    first = ceilPixels(from - kHalf);
+    last = floorPixels(to - kHalf);
 }
 
 // A stroke that misses every pixel centre of a line gets the pixel nearest its middle, unless a
@@ -435,12 +590,12 @@ bool pixelAt(const uint8_t* bits, std::size_t rowBytes, int64_t x, int64_t y) {
 template <typename PixelRef>
 void fillDropouts(const std::vector<Dropout>& dropouts, int64_t lineLength, PixelRef pixel) {
     for (const Dropout& d : dropouts) {
-        const int64_t before = floorDiv(d.from - kHalf, kOne);
+        const int64_t before = floorPixels(d.from - kHalf);
         bool covered = false;
         for (int64_t k : {before, before + 1})
             if (k >= 0 && k < lineLength && pixel(d.line, k, false))
                 covered = true;
-        const int64_t k = floorDiv(floorDiv(d.from + d.to, 2), kOne);
+        const int64_t k = floorPixels((d.from + d.to) >> 1);
         if (!covered && k >= 0 && k < lineLength)
             pixel(d.line, k, true);
     }
@@ -450,25 +605,27 @@ void fillRows(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     collectCrossings(true, height);
     std::vector<Dropout>& dropouts = g_work.dropouts;
     dropouts.clear();
-    walkSpans([&](int64_t row, int64_t from, int64_t to) {
-        if (to <= from)
-            return;
-        int64_t first, last;
-        centresWithin(from, to, first, last);
-        if (last < first) {
-            dropouts.push_back({row, from, to});
-            return;
-        }
-        if (last == first)
-            first = last = floorDiv(floorDiv(from + to, 2), kOne); // one centre: the middle's pixel
-        first = std::max<int64_t>(first, 0);
-        last = std::min<int64_t>(last, width - 1);
-        for (int64_t x = first; x <= last; ++x)
-            setPixel(bits, rowBytes, static_cast<int>(x), static_cast<int>(row));
-    });
+    walkSpans(
+        height, [](const int32_t*, const int32_t*) { return false; },
+        [&](int64_t row, int64_t from, int64_t to) {
+            if (to <= from)
+                return;
+            int64_t first, last;
+            centresWithin(from, to, first, last);
+            if (last < first) {
+                dropouts.push_back({row, from, to});
+                return;
+            }
+            if (last == first)
+                first = last = floorPixels((from + to) >> 1); // one centre: the middle's pixel
+            first = std::max<int64_t>(first, 0);
+            last = std::min<int64_t>(last, width - 1);
+            if (first <= last)
+                fillRun(bits + static_cast<std::size_t>(row) * rowBytes, first, last);
+        });
     fillDropouts(dropouts, width, [&](int64_t row, int64_t x, bool set) {
         if (set)
-            setPixel(bits, rowBytes, static_cast<int>(x), static_cast<int>(row));
+            setPixel(bits, rowBytes, x, row);
         return pixelAt(bits, rowBytes, x, row);
     });
 }
@@ -478,7 +635,9 @@ void fillColumns(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     collectCrossings(false, width);
     std::vector<Dropout>& dropouts = g_work.dropouts;
     dropouts.clear();
-    walkSpans([&](int64_t column, int64_t from, int64_t to) {
+    // A span that holds no row centre starts and ends in one cell between two row centres, so a
+    // column whose crossings all lie in different cells has no such span.
+    walkSpans(width, crossingsInSeparateCells, [&](int64_t column, int64_t from, int64_t to) {
         int64_t first, last;
         centresWithin(from, to, first, last);
         if (to > from && last < first)
@@ -486,7 +645,7 @@ void fillColumns(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     });
     fillDropouts(dropouts, height, [&](int64_t column, int64_t y, bool set) {
         if (set)
-            setPixel(bits, rowBytes, static_cast<int>(column), static_cast<int>(y));
+            setPixel(bits, rowBytes, column, y);
         return pixelAt(bits, rowBytes, column, y);
     });
 }
@@ -536,7 +695,7 @@ void rasterizeOutline(GlyphImage* out, const OutlineDesc& desc, int startX, int 
     *out = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(width),
             static_cast<int32_t>(height), bits};
 
-    g_work.points.clear();
+    g_work.pointCount = 0;
     g_work.contours.clear();
     g_work.hStems.clear();
     g_work.vStems.clear();

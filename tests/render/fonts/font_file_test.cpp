@@ -303,6 +303,34 @@ TEST_F(FontFileTest, OutlineGlyphsRenderAtThePixelSize) {
     EXPECT_EQ(set, 16 * 16);
 }
 
+// A program longer than one read of a record, as the last glyph of its group, draws the same
+// square as the short programs.
+TEST_F(FontFileTest, LongProgramsAtTheGroupsEndRenderWhole) {
+    OutlineProgram steps;
+    steps.moveBy(100, 0);
+    for (auto [dx, dy] : {std::pair{2, 0}, {0, 2}, {-2, 0}, {0, -2}})
+        for (int i = 0; i < 400; ++i)
+            steps.lineBy(dx, dy);
+    steps.close();
+    steps.end();
+    ASSERT_GT(steps.bytes().size(), 2048u);
+    ASSERT_LE(steps.bytes().size(), kMaxOutlineProgram);
+    FontDescription font = latinFont();
+    font.sizes[0].groups[0].glyphs.back().bytes = steps.bytes();
+    FontStyle* s = nullptr;
+    ASSERT_EQ(open("long.huf", writeFontFile(font), kLangEnglish, initDriverA, &s), kFontOk);
+    auto render = [&](TextCode code) {
+        GlyphImage g;
+        int flags = 0, effects = 0;
+        EXPECT_TRUE(s->driver->renderGlyph(s, code, 0, 20, 100, &effects, &g, &flags));
+        const std::size_t bytes = static_cast<std::size_t>((g.width + 7) / 8 * g.height);
+        return std::vector<uint8_t>(g.bits, g.bits + (g.bits ? bytes : 0));
+    };
+    const std::vector<uint8_t> square = render('A');
+    EXPECT_FALSE(square.empty());
+    EXPECT_EQ(render('Z'), square);
+}
+
 // Damage inside the glyph data is found when a glyph is fetched: not delivered, never a crash.
 TEST_F(FontFileTest, DamagedGroupsAreNotDelivered) {
     const std::vector<uint8_t> good = writeFontFile(latinFont());

@@ -233,7 +233,7 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
                         break;
                     }
                 ASSERT_NE(source, nullptr) << std::hex << code;
-                for (int size : {16, 24, 48}) {
+                for (int size : {16, 24, 48, 200}) {
                     GlyphImage ours;
                     int styleBits = 0, flags = 0;
                     ASSERT_TRUE(style->driver->renderGlyph(style, code, 0, size, 100, &styleBits, &ours, &flags))
@@ -268,7 +268,8 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
     for (const auto& [size, total] : totals) {
         const double iou = static_cast<double>(total.first) / static_cast<double>(total.second);
         std::printf("IoU of the sample at %d px: %.3f\n", size, iou);
-        EXPECT_GE(iou, 0.9) << size << " px";
+        // At print sizes the rims where the two may differ are a small part of each glyph.
+        EXPECT_GE(iou, size >= 200 ? 0.99 : 0.9) << size << " px";
     }
     // A thin stroke that misses every pixel centre may land one pixel apart in the two renderings;
     // a glyph drawn wrongly as a whole falls far below this.

@@ -1,5 +1,7 @@
 // The outline rasterizer on small hand-made programs: the number encoding, the opcodes, the fill
-// rule at pixel centres, the column pass for hairlines, stem hints and the limits.
+// rule at pixel centres, the column pass for hairlines, stem hints and the limits, and a fixed set
+// of shapes whose bitmaps at 16 to 300 pixels must not change.
+#include "base/crc32.h"
 #include "devtools/font_writer.h"
 #include "render/fonts/font_file_format.h"
 #include "render/fonts/glyph_cache.h"
@@ -7,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +206,200 @@ TEST_F(OutlineRasterTest, StemsSnapBelow64PixelsOnly) {
     EXPECT_EQ(render(off.bytes(), 10), plain);
     // At 64 pixels the hinted and plain programs agree.
     EXPECT_EQ(render(hinted.bytes(), 64), render(rectangle(130, 0, 140, 1000), 64));
+}
+
+// Draws with absolute design coordinates.
+class Pen {
+public:
+    void moveTo(int x, int y) {
+        m_program.moveBy(x - m_x, y - m_y);
+        m_x = x;
+        m_y = y;
+    }
+    void lineTo(int x, int y) {
+        m_program.lineBy(x - m_x, y - m_y);
+        m_x = x;
+        m_y = y;
+    }
+    void curveTo(int x1, int y1, int x2, int y2, int x3, int y3) {
+        m_program.curveBy(x1 - m_x, y1 - m_y, x2 - x1, y2 - y1, x3 - x2, y3 - y2);
+        m_x = x3;
+        m_y = y3;
+    }
+    // A circle of four curves, counter-clockwise or clockwise.
+    void circle(int cx, int cy, int r, bool clockwise) {
+        const int k = r * 552 / 1000;
+        const int s = clockwise ? -1 : 1;
+        moveTo(cx + r, cy);
+        curveTo(cx + r, cy + s * k, cx + k, cy + s * r, cx, cy + s * r);
+        curveTo(cx - k, cy + s * r, cx - r, cy + s * k, cx - r, cy);
+        curveTo(cx - r, cy - s * k, cx - k, cy - s * r, cx, cy - s * r);
+        curveTo(cx + k, cy - s * r, cx + r, cy - s * k, cx + r, cy);
+        m_program.close();
+    }
+    void rect(int x, int y, int w, int h) {
+        moveTo(x, y);
+        lineTo(x + w, y);
+        lineTo(x + w, y + h);
+        lineTo(x, y + h);
+        m_program.close();
+    }
+    OutlineProgram& program() { return m_program; }
+    std::vector<uint8_t> finish() {
+        m_program.end();
+        return m_program.bytes();
+    }
+
+private:
+    OutlineProgram m_program;
+    int m_x = 0, m_y = 0;
+};
+
+// Contours of random lines and curves, some reaching past the box, in both directions.
+std::vector<uint8_t> randomShape(uint32_t seed) {
+    std::mt19937 random(seed);
+    const auto coord = [&] { return static_cast<int>(random() % 1300) - 150; };
+    Pen pen;
+    const int contours = 2 + static_cast<int>(random() % 5);
+    for (int c = 0; c < contours; ++c) {
+        pen.moveTo(coord(), coord());
+        const int segments = 2 + static_cast<int>(random() % 8);
+        for (int i = 0; i < segments; ++i) {
+            if (random() % 2)
+                pen.lineTo(coord(), coord());
+            else
+                pen.curveTo(coord(), coord(), coord(), coord(), coord(), coord());
+        }
+        pen.program().close();
+    }
+    return pen.finish();
+}
+
+struct Shape {
+    const char* name;
+    std::vector<uint8_t> program;
+};
+
+std::vector<Shape> fixedShapes() {
+    std::vector<Shape> shapes;
+    Pen disc;
+    disc.circle(500, 500, 450, false);
+    shapes.push_back({"disc", disc.finish()});
+    // A counter of the other direction leaves a hole; a second disc of the same direction only
+    // overlaps.
+    Pen ring;
+    ring.circle(500, 500, 480, false);
+    ring.circle(500, 500, 300, true);
+    ring.circle(700, 300, 250, false);
+    shapes.push_back({"ring", ring.finish()});
+    // Strokes a little thinner than a pixel at 48 px in three directions, and an S of curves.
+    Pen thin;
+    thin.rect(40, 103, 900, 17);
+    thin.rect(611, 150, 17, 800);
+    thin.moveTo(100, 300);
+    thin.lineTo(900, 880);
+    thin.lineTo(890, 894);
+    thin.lineTo(90, 314);
+    thin.program().close();
+    thin.moveTo(150, 150);
+    thin.curveTo(600, 0, 700, 450, 400, 500);
+    thin.curveTo(100, 550, 200, 990, 850, 850);
+    thin.lineTo(850, 875);
+    thin.curveTo(180, 1010, 80, 550, 390, 475);
+    thin.curveTo(680, 430, 580, 20, 150, 175);
+    thin.program().close();
+    shapes.push_back({"thin", thin.finish()});
+    // Stems snap below 64 px.
+    Pen hinted;
+    hinted.program().vStem(130, 140);
+    hinted.program().vStem(730, 95);
+    hinted.program().hStem(470, 60);
+    hinted.rect(130, 0, 140, 1000);
+    hinted.rect(730, 0, 95, 1000);
+    hinted.rect(0, 470, 1000, 60);
+    hinted.circle(500, 250, 200, false);
+    shapes.push_back({"hinted", hinted.finish()});
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u})
+        shapes.push_back({"random", randomShape(seed)});
+    return shapes;
+}
+
+struct Rendered {
+    uint32_t crc;
+    int set;
+};
+
+Rendered renderDigest(const std::vector<uint8_t>& program, int size, int ratio) {
+    OutlineDesc desc;
+    desc.em = 1000;
+    desc.boxX = -100;
+    desc.boxY = 1050;
+    desc.boxWidth = 1200;
+    desc.boxHeight = 1200;
+    desc.program = program.data();
+    desc.length = program.size();
+    GlyphImage g;
+    rasterizeOutline(&g, desc, 0, 0, size, ratio);
+    if (!g.bits)
+        return {0, -1};
+    uint32_t reg = 0;
+    updateCrc32At(reg, nullptr, 0);
+    const int32_t frame[] = {g.xOffset, g.yOffset, g.width, g.height};
+    updateCrc32At(reg, frame, sizeof frame);
+    const std::size_t bytes = static_cast<std::size_t>((g.width + 7) / 8) * static_cast<std::size_t>(g.height);
+    const uint32_t crc = updateCrc32At(reg, g.bits, bytes);
+    int set = 0;
+    for (std::size_t i = 0; i < bytes; ++i)
+        set += __builtin_popcount(g.bits[i]);
+    return {crc, set};
+}
+
+TEST_F(OutlineRasterTest, AFixedSetOfShapesRendersTheSameBitmaps) {
+    struct Expected {
+        int shape;
+        int size;
+        int ratio;
+        uint32_t crc;
+        int set;
+    };
+    // The bitmaps as first rendered; the pixel count says how far a changed one moved.
+    const std::vector<Expected> expected = {
+        {0, 16, 100, 0xB765CC62, 164},    {0, 48, 100, 0x1A8FD59E, 1468},   {0, 48, 60, 0x38662016, 878},
+        {0, 200, 100, 0xFB79FD26, 25442}, {0, 200, 150, 0x6A341C37, 38163}, {0, 300, 100, 0x52ABCD9D, 57236},
+        {1, 16, 100, 0x348108A2, 140},    {1, 48, 100, 0x44271173, 1257},   {1, 48, 60, 0x14151028, 750},
+        {1, 200, 100, 0xDBBB3F35, 21778}, {1, 200, 150, 0xD391418D, 32639}, {1, 300, 100, 0x6C85733E, 48995},
+        {2, 16, 100, 0xDA1B8A2C, 37},     {2, 48, 100, 0xF7922AC5, 133},    {2, 48, 60, 0x41D50F7D, 100},
+        {2, 200, 100, 0x7FD0C8B6, 2021},  {2, 200, 150, 0x48F5F24B, 2877},  {2, 300, 100, 0x0D3628B6, 4429},
+        {3, 16, 100, 0x6AD73B82, 38},     {3, 48, 100, 0x375582C5, 376},    {3, 48, 60, 0xDA198DCA, 216},
+        {3, 200, 100, 0x78819068, 6189},  {3, 200, 150, 0x887B8451, 9299},  {3, 300, 100, 0x73C95957, 13934},
+        {4, 16, 100, 0x97031623, 81},     {4, 48, 100, 0x0CC8E87B, 653},    {4, 48, 60, 0x1AA10329, 394},
+        {4, 200, 100, 0xF83F49DC, 11207}, {4, 200, 150, 0xA53FBAC8, 16798}, {4, 300, 100, 0xE71D3704, 25184},
+        {5, 16, 100, 0x0683BC97, 161},    {5, 48, 100, 0xAA21A056, 1152},   {5, 48, 60, 0x85A93F51, 717},
+        {5, 200, 100, 0x9A7667C2, 18837}, {5, 200, 150, 0x098F1BE9, 0},     {5, 300, 100, 0xA52E664F, 0},
+        {6, 16, 100, 0x78302A7C, 63},     {6, 48, 100, 0xD8C66F2B, 552},    {6, 48, 60, 0xFD9A9D74, 336},
+        {6, 200, 100, 0x5D966B89, 9559},  {6, 200, 150, 0xD3D60896, 14351}, {6, 300, 100, 0xB0411F8D, 21518},
+        {7, 16, 100, 0x5147AEAD, 70},     {7, 48, 100, 0xFE3B87B0, 555},    {7, 48, 60, 0xE743D7CB, 333},
+        {7, 200, 100, 0x3459AA9E, 9549},  {7, 200, 150, 0x41D10F5D, 14302}, {7, 300, 100, 0x9BEE1701, 21460},
+        {8, 16, 100, 0x8120DE53, 140},    {8, 48, 100, 0x02F70832, 1184},   {8, 48, 60, 0x838D8152, 728},
+        {8, 200, 100, 0x67F46F87, 20222}, {8, 200, 150, 0xF630B850, 30343}, {8, 300, 100, 0x72508B02, 45499},
+        {9, 16, 100, 0x36A7431D, 134},    {9, 48, 100, 0x9CD6023F, 1059},   {9, 48, 60, 0x47DE1FFF, 643},
+        {9, 200, 100, 0x235FAFAC, 17821}, {9, 200, 150, 0xB6502A27, 26678}, {9, 300, 100, 0x164CBEAC, 39949},
+    };
+    const std::vector<Shape> shapes = fixedShapes();
+    std::size_t next = 0;
+    for (std::size_t s = 0; s < shapes.size(); ++s) {
+        for (auto [size, ratio] : {std::pair{16, 100}, {48, 100}, {48, 60}, {200, 100}, {200, 150}, {300, 100}}) {
+            const Rendered got = renderDigest(shapes[s].program, size, ratio);
+            char line[96];
+            std::snprintf(line, sizeof line, "{%zu, %d, %d, 0x%08X, %d},", s, size, ratio, got.crc, got.set);
+            const bool listed = next < expected.size() && expected[next].shape == static_cast<int>(s) &&
+                                expected[next].size == size && expected[next].ratio == ratio;
+            EXPECT_TRUE(listed && expected[next].crc == got.crc && expected[next].set == got.set)
+                << shapes[s].name << " at " << size << " px, ratio " << ratio << ": " << line;
+            if (listed)
+                ++next;
+        }
+    }
 }
 
 } // namespace
