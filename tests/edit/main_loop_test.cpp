@@ -637,7 +637,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         // Shape menu: every formatting dialog and the page set-up.
         {4, 0, -1},
         {4, 1, -1},
-        {4, 2, -1},
         {4, 3, -1},
         {4, 5, -1},
         {4, 6, -1},

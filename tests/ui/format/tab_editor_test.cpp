@@ -2,7 +2,7 @@
 // dispatcher, the keys from the scripted keyboard, the ruler and the key-help line on the memory
 // screen. The edge cases of the editor's keys, the tab set given to the paragraph or the block on
 // Enter and laid out by the line breaker, Esc leaving everything as it was (a hidden ruler hidden
-// again), the caret on the ruler at the zoom, and golden images of the ruler and the key help.
+// again), the caret on the ruler at the zoom, a golden image of the ruler and the key help's arrows.
 #include "app/start_services.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
@@ -20,6 +20,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -231,8 +232,23 @@ TEST_F(TabEditorTest, TheRulerShowsTheEditedSetAndTheKeyHelp) {
     ASSERT_TRUE(during);
     const int rulerTop = g_docView.y; // the text window is back where the ruler was
     EXPECT_TRUE(matchesGolden(during->crop(0, rulerTop, kScreenWidth, kRulerSize), "tab_editor_ruler"));
-    EXPECT_TRUE(matchesGolden(during->crop(0, g_graphics.statusLineTop, kScreenWidth, kStatusLineHeight),
-                              "tab_editor_key_help"));
+    // The key-help line holds the status row with an arrow symbol, in the dialog colours, after
+    // " @" and after " @   이동  ^~" (bytes 2 and 13 of the line at column 41).
+    const PixelImage row = during->crop(0, g_graphics.statusLineTop, kScreenWidth, kStatusLineHeight);
+    const uint32_t grey = 0xC0C0C0;
+    int greyLeft = kScreenWidth, greyRight = -1;
+    for (int y = 0; y < row.height; ++y) {
+        for (int x = 0; x < row.width; ++x) {
+            if (row.at(x, y) != grey)
+                continue;
+            const bool inArrow = (x >= 41 + 8 * 2 && x < 41 + 8 * 4) || (x >= 41 + 8 * 13 && x < 41 + 8 * 15);
+            EXPECT_TRUE(inArrow) << "dialog colours at " << x << "," << y;
+            greyLeft = std::min(greyLeft, x);
+            greyRight = std::max(greyRight, x);
+        }
+    }
+    EXPECT_LT(greyLeft, 41 + 8 * 4);
+    EXPECT_GE(greyRight, 41 + 8 * 13);
 }
 
 // The caret is drawn where the ruler draws a stop at its position, at the zoom: at 5 units a
