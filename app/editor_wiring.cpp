@@ -153,6 +153,7 @@ void installEditorHooks() {
     w.leaveSubText = leaveSubText;
     w.calcTextWin = calcTextWin;
     w.drawRulersAtCursor = drawRulersAtCursor;
+    w.refreshView = refreshView;
 
     installModeQueries();
     g_menuHandlers = defaultMenuHandlers();

@@ -94,6 +94,9 @@ struct EditorModes {
     EditorModeSettings settings;
     // The current window takes only the read-only keys (setReadOnlyMode; always under -v).
     bool readOnlyWindow = false;
+    // A KeyHelpMode a loop of its own holds while it runs (the tab-stop editor); it comes before
+    // what the queries answer.
+    int heldKeyHelp = kKeyHelpNone;
 };
 
 extern EditorModes g_editorModes;

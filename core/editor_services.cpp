@@ -27,6 +27,11 @@ void drawDocRulers() {
         g_docWindowHooks.drawRulersAtCursor();
 }
 
+void refreshDocView() {
+    if (g_docWindowHooks.refreshView)
+        g_docWindowHooks.refreshView();
+}
+
 bool setReadOnlyMode(bool readOnly) {
     EditorModes& modes = g_editorModes;
     if (modes.settings.viewOnly || modes.readOnlyWindow == readOnly)

@@ -27,6 +27,8 @@ struct DocWindowHooks {
     // Recomputes the text window from the screen layout.
     void (*calcTextWin)() = nullptr;
     void (*drawRulersAtCursor)() = nullptr;
+    // The cursor set again and the whole screen repainted (in a sub-text the view marked for it).
+    void (*refreshView)() = nullptr;
 };
 extern DocWindowHooks g_docWindowHooks;
 void resetDocWindowHooks();
@@ -34,6 +36,7 @@ void resetDocWindowHooks();
 void leaveDocSubText(bool quiet);
 void calcDocTextWin();
 void drawDocRulers();
+void refreshDocView();
 
 // Limits editing to the read-only keys (or lifts that); false when nothing changed, as under the
 // view-only option.

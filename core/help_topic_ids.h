@@ -38,6 +38,9 @@ inline constexpr int kSubTextStep = 5;
 inline constexpr int kGlossaryList = 562;
 inline constexpr int kCaseConversion = 178;
 inline constexpr int kShapeCopy = 818;
+inline constexpr int kTabSeriesStart = 838;
+inline constexpr int kTabSeriesInterval = 839;
+inline constexpr int kTabEditor = 840;
 
 // Styles.
 inline constexpr int kStyleDefinition = 821;

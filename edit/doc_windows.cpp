@@ -303,6 +303,15 @@ void redrawScreen() {
     redrawCurWin();
 }
 
+void refreshView() {
+    EditState& state = g_editState;
+    setCursor(state.cursorPara, state.cursorIndex);
+    if (g_docWindows.editCtx == kEditMainText)
+        redrawScreen();
+    else
+        invalidateView(kRepaintViewBackground, nullptr, 0);
+}
+
 void drawScrollArrows() {
     const GraphicsState& g = g_graphics;
     if (!(g_config.get(cfg::kRulers) & kCfgVerticalRuler))

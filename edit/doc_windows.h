@@ -36,6 +36,9 @@ void refreshCurWin();
 void redrawCurWin();
 // Menu bar, toolbox, splitter, the other window and the current one.
 void redrawScreen();
+// The cursor set again, then in the main text the whole screen redrawn; in a sub-text the view
+// marked for repainting.
+void refreshView();
 void drawScrollArrows();
 
 // The floating frames of a window: the current ones in its main text, else the saved ones.

@@ -41,6 +41,8 @@ int getTempKeyboard() {
 }
 
 int getKeyHelpMode() {
+    if (g_editorModes.heldKeyHelp != kKeyHelpNone)
+        return g_editorModes.heldKeyHelp;
     if (queries().keyHelpMode)
         return queries().keyHelpMode();
     return openPopupCount() > 0 ? kKeyHelpDialog : kKeyHelpNone;

@@ -201,6 +201,20 @@ int drawKeyHelpLine() {
     }
 }
 
+void drawOwnKeyHelp(const char* text, std::initializer_list<int> arrowColumns) {
+    if (!g_graphics.statusLineShown || isBottomPaneOpen())
+        return;
+    setStatusColors(true);
+    pushScreenCtx();
+    drawLine(kStatusLineX, text);
+    pushUiColors();
+    for (int column : arrowColumns)
+        drawUiChar(kArrowLeftRight, 0, kStatusLineX + 8 * column, statusTop() + 15);
+    popUiColors();
+    popDrawCtx(0);
+    setStatusColors(false);
+}
+
 std::string formatStatusPos(const CursorPlace& place) {
     const DocSlot& slot = curDocSlot();
     const EditorModeSettings& settings = g_editorModes.settings;

@@ -5,6 +5,7 @@
 
 #include "ui/editor_modes.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace qel {
@@ -27,6 +28,9 @@ void resetStatusLine();
 void drawStatusLine();
 // 1 when the row is taken by a key-help line (drawn, or to be left alone), 0 otherwise.
 int drawKeyHelpLine();
+// The key-help line of a mode that keeps the row to itself (kKeyHelpKeepRow), with a left-right
+// arrow drawn at each of the given 8-pixel columns of the text.
+void drawOwnKeyHelp(const char* text, std::initializer_list<int> arrowColumns);
 void drawStatusPos(int page, int column, int y);
 void redrawStatusPos();
 void drawStatusStyle();

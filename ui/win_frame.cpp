@@ -6,12 +6,14 @@
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/page_table.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
+#include "render/page_setup.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
@@ -251,13 +253,24 @@ bool getTextCaretRect(int caretKind, Rect& out) {
     return true;
 }
 
-RulerView getCursorRulerView() {
+RulerView getRulerViewAtCursor() {
     const EditState& state = g_editState;
     RulerView view;
-    const LineRec* line =
-        state.cursorPara && state.cursorPara->lineCount ? getLineRec(state.cursorPara, state.cursorLine) : nullptr;
+    if (!state.cursorPara)
+        return view;
+    const LineRec* line = state.cursorPara->lineCount ? getLineRec(state.cursorPara, state.cursorLine) : nullptr;
     view.leftLimit = line ? line->leftLimit : 0;
     view.colWidth = state.colWidth;
+    // The ruler's 0 stands where the renderer puts the cursor column's left edge.
+    int columnLeft = state.cursorPos.column * state.pagination.colPitch;
+    if (g_docWindows.editCtx == kEditMainText) {
+        const PageGeometry& geom = g_pageGeom;
+        columnLeft += geom.viewLeft;
+        const int page = state.cursorPos.page;
+        if (geom.pageView && page >= 0 && page <= state.lastPage && (getPageTable()[page].pageNumber & 1))
+            columnLeft += curDocSlot().pageSetup.margins[kMarginBinding];
+    }
+    view.viewLeft = g_docView.scrollX - columnLeft;
     return view;
 }
 
@@ -270,7 +283,7 @@ void drawRulersAtCursor() {
     if (!state.cursorPara)
         return;
     const ParaShape& shape = getParaShapeOf(state.cursorPara);
-    drawRulers(shape, getTabSet(shape.tabSet), getCursorRulerView());
+    drawRulers(shape, getTabSet(shape.tabSet), getRulerViewAtCursor());
 }
 
 void drawRulers(const ParaShape& shape, const TabSet& tabs, const RulerView& view) {

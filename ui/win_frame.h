@@ -45,9 +45,10 @@ struct RulerView {
     int colWidth = 0;
 };
 void drawRulers(const ParaShape& shape, const TabSet& tabs, const RulerView& view);
-// The ruler view of the cursor's line, and the screen x the horizontal ruler measures the margin
-// markers from.
-RulerView getCursorRulerView();
+// The view of the cursor's line: the scale from the view's left edge measured from the cursor
+// column's left edge as the document is drawn, the marks from the line's left limit.
+RulerView getRulerViewAtCursor();
+// The screen x the horizontal ruler measures the margin markers from.
 int getRulerMarginOrigin(const RulerView& view);
 // Walks the ticks of one ruler from `start` (units) over `length` pixels, drawn shifted by
 // `offset`; returns the position of the first tick that reaches the length.

@@ -634,8 +634,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {3, 12, 1},
         {3, 12, 2},
         {3, 12, 4},
-        // Shape menu: the tab dialog and the page set-up.
-        {4, 2, -1},
+        // Shape menu: the page set-up.
         {4, 3, -1},
         // Layout menu: footnote layout, note lists, number and hide codes, block protection,
         // breaks, columns.
@@ -886,7 +885,7 @@ TEST_F(MainLoopTest, DraggingTheRulersLeftMarkerMovesTheLeftMargin) {
     redrawCurWin();
     ASSERT_GE(g_docView.y, kRulerSize);
     const int left = getParaShapeOf(g_editState.cursorPara).leftMargin;
-    const int x = getRulerMarginOrigin(getCursorRulerView()) + left / kUnitsPerPixel + 2;
+    const int x = getRulerMarginOrigin(getRulerViewAtCursor()) + left / kUnitsPerPixel + 2;
     const int y = g_docView.y - 3;
     keys().mouse(kEvButton1Press, x, y).mouse(kEvDrag1, x + 10, y).mouse(kEvDrag1, x + 14, y);
     keys().mouse(kEvButton1Release, x + 14, y).mouse(kEvDrag1, x + 40, y);

@@ -1,7 +1,10 @@
 // The window frame: the text window left by the menu bar, toolbox, rulers, status line, split
 // screen and bottom pane (values worked out by hand from the frame's sizes), the toolbox rows,
 // the ruler's ticks and the splitter bar read back from the memory screen.
+#include "core/cursor.h"
+#include "core/page_table.h"
 #include "edit/doc_windows.h"
+#include "render/page_setup.h"
 #include "tests/support/window_fixture.h"
 #include "ui/win_frame.h"
 
@@ -100,6 +103,60 @@ TEST_F(WinFrameTest, MillimetreTicksAreShortExceptEveryTenth) {
     EXPECT_EQ(pixel(0, 100 + 13), 0) << "no tick at 0 when the scale starts at 0";
     // 44 mm is the first tick at or past 200 pixels: 3118 units, 207 pixels.
     EXPECT_EQ(end, 207);
+}
+
+// The ruler's marks stand over the text: the left margin mark where the cursor code puts the caret
+// at the start of a paragraph with that margin, in the page view (which shows the page's left
+// margin) and the normal view, scrolled or not; on an odd page of the page view the binding
+// margin moves the drawn text, and the ruler with it.
+TEST_F(WinFrameTest, RulerMarksStandOverTheText) {
+    struct Case {
+        const char* what;
+        bool pageView;
+        int scroll;
+        int binding;
+    };
+    const Case cases[] = {
+        {"normal view", false, 0, 0},
+        {"page view", true, 0, 0},
+        {"page view scrolled", true, 150, 0},
+        {"binding margin on an odd page", true, 150, 300},
+    };
+    constexpr int kRow = 8; // the margin mark's first row: one pixel at its left edge
+    g_graphics.defaultState.fg = 15;
+    g_graphics.defaultState.bg = 0;
+    resetScreen(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_config.set(cfg::kPageOutline, c.pageView);
+        g_config.set(cfg::kRulers, kCfgHorizontalRuler);
+        PageSetup& setup = curDocSlot().pageSetup;
+        setup.paperKind = 0;
+        setup.margins[kMarginLeft] = 900;
+        setup.margins[kMarginBinding] = static_cast<int16_t>(c.binding);
+        ASSERT_TRUE(loadPageSetup());
+        calcTextWin();
+        ParaShape shape = baseParaShape();
+        shape.leftMargin = 600;
+        ParaNode* head = setDocParas({"text"});
+        setParaShape(head, internParaShape(shape));
+        relayoutPara(head, 0);
+        setCursor(head, 0);
+        g_editState.scrollReq = kScrollCursorSet;
+        scrollToCursor();
+        ASSERT_EQ(getPageTable()[0].pageNumber % 2, 1);
+        g_editState.viewLeft = c.scroll;
+        g_docView.scrollX = c.scroll;
+        calcCursorX();
+        ASSERT_EQ(g_editState.viewLeft, c.scroll);
+
+        const int u = g_graphics.unitsPerPixel;
+        const int rulerTop = g_docView.y - kRulerSize;
+        const int x = g_docView.x + (g_editState.caretScreenX + c.binding) / u;
+        drawRulersAtCursor();
+        EXPECT_EQ(pixel(x, rulerTop + kRow), g_graphics.defaultState.fg) << x;
+        EXPECT_NE(pixel(x - 1, rulerTop + kRow), g_graphics.defaultState.fg) << x - 1;
+    }
 }
 
 TEST_F(WinFrameTest, SplitBarIsDrawnAcrossTheScreenAtSplitY) {

@@ -38,7 +38,7 @@ int unitsPerPixel() {
 void pickMarkerAtPointer() {
     const KeyInputState& input = g_keyInput;
     RulerPointer pointer;
-    pointer.x = input.mouseX - getRulerMarginOrigin(getCursorRulerView());
+    pointer.x = input.mouseX - getRulerMarginOrigin(getRulerViewAtCursor());
     pointer.rowsAbove = g_docView.y - input.mouseY;
     g_rulerDrag.marker =
         pickRulerMarker(getParaShapeOf(g_editState.cursorPara), getCursorColumnWidth(), unitsPerPixel(), pointer);

@@ -255,7 +255,7 @@ TEST_F(ParaFormatTest, QuickAdjustmentsThroughTheirHotKeys) {
 TEST_F(ParaFormatTest, RulerMarkerFollowsThePointerByUnitsPerPixel) {
     g_graphics.unitsPerPixel = 15;
     setDocMargins({{300, 300, 0}});
-    const int origin = getRulerMarginOrigin(getCursorRulerView());
+    const int origin = getRulerMarginOrigin(getRulerViewAtCursor());
     g_keyInput.mouseX = origin + 300 / 15 + 3;
     g_keyInput.mouseY = g_docView.y - 4;
     paraAttrCmd(kKeyMousePress);
