@@ -10,6 +10,7 @@
 #include "tests/support/render_fixture.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +73,69 @@ struct MemoryPrinter {
         return table;
     }
 };
+
+// Reads a binary PBM ("P4") file.
+inline bool readPbm(const std::filesystem::path& path, PageRaster& out) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream in(data);
+    std::string magic;
+    in >> magic >> std::ws;
+    while (in.peek() == '#') {
+        std::string comment;
+        std::getline(in, comment);
+    }
+    in >> out.width >> out.height;
+    if (magic != "P4" || out.width <= 0 || out.height <= 0)
+        return false;
+    in.get();
+    const std::size_t offset = static_cast<std::size_t>(in.tellg());
+    const int rowBytes = (out.width + 7) / 8;
+    if (data.size() < offset + static_cast<std::size_t>(rowBytes) * out.height)
+        return false;
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+                (static_cast<uint8_t>(data[offset + static_cast<std::size_t>(y) * rowBytes + x / 8]) >> (7 - x % 8)) &
+                1;
+    return true;
+}
+
+// Pixels that differ, and of them those with no equal pixel within one dot in the other image.
+struct Difference {
+    long differing = 0;
+    long unmatched = 0;
+};
+
+inline Difference compare(const PageRaster& a, const PageRaster& b) {
+    Difference d;
+    const auto near = [](const PageRaster& image, int x, int y, int value) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx >= 0 && ny >= 0 && nx < image.width && ny < image.height && image.at(nx, ny) == value)
+                    return true;
+            }
+        return false;
+    };
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.at(x, y) != b.at(x, y)) {
+                ++d.differing;
+                if (!near(b, x, y, a.at(x, y)))
+                    ++d.unmatched;
+            }
+    return d;
+}
+
+// Our band rendering and another renderer's of page `index` are the same pixels.
+inline void expectSamePage(const PageRaster& ours, const PageRaster& theirs, int index) {
+    ASSERT_EQ(theirs.width, ours.width) << "page " << index + 1;
+    ASSERT_EQ(theirs.height, ours.height) << "page " << index + 1;
+    const Difference d = compare(ours, theirs);
+    EXPECT_EQ(d.differing, 0) << "page " << index + 1 << ": " << d.unmatched << " of them not within a dot";
+}
 
 class PrintTest : public RenderTest {
 protected:
@@ -207,6 +271,51 @@ protected:
     }
 
 public:
+    // Prints the document in batch to a file through a printer description of the test's own
+    // (driver and options), with the job's status checked; returns the file.
+    std::filesystem::path printToFile(const char* description, const char* driver, const char* options) {
+        const std::filesystem::path drivers = m_user / "drv";
+        std::filesystem::create_directories(drivers);
+        PrnDescription desc;
+        desc.description = description;
+        desc.driverName = driver;
+        desc.options.assign(options, options + std::strlen(options));
+        const std::vector<uint8_t> descBytes = makePrnDescription(desc);
+        std::ofstream(drivers / "case.pdr", std::ios::binary)
+            .write(reinterpret_cast<const char*>(descBytes.data()), static_cast<std::streamsize>(descBytes.size()));
+        g_dirTable.dirs[kDirDriver] = drivers.string() + "/";
+
+        const std::filesystem::path out = m_user / "out.ps";
+        usePrinter("case.pdr", kPortFile);
+        BatchPrintRequest request;
+        request.windowless = true;
+        request.outputName = out.string();
+        EXPECT_EQ(runBatchPrint(request), 0) << "error " << g_errorState.code;
+        return out;
+    }
+
+    // The pages Ghostscript renders of a PostScript file at 300 dpi; an error fails the test.
+    std::vector<PageRaster> renderWithGhostscript(const std::filesystem::path& psFile) {
+        const std::filesystem::path pages = m_user / "gs";
+        std::filesystem::create_directories(pages);
+        const std::string command =
+            "gs -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pbmraw -r300 -sOutputFile=" + (pages / "p%03d.pbm").string() + " " +
+            psFile.string() + " > " + (m_user / "gs.log").string() + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << readFile(m_user / "gs.log");
+        EXPECT_EQ(readFile(m_user / "gs.log").find("Error"), std::string::npos) << readFile(m_user / "gs.log");
+        std::vector<PageRaster> rendered;
+        for (int i = 1;; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "p%03d.pbm", i);
+            if (!std::filesystem::exists(pages / name))
+                break;
+            PageRaster page;
+            EXPECT_TRUE(readPbm(pages / name, page)) << name;
+            rendered.push_back(page);
+        }
+        return rendered;
+    }
+
     static std::string readFile(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;

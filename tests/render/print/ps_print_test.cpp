@@ -14,60 +14,6 @@
 namespace qel::test {
 namespace {
 
-// Reads a binary PBM ("P4") file.
-bool readPbm(const std::filesystem::path& path, PageRaster& out) {
-    const std::string data = PrintTest::readFile(path);
-    std::istringstream in(data);
-    std::string magic;
-    in >> magic >> std::ws;
-    while (in.peek() == '#') {
-        std::string comment;
-        std::getline(in, comment);
-    }
-    in >> out.width >> out.height;
-    if (magic != "P4" || out.width <= 0 || out.height <= 0)
-        return false;
-    in.get();
-    const std::size_t offset = static_cast<std::size_t>(in.tellg());
-    const int rowBytes = (out.width + 7) / 8;
-    if (data.size() < offset + static_cast<std::size_t>(rowBytes) * out.height)
-        return false;
-    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-                (static_cast<uint8_t>(data[offset + static_cast<std::size_t>(y) * rowBytes + x / 8]) >> (7 - x % 8)) &
-                1;
-    return true;
-}
-
-// Pixels that differ, and of them those with no equal pixel within one dot in the other image.
-struct Difference {
-    long differing = 0;
-    long unmatched = 0;
-};
-
-Difference compare(const PageRaster& a, const PageRaster& b) {
-    Difference d;
-    const auto near = [](const PageRaster& image, int x, int y, int value) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx >= 0 && ny >= 0 && nx < image.width && ny < image.height && image.at(nx, ny) == value)
-                    return true;
-            }
-        return false;
-    };
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.at(x, y) != b.at(x, y)) {
-                ++d.differing;
-                if (!near(b, x, y, a.at(x, y)))
-                    ++d.unmatched;
-            }
-    return d;
-}
-
 // What each page does with the glyph array, in the order of the output: the slot it defines
 // ("C") or shows by number ("D").
 struct SlotUse {
@@ -127,25 +73,7 @@ TEST_P(PsPrintTest, GhostscriptRendersEveryPageAsTheBandDeviceDoes) {
     const std::vector<PageRaster> reference = renderThroughBands(landscape);
     ASSERT_EQ(static_cast<int>(reference.size()), pageCount);
 
-    // The printer description of the case, in a driver directory of the test's own.
-    const std::filesystem::path drivers = m_user / "drv";
-    std::filesystem::create_directories(drivers);
-    PrnDescription desc;
-    desc.description = printer.name;
-    desc.driverName = printer.driver;
-    desc.options.assign(printer.options, printer.options + std::strlen(printer.options));
-    const std::vector<uint8_t> descBytes = makePrnDescription(desc);
-    std::ofstream(drivers / "case.pdr", std::ios::binary)
-        .write(reinterpret_cast<const char*>(descBytes.data()), static_cast<std::streamsize>(descBytes.size()));
-    g_dirTable.dirs[kDirDriver] = drivers.string() + "/";
-
-    const std::filesystem::path psFile = m_user / "out.ps";
-    usePrinter("case.pdr", kPortFile);
-    BatchPrintRequest request;
-    request.windowless = true;
-    request.outputName = psFile.string();
-    ASSERT_EQ(runBatchPrint(request), 0) << "error " << g_errorState.code;
-
+    const std::filesystem::path psFile = printToFile(printer.name, printer.driver, printer.options);
     const std::string ps = readFile(psFile);
     // Pages show glyphs that earlier pages defined: the output must not claim to be a document
     // whose pages can be taken apart.
@@ -187,27 +115,13 @@ TEST_P(PsPrintTest, GhostscriptRendersEveryPageAsTheBandDeviceDoes) {
         std::any_of(definitions.begin(), definitions.end(), [](const auto& entry) { return entry.second > 1; });
     EXPECT_EQ(slotDefinedAgain, printer.arrayFills) << definitions.size() << " slots defined";
 
-    const std::filesystem::path pages = m_user / "gs";
-    std::filesystem::create_directories(pages);
-    const std::string command =
-        "gs -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pbmraw -r300 -sOutputFile=" + (pages / "p%03d.pbm").string() + " " +
-        psFile.string() + " > " + (m_user / "gs.log").string() + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(m_user / "gs.log");
-    EXPECT_EQ(readFile(m_user / "gs.log").find("Error"), std::string::npos) << readFile(m_user / "gs.log");
-
+    const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
+    ASSERT_EQ(static_cast<int>(rendered.size()), pageCount);
     for (int i = 0; i < pageCount; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "p%03d.pbm", i + 1);
-        PageRaster rendered;
-        ASSERT_TRUE(readPbm(pages / name, rendered)) << name;
         const PageRaster& ours = reference[static_cast<std::size_t>(i)];
-        ASSERT_EQ(rendered.width, ours.width) << name;
-        ASSERT_EQ(rendered.height, ours.height) << name;
         EXPECT_GT(ours.blackCount(), 1000) << "page " << i + 1 << " has content";
-        const Difference d = compare(ours, rendered);
-        EXPECT_EQ(d.differing, 0) << "page " << i + 1 << ": " << d.unmatched << " of them not within a dot";
+        expectSamePage(ours, rendered[static_cast<std::size_t>(i)], i);
     }
-    EXPECT_FALSE(std::filesystem::exists(pages / "p999.pbm"));
 }
 
 // 300 dpi; 2 MB of printer memory holds 2048 slots, 128 KB 277 (Level 2) or 138 (Level 1).
