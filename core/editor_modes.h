@@ -3,6 +3,8 @@
 // table and reference-window code as queries those modules install.
 #pragma once
 
+#include "objects/frame_obj.h"
+
 namespace qel {
 
 // The special mode whose key help takes the status row, in the order the status line checks them.
@@ -30,16 +32,6 @@ enum KeyHelpMode : int {
 inline constexpr bool isCellMode(int mode) {
     return mode >= kKeyHelpCellBlock && mode <= kKeyHelpOtherBox;
 }
-
-// Kinds of the box whose cells are edited.
-enum BoxKind : int {
-    kBoxNone = -1,
-    kBoxTable = 0,
-    kBoxTextBox = 1,
-    kBoxEquation = 2,
-    kBoxTextButton = 3,
-    kBoxHyperButton = 4,
-};
 
 // Dictionaries whose commands are offered only when installed.
 enum DictKind : int { kDictSpelling = 0, kDictThesaurus = 1, kDictEngKor = 2, kDictHanja = 3 };

@@ -70,7 +70,9 @@ enum FrameFlag : uint8_t {
     kFrameHyperLink = 0x10, // the box is a hypertext button with a link record
 };
 
-enum BoxKind : uint8_t {
+// The kind of a box frame; kBoxNone where no box is meant (no cell being edited).
+enum BoxKind : int {
+    kBoxNone = -1,
     kBoxTable = 0,
     kBoxTextBox = 1,
     kBoxEquation = 2,
