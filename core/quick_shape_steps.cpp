@@ -10,10 +10,7 @@ constexpr int kMarkerReach = 8;      // pixels a marker can be taken by
 constexpr int kMarginMarkerRows = 8; // the left marker: the rows just above the text window
 constexpr int kIndentMarkerTop = 17; // the first-line marker: rows 10 to 17 above it
 constexpr int kIndentMarkerBottom = 10;
-constexpr int kMinWidthRatio = 50;
-constexpr int kMaxWidthRatio = 200;
 constexpr int kWidthRatioStep = 4;
-constexpr int kMaxLetterSpacing = 50;
 constexpr int kLetterSpacingStep = 4;
 
 int narrower(int margin) {
@@ -177,7 +174,7 @@ bool charAttrChange(CharShape& shape, int item) {
     case kSpacingWider:
     case kSpacingNarrower:
         return stepEachGroup(shape.letterSpacings, item == kSpacingWider ? kLetterSpacingStep : -kLetterSpacingStep,
-                             -kMaxLetterSpacing, kMaxLetterSpacing);
+                             kMinLetterSpacing, kMaxLetterSpacing);
     default:
         return false;
     }

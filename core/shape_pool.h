@@ -20,6 +20,14 @@ enum CharAttr : uint8_t {
     kAttrSubscript = 0x40,
 };
 
+// The ranges a character shape's fields take.
+inline constexpr int kMinCharSize = 25;
+inline constexpr int kMaxCharSize = 3175;
+inline constexpr int kMinWidthRatio = 50;
+inline constexpr int kMaxWidthRatio = 200;
+inline constexpr int kMinLetterSpacing = -50;
+inline constexpr int kMaxLetterSpacing = 50;
+
 struct CharShape {
     int16_t size = 0; // DocUnit: 25..3175, 250 is 10 points
     std::array<uint8_t, kScriptGroups> fonts{};

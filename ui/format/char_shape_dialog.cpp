@@ -93,12 +93,6 @@ constexpr const char* kSubHotKeys = "TWP";
 
 enum AttrState : uint8_t { kStateAny = 0, kStateOn = 1, kStateOff = 2 };
 
-constexpr int kMinSize = 25;
-constexpr int kMaxSize = 3175;
-constexpr int kMinRatio = 50;
-constexpr int kMaxRatio = 200;
-constexpr int kMinSpacing = -50;
-constexpr int kMaxSpacing = 50;
 constexpr int kMaxShadeRatio = 100;
 
 // The shape of the character at the cursor, which shows where a field says "any".
@@ -176,12 +170,13 @@ int inRangeOr(int value, int minimum, int maximum, int cursorValue) {
 }
 
 bool askGroupRatio(int start, int x, int y, int* value) {
-    return askInteger("가로:세로 비율은"_jh, x, y, kMinRatio, kMaxRatio, help_topic::kWidthRatio, start, value);
+    return askInteger("가로:세로 비율은"_jh, x, y, kMinWidthRatio, kMaxWidthRatio, help_topic::kWidthRatio, start,
+                      value);
 }
 
 bool askGroupSpacing(int start, int x, int y, int* value) {
-    return askInteger("글자 사이의 간격은"_jh, x, y, kMinSpacing, kMaxSpacing, help_topic::kLetterSpacing, start,
-                      value);
+    return askInteger("글자 사이의 간격은"_jh, x, y, kMinLetterSpacing, kMaxLetterSpacing, help_topic::kLetterSpacing,
+                      start, value);
 }
 
 // The sample line: a Hangul word, a Latin word, digits, a Hanja, two symbols and a user-defined
@@ -421,13 +416,13 @@ private:
 
     // The size is typed in points, or in another unit by its letter.
     void askSize(int item) {
-        int16_t size = static_cast<int16_t>(inRangeOr(shape().size, kMinSize, kMaxSize, m_cursor.size));
+        int16_t size = static_cast<int16_t>(inRangeOr(shape().size, kMinCharSize, kMaxCharSize, m_cursor.size));
         NumField field;
         field.label = "글자 크기는"_jh;
         field.x = static_cast<int16_t>(promptX(item));
         field.y = static_cast<int16_t>(promptY(item));
-        field.minimum = kMinSize;
-        field.maximum = kMaxSize;
+        field.minimum = kMinCharSize;
+        field.maximum = kMaxCharSize;
         field.unit = kUnitPoint;
         field.value = &size;
         field.helpTopic = help_topic::kCharSize;
@@ -451,13 +446,15 @@ private:
     void askAllGroups(int item, bool ratio) {
         int value = 0;
         if (ratio) {
-            if (askGroupRatio(inRangeOr(shape().widthRatios[0], kMinRatio, kMaxRatio, m_cursor.widthRatios[0]),
-                              promptX(item), promptY(item), &value))
+            if (askGroupRatio(
+                    inRangeOr(shape().widthRatios[0], kMinWidthRatio, kMaxWidthRatio, m_cursor.widthRatios[0]),
+                    promptX(item), promptY(item), &value))
                 shape().widthRatios.fill(static_cast<uint8_t>(value));
             return;
         }
-        if (askGroupSpacing(inRangeOr(shape().letterSpacings[0], kMinSpacing, kMaxSpacing, m_cursor.letterSpacings[0]),
-                            promptX(item), promptY(item), &value))
+        if (askGroupSpacing(
+                inRangeOr(shape().letterSpacings[0], kMinLetterSpacing, kMaxLetterSpacing, m_cursor.letterSpacings[0]),
+                promptX(item), promptY(item), &value))
             shape().letterSpacings.fill(static_cast<int8_t>(value));
     }
 
@@ -609,13 +606,14 @@ void scriptShapeDlg(int group, CharShapeCond& record, int mode) {
         }
         int value = 0;
         if (chosen == 1 &&
-            askGroupRatio(inRangeOr(shape.widthRatios[g], kMinRatio, kMaxRatio, cursor.widthRatios[g]), x, y, &value)) {
+            askGroupRatio(inRangeOr(shape.widthRatios[g], kMinWidthRatio, kMaxWidthRatio, cursor.widthRatios[g]), x, y,
+                          &value)) {
             shape.widthRatios[g] = static_cast<uint8_t>(value);
             break;
         }
-        if (chosen == 2 &&
-            askGroupSpacing(inRangeOr(shape.letterSpacings[g], kMinSpacing, kMaxSpacing, cursor.letterSpacings[g]), x,
-                            y, &value)) {
+        if (chosen == 2 && askGroupSpacing(inRangeOr(shape.letterSpacings[g], kMinLetterSpacing, kMaxLetterSpacing,
+                                                     cursor.letterSpacings[g]),
+                                           x, y, &value)) {
             shape.letterSpacings[g] = static_cast<int8_t>(value);
             break;
         }
