@@ -75,9 +75,9 @@ bool changeParaSpan(ParaNode* para, int from, int to, int flags, const CharShape
         return true;
     }
     bool any = false;
-    const TextCode* text = paraText(para);
     for (int i = from; i < to && g_errorState.code == kErrNone;) {
-        const int length = getCodeLength(text[i]);
+        // A new shape array moves the paragraph's block: read the text anew each time.
+        const int length = getCodeLength(paraText(para)[i]);
         if (matchShapeAt(para, i, flags, cond) && applyShapeChangeAt(para, i, change)) {
             any = true;
             // The further units of a code follow its first unit.

@@ -520,7 +520,7 @@ TEST_F(CodecTest, StoredBlocksAcrossBufferEndsDecodeLikeZlib) {
     // Stored blocks start at the byte after a fixed block's last bit, run across the ends of the
     // 4096-byte input buffer and of the output requests, and are followed by a match reaching back
     // into them.
-    const Bytes data = test::makeRandomBytes(70000, 19);
+    const Bytes data = test::makeRandomBytes(80000, 19); // the stored blocks take 77,831 bytes
     std::size_t used = 0;
     BitSink s;
     for (std::size_t length : {0, 1, 7, 4095, 4096, 4097, 65535}) {
