@@ -25,6 +25,7 @@
 #include "core/macro_glossary.h"
 #include "core/payload_registry.h"
 #include "core/scrap.h"
+#include "core/search.h"
 #include "core/sel_text.h"
 #include "core/shape_pool.h"
 #include "core/status_line_hooks.h"
@@ -160,6 +161,8 @@ void resetValues() {
     resetFontNameLists();
     resetMacroGlossary();
     resetMacroState();
+    resetSearchHooks();
+    resetSearchState();
     resetSelText();
     resetStatusLineHooks();
     // storage
