@@ -113,10 +113,6 @@ struct SearchHooks {
     // Makes the text of the holder's code at holderPara/holderIndex current (the place's kind);
     // false when it cannot be entered.
     bool (*enterSubText)(const SearchPlace& place) = nullptr;
-    // Whether the current text is the main text of its window.
-    bool (*inMainText)() = nullptr;
-    // Leaves a sub-text for the main text; false when there is none to leave.
-    bool (*leaveSubText)() = nullptr;
 };
 extern SearchHooks g_searchHooks;
 void resetSearchHooks();
