@@ -149,6 +149,36 @@ TEST_F(SearchCommandsTest, YesAndEscAskEachTimeAndReportNothing) {
     EXPECT_EQ(g_errorState.code, kErrNone);
 }
 
+TEST_F(SearchCommandsTest, AReplacesOnlyTextOfTheFoundShapeAndGivesItTheNewShape) {
+    setDocParas({"ab ab ab"});
+    CharShape bold = makeDefaultCharShape();
+    bold.attributes = kAttrBold;
+    const int boldShape = internShape(bold);
+    ASSERT_TRUE(setCharShapeAt(paraAt(0), 3, boldShape));
+    ASSERT_TRUE(setCharShapeAt(paraAt(0), 4, boldShape));
+    // ^QA with A: the shape to find (bold on), the new shape asks to see the condition again (F),
+    // which stays, then the new shape (italic on).
+    type("aab\nxy\nAGN\n");
+    type("bd");
+    type("f");
+    type("d");
+    type("id");
+    pause();
+    press(XK_Escape);
+    runKey(kCtrlQ);
+    EXPECT_EQ(paraTextAt(0), "ab xy ab");
+    EXPECT_EQ(getCharShape(getCharShapeAt(paraAt(0), 3)).attributes, kAttrBold | kAttrItalic);
+    EXPECT_EQ(getCharShape(getCharShapeAt(paraAt(0), 6)).attributes, 0);
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0], "바꾸기를 1번 했습니다."_jh);
+
+    // Setting up the next search without A forgets both shapes.
+    type("f\nG\n");
+    runKey(kCtrlQ);
+    EXPECT_EQ(g_searchState.findShape.onBits, 0);
+    EXPECT_EQ(g_searchState.newShape.onBits, 0);
+}
+
 struct BlockReplaceCase {
     const char* what;
     const char* text;
