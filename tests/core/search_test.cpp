@@ -7,6 +7,7 @@
 #include "core/search.h"
 
 #include "base/error_state.h"
+#include "base/memory.h"
 #include "base/unicode_map.h"
 #include "core/code_pass.h"
 #include "core/cursor.h"
@@ -372,6 +373,63 @@ TEST_F(SearchModelTest, MatchPositionsEqualThoseOfThePythonReModel) {
     EXPECT_EQ(failures, 0);
     // Enough of the cases find what they look for to show the counting.
     EXPECT_GT(reached, 80);
+}
+
+struct HeldTextCase {
+    const char* what;
+    int code;
+    int boxKind; // for a box
+    bool hasCaption;
+    std::vector<int> kinds; // what a search for "zz" with H meets, in order
+};
+
+TEST_F(SearchTest, HSearchesBoxTextsAndCaptionsButNotTableCells) {
+    const HeldTextCase cases[] = {
+        {"text box", kCodeBox, kBoxTextBox, true, {kSubBoxCell, kSubTableCaption}},
+        {"text button without caption", kCodeBox, kBoxTextButton, false, {kSubBoxCell}},
+        {"table", kCodeBox, kBoxTable, true, {kSubTableCaption}},
+        {"equation", kCodeBox, kBoxEquation, true, {kSubEquation, kSubEquationCaption}},
+        {"picture", kCodePicture, 0, true, {kSubPictureCaption}},
+        {"picture without caption", kCodePicture, 0, false, {}},
+    };
+    for (const HeldTextCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        setDocParas({"ab"});
+        setCursor(paraAt(0), 1);
+        ASSERT_TRUE(insCodeAtCursor(c.code));
+        TextCode* code = paraText(paraAt(0)) + 1;
+        auto* frame = static_cast<FrameObj*>(lookupPayload(getCodeHandle(code), c.code));
+        ASSERT_NE(frame, nullptr);
+        auto textRing = [&] {
+            ParaNode* ring = makeTextPara("x zz");
+            initParaRing(ring);
+            return ring;
+        };
+        freeParaList(frame->caption, kOwnerNone);
+        frame->caption = textRing();
+        frame->hasCaption = c.hasCaption;
+        if (c.code == kCodeBox) {
+            auto* box = static_cast<BoxObj*>(frame);
+            box->boxKind = static_cast<uint8_t>(c.boxKind);
+            box->cells = static_cast<CellRec*>(allocMem(sizeof(CellRec)));
+            *box->cells = CellRec{};
+            box->cells[0].text = textRing();
+            box->cellCount = 1;
+        }
+        setSearch(kFindMode, "zz", "H");
+        std::vector<int> kinds;
+        for (int n = 1; n <= 3; ++n) {
+            setCursor(paraAt(0), 0);
+            const SearchWalk walk = walkSearch(n);
+            if (!walk.reached)
+                break;
+            kinds.push_back(walk.last.kind);
+            EXPECT_EQ(walk.last.holderPara, paraAt(0));
+            EXPECT_EQ(walk.last.holderIndex, 1);
+            EXPECT_EQ(walk.last.index, 2);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+    }
 }
 
 // --- Particles -----------------------------------------------------------------------------------

@@ -54,7 +54,10 @@ protected:
 
     ScriptedKeyboard& keys() { return m_ui->keys; }
     void type(const char* text) { keys().text(text); }
-    void press(uint32_t keysym) { keys().key(keysym); }
+    void press(uint32_t keysym, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            keys().key(keysym);
+    }
     // Keys after this reach only a box that opens later (message boxes drop earlier keys).
     void pause() { keys().pause(10); }
 
@@ -258,6 +261,30 @@ TEST_F(SearchCommandsTest, TheCodeListFindsAnyCodeButTabsAndParagraphEnds) {
     press(XK_Escape);
     runKey(kCtrlQ);
     EXPECT_EQ(g_searchState.findLength, 0);
+}
+
+TEST_F(SearchCommandsTest, AStyleParagraphEndAsksTheStyleAndATabIsFoundByItsName) {
+    setDocParas({"one", "two<t>", "three"});
+    ASSERT_EQ(addNamedStyle("quote", 600, 1000), 1);
+    paraAt(1)->style = 1;
+    // ^QS, "스타일" (row 14 of the list), the second style, no options.
+    type("s");
+    press(XK_Down, 14);
+    press(XK_Return);
+    press(XK_Down);
+    type("\n\n");
+    runKey(kCtrlQ);
+    EXPECT_EQ(g_searchState.codeKey, kStyleParaEndKey);
+    EXPECT_EQ(g_searchState.codeStyle, 1);
+    expectCursor(1, paraAt(1)->length - 1);
+
+    // "탭" (row 2), from the top with G.
+    type("s");
+    press(XK_Home);
+    press(XK_Down, 2);
+    type("\nG\n");
+    runKey(kCtrlQ);
+    expectCursor(1, 3);
 }
 
 TEST_F(SearchCommandsTest, GoToLineTakesTheLineOverAllParagraphs) {
