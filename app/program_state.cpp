@@ -90,6 +90,7 @@
 #include "ui/popup_box.h"
 #include "ui/print/print_preview.h"
 #include "ui/screen_colours.h"
+#include "ui/search/search_commands.h"
 #include "ui/status_line.h"
 #include "ui/toolbox.h"
 #include "ui/ui_screen.h"
@@ -211,6 +212,7 @@ void resetValues() {
     resetFileDlg();
     resetQuickJumpState();
     resetPreviewState();
+    resetSearchCommands();
     resetXSettings();
     resetXFrontEnd();
     // edit

@@ -188,6 +188,10 @@ int countTextLines(int* total) {
 
 } // namespace
 
+void resetSearchCommands() {
+    g_codeListCurrent = 0;
+}
+
 void findReplaceCmd(int mode) {
     if (!setupSearch(mode)) {
         resetShapeCond(g_searchState.findShape);

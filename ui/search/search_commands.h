@@ -22,6 +22,9 @@ int chooseCodeToFind();
 // replacements made.
 int replaceLoop();
 
+// The list of codes to find starts on its first item again.
+void resetSearchCommands();
+
 void gotoLineCmd();
 void gotoPageCmd();
 
