@@ -31,10 +31,11 @@ namespace {
 
 using namespace qel::literals;
 
-constexpr KeyCode kCtrlL = 12; // find again
-constexpr KeyCode kCtrlQ = 17; // the first key of ^QF, ^QA, ^QL, ^QG, ^QS
-constexpr KeyCode kF2 = 316;   // quick find
-constexpr KeyCode kAltG = 290; // go to page
+constexpr KeyCode kCtrlL = 12;   // find again
+constexpr KeyCode kCtrlQ = 17;   // the first key of ^QF, ^QA, ^QL, ^QG, ^QS
+constexpr KeyCode kF2 = 316;     // quick find
+constexpr KeyCode kCtrlF2 = 351; // quick replace
+constexpr KeyCode kAltG = 290;   // go to page
 const char* const kGoldenFolder = "tests/ui/search/golden";
 
 std::vector<std::string> g_notices;
@@ -180,6 +181,22 @@ TEST_F(SearchCommandsTest, AReplacesOnlyTextOfTheFoundShapeAndGivesItTheNewShape
     runKey(kCtrlQ);
     EXPECT_EQ(g_searchState.findShape.onBits, 0);
     EXPECT_EQ(g_searchState.newShape.onBits, 0);
+}
+
+TEST_F(SearchCommandsTest, QuickReplaceTypedInHangulFitsTheParticleFromTheCursorOn) {
+    setDocParas({"사과를 먹고 사과로 가고 사과를 본다"});
+    setCursor(paraAt(0), 4);
+    // ^F2 on the two-set Hangul keyboard: 사과, then 사람; A for every match from the cursor on.
+    setCurrentKeyboard(kKbdHangul2);
+    type("tkrhk\ntkfka\n");
+    type("a");
+    pause();
+    press(XK_Escape);
+    runKey(kCtrlF2);
+    EXPECT_EQ(paraTextAt(0), "사과를 먹고 사람으로 가고 사람을 본다");
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0], "바꾸기를 2번 했습니다."_jh);
+    EXPECT_EQ(g_errorState.code, kErrNone);
 }
 
 struct BlockReplaceCase {
