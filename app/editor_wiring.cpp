@@ -12,6 +12,7 @@
 #include "core/keyboard_macro.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
+#include "core/search.h"
 #include "core/status_line_hooks.h"
 #include "core/undelete.h"
 #include "edit/command_dispatch.h"
@@ -154,6 +155,15 @@ void installEditorHooks() {
     w.calcTextWin = calcTextWin;
     w.drawRulersAtCursor = drawRulersAtCursor;
     w.refreshView = refreshView;
+
+    g_searchHooks.enterSubText = [](const SearchPlace& place) {
+        SubTextPos loc;
+        loc.kind = place.kind;
+        loc.holderPara = place.holderPara;
+        loc.holderIndex = place.holderIndex;
+        gotoSubTextLoc(loc);
+        return g_docWindows.editCtx == kEditSubText && g_docWindows.subText.kind == place.kind;
+    };
 
     installModeQueries();
     g_menuHandlers = defaultMenuHandlers();

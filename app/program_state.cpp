@@ -25,6 +25,7 @@
 #include "core/macro_glossary.h"
 #include "core/payload_registry.h"
 #include "core/scrap.h"
+#include "core/search.h"
 #include "core/sel_text.h"
 #include "core/shape_pool.h"
 #include "core/status_line_hooks.h"
@@ -89,6 +90,7 @@
 #include "ui/popup_box.h"
 #include "ui/print/print_preview.h"
 #include "ui/screen_colours.h"
+#include "ui/search/search_commands.h"
 #include "ui/status_line.h"
 #include "ui/toolbox.h"
 #include "ui/ui_screen.h"
@@ -160,6 +162,8 @@ void resetValues() {
     resetFontNameLists();
     resetMacroGlossary();
     resetMacroState();
+    resetSearchHooks();
+    resetSearchState();
     resetSelText();
     resetStatusLineHooks();
     // storage
@@ -208,6 +212,7 @@ void resetValues() {
     resetFileDlg();
     resetQuickJumpState();
     resetPreviewState();
+    resetSearchCommands();
     resetXSettings();
     resetXFrontEnd();
     // edit

@@ -42,6 +42,16 @@ inline constexpr int kTabSeriesStart = 838;
 inline constexpr int kTabSeriesInterval = 839;
 inline constexpr int kTabEditor = 840;
 
+// Search and replace.
+inline constexpr int kReplaceAsk = 417;
+inline constexpr int kFindStyle = 421;
+inline constexpr int kFindString = 423;
+inline constexpr int kReplaceString = 428;
+inline constexpr int kSearchOptions = 430;
+inline constexpr int kGotoLine = 437;
+inline constexpr int kGotoPage = 439;
+inline constexpr int kCodeToFind = 925;
+
 // Styles.
 inline constexpr int kStyleDefinition = 821;
 inline constexpr int kStyleCopyFrom = 823;

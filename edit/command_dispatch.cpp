@@ -10,6 +10,7 @@
 #include "core/keyboard_macro.h"
 #include "core/page_table.h"
 #include "core/scrap.h"
+#include "core/search.h"
 #include "core/sel_text.h"
 #include "core/status_line_hooks.h"
 #include "core/style_table.h"
@@ -35,6 +36,7 @@
 #include "ui/key_input.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
+#include "ui/search/search_commands.h"
 #include "ui/toolbox.h"
 
 #include <cstring>
@@ -211,10 +213,37 @@ void fileMenuCmd() {
 void editMenuCmd() {
     if (!isCommandItem())
         return;
-    if (g_menuChoice.item <= 4)
-        runBlockCmd(g_menuChoice.item);
-    else
-        reportCmdNotAvailable();
+    switch (g_menuChoice.item) {
+    case 6:
+        findReplaceCmd(kFindMode);
+        break;
+    case 7:
+        findReplaceCmd(kReplaceMode);
+        break;
+    case 8:
+        findReplaceCmd(kQuickFindMode);
+        break;
+    case 9:
+        findReplaceCmd(kQuickReplaceMode);
+        break;
+    case 10:
+        runSearch(true);
+        break;
+    case 12:
+        gotoLineCmd();
+        break;
+    case 13:
+        gotoPageCmd();
+        break;
+    case 14:
+        findReplaceCmd(kCodeFindMode);
+        break;
+    default:
+        if (g_menuChoice.item <= 4)
+            runBlockCmd(g_menuChoice.item);
+        else
+            reportCmdNotAvailable();
+    }
 }
 
 void inputMenuCmd() {
@@ -357,7 +386,10 @@ void optionsMenuCmd() {
 }
 
 void hiddenMenuCmd() {
-    notAvailableMenuCmd();
+    if (isCommandItem() && g_menuChoice.item == 1)
+        findAgainReverse();
+    else
+        notAvailableMenuCmd();
 }
 
 } // namespace qel

@@ -611,15 +611,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 12, -1},
         {1, 13, -1},
         {1, 14, -1},
-        // Edit menu: search and replace, going to a line or page, bookmarks.
-        {2, 6, -1},
-        {2, 7, -1},
-        {2, 8, -1},
-        {2, 9, -1},
-        {2, 10, -1},
-        {2, 12, -1},
-        {2, 13, -1},
-        {2, 14, -1},
+        // Edit menu: bookmarks.
         {2, 15, -1},
         // Input menu: keyboard dialogs, macro editor, line drawing, code table, overlapping
         // characters, outline numbers, date, time and file-name codes.
@@ -683,7 +675,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {9, 7, -1},
         // Hot-key commands: positions and marks, edit screen only, code page.
         {10, 0, -1},
-        {10, 1, -1},
         {10, 2, -1},
         {10, 3, -1},
         {10, 4, -1},
