@@ -62,9 +62,27 @@ TextCode cycleCode(std::u32string_view sequence, int n) {
     return hangul ? hangul : unicodeToTextCode(ch);
 }
 
-// A run of consecutive Unicode characters (the circled forms) of `count` members.
-TextCode cycleRange(char32_t first, int count, int n) {
-    return unicodeToTextCode(first + static_cast<char32_t>((n - 1) % count));
+// The characters of formats 5 to 11: listed, or a run of `count` consecutive characters.
+struct CharSequence {
+    std::u32string_view listed;
+    char32_t first = 0;
+    int count = 0;
+};
+constexpr std::array<CharSequence, 7> kCharSequences = {{
+    {kHangulSyllables},
+    {kHangulConsonants},
+    {kHanjaNumerals},
+    {{}, U'①', 15},
+    {{}, U'ⓐ', 26},
+    {{}, U'㉮', 14},
+    {{}, U'㉠', 14},
+}};
+
+TextCode sequenceCode(int format, int n) {
+    const CharSequence& sequence = kCharSequences[static_cast<std::size_t>(format - kFormatHangulSyllable)];
+    if (!sequence.listed.empty())
+        return cycleCode(sequence.listed, n);
+    return unicodeToTextCode(sequence.first + static_cast<char32_t>((n - 1) % sequence.count));
 }
 
 // The counters of levels 0 to `level` joined by dots, 0 counting as 1; with `finalDot` a dot ends it.
@@ -89,25 +107,13 @@ void putFormatNumber(LabelWriter& text, const OutlineCodeRec& record, int format
         text.put(static_cast<TextCode>((format == kFormatUpperLatin ? 'A' : 'a') + (n - 1) % 26));
         break;
     case kFormatHangulSyllable:
-        text.put(cycleCode(kHangulSyllables, n));
-        break;
     case kFormatHangulConsonant:
-        text.put(cycleCode(kHangulConsonants, n));
-        break;
     case kFormatHanja:
-        text.put(cycleCode(kHanjaNumerals, n));
-        break;
     case kFormatCircledDigit:
-        text.put(cycleRange(U'①', 15, n));
-        break;
     case kFormatCircledLatin:
-        text.put(cycleRange(U'ⓐ', 26, n));
-        break;
     case kFormatCircledSyllable:
-        text.put(cycleRange(U'㉮', 14, n));
-        break;
     case kFormatCircledConsonant:
-        text.put(cycleRange(U'㉠', 14, n));
+        text.put(sequenceCode(format, n));
         break;
     case kFormatPath:
         putCounterPath(text, record, level, false);

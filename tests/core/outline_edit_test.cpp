@@ -3,42 +3,15 @@
 // level before an item, and level shifts at the cursor and over a block.
 #include "core/outline_edit.h"
 
-#include "base/wide_string.h"
 #include "core/cursor.h"
-#include "tests/support/layout_test_support.h"
+#include "tests/support/outline_text.h"
 
 namespace qel::test {
 namespace {
 
 class OutlineEditTest : public LayoutTest {
 protected:
-    // A paragraph in the notation of textOf with every outline item shown as its label in
-    // brackets and every definition as [=].
-    static std::string shown(const ParaNode* para) {
-        std::string text;
-        const TextCode* units = paraText(para);
-        int from = 0;
-        for (int i = 0; i < para->length - 1; i += getCodeLength(units[i])) {
-            if (units[i] != kCodeOutline)
-                continue;
-            text += textOf(units + from, i - from);
-            const OutlineCodeRec record = readOutlineCode(units + i);
-            OutlineLabel label;
-            fmtOutlineNum(record, label);
-            text += record.kind == kOutlineShape ? "[=]" : "[" + textOf(label.data(), getWstrLen(label.data())) + "]";
-            from = i + kOutlineCodeUnits;
-        }
-        return text + textOf(units + from, para->length - from);
-    }
-    static std::vector<std::string> shownDoc() {
-        std::vector<std::string> texts;
-        const ParaNode* para = g_editState.curText;
-        do {
-            texts.push_back(shown(para));
-            para = para->next;
-        } while (para != g_editState.curText);
-        return texts;
-    }
+    static std::vector<std::string> shownDoc() { return showOutlineRing(g_editState.curText); }
     // The index of the n-th outline code of a paragraph.
     static int outlineAt(const ParaNode* para, int n) {
         const TextCode* units = paraText(para);
