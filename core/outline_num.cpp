@@ -21,13 +21,14 @@ constexpr int kFirstCounterUnit = 3;
 constexpr int kFirstFormatUnit = 10;
 constexpr int kFirstDecorUnit = 17;
 
-// Appends to a label and never writes past its room.
+// Appends to a label and never writes past its room. Control values (a prefix, suffix or bullet
+// from a damaged file) are left out: a label holds characters only.
 class LabelWriter {
 public:
     explicit LabelWriter(OutlineLabel& out) : m_out(out) { m_out[0] = 0; }
 
     void put(TextCode code) {
-        if (m_length < kOutlineLabelRoom) {
+        if (code >= kFirstCharCode && m_length < kOutlineLabelRoom) {
             m_out[static_cast<std::size_t>(m_length++)] = code;
             m_out[static_cast<std::size_t>(m_length)] = 0;
         }

@@ -136,6 +136,8 @@ TEST(OutlineLabels, LevelFormatsWithTheirDecorations) {
         {14, 0, 0, 41, "42"},
         {0x3441, 0, 0, 5, "■"}, // from 15 on the format is the bullet itself
         {0x3441, '<', '>', 5, "<■>"},
+        {kFormatDecimal, kCodeTab, 13, 2, "3"}, // control values from a damaged file show nothing
+        {20, 0, 0, 2, ""},
     };
     for (const Case& c : cases) {
         OutlineCodeRec record;
