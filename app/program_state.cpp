@@ -75,6 +75,7 @@
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/quick_jump.h"
+#include "ui/format/outline_dialog.h"
 #include "ui/format/quick_shape.h"
 #include "ui/hangul_jamo.h"
 #include "ui/help_topics.h"
@@ -208,6 +209,7 @@ void resetValues() {
     resetStatusLine();
     resetMenuBar();
     resetToolbox();
+    resetOutlineDialog();
     resetDocCmdState();
     resetFileDlg();
     resetQuickJumpState();

@@ -8,6 +8,7 @@
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
 #include "core/editor_services.h"
+#include "core/outline_num.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"

@@ -7,6 +7,7 @@
 #include "core/edit_state.h"
 #include "core/editor_services.h"
 #include "core/line_breaker.h"
+#include "core/outline_num.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
@@ -54,6 +55,7 @@ struct CodePass {
     NotePayload* endnotes = nullptr;
     NotePayload** endnotesTail = &endnotes;
     int footnoteCount = 0;
+    OutlineRunState outline;
     ParaNode* firstChanged = nullptr;
 };
 
@@ -254,7 +256,7 @@ bool walkCodes(CodePass& pass, ParaNode* para, int kind, int number) {
                 pass.counters[code[1]] = code[2];
             break;
         case kCodeOutline:
-            changed |= stepOutlineNum(para, code);
+            changed |= stepOutlineNum(pass.outline, code);
             break;
         default:
             break;

@@ -40,20 +40,12 @@ bool setReadOnlyMode(bool readOnly) {
     return true;
 }
 
-// Stand-ins until current frames, a growing line-drawing picture and outline numbering exist.
+// Stand-ins until current frames and a growing line-drawing picture exist.
 
 void forgetCurFrame() {}
 
 bool openLineDrawRow() {
     return false;
-}
-
-bool stepOutlineNum(ParaNode*, TextCode*) {
-    return false;
-}
-
-int getOutlineNumWidth(const TextCode*, const CharShape&) {
-    return 0;
 }
 
 } // namespace qel

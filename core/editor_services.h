@@ -1,7 +1,7 @@
 // The window and numbering services the document model calls after an edit. Leaving a sub-text,
 // the text window and the rulers belong to the document windows above the engines, which app/'s
-// wiring joins through DocWindowHooks. Four are stand-ins that do nothing yet: outline numbering,
-// the current frame and the growing line-drawing picture do not exist so far.
+// wiring joins through DocWindowHooks. Two are stand-ins that do nothing yet: the current frame and
+// the growing line-drawing picture do not exist so far.
 #pragma once
 
 #include "base/text_code.h"
@@ -9,7 +9,6 @@
 namespace qel {
 
 struct BoxObj;
-struct CharShape;
 struct FrameObj;
 struct ParaNode;
 
@@ -48,12 +47,6 @@ void forgetCurFrame();
 // answers false, so the drawn line moves like ordinary text instead.
 bool openLineDrawRow();
 
-// Meant to take one step of outline numbering at an outline code. A stand-in until outline
-// numbering lands: it numbers nothing and always answers false (no number changed).
-bool stepOutlineNum(ParaNode* para, TextCode* code);
-// Meant to give the width of the label an outline code shows. A stand-in until outline numbering
-// lands: always 0, so outline codes show no label and take no room.
-int getOutlineNumWidth(const TextCode* code, const CharShape& shape);
 // The style passes of the code pass other than carrying a style change; true when the paragraph
 // changed. Defined with the style tables.
 bool runStylePass(ParaNode* para, int flags);

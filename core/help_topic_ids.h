@@ -59,6 +59,12 @@ inline constexpr int kStyleName = 824;
 inline constexpr int kStyleList = 825; // its list moves and deletes styles
 inline constexpr int kStyleLoad = 829;
 
+// Outline numbering.
+inline constexpr int kOutlineShape = 506;
+inline constexpr int kOutlineStart = 510;
+inline constexpr int kOutlineUserFormat = 511;
+inline constexpr int kOutlineFormatList = 512;
+
 // Paragraph shape, borders and the distances dialog.
 inline constexpr int kParaShapeDialog = 569;
 inline constexpr int kParaAlignment = 572;

@@ -26,6 +26,7 @@
 #include "ui/files/doc_commands.h"
 #include "ui/format/border_dialog.h"
 #include "ui/format/char_shape_dialog.h"
+#include "ui/format/outline_dialog.h"
 #include "ui/format/para_shape_dialog.h"
 #include "ui/format/quick_shape.h"
 #include "ui/format/style_dialog.h"
@@ -262,6 +263,8 @@ void inputMenuCmd() {
         macroCmd(c.sub);
     else if (c.item == 9)
         caseConvCmd();
+    else if (c.item == 11)
+        outlineNumCmd(c.sub);
     else if (c.item == 12 && c.sub == 3)
         refreshTextCodes(kPassForce | kPassRefreshDates);
     else

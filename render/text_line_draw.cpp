@@ -8,6 +8,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/frame_layout.h"
+#include "core/outline_num.h"
 #include "core/page_table.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
@@ -315,6 +316,12 @@ int drawCtrlCode(const LineCtx& lc, const TextCode* code, const CharShape& shape
     case kCodeAutoNumber:
         drawNumberCode(code, shape, x, lc.baseline);
         break;
+    case kCodeOutline: {
+        OutlineLabel label;
+        if (fmtOutlineNum(readOutlineCode(code), label))
+            drawCodeText(kCodeOutline, x, lc.baseline, shape, label.data(), 0);
+        break;
+    }
     case kCodeMergeField:
         if (getMergeFieldValue(code, text) && text[0])
             drawCodeText(kCodeMergeField, x, lc.baseline, shape, text, 0);

@@ -74,6 +74,7 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"port_text", 487, CfgKind::Text, 48},
     {"tab_key", 535, CfgKind::Byte},
     {"guide_lines", 538, CfgKind::Byte},
+    {"no_outline_tabs", 541, CfgKind::Byte},
     {"light_colour", 542, CfgKind::Byte},
     {"file_sort_order", 543, CfgKind::Byte},
     {"show_pictures", 544, CfgKind::Byte},
@@ -168,6 +169,8 @@ inline constexpr auto kDefaultHideBlankLines = cfgField<CfgKind::Byte>("default_
 inline constexpr auto kPortText = cfgField<CfgKind::Text>("port_text");
 inline constexpr auto kTabKey = cfgField<CfgKind::Byte>("tab_key");
 inline constexpr auto kGuideLines = cfgField<CfgKind::Byte>("guide_lines");
+// Not 0: a numbered outline item gets no automatic tabs for its level.
+inline constexpr auto kNoOutlineTabs = cfgField<CfgKind::Byte>("no_outline_tabs");
 inline constexpr auto kLightColour = cfgField<CfgKind::Byte>("light_colour");
 inline constexpr auto kFileSortOrder = cfgField<CfgKind::Byte>("file_sort_order");
 inline constexpr auto kShowPictures = cfgField<CfgKind::Byte>("show_pictures");

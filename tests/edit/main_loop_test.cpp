@@ -614,14 +614,13 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         // Edit menu: bookmarks.
         {2, 15, -1},
         // Input menu: keyboard dialogs, macro editor, line drawing, code table, overlapping
-        // characters, outline numbers, date, time and file-name codes.
+        // characters, date, time and file-name codes.
         {3, 0, -1},
         {3, 1, -1},
         {3, 4, 2},
         {3, 6, -1},
         {3, 7, -1},
         {3, 8, -1},
-        {3, 11, -1},
         {3, 12, 0},
         {3, 12, 1},
         {3, 12, 2},

@@ -2,6 +2,7 @@
 // at 100 % and 200 % and with its codes shown, the lines each repaint kind draws (counted from the
 // glyphs that reach the driver), interrupted repaints that resume, scroll strips, and marks below
 // the view. QEL_UPDATE_GOLDEN=1 rewrites the images under tests/render/golden/.
+#include "core/outline_num.h"
 #include "render/text_line_draw.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/render_fixture.h"
@@ -37,6 +38,52 @@ TEST_F(ViewRenderTest, FixtureDocumentWithItsCodesShown) {
     buildFixtureDoc();
     g_config.set(cfg::kMarksShown, 3);
     EXPECT_TRUE(matchesGolden(renderView(), "view_codes", kGoldenFolder));
+}
+
+// An outline item is drawn and measured as the text of its label: a line holding an item followed
+// by text looks exactly like the line that spells the label out, in a Latin and a Hangul numbering
+// style.
+TEST_F(ViewRenderTest, OutlineItemsShowTheirLabels) {
+    PageSetup setup = makeDefaultPageSetup();
+    setup.paperKind = 0;
+    setup.paperWidth = 9000;
+    setup.paperLength = 4000;
+    setup.margins = {450, 450, 600, 600, 600, 600, 0};
+    curDocSlot().pageSetup = setup;
+    ASSERT_TRUE(loadPageSetup());
+    const int shape = internShape(shapeIn("신명조"_jh, 300));
+    const int paraShape = internShape(makeDefaultParaShape());
+
+    struct Case {
+        int style;
+        int level;
+        const char* spelled; // what the item numbered alone shows, then the text after it
+    };
+    for (const Case c : {Case{kOutlineLegal, 2, "1.1.1.끝 end"}, Case{3, 5, "(가)끝 end"}}) {
+        SCOPED_TRACE(c.spelled);
+        auto render = [&](const std::string& text, bool withItem) {
+            ParaNode* para = makeShapedPara(text, shape, paraShape);
+            initParaRing(para);
+            setDocRing(para);
+            g_editState.cursorPara = para;
+            g_editState.cursorIndex = 0;
+            g_editState.cursorLine = 0;
+            if (withItem) {
+                OutlineCodeRec item;
+                item.kind = kOutlineItem;
+                item.style = static_cast<uint8_t>(c.style);
+                item.level = static_cast<uint8_t>(c.level);
+                writeOutlineCode(item, insertCode(para, 0, kCodeOutline));
+            }
+            renumberDoc();
+            layoutWholeDoc();
+            return renderView();
+        };
+        const PixelImage spelled = render(c.spelled, false);
+        const PixelImage labelled = render(std::string(c.spelled).substr(std::string(c.spelled).find("끝")), true);
+        EXPECT_EQ(changedArea(spelled, labelled).w, 0) << "the labelled line differs from the spelled one";
+        EXPECT_GT(changedArea(render("", false), spelled).w, 0) << "the line shows something";
+    }
 }
 
 // The glyph puts that reach the driver, and which laid-out line of the main text each falls on.

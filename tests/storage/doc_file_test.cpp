@@ -320,7 +320,8 @@ TEST_P(OlderLayoutTest, NamesWhatTheLayoutCannotCarry) {
     const CharShape& shape = getCharShape(slot.paraList->charShape);
     EXPECT_EQ(shape.widthRatios[6], v200 ? 100 : 120) << "the oldest layout has five script groups";
     // The numbering codes the oldest layout holds shorter come back whole: the field's number as
-    // its name, the outline code with its style and its first units.
+    // its name, the outline code with its style and its first units (its counters numbered again
+    // when the document is loaded: the only item counts as the first).
     const ParaNode* numbers = slot.paraList->next->next->next;
     const TextCode* text = paraText(numbers);
     int at = 0;
@@ -330,7 +331,7 @@ TEST_P(OlderLayoutTest, NamesWhatTheLayoutCannotCarry) {
     EXPECT_EQ(text[at + CtrlCodeLengths[kCodeMergeField] - 1], kCodeMergeField);
     while (text[at] != kCodeOutline)
         at += getCodeLength(text[at]);
-    EXPECT_EQ(Units(text + at, text + at + 4), (Units{kCodeOutline, 1, 0x0203, 4}));
+    EXPECT_EQ(Units(text + at, text + at + 4), (Units{kCodeOutline, 1, 0x0203, 1}));
     EXPECT_EQ(text[at + 18], v200 ? 0 : '(') << "units beyond the older form's ten are not carried";
 }
 

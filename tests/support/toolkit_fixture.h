@@ -14,6 +14,7 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "storage/doc_password.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/procedural_font.h"
 #include "ui/help_topics.h"
@@ -74,6 +75,26 @@ struct IdleSnapshot {
             return keys->wait(timeoutMs);
         };
     }
+};
+
+// A box as the user sees it while it waits for a key: the screen at the first idle wait after
+// arm(), cut to what changed since arm(), compared with a golden image.
+class IdleBoxShot {
+public:
+    void arm(MemoryVideo& screen, ScriptedKeyboard& keys) {
+        m_desktop = screen.image();
+        IdleSnapshot::arm(screen, keys, m_snapshot);
+    }
+    ::testing::AssertionResult matches(const std::string& name, const std::string& folder) const {
+        if (!m_snapshot)
+            return ::testing::AssertionFailure() << "no idle moment";
+        const Rect area = changedArea(m_desktop, *m_snapshot);
+        return matchesGolden(m_snapshot->crop(area.x, area.y, area.w, area.h), name, folder);
+    }
+
+private:
+    PixelImage m_desktop;
+    std::optional<PixelImage> m_snapshot;
 };
 
 class ToolkitTest : public ::testing::Test {

@@ -422,18 +422,9 @@ TEST_F(StyleDialogTest, CtrlDigitsApplyTheFirstTenStyles) {
 
 class StyleDialogGolden : public StyleDialogTest {
 protected:
-    ::testing::AssertionResult matches(const std::string& name) {
-        if (!m_snapshot)
-            return ::testing::AssertionFailure() << "no idle moment";
-        const Rect area = changedArea(m_desktop, *m_snapshot);
-        return matchesGolden(m_snapshot->crop(area.x, area.y, area.w, area.h), name, kGoldenFolder);
-    }
-    void arm() {
-        m_desktop = screen().image();
-        IdleSnapshot::arm(screen(), keys(), m_snapshot);
-    }
-    PixelImage m_desktop;
-    std::optional<PixelImage> m_snapshot;
+    ::testing::AssertionResult matches(const std::string& name) { return m_shot.matches(name, kGoldenFolder); }
+    void arm() { m_shot.arm(screen(), keys()); }
+    IdleBoxShot m_shot;
 };
 
 TEST_F(StyleDialogGolden, StyleList) {
