@@ -1,6 +1,7 @@
 #include "tools/office_services.h"
 
 #include "base/clock.h"
+#include "base/error_state.h"
 #include "base/memory.h"
 #include "base/text_bytes.h"
 #include "core/code_text.h"
@@ -61,6 +62,14 @@ bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     std::snprintf(text, sizeof text, "{{ %s }", name);
     bytesToWstr(text, out, kMergeTextUnits + 1);
     return true;
+}
+
+void runBookmarkDlg(int) {
+    reportCmdNotAvailable();
+}
+
+void editCrossRef() {
+    reportCmdNotAvailable();
 }
 
 bool addRefTarget(int, const char*, int) {
