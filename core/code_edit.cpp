@@ -50,19 +50,6 @@ TextCode* cursorCode() {
     return isCtrlCode(*unit) ? unit : nullptr;
 }
 
-FrameObj* frameOfCode(const TextCode* code) {
-    switch (*code) {
-    case kCodeBox:
-        return getCodePayload<BoxObj>(code);
-    case kCodePicture:
-        return getCodePayload<PictureObj>(code);
-    case kCodeLine:
-        return getCodePayload<LineObj>(code);
-    default:
-        return nullptr;
-    }
-}
-
 bool isFrameTextKind(int kind) {
     return (kind >= kSubPictureCaption && kind <= kSubEquationCaption) || kind == kSubBoxCell || kind == kSubEquation;
 }
@@ -71,7 +58,7 @@ bool isFrameTextKind(int kind) {
 
 FrameObj* getCursorFrame() {
     if (const TextCode* code = cursorCode())
-        if (FrameObj* frame = frameOfCode(code))
+        if (FrameObj* frame = getCodeFrame(code))
             return frame;
     const DocWindows& windows = g_docWindows;
     if (windows.editCtx == kEditSubText && isFrameTextKind(windows.subText.kind))
@@ -82,7 +69,7 @@ FrameObj* getCursorFrame() {
 int findCodeToEdit(FrameObj** frame) {
     *frame = nullptr;
     if (const TextCode* code = cursorCode(); code && isEditableCode(*code)) {
-        *frame = frameOfCode(code);
+        *frame = getCodeFrame(code);
         return *code;
     }
     if ((*frame = getCursorFrame()) != nullptr)
@@ -92,7 +79,7 @@ int findCodeToEdit(FrameObj** frame) {
     if (!findPrevCodeEx(kAnyEditableCode, -1, -1, &pos, &found))
         return -1;
     setCursor(pos.para, pos.index);
-    *frame = frameOfCode(found);
+    *frame = getCodeFrame(found);
     return *found;
 }
 
@@ -149,6 +136,27 @@ bool isValidFieldName(const char* name) {
             return false;
     }
     return true;
+}
+
+void getMergeFieldName(const TextCode* code, char* out) {
+    int length = 0;
+    for (int i = 1; i <= kMergeNameUnits; ++i) {
+        const char low = static_cast<char>(code[i] & 0xFF);
+        const char high = static_cast<char>(code[i] >> 8);
+        if (!low)
+            break;
+        out[length++] = low;
+        if (!high)
+            break;
+        out[length++] = high;
+    }
+    out[length] = 0;
+}
+
+void setMergeFieldName(TextCode* code, const char* name) {
+    std::fill_n(code + 1, kMergeNameUnits, 0);
+    for (int i = 0; i < kMergeNameBytes && name[i]; ++i)
+        code[1 + i / 2] |= static_cast<TextCode>(static_cast<unsigned char>(name[i]) << (i % 2 ? 8 : 0));
 }
 
 const char* getDateFormatChoice(int item) {

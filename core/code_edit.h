@@ -33,6 +33,13 @@ void refreshAfterCodeEdit(bool isNew);
 
 // A merge-field name (Johab bytes): 1 to 10 characters, no blank or control character, not "0".
 bool isValidFieldName(const char* name);
+// The name of a merge-field code: up to 20 bytes in units 1 to 10, two a unit, the first in the
+// low byte. `out` needs room for kMergeNameBytes + 1 bytes.
+inline constexpr int kMergeNameUnits = 10;
+inline constexpr int kMergeNameBytes = 2 * kMergeNameUnits;
+void getMergeFieldName(const TextCode* code, char* out);
+// Writes the name (cut to kMergeNameBytes) into units 1 to 10 of the code.
+void setMergeFieldName(TextCode* code, const char* name);
 
 // The formats of the date-format list (Johab bytes) and each one as it shows on the sample date,
 // Monday 21 March 1994 at 10:40 (out: kDateTextUnits + 1 units).

@@ -48,6 +48,27 @@ TEST(FieldNameTest, OneToTenCharactersWithoutBlanksAndNotZero) {
         EXPECT_EQ(isValidFieldName(c.name.c_str()), c.valid) << c.name.size() << " bytes";
 }
 
+// Names go into the code two bytes a unit and come back whole; a longer one is cut to 20 bytes.
+TEST(FieldNameTest, NamesRoundTripThroughTheCode) {
+    const std::string hangul = "가나다"_jh;
+    const struct {
+        std::string name, back;
+    } cases[] = {
+        {"abc", "abc"},
+        {hangul, hangul},
+        {"x" + hangul, "x" + hangul}, // a two-byte character across two units
+        {std::string(25, 'q'), std::string(20, 'q')},
+    };
+    for (const auto& c : cases) {
+        std::vector<TextCode> code(CtrlCodeLengths[kCodeMergeField], 0xFFFF);
+        setMergeFieldName(code.data(), c.name.c_str());
+        char back[kMergeNameBytes + 1];
+        getMergeFieldName(code.data(), back);
+        EXPECT_EQ(back, c.back);
+        EXPECT_EQ(code[1 + kMergeNameUnits], 0xFFFF) << "the units after the name stay";
+    }
+}
+
 TEST_F(CodeEditTest, CodeToEditIsAtOrBeforeTheCursor) {
     setDocParas({"one", "two three"});
     ParaNode* first = paraAt(0);

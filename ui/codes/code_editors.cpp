@@ -42,7 +42,6 @@ constexpr int kFieldPromptWidth = 50;
 constexpr int kHideItemCount = 4;
 constexpr int kOverlapCodeChars = 3;
 constexpr int kIndexWordUnits = 60;
-constexpr int kFieldNameUnits = 10;
 constexpr int kPageNumPositions = 8;
 constexpr int kPageNumStyles = 5;
 constexpr int16_t kDefaultPageNumPos = 5;
@@ -93,29 +92,6 @@ bool askUserDateFormat(const TextCode* start, WideLine& format) {
         return false;
     copyCodeText(format, typed.data(), kDateFormatCodeUnits);
     return true;
-}
-
-// A merge-field name is a byte string in units 1 to 10, two bytes a unit, the first in the low byte.
-void unpackFieldName(const TextCode* code, ByteLine& name) {
-    name.fill(0);
-    std::size_t length = 0;
-    for (int i = 1; i <= kFieldNameUnits; ++i) {
-        const char low = static_cast<char>(code[i] & 0xFF);
-        const char high = static_cast<char>(code[i] >> 8);
-        if (!low)
-            break;
-        name[length++] = low;
-        if (!high)
-            break;
-        name[length++] = high;
-    }
-}
-
-std::array<TextCode, kFieldNameUnits> packFieldName(const char* name) {
-    std::array<TextCode, kFieldNameUnits> units{};
-    for (std::size_t i = 0; i < 2 * units.size() && name[i]; ++i)
-        units[i / 2] |= static_cast<TextCode>(static_cast<unsigned char>(name[i]) << (i % 2 ? 8 : 0));
-    return units;
 }
 
 } // namespace
@@ -290,7 +266,7 @@ int editMergeField(bool isNew) {
     if (!isNew) {
         if (isCursorNotOnCode(kCodeMergeField, -1))
             return kCodeEditNothing;
-        unpackFieldName(cursorCode(), name);
+        getMergeFieldName(cursorCode(), name.data());
     }
     if (promptInput("필드 이름(번호)은?"_jh, kEditBytes, kFieldPromptWidth, name.data(), 0, 0,
                     help_topic::kMergeFieldName) == kKeyEscape)
@@ -299,8 +275,9 @@ int editMergeField(bool isNew) {
         setError(kErrBadFieldName);
         return kCodeEditNothing;
     }
-    const std::array<TextCode, kFieldNameUnits> units = packFieldName(name.data());
-    return putAndRefresh(kCodeMergeField, isNew, units.data(), kFieldNameUnits);
+    std::array<TextCode, 1 + kMergeNameUnits> code{};
+    setMergeFieldName(code.data(), name.data());
+    return putAndRefresh(kCodeMergeField, isNew, code.data() + 1, kMergeNameUnits);
 }
 
 } // namespace qel

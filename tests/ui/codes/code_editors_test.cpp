@@ -10,6 +10,7 @@
 #include "core/doc_slot.h"
 #include "core/style_table.h"
 #include "edit/command_dispatch.h"
+#include "edit/edit_ctx.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tests/support/window_fixture.h"
@@ -144,6 +145,36 @@ TEST_F(CodeEditorsTest, EditCodeFindsThePageNumberCodeBeforeTheCursor) {
     run();
     expectScriptUsed();
     EXPECT_EQ(docText(), "ab");
+}
+
+// The edit-code command opens the editor of the code's own kind: notes and hidden comments open
+// their text; the frame, bookmark, cross-reference and outline dialogs are not there yet.
+TEST_F(CodeEditorsTest, EditCodeOpensTheEditorOfTheKind) {
+    const struct {
+        int code;
+        int subText; // the sub-text entered, or -1 for the message
+    } cases[] = {
+        {kCodeNote, kSubFootnote}, {kCodeComment, kSubComment}, {kCodeBookmark, -1},
+        {kCodePicture, -1},        {kCodeCrossRef, -1},         {kCodeOutline, -1},
+    };
+    for (const auto& c : cases) {
+        setDocParas({"ab"});
+        setCursor(g_editState.curText, 1);
+        ASSERT_TRUE(insCodeAtCursor(c.code)) << c.code;
+        setCursor(g_editState.curText, 1 + CtrlCodeLengths[c.code]);
+        resetErrorState();
+        command(kCtrlN, XK_k);
+        run();
+        expectScriptUsed();
+        if (c.subText >= 0) {
+            EXPECT_EQ(g_docWindows.editCtx, kEditSubText) << c.code;
+            EXPECT_EQ(g_docWindows.subText.kind, c.subText) << c.code;
+            leaveSubText(false);
+        } else {
+            EXPECT_EQ(g_errorState.code, kErrCustom) << c.code;
+            EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText()) << c.code;
+        }
+    }
 }
 
 // An odd-page code (subtype 0) has nothing to edit: no prompt opens and the code stays.
