@@ -383,6 +383,15 @@ TEST_F(CodeEditorsTest, IndexMarkWordsFromTheCursor) {
     EXPECT_EQ(wide(codeAt(0, 7) + 1, 60), "fruit");
     EXPECT_EQ(wide(codeAt(0, 7) + 61, 60), "pie");
 
+    // On a blank there is no word to start from; a mark without a first word is not made.
+    setDocParas({"a b"});
+    setCursor(g_editState.curText, 1);
+    command(kCtrlK, XK_i);
+    type("\nsecond\n");
+    run();
+    expectScriptUsed();
+    EXPECT_EQ(docText(), "a b");
+
     // A first word of 59 characters fills its 60 units with the terminator last.
     setDocParas({"x"});
     command(kCtrlK, XK_i);
