@@ -71,6 +71,7 @@
 #include "storage/settings_files.h"
 #include "tools/office_services.h"
 #include "ui/auto_switch.h"
+#include "ui/codes/code_editors.h"
 #include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
@@ -206,6 +207,7 @@ void resetValues() {
     resetAutoSwitch();
     resetKeyInput();
     resetEditorModes();
+    resetCodeEditors();
     resetStatusLine();
     resetMenuBar();
     resetToolbox();

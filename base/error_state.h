@@ -28,6 +28,7 @@ enum ErrorCode : int {
     kErrTooManyPages = 73,
     kErrDamagedDict = 74,
     kErrBadEntry = 80,
+    kErrBadFieldName = 91,
     kErrBadFileName = 92,
     kErrDamagedCompressed = 93,
     kErrNoDriver = 94,

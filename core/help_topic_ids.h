@@ -133,6 +133,19 @@ inline constexpr int kWidthRatio = 602;
 inline constexpr int kLetterSpacing = 604;
 inline constexpr int kCharShadeRatio = 605;
 
+// Settings of control codes at the cursor.
+inline constexpr int kNewNumber = 606;
+inline constexpr int kHideItems = 607;
+inline constexpr int kPageNumPos = 608;
+inline constexpr int kPageNumStyle = 612;
+inline constexpr int kDateFormatList = 613;
+inline constexpr int kFileNameCode = 614;
+inline constexpr int kUserDateFormat = 616;
+inline constexpr int kIndexFirstWord = 621;
+inline constexpr int kIndexSecondWord = 624;
+inline constexpr int kMergeFieldName = 627;
+inline constexpr int kOverlapChars = 628;
+
 struct NamedTopic {
     const char* name;
     int topic;
@@ -210,6 +223,17 @@ inline constexpr NamedTopic kAll[] = {
     {"kWidthRatio", kWidthRatio},
     {"kLetterSpacing", kLetterSpacing},
     {"kCharShadeRatio", kCharShadeRatio},
+    {"kNewNumber", kNewNumber},
+    {"kHideItems", kHideItems},
+    {"kPageNumPos", kPageNumPos},
+    {"kPageNumStyle", kPageNumStyle},
+    {"kDateFormatList", kDateFormatList},
+    {"kFileNameCode", kFileNameCode},
+    {"kUserDateFormat", kUserDateFormat},
+    {"kIndexFirstWord", kIndexFirstWord},
+    {"kIndexSecondWord", kIndexSecondWord},
+    {"kMergeFieldName", kMergeFieldName},
+    {"kOverlapChars", kOverlapChars},
 };
 
 } // namespace qel::help_topic

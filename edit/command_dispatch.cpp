@@ -2,7 +2,9 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "core/code_edit.h"
 #include "core/code_pass.h"
+#include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -14,6 +16,7 @@
 #include "core/sel_text.h"
 #include "core/status_line_hooks.h"
 #include "core/style_table.h"
+#include "edit/code_commands.h"
 #include "edit/doc_windows.h"
 #include "edit/main_loop.h"
 #include "edit/sub_text.h"
@@ -22,6 +25,7 @@
 #include "storage/config.h"
 #include "storage/doc_password.h"
 #include "ui/about_box.h"
+#include "ui/codes/code_editors.h"
 #include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
 #include "ui/format/border_dialog.h"
@@ -67,6 +71,9 @@ void runHook(void (*hook)()) {
     else
         reportCmdNotAvailable();
 }
+
+// The sub-item of "새번호로" after the six number kinds.
+constexpr int kOddPageSubItem = 6;
 
 void notAvailableMenuCmd() {
     if (isCommandItem())
@@ -162,6 +169,18 @@ void toggleDocProtection() {
     slot.readOnly = on || slot.notWritable;
     setReadOnlyMode(slot.readOnly);
 }
+
+namespace {
+
+// A date code at the cursor, showing the date in the format of the date-format code before it.
+void insDateCodeCmd() {
+    if (!insCodeAtCursor(kCodeDate))
+        return;
+    renumberDoc();
+    refreshAfterCodeEdit(true);
+}
+
+} // namespace
 
 // The code pass over the text being edited with the given flags, and the pages laid out again.
 void refreshTextCodes(int flags) {
@@ -261,12 +280,20 @@ void inputMenuCmd() {
         glossaryCmd(0);
     else if (c.item == 4 && (c.sub == 0 || c.sub == 1))
         macroCmd(c.sub);
+    else if (c.item == 8)
+        editOverlapChars(true);
     else if (c.item == 9)
         caseConvCmd();
     else if (c.item == 11)
         outlineNumCmd(c.sub);
+    else if (c.item == 12 && c.sub == 1)
+        insDateCodeCmd();
+    else if (c.item == 12 && c.sub == 2)
+        editDateFormat(true);
     else if (c.item == 12 && c.sub == 3)
         refreshTextCodes(kPassForce | kPassRefreshDates);
+    else if (c.item == 12 && c.sub == 4)
+        insFileNameCode();
     else
         reportCmdNotAvailable();
 }
@@ -320,12 +347,23 @@ void layoutMenuCmd() {
     else if (c.item == 2 && c.sub == 5) {
         if (g_docWindows.editCtx == kEditMainText)
             editHiddenComment(true);
-    } else
+    } else if (c.item == 4 && c.sub == kOddPageSubItem)
+        editHideCode(kOddPageStart, true);
+    else if (c.item == 4)
+        editNewNumber(c.sub, true);
+    else if (c.item == 5)
+        editPageNumPos(true);
+    else if (c.item == 6)
+        editHideCode(kHideOnPage, true);
+    else
         reportCmdNotAvailable();
 }
 
 void frameMenuCmd() {
-    notAvailableMenuCmd();
+    if (isCommandItem() && g_menuChoice.item == 7)
+        editCodeAtCursor();
+    else
+        notAvailableMenuCmd();
 }
 
 void windowMenuCmd() {
@@ -370,7 +408,13 @@ void windowMenuCmd() {
 }
 
 void toolsMenuCmd() {
-    notAvailableMenuCmd();
+    const MenuChoice& c = g_menuChoice;
+    if (isCommandItem() && c.item == 8 && c.sub == 0)
+        editIndexMark(true);
+    else if (isCommandItem() && c.item == 9 && c.sub == 0)
+        editMergeField(true);
+    else
+        notAvailableMenuCmd();
 }
 
 void optionsMenuCmd() {

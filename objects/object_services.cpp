@@ -1,5 +1,6 @@
 #include "objects/object_services.h"
 
+#include "base/error_state.h"
 #include "base/memory.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
@@ -19,6 +20,11 @@ FrameObj* getCodeFrame(const TextCode* code) {
     default:
         return nullptr;
     }
+}
+
+bool editFrame(FrameObj*, int, int) {
+    reportCmdNotAvailable();
+    return false;
 }
 
 bool selectNextCell(CellWalk&) {

@@ -8,6 +8,7 @@
 namespace qel {
 
 struct BoxObj;
+struct FrameObj;
 struct ParaNode;
 struct PictureObj;
 
@@ -20,6 +21,12 @@ struct CellWalk {
 // Enters the next selected cell and marks its whole text as the block: true; with none left it
 // enters the start cell again: false. No table can be edited yet, so no cell is ever selected.
 bool selectNextCell(CellWalk& walk);
+
+// The frame dialog: with a frame, edits that box, picture or line; without one, makes a frame of
+// code 10 (kind 0 table, 1 text box, 2 equation, 3 text button, 4 hypertext button), 11 or 14 at
+// the cursor. No frame can be made or edited yet: it says the command is not available and
+// answers false.
+bool editFrame(FrameObj* frame, int code, int kind);
 
 // Frees the paragraph rings of the first n cells and, when asked, the cell array.
 void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner);

@@ -1,8 +1,10 @@
 #include "tools/office_services.h"
 
 #include "base/clock.h"
+#include "base/error_state.h"
 #include "base/memory.h"
 #include "base/text_bytes.h"
+#include "core/code_edit.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
 #include "core/payloads.h"
@@ -43,24 +45,20 @@ void reinsQueuedBookmarks(int) {}
 void resetBookmarks(int) {}
 
 bool getMergeFieldValue(const TextCode* code, TextCode* out) {
-    // The field name is a byte string of up to 20 bytes in units 1 to 10, two bytes a unit.
-    constexpr int kNameUnits = 10;
-    char name[2 * kNameUnits + 1] = {};
-    int length = 0;
-    for (int i = 0; i < kNameUnits; ++i) {
-        char low = static_cast<char>(code[1 + i] & 0xFF);
-        char high = static_cast<char>(code[1 + i] >> 8);
-        if (!low)
-            break;
-        name[length++] = low;
-        if (!high)
-            break;
-        name[length++] = high;
-    }
-    char text[2 * kNameUnits + 8];
+    char name[kMergeNameBytes + 1];
+    getMergeFieldName(code, name);
+    char text[kMergeNameBytes + 8];
     std::snprintf(text, sizeof text, "{{ %s }", name);
     bytesToWstr(text, out, kMergeTextUnits + 1);
     return true;
+}
+
+void runBookmarkDlg(int) {
+    reportCmdNotAvailable();
+}
+
+void editCrossRef() {
+    reportCmdNotAvailable();
 }
 
 bool addRefTarget(int, const char*, int) {

@@ -29,6 +29,12 @@ void resetBookmarks(int window);
 inline constexpr int kMergeTextUnits = 80;
 bool getMergeFieldValue(const TextCode* code, TextCode* out);
 
+// The bookmark dialog (mode 0 opened on the bookmark code at the cursor) and the editor of the
+// cross-reference code at the cursor. Neither dialog exists yet: each says the command is not
+// available.
+void runBookmarkDlg(int mode);
+void editCrossRef();
+
 bool addRefTarget(int window, const char* name, int kind);
 void delRefTarget(int window, const char* name);
 void clearRefTargets(int window);

@@ -613,28 +613,20 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 14, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
-        // Input menu: keyboard dialogs, macro editor, line drawing, code table, overlapping
-        // characters, date, time and file-name codes.
+        // Input menu: keyboard dialogs, macro editor, line drawing, code table, the date as text.
         {3, 0, -1},
         {3, 1, -1},
         {3, 4, 2},
         {3, 6, -1},
         {3, 7, -1},
-        {3, 8, -1},
         {3, 12, 0},
-        {3, 12, 1},
-        {3, 12, 2},
-        {3, 12, 4},
         // Shape menu: the page set-up.
         {4, 3, -1},
-        // Layout menu: footnote layout, note lists, number and hide codes, block protection,
-        // breaks, columns.
+        // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
+        // columns.
         {5, 2, 2},
         {5, 2, 4},
         {5, 3, -1},
-        {5, 4, -1},
-        {5, 5, -1},
-        {5, 6, -1},
         {5, 8, -1},
         {5, 9, -1},
         {5, 10, -1},
@@ -645,7 +637,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {6, 3, -1},
         {6, 4, -1},
         {6, 5, -1},
-        {6, 7, -1},
         {6, 8, -1},
         {6, 9, -1},
         {6, 10, -1},
@@ -657,8 +648,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 4, -1},
         {8, 6, -1},
         {8, 7, -1},
-        {8, 8, -1},
-        {8, 9, -1},
+        {8, 8, 1},
+        {8, 9, 1},
         {8, 10, -1},
         {8, 11, -1},
         {8, 12, -1},

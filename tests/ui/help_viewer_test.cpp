@@ -210,7 +210,9 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kTwoByteFileName",   "kStyleSave",       "kSecondCopy",         "kInsertFile",     "kQuickJump",
         "kQuickJumpName",     "kQuickJumpPath",   "kQuickJumpExtension", "kChainPrintFile", "kPictureFileName",
         "kPictureResolution", "kStyleDefinition", "kStyleCopyFrom",      "kStyleName",      "kStyleList",
-        "kStyleLoad",
+        "kStyleLoad",         "kNewNumber",       "kHideItems",          "kPageNumPos",     "kPageNumStyle",
+        "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord", "kIndexSecondWord",
+        "kMergeFieldName",    "kOverlapChars",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));

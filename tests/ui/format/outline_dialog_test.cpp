@@ -18,6 +18,7 @@ namespace qel::test {
 namespace {
 
 constexpr KeyCode kKeyCtrlK = 11;
+constexpr KeyCode kKeyCtrlN = 14;
 constexpr KeyCode kKeyCtrlIns = 558;
 constexpr KeyCode kKeyCtrlPlus = 554;
 constexpr KeyCode kKeyCtrlMinus = 550;
@@ -216,16 +217,17 @@ TEST_F(OutlineDialogTest, EditingTheDefinitionAtTheCursor) {
     insertAt(head->next, 0);
     EXPECT_EQ(doc(), (std::vector<std::string>{"[=]a", "[1.]b"}));
 
-    // On the definition: the list starts at its style; another style and start change it in place.
+    // Ctrl+N K on the definition: the list starts at its style; another style and start change it
+    // in place.
     setCursor(head, 0);
+    type("k");
     press(XK_Down);
     press(XK_Down);
     press(XK_Return); // I. 가. 1.
     type("4\n");
-    outlineShapeDlg(false);
-    EXPECT_TRUE(keys().empty());
+    runKey(kKeyCtrlN);
     EXPECT_EQ(doc(), (std::vector<std::string>{"[=]a", "[IV.]b"}));
-    // Anywhere else editing opens nothing.
+    // Called anywhere but on a definition the list opens nothing.
     setCursor(head->next, head->next->length - 1);
     outlineShapeDlg(false);
     EXPECT_EQ(openPopupCount(), 0);
