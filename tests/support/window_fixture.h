@@ -9,8 +9,11 @@
 #include "storage/config.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
+#include "tests/support/toolkit_fixture.h"
 #include "ui/help_topics.h"
+#include "ui/input_method.h"
 #include "ui/key_input.h"
+#include "ui/menu_bar.h"
 #include "ui/win_frame.h"
 
 #include <memory>
@@ -52,6 +55,25 @@ protected:
     }
 
     std::unique_ptr<test::HeadlessUi> m_ui;
+};
+
+// A window test a user drives through the keys and menus: the interface's colours, the test font,
+// the English keyboard and the menus, and scripted keys.
+class MenuWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        g_graphics.defaultState.fg = 15;
+        g_graphics.defaultState.bg = kDesktopColour;
+        resetScreen(true);
+        setUpTestFont();
+        setCurrentKeyboard(kKbdEnglish);
+        initMenus();
+    }
+
+    ScriptedKeyboard& keys() { return m_ui->keys; }
+    void type(const char* text) { keys().text(text); }
+    void press(uint32_t keysym, unsigned modifiers = 0) { keys().key(keysym, modifiers); }
 };
 
 } // namespace qel::test

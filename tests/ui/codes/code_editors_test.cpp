@@ -33,21 +33,8 @@ using namespace qel::literals;
 constexpr KeyCode kCtrlK = 11;
 constexpr KeyCode kCtrlN = 14;
 
-class CodeEditorsTest : public WindowTest {
+class CodeEditorsTest : public MenuWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        g_graphics.defaultState.fg = 15;
-        g_graphics.defaultState.bg = kDesktopColour;
-        resetScreen(true);
-        setUpTestFont();
-        setCurrentKeyboard(kKbdEnglish);
-        initMenus();
-    }
-
-    ScriptedKeyboard& keys() { return m_ui->keys; }
-    void type(const char* text) { keys().text(text); }
-    void press(uint32_t keysym, unsigned modifiers = 0) { keys().key(keysym, modifiers); }
     void expectScriptUsed() {
         EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left over";
         EXPECT_EQ(keys().overruns(), 0) << "read past the script";

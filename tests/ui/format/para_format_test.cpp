@@ -36,23 +36,14 @@ constexpr const char* kGoldenFolder = "tests/ui/format/golden";
 
 std::vector<std::string> g_notices;
 
-class ParaFormatTest : public WindowTest {
+class ParaFormatTest : public MenuWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        g_graphics.defaultState.fg = 15;
-        g_graphics.defaultState.bg = kDesktopColour;
-        resetScreen(true);
-        setUpTestFont();
-        setCurrentKeyboard(kKbdEnglish);
-        initMenus();
+        MenuWindowTest::SetUp();
         g_notices.clear();
         g_messageBox.hooks.echoMessage = [](const char* text) { g_notices.emplace_back(text); };
     }
 
-    ScriptedKeyboard& keys() { return m_ui->keys; }
-    void type(const char* text) { keys().text(text); }
-    void press(uint32_t keysym, unsigned modifiers = 0) { keys().key(keysym, modifiers); }
     // A key for a box that opens later: typed ahead it would be thrown away.
     void afterPause(uint32_t keysym) {
         keys().pause(10);
