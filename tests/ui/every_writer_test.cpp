@@ -15,6 +15,7 @@
 #include "storage/doc_summary.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
+#include "storage/ks_text_export.h"
 #include "storage/settings_files.h"
 #include "storage/typed_file.h"
 #include "ui/files/autosave_recovery.h"
@@ -219,6 +220,11 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
          [] {
              saveSettings();
              return g_errorState.code == kErrNone;
+         }},
+        {"a KS-code text", m_files, oldFile(file("doc.kwp")), nothing,
+         [&] {
+             return exportKsText(file("doc.kwp").c_str(), curDocSlot().pageSetup, false) == 0 &&
+                    g_errorState.code == kErrNone;
          }},
         {"a macro file", m_files, oldFile(file("one.mac")), nothing,
          [&] { return saveMacroFile(file("one.mac"), macro, false); }},

@@ -18,6 +18,7 @@
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 #include "storage/file_names.h"
+#include "storage/ks_text_export.h"
 #include "storage/typed_file.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/file_dialog.h"
@@ -180,6 +181,28 @@ int writeTextSave(const std::string& name, int format, int codeSet, bool askOver
     return g_docCmdState.hooks.saveTextFile(name.c_str(), format == kSaveFmtAscii, codeSet, askOverwrite);
 }
 
+// The KS-code text export under a name the user confirms; the window's document and name stay as
+// they are.
+bool saveKsText(std::string name, SaveRecord* out) {
+    name = withExt(name, ".kwp");
+    const std::string keptDir = g_curDirState.curDirStr;
+    const int key = promptFileName("어떤 이름으로 저장할까요?"_jh, kEditFileWrite, kTextNameCells, name, 0, 0,
+                                   help_topic::kTextFileName);
+    if (!keptDir.empty())
+        setCurDir("", keptDir);
+    if (key == 27)
+        return setError(kErrCancelled), false;
+    if (name.empty())
+        return setError(kErrBadFileName), false;
+    makeFullPath(name);
+    if (exportKsText(name.c_str(), curDocSlot().pageSetup, true) < 0 || g_errorState.code != kErrNone)
+        return false;
+    if (out)
+        *out = SaveRecord{kSaveFmtKs, kExtCodeKs};
+    g_fileSysState.fileListChanged = true;
+    return true;
+}
+
 // The history list box; the chosen entry or -1.
 int chooseRecentEntry() {
     const FileHistory& h = g_fileHistory;
@@ -332,11 +355,14 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
         format = g_config.get(cfg::kSecondCopyFormat) == kSecondCopyAscii ? kSaveFmtAscii : kSaveFmtInput;
         codeSet = g_config.get(cfg::kSecondCopyCodeSet);
     } else if (how == kSaveHowAs) {
-        format = runChoiceMenu("저장방식은?"_jh,
-                               {"큐엘 파일"_jh, "큐엘 2.1"_jh, "큐엘 2.0"_jh, "아스키 파일"_jh, "입력기 파일"_jh},
-                               formatOfKind(kind), help_topic::kSaveFormat);
+        format = runChoiceMenu(
+            "저장방식은?"_jh,
+            {"큐엘 파일"_jh, "큐엘 2.1"_jh, "큐엘 2.0"_jh, "아스키 파일"_jh, "입력기 파일"_jh, "KS 코드 파일"_jh},
+            formatOfKind(kind), help_topic::kSaveFormat);
         if (format < 0)
             return setError(kErrCancelled), false;
+        if (format == kSaveFmtKs)
+            return saveKsText(name, out);
         if (isNativeFormat(format) && !hasAnyExt(name, {".frm"}))
             name = withExt(name, ".qel");
         ask = true;

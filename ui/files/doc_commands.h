@@ -29,6 +29,7 @@ enum SaveFormat : int {
     kSaveFmtV200 = 2,   // "큐엘 2.0"
     kSaveFmtAscii = 3,  // "아스키 파일": plain text laid out line by line
     kSaveFmtInput = 4,  // "입력기 파일": plain text, one line per paragraph
+    kSaveFmtKs = 5,     // "KS 코드 파일": KS-code text ".kwp", page by page with attribute escapes
 };
 
 // The simultaneous second copy (settings field second_copy_format).

@@ -1,0 +1,44 @@
+// The KS-code text export (".kwp"): the current window's laid-out lines as KS C 5601 text, page by
+// page, with character attributes as at-sign escapes or KS marker pairs, behind a 512-byte header
+// that records the paper, the page geometry in characters and lines, the title and every page's length.
+#pragma once
+
+#include <cstddef>
+
+namespace qel {
+
+struct PageSetup;
+
+inline constexpr std::size_t kKsHeaderSize = 512;
+// The header holds the byte lengths of this many pages; its last slot ends the header.
+inline constexpr int kKsMaxPages = 156;
+
+// Header offsets of the fields a reader looks at.
+enum KsHeaderOffset : int {
+    kKsPaperCodeAt = 15,
+    kKsPageCountAt = 16,
+    kKsLinesAt = 17,
+    kKsCharsAt = 18,
+    kKsTitleAt = 25,
+    kKsTitleMoreAt = 160,
+    kKsPageLengthsAt = 198, // the length of page p (1 to 156) at 198 + 2 p
+};
+
+// The paper code of the header and the page of text it stands for.
+struct KsPageGeometry {
+    int paperCode = 1;
+    int linesPerPage = 62;
+    int charsPerLine = 96;
+};
+
+// From the page set-up's paper kind and orientation; codes 0 to 7 have fixed geometries, code 8
+// (Legal and A3) takes its lines and characters from the paper size.
+KsPageGeometry getKsPageGeometry(const PageSetup& setup);
+
+// Writes the current window's main text to `path` with the header made from `setup`; with
+// askOverwrite an existing file is replaced only when the user says yes. -1 when the file was not
+// created (refused, or an error: the error code tells), else 0; a failed write sets the error code
+// and leaves an existing file as it was.
+int exportKsText(const char* path, const PageSetup& setup, bool askOverwrite);
+
+} // namespace qel
