@@ -86,6 +86,9 @@ inline constexpr int kMacroSlotList = 565;
 inline constexpr int kMacroName = 567;
 inline constexpr int kMacroRepeat = 705;
 inline constexpr int kMacroFull = 1203;
+inline constexpr int kMacroEditor = 989;
+inline constexpr int kMacroFileSave = 1216;
+inline constexpr int kMacroFileLoad = 1217;
 inline constexpr int kToolboxEditor = 1113;
 inline constexpr int kToolboxList = 1116;
 inline constexpr int kToolboxSave = 1196;
@@ -184,6 +187,9 @@ inline constexpr NamedTopic kAll[] = {
     {"kMacroName", kMacroName},
     {"kMacroRepeat", kMacroRepeat},
     {"kMacroFull", kMacroFull},
+    {"kMacroEditor", kMacroEditor},
+    {"kMacroFileSave", kMacroFileSave},
+    {"kMacroFileLoad", kMacroFileLoad},
     {"kToolboxEditor", kToolboxEditor},
     {"kToolboxList", kToolboxList},
     {"kToolboxSave", kToolboxSave},

@@ -1,10 +1,14 @@
 // Keyboard macros: the record of up to 100 keys, the eleven macro slots played with Alt+1 ... Alt+0
 // and Alt+-, and the playback and recording state that key input (ui/key_input.h) drives while it
 // reads keys. The dialogs that pick a slot and ask a repeat count plug in through MacroDlgHooks.
+// Also the key names and key-list edits of the macro editor, with what it keeps between openings.
 #pragma once
+
+#include "gfx/key_code.h"
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace qel {
 
@@ -39,6 +43,14 @@ struct MacroDlgHooks {
     bool (*addonRunning)() = nullptr;
 };
 
+// What the macro editor keeps for the program's run: the slot it shows and its clipboard of one
+// whole macro.
+struct MacroEditorMemory {
+    int slot = 0;
+    MacroRec clipboard;
+    bool clipboardFull = false;
+};
+
 struct MacroState {
     std::array<MacroRec, kMacroSlotCount> slots{};
     bool changed = false; // the exit procedure writes the macro file when set
@@ -49,6 +61,7 @@ struct MacroState {
     int repeatsDone = 0;
     int lastRepeatCount = 1; // default of the repeat prompt
     MacroDlgHooks hooks;
+    MacroEditorMemory editor;
 };
 
 extern MacroState g_macros;
@@ -69,5 +82,24 @@ void playMacroSlot(int key);
 // Ends playing or recording; with `cancelled` the state becomes idle in any case. This is what the
 // error reporter calls after every report.
 void stopMacro(bool cancelled);
+
+// The key code of a stored keyboard word: a word without a character is 256 + its scan code, a
+// word below 0x6400 its character, and the front end's modified keys (0x64nn and up) 512 and up.
+KeyCode keyWordToCode(uint16_t word);
+// The code a stored key stands for: mouse keys are stored as their codes with the mouse's shift
+// byte, everything else as a keyboard word.
+KeyCode storedKeyCode(uint16_t word, uint8_t shiftByte);
+// The short name (at most 6 characters) the macro editor shows for a key code, or null.
+const char* keyNameOf(KeyCode code);
+
+// Replaces the macro's name (Johab bytes), cut to its field without splitting a two-byte character.
+void setMacroName(MacroRec& macro, std::string_view name);
+
+// Key-list edits of one macro. insMacroKey makes room at n (the keys from n move up one place;
+// with 100 keys the last is dropped, otherwise the count grows); delMacroKey removes the key at n
+// when there is one; setMacroKey stores a key at n (0-99).
+void insMacroKey(MacroRec& macro, int n);
+void delMacroKey(MacroRec& macro, int n);
+void setMacroKey(MacroRec& macro, int n, uint16_t word, uint8_t shiftByte);
 
 } // namespace qel

@@ -39,6 +39,7 @@
 #include "ui/help_viewer.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
+#include "ui/macro_editor.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
 #include "ui/search/search_commands.h"
@@ -280,6 +281,8 @@ void inputMenuCmd() {
         glossaryCmd(0);
     else if (c.item == 4 && (c.sub == 0 || c.sub == 1))
         macroCmd(c.sub);
+    else if (c.item == 4 && c.sub == 2)
+        editMacrosCmd();
     else if (c.item == 8)
         editOverlapChars(true);
     else if (c.item == 9)

@@ -338,7 +338,18 @@ KeyCode getKey(int x, int y, int caretKind) {
             }
             if ((key == kKeyAltB || key == kKeyAltZ) && m.mode != kMacroInDialog && !g_editorModes.readOnlyWindow &&
                 !k.options.mailMode) {
+                // The dialogs read keys through the input method too: the syllable the caller is
+                // composing, and the key state it reads back, wait until they are closed.
+                const HangulComposer composer = std::exchange(g_inputMethod.composer, HangulComposer{});
+                const int compState = std::exchange(k.compState, kCompFinished);
+                const uint8_t keptShift = k.shiftByte;
+                const uint16_t keptWord = k.lastWord;
                 macroCmd(key == kKeyAltB ? 0 : 1);
+                g_inputMethod.composer = composer;
+                k.compState = compState;
+                k.shiftByte = keptShift;
+                k.lastWord = keptWord;
+                previousCompState = compState;
                 redrawStatusLine();
                 continue;
             }

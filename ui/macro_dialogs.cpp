@@ -1,8 +1,16 @@
 #include "ui/macro_dialogs.h"
 
+#include "base/current_dir.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "core/help_topic_ids.h"
 #include "core/keyboard_macro.h"
+#include "core/macro_glossary.h"
+#include "storage/file_names.h"
+#include "storage/settings_files.h"
+#include "ui/files/doc_commands.h"
+#include "ui/files/file_dialog.h"
 #include "ui/form_dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/menu_engine.h"
@@ -29,16 +37,7 @@ bool askMacroName(MacroRec& slot) {
         promptInput("매크로 이름은?"_jh, kEditBytes, kMacroNameCells, name.data(), 0, 0, help_topic::kMacroName);
     if (key == kKeyEscape)
         return false;
-    // The name is cut to its field without splitting a two-byte character.
-    slot.name.fill(0);
-    std::size_t n = 0;
-    while (name[n]) {
-        std::size_t step = static_cast<unsigned char>(name[n]) >= 0x80 ? 2 : 1;
-        if (n + step >= slot.name.size())
-            break;
-        n += step;
-    }
-    std::memcpy(slot.name.data(), name.data(), n);
+    setMacroName(slot, name.data());
     return true;
 }
 
@@ -70,6 +69,31 @@ int askMacroRepeatCount(int defaultCount) {
     int16_t value = static_cast<int16_t>(defaultCount < 1 || defaultCount > kMaxMacroRepeat ? 1 : defaultCount);
     KeyCode key = promptInt("몇 번 반복할까요"_jh, 0, 0, &value, 1, kMaxMacroRepeat, help_topic::kMacroRepeat);
     return key == kKeyEscape ? -1 : value;
+}
+
+bool saveMacroFileCmd(const MacroRec& macro) {
+    std::string name = "noname.qem";
+    makePathInCurDir(name);
+    std::string title = macro.name.data();
+    g_fileNameState.dlgDefaultExt = ".qem";
+    const int key = askFileNameForm("매크로파일 저장"_jh, name, title, help_topic::kMacroFileSave);
+    g_fileNameState.dlgDefaultExt = ".qel";
+    if (key == kKeyEscape)
+        return false;
+    makeFullPath(name);
+    if (fileExists(name) && askFileQuestion(name, " 파일을 덮어쓸까요?"_jh, 1) != 0)
+        return false;
+    MacroRec named = macro;
+    setMacroName(named, title);
+    return saveMacroFile(name, named, false);
+}
+
+bool loadMacroFileCmd(MacroRec& macro) {
+    std::string& name = g_macroGlossary.macroFileName;
+    name = "*.qem";
+    if (selectFileByExt("읽을 매크로파일 이름은?"_jh, ".qem", help_topic::kMacroFileLoad, name) == kKeyEscape)
+        return false;
+    return loadMacroFile(macro);
 }
 
 } // namespace qel

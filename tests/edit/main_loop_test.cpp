@@ -237,6 +237,22 @@ TEST_F(MainLoopTest, TypedHangulAndEnglishAreEditedDrawnAndTheQuitQuestionAnswer
 
 // In view-only mode the first 30 keys of the table work and edits are refused; with editing on,
 // the same keys edit.
+// A macro recorded and played from the text, its dialogs opened by Alt+B inside key input while
+// a syllable is being composed: the keys that close them do not reach the text.
+TEST_F(MainLoopTest, MacroDialogsOpenedFromTheTextKeepTheirClosingKeys) {
+    keys().text("rk");         // 가, still being composed
+    keys().key(XK_b, kModAlt); // record into
+    keys().key(XK_Return);     // slot Alt+1,
+    keys().text("ak\r");       // named 마
+    keys().text("sk");         // 나
+    keys().key(XK_b, kModAlt); // recorded
+    keys().key(XK_1, kModAlt); // and played
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "가나나");
+    EXPECT_EQ(g_macros.slots[0].count, 2);
+}
+
 TEST_F(MainLoopTest, ViewOnlyModeRefusesEditsAndKeepsMoves) {
     struct Case {
         const char* what;
@@ -613,10 +629,9 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 14, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
-        // Input menu: keyboard dialogs, macro editor, line drawing, code table, the date as text.
+        // Input menu: keyboard dialogs, line drawing, code table, the date as text.
         {3, 0, -1},
         {3, 1, -1},
-        {3, 4, 2},
         {3, 6, -1},
         {3, 7, -1},
         {3, 12, 0},

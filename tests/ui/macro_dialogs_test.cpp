@@ -73,5 +73,28 @@ TEST_F(MacroDialogsTest, EscInTheNamePromptRecordsNothingAndAnEmptySlotPlaysNoth
     EXPECT_NE(g_macros.mode, kMacroRecording);
 }
 
+// Alt+B and Alt+Z pressed while key input reads: their dialogs run inside it, and the keys that
+// close them (Enter in the list and in the prompts) end there instead of coming out again.
+TEST_F(MacroDialogsTest, TheKeysClosingTheMacroDialogsAreNotReadAgain) {
+    setCurrentKeyboard(kKbdEnglish);
+    press(XK_b, kModAlt);
+    press(XK_Return); // slot Alt+1
+    type("nm\r");
+    type("xy");
+    press(XK_b, kModAlt);
+    type("z");
+    EXPECT_EQ(readKeys(3), "xyz");
+    EXPECT_EQ(g_macros.slots[0].count, 2);
+
+    press(XK_z, kModAlt);
+    press(XK_Return); // slot Alt+1
+    press(XK_BackSpace);
+    type("2\r");
+    type("w");
+    EXPECT_EQ(readKeys(5), "xyxyw");
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(keys().overruns(), 0);
+}
+
 } // namespace
 } // namespace qel::test
