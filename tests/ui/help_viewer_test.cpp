@@ -212,7 +212,7 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kPictureResolution", "kStyleDefinition", "kStyleCopyFrom",      "kStyleName",      "kStyleList",
         "kStyleLoad",         "kNewNumber",       "kHideItems",          "kPageNumPos",     "kPageNumStyle",
         "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord", "kIndexSecondWord",
-        "kMergeFieldName",    "kOverlapChars",
+        "kMergeFieldName",    "kOverlapChars",    "kToHangulMenu",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
