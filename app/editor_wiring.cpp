@@ -2,6 +2,7 @@
 // ask of the floors above them, answered with the toolkit's boxes and prompts, the status line,
 // key input, the editing state, the renderer and the window code.
 #include "app/start_services.h"
+#include "base/code_conv.h"
 #include "base/file_ui_hooks.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
@@ -23,6 +24,7 @@
 #include "gfx/popup_stack.h"
 #include "render/print/fax_device.h"
 #include "render/print/print_ui_hooks.h"
+#include "storage/doc_convert.h"
 #include "storage/doc_password.h"
 #include "ui/editor_modes.h"
 #include "ui/files/choice_menu.h"
@@ -131,6 +133,9 @@ void installQuestionTables() {
     g_fileUiHooks.askYesNo = askFileYesNo;
     g_fileUiHooks.promptDir = promptFileDir;
     setPasswordUiHooks({promptPassword, nullptr});
+    g_openAsHooks.chooseReadMethod = chooseReadMethod;
+    g_openAsHooks.askCodeSet = [](int current) { return pickExtCode(current) ? int{g_codeConvState.extCodeKind} : -1; };
+    g_openAsHooks.textImported = [](const OpenAsInfo& info) { noteTextImported(info.codeSet); };
 
     MacroDlgHooks macros;
     macros.pickSlot = pickMacroSlotDlg;

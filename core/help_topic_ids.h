@@ -96,6 +96,7 @@ inline constexpr int kToolboxLoad = 1197;
 
 // Files and documents.
 inline constexpr int kHangulCodeSet = 371;
+inline constexpr int kToHangulMenu = 776;
 inline constexpr int kPassword = 639;
 inline constexpr int kPasswordTooShort = 1169;
 inline constexpr int kLaterVersion = 1204;
@@ -195,6 +196,7 @@ inline constexpr NamedTopic kAll[] = {
     {"kToolboxSave", kToolboxSave},
     {"kToolboxLoad", kToolboxLoad},
     {"kHangulCodeSet", kHangulCodeSet},
+    {"kToHangulMenu", kToHangulMenu},
     {"kPassword", kPassword},
     {"kPasswordTooShort", kPasswordTooShort},
     {"kLaterVersion", kLaterVersion},

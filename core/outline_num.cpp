@@ -248,6 +248,20 @@ int fmtOutlineNum(const OutlineCodeRec& record, OutlineLabel& out) {
     return text.length();
 }
 
+int getNumCodeText(const TextCode* code, OutlineLabel& out) {
+    static constexpr char kBulletText[] = "=-*+.#^";
+    const OutlineCodeRec record = readOutlineCode(code);
+    const int level = record.levelIndex();
+    const bool bullet =
+        record.style >= kOutlineFirstBullets ||
+        (record.style == kOutlineUserBullets && record.formats[static_cast<std::size_t>(level)] >= kFormatFirstBullet);
+    if (record.kind != kOutlineItem || !bullet)
+        return fmtOutlineNum(record, out);
+    LabelWriter text(out);
+    text.put(static_cast<TextCode>(kBulletText[level]));
+    return text.length();
+}
+
 int fmtFormatSample(int format, int count, OutlineLabel& out) {
     LabelWriter text(out);
     OutlineCodeRec record;

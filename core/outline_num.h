@@ -77,6 +77,9 @@ using OutlineLabel = std::array<TextCode, kOutlineLabelRoom + 1>;
 
 // The label of a numbered item; empty for a shape definition. Returns its length in codes.
 int fmtOutlineNum(const OutlineCodeRec& record, OutlineLabel& out);
+// The plain-text form of the code 28 at `code`: a numbered item's label, or for a bullet its
+// stand-in from "=-*+.#^" by level; empty for a shape definition. Returns its length in codes.
+int getNumCodeText(const TextCode* code, OutlineLabel& out);
 // One level in its user format: prefix, the number n + 1 (n below 0 counts as 0), suffix.
 int fmtOutlineLevelNum(const OutlineCodeRec& record, OutlineLabel& out, int level, int n);
 // One level of a predefined style: row = style - 1 (rows 2-4; a larger row numbers as row 2),

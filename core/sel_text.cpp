@@ -9,6 +9,7 @@
 #include "core/cursor.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
+#include "core/outline_num.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
@@ -55,34 +56,6 @@ bool appendBlanks(int count) {
     return true;
 }
 
-// The codes a control code stands for in plain text.
-std::vector<TextCode> codeText(const TextCode* code) {
-    if (code[0] == kCodeDate) {
-        std::array<TextCode, kDateTextUnits + 1> text{};
-        formatDateCodeText(code, text.data());
-        std::vector<TextCode> out;
-        for (TextCode c : text) {
-            if (!c)
-                break;
-            out.push_back(c);
-        }
-        return out;
-    }
-    if (code[0] == kCodeOutline)
-        return {}; // outline labels are not drawn as text yet
-    if (code[0] == kCodeCrossRef) {
-        const CrossRefPayload* ref = getCodePayload<CrossRefPayload>(code);
-        if (!ref || ref->kind != 1 || !ref->data)
-            return {};
-        std::vector<TextCode> out;
-        int n = std::min<int>(ref->dataLength / 2, kMaxCrossRefText);
-        for (int i = 0; i < n && ref->data[i]; ++i)
-            out.push_back(ref->data[i]);
-        return out;
-    }
-    return {code[0]};
-}
-
 struct ParaWalk {
     int startIndex = 0;  // where the walk starts in this paragraph
     int endIndex = -1;   // where it stops; -1: at the paragraph end
@@ -118,7 +91,7 @@ bool convPara(ParaNode* para, const ParaWalk& walk) {
             }
             if (i == lineEnd && !lastLine)
                 break;
-            for (TextCode c : codeText(text + i)) {
+            for (TextCode c : getCodePlainText(text + i)) {
                 if (!appendCode(c))
                     return false;
             }
@@ -157,6 +130,36 @@ void finishConversion() {
 }
 
 } // namespace
+
+std::vector<TextCode> getCodePlainText(const TextCode* code) {
+    if (code[0] == kCodeDate) {
+        std::array<TextCode, kDateTextUnits + 1> text{};
+        formatDateCodeText(code, text.data());
+        std::vector<TextCode> out;
+        for (TextCode c : text) {
+            if (!c)
+                break;
+            out.push_back(c);
+        }
+        return out;
+    }
+    if (code[0] == kCodeOutline) {
+        OutlineLabel label{};
+        const int length = getNumCodeText(code, label);
+        return std::vector<TextCode>(label.begin(), label.begin() + length);
+    }
+    if (code[0] == kCodeCrossRef) {
+        const CrossRefPayload* ref = getCodePayload<CrossRefPayload>(code);
+        if (!ref || ref->kind != 1 || !ref->data)
+            return {};
+        std::vector<TextCode> out;
+        int n = std::min<int>(ref->dataLength / 2, kMaxCrossRefText);
+        for (int i = 0; i < n && ref->data[i]; ++i)
+            out.push_back(ref->data[i]);
+        return out;
+    }
+    return {code[0]};
+}
 
 void resetSelText() {
     g_selText = SelTextBuf{};

@@ -25,6 +25,11 @@ struct SelTextBuf {
 extern SelTextBuf g_selText;
 void resetSelText();
 
+// What a code stands for in plain text: a date code its date, an outline number its number or
+// bullet (getNumCodeText), a resolved cross-reference (kind 1) its target text (at most 128
+// codes), another cross-reference nothing, any other code itself.
+std::vector<TextCode> getCodePlainText(const TextCode* code);
+
 // The conversions; each selects KS C 5601 as the external code first. A text that does not fit
 // is cut before the first character that would not, and reported.
 void convParasToSelText(ParaNode* first, ParaNode* last, int startIndex, int endIndex);

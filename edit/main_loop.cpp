@@ -11,6 +11,7 @@
 #include "core/edit_state.h"
 #include "core/editor_services.h"
 #include "core/help_topic_ids.h"
+#include "core/kana_command.h"
 #include "core/line_breaker.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
@@ -33,6 +34,7 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "ui/editor_modes.h"
+#include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/quick_jump.h"
 #include "ui/format/quick_shape.h"
@@ -100,8 +102,24 @@ void enterTableKey() {
         enterKey();
 }
 
+// F9: kana become Hangul here; the Hanja conversions are not there yet.
 void convCharAtCursor() {
-    if (!isReadOnlyState())
+    if (isReadOnlyState())
+        return;
+    const EditState& state = g_editState;
+    if (state.blockMode != kBlockNone) {
+        const int chosen =
+            runChoiceMenu("한글로 바꿈"_jh, {"한자를 한글로"_jh, "일어를 한글로"_jh}, 0, help_topic::kToHangulMenu);
+        if (chosen == 1)
+            kanaToHangulCmd();
+        else if (chosen == 0)
+            reportCmdNotAvailable();
+        return;
+    }
+    const TextCode code = state.cursorPara ? paraText(state.cursorPara)[state.cursorIndex] : TextCode{0};
+    if (code >= kFirstKanaCode && code < kFirstSymbolCode)
+        kanaToHangulCmd();
+    else
         reportCmdNotAvailable();
 }
 

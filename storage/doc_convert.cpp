@@ -2,6 +2,7 @@
 
 #include "base/byte_order.h"
 #include "base/child_process.h"
+#include "base/code_conv.h"
 #include "base/errno_map.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
@@ -13,6 +14,7 @@
 #include "core/shape_pool.h"
 #include "storage/doc_format.h"
 #include "storage/doc_password.h"
+#include "storage/text_import.h"
 #include "tools/office_services.h"
 
 #include <algorithm>
@@ -38,10 +40,6 @@ constexpr int kDefaultYes = 0;
 
 bool isOldDocKind(int kind) {
     return kind >= 4 && kind <= 6;
-}
-
-bool isPlainAscii(const uint8_t* head, int size) {
-    return std::all_of(head, head + size, [](uint8_t byte) { return byte < 0x80; });
 }
 
 } // namespace
@@ -71,19 +69,38 @@ int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headS
         info.label = "데이터 베이스"_jh;
         kind = kOpenAsDatabase;
     } else {
-        const int preselected = isPlainAscii(head, headSize) ? kOpenAsEnglish : kOpenAsTextLines;
+        // A text with no byte above 127 reads best as English, whatever the guess says: a text
+        // without two-byte characters counts as Johab there.
+        const char* codeName = nullptr;
+        int guess = kGuessJohab;
+        bool highBytes = false;
+        if (!detectTextCode(codeName, name, guess, &highBytes))
+            return -1;
+        const bool english = guess == kGuessAscii || !highBytes;
+        if (!english)
+            info.codeSet = guess;
         if (!g_openAsHooks.chooseReadMethod)
             return reportCmdNotAvailable(), -1;
-        kind = g_openAsHooks.chooseReadMethod(preselected);
+        kind = g_openAsHooks.chooseReadMethod(english ? kOpenAsEnglish : kOpenAsTextLines);
         if (kind < kOpenAsTextLines || kind > kOpenAsEnglish)
             return setError(kErrCancelled), -1;
-        if (kind != kOpenAsEnglish)
-            info.flags |= kOpenAsAskCodeSet;
+        if (kind == kOpenAsEnglish)
+            info.codeSet = kExtCodeJohab;
     }
     info.kind = kind;
     if (kind >= kOpenAsOldDoc && kind != kOpenAsWorksheet && kind != kOpenAsDatabase &&
         !prepareConversion(kind, name, info, mode))
         return setError(kErrCancelled), -1;
+    if (kind == kOpenAsOldDoc)
+        return kind;
+    if (kind == kOpenAsTextLines || kind == kOpenAsTextParas || (info.flags & kOpenAsAskCodeSet)) {
+        if (!g_openAsHooks.askCodeSet)
+            return reportCmdNotAvailable(), -1;
+        const int codeSet = g_openAsHooks.askCodeSet(info.codeSet);
+        if (codeSet < 0)
+            return setError(kErrCancelled), -1;
+        info.codeSet = codeSet;
+    }
     return kind;
 }
 

@@ -35,7 +35,7 @@ enum OpenAsFlag : uint16_t {
 struct OpenAsInfo {
     int kind = kOpenAsTextLines;
     uint16_t flags = 0;        // OpenAsFlag bits; the password hash of an older document
-    int codeSet = 0;           // ExtCodeKind of a text import
+    int codeSet = 0;           // ExtCodeKind of a text import or of a table's texts
     std::string parameter;     // at most 40 characters
     std::string source;        // the file asked for
     std::string destination;   // the converter's version 3.00 document
@@ -52,8 +52,8 @@ inline constexpr const char* kSwitchOldDoc = "//QEL1X";
 inline constexpr const char* kSwitchForeign = "//HANA2";
 inline constexpr const char* kSwitchOther = "//S3";
 
-// The interface and the importers of the other kinds plug in here through app/'s wiring. Unset,
-// each reports that the command is not available and the file is not read.
+// Text files are read by the text importer; the interface and the importers of the other kinds plug in here through
+// app/'s wiring. Unset, each reports that the command is not available and the file is not read.
 struct OpenAsHooks {
     // The menu "읽는 방식" with the three text items, `preselected` highlighted; the chosen item
     // or -1 for Esc.
@@ -61,14 +61,19 @@ struct OpenAsHooks {
     // Loads a text, worksheet or database file as the chosen kind into the current window (mode of
     // loadDocFile); 1 on success.
     int (*importFile)(const OpenAsInfo& info, int mode) = nullptr;
+    // The list "한글코드" with `current` selected: the chosen code set, or -1 for Esc.
+    int (*askCodeSet)(int current) = nullptr;
+    // A text file was imported as `info` says (the window takes it as its file kind).
+    void (*textImported)(const OpenAsInfo& info) = nullptr;
 };
 
 extern OpenAsHooks g_openAsHooks;
 void resetOpenAsHooks();
 
 // Decides what to do with a file that is not a current document; `kindFound` is the signature
-// kind (0 none), `head` its first 128 bytes (`headSize` of them read). The result kind, or -1
-// (error 197 when cancelled, 64 for a wrong password).
+// kind (0 none), `head` its first 128 bytes (`headSize` of them read). A text file's code is
+// guessed for the reading-method menu and the code-set list. The result kind, or -1 (error 197
+// when cancelled, 64 for a wrong password).
 int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headSize, OpenAsInfo& info, int mode);
 // Asks "%s 파일입니다. 읽을까요?" and chooses the destination in the temporary directory.
 bool prepareConversion(int kind, const char* name, OpenAsInfo& info, int mode);

@@ -21,6 +21,7 @@
 #include "objects/frame_obj.h"
 #include "render/paper_sizes.h"
 #include "storage/doc_records.h"
+#include "storage/nested_texts.h"
 #include "tools/office_services.h"
 
 #include <algorithm>
@@ -45,36 +46,6 @@ void appendFileTo(const std::string& target, const std::string& source) {
         ::close(in);
     if (out >= 0)
         closeFd(out);
-}
-
-// The texts nested in a code's payload: the cells and caption of a box, the caption of a picture
-// or line, the text of a comment, header or note.
-template <class VisitRing>
-void forNestedRings(TextCode* code, void* object, VisitRing visit) {
-    switch (*code) {
-    case kCodeBox: {
-        auto* box = static_cast<BoxObj*>(object);
-        for (int cell = 0; box->cells && cell < box->cellCount; ++cell)
-            visit(box->cells[cell].text);
-        visit(box->caption);
-        break;
-    }
-    case kCodePicture:
-    case kCodeLine:
-        visit(static_cast<FrameObj*>(getCodeFrame(code))->caption);
-        break;
-    case kCodeComment:
-        visit(static_cast<CommentPayload*>(object)->text);
-        break;
-    case kCodeHeader:
-        visit(static_cast<HeaderPayload*>(object)->text);
-        break;
-    case kCodeNote:
-        visit(static_cast<NotePayload*>(object)->text);
-        break;
-    default:
-        break;
-    }
 }
 
 // Walks a ring and every text nested in its codes' payloads: each paragraph, then each of its

@@ -16,6 +16,7 @@
 #include "storage/doc_records.h"
 #include "storage/doc_stream.h"
 #include "storage/file_history.h"
+#include "storage/text_import.h"
 #include "storage/typed_file.h"
 
 #include <algorithm>
@@ -55,6 +56,13 @@ int loadOtherFile(const char* name, int mode, int kindFound, const std::array<ui
                              : kind == kOpenAsForeign ? kSwitchForeign
                              : kind == kOpenAsOther   ? kSwitchOther
                                                       : nullptr;
+    if (!switchText && kind <= kOpenAsEnglish) {
+        const int result =
+            importTextFile(name, getTextReadFlags(kind, info.codeSet), info.codeSet, mode == kLoadInsert);
+        if (result && g_openAsHooks.textImported)
+            g_openAsHooks.textImported(info);
+        return result;
+    }
     if (!switchText) {
         if (!g_openAsHooks.importFile)
             return reportCmdNotAvailable(), 0;

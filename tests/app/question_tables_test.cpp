@@ -79,9 +79,9 @@ TEST_F(QuestionTablesTest, EveryUnfilledQuestionReportsThatItIsNotAvailable) {
              return askPassword("Password?", text.data()) == kKeyEsc && text[0] == 0;
          }},
         {"reading method of a text file", [this] { return load("notes.txt") == 0; }},
-        {"importer of a text file",
+        {"code set of a text file",
          [this] {
-             g_openAsHooks.chooseReadMethod = [](int preselected) { return preselected; };
+             g_openAsHooks.chooseReadMethod = [](int) { return int{kOpenAsTextLines}; };
              const bool refused = load("notes.txt") == 0;
              resetOpenAsHooks();
              return refused;

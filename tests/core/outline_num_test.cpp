@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -310,6 +311,41 @@ TEST(OutlineStep, ASecondPassChangesNothing) {
     EXPECT_EQ(first, (std::vector<bool>{false, true, true, true, true, true}));
     EXPECT_EQ(numberCodes(codes, &second), labels);
     EXPECT_EQ(second, std::vector<bool>(6, false));
+}
+
+} // namespace
+} // namespace qel
+
+namespace qel {
+namespace {
+
+std::string numCodeText(const OutlineCodeRec& record) {
+    std::array<TextCode, kOutlineCodeUnits> units{};
+    writeOutlineCode(record, units.data());
+    OutlineLabel label{};
+    const int length = getNumCodeText(units.data(), label);
+    return utf8Of(label, length);
+}
+
+TEST(NumCodeText, NumbersAsTheirLabelsBulletsAsPlainCharacters) {
+    OutlineCodeRec userBullet = itemAt(kOutlineUserBullets, 1, {1, 1});
+    userBullet.formats[1] = 0x2219;
+    OutlineCodeRec userNumber = itemAt(kOutlineUserBullets, 0, {3});
+    OutlineCodeRec definition = itemAt(kOutlineLegal, 0, {1});
+    definition.kind = kOutlineShape;
+    const std::vector<std::pair<OutlineCodeRec, std::string>> cases = {
+        {itemAt(kOutlineLegal, 1, {2, 3}), "2.3."},
+        {itemAt(kOutlineFirstBullets, 0, {1}), "="},
+        {itemAt(kOutlineFirstBullets + 2, 3, {1, 1, 1, 1}), "+"},
+        {itemAt(kOutlineLastBullets, 6, {1, 1, 1, 1, 1, 1, 1}), "^"},
+        {userBullet, "-"},
+        {userNumber, labelOf(userNumber)},
+        {definition, ""},
+    };
+    for (const auto& [record, text] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(numCodeText(record), text);
+    }
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // text pasted at the cursor without touching the user's own scrap.
 #include "base/code_conv.h"
 #include "base/error_state.h"
+#include "core/code_pass.h"
 #include "core/cursor.h"
+#include "core/outline_num.h"
+#include "core/para_edit.h"
 #include "core/scrap.h"
 #include "core/sel_text.h"
 #include "tests/support/window_fixture.h"
@@ -77,6 +80,28 @@ TEST_F(SelTextTest, ScrapLinesOfTheLastParagraphJoinWithoutBreak) {
     for (const std::string& line : lineTexts(paraAt(0)))
         lines += line + "\n";
     EXPECT_EQ(selBytes(), ks(lines + "end"));
+}
+
+TEST_F(SelTextTest, OutlineNumbersAndBulletsGiveTheirTexts) {
+    setDocParas({"item", "point"});
+    const auto putOutline = [](ParaNode* para, int style, int level) {
+        OutlineCodeRec record;
+        record.kind = kOutlineItem;
+        record.style = static_cast<uint8_t>(style);
+        record.level = static_cast<uint8_t>(level);
+        record.counters.fill(2);
+        std::array<TextCode, kOutlineCodeUnits> units{};
+        writeOutlineCode(record, units.data());
+        ASSERT_TRUE(insParaBlanks(para, 0, 0, kOutlineCodeUnits, 0));
+        std::copy(units.begin(), units.end(), paraText(para));
+        updateCodeMask(para);
+    };
+    putOutline(paraAt(0), kOutlineLegal, 1);
+    putOutline(paraAt(1), kOutlineFirstBullets, 1);
+    relayoutAll();
+    markBlock(paraAt(0), 0, paraAt(1), paraAt(1)->length - 1);
+    convBlockToSelText();
+    EXPECT_EQ(selBytes(), "2.2.item\n-point");
 }
 
 TEST_F(SelTextTest, TextOverTheLimitIsCutBeforeACharacterAndReported) {

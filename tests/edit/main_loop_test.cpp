@@ -740,6 +740,22 @@ TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
     }
 }
 
+// F9 on a kana turns the run of kana up to it into Hangul: キ ョ ア becomes 쿄 아.
+TEST_F(MainLoopTest, F9OnKanaTurnsTheRunIntoHangul) {
+    installLines({"a...b"});
+    TextCode* text = paraText(g_editState.curText);
+    text[1] = unicodeToTextCode(U'キ');
+    text[2] = unicodeToTextCode(U'ョ');
+    text[3] = unicodeToTextCode(U'ア');
+    setCursor(g_editState.curText, 3);
+    keys().key(XK_F9);
+    quitAnswering(1);
+    runLoop();
+    const std::vector<TextCode> expected = utf8ToText("a쿄아b");
+    const ParaNode* para = g_editState.curText;
+    EXPECT_EQ(std::vector<TextCode>(paraText(para), paraText(para) + para->length - 1), expected);
+}
+
 // Ctrl+D cuts and Ctrl+F copies the cursor's line into the scrap, each adding to what it holds;
 // Ctrl+S empties it.
 TEST_F(MainLoopTest, LineCutAndCopyCollectLinesAndCtrlSEmptiesTheScrap) {

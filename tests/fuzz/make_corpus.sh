@@ -4,6 +4,8 @@
 #   fuzz_font_file   font files written by our font writer (fuzz_seed_writer)
 #   fuzz_inflate     raw deflate streams made by python3's zlib, after the target's two
 #                    request-size bytes
+#   fuzz_text_import texts encoded by python3's johab and euc_kr codecs and as 16-bit units,
+#                    after the target's flags byte
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -13,7 +15,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -59,5 +61,21 @@ assert deflate([varied_words(120)])[0] >> 1 & 3 == 2, "the dynamic seed must hol
 for name, (piece, request, stream) in seeds.items():
     with open(f"{out}/{name}.bin", "wb") as f:
         f.write(bytes([piece, request]) + stream)
+EOF
+python3 - "$corpus/fuzz_text_import" <<'EOF'
+import sys
+
+out = sys.argv[1]
+text = "한글 문서입니다. 이것은 줄이 긴 문장으로 다음 줄과 이어집니다,\r\n  다음 줄\r\n\r\nEnglish\ttab\n\x1a"
+seeds = {
+    # name: (flags | code set << 4, bytes)
+    "johab_lines": (0x09, text.encode("johab")),
+    "ks_paragraphs": (0x18, text.encode("euc_kr")),
+    "english": (0x0B, b"Plain text\twith tab\r\n\x9b\xb3 code page\n"),
+    "two_byte": (0x24, text.replace("\x1a", "").encode("utf-16-le") + b"\x1a\x00"),
+}
+for name, (flags, data) in seeds.items():
+    with open(f"{out}/{name}.bin", "wb") as f:
+        f.write(bytes([flags]) + data)
 EOF
 du -ab "$corpus"

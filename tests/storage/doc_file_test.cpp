@@ -5,6 +5,7 @@
 #include "tests/support/doc_file_support.h"
 
 #include "base/byte_order.h"
+#include "base/code_conv.h"
 #include "base/crc32.h"
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
@@ -743,25 +744,26 @@ TEST_F(ConverterTest, AProtectedOlderDocumentAsksItsPasswordFirst) {
     EXPECT_TRUE(g_questionLog.questions.empty()) << "refused before the conversion is offered";
 }
 
-TEST_F(ConverterTest, OtherFilesGoToTheImporterWithTheirReadingMethod) {
+TEST_F(ConverterTest, TextFilesAskTheirReadingMethodAndCodeSet) {
     static int preselected = -1;
-    static OpenAsInfo imported;
+    static int codeAsked = -1;
     g_openAsHooks.chooseReadMethod = [](int pre) {
         preselected = pre;
         return pre;
     };
-    g_openAsHooks.importFile = [](const OpenAsInfo& info, int) {
-        imported = info;
-        return 1;
+    g_openAsHooks.askCodeSet = [](int current) {
+        codeAsked = current;
+        return current;
     };
     writeFile(path("plain.txt"), "plain English text\r\n");
     EXPECT_EQ(load("plain.txt"), 1);
     EXPECT_EQ(preselected, kOpenAsEnglish);
-    EXPECT_EQ(imported.kind, kOpenAsEnglish);
+    EXPECT_EQ(codeAsked, -1) << "English text is read without a code set";
     writeFile(path("hangul.txt"), johab("한글 글") + "\r\n");
     EXPECT_EQ(load("hangul.txt"), 1);
     EXPECT_EQ(preselected, kOpenAsTextLines);
-    EXPECT_EQ(imported.flags & kOpenAsAskCodeSet, kOpenAsAskCodeSet);
+    EXPECT_EQ(codeAsked, kExtCodeJohab);
+    EXPECT_EQ(ringTexts(curDocSlot().paraList).size(), 1u);
 
     // Without the interface no reading method can be chosen: the command is not available.
     resetOpenAsHooks();

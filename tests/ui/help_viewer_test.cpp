@@ -213,6 +213,7 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kStyleLoad",         "kNewNumber",       "kHideItems",          "kPageNumPos",     "kPageNumStyle",
         "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord", "kIndexSecondWord",
         "kMergeFieldName",    "kOverlapChars",    "kMacroEditor",        "kMacroFileSave",  "kMacroFileLoad",
+        "kToHangulMenu",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));

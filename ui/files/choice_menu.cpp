@@ -39,12 +39,17 @@ int runChoiceMenu(const char* title, std::initializer_list<const char*> items, i
     return chosen >= 0 ? chosen : -1;
 }
 
-int askHangulCodeSet(int current) {
+bool pickExtCode(int current) {
     const int chosen = runChoiceMenu("한글코드"_jh, {" 조 합 형"_jh, " 완 성 형"_jh, " 2 바이트"_jh}, current,
                                      help_topic::kHangulCodeSet);
-    if (chosen >= 0)
-        setExtCode(chosen);
-    return chosen;
+    if (chosen < 0)
+        return false;
+    setExtCode(chosen);
+    return true;
+}
+
+int chooseReadMethod(int preselected) {
+    return runChoiceMenu("읽는 방식"_jh, {" 한글 줄"_jh, " 한글 문단"_jh, " 영문"_jh}, preselected, 0);
 }
 
 } // namespace qel

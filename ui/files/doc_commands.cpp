@@ -19,6 +19,7 @@
 #include "storage/file_history.h"
 #include "storage/file_names.h"
 #include "storage/ks_text_export.h"
+#include "storage/text_export.h"
 #include "storage/typed_file.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/file_dialog.h"
@@ -156,10 +157,9 @@ bool openDocWith(const char* name, bool caseVariants, int loadFlags) {
 
 // Asks the name of a text save; false on Esc.
 bool askTextSaveName(std::string& name, int& codeSet) {
-    const int chosen = askHangulCodeSet(codeSet);
-    if (chosen < 0)
+    if (!pickExtCode(codeSet))
         return false;
-    codeSet = chosen;
+    codeSet = g_codeConvState.extCodeKind;
     if (codeSet == kExtCodeTwoByte)
         name = withExt(name, ".2b");
     const std::string keptDir = g_curDirState.curDirStr;
@@ -173,12 +173,6 @@ bool askTextSaveName(std::string& name, int& codeSet) {
         return false;
     name = answer;
     return true;
-}
-
-int writeTextSave(const std::string& name, int format, int codeSet, bool askOverwrite) {
-    if (!g_docCmdState.hooks.saveTextFile)
-        return reportCmdNotAvailable(), 0;
-    return g_docCmdState.hooks.saveTextFile(name.c_str(), format == kSaveFmtAscii, codeSet, askOverwrite);
 }
 
 // The KS-code text export under a name the user confirms; the window's document and name stay as
@@ -324,6 +318,10 @@ bool closeDocCmd() {
     return true;
 }
 
+void noteTextImported(int codeSet) {
+    g_docCmdState.loadedKind = DocFileKind{kDocKindText, codeSet, false};
+}
+
 bool saveDocCmd(int how) {
     DocFileKind& kind = curDocFileKind();
     if (how == kSaveHowPlain && kind.kind != kDocKindNative)
@@ -394,9 +392,6 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
         mode = kSaveV200;
         sigKind = kFileKindDocV200;
     } else if (!isNativeFormat(format)) {
-        // Without the text writer nothing is asked: the choice says at once that it cannot run.
-        if (!g_docCmdState.hooks.saveTextFile)
-            return reportCmdNotAvailable(), false;
         mode = kSaveText;
         if (secondCopy)
             name = withExt(name, ".txt");
@@ -422,7 +417,7 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
         return setError(kErrFileExists), false;
 
     makeFullPath(name);
-    const int saved = mode == kSaveText ? writeTextSave(name, format, codeSet, ask)
+    const int saved = mode == kSaveText ? saveTextFile(name.c_str(), format == kSaveFmtAscii, codeSet, ask, secondCopy)
                                         : saveDocFile(name.c_str(), mode, sigKind, ask, secondCopy);
     if (!saved)
         return false;
@@ -446,9 +441,9 @@ bool setSimulSaveFmtCmd() {
         return false;
     int codeSet = g_config.get(cfg::kSecondCopyCodeSet);
     if (chosen != kSecondCopyNone) {
-        codeSet = askHangulCodeSet(codeSet);
-        if (codeSet < 0)
+        if (!pickExtCode(codeSet))
             return false;
+        codeSet = g_codeConvState.extCodeKind;
     }
     g_config.set(cfg::kSecondCopyFormat, static_cast<uint8_t>(chosen));
     g_config.set(cfg::kSecondCopyCodeSet, static_cast<uint8_t>(codeSet));

@@ -43,20 +43,12 @@ struct SaveRecord {
 
 enum SaveHow : int { kSaveHowPlain = 0, kSaveHowAs = 1, kSaveHowOwnKind = 2 };
 
-// Services other modules plug in; unset ones fail as a cancelled question would.
-struct DocCmdHooks {
-    // Writes the current window's document as plain text (lineLayout: laid out line by line)
-    // in the code set; 1 on success, 0 with the error code set.
-    int (*saveTextFile)(const char* name, bool lineLayout, int codeSet, bool askOverwrite) = nullptr;
-};
-
 struct DocCmdState {
     std::array<DocFileKind, 2> winKinds{};
     // The kind the last load found; the importers of foreign kinds set it while they load.
     DocFileKind loadedKind;
     bool mailMode = false;              // option -e: a plain save never asks the name
     std::string stylePattern = "*.sty"; // the pattern the read-styles dialog offers next time
-    DocCmdHooks hooks;
 };
 
 extern DocCmdState g_docCmdState;
@@ -92,6 +84,8 @@ bool loadStyleFileCmd();
 bool confirmSaveDoc();
 // Closes the current window's document, leaving a new empty one.
 bool closeDocCmd();
+// A text file was opened: the window takes its kind and code set.
+void noteTextImported(int codeSet);
 
 // The file-name form: the name field (in/out) and the document-title field (in/out, Johab
 // bytes). Shift+F10 picks another directory in the file manager. Returns the ending key.

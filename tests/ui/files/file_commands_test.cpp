@@ -4,6 +4,10 @@
 // after the program ended without shutting down.
 #include "tests/support/file_cmd_fixture.h"
 
+#include "base/code_conv.h"
+#include "base/unicode_map.h"
+#include "core/para_edit.h"
+#include "storage/config.h"
 #include "storage/doc_writer.h"
 #include "ui/key_input.h"
 
@@ -57,22 +61,65 @@ TEST_F(FileCommandTest, SaveAsUnderAHangulNameThenCloseAndOpenFromTheDialog) {
     EXPECT_EQ(g_fileHistory.names[1], pseudoEntry());
 }
 
-// Saving as text, while the text writer is not there, says so as soon as the format is chosen and
-// writes nothing.
-TEST_F(FileCommandTest, SaveAsTextSaysItIsNotAvailableAndWritesNothing) {
+// Saving as an ASCII file in KS C 5601 through the save-as menu and the code list, then opening
+// the text through the reading-method menu; the simultaneous second copy and the two-byte format.
+TEST_F(FileCommandTest, SaveAsTextInTheChosenCodeAndOpenItAgain) {
     buildSampleDoc("first paragraph");
+    ParaNode* head = curDocSlot().paraList;
+    ASSERT_TRUE(replaceParaText(head, 0, head->length - 1, utf8ToText("한글 text").data(), 7));
     setWinName(path("plain.qel"));
+    relayoutCurText();
+    // Each line's indent becomes blanks of 125 units.
+    const auto indent = [](const ParaNode* p) { return std::string((getLineRec(p, 0)->leftStart + 62) / 125, ' '); };
+    const std::vector<std::string> lines = {indent(head) + "한글 text", indent(head->next) + "second"};
+    ASSERT_NE(lines[1], "second") << "the second paragraph is indented";
+    const std::string written = lines[0] + "\n" + lines[1] + "\n";
     press(XK_Down);
     press(XK_Down);
     press(XK_Down);
-    type("\r"); // the fourth format: an ASCII file
-    EXPECT_FALSE(saveDocCmd(kSaveHowAs));
+    type("\r");     // the fourth format: an ASCII file
+    press(XK_Down); // "한글코드": KS C 5601
+    type("\r");
+    type("\r"); // the proposed name, plain.txt
+    ASSERT_TRUE(saveDocCmd(kSaveHowAs)) << g_errorState.code;
     EXPECT_TRUE(keys().empty());
-    EXPECT_EQ(keys().overruns(), 0) << "a further question was asked";
-    EXPECT_EQ(g_errorState.code, kErrCustom);
-    EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
-    EXPECT_FALSE(std::filesystem::exists(path("plain.txt")));
+    IconvOracle fromKs("UTF-8", "EUC-KR");
+    EXPECT_EQ(fromKs.convert(readFile(path("plain.txt"))).value_or("<not KS>"), written);
     EXPECT_FALSE(std::filesystem::exists(path("plain.qel")));
+
+    EXPECT_EQ(curDocSlot().modified, kDocModified) << "only a native save makes the document saved";
+    EXPECT_EQ(g_fileHistory.names[0], path("plain.txt"));
+
+    // Opened again: the guess preselects the first reading method and KS C 5601 in the list.
+    setDocModified(kDocSaved);
+    ASSERT_TRUE(closeDocCmd());
+    type("\r"); // " 한글 줄"
+    type("\r"); // " 완 성 형", preselected
+    ASSERT_TRUE(openDocCmd(path("plain.txt").c_str())) << g_errorState.code;
+    EXPECT_TRUE(keys().empty());
+    std::vector<std::string> texts;
+    const ParaNode* para = curDocSlot().paraList;
+    do {
+        texts.push_back(textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1)));
+        para = para->next;
+    } while (para != curDocSlot().paraList);
+    EXPECT_EQ(texts, lines);
+    EXPECT_EQ(curDocFileKind().kind, kDocKindText);
+    EXPECT_EQ(curDocFileKind().codeSet, kExtCodeKs);
+
+    // A plain save writes the text in its own kind; a native save adds the second copy.
+    setDocModified(kDocModified);
+    ASSERT_TRUE(saveDocCmd(kSaveHowPlain)) << g_errorState.code;
+    EXPECT_EQ(fromKs.convert(readFile(path("plain.txt"))).value_or("<not KS>"), written);
+    g_config.set(cfg::kSecondCopyFormat, static_cast<uint8_t>(kSecondCopyInput));
+    g_config.set(cfg::kSecondCopyCodeSet, static_cast<uint8_t>(kExtCodeTwoByte));
+    curDocFileKind() = DocFileKind{};
+    setWinName(path("copy.qel"));
+    ASSERT_TRUE(saveDocCmd(kSaveHowPlain)) << g_errorState.code;
+    EXPECT_TRUE(std::filesystem::exists(path("copy.qel")));
+    const std::string units = readFile(path("copy.txt"));
+    ASSERT_GE(units.size(), 4u);
+    EXPECT_EQ(units.substr(units.size() - 4), std::string("\n\0\x1A\0", 4)) << "16-bit units ending in 0x1A";
 }
 
 TEST_F(FileCommandTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
