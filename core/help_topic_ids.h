@@ -95,6 +95,7 @@ inline constexpr int kToolboxLoad = 1197;
 inline constexpr int kHangulCodeSet = 371;
 inline constexpr int kPassword = 639;
 inline constexpr int kPasswordTooShort = 1169;
+inline constexpr int kDocSummary = 799;
 inline constexpr int kLaterVersion = 1204;
 inline constexpr int kDocFileDialog = 788;
 inline constexpr int kManualDir = 788;
@@ -191,6 +192,7 @@ inline constexpr NamedTopic kAll[] = {
     {"kHangulCodeSet", kHangulCodeSet},
     {"kPassword", kPassword},
     {"kPasswordTooShort", kPasswordTooShort},
+    {"kDocSummary", kDocSummary},
     {"kLaterVersion", kLaterVersion},
     {"kDocFileDialog", kDocFileDialog},
     {"kManualDir", kManualDir},
