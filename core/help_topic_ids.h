@@ -99,6 +99,7 @@ inline constexpr int kHangulCodeSet = 371;
 inline constexpr int kToHangulMenu = 776;
 inline constexpr int kPassword = 639;
 inline constexpr int kPasswordTooShort = 1169;
+inline constexpr int kDocSummary = 799;
 inline constexpr int kLaterVersion = 1204;
 inline constexpr int kDocFileDialog = 788;
 inline constexpr int kManualDir = 788;
@@ -199,6 +200,7 @@ inline constexpr NamedTopic kAll[] = {
     {"kToHangulMenu", kToHangulMenu},
     {"kPassword", kPassword},
     {"kPasswordTooShort", kPasswordTooShort},
+    {"kDocSummary", kDocSummary},
     {"kLaterVersion", kLaterVersion},
     {"kDocFileDialog", kDocFileDialog},
     {"kManualDir", kManualDir},

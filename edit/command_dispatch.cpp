@@ -23,11 +23,11 @@
 #include "edit/text_tools.h"
 #include "render/view_services.h"
 #include "storage/config.h"
-#include "storage/doc_password.h"
 #include "ui/about_box.h"
 #include "ui/codes/code_editors.h"
 #include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
+#include "ui/files/doc_info_dialogs.h"
 #include "ui/format/border_dialog.h"
 #include "ui/format/char_shape_dialog.h"
 #include "ui/format/outline_dialog.h"
@@ -147,15 +147,6 @@ void programMenuCmd() {
     }
 }
 
-// The password command of the current window; a view-only run or a read-only document keeps its
-// password.
-void setDocPasswordCmd() {
-    if (isReadOnlyState())
-        return;
-    if (changeDocPassword(curDocSlot().password))
-        setDocModified(kDocModified);
-}
-
 // Document protection: turning it on offers to save first, and Esc there leaves it off.
 void toggleDocProtection() {
     if (isMailMode())
@@ -216,7 +207,9 @@ void fileMenuCmd() {
         saveDocCmd(kSaveHowAs);
         break;
     case 6:
-        if (g_menuChoice.sub == 1)
+        if (g_menuChoice.sub == 0)
+            docSummaryCmd();
+        else if (g_menuChoice.sub == 1)
             setDocPasswordCmd();
         else if (g_menuChoice.sub == 3)
             toggleDocProtection();

@@ -23,8 +23,6 @@ bool runCmdKey(KeyCode key);
 
 void programMenuCmd();
 void fileMenuCmd();
-// The password command of the current window (file menu, item 6, sub-item 1).
-void setDocPasswordCmd();
 void editMenuCmd();
 void inputMenuCmd();
 void shapeMenuCmd();

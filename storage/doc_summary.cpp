@@ -5,6 +5,7 @@
 #include "base/fd_io.h"
 #include "base/file_replace.h"
 #include "base/file_system.h"
+#include "base/text_bytes.h"
 #include "storage/doc_format.h"
 #include "storage/typed_file.h"
 
@@ -85,6 +86,12 @@ std::vector<uint8_t> titleBytes(const std::string& title) {
 }
 
 } // namespace
+
+void setSummaryTitle(DocSummary& summary, const std::string& title) {
+    auto& line = summary.lines[kSummaryTitle];
+    line.fill(0);
+    bytesToWstr(title.c_str(), line.data(), kSummaryLineUnits);
+}
 
 bool readDocSummary(const std::string& name, DocSummary& summary, std::string& title) {
     summary = DocSummary{};

@@ -27,6 +27,9 @@ struct DocSummary {
     std::array<std::array<TextCode, kSummaryLineUnits>, kSummaryLines> lines{};
 };
 
+// Puts a document title (bytes) into line 0 of the summary as 16-bit text.
+void setSummaryTitle(DocSummary& summary, const std::string& title);
+
 // The title (at most 24 bytes) and summary of a document of version 3.00, 2.10, 2.00 or 1.20 (which
 // has no summary: it comes back empty). False for other files.
 bool readDocSummary(const std::string& name, DocSummary& summary, std::string& title);

@@ -616,9 +616,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 8, -1},
         {0, 9, -1},
         {0, 11, -1},
-        // Document menu: summary dialog, statistics, finder, file manager, terminal, print dialogs,
-        // printer set-up, fax.
-        {1, 6, 0},
+        // Document menu: statistics, finder, file manager, terminal, print dialogs, printer set-up,
+        // fax.
         {1, 6, 2},
         {1, 7, -1},
         {1, 8, -1},
@@ -831,6 +830,7 @@ TEST_F(MainLoopTest, PasswordAndProtectionItemsOfTheDocumentMenu) {
     const DocPassword& pw = curDocSlot().password;
     EXPECT_NE(pw.marker, 0);
     EXPECT_EQ(test::textOf(pw.text.data(), 7), "secret7");
+    EXPECT_EQ(curDocSlot().pageSetup.passwordMarker, pw.marker) << "the word the writer protects by";
     EXPECT_EQ(curDocSlot().modified, kDocModified);
 
     // Protection asks to save a changed document; Esc there leaves it unprotected.
@@ -852,6 +852,22 @@ TEST_F(MainLoopTest, PasswordAndProtectionItemsOfTheDocumentMenu) {
     EXPECT_TRUE(curDocSlot().readOnly);
     EXPECT_EQ(curDocSlot().pageSetup.readOnly, 1u);
     EXPECT_EQ(docText(0), "a");
+}
+
+// The summary box through its hot key ^Q I: the typed fields become the window's title and
+// summary, and the document is modified.
+TEST_F(MainLoopTest, SummaryBoxThroughItsHotKey) {
+    setCurrentKeyboard(kKbdEnglish);
+    installDoc({"text"});
+    keys().key(XK_q, kModCtrl).key(XK_i).pause(kSettleMs).text("Minutes\rWeekly\r\r\r\r\r\r\r\r");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(std::string(curDocSlot().pageSetup.title.data()), "Minutes");
+    EXPECT_EQ(test::textOf(curDocSlot().summary.lines[0].data(), 7), "Minutes");
+    EXPECT_EQ(test::textOf(curDocSlot().summary.lines[1].data(), 6), "Weekly");
+    EXPECT_EQ(curDocSlot().summary.lines[1][6], 0);
+    EXPECT_EQ(curDocSlot().modified, kDocModified);
+    EXPECT_EQ(docText(0), "text");
 }
 
 // The manual's contents replace the document for reading, with the reading settings; its third

@@ -62,19 +62,13 @@ int formatOfKind(const DocFileKind& kind) {
     return kind.kind == kDocKindText ? kSaveFmtInput : kSaveFmtNative;
 }
 
-// The byte text of a summary line and back.
+// The byte text of the summary's title line.
 std::string summaryTitle(const DocSummary& summary) {
     std::array<TextCode, kSummaryLineUnits + 1> units{};
     std::copy(summary.lines[kSummaryTitle].begin(), summary.lines[kSummaryTitle].end(), units.begin());
     std::array<char, 2 * kSummaryLineUnits + 1> bytes{};
     wstrToBytes(units.data(), bytes.data(), static_cast<int>(bytes.size()));
     return bytes.data();
-}
-
-void setSummaryTitle(DocSummary& summary, const std::string& title) {
-    auto& line = summary.lines[kSummaryTitle];
-    line.fill(0);
-    bytesToWstr(title.c_str(), line.data(), kSummaryLineUnits);
 }
 
 void setWinFileName(const std::string& name) {

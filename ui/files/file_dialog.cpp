@@ -6,13 +6,13 @@
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
-#include "base/text_bytes.h"
 #include "core/doc_slot.h"
 #include "core/help_topic_ids.h"
 #include "storage/config.h"
 #include "storage/doc_summary.h"
 #include "storage/file_names.h"
 #include "ui/files/choice_menu.h"
+#include "ui/files/doc_info_dialogs.h"
 #include "ui/files/quick_jump.h"
 #include "ui/line_editor.h"
 #include "ui/menu_engine.h"
@@ -265,6 +265,7 @@ void installFileDlgHooks() {
     actions.editTitle = editListedFileTitle;
     g_menuState.fileActions = actions;
     g_lineEditor.hooks.runQuickJumpDlg = quickJumpForEditor;
+    g_fileDlg.hooks.showSummaryDlg = showSummaryDlg;
 }
 
 int natCompare(std::string_view a, std::string_view b, std::size_t limit) {
@@ -685,15 +686,17 @@ bool editListedFileTitle(MenuDesc&, int index) {
         if (promptInput(prompt, kEditBytes, kTitleCells, buffer.data(), 0, 0, help_topic::kFileRename) == 27)
             return false;
         title = buffer.data();
-        if (isDoc) {
-            auto& line = summary.lines[kSummaryTitle];
-            line.fill(0);
-            bytesToWstr(title.c_str(), line.data(), kSummaryLineUnits);
-        }
+        if (isDoc)
+            setSummaryTitle(summary, title);
     }
     const bool written = isDoc ? writeDocSummary(path, summary, title) : writeFileTitle(title, path);
-    if (written && window >= 0)
-        g_docWindows.slots[static_cast<std::size_t>(window)].summary = summary;
+    // A window showing the file keeps what it now holds, so that its next save does not undo it.
+    if (written && window >= 0) {
+        DocSlot& slot = g_docWindows.slots[static_cast<std::size_t>(window)];
+        slot.summary = summary;
+        slot.pageSetup.title.fill(0);
+        std::copy_n(title.begin(), std::min(title.size(), slot.pageSetup.title.size()), slot.pageSetup.title.begin());
+    }
     return isDoc ? written : true;
 }
 
