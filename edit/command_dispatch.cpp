@@ -41,6 +41,8 @@
 #include "ui/key_input.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
+#include "ui/print/page_setup_dialog.h"
+#include "ui/print/printer_setup.h"
 #include "ui/search/search_commands.h"
 #include "ui/toolbox.h"
 
@@ -222,6 +224,9 @@ void fileMenuCmd() {
         else
             reportCmdNotAvailable();
         break;
+    case 13:
+        printerSetupDlg();
+        break;
     case 15:
         quitCmd();
         break;
@@ -312,6 +317,9 @@ void shapeMenuCmd() {
         break;
     case 2:
         tabSetCmd();
+        break;
+    case 3:
+        pageSetupCmd();
         break;
     case 5:
     case 6:

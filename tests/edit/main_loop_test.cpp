@@ -601,7 +601,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 9, -1},
         {0, 11, -1},
         // Document menu: summary dialog, statistics, finder, file manager, terminal, print dialogs,
-        // printer set-up, fax.
+        // fax.
         {1, 6, 0},
         {1, 6, 2},
         {1, 7, -1},
@@ -609,7 +609,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 9, -1},
         {1, 11, -1},
         {1, 12, -1},
-        {1, 13, -1},
         {1, 14, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
@@ -620,8 +619,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {3, 6, -1},
         {3, 7, -1},
         {3, 12, 0},
-        // Shape menu: the page set-up.
-        {4, 3, -1},
         // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
         // columns.
         {5, 2, 2},

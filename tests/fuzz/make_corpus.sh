@@ -4,6 +4,7 @@
 #   fuzz_font_file   font files written by our font writer (fuzz_seed_writer)
 #   fuzz_inflate     raw deflate streams made by python3's zlib, after the target's two
 #                    request-size bytes
+#   fuzz_prn_desc    the printer description files the build writes
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -13,7 +14,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_prn_desc"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -60,4 +61,7 @@ for name, (piece, request, stream) in seeds.items():
     with open(f"{out}/{name}.bin", "wb") as f:
         f.write(bytes([piece, request]) + stream)
 EOF
+cmake --build "$build" --target qelx_printers
+cp "$build"/qelx/drv/*.pdr "$corpus/fuzz_prn_desc/"
+
 du -ab "$corpus"

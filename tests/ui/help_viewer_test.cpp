@@ -212,7 +212,8 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kPictureResolution", "kStyleDefinition", "kStyleCopyFrom",      "kStyleName",      "kStyleList",
         "kStyleLoad",         "kNewNumber",       "kHideItems",          "kPageNumPos",     "kPageNumStyle",
         "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord", "kIndexSecondWord",
-        "kMergeFieldName",    "kOverlapChars",
+        "kMergeFieldName",    "kOverlapChars",    "kPrinterPaper",       "kPrinterSetup",   "kDocPaper",
+        "kPageMargins",       "kUserPaperSize",   "kPageSetup",          "kOutputPort",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
