@@ -178,8 +178,11 @@ TEST_F(PrinterSetupTest, TheDriverRowChoosesADescriptionFileAndEscKeepsIt) {
 // The ports: the spooler commands take a printer name and the mail question, another command its
 // text, a device file a path that exists, and Esc anywhere keeps port and text.
 TEST_F(PrinterSetupTest, ThePortMenuAndItsPromptsSetPortAndText) {
-    const std::string device = m_root + "/device";
-    const std::string missing = m_root + "/no-device";
+    // Names relative to the private directory: the prompt holds 40 columns, and $TMPDIR may be long.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(m_root);
+    const std::string device = "device";
+    const std::string missing = "no-device";
     std::ofstream(device) << "";
     struct Case {
         const char* name;
@@ -261,6 +264,7 @@ TEST_F(PrinterSetupTest, ThePortMenuAndItsPromptsSetPortAndText) {
         EXPECT_EQ(g_config.get(cfg::kOutputPort), c.port);
         EXPECT_EQ(g_config.get(cfg::kPortText), c.text);
     }
+    std::filesystem::current_path(cwd);
 }
 
 // The switch rows toggle and the angle row cycles straight, turned, automatic.
