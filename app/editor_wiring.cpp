@@ -35,8 +35,10 @@
 #include "ui/macro_dialogs.h"
 #include "ui/menu_choice.h"
 #include "ui/message_box.h"
+#include "ui/print/page_setup_dialog.h"
 #include "ui/print/pic_out_dialog.h"
 #include "ui/print/print_preview.h"
+#include "ui/print/printer_setup.h"
 #include "ui/status_line.h"
 #include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
@@ -191,6 +193,7 @@ void installRenderHooks() {
     p.confirmLeaveDoc = confirmSaveDoc;
     p.openDoc = openDocNamed;
     p.redrawScreen = redrawScreen;
+    setPreviewHooks(PreviewHooks{pageSetupDlg, printerSetupDlg});
 }
 
 void takeFaxSettings() {

@@ -43,6 +43,17 @@ void moveMem(void* destination, const void* source, std::size_t count) {
     std::memmove(destination, source, count);
 }
 
+std::string cutBytes(const std::string& text, std::size_t room) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t step = static_cast<unsigned char>(text[at]) >= 0x80 ? 2 : 1;
+        if (at + step > room || at + step > text.size())
+            break;
+        at += step;
+    }
+    return text.substr(0, at);
+}
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

@@ -124,6 +124,13 @@ inline constexpr int kQuickJumpExtension = 1101;
 inline constexpr int kChainPrintFile = 685;
 inline constexpr int kPictureFileName = 807;
 inline constexpr int kPictureResolution = 1002;
+inline constexpr int kPrinterPaper = 657;
+inline constexpr int kPrinterSetup = 659;
+inline constexpr int kDocPaper = 665;
+inline constexpr int kPageMargins = 667;
+inline constexpr int kUserPaperSize = 672;
+inline constexpr int kPageSetup = 673;
+inline constexpr int kOutputPort = 1006;
 
 // Character shapes.
 inline constexpr int kColourList = 586;
@@ -223,6 +230,13 @@ inline constexpr NamedTopic kAll[] = {
     {"kChainPrintFile", kChainPrintFile},
     {"kPictureFileName", kPictureFileName},
     {"kPictureResolution", kPictureResolution},
+    {"kPrinterPaper", kPrinterPaper},
+    {"kPrinterSetup", kPrinterSetup},
+    {"kDocPaper", kDocPaper},
+    {"kPageMargins", kPageMargins},
+    {"kUserPaperSize", kUserPaperSize},
+    {"kPageSetup", kPageSetup},
+    {"kOutputPort", kOutputPort},
     {"kColourList", kColourList},
     {"kCharShapeDlg", kCharShapeDlg},
     {"kRepFontList", kRepFontList},

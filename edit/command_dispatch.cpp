@@ -42,6 +42,8 @@
 #include "ui/macro_editor.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
+#include "ui/print/page_setup_dialog.h"
+#include "ui/print/printer_setup.h"
 #include "ui/search/search_commands.h"
 #include "ui/toolbox.h"
 
@@ -216,6 +218,9 @@ void fileMenuCmd() {
         else
             reportCmdNotAvailable();
         break;
+    case 13:
+        printerSetupDlg();
+        break;
     case 15:
         quitCmd();
         break;
@@ -308,6 +313,9 @@ void shapeMenuCmd() {
         break;
     case 2:
         tabSetCmd();
+        break;
+    case 3:
+        pageSetupCmd();
         break;
     case 5:
     case 6:

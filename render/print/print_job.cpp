@@ -64,7 +64,26 @@ std::array<uint8_t, 32> descSignature() {
     return signature;
 }
 
+// The signature and the version, in the first 35 bytes of a head.
+bool hasDescSignature(const uint8_t* head) {
+    const auto signature = descSignature();
+    return std::equal(signature.begin(), signature.end(), head) && head[34] == kPrnDescVersion;
+}
+
+// A zero-terminated text of the head, of at most size - 1 bytes.
+std::string headText(const uint8_t* head, std::size_t at, std::size_t size) {
+    const char* start = reinterpret_cast<const char*>(head + at);
+    return std::string(start, strnlen(start, size - 1));
+}
+
 } // namespace
+
+bool readPrnDescHead(const uint8_t* head, std::size_t size, std::string& description) {
+    if (size < static_cast<std::size_t>(kPrnDescListHeadSize) || !hasDescSignature(head))
+        return false;
+    description = headText(head, 36, kPrnDescTextSize);
+    return true;
+}
 
 std::vector<uint8_t> makePrnDescription(const PrnDescription& desc) {
     std::vector<uint8_t> bytes(kPrnDescHeadSize, 0);
@@ -91,8 +110,7 @@ bool readPrnDescription(const std::string& path, PrnDescription& out) {
     }
     std::array<uint8_t, kPrnDescHeadSize> head{};
     bool ok = std::fread(head.data(), 1, head.size(), file) == head.size();
-    const auto signature = descSignature();
-    ok = ok && std::equal(signature.begin(), signature.end(), head.begin()) && head[34] == kPrnDescVersion;
+    ok = ok && hasDescSignature(head.data());
     std::vector<uint8_t> options;
     if (ok) {
         options.resize(loadLe16(head.data() + 144));
@@ -103,12 +121,8 @@ bool readPrnDescription(const std::string& path, PrnDescription& out) {
         setErrorFileName(path.c_str());
         return setError(kErrDamagedFile), false;
     }
-    const auto text = [&](std::size_t at, std::size_t size) {
-        const char* start = reinterpret_cast<const char*>(head.data() + at);
-        return std::string(start, strnlen(start, size - 1));
-    };
-    out.description = text(36, kPrnDescTextSize);
-    out.driverName = text(128, kDriverNameSize);
+    out.description = headText(head.data(), 36, kPrnDescTextSize);
+    out.driverName = headText(head.data(), 128, kDriverNameSize);
     out.options = std::move(options);
     return true;
 }

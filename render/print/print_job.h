@@ -6,6 +6,7 @@
 #include "render/print/out_device.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ inline constexpr int kPrnDescHeadSize = 146;
 inline constexpr int kPrnDescVersion = 2;
 inline constexpr int kDriverNameSize = 13;
 inline constexpr int kPrnDescTextSize = 92;
+// The part of a description file the printer list reads: signature, version and description.
+inline constexpr int kPrnDescListHeadSize = 128;
 
 // A printer description file (".pdr") as read.
 struct PrnDescription {
@@ -27,6 +30,9 @@ struct PrnDescription {
     std::vector<uint8_t> options;
 };
 
+// The description of a file head of `size` bytes when its first 128 bytes carry the signature and
+// version 2; false for anything else (shorter, another signature or version).
+bool readPrnDescHead(const uint8_t* head, std::size_t size, std::string& description);
 // Reads a description file; false with error 65 (missing) or 71 (not a description file, or cut
 // short) and the file name set.
 bool readPrnDescription(const std::string& path, PrnDescription& out);

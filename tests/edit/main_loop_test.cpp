@@ -616,15 +616,13 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 8, -1},
         {0, 9, -1},
         {0, 11, -1},
-        // Document menu: statistics, finder, file manager, terminal, print dialogs, printer set-up,
-        // fax.
+        // Document menu: statistics, finder, file manager, terminal, print dialogs, fax.
         {1, 6, 2},
         {1, 7, -1},
         {1, 8, -1},
         {1, 9, -1},
         {1, 11, -1},
         {1, 12, -1},
-        {1, 13, -1},
         {1, 14, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
@@ -634,8 +632,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {3, 6, -1},
         {3, 7, -1},
         {3, 12, 0},
-        // Shape menu: the page set-up.
-        {4, 3, -1},
         // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
         // columns.
         {5, 2, 2},

@@ -6,6 +6,7 @@
 #                    request-size bytes
 #   fuzz_text_import texts encoded by python3's johab and euc_kr codecs and as 16-bit units,
 #                    after the target's flags byte
+#   fuzz_prn_desc    the printer description files the build writes
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -15,7 +16,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -78,4 +79,7 @@ for name, (flags, data) in seeds.items():
     with open(f"{out}/{name}.bin", "wb") as f:
         f.write(bytes([flags]) + data)
 EOF
+cmake --build "$build" --target qelx_printers
+cp "$build"/qelx/drv/*.pdr "$corpus/fuzz_prn_desc/"
+
 du -ab "$corpus"

@@ -213,7 +213,8 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kStyleLoad",         "kNewNumber",       "kHideItems",          "kPageNumPos",     "kPageNumStyle",
         "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord", "kIndexSecondWord",
         "kMergeFieldName",    "kOverlapChars",    "kMacroEditor",        "kMacroFileSave",  "kMacroFileLoad",
-        "kToHangulMenu",
+        "kToHangulMenu",      "kPrinterPaper",    "kPrinterSetup",       "kDocPaper",       "kPageMargins",
+        "kUserPaperSize",     "kPageSetup",       "kOutputPort",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));

@@ -1,5 +1,6 @@
 #include "ui/files/file_dialog.h"
 
+#include "base/byte_text.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
@@ -72,18 +73,6 @@ bool isDirRow(const char* row) {
 
 bool isParentRow(const char* row) {
     return std::strncmp(row, kParentRow, 3) == 0 && (row[3] == ' ' || row[3] == 0);
-}
-
-// A byte text cut to `room` bytes, never ending in the first byte of a two-byte character.
-std::string cutBytes(const std::string& text, std::size_t room) {
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t step = static_cast<unsigned char>(text[at]) >= 0x80 ? 2 : 1;
-        if (at + step > room || at + step > text.size())
-            break;
-        at += step;
-    }
-    return text.substr(0, at);
 }
 
 bool ensureRowCapacity(int needed) {

@@ -17,56 +17,69 @@ using namespace qel::literals;
 namespace {
 
 constexpr int kSides = 4;
-constexpr std::size_t kLabelBytes = 7;
-constexpr std::size_t kValueColumns = 4;
-constexpr int kItemWidth = 12;
-constexpr int kPromptOffset = 7; // columns right of the menu
-
-// The largest value of side i with the opposite side as it is.
-int upperBound(const int16_t values[4], int side, int width, int height, bool limited) {
-    if (!limited)
-        return kMaxMarginDistance;
-    const int across = side < 2 ? width : height;
-    return std::clamp(across - values[side ^ 1], 0, kMaxMarginDistance);
-}
+constexpr int kPromptOffset = 7; // columns right of the list's left edge
 
 } // namespace
 
-bool editMarginsDlg(int16_t values[4], int x, int y, const char* label, int width, int height, bool limited) {
-    static const std::array<const char*, kSides> labels = {"왼쪽   "_jh, "오른쪽 "_jh, "위     "_jh, "아래   "_jh};
-    ItemMenu menu(nullptr, kItemWidth, kSides, nullptr, help_topic::kMarginsDialog, 0, x, y);
+bool editDistanceList(const DistanceList& list, int16_t* values) {
+    const int count = static_cast<int>(list.rows.size());
+    ItemMenu menu(nullptr, list.labelBytes + list.valueColumns + 1, count, nullptr, list.helpTopic, 0, list.x, list.y);
     LengthUnit unit = kUnitMillimetre;
     bool changed = false;
     for (;;) {
-        for (int side = 0; side < kSides; ++side) {
+        for (int row = 0; row < count; ++row) {
             char text[kLenTextSize];
-            formatLen(values[side], unit, text, sizeof text);
-            std::string item = std::string(labels[static_cast<std::size_t>(side)]).substr(0, kLabelBytes);
-            item.append(kLabelBytes - item.size(), ' ');
-            item += std::string(text).substr(0, kValueColumns);
-            menu.setItem(side, item);
+            formatLen(values[row], unit, text, sizeof text);
+            std::string item = std::string(list.rows[static_cast<std::size_t>(row)].label)
+                                   .substr(0, static_cast<std::size_t>(list.labelBytes));
+            item.append(static_cast<std::size_t>(list.labelBytes) - item.size(), ' ');
+            item += std::string(text).substr(0, static_cast<std::size_t>(list.valueColumns));
+            menu.setItem(row, item);
         }
-        const int side = menu.run();
-        if (side < 0)
+        const int row = menu.run();
+        if (row < 0)
             return changed;
-        int16_t value = values[side];
+        int16_t value = values[row];
         NumField field;
-        field.label = label ? label : "여백은"_jh;
-        field.x = static_cast<int16_t>(x + kPromptOffset);
-        field.y = static_cast<int16_t>(y + 16 * side);
+        field.label = list.rows[static_cast<std::size_t>(row)].prompt;
+        field.x = static_cast<int16_t>(list.x + kPromptOffset);
+        field.y = static_cast<int16_t>(list.y + 16 * row);
         field.minimum = 0;
-        field.maximum = static_cast<int16_t>(upperBound(values, side, width, height, limited));
+        field.maximum = static_cast<int16_t>(list.maximum(values, row));
         field.unit = unit;
         field.value = &value;
-        field.helpTopic = help_topic::kMarginsDialog;
+        field.helpTopic = static_cast<int16_t>(list.helpTopic);
         if (promptNumber(field) == kKeyEscape)
             continue;
         unit = field.unit;
-        if (value != values[side]) {
-            values[side] = value;
+        if (value != values[row]) {
+            values[row] = value;
             changed = true;
         }
     }
+}
+
+bool editMarginsDlg(int16_t values[4], int x, int y, const char* label, int width, int height, bool limited) {
+    const char* prompt = label ? label : "여백은"_jh;
+    const std::array<DistanceRow, kSides> rows = {{
+        {"왼쪽   "_jh, prompt},
+        {"오른쪽 "_jh, prompt},
+        {"위     "_jh, prompt},
+        {"아래   "_jh, prompt},
+    }};
+    DistanceList list;
+    list.rows = rows;
+    list.x = x;
+    list.y = y;
+    list.helpTopic = help_topic::kMarginsDialog;
+    // The largest value of a side with the opposite side as it is.
+    list.maximum = [&](const int16_t* now, int side) {
+        if (!limited)
+            return kMaxMarginDistance;
+        const int across = side < 2 ? width : height;
+        return std::clamp(across - now[side ^ 1], 0, kMaxMarginDistance);
+    };
+    return editDistanceList(list, values);
 }
 
 } // namespace qel

@@ -31,6 +31,7 @@ enum Word : uint16_t {
     kWordF7 = 0x4100,
     kWordCtrlP = 0x1910,
     kWordEsc = 0x011B,
+    kWordEnter = 0x1C0D,
 };
 
 class PrintPreviewTest : public PrintTest {
@@ -248,9 +249,14 @@ TEST_F(PrintPreviewTest, EscLeavesWithNothingChangedAndStartsAtTheCursorsPage) {
     EXPECT_EQ(g_editState.cursorIndex, index);
 }
 
-TEST_F(PrintPreviewTest, PageSetUpAndPrinterSetUpReportThemselvesUnavailableAndThePreviewGoesOn) {
-    ui->keys.word(kWordF7).word(kWordCtrlP).word(kWordPgDn).word(kWordEsc);
+TEST_F(PrintPreviewTest, PageSetUpAndPrinterSetUpOpenTheirDialogsAndThePreviewGoesOn) {
+    // F7 turns the page; Ctrl+P's printer set-up is left with Esc as it was.
+    const uint8_t landscape = curDocSlot().pageSetup.landscape;
+    ui->keys.word(kWordF7).word(kWordDown).word(kWordEnter).word(kWordEsc);
+    ui->keys.word(kWordCtrlP).word(kWordEsc).word(kWordPgDn).word(kWordEsc);
     EXPECT_EQ(runPreview(false), kPreviewClosed);
+    EXPECT_TRUE(ui->keys.empty());
+    EXPECT_EQ(curDocSlot().pageSetup.landscape, landscape ? 0 : 1);
     EXPECT_EQ(g_previewRun.page, 1);
     EXPECT_EQ(g_errorState.code, 0);
 
