@@ -600,12 +600,11 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 8, -1},
         {0, 9, -1},
         {0, 11, -1},
-        // Document menu: summary dialog, statistics, finder, file manager, terminal, print dialogs,
+        // Document menu: summary dialog, statistics, finder, terminal, print dialogs,
         // printer set-up, fax.
         {1, 6, 0},
         {1, 6, 2},
         {1, 7, -1},
-        {1, 8, -1},
         {1, 9, -1},
         {1, 11, -1},
         {1, 12, -1},

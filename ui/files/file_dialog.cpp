@@ -13,6 +13,7 @@
 #include "storage/doc_summary.h"
 #include "storage/file_names.h"
 #include "ui/files/choice_menu.h"
+#include "ui/files/file_manager.h"
 #include "ui/files/quick_jump.h"
 #include "ui/line_editor.h"
 #include "ui/menu_engine.h"
@@ -265,6 +266,7 @@ void installFileDlgHooks() {
     actions.editTitle = editListedFileTitle;
     g_menuState.fileActions = actions;
     g_lineEditor.hooks.runQuickJumpDlg = quickJumpForEditor;
+    g_lineEditor.hooks.runFileManager = chooseDirInFileManager;
 }
 
 int natCompare(std::string_view a, std::string_view b, std::size_t limit) {
