@@ -200,19 +200,19 @@ TEST_F(HelpTest, EveryCompiledTopicReadsBack) {
 // the list exact, so writing a page means taking its topic off the list.
 TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     const std::set<std::string> withoutPage = {
-        "kTabEnds",           "kEditKeys",        "kPrinterDrivers",     "kDeviceDrivers",  "kSpellErrors",
-        "kHanjaCandidates",   "kTabLeavesField",  "kTabAltHLeavesField", "kOutOfRange",     "kReplaceStyle",
-        "kSaveBlock",         "kUndelete",        "kGlossaryList",       "kCaseConversion", "kShapeCopy",
-        "kMacroSlotList",     "kMacroName",       "kMacroRepeat",        "kMacroFull",      "kToolboxEditor",
-        "kToolboxList",       "kToolboxSave",     "kToolboxLoad",        "kHangulCodeSet",  "kPassword",
-        "kPasswordTooShort",  "kLaterVersion",    "kFileDialog",         "kFileSort",       "kFileRename",
-        "kTreeOnlyA",         "kTreeOnlyB",       "kSaveFormat",         "kSaveAs",         "kTextFileName",
-        "kTwoByteFileName",   "kStyleSave",       "kSecondCopy",         "kInsertFile",     "kQuickJump",
-        "kQuickJumpName",     "kQuickJumpPath",   "kQuickJumpExtension", "kChainPrintFile", "kPictureFileName",
-        "kPictureResolution", "kStyleDefinition", "kStyleCopyFrom",      "kStyleName",      "kStyleList",
-        "kStyleLoad",         "kNewNumber",       "kHideItems",          "kPageNumPos",     "kPageNumStyle",
-        "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord", "kIndexSecondWord",
-        "kMergeFieldName",    "kOverlapChars",
+        "kTabEnds",           "kEditKeys",        "kPrinterDrivers",     "kDeviceDrivers",   "kSpellErrors",
+        "kHanjaCandidates",   "kTabLeavesField",  "kTabAltHLeavesField", "kOutOfRange",      "kReplaceStyle",
+        "kSaveBlock",         "kUndelete",        "kGlossaryList",       "kCaseConversion",  "kShapeCopy",
+        "kMacroSlotList",     "kMacroName",       "kMacroRepeat",        "kMacroFull",       "kToolboxEditor",
+        "kToolboxList",       "kToolboxSave",     "kToolboxLoad",        "kHangulCodeSet",   "kPassword",
+        "kPasswordTooShort",  "kLaterVersion",    "kFileDialog",         "kFileSort",        "kFileRename",
+        "kTreeOnlyA",         "kTreeOnlyB",       "kSaveFormat",         "kSaveAs",          "kTextFileName",
+        "kTwoByteFileName",   "kStyleSave",       "kSecondCopy",         "kInsertFile",      "kQuickJump",
+        "kQuickJumpName",     "kQuickJumpPath",   "kQuickJumpExtension", "kChainPrintFile",  "kPictureFileName",
+        "kPictureResolution", "kStyleDefinition", "kStyleCopyFrom",      "kStyleName",       "kStyleList",
+        "kStyleLoad",         "kNewNumber",       "kHideItems",          "kPageNumPos",      "kPageNumStyle",
+        "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord",  "kIndexSecondWord",
+        "kMergeFieldName",    "kOverlapChars",    "kFileManager",        "kFileManagerList", "kFileManagerName",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
