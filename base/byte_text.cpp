@@ -37,6 +37,27 @@ char* upperStr(char* text) {
     return text;
 }
 
+std::string formatThousands(long long number) {
+    const bool negative = number < 0;
+    // The magnitude as unsigned, so the most negative number has one too.
+    unsigned long long magnitude =
+        negative ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+    std::string digits;
+    int inGroup = 0;
+    do {
+        if (inGroup == 3) {
+            digits += ',';
+            inGroup = 0;
+        }
+        digits += static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++inGroup;
+    } while (magnitude != 0);
+    if (negative)
+        digits += '-';
+    return std::string(digits.rbegin(), digits.rend());
+}
+
 void moveMem(void* destination, const void* source, std::size_t count) {
     if (count == 0 || destination == source)
         return;

@@ -14,6 +14,9 @@ std::string& upperStr(std::string& text);
 char* lowerStr(char* text);
 char* upperStr(char* text);
 
+// The decimal text of a number with a ',' between every three digits from the right.
+std::string formatThousands(long long number);
+
 // Overlap-safe byte move; nothing happens for a count of 0 or when both places are the same.
 void moveMem(void* destination, const void* source, std::size_t count);
 

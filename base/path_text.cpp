@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/path_parts.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
@@ -170,6 +171,31 @@ bool expandTilde(std::string& path) {
     convFileNameForShow(home);
     path = home + (slash == std::string::npos ? std::string() : path.substr(slash));
     return true;
+}
+
+std::string abbrevPath(std::string_view path, std::size_t n) {
+    if (path.size() <= n)
+        return std::string(path);
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    const std::size_t head = drive ? 2 : 0;
+    std::string out(path.substr(0, head));
+    out += "...";
+    if (n <= out.size())
+        return out.substr(0, n);
+    const std::size_t room = n - out.size();
+    const std::size_t from = std::max(head, path.size() - room);
+    std::size_t start = path.find('/', from);
+    if (start == std::string_view::npos) {
+        // No '/' to start from: the first character boundary where the tail fits, stepping over
+        // two-byte characters from the front so none is cut in half.
+        start = head;
+        while (start < from)
+            start += static_cast<unsigned char>(path[start]) >= 0x80 ? 2 : 1;
+    }
+    if (start < path.size())
+        out += path.substr(start);
+    return out;
 }
 
 bool abbrevHomeDir(std::string& path) {

@@ -50,6 +50,10 @@ std::string getHomeDir();
 bool expandTilde(std::string& path);
 // The reverse for display: the home directory becomes "~/", a path below it "~/rest".
 bool abbrevHomeDir(std::string& path);
+// A path of at most n bytes: the path itself when it fits, else a leading drive ("c:") kept,
+// "..." and the tail of the path from the first '/' where the tail fits; a tail without such a
+// '/' starts at the first character boundary where it fits.
+std::string abbrevPath(std::string_view path, std::size_t n);
 // Called before a name is compared, shown, stored or opened; names need no change here.
 void adjustFileName(std::string& name);
 std::string& addSlash(std::string& path); // '/' after a non-empty path not ending in '/' or '\\'

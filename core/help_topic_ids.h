@@ -108,6 +108,9 @@ inline constexpr int kFileSort = 920;
 inline constexpr int kFileRename = 835;
 inline constexpr int kTreeOnlyA = 996;
 inline constexpr int kTreeOnlyB = 882;
+inline constexpr int kFileManager = 971;
+inline constexpr int kFileManagerList = 385;
+inline constexpr int kFileManagerName = 386;
 inline constexpr int kSaveFormat = 791;
 inline constexpr int kSaveAs = 795;
 inline constexpr int kTextFileName = 797;
@@ -216,6 +219,9 @@ inline constexpr NamedTopic kAll[] = {
     {"kFileRename", kFileRename},
     {"kTreeOnlyA", kTreeOnlyA},
     {"kTreeOnlyB", kTreeOnlyB},
+    {"kFileManager", kFileManager},
+    {"kFileManagerList", kFileManagerList},
+    {"kFileManagerName", kFileManagerName},
     {"kSaveFormat", kSaveFormat},
     {"kSaveAs", kSaveAs},
     {"kTextFileName", kTextFileName},

@@ -28,6 +28,7 @@
 #include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/doc_info_dialogs.h"
+#include "ui/files/file_manager.h"
 #include "ui/format/border_dialog.h"
 #include "ui/format/char_shape_dialog.h"
 #include "ui/format/outline_dialog.h"
@@ -217,6 +218,9 @@ void fileMenuCmd() {
             toggleDocProtection();
         else
             reportCmdNotAvailable();
+        break;
+    case 8:
+        fileManagerCmd();
         break;
     case 13:
         printerSetupDlg();

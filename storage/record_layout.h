@@ -150,7 +150,8 @@ enum RecLayoutId : int {
     kLayoutFoundDocEntry = 50,  // entry of the found-documents list
     kLayoutPcxHeader = 51,      // PCX file header
     kLayoutUnused52 = 52,       // no reader or writer uses it
-    kRecLayoutCount = 53,
+    kLayoutDirNode = 53,        // node of the directory-tree cache: name block, four links
+    kRecLayoutCount = 54,
 };
 
 using RecLayoutTable = std::array<RecLayout, kRecLayoutCount>;

@@ -86,6 +86,7 @@ constexpr LayoutRun kLayout49[] = {D(1), B(22239)};
 constexpr LayoutRun kLayout50[] = {B(105), W(2)};
 constexpr LayoutRun kLayout51[] = {B(4), W(6), B(50), W(2), B(58)};
 constexpr LayoutRun kLayout52[] = {W(2), D(1)};
+constexpr LayoutRun kLayout53[] = {B(256), W(4)};
 
 } // namespace
 
@@ -95,7 +96,7 @@ const RecLayoutTable kRecLayoutTable = {
     kLayout18, kLayout19, kLayout20, kLayout21, kLayout22, kLayout23, kLayout24, kLayout25, kLayout26,
     kLayout27, kLayout28, kLayout29, kLayout30, kLayout31, kLayout32, kLayout33, kLayout34, kLayout35,
     kLayout36, kLayout37, kLayout38, kLayout39, kLayout40, kLayout41, kLayout42, kLayout43, kLayout44,
-    kLayout45, kLayout46, kLayout47, kLayout48, kLayout49, kLayout50, kLayout51, kLayout52,
+    kLayout45, kLayout46, kLayout47, kLayout48, kLayout49, kLayout50, kLayout51, kLayout52, kLayout53,
 };
 
 } // namespace qel

@@ -616,10 +616,9 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 8, -1},
         {0, 9, -1},
         {0, 11, -1},
-        // Document menu: statistics, finder, file manager, terminal, print dialogs, fax.
+        // Document menu: statistics, finder, terminal, print dialogs, fax.
         {1, 6, 2},
         {1, 7, -1},
-        {1, 8, -1},
         {1, 9, -1},
         {1, 11, -1},
         {1, 12, -1},

@@ -7,6 +7,7 @@
 #   fuzz_text_import texts encoded by python3's johab and euc_kr codecs and as 16-bit units,
 #                    after the target's flags byte
 #   fuzz_prn_desc    the printer description files the build writes
+#   fuzz_dir_cache   directory-tree caches written by python3 from the cache's byte layout
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -16,7 +17,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -82,4 +83,38 @@ EOF
 cmake --build "$build" --target qelx_printers
 cp "$build"/qelx/drv/*.pdr "$corpus/fuzz_prn_desc/"
 
+python3 - "$corpus/fuzz_dir_cache" <<'EOF'
+import struct
+import sys
+
+out = sys.argv[1]
+
+
+def node(name, prev, nxt, child, parent, flags=0xFF):
+    """A node: 252-byte name, 2 + 1 spare bytes, flags, then four signed 16-bit links."""
+    return name.ljust(252, b"\0") + b"\0\0\0" + bytes([flags]) + struct.pack("<4h", prev, nxt, child, parent)
+
+
+def cache(nodes):
+    return struct.pack("<H", len(nodes)) + b"".join(nodes)
+
+
+hangul = "문서".encode("utf-8")
+seeds = {
+    "root": cache([node(b"~/", -1, -1, -1, -1)]),
+    # ~/a with children b and c; c collapsed with child d; ~/e after a.
+    "tree": cache([
+        node(b"~/", -1, -1, 1, -1),
+        node(b"a", 0, 5, 2, 0),
+        node(b"b", 1, 3, -1, 1),
+        node(b"c", 2, -1, 4, 1, flags=0xFE),
+        node(hangul, 3, -1, -1, 3),
+        node(b"e", 1, -1, -1, 0),
+    ]),
+    "cycle": cache([node(b"~/", -1, -1, 1, -1), node(b"a", 0, 2, -1, 0), node(b"b", 1, 1, -1, 0)]),
+}
+for name, data in seeds.items():
+    with open(f"{out}/{name}.bin", "wb") as f:
+        f.write(data)
+EOF
 du -ab "$corpus"

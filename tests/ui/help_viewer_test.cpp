@@ -214,7 +214,8 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord", "kIndexSecondWord",
         "kMergeFieldName",    "kOverlapChars",    "kMacroEditor",        "kMacroFileSave",  "kMacroFileLoad",
         "kToHangulMenu",      "kPrinterPaper",    "kPrinterSetup",       "kDocPaper",       "kPageMargins",
-        "kUserPaperSize",     "kPageSetup",       "kOutputPort",
+        "kUserPaperSize",     "kPageSetup",       "kOutputPort",         "kFileManager",    "kFileManagerList",
+        "kFileManagerName",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));

@@ -14,6 +14,7 @@
 #include "storage/file_names.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_info_dialogs.h"
+#include "ui/files/file_manager.h"
 #include "ui/files/quick_jump.h"
 #include "ui/line_editor.h"
 #include "ui/menu_engine.h"
@@ -255,6 +256,7 @@ void installFileDlgHooks() {
     g_menuState.fileActions = actions;
     g_lineEditor.hooks.runQuickJumpDlg = quickJumpForEditor;
     g_fileDlg.hooks.showSummaryDlg = showSummaryDlg;
+    g_lineEditor.hooks.runFileManager = chooseDirInFileManager;
 }
 
 int natCompare(std::string_view a, std::string_view b, std::size_t limit) {
