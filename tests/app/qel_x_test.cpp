@@ -236,7 +236,8 @@ TEST_F(QelWindowTest, AnIdleWindowSleepsUntilTheCaretBlinks) {
 
     const PixelImage idle = session.capture();
     Rect caret;
-    ASSERT_TRUE(waitUntil([&] { return (caret = changedArea(idle, session.capture())).w > 0; }, 5))
+    // A sanitizer build on a busy machine may still be drawing its first screen for a while.
+    ASSERT_TRUE(waitUntil([&] { return (caret = changedArea(idle, session.capture())).w > 0; }, 20))
         << "the caret does not blink";
     EXPECT_LE(caret.w, 16);
     EXPECT_LE(caret.h, 40);
