@@ -4,6 +4,8 @@
 #   fuzz_font_file   font files written by our font writer (fuzz_seed_writer)
 #   fuzz_inflate     raw deflate streams made by python3's zlib, after the target's two
 #                    request-size bytes
+#   fuzz_worksheet   the worksheet test fixtures (tests/storage/wks_fixtures.py), after the
+#                    target's mode-and-room byte, once for text and once for table mode
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -13,7 +15,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_worksheet"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -60,4 +62,12 @@ for name, (piece, request, stream) in seeds.items():
     with open(f"{out}/{name}.bin", "wb") as f:
         f.write(bytes([piece, request]) + stream)
 EOF
+sheets=$(mktemp -d)
+python3 "$here/../storage/wks_fixtures.py" "$sheets"
+for sheet in file_order.wk1 column_order.wk1 by_column.wks; do
+    (printf '\x00' && cat "$sheets/$sheet") >"$corpus/fuzz_worksheet/$sheet"
+    (printf '\x51' && cat "$sheets/$sheet") >"$corpus/fuzz_worksheet/table_$sheet"
+done
+rm -rf "$sheets"
+
 du -ab "$corpus"
