@@ -15,6 +15,7 @@
 #include "storage/doc_format.h"
 #include "storage/doc_password.h"
 #include "storage/text_import.h"
+#include "storage/worksheet.h"
 #include "tools/office_services.h"
 
 #include <algorithm>
@@ -64,6 +65,10 @@ int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headS
         info.tag = "HNA";
         info.label = "공통"_jh;
         kind = kOpenAsForeign;
+    } else if (isWorksheetHeader(head, headSize)) {
+        info.flags = kOpenAsAskCodeSet;
+        info.label = "워크시트"_jh;
+        kind = kOpenAsWorksheet;
     } else if (isDbfHeader(head, headSize)) {
         info.flags = kOpenAsAskCodeSet;
         info.label = "데이터 베이스"_jh;

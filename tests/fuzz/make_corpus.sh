@@ -8,6 +8,8 @@
 #                    after the target's flags byte
 #   fuzz_prn_desc    the printer description files the build writes
 #   fuzz_dir_cache   directory-tree caches written by python3 from the cache's byte layout
+#   fuzz_worksheet   the worksheet test fixtures (tests/storage/wks_fixtures.py), after the
+#                    target's mode-and-room byte, once for text and once for table mode
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -17,7 +19,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -117,4 +119,12 @@ for name, data in seeds.items():
     with open(f"{out}/{name}.bin", "wb") as f:
         f.write(data)
 EOF
+sheets=$(mktemp -d)
+python3 "$here/../storage/wks_fixtures.py" "$sheets"
+for sheet in file_order.wk1 column_order.wk1 by_column.wks; do
+    (printf '\x00' && cat "$sheets/$sheet") >"$corpus/fuzz_worksheet/$sheet"
+    (printf '\x51' && cat "$sheets/$sheet") >"$corpus/fuzz_worksheet/table_$sheet"
+done
+rm -rf "$sheets"
+
 du -ab "$corpus"

@@ -771,5 +771,27 @@ TEST_F(ConverterTest, TextFilesAskTheirReadingMethodAndCodeSet) {
     EXPECT_EQ(g_errorState.code, kErrCustom);
     EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
 }
+
+TEST_F(ConverterTest, AWorksheetGoesToTheImporterWithoutAReadingMethod) {
+    static bool methodAsked = false;
+    static OpenAsInfo imported;
+    g_openAsHooks.chooseReadMethod = [](int pre) {
+        methodAsked = true;
+        return pre;
+    };
+    g_openAsHooks.importFile = [](const OpenAsInfo& info, int) {
+        imported = info;
+        return 1;
+    };
+    g_openAsHooks.askCodeSet = [](int current) { return current; };
+    // A version record, one integer cell and the end record.
+    writeFile(path("sheet.wk1"), std::string("\0\0\2\0\6\4\x0D\0\7\0\0\0\0\0\0\5\0\1\0\0\0", 21));
+    EXPECT_EQ(load("sheet.wk1"), 1);
+    EXPECT_FALSE(methodAsked);
+    EXPECT_EQ(imported.kind, kOpenAsWorksheet);
+    EXPECT_EQ(imported.flags, kOpenAsAskCodeSet) << "the Hangul code of its labels is asked";
+    EXPECT_EQ(std::string(imported.label), johab("워크시트"));
+    EXPECT_TRUE(g_questionLog.questions.empty());
+}
 } // namespace
 } // namespace qel::test
