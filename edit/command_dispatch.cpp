@@ -21,6 +21,7 @@
 #include "edit/main_loop.h"
 #include "edit/sub_text.h"
 #include "edit/text_tools.h"
+#include "edit/typing.h"
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "storage/doc_password.h"
@@ -39,6 +40,7 @@
 #include "ui/help_viewer.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
+#include "ui/keyboard_dialogs.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
 #include "ui/search/search_commands.h"
@@ -140,6 +142,9 @@ void programMenuCmd() {
         break;
     case 5:
         runHook(g_inputMethod.hooks.showKeyboardMap);
+        break;
+    case 11:
+        keyboardFilesDlg();
         break;
     default:
         reportCmdNotAvailable();
@@ -271,15 +276,17 @@ void inputMenuCmd() {
         return;
     const MenuChoice& c = g_menuChoice;
     if (c.item == 0)
-        runHook(g_inputMethod.hooks.keyboardChoiceDlg);
+        keyboardChoiceDlg(0, 0, nullptr);
     else if (c.item == 1)
-        runHook(g_inputMethod.hooks.keyboardAssignDlg);
+        keyboardAssignDlg();
     else if (c.item == 2)
         glossaryCmd(kGlossaryListKey);
     else if (c.item == 3)
         glossaryCmd(0);
     else if (c.item == 4 && (c.sub == 0 || c.sub == 1))
         macroCmd(c.sub);
+    else if (c.item == 7)
+        codeTableInsertCmd();
     else if (c.item == 8)
         editOverlapChars(true);
     else if (c.item == 9)
@@ -435,6 +442,8 @@ void optionsMenuCmd() {
 void hiddenMenuCmd() {
     if (isCommandItem() && g_menuChoice.item == 1)
         findAgainReverse();
+    else if (isCommandItem() && g_menuChoice.item == 11)
+        codeInputInsertCmd();
     else
         notAvailableMenuCmd();
 }

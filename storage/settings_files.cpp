@@ -174,29 +174,6 @@ void keepHiddenElements() {
     g_config.set(cfg::kScreenElements, kCfgElementsHidden);
 }
 
-void loadKeyboardFiles() {
-    const std::string& drivers = installDir(kDirDriver);
-    const std::string definition = g_config.get(cfg::kKeyboardFile);
-    g_settings.kbdDefinitionLoaded = !definition.empty() && loadTypedFile(drivers, definition, kFileKindKbdDefinition,
-                                                                          g_settings.kbdDefinition, true) >= 0;
-    if (!g_settings.kbdDefinitionLoaded)
-        g_settings.kbdDefinition.fill(0);
-    const CfgField<CfgKind::Text> tables[2] = {cfg::kUserKeyboard1, cfg::kUserKeyboard2};
-    const char* labels[2] = {"사용자 1"_jh, "사용자 2"_jh};
-    for (int i = 0; i < 2; ++i) {
-        const std::string name = g_config.get(tables[i]);
-        g_settings.userKbdLabels[static_cast<std::size_t>(i)] = name.empty() ? labels[i] : name;
-        auto& table = g_settings.userKbdTables[static_cast<std::size_t>(i)];
-        std::array<uint8_t, 2 * kUserKbdCodes> image{};
-        if (!name.empty() && loadTypedFile(drivers, name, kFileKindUserKbd, image, true) >= 0) {
-            for (int k = 0; k < kUserKbdCodes; ++k)
-                table[static_cast<std::size_t>(k)] = loadLe16(image.data() + 2 * k);
-        } else {
-            table.fill(' ');
-        }
-    }
-}
-
 std::vector<uint8_t> macroImage() {
     std::vector<uint8_t> image;
     for (int i = 0; i < kSavedMacros; ++i) {
@@ -314,7 +291,6 @@ bool loadSettings() {
     g_graphics.unitsPerPixel = zoom <= 0 ? kDefaultUnitsPerPixel : zoom;
     keepHiddenElements();
     applyPaperSettings();
-    loadKeyboardFiles();
     loadMacrosAndGlossary();
     g_errorState.code = kErrNone;
     return true;

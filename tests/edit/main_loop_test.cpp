@@ -599,7 +599,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 7, -1},
         {0, 8, -1},
         {0, 9, -1},
-        {0, 11, -1},
         // Document menu: summary dialog, statistics, finder, file manager, terminal, print dialogs,
         // printer set-up, fax.
         {1, 6, 0},
@@ -613,12 +612,9 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 14, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
-        // Input menu: keyboard dialogs, macro editor, line drawing, code table, the date as text.
-        {3, 0, -1},
-        {3, 1, -1},
+        // Input menu: macro editor, line drawing, the date as text.
         {3, 4, 2},
         {3, 6, -1},
-        {3, 7, -1},
         {3, 12, 0},
         // Shape menu: the page set-up.
         {4, 3, -1},
@@ -663,7 +659,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {9, 4, -1},
         {9, 6, -1},
         {9, 7, -1},
-        // Hot-key commands: positions and marks, edit screen only, code page.
+        // Hot-key commands: positions and marks, edit screen only.
         {10, 0, -1},
         {10, 2, -1},
         {10, 3, -1},
@@ -674,7 +670,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {10, 8, -1},
         {10, 9, -1},
         {10, 10, -1},
-        {10, 11, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {
