@@ -137,12 +137,7 @@ void applyPaperSettings() {
         if (g_config.get(field) > kLastPaperKind)
             g_config.set(field, kPaperKindA4);
     PageSetup setup = makeBuiltinPageSetup();
-    setup.paperKind = g_config.get(cfg::kDefaultPaperKind);
-    setup.landscape = g_config.get(cfg::kDefaultLandscape);
-    setup.paperLength = g_config.get(cfg::kDefaultPaperLength);
-    setup.paperWidth = g_config.get(cfg::kDefaultPaperWidth);
-    for (int i = 0; i < static_cast<int>(setup.margins.size()); ++i)
-        setup.margins[static_cast<std::size_t>(i)] = g_config.get(cfg::kDefaultMargins, i);
+    takeDefaultPaper(setup);
     setup.hideBlankLines = g_config.get(cfg::kDefaultHideBlankLines);
     setup.moveFrames = g_config.get(cfg::kDefaultMoveFrames);
     g_paperState.newDocSetup = setup;
@@ -238,6 +233,15 @@ void takeMacroKeys(MacroRec& macro, const uint8_t* keys, std::size_t size) {
 }
 
 } // namespace
+
+void takeDefaultPaper(PageSetup& setup) {
+    setup.paperKind = g_config.get(cfg::kDefaultPaperKind);
+    setup.landscape = g_config.get(cfg::kDefaultLandscape);
+    setup.paperLength = g_config.get(cfg::kDefaultPaperLength);
+    setup.paperWidth = g_config.get(cfg::kDefaultPaperWidth);
+    for (int i = 0; i < static_cast<int>(setup.margins.size()); ++i)
+        setup.margins[static_cast<std::size_t>(i)] = g_config.get(cfg::kDefaultMargins, i);
+}
 
 std::array<uint8_t, kMacroRecSize> packMacroRec(const MacroRec& macro) {
     std::array<uint8_t, kMacroRecSize> packed{};

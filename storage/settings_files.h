@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/macro_glossary.h"
+#include "render/page_setup.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +47,9 @@ bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask);
 // Reads one macro from the remembered single-macro file (g_macroGlossary.macroFileName); an older
 // file without signature holds only the key part. True on success.
 bool loadMacroFile(MacroRec& macro);
+
+// The settings' default paper block (kind, orientation, size and margins) into a set-up.
+void takeDefaultPaper(PageSetup& setup);
 
 // The packed forms of the macro and glossary records (layouts 15 and 14).
 inline constexpr std::size_t kMacroRecSize = 326;

@@ -10,6 +10,7 @@
 #include "gfx/key_code.h"
 #include "render/paper_sizes.h"
 #include "storage/config.h"
+#include "storage/settings_files.h"
 #include "ui/code_input.h"
 #include "ui/form_dialogs.h"
 #include "ui/input_method.h"
@@ -135,30 +136,13 @@ const std::array<MarginItem, 7>& marginItems() {
 // Asks one length in the unit the dialog shows; the unit the user types is kept for the next.
 bool askLength(const char* label, int x, int y, int16_t& value, int minimum, int maximum, int helpTopic,
                LengthUnit& unit) {
-    NumField field;
-    field.label = label;
-    field.x = static_cast<int16_t>(x);
-    field.y = static_cast<int16_t>(y);
-    field.minimum = static_cast<int16_t>(minimum);
-    field.maximum = static_cast<int16_t>(maximum);
-    field.unit = unit;
-    field.value = &value;
-    field.helpTopic = static_cast<int16_t>(helpTopic);
-    if (promptNumber(field) != kKeyReturn)
-        return false;
-    unit = field.unit;
-    return true;
+    return promptLength(label, x, y, &value, minimum, maximum, helpTopic, unit) == kKeyReturn;
 }
 
 // The settings' paper block into the set-up new documents start with.
 void takeNewDocPaper() {
     PageSetup setup = makeDefaultPageSetup();
-    setup.paperKind = g_config.get(cfg::kDefaultPaperKind);
-    setup.landscape = g_config.get(cfg::kDefaultLandscape);
-    setup.paperLength = g_config.get(cfg::kDefaultPaperLength);
-    setup.paperWidth = g_config.get(cfg::kDefaultPaperWidth);
-    for (int i = 0; i < static_cast<int>(setup.margins.size()); ++i)
-        setup.margins[static_cast<std::size_t>(i)] = g_config.get(cfg::kDefaultMargins, i);
+    takeDefaultPaper(setup);
     g_paperState.newDocSetup = setup;
     g_paperState.newDocSetupSet = true;
 }
