@@ -31,6 +31,7 @@
 #include "ui/files/doc_commands.h"
 #include "ui/format/style_dialog.h"
 #include "ui/key_input.h"
+#include "ui/keyboard_dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/macro_dialogs.h"
 #include "ui/menu_choice.h"
@@ -173,6 +174,7 @@ void installEditorHooks() {
     };
 
     installModeQueries();
+    installKeyboardDialogs();
     g_menuHandlers = defaultMenuHandlers();
     setXResizeHandler(handleWinResize);
 }

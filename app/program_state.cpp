@@ -71,6 +71,7 @@
 #include "storage/settings_files.h"
 #include "tools/office_services.h"
 #include "ui/auto_switch.h"
+#include "ui/code_input.h"
 #include "ui/codes/code_editors.h"
 #include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
@@ -203,6 +204,7 @@ void resetValues() {
     resetHelpViewer();
     resetManual();
     resetKeyboardFiles();
+    resetCodeInput();
     resetInputMethod();
     resetAutoSwitch();
     resetKeyInput();

@@ -45,6 +45,7 @@
 #include "ui/files/path_input.h"
 #include "ui/files/quick_jump.h"
 #include "ui/key_input.h"
+#include "ui/keyboard_files.h"
 #include "ui/screen_colours.h"
 #include "ui/toolbox.h"
 #include "ui/win_frame.h"
@@ -128,8 +129,10 @@ void saveFontCacheAtExit() {
 
 void loadSettingsOrExit() {
     g_settings.configOption = g_startOptions.settingsFile;
-    if (loadSettings())
+    if (loadSettings()) {
+        loadKeyboardFiles();
         return;
+    }
     if (g_errorState.code == kErrCustom) {
         char message[2 * kErrorTextSize + 8];
         std::snprintf(message, sizeof message, "%s - %s \n", g_errorState.customText.data(),

@@ -18,6 +18,8 @@ inline constexpr int kPrinterDrivers = 653;
 inline constexpr int kDeviceDrivers = 810;
 inline constexpr int kSpellErrors = 742;
 inline constexpr int kHanjaCandidates = 771;
+inline constexpr int kCodeTable = 550; // codes drawn as glyphs, the highlighted code on the help line
+inline constexpr int kCodeSets = 552;
 
 // Line editing inside dialogs.
 inline constexpr int kTabLeavesField = 557;      // Tab and Shift+Tab leave the field

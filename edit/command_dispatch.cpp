@@ -21,6 +21,7 @@
 #include "edit/main_loop.h"
 #include "edit/sub_text.h"
 #include "edit/text_tools.h"
+#include "edit/typing.h"
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "ui/about_box.h"
@@ -40,6 +41,7 @@
 #include "ui/help_viewer.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
+#include "ui/keyboard_dialogs.h"
 #include "ui/macro_editor.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
@@ -144,6 +146,9 @@ void programMenuCmd() {
         break;
     case 5:
         runHook(g_inputMethod.hooks.showKeyboardMap);
+        break;
+    case 11:
+        keyboardFilesDlg();
         break;
     default:
         reportCmdNotAvailable();
@@ -274,9 +279,9 @@ void inputMenuCmd() {
         return;
     const MenuChoice& c = g_menuChoice;
     if (c.item == 0)
-        runHook(g_inputMethod.hooks.keyboardChoiceDlg);
+        keyboardChoiceDlg(0, 0, nullptr);
     else if (c.item == 1)
-        runHook(g_inputMethod.hooks.keyboardAssignDlg);
+        keyboardAssignDlg();
     else if (c.item == 2)
         glossaryCmd(kGlossaryListKey);
     else if (c.item == 3)
@@ -285,6 +290,8 @@ void inputMenuCmd() {
         macroCmd(c.sub);
     else if (c.item == 4 && c.sub == 2)
         editMacrosCmd();
+    else if (c.item == 7)
+        codeTableInsertCmd();
     else if (c.item == 8)
         editOverlapChars(true);
     else if (c.item == 9)
@@ -443,6 +450,8 @@ void optionsMenuCmd() {
 void hiddenMenuCmd() {
     if (isCommandItem() && g_menuChoice.item == 1)
         findAgainReverse();
+    else if (isCommandItem() && g_menuChoice.item == 11)
+        codeInputInsertCmd();
     else
         notAvailableMenuCmd();
 }

@@ -21,6 +21,8 @@
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "ui/auto_switch.h"
+#include "ui/code_input.h"
+#include "ui/editor_modes.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
 
@@ -36,9 +38,8 @@ bool isLatinLetter(TextCode ch) {
 
 // The 3-set keyboards type letters with their digit and punctuation keys.
 bool switchedKeyboardIsThreeSet() {
-    const auto& slots = g_inputMethod.settings.slots;
     for (int slot = 0; slot < 2; ++slot) {
-        int keyboard = slots[static_cast<std::size_t>(slot)];
+        int keyboard = keyboardSlot(slot);
         if (keyboard == kKbdHangul3 || keyboard == kKbdHangul3File)
             return true;
     }
@@ -156,6 +157,23 @@ bool endsWord(TextCode ch) {
 void runWordEnd(TextCode ch, bool correctAnyway) {
     if (autoSwitchHanEng(ch) || correctAnyway)
         quickCorrAtCursor();
+}
+
+namespace {
+
+void insChosenCode(TextCode code) {
+    if (code != 0 && !isReadOnlyState())
+        insCharAtCursor(code, kCompFinished);
+}
+
+} // namespace
+
+void codeTableInsertCmd() {
+    insChosenCode(codeTableDlg(0));
+}
+
+void codeInputInsertCmd() {
+    insChosenCode(inputCodeDlg());
 }
 
 int insCharAtCursor(TextCode ch, int compState) {

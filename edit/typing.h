@@ -17,6 +17,11 @@ bool endsWord(TextCode ch);
 // switched or when asked for (a blank).
 void runWordEnd(TextCode ch, bool correctAnyway);
 
+// The code table and the code prompt: the chosen code goes into the text as a finished typed
+// character; nothing happens for Esc or a code that is not printable, nor in a read-only window.
+void codeTableInsertCmd();
+void codeInputInsertCmd();
+
 void tabKey();
 void enterKey();
 // The cursor to the next tab stop (direction 1) or back to the previous one (-1).

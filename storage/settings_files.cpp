@@ -137,12 +137,7 @@ void applyPaperSettings() {
         if (g_config.get(field) > kLastPaperKind)
             g_config.set(field, kPaperKindA4);
     PageSetup setup = makeBuiltinPageSetup();
-    setup.paperKind = g_config.get(cfg::kDefaultPaperKind);
-    setup.landscape = g_config.get(cfg::kDefaultLandscape);
-    setup.paperLength = g_config.get(cfg::kDefaultPaperLength);
-    setup.paperWidth = g_config.get(cfg::kDefaultPaperWidth);
-    for (int i = 0; i < static_cast<int>(setup.margins.size()); ++i)
-        setup.margins[static_cast<std::size_t>(i)] = g_config.get(cfg::kDefaultMargins, i);
+    takeDefaultPaper(setup);
     setup.hideBlankLines = g_config.get(cfg::kDefaultHideBlankLines);
     setup.moveFrames = g_config.get(cfg::kDefaultMoveFrames);
     g_paperState.newDocSetup = setup;
@@ -172,29 +167,6 @@ void keepHiddenElements() {
     g_config.set(cfg::kToolbox, 0);
     g_config.set(cfg::kAddonBar, 0);
     g_config.set(cfg::kScreenElements, kCfgElementsHidden);
-}
-
-void loadKeyboardFiles() {
-    const std::string& drivers = installDir(kDirDriver);
-    const std::string definition = g_config.get(cfg::kKeyboardFile);
-    g_settings.kbdDefinitionLoaded = !definition.empty() && loadTypedFile(drivers, definition, kFileKindKbdDefinition,
-                                                                          g_settings.kbdDefinition, true) >= 0;
-    if (!g_settings.kbdDefinitionLoaded)
-        g_settings.kbdDefinition.fill(0);
-    const CfgField<CfgKind::Text> tables[2] = {cfg::kUserKeyboard1, cfg::kUserKeyboard2};
-    const char* labels[2] = {"사용자 1"_jh, "사용자 2"_jh};
-    for (int i = 0; i < 2; ++i) {
-        const std::string name = g_config.get(tables[i]);
-        g_settings.userKbdLabels[static_cast<std::size_t>(i)] = name.empty() ? labels[i] : name;
-        auto& table = g_settings.userKbdTables[static_cast<std::size_t>(i)];
-        std::array<uint8_t, 2 * kUserKbdCodes> image{};
-        if (!name.empty() && loadTypedFile(drivers, name, kFileKindUserKbd, image, true) >= 0) {
-            for (int k = 0; k < kUserKbdCodes; ++k)
-                table[static_cast<std::size_t>(k)] = loadLe16(image.data() + 2 * k);
-        } else {
-            table.fill(' ');
-        }
-    }
 }
 
 std::vector<uint8_t> macroImage() {
@@ -262,6 +234,15 @@ void takeMacroKeys(MacroRec& macro, const uint8_t* keys, std::size_t size) {
 
 } // namespace
 
+void takeDefaultPaper(PageSetup& setup) {
+    setup.paperKind = g_config.get(cfg::kDefaultPaperKind);
+    setup.landscape = g_config.get(cfg::kDefaultLandscape);
+    setup.paperLength = g_config.get(cfg::kDefaultPaperLength);
+    setup.paperWidth = g_config.get(cfg::kDefaultPaperWidth);
+    for (int i = 0; i < static_cast<int>(setup.margins.size()); ++i)
+        setup.margins[static_cast<std::size_t>(i)] = g_config.get(cfg::kDefaultMargins, i);
+}
+
 std::array<uint8_t, kMacroRecSize> packMacroRec(const MacroRec& macro) {
     std::array<uint8_t, kMacroRecSize> packed{};
     RecordPacker packer(recLayout(kLayoutMacroRec), packed);
@@ -314,7 +295,6 @@ bool loadSettings() {
     g_graphics.unitsPerPixel = zoom <= 0 ? kDefaultUnitsPerPixel : zoom;
     keepHiddenElements();
     applyPaperSettings();
-    loadKeyboardFiles();
     loadMacrosAndGlossary();
     g_errorState.code = kErrNone;
     return true;

@@ -1,10 +1,11 @@
-// The files the user's settings live in: "qel.cfg" (the settings block), the keyboard definition
-// and the two user keyboard tables it names, "qel.mac" (ten keyboard macros), single-macro files
+// The files the user's settings live in: "qel.cfg" (the settings block), "qel.mac" (ten keyboard macros), single-macro
+// files
 // "*.qem" and "qel.gls" (the glossary); where they are looked for, read at start-up and written at
 // exit when they changed.
 #pragma once
 
 #include "core/macro_glossary.h"
+#include "render/page_setup.h"
 
 #include <array>
 #include <cstdint>
@@ -12,8 +13,6 @@
 
 namespace qel {
 
-inline constexpr std::size_t kKbdDefinitionSize = 189; // a flag byte and the 188-byte definition
-inline constexpr int kUserKbdCodes = 94;
 inline constexpr std::size_t kOldMacroKeysSize = 302; // keys, shift states and count without the name
 
 struct SettingsState {
@@ -25,17 +24,13 @@ struct SettingsState {
     uint8_t keptElements = 0;
     uint8_t keptToolbox = 0;
     uint8_t keptAddonBar = 0;
-    // The keyboard definition and user keyboard tables named by the settings.
-    bool kbdDefinitionLoaded = false;
-    std::array<uint8_t, kKbdDefinitionSize> kbdDefinition{};
-    std::array<std::array<uint16_t, kUserKbdCodes>, 2> userKbdTables{};
-    std::array<std::string, 2> userKbdLabels;
 };
 
 extern SettingsState g_settings;
 void resetSettingsState();
 
-// Finds and reads the settings file, then the keyboard files, macros and glossary. True when a
+// Finds and reads the settings file, then the macros and glossary (the interface loads the
+// keyboard files the settings name). True when a
 // settings file was taken; false when none was found (start-up then stops) or the system's own is
 // no settings file (error 199 "qel.cfg : Invalid config").
 bool loadSettings();
@@ -52,6 +47,9 @@ bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask);
 // Reads one macro from the remembered single-macro file (g_macroGlossary.macroFileName); an older
 // file without signature holds only the key part. True on success.
 bool loadMacroFile(MacroRec& macro);
+
+// The settings' default paper block (kind, orientation, size and margins) into a set-up.
+void takeDefaultPaper(PageSetup& setup);
 
 // The packed forms of the macro and glossary records (layouts 15 and 14).
 inline constexpr std::size_t kMacroRecSize = 326;

@@ -4,10 +4,22 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "core/edit_state.h"
+#include "core/help_topic_ids.h"
+#include "core/para_node.h"
+#include "gfx/graphics.h"
+#include "ui/input_method.h"
+#include "ui/item_menu.h"
 #include "ui/keyboard_files.h"
+#include "ui/line_editor.h"
+#include "ui/menu_engine.h"
+#include "ui/popup_box.h"
+#include "ui/ui_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -23,6 +35,13 @@ constexpr std::array<std::string_view, 65> kLatinMnemonics = {
     "o`", "o'", "o^", "o~",  "o\"", "-",   "o/",  "u`", "u'", "u^", "u\"", "y'", "P",   "y\""};
 constexpr int kFirstMnemonicCode = 0xBF;
 
+constexpr int kCodePromptCells = 30;
+constexpr int kPageListColumns = 8;
+constexpr int kPageItemWidth = 3;
+constexpr int kCodesPerPage = 256;
+constexpr int kCodeTableColumns = 16;
+constexpr int kCodeItemWidth = 3;
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -33,7 +52,148 @@ int hexDigit(char c) {
     return -1;
 }
 
+// The code at the cursor as the prompt's first text, when a block is marked and the code is
+// printable.
+std::string codeAtCursorText() {
+    const EditState& state = g_editState;
+    if (state.blockMode == kBlockNone || !state.cursorPara || state.cursorIndex >= state.cursorPara->length)
+        return {};
+    const TextCode code = paraText(state.cursorPara)[state.cursorIndex];
+    if (!isPrintableCode(code))
+        return {};
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", code);
+    return text;
+}
+
+// The code prompt; the key that ended it goes to key. Its text read as a code, 0 when there is none.
+TextCode promptCode(KeyCode& key) {
+    std::string first = codeAtCursorText();
+    std::vector<char> text(kCodePromptCells + 1, 0);
+    std::copy(first.begin(), first.end(), text.begin());
+    const int x = (g_graphics.screen.width - 280) / 2 - 3;
+    const int y = (g_graphics.screen.height - 35) / 2 + 20;
+    key = promptInput("문자 번호는? (Tab ~Tab 문자셋)"_jh, kEditNumeric, kCodePromptCells, text.data(), x, y,
+                      help_topic::kTabLeavesField);
+    return key == kKeyReturn ? parseCodeText(text.data()) : 0;
+}
+
+// The set list on the set of the page; the chosen set's first page goes to page. False for Esc.
+bool pickCodeSet(int& page) {
+    std::vector<std::string> names;
+    for (const CodeSet& set : codeSets())
+        names.emplace_back(set.name);
+    const int chosen = runPickList("문자셋"_jh, names, nullptr, codeSetOfPage(page), 0, 0, help_topic::kCodeSets);
+    if (chosen < 0)
+        return false;
+    page = codeSets()[static_cast<std::size_t>(chosen)].firstPage;
+    return true;
+}
+
+// The 64 page numbers in eight columns. False for Esc.
+bool pickCodePage(int& page) {
+    constexpr int kStride = kPageItemWidth + 1;
+    std::vector<char> items(kCodePageCount * kStride, 0);
+    for (int p = 0; p < kCodePageCount; ++p)
+        std::snprintf(items.data() + p * kStride, kStride, "%2X ", p);
+    MenuDesc desc;
+    desc.title = "문자셋"_jh;
+    desc.items = items.data();
+    desc.current = static_cast<int16_t>(page);
+    desc.columns = kPageListColumns;
+    desc.rows = kCodePageCount / kPageListColumns;
+    desc.itemWidth = kPageItemWidth;
+    desc.stride = kStride;
+    desc.last = kCodePageCount - 1;
+    desc.flags = kMenuOwnBox;
+    desc.helpTopic = help_topic::kCodeSets;
+    const int chosen = runMenu(desc);
+    if (chosen < 0)
+        return false;
+    page = chosen;
+    return true;
+}
+
+// The set or page list a key opens; false for Esc there.
+bool pickByKey(KeyCode key, int& page) {
+    return key == kKeyTab ? pickCodeSet(page) : pickCodePage(page);
+}
+
 } // namespace
+
+CodeInputState g_codeInput;
+
+void resetCodeInput() {
+    g_codeInput = CodeInputState{};
+}
+
+TextCode inputCodeDlg() {
+    KeyCode key = 0;
+    const TextCode code = promptCode(key);
+    if (key == kKeyTab || key == kKeyShiftTab)
+        return codeTableDlg(key);
+    return code;
+}
+
+TextCode codeTableDlg(KeyCode key) {
+    int& page = g_codeInput.page;
+    if ((key == kKeyTab || key == kKeyShiftTab) && !pickByKey(key, page))
+        return 0;
+    std::vector<TextCode> items(kCodesPerPage);
+    MenuDesc desc;
+    desc.title = "코드표"_jh;
+    desc.helpLine = "PgUp/PgDn  Tab ~Tab 문자셋 : 코드 "_jh;
+    desc.items = items.data();
+    desc.columns = kCodeTableColumns;
+    desc.rows = kCodesPerPage / kCodeTableColumns;
+    desc.itemWidth = kCodeItemWidth;
+    desc.stride = sizeof(TextCode);
+    desc.last = kCodesPerPage - 1;
+    desc.textKind = kStrWide;
+    desc.flags = kMenuTallRows;
+    desc.helpTopic = help_topic::kCodeTable;
+    openMenuBox(desc);
+    TextCode result = 0;
+    for (;;) {
+        for (int i = 0; i < kCodesPerPage; ++i)
+            items[static_cast<std::size_t>(i)] = static_cast<TextCode>(page * kCodesPerPage + i);
+        const int chosen = runMenu(desc);
+        if (chosen >= 0) {
+            const int code = page * kCodesPerPage + chosen;
+            result = isPrintableCode(code) ? static_cast<TextCode>(code) : 0;
+            break;
+        }
+        if (chosen == kMenuTab || chosen == kMenuShiftTab) {
+            pickByKey(chosen == kMenuTab ? kKeyTab : kKeyShiftTab, page);
+        } else if (chosen == kMenuKindKey) {
+            page = stepCodePage(page, lastDialogKey() == kKeyPgUp ? -1 : 1);
+        } else if (chosen == kMenuCodeTable) {
+            KeyCode ended = 0;
+            const TextCode typed = promptCode(ended);
+            if (ended == kKeyTab || ended == kKeyShiftTab) {
+                pickByKey(ended, page);
+                continue;
+            }
+            if (ended == kKeyReturn && typed != 0) {
+                result = typed;
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    closePopup();
+    return result;
+}
+
+TextCode lineEditKeyHook(KeyCode key) {
+    if (key == kKeyCtrlF10)
+        return inputCodeDlg();
+    if (key == kKeyAltF1)
+        if (auto hook = g_inputMethod.hooks.showKeyboardMap)
+            hook();
+    return 0;
+}
 
 bool isPrintableCode(int code) {
     return code < 0 || code > 31;

@@ -1,10 +1,10 @@
 // Entering a character by its code: the text typed at the code prompt (hexadecimal internal codes and
 // Latin-1 mnemonics), the pages and character sets of the code table, and the check that the Hanja
-// meaning dictionary exists before its keyboard is chosen. The prompt and table dialogs themselves
-// come with the interface toolkit.
+// meaning dictionary exists before its keyboard is chosen; the code prompt and the code table.
 #pragma once
 
 #include "base/text_code.h"
+#include "gfx/key_code.h"
 
 #include <array>
 #include <string_view>
@@ -32,6 +32,24 @@ const std::array<CodeSet, kCodeSetCount>& codeSets();
 int codeSetOfPage(int page);
 // PgUp (-1) and PgDn (+1) within pages 0x00-0x3F.
 int stepCodePage(int page, int step);
+
+// The page the code table shows, kept from one use to the next.
+struct CodeInputState {
+    int page = kFirstCodeTablePage;
+};
+extern CodeInputState g_codeInput;
+void resetCodeInput();
+
+// The code prompt: a code, or 0 for Esc or a text that gives no printable code; Tab and Shift+Tab
+// open the code table on its set or page list. With a block marked the code at the cursor is
+// offered.
+TextCode inputCodeDlg();
+// The code table of one page, opened first on the set list (key Tab) or the page list (Shift+Tab)
+// or on the kept page (any other key). The chosen code, or 0 for Esc.
+TextCode codeTableDlg(KeyCode key);
+// The line editor's keys for entering characters: Ctrl+F9 (by radical: 0 while there is no Hanja
+// dictionary), Ctrl+F10 the code prompt, Alt+F1 the keyboard picture. The code to insert, or 0.
+TextCode lineEditKeyHook(KeyCode key);
 
 inline constexpr const char* kHanjaMeaningFile = "hjmean.dat";
 // True when "hjmean.dat" is in the dictionary directory (remembered once found); otherwise error 65

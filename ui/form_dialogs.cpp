@@ -233,16 +233,25 @@ KeyCode promptNumber(NumField& field) {
 }
 
 KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic) {
+    LengthUnit unit = kUnitPlain;
+    return promptLength(label, x, y, value, minimum, maximum, helpTopic, unit);
+}
+
+KeyCode promptLength(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
+                     LengthUnit& unit) {
     NumField field;
     field.label = label;
     field.x = static_cast<int16_t>(x);
     field.y = static_cast<int16_t>(y);
     field.minimum = static_cast<int16_t>(minimum);
     field.maximum = static_cast<int16_t>(maximum);
-    field.unit = kUnitPlain;
+    field.unit = unit;
     field.value = value;
     field.helpTopic = static_cast<int16_t>(helpTopic);
-    return promptNumber(field);
+    const KeyCode key = promptNumber(field);
+    if (key == kKeyReturn)
+        unit = field.unit;
+    return key;
 }
 
 KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, const char* title, int labelX, int fieldX,

@@ -61,6 +61,9 @@ void refuseNumberEntry();
 // Asks one number with the one-line prompt until a valid value was stored (13) or Esc (27).
 KeyCode promptNumber(NumField& field);
 KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic);
+// A length shown and typed in unit; the unit the user typed is kept there after Enter.
+KeyCode promptLength(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
+                     LengthUnit& unit);
 
 // A titled box of numeric fields; Esc (27) gives every field back the value it had. More than 20
 // fields are refused with a line on the standard output and 27.

@@ -5,6 +5,7 @@
 #include "base/unicode_map.h"
 #include "core/status_line_hooks.h"
 #include "gfx/popup_stack.h"
+#include "storage/config.h"
 #include "ui/auto_switch.h"
 #include "ui/key_input.h"
 #include "ui/keyboard_files.h"
@@ -95,9 +96,8 @@ int readFromKeyboard(int keyboard, int x, int y, int caretKind) {
 }
 
 void toggleKeyboard(bool pairB) {
-    const auto& slots = g_inputMethod.settings.slots;
-    int first = slots[pairB ? 2 : 0];
-    int second = slots[pairB ? 3 : 1];
+    int first = keyboardSlot(pairB ? 2 : 0);
+    int second = keyboardSlot(pairB ? 3 : 1);
     setCurrentKeyboard(currentKeyboard() == first ? second : first);
 }
 
@@ -116,6 +116,25 @@ const char* keyboardName(int keyboard) {
 
 void resetInputMethod() {
     g_inputMethod = InputMethodState{};
+    setDefaultKeyboardSettings();
+}
+
+int keyboardSlot(int slot) {
+    return g_config.get(cfg::kKeyboardSlots, slot);
+}
+
+void setKeyboardSlot(int slot, int keyboard) {
+    if (keyboard >= 0 && keyboard < kKeyboardCount)
+        g_config.set(cfg::kKeyboardSlots, slot, static_cast<uint8_t>(keyboard));
+}
+
+void setDefaultKeyboardSettings() {
+    static constexpr std::array<uint8_t, kKeyboardSlotCount> kSlots = {
+        kKbdHangul2, kKbdEnglish,  kKbdHangul2,  kKbdEnglish,     kKbdHangul3,
+        kKbdDvorak,  kKbdHiragana, kKbdKatakana, kKbdFullSymbols, kKbdFullShapes};
+    g_config.set(cfg::kCurrentKeyboard, kKbdHangul2);
+    for (int i = 0; i < kKeyboardSlotCount; ++i)
+        setKeyboardSlot(i, kSlots[static_cast<std::size_t>(i)]);
 }
 
 void setInputMethodHooks(const InputMethodHooks& hooks) {
@@ -123,14 +142,15 @@ void setInputMethodHooks(const InputMethodHooks& hooks) {
 }
 
 int currentKeyboard() {
-    return g_inputMethod.settings.current;
+    const int keyboard = g_config.get(cfg::kCurrentKeyboard);
+    return keyboard < kKeyboardCount ? keyboard : kKbdHangul2;
 }
 
 void setCurrentKeyboard(int keyboard) {
     InputMethodState& s = g_inputMethod;
     if (keyboard < 0 || keyboard >= kKeyboardCount)
         return;
-    s.settings.current = static_cast<uint8_t>(keyboard);
+    g_config.set(cfg::kCurrentKeyboard, static_cast<uint8_t>(keyboard));
     s.composer.clear();
     s.hebrewCode = 0;
     s.romajiCount = 0;
@@ -138,7 +158,7 @@ void setCurrentKeyboard(int keyboard) {
 }
 
 int pairHangulKeyboard() {
-    int first = g_inputMethod.settings.slots[0];
+    int first = keyboardSlot(0);
     return isHangulKeyboard(first) ? first : kKbdHangul2;
 }
 
@@ -151,22 +171,19 @@ int hangulKeyboardForCounting() {
 }
 
 bool pairUsesDvorak() {
-    const auto& slots = g_inputMethod.settings.slots;
-    return slots[0] == kKbdDvorak || slots[1] == kKbdDvorak;
+    return keyboardSlot(0) == kKbdDvorak || keyboardSlot(1) == kKbdDvorak;
 }
 
 bool pairUsesThreeSet() {
-    const auto& slots = g_inputMethod.settings.slots;
-    return isThreeSetKeyboard(slots[0]) || isThreeSetKeyboard(slots[1]);
+    return isThreeSetKeyboard(keyboardSlot(0)) || isThreeSetKeyboard(keyboardSlot(1));
 }
 
 int otherOfPairA() {
-    const auto& slots = g_inputMethod.settings.slots;
     int current = currentKeyboard();
-    if (current == slots[0])
-        return slots[1];
-    if (current == slots[1])
-        return slots[0];
+    if (current == keyboardSlot(0))
+        return keyboardSlot(1);
+    if (current == keyboardSlot(1))
+        return keyboardSlot(0);
     return -1;
 }
 

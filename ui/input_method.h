@@ -56,13 +56,17 @@ constexpr bool isHangulKeyboard(int keyboard) {
 // pages show the name of their file once one is loaded.
 const char* keyboardName(int keyboard);
 
-// Settings of the keyboards; the settings loader writes them, the keyboard dialogs change them.
+// The current keyboard and the ten keyboard slots are fields of g_config; these read and change
+// them. Slots 0 and 1 are pair A (Shift+space), 2 and 3 pair B (Shift+space with the right Shift
+// key), the others are only offered in the assignment list. A slot outside 0-9 reads as keyboard 0.
+int keyboardSlot(int slot);
+void setKeyboardSlot(int slot, int keyboard);
+// The keyboards a zeroed settings block starts with when no settings file gave them: the current
+// keyboard 2-set Hangul, both pairs 2-set Hangul and US English.
+void setDefaultKeyboardSettings();
+
+// Options of the input method.
 struct KeyboardSettings {
-    uint8_t current = kKbdHangul2;
-    // Slots 0 and 1: pair A (Shift+space); 2 and 3: pair B (Shift+space with the right Shift key).
-    std::array<uint8_t, kKeyboardSlotCount> slots{kKbdHangul2,     kKbdEnglish,   kKbdHangul2,  kKbdEnglish,
-                                                  kKbdHangul3,     kKbdDvorak,    kKbdHiragana, kKbdKatakana,
-                                                  kKbdFullSymbols, kKbdFullShapes};
     bool smartQuotes = false;
     bool fullWidthBrackets = false;
     bool autoSwitch = false;

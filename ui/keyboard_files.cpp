@@ -76,21 +76,29 @@ bool readUserKbdFile(std::string_view path, std::array<TextCode, kThreeSetKeyCou
     std::vector<uint8_t> body;
     if (!readTypedBody(path, kUserKbdFileSignature, body, kUserKbdFileBodySize))
         return false;
-    for (std::size_t k = 0; k < kThreeSetKeyCount; ++k)
-        codes[k] = loadLe16(body.data() + 2 * k);
+    // A control code would reach the text as a command; it reads as a blank.
+    for (std::size_t k = 0; k < kThreeSetKeyCount; ++k) {
+        const TextCode code = loadLe16(body.data() + 2 * k);
+        codes[k] = code < ' ' ? TextCode{' '} : code;
+    }
     return true;
+}
+
+CfgField<CfgKind::Text> userKeyboardField(int page) {
+    return page == 0 ? cfg::kUserKeyboard1 : cfg::kUserKeyboard2;
 }
 
 void loadKeyboardFiles() {
     KeyboardFileState& s = g_keyboardFiles;
     const std::string& dir = installDir(kDirDriver);
     int savedCode = g_errorState.code;
-    if (s.kbdFileName.empty() || !readKbdFile(dir + s.kbdFileName, s.oldHangul3, s.layout3)) {
+    const std::string kbdName = g_config.get(cfg::kKeyboardFile);
+    if (kbdName.empty() || !readKbdFile(dir + kbdName, s.oldHangul3, s.layout3)) {
         s.oldHangul3 = false;
         s.layout3 = builtinThreeSetLayout();
     }
     for (std::size_t i = 0; i < kUserPageCount; ++i) {
-        const std::string& name = s.userFileNames[i];
+        const std::string name = g_config.get(userKeyboardField(static_cast<int>(i)));
         s.userPageNames[i] = name.substr(0, kKeyboardFileNameSize - 1);
         if (name.empty() || !readUserKbdFile(dir + name, s.userPages[i]))
             blankPage(s.userPages[i]);

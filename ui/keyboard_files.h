@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/text_code.h"
+#include "storage/config.h"
 #include "ui/hangul_jamo.h"
 
 #include <array>
@@ -23,11 +24,9 @@ inline constexpr std::size_t kUserKbdFileBodySize = 188;
 extern const std::array<uint8_t, kFileSignatureSize> kKbdFileSignature;
 extern const std::array<uint8_t, kFileSignatureSize> kUserKbdFileSignature;
 
+// What the keyboard files named by the settings (g_config's keyboard file and user keyboard
+// fields, names in the driver directory) gave.
 struct KeyboardFileState {
-    // Settings: file names in the driver directory (12 characters at most); empty for none.
-    std::string kbdFileName;
-    std::array<std::string, kUserPageCount> userFileNames;
-
     bool oldHangul3 = false; // keyboard 3 also uses the old-Hangul cluster tables
     std::array<Jamo, kThreeSetKeyCount> layout3{};
     std::array<std::array<TextCode, kThreeSetKeyCount>, kUserPageCount> userPages{};
@@ -45,8 +44,12 @@ void resetKeyboardFiles();
 
 // Readers of one file; false (and nothing changed) when it does not open, has another signature, is
 // shorter than its body, or holds a kind other than 0 (character), 3, 4 and 5 (initial, vowel, final).
+// A user page's codes below 32 read as blanks.
 bool readKbdFile(std::string_view path, bool& oldHangul, std::array<Jamo, kThreeSetKeyCount>& layout);
 bool readUserKbdFile(std::string_view path, std::array<TextCode, kThreeSetKeyCount>& codes);
+
+// The settings field naming user page i (0 or 1).
+CfgField<CfgKind::Text> userKeyboardField(int page);
 
 // Loads the named files from the driver directory: a keyboard file that cannot be read leaves the
 // built-in layout without old Hangul; a user page that cannot be read becomes blanks. A named user

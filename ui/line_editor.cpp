@@ -134,8 +134,7 @@ private:
     void switchKeyboard() {
         if (m_mode < kEditNumeric)
             return;
-        const auto& slots = g_inputMethod.settings.slots;
-        const int english = slots[0] == kKbdDvorak || slots[1] == kKbdDvorak ? kKbdDvorak : kKbdEnglish;
+        const int english = pairUsesDvorak() ? kKbdDvorak : kKbdEnglish;
         m_previousKeyboard = currentKeyboard();
         if (m_previousKeyboard != english) {
             setCurrentKeyboard(english);

@@ -4,6 +4,7 @@
 #include "core/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "ui/code_input.h"
 #include "ui/help_topics.h"
 #include "ui/key_input.h"
 #include "ui/popup_box.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -110,6 +112,8 @@ public:
             m_key = key;
             if (std::optional<int> result = handleKey(key))
                 return finish(*result);
+            if (isCodeTable())
+                drawBottomLine();
         }
     }
 
@@ -122,6 +126,12 @@ private:
         return static_cast<char*>(m_d.items) + static_cast<std::ptrdiff_t>(m_d.stride) * index;
     }
     bool moving() const { return m_picked >= 0; }
+    // The first code of a TextCode item.
+    int itemCode(int index) const {
+        TextCode code = 0;
+        std::memcpy(&code, item(index), sizeof code);
+        return code;
+    }
 
     int specialIndex(KeyCode key) const {
         if (!m_grid || !m_grid->specialKeys)
@@ -131,6 +141,7 @@ private:
                 return k;
         return -1;
     }
+    bool isCodeTable() const { return m_d.helpTopic == help_topic::kCodeTable; }
     bool isStyleList() const { return !m_grid && m_d.helpTopic == help_topic::kStyleList; }
     bool moveAllowed() const { return isStyleList() || specialIndex('M') >= 0 || specialIndex('m') >= 0; }
     bool firstFixed() const {
@@ -189,6 +200,10 @@ private:
         }
         const char* text = item(index);
         const bool wide = (m_d.textKind & kStrWide) != 0;
+        // The code table holds the page's codes; a control code shows as a blank.
+        static constexpr TextCode kBlankItem[] = {' ', 0};
+        if (isCodeTable() && wide && !isPrintableCode(itemCode(index)))
+            text = reinterpret_cast<const char*>(kBlankItem);
         std::vector<TextCode> cut;
         if (wide && (m_d.stride <= 17 || (m_d.flags & kMenuEntryList))) {
             const int codes = (m_d.flags & kMenuEntryList) ? 3 : m_d.stride / 2;
@@ -225,7 +240,13 @@ private:
         const int top = m_bottomLine + 1;
         vdLine(0, m_bottomLine, m_width - 1, m_bottomLine, c.fg);
         vdFillRect(0, top, m_width, 16, c.bg);
-        drawStrCentered(0, m_width - 1, top, 0, m_d.helpLine);
+        std::string helpLine = m_d.helpLine;
+        if (isCodeTable() && m_d.last >= 0) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%04X", itemCode(m_d.current));
+            helpLine += code;
+        }
+        drawStrCentered(0, m_width - 1, top, 0, helpLine.c_str());
         static constexpr std::array<const char*, 4> kMarks = {"  ", " \x02", "\x03 ", "\x03\x02"};
         drawStrAt(7, 7 + 15, top, 0, kMarks[static_cast<std::size_t>(marks())], 0);
         if (!m_typeAhead.empty()) {
@@ -451,6 +472,16 @@ private:
         case help_topic::kTabEnds:
             if (key == kKeyTab)
                 return kMenuTab;
+            break;
+        case help_topic::kCodeTable:
+            if (key == kKeyTab)
+                return kMenuTab;
+            if (key == kKeyShiftTab)
+                return kMenuShiftTab;
+            if (key == kKeyCtrlF10)
+                return kMenuCodeTable;
+            if (key == kKeyPgUp || key == kKeyPgDn)
+                return kMenuKindKey;
             break;
         case help_topic::kSpellErrors:
             if (key == kKeyTab)

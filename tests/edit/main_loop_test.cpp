@@ -607,7 +607,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
     const std::vector<std::array<int, 3>> unbuilt = {
         // Program menu: program information, tips, keyboard view, calendar, calculator, phone
-        // book, add-ons, keyboard settings.
+        // book, add-ons.
         {0, 3, -1},
         {0, 4, -1},
         {0, 5, -1},
@@ -615,7 +615,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 7, -1},
         {0, 8, -1},
         {0, 9, -1},
-        {0, 11, -1},
         // Document menu: statistics, finder, terminal, print dialogs, fax.
         {1, 6, 2},
         {1, 7, -1},
@@ -625,11 +624,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 14, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
-        // Input menu: keyboard dialogs, line drawing, code table, the date as text.
-        {3, 0, -1},
-        {3, 1, -1},
+        // Input menu: line drawing, the date as text.
         {3, 6, -1},
-        {3, 7, -1},
         {3, 12, 0},
         // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
         // columns.
@@ -672,7 +668,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {9, 4, -1},
         {9, 6, -1},
         {9, 7, -1},
-        // Hot-key commands: positions and marks, edit screen only, code page.
+        // Hot-key commands: positions and marks, edit screen only.
         {10, 0, -1},
         {10, 2, -1},
         {10, 3, -1},
@@ -683,7 +679,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {10, 8, -1},
         {10, 9, -1},
         {10, 10, -1},
-        {10, 11, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {

@@ -288,19 +288,6 @@ TEST_F(SettingsTest, PaperKindsBeyondTheTableReadAsA4AndNewDocumentsTakeThePaper
     EXPECT_EQ(setup.paperLength, 0x1237);
 }
 
-TEST_F(SettingsTest, MissingKeyboardFilesLeaveBlankTablesUnderTheirLabels) {
-    Bytes file = configBytes(1);
-    const std::string table = "mine.tbl";
-    std::copy(table.begin(), table.end(), file.begin() + kFileSigSize + 390);
-    writeBytes(userFile(), file);
-    ASSERT_TRUE(loadSettings());
-    EXPECT_FALSE(g_settings.kbdDefinitionLoaded);
-    EXPECT_EQ(g_settings.userKbdLabels[0], "mine.tbl");
-    EXPECT_EQ(g_settings.userKbdTables[0][93], ' ');
-    EXPECT_EQ(g_settings.userKbdTables[1][0], ' ');
-    EXPECT_EQ(g_settings.userKbdLabels[1], johabFromUtf8("사용자 2"));
-}
-
 MacroRec sampleMacro(const char* name, int keys) {
     MacroRec macro;
     std::strncpy(macro.name.data(), name, macro.name.size());

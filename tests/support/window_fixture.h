@@ -5,6 +5,7 @@
 
 #include "base/file_ui_hooks.h"
 #include "core/doc_slot.h"
+#include "edit/command_dispatch.h"
 #include "render/view_state.h"
 #include "storage/config.h"
 #include "tests/support/headless_ui.h"
@@ -14,6 +15,7 @@
 #include "ui/input_method.h"
 #include "ui/key_input.h"
 #include "ui/menu_bar.h"
+#include "ui/menu_choice.h"
 #include "ui/win_frame.h"
 
 #include <memory>
@@ -74,6 +76,59 @@ protected:
     ScriptedKeyboard& keys() { return m_ui->keys; }
     void type(const char* text) { keys().text(text); }
     void press(uint32_t keysym, unsigned modifiers = 0) { keys().key(keysym, modifiers); }
+
+    void expectScriptUsed() {
+        EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left over";
+        EXPECT_EQ(keys().overruns(), 0) << "read past the script";
+        EXPECT_EQ(openPopupCount(), 0);
+    }
+
+    // A command's keys are scripted first, the answers to its prompts after them, and run()
+    // carries it out. A two-key hot key: Ctrl+K or Ctrl+N, then the letter.
+    void command(KeyCode first, uint32_t second) {
+        m_first = first;
+        press(second);
+    }
+
+    // A command chosen the way a user without hot keys does: F10, Right to the menu, Down past the
+    // items before it that can be chosen now (separators and greyed items are passed over), Enter,
+    // and in a sub-menu Down and Enter again.
+    void menuCommand(int menu, int item, int sub) {
+        m_first = kKeyF10;
+        m_menuBar = true;
+        updateMenuStates(false);
+        g_menuBar.current = 0;
+        for (MenuBarMenu& m : g_menuBar.menus)
+            m.current = 0;
+        for (SubMenu& s : g_menuBar.subMenus)
+            s.current = 0;
+        auto choosable = [](int m, int i) {
+            const std::string text = g_menuBar.itemTexts[static_cast<std::size_t>(globalItemNumber(m, i))].data();
+            return isMenuItemEnabled(m, i) && isMenuItemVisible(m, i) && text != "-";
+        };
+        ASSERT_TRUE(choosable(menu, item)) << menu << "," << item;
+        for (int m = 1; m <= menu; ++m)
+            if (g_menuBar.menus[static_cast<std::size_t>(m)].enabled && isMenuShown(m))
+                press(XK_Right);
+        for (int i = 0; i < item; ++i)
+            if (choosable(menu, i))
+                press(XK_Down);
+        press(XK_Return);
+        for (int s = 0; s < sub; ++s)
+            press(XK_Down);
+        if (sub >= 0)
+            press(XK_Return);
+    }
+
+    void run() {
+        g_keyInput.options.menuBarShown = m_menuBar;
+        EXPECT_TRUE(runCmdKey(m_first));
+        g_keyInput.options.menuBarShown = false;
+        m_menuBar = false;
+    }
+
+    KeyCode m_first = 0;
+    bool m_menuBar = false;
 };
 
 } // namespace qel::test

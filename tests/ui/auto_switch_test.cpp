@@ -213,10 +213,9 @@ class AutoSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         installDocument(fixture);
-        auto& settings = g_inputMethod.settings;
-        settings.slots[0] = kKbdHangul2;
-        settings.slots[1] = kKbdEnglish;
-        settings.autoSwitch = true;
+        setKeyboardSlot(0, kKbdHangul2);
+        setKeyboardSlot(1, kKbdEnglish);
+        g_inputMethod.settings.autoSwitch = true;
     }
     InputMethodFixture fixture{kKbdEnglish};
 };
@@ -253,7 +252,7 @@ TEST_F(AutoSwitchTest, NothingSwitchesWithTheOptionOffOrOutsideEnglishUs) {
         SCOPED_TRACE(c.name);
         fixture.text.clear();
         g_inputMethod.settings.autoSwitch = c.option;
-        g_inputMethod.settings.slots[1] = static_cast<uint8_t>(c.second);
+        setKeyboardSlot(1, c.second);
         setCurrentKeyboard(c.second);
         typeIntoDocument(fixture, "dkssud ");
         EXPECT_EQ(currentKeyboard(), c.second);

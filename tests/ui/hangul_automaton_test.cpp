@@ -156,11 +156,10 @@ TEST(HangulAutomatonTest, SmartQuotesFollowTheTextBeforeTheCursor) {
 
 TEST(HangulAutomatonTest, ShiftSpaceTogglesWithinPairAOrPairBWithTheRightShiftKey) {
     InputMethodFixture fixture;
-    auto& slots = g_inputMethod.settings.slots;
-    slots[0] = kKbdHangul2;
-    slots[1] = kKbdEnglish;
-    slots[2] = kKbdHangul3;
-    slots[3] = kKbdHiragana;
+    setKeyboardSlot(0, kKbdHangul2);
+    setKeyboardSlot(1, kKbdEnglish);
+    setKeyboardSlot(2, kKbdHangul3);
+    setKeyboardSlot(3, kKbdHiragana);
     uint16_t shiftSpace = chooseKeyWord(buildKeyEntry(XK_space, XK_space), kModShift);
     fixture.ui.keys.word(shiftSpace, kPcLeftShift).text("c");
     EXPECT_EQ(getInputKey(0, 0, kCaretNone), 'c');

@@ -313,7 +313,7 @@ TEST(KeyInputTest, TheTextCaretIsDrawnAtItsScreenPlaceWhateverTheDrawingContext)
 
 TEST(KeyInputTest, DvorakPairRemapsKeysByPosition) {
     InputMethodFixture fixture(kKbdDvorak);
-    g_inputMethod.settings.slots[1] = kKbdDvorak;
+    setKeyboardSlot(1, kKbdDvorak);
     fixture.ui.keys.text("sdf").key(XK_b, kModCtrl);
     std::string got;
     for (int i = 0; i < 4; ++i)

@@ -124,12 +124,29 @@ TEST(KeyboardFilesTest, DamagedFilesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(readKbdFile(dir.file("missing.kbd"), flag, unused));
 }
 
+// A control code on a user page would reach the text as a command: it reads as a blank.
+TEST(KeyboardFilesTest, UserPageCodesBelowThirtyTwoReadAsBlanks) {
+    std::string key = bytesOf(kDriverDir + "user1.key");
+    key[kFileSignatureSize] = 0x1F; // key '!'
+    key[kFileSignatureSize + 1] = 0;
+    key[kFileSignatureSize + 2] = 0x00; // key '"': code 0
+    key[kFileSignatureSize + 3] = 0;
+    const test::PrivateDir dir("kbd");
+    ASSERT_TRUE(dir.made());
+    writeFile(dir.file("ctrl.key"), key);
+    std::array<TextCode, kThreeSetKeyCount> codes{};
+    ASSERT_TRUE(readUserKbdFile(dir.file("ctrl.key"), codes));
+    EXPECT_EQ(codes[0], ' ');
+    EXPECT_EQ(codes[1], ' ');
+}
+
 TEST(KeyboardFilesTest, LoadingNamesTheUserPagesAndFallsBackQuietly) {
     InputMethodFixture fixture;
     g_dirTable.dirs[kDirDriver] = kDriverDir;
     KeyboardFileState& files = g_keyboardFiles;
-    files.kbdFileName = "nothere.kbd";
-    files.userFileNames = {"user2.key", "gone.key"};
+    g_config.set(cfg::kKeyboardFile, "nothere.kbd");
+    g_config.set(cfg::kUserKeyboard1, "user2.key");
+    g_config.set(cfg::kUserKeyboard2, "gone.key");
     files.userPages[1].fill(0x3501);
     setError(kErrNotFound);
     loadKeyboardFiles();
@@ -153,7 +170,7 @@ TEST(KeyboardFilesTest, ALoadedLayoutDrivesKeyboardThree) {
     writeFile(dir + "swapped.kbd", kbd);
     InputMethodFixture fixture(kKbdHangul3File);
     g_dirTable.dirs[kDirDriver] = dir;
-    g_keyboardFiles.kbdFileName = "swapped.kbd";
+    g_config.set(cfg::kKeyboardFile, "swapped.kbd");
     loadKeyboardFiles();
     EXPECT_EQ(fixture.type("kf"),
               (std::vector<InputResult>{{hangulCode(U'ㄴ'), kCompStarted}, {hangulCode(U'나'), kCompChanged}}));

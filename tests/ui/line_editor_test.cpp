@@ -211,7 +211,7 @@ TEST_F(LineEditorTest, NumericAndFileFieldsTypeInEnglish) {
     EXPECT_EQ(redraws, 2) << "the status line at the start and after the switch back";
 
     // With Dvorak configured in pair A the English keyboard is Dvorak.
-    g_inputMethod.settings.slots[1] = kKbdDvorak;
+    setKeyboardSlot(1, kKbdDvorak);
     static int seen;
     hooks.redraw = [] { seen = currentKeyboard(); };
     setStatusLineHooks(hooks);

@@ -35,59 +35,6 @@ constexpr KeyCode kCtrlN = 14;
 
 class CodeEditorsTest : public MenuWindowTest {
 protected:
-    void expectScriptUsed() {
-        EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left over";
-        EXPECT_EQ(keys().overruns(), 0) << "read past the script";
-        EXPECT_EQ(openPopupCount(), 0);
-    }
-
-    // A command's keys are scripted first, the answers to its prompts after them, and run()
-    // carries it out. A two-key hot key: Ctrl+K or Ctrl+N, then the letter.
-    void command(KeyCode first, uint32_t second) {
-        m_first = first;
-        press(second);
-    }
-
-    // A command chosen the way a user without hot keys does: F10, Right to the menu, Down past the
-    // items before it that can be chosen now (separators and greyed items are passed over), Enter,
-    // and in a sub-menu Down and Enter again.
-    void menuCommand(int menu, int item, int sub) {
-        m_first = kKeyF10;
-        m_menuBar = true;
-        updateMenuStates(false);
-        g_menuBar.current = 0;
-        for (MenuBarMenu& m : g_menuBar.menus)
-            m.current = 0;
-        for (SubMenu& s : g_menuBar.subMenus)
-            s.current = 0;
-        auto choosable = [](int m, int i) {
-            const std::string text = g_menuBar.itemTexts[static_cast<std::size_t>(globalItemNumber(m, i))].data();
-            return isMenuItemEnabled(m, i) && isMenuItemVisible(m, i) && text != "-";
-        };
-        ASSERT_TRUE(choosable(menu, item)) << menu << "," << item;
-        for (int m = 1; m <= menu; ++m)
-            if (g_menuBar.menus[static_cast<std::size_t>(m)].enabled && isMenuShown(m))
-                press(XK_Right);
-        for (int i = 0; i < item; ++i)
-            if (choosable(menu, i))
-                press(XK_Down);
-        press(XK_Return);
-        for (int s = 0; s < sub; ++s)
-            press(XK_Down);
-        if (sub >= 0)
-            press(XK_Return);
-    }
-
-    void run() {
-        g_keyInput.options.menuBarShown = m_menuBar;
-        EXPECT_TRUE(runCmdKey(m_first));
-        g_keyInput.options.menuBarShown = false;
-        m_menuBar = false;
-    }
-
-    KeyCode m_first = 0;
-    bool m_menuBar = false;
-
     // The units of the code at (paragraph, index) as text: its settings units 1.. up to the end.
     static const TextCode* codeAt(int para, int index) {
         ParaNode* node = g_editState.curText;
