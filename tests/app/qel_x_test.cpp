@@ -160,6 +160,8 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
         session.type("dkssudgktpdy");
         session.keys({"shift+space"});
         session.type(" Hello QEL");
+        // Back to Hangul: the current keyboard is a setting, and this run is to change none.
+        session.keys({"shift+space"});
         session.settle();
         session.keys({"alt+s"});
         session.settle();
