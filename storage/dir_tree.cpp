@@ -513,15 +513,9 @@ bool readDirCache(const std::string& file, DirTree& tree) {
     if (fd < 0)
         return false;
     std::vector<uint8_t> bytes(2 + kDirNodeSize * kDirCacheMaxCount);
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const long n = readFd(fd, bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    const long got = readFd(fd, bytes.data(), bytes.size());
     closeFd(fd);
-    bytes.resize(got);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
     return parseDirCache(bytes, tree);
 }
 

@@ -54,15 +54,10 @@ bool readManualCfgFile(const std::string& path, std::string& dir) {
     if (fd < 0)
         return false;
     std::array<uint8_t, kManualSigSize + kManualRecordSize> bytes{};
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const long n = readFd(fd, bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    const long got = readFd(fd, bytes.data(), bytes.size());
     closeFd(fd);
-    if (got < bytes.size() || std::memcmp(bytes.data(), kManualCfgSignature.data(), kManualSigSize) != 0)
+    if (got != static_cast<long>(bytes.size()) ||
+        std::memcmp(bytes.data(), kManualCfgSignature.data(), kManualSigSize) != 0)
         return false;
     RecordUnpacker record(recLayout(kLayoutManualCfgRec), std::span(bytes).subspan(kManualSigSize));
     std::array<uint8_t, kManualDirSize> name{};
