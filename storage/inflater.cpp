@@ -265,8 +265,9 @@ void copyMatch(uint8_t* out, std::size_t dist, unsigned length) {
         for (; out < end; out += 8)
             std::memcpy(out, out - dist, 8);
     } else {
+        const uint8_t* const from = out - dist;
         for (unsigned k = 0; k < 8; ++k)
-            out[k] = out[k - dist];
+            out[k] = from[k];
         const std::size_t period = dist * ((8 + dist - 1) / dist);
         for (out += 8; out < end; out += 8)
             std::memcpy(out, out - period, 8);
