@@ -91,6 +91,7 @@
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
 #include "ui/popup_box.h"
+#include "ui/print/print_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/screen_colours.h"
 #include "ui/search/search_commands.h"
@@ -186,6 +187,7 @@ void resetValues() {
     resetIdlePoll();
     resetPrintOptions();
     resetPrintJob();
+    printDlgOpen = 0;
     resetDocView();
     resetPrintUiHooks();
     // objects, lang, tools

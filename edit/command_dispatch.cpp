@@ -46,6 +46,7 @@
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
 #include "ui/print/page_setup_dialog.h"
+#include "ui/print/print_dialog.h"
 #include "ui/print/printer_setup.h"
 #include "ui/search/search_commands.h"
 #include "ui/toolbox.h"
@@ -226,6 +227,9 @@ void fileMenuCmd() {
         break;
     case 8:
         fileManagerCmd();
+        break;
+    case 11:
+        printDlg(0);
         break;
     case 13:
         printerSetupDlg();

@@ -35,7 +35,8 @@ struct PrintOptions {
     int flags = 0;
     int scaleX = 100;
     int scaleY = 100;
-    int currentPage = 0; // index of the page holding the cursor
+    bool pictures = true; // pictures are printed
+    int currentPage = 0;  // index of the page holding the cursor
 };
 
 extern PrintOptions g_printOptions;

@@ -1,0 +1,146 @@
+// The print dialog as the user runs it: the Document menu's print command (Alt+P) driven by
+// scripted keys on the memory screen, its range, copies and option rows.
+#include "base/johab_literal.h"
+#include "core/doc_slot.h"
+#include "edit/command_dispatch.h"
+#include "render/print/page_output.h"
+#include "tests/support/toolkit_fixture.h"
+#include "tests/support/window_fixture.h"
+#include "ui/message_box.h"
+#include "ui/print/print_dialog.h"
+
+#include <string>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+using namespace qel::literals;
+
+constexpr KeyCode kKeyAltP = 281; // the print command of the Document menu
+
+std::vector<std::string> g_notices;
+
+class PrintDialogTest : public MenuWindowTest {
+protected:
+    void SetUp() override {
+        MenuWindowTest::SetUp();
+        g_notices.clear();
+        g_messageBox.hooks.echoMessage = [](const char* text) { g_notices.emplace_back(text); };
+        setDocParas({"가나다 라마바", "둘째 문단"});
+    }
+    void afterPause(uint32_t keysym) {
+        keys().pause(10);
+        press(keysym);
+    }
+    void down(int times) {
+        for (int i = 0; i < times; ++i)
+            press(XK_Down);
+    }
+    // The print dialog through the menu's hot key with the script given so far, left with Esc.
+    void runPrint() {
+        afterPause(XK_Escape);
+        ASSERT_TRUE(runCmdKey(kKeyAltP));
+        EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left over";
+        EXPECT_EQ(keys().overruns(), 0) << "read past the script";
+        EXPECT_EQ(openPopupCount(), 0);
+    }
+};
+
+// Copies outside 1-1000 are refused by the number prompt, which asks again (a second Esc would
+// otherwise be left over); 1000 is taken.
+TEST_F(PrintDialogTest, CopiesOutsideOneToAThousandAreRefused) {
+    for (const char* refused : {"0\n", "1001\n"}) {
+        SCOPED_TRACE(refused);
+        g_notices.clear();
+        g_printOptions.copies = 3;
+        down(2);
+        press(XK_Return);
+        keys().pause(10).text(refused);
+        afterPause(XK_Escape); // leaves the prompt asked again
+        runPrint();
+        EXPECT_EQ(g_printOptions.copies, 3);
+    }
+    down(2);
+    press(XK_Return);
+    keys().pause(10).text("1000\n");
+    runPrint();
+    EXPECT_EQ(g_printOptions.copies, 1000);
+}
+
+// "일부분" asks the first and last page; an end below the start prints the start page only.
+TEST_F(PrintDialogTest, APartWithTheEndBelowTheStartIsTheStartPage) {
+    struct Case {
+        const char* first;
+        const char* last;
+        int rangeFirst;
+        int rangeLast;
+    };
+    const std::vector<Case> cases = {{"3\n", "7\n", 3, 7}, {"5\n", "2\n", 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        down(1);
+        press(XK_Return); // the range menu
+        keys().pause(10);
+        press(XK_Home);
+        down(2);
+        press(XK_Return); // "일부분"
+        keys().pause(10).text(c.first);
+        keys().pause(10).text(c.last);
+        runPrint();
+        EXPECT_EQ(g_printOptions.rangeFirst, c.rangeFirst);
+        EXPECT_EQ(g_printOptions.rangeLast, c.rangeLast);
+        EXPECT_EQ(printRangeText(), std::to_string(c.rangeFirst) + "-" + std::to_string(c.rangeLast));
+    }
+    // The whole document again.
+    down(1);
+    press(XK_Return);
+    keys().pause(10);
+    press(XK_Home);
+    press(XK_Return);
+    runPrint();
+    EXPECT_EQ(g_printOptions.rangeFirst, kRangeWholeDoc);
+    EXPECT_EQ(printRangeText(), "문서 전체"_jh);
+}
+
+// Reverse order and pages per sheet exclude each other: switching one on switches the other off.
+TEST_F(PrintDialogTest, ReverseOrderAndPagesPerSheetExcludeEachOther) {
+    down(5);
+    press(XK_Return); // the options box
+    keys().pause(10);
+    down(3);
+    press(XK_Return); // pages per sheet on
+    keys().pause(10);
+    press(XK_Up);
+    press(XK_Up);
+    press(XK_Return); // reverse order on: pages per sheet off
+    afterPause(XK_Escape);
+    runPrint();
+    EXPECT_TRUE(g_printOptions.reverse);
+    EXPECT_FALSE(g_printOptions.pagesPerSheet);
+
+    down(5);
+    press(XK_Return);
+    keys().pause(10);
+    down(3);
+    press(XK_Return); // pages per sheet on: reverse order off
+    afterPause(XK_Escape);
+    runPrint();
+    EXPECT_FALSE(g_printOptions.reverse);
+    EXPECT_TRUE(g_printOptions.pagesPerSheet);
+}
+
+// The start numbers are stored in the page set-up and mark the document modified.
+TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
+    down(3);
+    press(XK_Return);
+    keys().pause(10);
+    press(XK_Return); // the page number
+    keys().pause(10).text("12\n");
+    afterPause(XK_Escape);
+    runPrint();
+    EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, 12);
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,33 @@
+// The print command's dialog "인쇄": what is printed (range, copies, start numbers, the chained
+// next file, the print options) and how (printer, picture files, preview), with its sub-dialogs.
+#pragma once
+
+#include <string>
+
+namespace qel {
+
+class ItemMenu;
+
+// Flags set while a print dialog or the preview is open; the key-help line leaves the status row
+// alone then.
+enum PrintDlgOpenFlag : int {
+    kPrintDlgOpenPreview = 1,
+    kPrintDlgOpenPrint = 2,
+    kPrintDlgOpenFax = 4,
+    kPrintDlgOpenPicOut = 8,
+};
+extern int printDlgOpen;
+
+inline constexpr int kMaxCopies = 1000;
+inline constexpr int kMaxRangePage = 10000;
+
+// The print dialog of the current document; with `previewOnly` it goes straight to the preview.
+void printDlg(int previewOnly);
+// The range menu beside a dialog at 8-pixel column x and pixel row y; true when a range was chosen.
+bool chooseRange(int x, int y);
+// The range row's value: "문서 전체" ... or "%d-%d" (Johab bytes).
+std::string printRangeText();
+// Writes the current values into the dialog's eight rows.
+void fillPrintRows(ItemMenu& menu);
+
+} // namespace qel
