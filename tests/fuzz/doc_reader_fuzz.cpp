@@ -56,11 +56,8 @@ void setUpOnce() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static bool ready = (setUpOnce(), true);
     (void)ready;
-    FILE* file = std::fopen(g_file.c_str(), "wb");
-    if (!file)
+    if (!qel::test::writeBytes(g_file, data, size))
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
     qel::g_errorState.code = qel::kErrNone;
     qel::newEmptyDoc();
     qel::loadDocFile(g_file.c_str(), qel::kLoadOpen);

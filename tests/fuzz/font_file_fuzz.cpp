@@ -40,11 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         startGlyphCache();
         return d;
     }();
-    std::FILE* f = std::fopen((dir + "f.huf").c_str(), "wb");
-    if (!f)
+    if (!qel::test::writeBytes(dir + "f.huf", data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     initFontFileHandler();
     FontDriver driver;

@@ -31,11 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool listed = qel::readPrnDescHead(data, size, description);
     if (listed && description.size() >= qel::kPrnDescTextSize)
         std::abort();
-    FILE* file = std::fopen(g_file.c_str(), "wb");
-    if (!file)
+    if (!qel::test::writeBytes(g_file, data, size))
         return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
     qel::g_errorState.code = qel::kErrNone;
     qel::PrnDescription desc;
     const bool read = qel::readPrnDescription(g_file, desc);

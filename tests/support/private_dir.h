@@ -3,6 +3,8 @@
 // in it when the test is done, whatever permissions the test took away inside it.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,6 +47,15 @@ inline void removePrivateDir(const std::string& dir) {
                 open.push_back(entry.path());
     }
     fs::remove_all(dir, ignored);
+}
+
+// Writes `size` bytes to a new or truncated file; false when the file cannot be written whole.
+inline bool writeBytes(const std::string& path, const void* data, std::size_t size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool whole = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && whole;
 }
 
 // A private directory that lives as long as the object.

@@ -52,8 +52,7 @@ inline std::string trimmed(std::string text) {
 }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    writeBytes(path, bytes.data(), bytes.size());
 }
 
 inline std::string readFile(const std::string& path) {
