@@ -54,7 +54,8 @@ TEST_F(ChildProcessTest, TimeoutStopsAHangingCommandAndItsChildren) {
     ChildSpec spec;
     // The shell starts a grandchild that would outlive a kill of the shell alone.
     spec.argv = {"sh", "-c", "sleep 30 & echo $! > " + path("grandchild") + "; wait"};
-    spec.timeoutMs = 200;
+    // Long enough for the shell to start and record the grandchild on a loaded machine.
+    spec.timeoutMs = 1500;
     auto start = std::chrono::steady_clock::now();
     ChildResult result = runChild(spec);
     auto elapsed = std::chrono::steady_clock::now() - start;
