@@ -10,6 +10,7 @@
 #   fuzz_dir_cache   directory-tree caches written by python3 from the cache's byte layout
 #   fuzz_worksheet   the worksheet test fixtures (tests/storage/wks_fixtures.py), after the
 #                    target's mode-and-room byte, once for text and once for table mode
+#   fuzz_eqn_script  equation scripts using every construct of the script language
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -19,7 +20,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -126,5 +127,12 @@ for sheet in file_order.wk1 column_order.wk1 by_column.wks; do
     (printf '\x51' && cat "$sheets/$sheet") >"$corpus/fuzz_worksheet/table_$sheet"
 done
 rm -rf "$sheets"
+
+eqn=0
+for script in '{a+b} over c' 'sum from i=1 to n x_i^2' 'int from 0 to 1 sqrt {1-x^2}' \
+    'LEFT ( pile{a#b#c} RIGHT )' 'pmatrix{col{a#b} rcol{c#d}}' 'matrix{a&b#c&d}' \
+    'cases{x & x>0 # -x & "otherwise"}' 'SCALE 50 rel -> a b not = hat xyz' 'rm sinx Alpha alphabet or y'; do
+    printf '%s' "$script" >"$corpus/fuzz_eqn_script/seed$((eqn += 1))"
+done
 
 du -ab "$corpus"

@@ -1,0 +1,28 @@
+// Feeds arbitrary scripts to the equation tokenizer and parser: each must end with a tree or an
+// error number 1-11, never read past the script, the token stream or the node pool. Bytes are
+// codes; 0xFF takes the next two bytes as one 16-bit code, so symbols and Hangul occur too.
+#include "objects/eqn_script.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    std::vector<uint16_t> script;
+    for (std::size_t i = 0; i < size && script.size() < qel::kEqnScriptMax; ++i) {
+        uint16_t code = data[i];
+        if (code == 0xFF && i + 2 < size) {
+            code = static_cast<uint16_t>(data[i + 1] | data[i + 2] << 8);
+            i += 2;
+        }
+        if (code != 0)
+            script.push_back(code);
+    }
+    script.push_back(0);
+    static auto parse = std::make_unique<qel::EqnParse>();
+    const int error = qel::parseEqnScript(*parse, script.data());
+    if (error < 0 || error > 11 || parse->tokens.size() > script.size())
+        std::abort();
+    return 0;
+}
