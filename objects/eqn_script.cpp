@@ -615,7 +615,7 @@ int parseEqnList(EqnParse& parse, int16_t* link, int size) {
         token.kind == kEqnChoose || token.kind == '^' || token.kind == '_')
         return 5;
     int16_t* slot = link;
-    int itemSize = size;
+    const int itemSize = size;
     for (;;) {
         token = peek(parse);
         if (token.kind == kEqnEnd || token.kind == '#' || token.kind == '}')
@@ -629,11 +629,9 @@ int parseEqnList(EqnParse& parse, int16_t* link, int size) {
                    token.kind == kEqnChoose) {
             return 9;
         } else {
+            // SCALE scales what follows it when the list is laid out; sizes here stay unscaled.
             if (const int error = parseEqnItem(parse, slot, itemSize))
                 return error;
-            const EqnNode& item = nodeAt(parse, *slot);
-            if (item.type == kEqnScale)
-                itemSize = scaled(size, item.text[0]);
         }
         for (;;) {
             token = peek(parse);

@@ -129,6 +129,8 @@ std::string showNode(const EqnPool& pool, int index) {
     std::string out;
     if (n.type == kEqnWord) {
         out = n.text[0] == '"' ? "\"@" + std::to_string(n.text[1]) + "+" + std::to_string(n.text[2]) : showText(n);
+    } else if (n.type == kEqnScale) {
+        out = "scale" + std::to_string(n.text[0]);
     } else if (n.type == kEqnNodeGroup) {
         out = "{" + showList(pool, n.child) + "}";
     } else {
@@ -254,9 +256,9 @@ TEST(EqnScriptTest, ScriptsBecomeTokensAndTrees) {
         {"cases{1 # 2}", "[28]{1 # 2}", "cases'{'(row(1) row(2))"},
         {"rel -> a b", "[24] <2192> a b", "rel'<2192>'^[a]_[b]"},
         {"not =", "[33] =", "not'='"},
-        {"SCALE 50 x", "[27] 50 x", "scale'2' x%50"},
-        {"SCALE 0 x", "[27] 0 x", "scale'd' x"},
-        {"SCALE 250 x", "[27] 250 x", "scale'd' x"},
+        {"SCALE 50 x", "[27] 50 x", "scale50 x"},
+        {"SCALE 0 x", "[27] 0 x", "scale100 x"},
+        {"SCALE 250 x", "[27] 250 x", "scale100 x"},
         {"rm x^2", "[12] x^2", "rm x^[2%64]"},
         {"rm ^2", "[12] ^2", "{rm}^[2%64]"},
         {"a\\alpha \\{", "a\\alpha \\{", "a\\alpha {"},
