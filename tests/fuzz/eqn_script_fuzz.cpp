@@ -1,7 +1,7 @@
-// Feeds arbitrary scripts to the equation tokenizer and parser: each must end with a tree or an
-// error number 1-11, never read past the script, the token stream or the node pool. Bytes are
+// Feeds arbitrary scripts to the equation tokenizer, parser and layout: each must end with a laid-out
+// tree or an error number 1-11, never read past the script, the token stream or the node pool. Bytes are
 // codes; 0xFF takes the next two bytes as one 16-bit code, so symbols and Hangul occur too.
-#include "objects/eqn_script.h"
+#include "objects/eqn_layout.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,5 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int error = qel::parseEqnScript(*parse, script.data());
     if (error < 0 || error > 11 || parse->tokens.size() > script.size())
         std::abort();
+    if (error == 0) {
+        qel::EqnLayout layout;
+        layout.pool = &parse->pool;
+        layout.tokens = &parse->tokens;
+        layout.measure.charWidth = [](void*, qel::TextCode code, int size, int, bool) {
+            return size * (code == ' ' ? 36 : 50) / 100;
+        };
+        qel::layoutEqnVertical(layout, parse->pool.nodes[0].next);
+        qel::layoutEqnHorizontal(layout, parse->pool.nodes[0].next);
+    }
     return 0;
 }

@@ -1,0 +1,50 @@
+// Laying out an equation's node tree: the vertical pass (baselines, ascents and descents in percent
+// of the base size) and the horizontal pass (offsets and widths in document units, measured through
+// the fonts), and the spacing the two share.
+#pragma once
+
+#include "objects/eqn_script.h"
+
+namespace qel {
+
+// Font kinds of the equation's fonts.
+inline constexpr int kEqnFontItalic = 4;
+inline constexpr int kEqnFontUpright = 6;
+
+// How the layout measures a character: its advance in document units at a size in document units.
+struct EqnMeasure {
+    void* ctx = nullptr;
+    int (*charWidth)(void* ctx, TextCode code, int size, int fontKind, bool bold) = nullptr;
+};
+
+// One layout run over a parsed script. The state (scale, font kind, bold) is saved and restored
+// around every list.
+struct EqnLayout {
+    EqnPool* pool = nullptr;
+    const std::vector<uint16_t>* tokens = nullptr; // quoted strings are measured from the stream
+    int baseSize = 1000;                           // document units
+    EqnMeasure measure;
+    int scale = 100;
+    int fontKind = kEqnFontItalic;
+    bool bold = false;
+};
+
+// The spacing class of a character and of a node.
+int eqnCharClass(uint16_t code);
+int eqnNodeClass(const EqnNode& node);
+// Eighteenths of a blank between a left and a right class (0-7).
+int eqnSpacing(int left, int right);
+
+// The list's ascent and descent (percent) go to node 0; every node gets its vertical offset,
+// ascent and descent.
+void layoutEqnVertical(EqnLayout& layout, int first);
+// The list's width (document units) goes to node 0; every node gets its horizontal offset (from
+// the end of the node before it in its list, or from its parent's left edge for a part) and width.
+void layoutEqnHorizontal(EqnLayout& layout, int first);
+
+// A node's size in document units under the layout's scale.
+int eqnNodeSize(const EqnLayout& layout, const EqnNode& node);
+// The width of a word node's text as drawn, in document units.
+int measureEqnWord(EqnLayout& layout, const EqnNode& node);
+
+} // namespace qel
