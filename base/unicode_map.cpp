@@ -39,6 +39,39 @@ constexpr CodeChar kSymbolPageChars[] = {
     {0x3067, U'‘'}, {0x3068, U'’'}, {0x309B, U'['}, {0x309D, U']'}, {0x30BB, U'{'}, {0x30BD, U'}'},
 };
 
+// The equation symbols (codes 0x2000-0x2FFF): these are their Unicode character by value.
+constexpr TextCode kSymbolCodesByValue[] = {
+    0x2020, 0x2021, 0x2026, 0x2032, 0x2033, 0x2034, 0x210F, 0x2111, 0x2113, 0x2118, 0x211B, 0x2127, 0x212B, 0x2135,
+    0x2190, 0x2191, 0x2192, 0x2193, 0x2194, 0x2195, 0x2196, 0x2197, 0x2198, 0x2199, 0x21A6, 0x21A9, 0x21AA, 0x21C4,
+    0x21C6, 0x21CB, 0x21CC, 0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x21D4, 0x21D5, 0x2200, 0x2202, 0x2203, 0x2205, 0x2207,
+    0x2208, 0x2209, 0x220B, 0x220F, 0x2210, 0x2211, 0x2213, 0x2214, 0x2216, 0x2217, 0x2218, 0x2219, 0x221D, 0x221E,
+    0x2220, 0x2221, 0x2222, 0x2223, 0x2225, 0x2227, 0x2228, 0x2229, 0x222A, 0x222B, 0x222E, 0x2234, 0x2235, 0x2237,
+    0x223C, 0x2243, 0x2245, 0x2248, 0x224D, 0x224E, 0x2250, 0x2252, 0x2253, 0x2260, 0x2261, 0x2262, 0x2264, 0x2265,
+    0x226A, 0x226B, 0x227A, 0x227B, 0x2282, 0x2283, 0x2286, 0x2287, 0x228E, 0x228F, 0x2290, 0x2291, 0x2292, 0x2295,
+    0x2296, 0x2297, 0x2298, 0x2299, 0x22A2, 0x22A3, 0x22A4, 0x22A5, 0x22A8, 0x22B2, 0x22B3, 0x22BB, 0x22BE, 0x22C4,
+    0x22C5, 0x22C6, 0x22D8, 0x22D9, 0x22EE, 0x22EF, 0x22F1, 0x2308, 0x2309, 0x230A, 0x230B, 0x2310, 0x2320, 0x2321};
+
+// The other equation symbols: plus-minus and its kin, the bracket codes, the pieces brackets are
+// built from, the accent glyphs and the pieces of long arrows. The square cap and cup codes show
+// the sign their keywords name.
+constexpr CodeChar kEquationSymbolChars[] = {
+    {0x2051, 0x00B1}, {0x2052, 0x00F7}, {0x2053, 0x00D7}, {0x2054, 0x00AC}, {0x2055, 0x2298}, {0x2057, 0x00B0},
+    {0x2058, 0x25B3}, {0x2059, 0x25BD}, {0x205A, 0x25CB}, {0x205B, 0x0131}, {0x205C, 0x0237}, {0x2066, 0x007B},
+    {0x2067, 0x007D}, {0x2068, 0x0028}, {0x2069, 0x0029}, {0x206A, 0x005B}, {0x206B, 0x005D}, {0x2070, 0x23AA},
+    {0x2074, 0x23A8}, {0x2075, 0x23AC}, {0x2076, 0x23A7}, {0x2077, 0x23AB}, {0x2078, 0x239B}, {0x2079, 0x239E},
+    {0x207A, 0x23A1}, {0x207B, 0x23A4}, {0x2086, 0x23A9}, {0x2087, 0x23AD}, {0x2088, 0x239D}, {0x2089, 0x23A0},
+    {0x208A, 0x23A3}, {0x208B, 0x23A6}, {0x20E9, 0x2040}, {0x20F0, 0x02CB}, {0x20F1, 0x02CA}, {0x20F2, 0x02C6},
+    {0x20F3, 0x02DC}, {0x20F5, 0x00AF}, {0x20F6, 0x02D8}, {0x20F7, 0x02D9}, {0x20F8, 0x00A8}, {0x20FC, 0x02C7},
+    {0x218C, 0x21C4}, {0x218D, 0x21C6}, {0x218E, 0x21C6}, {0x218F, 0x21C4}, {0x21EC, 0x2500}, {0x21ED, 0x2550},
+    {0x21FD, 0x2550}, {0x2293, 0x2294}, {0x2294, 0x2293}};
+
+// Greek letters of the other-foreign area: 0x0500 + (character - 0x0370), except the two variant
+// letters whose codes stand for the lunate epsilon and the final sigma.
+constexpr TextCode kFirstGreekCode = 0x0500;
+constexpr char32_t kFirstGreekChar = 0x0370;
+constexpr TextCode kLastGreekCode = 0x058F;
+constexpr CodeChar kGreekVariants[] = {{0x0586, U'ϵ'}, {0x056B, U'ς'}};
+
 // Code page 437 from 0xB0 on, in byte order. Plain-text import turns these bytes into the codes that
 // convPcCharToInt gives; where that is a symbol-page code, the code shows this character.
 constexpr char16_t kPcUpperHalf[] =
@@ -50,7 +83,8 @@ constexpr CodeChar kLatinQuoteChars[] = {{0x81, U'“'}, {0x82, U'”'}, {0x83, 
 
 struct SystemChars {
     std::array<char32_t, kSymbolPageSize> symbolPage{};
-    std::vector<CodeChar> byChar; // sorted by character; of equal ones, the preferred code first
+    std::vector<CodeChar> equationSymbols; // sorted by code
+    std::vector<CodeChar> byChar;          // sorted by character; of equal ones, the preferred code first
 };
 
 SystemChars makeSystemChars() {
@@ -67,6 +101,13 @@ SystemChars makeSystemChars() {
             chars.symbolPage[code - kSymbolPage] = kPcUpperHalf[byte - 0xB0];
     }
 
+    for (TextCode code : kSymbolCodesByValue)
+        chars.equationSymbols.push_back({code, code});
+    for (const CodeChar& entry : kEquationSymbolChars)
+        chars.equationSymbols.push_back(entry);
+    std::sort(chars.equationSymbols.begin(), chars.equationSymbols.end(),
+              [](const CodeChar& a, const CodeChar& b) { return a.code < b.code; });
+
     for (std::size_t i = 0; i < kSpecialSymbolCount; ++i)
         if (kSpecialSymbolChars[i])
             chars.byChar.push_back({static_cast<TextCode>(kFirstSpecialSymbol + i), kSpecialSymbolChars[i]});
@@ -74,6 +115,8 @@ SystemChars makeSystemChars() {
         if (chars.symbolPage[i])
             chars.byChar.push_back({static_cast<TextCode>(kSymbolPage + i), chars.symbolPage[i]});
     for (const CodeChar& entry : kLatinQuoteChars)
+        chars.byChar.push_back(entry);
+    for (const CodeChar& entry : chars.equationSymbols)
         chars.byChar.push_back(entry);
     std::stable_sort(chars.byChar.begin(), chars.byChar.end(),
                      [](const CodeChar& a, const CodeChar& b) { return a.ch < b.ch; });
@@ -213,10 +256,23 @@ char32_t textCodeToUnicode(TextCode code) {
     }
     if (code < 0x400)
         return isLatinByValue(code) ? code : kReplacementChar;
+    if (code >= kFirstGreekCode && code <= kLastGreekCode) {
+        for (const CodeChar& entry : kGreekVariants)
+            if (entry.code == code)
+                return entry.ch;
+        const char32_t ch = kFirstGreekChar + (code - kFirstGreekCode);
+        return isLatinByValue(ch) ? ch : kReplacementChar;
+    }
     if (code >= ks_tables::kFirstKana && code < ks_tables::kFirstKana + ks_tables::kKanaCount)
         return orReplacement(ks_tables::kKanaUnicode[code - ks_tables::kFirstKana]);
     if (code >= kSymbolPage && code < kSymbolPage + kSymbolPageSize)
         return orReplacement(systemChars().symbolPage[code - kSymbolPage]);
+    if (code >= 0x2000 && code < kSymbolPage) {
+        const std::vector<CodeChar>& symbols = systemChars().equationSymbols;
+        auto found = std::lower_bound(symbols.begin(), symbols.end(), code,
+                                      [](const CodeChar& entry, TextCode c) { return entry.code < c; });
+        return found != symbols.end() && found->code == code ? found->ch : kReplacementChar;
+    }
     if (code >= ks_tables::kFirstSymbol && code < ks_tables::kFirstSymbol + ks_tables::kSymbolCount)
         return orReplacement(ks_tables::kSymbolUnicode[code - ks_tables::kFirstSymbol]);
     if (code >= kFirstSpecialSymbol && code < kFirstSpecialSymbol + kSpecialSymbolCount)

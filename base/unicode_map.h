@@ -1,6 +1,8 @@
 // The one mapping between TextCode and Unicode: Hangul by its fields, the KS X 1001 rows (Hanja,
-// symbols, kana) by the tables the build generates, ASCII and Latin letters by value, and the system's
-// own symbol codes by our table. Fonts, X selections, tools and tests convert through it.
+// symbols, kana) by the tables the build generates, ASCII and Latin letters by value, Greek in the
+// other-foreign area at 0x0500 + (character - 0x0370), and the system's own symbol codes (the symbol
+// page and the equation symbols at 0x2000-0x2FFF) by our tables. Fonts, X selections, tools and tests convert through
+// it.
 #pragma once
 
 #include "base/text_code.h"
@@ -22,7 +24,8 @@ char32_t textCodeToUnicode(TextCode code);
 // The code of a character; 0 when it has none, never a code of another character. Some characters are
 // shown by several codes (a KS symbol, a Latin letter by value, a piece of the system's own symbol page,
 // a jamo as Hangul code and as KS symbol); the way back then picks, in this order: the Hangul code,
-// the KS X 1001 code, the Latin letter by value, the special symbol, the system's symbol page.
+// the KS X 1001 code, the Latin letter by value, the special symbol, the system's symbol page, the
+// equation symbols. No character gives a Greek code of the other-foreign area.
 TextCode unicodeToTextCode(char32_t ch);
 
 // Appends the UTF-8 form of a character.

@@ -37,6 +37,10 @@ const char* sharedCharacterRule(TextCode code, TextCode preferred) {
         return "symbol page piece of an ASCII or Latin character";
     if (code >= 0x3000 && code <= 0x31FF && (isKsSymbol(preferred) || (preferred >= 0x37C0 && preferred <= 0x37FF)))
         return "symbol page piece of a KS or special symbol";
+    if (code >= 0x0500 && code <= 0x058F && (preferred < 0x400 || isKsSymbol(preferred)))
+        return "Greek letter of the other-foreign area";
+    if (code >= 0x2000 && code <= 0x2FFF)
+        return "equation symbol, also shown by another code";
     return nullptr;
 }
 
@@ -67,8 +71,8 @@ TEST(UnicodeMap, EveryCharacterWithACodeShowsItself) {
 
 TEST(UnicodeMap, CodesWithoutACharacter) {
     const TextCode codes[] = {
-        0,      13,     31,     0x7F,   0x80,   0x85,   0x9F,   0x378,  0x400,  0x500,
-        0x1EFF, 0x1F00, 0x1F54, 0x1FC0, 0x2000, 0x3000, 0x3066, 0x3200, 0x3400, 0x3800,
+        0,      13,     31,     0x7F,   0x80,   0x85,   0x9F,   0x378,  0x400,  0x590,
+        0x1EFF, 0x1F00, 0x1F54, 0x1FC0, 0x2001, 0x3000, 0x3066, 0x3200, 0x3400, 0x3800,
         0x37C0, 0x37DF, 0x5318, 0x7FFF, 0x8441, 0xD3C5, 0x8843, 0x8462, 0x8061, 0xFFFF,
     };
     for (TextCode code : codes)

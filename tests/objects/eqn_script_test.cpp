@@ -1,9 +1,12 @@
 #include "objects/eqn_script.h"
 
 #include "base/johab_literal.h"
+#include "base/unicode_map.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "tests/support/doc_test_support.h"
+#include "tests/support/private_dir.h"
+#include "tests/support/storage_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +203,46 @@ TEST(EqnKeywordTableTest, RunsAreSortedBetweenTheirGuardsAndCountedByKind) {
     EXPECT_EQ(kinds[kEqnBigOp], 22);
     EXPECT_EQ(kinds[kEqnFunction], 37);
     EXPECT_EQ(kinds[kEqnSymbol], 243);
+}
+
+TEST(EqnKeywordTableTest, EveryDrawnCodeShowsACharacterAndGreekLettersTheirOwn) {
+    std::string greek;
+    for (int i = 1; i < kEqnSecondRunEnd; ++i) {
+        const EqnKeyword& key = EqnKeywordTable[static_cast<std::size_t>(i)];
+        const int kind = key.kind & ~1;
+        if (kind == kEqnCommand || kind == kEqnFunction)
+            continue;
+        TextCode code = key.code;
+        if (kind == kEqnDecoration) {
+            // BOLD, and the marks drawn as lines, have no glyph.
+            if (code == 0x2101 || code == 0x04A5 || code == 0x04D2 || code == 0x04F9 || code == 0x04FB)
+                continue;
+            if (code >= 0x04A0 && code <= 0x04AF)
+                code = static_cast<TextCode>(code + 0x1C50);
+        }
+        const char32_t ch = textCodeToUnicode(code);
+        EXPECT_NE(ch, kReplacementChar) << key.name;
+        if (code >= 0x0500 && code <= 0x058F)
+            greek += std::string(key.name) + " " + hex(static_cast<unsigned>(ch)) + "\n";
+    }
+    // Python's character names: alpha is GREEK SMALL LETTER ALPHA, ALPHA the capital, and each
+    // variant a Greek character naming its letter (Unicode spells lambda LAMDA).
+    const test::PrivateDir dir("eqn-greek");
+    ASSERT_TRUE(test::writeBytes(dir.path() + "/greek", greek.data(), greek.size()));
+    const std::string script =
+        "import sys, unicodedata\n"
+        "for line in open(sys.argv[1]):\n"
+        "    key, code = line.split()\n"
+        "    name = unicodedata.name(chr(int(code, 16)))\n"
+        "    if key.startswith('var'):\n"
+        "        ok = name.startswith('GREEK') and key[3:].upper() in name\n"
+        "    else:\n"
+        "        case = 'SMALL' if key.islower() else 'CAPITAL'\n"
+        "        ok = name == 'GREEK ' + case + ' LETTER ' + key.upper().replace('LAMBDA', 'LAMDA')\n"
+        "    if not ok:\n"
+        "        print(key, name)\n";
+    ASSERT_TRUE(test::writeBytes(dir.path() + "/check.py", script.data(), script.size()));
+    EXPECT_EQ(test::runAndRead("python3 " + dir.path() + "/check.py " + dir.path() + "/greek 2>&1"), "");
 }
 
 TEST(EqnKeywordTableTest, FindsTheLongestPrefixOfOneRun) {
