@@ -194,6 +194,29 @@ TEST_F(InstalledFontsTest, EveryCodeWithASourceGlyphHasAGlyph) {
     }
 }
 
+// The equation family draws every Greek letter of the other-foreign area and every equation symbol
+// the map names.
+TEST_F(InstalledFontsTest, TheEquationFamilyDrawsGreekAndEveryEquationSymbol) {
+    struct Range {
+        int language;
+        unsigned first, last;
+    };
+    for (const Range& r : {Range{kLangForeign, 0x0500, 0x058F}, Range{kLangSymbol, 0x2000, 0x2FFF}}) {
+        FontStyle* style = regularStyle(r.language, "수식"_jh);
+        ASSERT_NE(style, nullptr) << r.language;
+        int checked = 0;
+        for (unsigned code = r.first; code <= r.last; ++code) {
+            if (textCodeToUnicode(static_cast<TextCode>(code)) == kReplacementChar)
+                continue;
+            ++checked;
+            GlyphComponents parts;
+            EXPECT_TRUE(findGlyphComponents(style, true, 0, static_cast<TextCode>(code), parts) && parts.count == 1)
+                << style->fileName.data() << " lacks code " << std::hex << code;
+        }
+        EXPECT_GT(checked, 0);
+    }
+}
+
 struct Sample {
     const char* text; // UTF-8 characters
 };
