@@ -583,7 +583,15 @@ int eqnNodeSize(const EqnLayout& layout, const EqnNode& node) {
     return mulDivRound(layout.baseSize, percentSize(layout, node), 100);
 }
 
+int eqnCharWidth(EqnLayout& layout, uint16_t code, int size, int fontKind) {
+    return charWidth(layout, code, size, fontKind);
+}
+
 int measureEqnWord(EqnLayout& layout, const EqnNode& node) {
+    return walkEqnWord(layout, node, nullptr, 0, 0);
+}
+
+int walkEqnWord(EqnLayout& layout, const EqnNode& node, const EqnCanvas* canvas, int x, int y) {
     const int size = eqnNodeSize(layout, node);
     const int b = charWidth(layout, ' ', size, layout.fontKind);
     std::vector<uint16_t> text;
@@ -601,12 +609,17 @@ int measureEqnWord(EqnLayout& layout, const EqnNode& node) {
             text.push_back(c);
         }
     }
+    auto put = [&](uint16_t code, int at, int kind) {
+        if (canvas && canvas->drawChar)
+            canvas->drawChar(canvas->ctx, code, at, y, size, 100, kind, layout.bold);
+        return charWidth(layout, code, size, kind);
+    };
     int kind = layout.fontKind;
-    int x = 0;
+    int cx = x;
     std::size_t i = 0;
     if (!text.empty() && text[0] == kEqnUpright) {
         kind = kEqnFontUpright;
-        x += b / 4;
+        cx += b / 4;
         i = 1;
     }
     int previous = -1;
@@ -614,25 +627,26 @@ int measureEqnWord(EqnLayout& layout, const EqnNode& node) {
         const uint16_t c = text[i];
         if (c == kEqnItalic) {
             kind = kEqnFontItalic;
-            x += b / 4;
+            cx += b / 4;
             continue;
         }
         if (c == '`') {
-            x += b / 4;
+            cx += b / 4;
             continue;
         }
         const int cls = eqnCharClass(c);
         if (previous >= 0)
-            x += b * eqnSpacing(previous, cls) / 18;
+            cx += b * eqnSpacing(previous, cls) / 18;
         previous = cls;
         if (c >= kPrime && c <= kTriplePrime) {
-            x += (c - kPrime + 1) * charWidth(layout, '\'', size, kEqnFontItalic);
+            for (int n = 0; n <= c - kPrime; ++n)
+                cx += put('\'', cx, kEqnFontItalic);
         } else {
             const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            x += charWidth(layout, c, size, kind == kEqnFontItalic && letter ? kEqnFontItalic : kEqnFontUpright);
+            cx += put(c, cx, kind == kEqnFontItalic && letter ? kEqnFontItalic : kEqnFontUpright);
         }
     }
-    return x;
+    return cx - x;
 }
 
 void layoutEqnVertical(EqnLayout& layout, int first) {

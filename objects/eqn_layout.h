@@ -17,6 +17,15 @@ struct EqnMeasure {
     int (*charWidth)(void* ctx, TextCode code, int size, int fontKind, bool bold) = nullptr;
 };
 
+// Where the drawing pass puts characters and lines: document units, y growing downwards, a character
+// by its left end and baseline at a size in document units and a width ratio in percent.
+struct EqnCanvas {
+    void* ctx = nullptr;
+    void (*drawChar)(void* ctx, TextCode code, int x, int y, int size, int widthRatio, int fontKind,
+                     bool bold) = nullptr;
+    void (*drawLine)(void* ctx, int x1, int y1, int x2, int y2, int thickness) = nullptr;
+};
+
 // One layout run over a parsed script. The state (scale, font kind, bold) is saved and restored
 // around every list.
 struct EqnLayout {
@@ -46,5 +55,12 @@ void layoutEqnHorizontal(EqnLayout& layout, int first);
 int eqnNodeSize(const EqnLayout& layout, const EqnNode& node);
 // The width of a word node's text as drawn, in document units.
 int measureEqnWord(EqnLayout& layout, const EqnNode& node);
+// Measures a word node's text and, with a canvas, draws it from x on the baseline y.
+int walkEqnWord(EqnLayout& layout, const EqnNode& node, const EqnCanvas* canvas, int x, int y);
+// The advance of a character at a size (document units) in a font kind, in the layout's bold state.
+int eqnCharWidth(EqnLayout& layout, uint16_t code, int size, int fontKind);
+
+// Draws a laid-out list from x with its baseline at document y (downwards).
+void drawEqnList(EqnLayout& layout, const EqnCanvas& canvas, int first, int x, int y);
 
 } // namespace qel

@@ -1,4 +1,4 @@
-// Feeds arbitrary scripts to the equation tokenizer, parser and layout: each must end with a laid-out
+// Feeds arbitrary scripts to the equation tokenizer, parser, layout and drawing: each must end with a laid-out
 // tree or an error number 1-11, never read past the script, the token stream or the node pool. Bytes are
 // codes; 0xFF takes the next two bytes as one 16-bit code, so symbols and Hangul occur too.
 #include "objects/eqn_layout.h"
@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         };
         qel::layoutEqnVertical(layout, parse->pool.nodes[0].next);
         qel::layoutEqnHorizontal(layout, parse->pool.nodes[0].next);
+        qel::EqnCanvas canvas;
+        canvas.drawChar = [](void*, qel::TextCode, int, int, int, int, int, bool) {};
+        canvas.drawLine = [](void*, int, int, int, int, int) {};
+        qel::drawEqnList(layout, canvas, parse->pool.nodes[0].next, 0, 2000);
     }
     return 0;
 }
