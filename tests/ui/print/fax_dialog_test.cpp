@@ -98,14 +98,6 @@ protected:
         return std::nullopt;
     }
 
-    void afterPause(uint32_t keysym) {
-        keys().pause(10);
-        press(keysym);
-    }
-    void down(int times) {
-        for (int i = 0; i < times; ++i)
-            press(XK_Down);
-    }
     // The fax dialog through the Document menu, with the keys scripted after this call.
     void openFaxDialog() { menuCommand(kFaxMenu, kFaxItem, -1); }
     // The settings box from the fax dialog.
