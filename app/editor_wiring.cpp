@@ -184,6 +184,16 @@ void installEditorHooks() {
 // show their messages, run the picture-file set-up and the preview, and switch the window between
 // the documents of a chain through the interface and the editor.
 
+namespace {
+
+// A fax setting goes into the window settings at once, and into their file once one was read.
+bool keepFaxSetting(std::string_view key, std::string_view value) {
+    setXIniValue(key, value);
+    return g_xSettings.userDir.empty() || saveXSettings();
+}
+
+} // namespace
+
 void installRenderHooks() {
     PrintUiHooks& p = g_printUiHooks;
     p.readKey = waitKeyNoHelp;
@@ -195,6 +205,7 @@ void installRenderHooks() {
     p.confirmLeaveDoc = confirmSaveDoc;
     p.openDoc = openDocNamed;
     p.redrawScreen = redrawScreen;
+    p.keepFaxSetting = keepFaxSetting;
     setPreviewHooks(PreviewHooks{pageSetupDlg, printerSetupDlg});
 }
 

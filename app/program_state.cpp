@@ -69,6 +69,7 @@
 #include "storage/file_names.h"
 #include "storage/filter_cmd.h"
 #include "storage/settings_files.h"
+#include "tools/fax_send.h"
 #include "tools/office_services.h"
 #include "ui/auto_switch.h"
 #include "ui/code_input.h"
@@ -195,6 +196,7 @@ void resetValues() {
     resetQuickCorrect();
     resetSavedPos();
     resetLinkHistory();
+    resetFaxDial();
     // ui
     resetScreenColours();
     resetUiScreen();

@@ -18,6 +18,7 @@
 #include "core/style_table.h"
 #include "edit/code_commands.h"
 #include "edit/doc_windows.h"
+#include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
 #include "edit/sub_text.h"
 #include "edit/text_tools.h"
@@ -45,6 +46,7 @@
 #include "ui/macro_editor.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
+#include "ui/print/fax_dialog.h"
 #include "ui/print/page_setup_dialog.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/printer_setup.h"
@@ -233,6 +235,10 @@ void fileMenuCmd() {
         break;
     case 13:
         printerSetupDlg();
+        break;
+    case 14:
+        leaveSubText(false);
+        faxSendDlg();
         break;
     case 15:
         quitCmd();

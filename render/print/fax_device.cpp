@@ -1,5 +1,6 @@
 #include "render/print/fax_device.h"
 
+#include "base/byte_text.h"
 #include "base/child_process.h"
 #include "base/error_state.h"
 #include "base/johab_literal.h"
@@ -103,6 +104,18 @@ bool isDialNumber(std::string_view number) {
 }
 
 } // namespace
+
+bool setFaxSetting(std::string_view key, std::string_view value) {
+    FaxSettings& settings = g_faxState.settings;
+    std::string* slot = key == "faxcmd"     ? &settings.command
+                        : key == "faxphone" ? &settings.phone
+                        : key == "faxetc"   ? &settings.extra
+                                            : nullptr;
+    if (!slot)
+        return false;
+    *slot = cutBytes(std::string(value), kFaxSettingStored);
+    return keepPrintFaxSetting(key, *slot);
+}
 
 OutDeviceOps faxDeviceOps() {
     OutDeviceOps ops;

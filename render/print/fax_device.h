@@ -15,6 +15,8 @@ inline constexpr int kFaxDialMax = 50;        // characters of a dial string
 inline constexpr int kFaxSettingMax = 51;     // characters of one fax setting used in the command
 inline constexpr int kFaxCommandLineMax = 99; // characters of the whole command line
 
+inline constexpr int kFaxSettingStored = 19; // characters the window settings file keeps of a value
+
 // The fax settings of the window settings file ("faxcmd", "faxphone" with "##" for the number,
 // "faxetc"), which start-up copies here.
 struct FaxSettings {
@@ -34,6 +36,10 @@ struct FaxState {
 extern FaxState g_faxState;
 // Forgets the fax state; an open fax file is closed and removed first.
 void resetFaxState();
+
+// Sets the fax setting of a window settings key ("faxcmd", "faxphone", "faxetc"), cut to what the
+// file keeps, and writes it back to the file at once; false for another key or a failed write.
+bool setFaxSetting(std::string_view key, std::string_view value);
 
 // The fax device's operations (begin job needs an open fax file).
 OutDeviceOps faxDeviceOps();

@@ -62,4 +62,8 @@ void redrawPrintScreen() {
         g_printUiHooks.redrawScreen();
 }
 
+bool keepPrintFaxSetting(std::string_view key, std::string_view value) {
+    return !g_printUiHooks.keepFaxSetting || g_printUiHooks.keepFaxSetting(key, value);
+}
+
 } // namespace qel

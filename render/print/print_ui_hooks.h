@@ -8,6 +8,8 @@
 
 #include "gfx/key_code.h"
 
+#include <string_view>
+
 namespace qel {
 
 // How the preview ended.
@@ -37,6 +39,9 @@ struct PrintUiHooks {
     bool (*openDoc)(const char* name) = nullptr;
     // Draws the whole editing screen afresh.
     void (*redrawScreen)() = nullptr;
+    // Writes a fax setting of the window settings ("faxcmd", "faxphone", "faxetc") back to their
+    // file at once; false when the file could not be written.
+    bool (*keepFaxSetting)(std::string_view key, std::string_view value) = nullptr;
 };
 
 extern PrintUiHooks g_printUiHooks;
@@ -59,5 +64,7 @@ bool confirmLeavePrintDoc();
 // False when no editor is installed.
 bool openPrintDoc(const char* name);
 void redrawPrintScreen();
+// True when no keeper is installed: the setting then lasts as long as the program.
+bool keepPrintFaxSetting(std::string_view key, std::string_view value);
 
 } // namespace qel

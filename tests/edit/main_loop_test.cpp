@@ -615,12 +615,11 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 7, -1},
         {0, 8, -1},
         {0, 9, -1},
-        // Document menu: statistics, finder, terminal, print dialogs, fax.
+        // Document menu: statistics, finder, terminal, print dialogs.
         {1, 6, 2},
         {1, 7, -1},
         {1, 9, -1},
         {1, 12, -1},
-        {1, 14, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
         // Input menu: line drawing, the date as text.

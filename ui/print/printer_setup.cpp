@@ -334,19 +334,22 @@ std::string setupRowText(int row) {
     return labels[static_cast<std::size_t>(row)] + value;
 }
 
-void choosePrinterPaper(int x, int y) {
-    int width = g_config.get(cfg::kPrinterPaperWidth), length = g_config.get(cfg::kPrinterPaperLength);
+} // namespace
+
+void chooseConfigPaper(int x, int y, PaperSizeSource source, int helpTopic) {
+    const bool fax = source == kPaperOfFax;
+    const auto kindField = fax ? cfg::kFaxPaperKind : cfg::kPrinterPaperKind;
+    const auto widthField = fax ? cfg::kFaxPaperWidth : cfg::kPrinterPaperWidth;
+    const auto lengthField = fax ? cfg::kFaxPaperLength : cfg::kPrinterPaperLength;
+    int width = g_config.get(widthField), length = g_config.get(lengthField);
     bool changed = false;
-    const int kind = choosePaper(x, y, true, g_config.get(cfg::kPrinterPaperKind), width, length, changed,
-                                 help_topic::kPrinterPaper);
+    const int kind = choosePaper(x, y, true, g_config.get(kindField), width, length, changed, helpTopic);
     if (kind < 0)
         return;
-    g_config.set(cfg::kPrinterPaperKind, static_cast<uint8_t>(kind));
-    g_config.set(cfg::kPrinterPaperWidth, static_cast<int16_t>(width));
-    g_config.set(cfg::kPrinterPaperLength, static_cast<int16_t>(length));
+    g_config.set(kindField, static_cast<uint8_t>(kind));
+    g_config.set(widthField, static_cast<int16_t>(width));
+    g_config.set(lengthField, static_cast<int16_t>(length));
 }
-
-} // namespace
 
 void printerSetupDlg() {
     ItemMenu menu("프린터 설정"_jh, kSetupItemWidth, kSetupRows, nullptr, help_topic::kPrinterSetup);
@@ -374,7 +377,7 @@ void printerSetupDlg() {
             g_config.set(cfg::kPaperFeedAngle, feedAngle ^ kContinuousFeed);
             break;
         case kRowPaper:
-            choosePrinterPaper(menu.sideColumn(), menu.itemRow(kRowPaper));
+            chooseConfigPaper(menu.sideColumn(), menu.itemRow(kRowPaper), kPaperOfPrinter, help_topic::kPrinterPaper);
             break;
         case kRowAngle: {
             const uint8_t angle = nextAngle((feedAngle >> kAngleShift) & kAngleMask);

@@ -21,6 +21,10 @@ inline constexpr int kMaxUserPaperSize = 31950;
 // the named papers), or -1 for Esc, which leaves everything as it was.
 int choosePaper(int x, int y, bool withUser, int kind, int& width, int& length, bool& changed, int helpTopic);
 
+// The paper menu with the user row for the printer's or the fax's paper (kPaperOfPrinter,
+// kPaperOfFax): the chosen kind and size go to that paper's settings; Esc keeps them.
+void chooseConfigPaper(int x, int y, PaperSizeSource source, int helpTopic);
+
 // The menu text of a paper kind: the named paper's row, or for kind 0 the user row with the user
 // size of the source (Johab bytes, 23 columns).
 std::string paperName(int kind, PaperSizeSource source);

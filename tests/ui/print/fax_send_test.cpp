@@ -1,0 +1,200 @@
+// Sending a fax from the fax dialog end to end: the fixture document printed into a fax file, a
+// recording "sendfax" first on PATH that keeps a copy of what it was given, libtiff's tiffinfo on
+// that copy; and the dialog's preview drawn on the fax paper.
+#include "tests/support/print_fixture.h"
+
+#include "base/johab_literal.h"
+#include "render/paper_sizes.h"
+#include "render/print/fax_device.h"
+#include "tests/support/toolkit_fixture.h"
+#include "tools/fax_send.h"
+#include "ui/print/fax_dialog.h"
+#include "ui/print/print_dialog.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+using namespace qel::literals;
+
+enum Word : uint16_t {
+    kWordDown = 0x5000,
+    kWordEnter = 0x1C0D,
+    kWordEsc = 0x011B,
+};
+
+// Runs a command line; its standard output, and its standard error in `errors`.
+std::string outputOf(const std::string& command, const std::filesystem::path& scratch, std::string& errors,
+                     int& status) {
+    const std::filesystem::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
+    status = std::system((command + " > '" + out.string() + "' 2> '" + err.string() + "'").c_str());
+    errors = PrintTest::readFile(err);
+    return PrintTest::readFile(out);
+}
+
+class FaxSendTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        buildPrintDoc(false, 10);
+        m_bin = m_user / "bin";
+        m_sent = m_user / "sent";
+        m_log = m_user / "sendfax.log";
+        std::filesystem::create_directories(m_bin);
+        std::filesystem::create_directories(m_sent);
+        // Every argument on a line of its own, and a copy of the last one (the fax file), which
+        // is deleted once the command has ended.
+        std::ofstream script(m_bin / "sendfax");
+        script << "#!/bin/sh\n"
+               << "for a; do printf '%s\\n' \"$a\"; done >> '" << m_log.string() << "'\n"
+               << "for a; do last=\"$a\"; done\n"
+               << "n=$(ls '" << m_sent.string() << "' | wc -l)\n"
+               << "cp \"$last\" '" << m_sent.string() << "'/fax$n.tif\n";
+        script.close();
+        chmod((m_bin / "sendfax").c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        m_savedPath = path ? path : "";
+        setenv("PATH", (m_bin.string() + ":" + m_savedPath).c_str(), 1);
+        g_faxState.settings = FaxSettings{"sendfax", "-d ##", "-m -l"};
+        // A4 at standard resolution; the printer feeds the fixture's own paper.
+        g_config.set(cfg::kFaxPaperKind, kPaperKindA4);
+        g_config.set(cfg::kFaxFine, 0);
+    }
+    void TearDown() override {
+        setenv("PATH", m_savedPath.c_str(), 1);
+        PrintTest::TearDown();
+    }
+
+    std::string sendLog() const { return std::filesystem::exists(m_log) ? readFile(m_log) : std::string(); }
+    std::vector<std::filesystem::path> sentFiles() const {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_sent))
+            files.push_back(entry.path());
+        return files;
+    }
+    // Fax files left in the temporary directory.
+    int faxFilesLeft() const {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_temp))
+            n += entry.path().extension() == ".fax" ? 1 : 0;
+        return n;
+    }
+    // Row 0 of the fax dialog with a typed number.
+    void sendTo(const std::string& number) {
+        ui->keys.word(kWordEnter).text(number).word(kWordEnter);
+        faxSendDlg();
+        EXPECT_TRUE(ui->keys.empty());
+    }
+    std::vector<int> printerPaper() const {
+        return {g_config.get(cfg::kPrinterPaperKind), g_config.get(cfg::kPrinterPaperWidth),
+                g_config.get(cfg::kPrinterPaperLength)};
+    }
+
+    std::filesystem::path m_bin;
+    std::filesystem::path m_sent;
+    std::filesystem::path m_log;
+    std::string m_savedPath;
+};
+
+TEST_F(FaxSendTest, ANumberSendsOneFaxFileThatLibtiffReads) {
+    const std::vector<int> printer = printerPaper();
+    sendTo("0123456789");
+    EXPECT_EQ(g_errorState.code, 0);
+    const std::vector<std::filesystem::path> sent = sentFiles();
+    ASSERT_EQ(sent.size(), 1u) << sendLog();
+    // The options and the number arrive as arguments of their own, the file last.
+    const std::string log = sendLog();
+    const std::string head = "-d\n0123456789\n-m\n-l\n";
+    ASSERT_EQ(log.substr(0, head.size()), head);
+    const std::filesystem::path file = log.substr(head.size(), log.size() - head.size() - 1);
+    EXPECT_EQ(file.parent_path(), m_temp);
+    EXPECT_EQ(file.extension(), ".fax");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the fax file is deleted after sending";
+    EXPECT_EQ(faxFilesLeft(), 0);
+    EXPECT_EQ(printerPaper(), printer);
+
+    if (std::system("command -v tiffinfo > /dev/null") != 0)
+        GTEST_SKIP() << "tiffinfo (package libtiff-tools) is not installed";
+    std::string errors;
+    int status = 0;
+    const std::string info = outputOf("tiffinfo '" + sent[0].string() + "'", m_user, errors, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors, "") << "tiffinfo warns";
+    // One directory a page of the two-page document, each an A4 page of fax resolution.
+    int pages = 0;
+    for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos;
+         at = info.find("TIFF Directory", at + 1))
+        ++pages;
+    EXPECT_EQ(pages, g_editState.lastPage + 1);
+    EXPECT_NE(info.find("Image Width: 1728"), std::string::npos) << info;
+    EXPECT_NE(info.find("CCITT Group 3"), std::string::npos) << info;
+}
+
+// A number is one argument or nothing: blanks, quotes and shell words make no command at all.
+TEST_F(FaxSendTest, ANumberWithBlanksOrQuotesRunsNothing) {
+    const std::vector<int> printer = printerPaper();
+    for (const char* number : {"12 34", "12'34", "12\"34", "12;ls", "-x"}) {
+        SCOPED_TRACE(number);
+        resetErrorState();
+        sendTo(number);
+        EXPECT_EQ(g_errorState.code, kErrCustom);
+        EXPECT_STREQ(g_errorState.customText.data(), "팩스 번호가 올바르지 않습니다."_jh);
+        EXPECT_EQ(faxFilesLeft(), 0);
+        EXPECT_EQ(printerPaper(), printer);
+    }
+    EXPECT_EQ(sendLog(), "");
+}
+
+// The dialling prefix goes before the number; pulse dialling sends nothing.
+TEST_F(FaxSendTest, ThePrefixIsDialledFirstAndPulseDiallingSendsNothing) {
+    g_faxDial.prefix = "9,";
+    EXPECT_EQ(makeDialString("555"), "T9,555");
+    sendTo("555");
+    EXPECT_EQ(sendLog().substr(0, 10), "-d\n9,555\n-");
+
+    std::filesystem::remove(m_log);
+    g_faxDial.tone = false;
+    EXPECT_EQ(makeDialString("555"), "P9,555");
+    EXPECT_FALSE(faxToNumber("555"));
+    EXPECT_EQ(sendLog(), "");
+    EXPECT_EQ(faxFilesLeft(), 0);
+}
+
+// The dialog's preview is the preview of the document on the fax paper: the same picture as with
+// the printer set to that paper, and another than on the printer's own.
+TEST_F(FaxSendTest, ThePreviewShowsTheFaxPaper) {
+    g_config.set(cfg::kFaxPaperKind, 6); // B4, wider and longer than the fixture's paper
+    const std::vector<int> printer = printerPaper();
+    // The screen while the preview waits for its first key, opened by `keys` and `open`.
+    const auto previewShot = [this](const std::vector<uint16_t>& keys, const std::function<void()>& open) {
+        std::optional<PixelImage> shot;
+        IdleSnapshot::arm(ui->screen, ui->keys, shot);
+        for (const uint16_t word : keys)
+            ui->keys.word(word);
+        ui->keys.pause(10).word(kWordEsc);
+        open();
+        EXPECT_TRUE(ui->keys.empty());
+        return shot;
+    };
+    const std::vector<uint16_t> previewRow = {kWordDown, kWordDown, kWordDown, kWordDown, kWordDown, kWordEnter};
+    const std::optional<PixelImage> fromFax = previewShot(previewRow, faxSendDlg);
+    EXPECT_EQ(printerPaper(), printer);
+    const std::optional<PixelImage> own = previewShot({}, [] { printDlg(1); });
+    g_config.set(cfg::kPrinterPaperKind, 6);
+    const std::optional<PixelImage> onFaxPaper = previewShot({}, [] { printDlg(1); });
+    ASSERT_TRUE(fromFax && own && onFaxPaper);
+    EXPECT_TRUE(*fromFax == *onFaxPaper);
+    EXPECT_FALSE(*fromFax == *own);
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,27 @@
+// Fax sending: the current document printed into a fax file and handed, with the recipient's
+// dial string, to the fax command of the fax output device.
+#pragma once
+
+#include <string>
+
+namespace qel {
+
+// How numbers are dialled: by tone ('T') or by pulse ('P'), and the text dialled before every
+// number (an outside line, a carrier).
+struct FaxDialSettings {
+    bool tone = true;
+    std::string prefix;
+};
+
+extern FaxDialSettings g_faxDial;
+void resetFaxDial();
+
+// The dialling letter, the prefix and the number.
+std::string makeDialString(const std::string& number);
+
+// Sends the current document to one typed number: printed once into a new fax file, handed to the
+// fax command, and the file deleted again. True when the fax command took it; a print error or a
+// refused command is left in the error state.
+bool faxToNumber(const std::string& number);
+
+} // namespace qel
