@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""Tests of tests/support/pcl_decode.py: first on streams other programs write (netpbm's pbmtolj and
+Ghostscript's printer devices, each checked against Ghostscript's own rendering of the same page),
+then on small hand-made streams for what those programs never send (soft fonts, rules, HP-GL/2,
+malformed data).
+
+Usage: pcl_decode_test.py SOURCE_DIR
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE_DIR = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__),
+                                                                     "..", "..", "..")
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "support"))
+import pcl_decode as dec  # noqa: E402
+
+ESC = b"\x1b"
+
+
+def read_pnm(data):
+    """(width, height, planes): planes maps an ink to a list of row integers like Page.planes.
+    A PBM's black is INK_K; a PPM's pure colours give cyan where red is 0 and so on."""
+    m = re.match(rb"(P[46])(?:\s+|#[^\n]*\n)+(\d+)(?:\s+|#[^\n]*\n)+(\d+)(?:(?:\s+|#[^\n]*\n)+"
+                 rb"(\d+))?\s", data)
+    kind, w, h = m.group(1), int(m.group(2)), int(m.group(3))
+    body = data[m.end():]
+    planes = {ink: [0] * h for ink in (dec.INK_C, dec.INK_M, dec.INK_Y, dec.INK_K)}
+    if kind == b"P4":
+        stride = (w + 7) // 8
+        for y in range(h):
+            planes[dec.INK_K][y] = int.from_bytes(body[y * stride:(y + 1) * stride],
+                                                  "big") >> ((-w) % 8)
+        return w, h, planes
+    to_bits = bytes.maketrans(b"\x00\xff", b"10")
+    for y in range(h):
+        row = body[3 * w * y:3 * w * (y + 1)]
+        for channel, ink in enumerate((dec.INK_C, dec.INK_M, dec.INK_Y)):
+            text = row[channel::3].translate(to_bits)
+            if text.strip(b"01"):
+                raise ValueError("row %d holds a colour that is not pure" % y)
+            planes[ink][y] = int(text, 2)
+    return w, h, planes
+
+
+def page_planes(page, colour):
+    """A decoded page as read_pnm would see its PBM (colour False) or PPM (colour True)."""
+    data = page.ppm() if colour else page.pbm()
+    return read_pnm(data)
+
+
+def shifted_difference(ref, got, dx, dy):
+    """Pixels that differ when the reference image sits at (dx, dy) on the decoded page; the
+    decoded page must be blank outside the reference. Returns (count, first differing row)."""
+    rw, rh, rp = ref
+    gw, gh, gp = got
+    bad = 0
+    first = None
+    for ink in rp:
+        for y in range(gh):
+            ry = y - dy
+            want = 0
+            if 0 <= ry < rh:
+                want = rp[ink][ry]
+                want = want << (gw - rw - dx) if gw - rw - dx >= 0 else want >> (rw + dx - gw)
+                want &= (1 << gw) - 1
+            diff = want ^ gp[ink][y]
+            if diff:
+                bad += bin(diff).count("1")
+                first = y if first is None else min(first, y)
+    return bad, first
+
+
+def run(args, **kw):
+    return subprocess.run(args, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+
+# A Letter page of text, lines and filled shapes in pure colours: full cyan, magenta, yellow,
+# red, green, blue and black, so that no device has anything to dither.
+TEST_PAGE = b"""%!PS
+<< /PageSize [612 792] >> setpagedevice
+/Helvetica findfont 24 scalefont setfont
+0 0 0 setrgbcolor 72 700 moveto (Printer streams 0123) show
+0 1 1 setrgbcolor 72 560 100 100 rectfill
+1 0 1 setrgbcolor 200 560 100 100 rectfill
+1 1 0 setrgbcolor 328 560 100 100 rectfill
+0 0 0 setrgbcolor 72 420 100 100 rectfill
+1 0 0 setrgbcolor 200 420 100 100 rectfill
+0 1 0 setrgbcolor 328 420 100 60 rectfill
+0 0 1 setrgbcolor 456 420 60 250 rectfill
+0 0 0 setrgbcolor 0.5 setlinewidth 72 100 moveto 540 380 lineto stroke
+1 0 0 setrgbcolor 3 setlinewidth 300 120 80 0 360 arc stroke
+showpage
+"""
+
+# A small picture for pbmtolj with a black left border, so that no row of it is blank: pbmtolj
+# sends a blank row in delta mode as a zero-length row, and a printer repeats the row before for
+# that, so a blank row after an inked one would not come out blank.
+SMALL_PICTURE = b"""%!PS
+<< /PageSize [150 100] >> setpagedevice
+0 setgray 0 0 2 100 rectfill
+/Helvetica findfont 18 scalefont setfont
+10 60 moveto (Hello, raster) show
+5 5 60 20 rectfill
+1 setlinewidth 80 10 moveto 140 50 lineto stroke
+40 30 moveto 40 90 lineto stroke
+showpage
+"""
+
+
+def picture(page, x0, y0, w, h):
+    """The page's pixels in [x0, x0 + w) x [y0, y0 + h) as text: "." white, "#" black, else the
+    first letter of the colour (c, m, y, r, g, b)."""
+    names = {(255, 255, 255): ".", (0, 0, 0): "#", (0, 255, 255): "c", (255, 0, 255): "m",
+             (255, 255, 0): "y", (255, 0, 0): "r", (0, 255, 0): "g", (0, 0, 255): "b"}
+    return ["".join(names[page.pixel(x, y)] for x in range(x0, x0 + w))
+            for y in range(y0, y0 + h)]
+
+
+def pcl(*parts):
+    return b"".join(p if isinstance(p, bytes) else p.encode("latin-1") for p in parts)
+
+
+def decode_small(stream, dpi=300):
+    """Decodes onto a 64 x 32 dot page whose PCL origin is the paper's corner."""
+    return dec.decode(stream, dpi, (64, 32), logical_offset=(0, 0))
+
+
+class Raster(unittest.TestCase):
+    """Raster graphics: compression methods, placement, planes and transparency."""
+
+    @staticmethod
+    def bits(x, data):
+        """The picture row of `data` drawn from column x."""
+        return "." * x + "".join("#" if (b >> (7 - i)) & 1 else "." for b in data for i in range(8))
+
+    def check(self, stream, top, rows, width=40, errors=()):
+        if b"*t" not in stream:
+            stream = ESC + b"*t300R" + stream
+        result = decode_small(stream)
+        self.assertEqual(result.unknown, [])
+        self.assertEqual(result.errors, list(errors))
+        self.assertEqual(len(result.pages), 1)
+        want = [r[:width].ljust(width, ".") for r in rows]
+        self.assertEqual(picture(result.pages[0], 0, top, width, len(rows)), want)
+        return result.pages[0]
+
+    def test_compression_methods(self):
+        start = ESC + b"*t300R" + ESC + b"*p2x1Y" + ESC + b"*r1A"
+        b = self.bits
+        cases = [
+            ("method 0", b"*b0M", [b"\xf0", b"\x0f\x80"], [b(2, b"\xf0"), b(2, b"\x0f\x80")]),
+            ("method 1", b"*b1M", [b"\x00\xa0", b"\x01\x0f\x00\xc0"],
+             [b(2, b"\xa0"), b(2, b"\x0f\x0f\xc0")]),
+            # a literal of one, a repeat of two, the no-op -128, a literal of two
+            ("method 2", b"*b2M", [b"\x00\x81\xff\xf0\x80\x01\x0f\x01"],
+             [b(2, b"\x81\xf0\xf0\x0f\x01")]),
+            # replacing bytes of the row above; an empty row repeats it; "*b1Y" skips a row
+            # and clears the seed row, so the next delta starts from white
+            ("method 3", b"*b3M", [b"\x20\xff\x81", b"\x01\x18", b"", b"*b1Y", b"\x02\x01"],
+             [b(2, b"\xff\x81"), b(2, b"\xff\x18"), b(2, b"\xff\x18"), "", b(2, b"\0\0\x01")]),
+            # a literal run 0OOOOCCC (offset 1, two bytes) then a repeat 1OOCCCCC (three bytes)
+            ("method 9", b"*b9M", [b"\x09\xf0\x0f\x81\x3c", b"\x80\xff"],
+             [b(2, b"\0\xf0\x0f\x3c\x3c\x3c"), b(2, b"\xff\xff\x0f\x3c\x3c\x3c")]),
+        ]
+        for name, method, rows, want in cases:
+            with self.subTest(name):
+                stream = start + ESC + method
+                for row in rows:
+                    if row.startswith(b"*"):
+                        stream += ESC + row
+                    else:
+                        stream += ESC + b"*b%dW" % len(row) + row
+                self.check(stream + ESC + b"*rB", 1, want, width=64)
+
+    def test_delta_offsets_continue_in_bytes_below_255(self):
+        row = dec.apply_delta_row(b"", bytes([0x1F, 0xFF, 0x02, 0xAA]))
+        self.assertEqual((len(row), row[288]), (289, 0xAA))
+        self.assertEqual(dec.apply_delta_row(b"\x01\x02\x03", b"\x21\x07\x08"), b"\x01\x07\x08")
+
+    def test_placement(self):
+        row = ESC + b"*b1W\x80"
+        cases = [
+            # moves relative to the cursor; "*r1A" starts at the cursor's column
+            ("relative", ESC + b"*p10x5Y" + ESC + b"*p+4x-2Y" + ESC + b"*r1A" + row, 3,
+             ["." * 14 + "#"]),
+            # "*r0A" starts at the left edge; the cursor stays on the row below the last one
+            ("left edge", ESC + b"*p10x5Y" + ESC + b"*r1A" + row + ESC + b"*rB" + ESC +
+             b"*r0A" + row, 5, ["." * 10 + "#", "#"]),
+            # 150 dots per inch raster on a 300 dots per inch page: each dot is 2 x 2
+            ("resolution", ESC + b"*t150R" + ESC + b"*p4x2Y" + ESC + b"*r1A" + ESC +
+             b"*b1W\xa0", 2, ["....##..##", "....##..##", ""]),
+            ("source width", ESC + b"*r3S" + ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC +
+             b"*b1W\xff", 0, ["###"]),
+            ("PCL unit", ESC + b"&u600D" + ESC + b"*p20x2Y" + ESC + b"*r1A" + row, 1,
+             ["." * 10 + "#"]),
+        ]
+        for name, stream, top, want in cases:
+            with self.subTest(name):
+                self.check(stream, top, want)
+        # "&a12H" is 5 dots across, "&a24V" 10 dots down
+        self.check(ESC + b"&a12H" + ESC + b"&a24V" + ESC + b"*r1A" + row, 10, [".....#"])
+
+    def test_source_transparency(self):
+        under = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b1W\xff" + ESC + b"*rB"
+        over = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b1W\x0f" + ESC + b"*rB"
+        self.check(under + over, 0, ["########"])
+        self.check(under + ESC + b"*v1N" + over, 0, ["....####"])
+
+    def test_colour_planes(self):
+        def rows(planes, method=b"0"):
+            s = ESC + b"*p0x0Y" + ESC + b"*r%sU" % planes + ESC + b"*b" + method + b"M" + ESC + b"*r1A"
+            return s
+
+        cmy = rows(b"-3") + ESC + b"*b1V\xf0" + ESC + b"*b1V\x3c" + ESC + b"*b1W\x0f"
+        self.check(cmy, 0, ["ccbbrryy"], width=8)
+        kcmy = rows(b"-4") + ESC + b"*b1V\x80" + ESC + b"*b1V\x40" + ESC + b"*b1V\x20" + \
+            ESC + b"*b1W\x10"
+        self.check(kcmy, 0, ["#cmy...."], width=8)
+        # a row that ends early leaves the other planes empty
+        self.check(rows(b"-3") + ESC + b"*b1W\xff", 0, ["cccccccc"], width=8)
+        # in delta mode an empty plane repeats that plane's row above
+        delta = rows(b"-3", b"3") + ESC + b"*b2V\x00\xf0" + ESC + b"*b2V\x00\x0f" + ESC + \
+            b"*b0W" + ESC + b"*b0W"
+        self.check(delta, 0, ["ccccmmmm", "ccccmmmm"], width=8)
+
+    def test_landscape_turns_the_page(self):
+        stream = ESC + b"&l1O" + ESC + b"*t300R" + ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b1W\xc0" + ESC + \
+            b"*b1W\x80"
+        page = decode_small(stream).pages[0]
+        # logical (0, 0) and (1, 0) go up the left edge from the bottom; row 2 is the next column
+        self.assertEqual(picture(page, 0, 29, 3, 3), ["...", "#..", "##."])
+
+    def test_pages_and_job_settings(self):
+        blank_page = dec.decode(b"\x0c", 300, (64, 32))
+        self.assertEqual(len(blank_page.pages), 1)
+        self.assertEqual(len(dec.decode(ESC + b"E" + ESC + b"E", 300, (64, 32)).pages), 0)
+        result = dec.decode(ESC + b"E" + ESC + b"&l26a3X" + ESC + b"*r1A" + ESC + b"*b1W\x80\x0c" +
+                            ESC + b"&l2A" + ESC + b"*b1W\x80", 300, (64, 32))
+        self.assertEqual(result.unknown, [])
+        self.assertEqual([(p.width, p.height, p.copies) for p in result.pages],
+                         [(2480, 3508, 3), (2550, 3300, 3)])
+
+    def test_faults_are_reported(self):
+        cases = [
+            ("unknown parameterised", ESC + b"*z5Q" + ESC + b"*b1W\x80", [b"\x1b*z5Q"], []),
+            ("unknown two-byte", ESC + b"k" + ESC + b"*b1W\x80", [b"\x1bk"], []),
+            ("unknown method", ESC + b"*b7M" + ESC + b"*b1W\x80", [b"\x1b*b7M"], []),
+            ("data past the end", ESC + b"*b1W\x80" + ESC + b"*b9W\x01", [],
+             ["data of b'\\x1b*b9W' runs past the end"]),
+            ("unterminated", ESC + b"*b1W\x80" + ESC + b"*p12", [],
+             ["unterminated sequence b'\\x1b*p12'"]),
+        ]
+        for name, stream, unknown, errors in cases:
+            with self.subTest(name):
+                result = decode_small(ESC + b"*t300R" + ESC + b"*p0x0Y" + stream)
+                self.assertEqual(result.unknown, unknown)
+                self.assertEqual(result.errors, errors)
+                # the row is drawn all the same
+                self.assertEqual(result.pages[0].ink(0, 0), dec.INK_K)
+
+
+class OutsideStreams(unittest.TestCase):
+    """Streams from netpbm and Ghostscript decode to the picture they were made from."""
+
+    @classmethod
+    def setUpClass(cls):
+        for tool in ("gs", "pbmtolj"):
+            if shutil.which(tool) is None:
+                raise unittest.SkipTest("%s is missing: build.sh installs it" % tool)
+        cls.dir = tempfile.mkdtemp(prefix="pcl_decode_")
+        cls.page_ps = os.path.join(cls.dir, "page.ps")
+        with open(cls.page_ps, "wb") as f:
+            f.write(TEST_PAGE)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    def gs(self, device, resolution, ps, out, *extra):
+        run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dUseFastColor=true",
+             "-sDEVICE=" + device, "-r%d" % resolution, "-sOutputFile=" + out, *extra, ps])
+        with open(out, "rb") as f:
+            return f.read()
+
+    def test_pbmtolj_streams_decode_to_their_picture(self):
+        ps = os.path.join(self.dir, "small.ps")
+        with open(ps, "wb") as f:
+            f.write(SMALL_PICTURE)
+        pbm = self.gs("pbmraw", 300, ps, os.path.join(self.dir, "small.pbm"))
+        ref = read_pnm(pbm)
+        for option in ([], ["-packbits"], ["-delta"], ["-compress"]):
+            with self.subTest(option=option):
+                stream = run(["pbmtolj", "-resolution", "300", *option],
+                             input=pbm).stdout
+                result = dec.decode(stream, 300, "letter")
+                self.assertEqual(result.unknown, [])
+                self.assertEqual(result.errors, [])
+                self.assertEqual(len(result.pages), 1)
+                # pbmtolj starts the picture at the cursor a reset leaves: the left edge of the
+                # logical page (75 dots in from the paper) and 3/4 of a 6 lines-per-inch line
+                # below the half-inch top margin (187.5 dots, row 188).
+                self.assertEqual(shifted_difference(ref, page_planes(result.pages[0], False),
+                                                    75, 188), (0, None))
+
+    # Each Ghostscript printer device states Margins, the dots it moves its page by to meet the
+    # printer's paper position; the reference rendering is moved by the same Margins. What
+    # remains is the placement the stream itself states:
+    #   ljet3, ljet4  "&l-180u36Z": registration 0.25 inch left, which cancels the 75 dots
+    #                 (150 at 600 dpi) the PCL origin lies in from the paper, and 0.05 inch down
+    #   djet500       no registration: 75 dots in from the paper
+    #   cdj500        75 dots in, and the stream's first move is "*p38Y"
+    #   bjc600        raster starts at the printer's origin
+    GS_DEVICES = (
+        ("ljet3", 300, "pcl", "pbmraw", (0, 15), []),
+        ("ljet4", 600, "pcl", "pbmraw", (0, 30), []),
+        ("djet500", 300, "pcl", "pbmraw", (75, 0), []),
+        ("cdj500", 300, "pcl", "ppmraw", (75, 38), ["-dBitsPerPixel=3"]),
+        ("bjc600", 360, "bjc", "ppmraw", (0, 0), []),
+    )
+
+    def margins(self, device, resolution, extra):
+        out = run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=" + device,
+                   "-r%d" % resolution, *extra, "-sOutputFile=/dev/null", "-c",
+                   "currentpagedevice /Margins get {==} forall quit"]).stdout.split()
+        return [float(v) for v in out]
+
+    def test_ghostscript_devices_decode_to_its_rendering(self):
+        for device, dpi, language, ref_device, (dx, dy), extra in self.GS_DEVICES:
+            with self.subTest(device=device):
+                stream = self.gs(device, dpi, self.page_ps,
+                                 os.path.join(self.dir, device + ".prn"), *extra)
+                mx, my = self.margins(device, dpi, extra)
+                ref = read_pnm(self.gs(ref_device, dpi, self.page_ps,
+                                       os.path.join(self.dir, device + ".pnm"), "-c",
+                                       "<< /Margins [%r %r] >> setpagedevice" % (mx, my), "-f"))
+                result = dec.decode(stream, dpi, "letter", language=language)
+                self.assertEqual(result.unknown, [])
+                self.assertEqual(result.errors, [])
+                self.assertEqual(len(result.pages), 1)
+                got = page_planes(result.pages[0], ref_device == "ppmraw")
+                self.assertEqual(shifted_difference(ref, got, dx, dy), (0, None))
+
+
+if __name__ == "__main__":
+    unittest.main()
