@@ -724,7 +724,7 @@ class _Pcl:
             self.plot_w = v
         elif key == "*cL":
             self.plot_h = v
-        elif key == "%A":
+        elif key in ("%A", "%B"):
             pass
         elif key == "%X" and v == -12345:
             self.end_raster()
@@ -1195,10 +1195,10 @@ class _Pcl:
         st = self.hpgl
         x0, y0 = self._hpgl_to_dots(ax, ay)
         x1, y1 = self._hpgl_to_dots(bx, by)
-        # clip to the picture frame and the soft window (both in dots)
+        # clip to the picture frame, its edges included, and the soft window (both in dots)
         fx, fy, fw, fh = self._frame()
         cx0, cy0 = self.dots(fx), self.dots(fy)
-        cx1, cy1 = self.dots(fx + fw) - 1, self.dots(fy + fh) - 1
+        cx1, cy1 = self.dots(fx + fw), self.dots(fy + fh)
         if st.window is not None:
             wa = self._hpgl_to_dots(*self._user_to_plu(st.window[0], st.window[1]))
             wb = self._hpgl_to_dots(*self._user_to_plu(st.window[2], st.window[3]))
@@ -1356,9 +1356,9 @@ def decode_bjc(data, dpi=360, page="a4", origin=(0, 0)):
 
 def decode_qnix(data, dpi=300, page="a4", origin=None):
     """QNIX: ESC "S" (reset), ESC "}" n "R" (resolution), ESC "[" n "N" (copies), ESC "}" n "M",
-    ESC "[" n "X" and ESC "[" n "Y" (cursor), ESC "}" n "I" followed by n bytes of PackBits (a set
-    bit is ink) drawing one row at the cursor and moving down a row, and a form feed ending the
-    page. The raster starts at `origin` dots, by default the 12.5 mm margin of the resolution."""
+    ESC "[" n "X" and ESC "[" n "Y" (cursor), ESC "}" n "I" followed by n bytes of PackBits (a clear
+    bit is ink, a set bit paper) drawing one row at the cursor and moving down a row, and a form
+    feed ending the page. The raster starts at `origin` dots, by default the 12.5 mm margin of the resolution."""
     result = Result()
     res = 300
     copies = 1
@@ -1410,7 +1410,8 @@ def decode_qnix(data, dpi=300, page="a4", origin=None):
                     cur = _paper_page(page, dpi)
                     cur.copies = copies
                 ox, oy = org()
-                _put_row(cur, ox + x, oy + y, unpack_bits(body), INK_K)
+                row = bytes(255 - b for b in unpack_bits(body))
+                _put_row(cur, ox + x, oy + y, row, INK_K)
                 y += 1
             else:
                 result.unknown.append(m.group(0))

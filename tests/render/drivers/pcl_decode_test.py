@@ -265,6 +265,216 @@ class Raster(unittest.TestCase):
                 self.assertEqual(result.pages[0].ink(0, 0), dec.INK_K)
 
 
+def font_header(pitch=40, font_type=1):
+    """A 64-byte bitmap font header: baseline 20, cell 16 x 24, proportional, `pitch` in
+    quarter dots."""
+    h = bytearray(64)
+    h[0:2] = (64).to_bytes(2, "big")
+    h[3] = font_type
+    h[6:8] = (20).to_bytes(2, "big")
+    h[8:10] = (16).to_bytes(2, "big")
+    h[10:12] = (24).to_bytes(2, "big")
+    h[13] = 1
+    h[16:18] = pitch.to_bytes(2, "big")
+    return bytes(h)
+
+
+def char_download(code, cls, left, top, width, height, delta, data):
+    desc = bytes([4, 0, 14, cls, 0, 0]) + b"".join(
+        v.to_bytes(2, "big", signed=True) for v in (left, top, width, height, delta))
+    body = desc + data
+    return ESC + b"*c%dE" % code + ESC + b"(s%dW" % len(body) + body
+
+
+def soft_font(font_id, *chars, pitch=40):
+    header = font_header(pitch)
+    return (ESC + b"*c%dD" % font_id + ESC + b")s64W" + header + b"".join(chars))
+
+
+# "A": 3 x 2 dots, one dot right of the cursor and two above it, advancing 4 dots
+GLYPH_A = char_download(65, 1, 1, 2, 3, 2, 16, b"\xe0\xa0")
+
+
+class SoftFonts(unittest.TestCase):
+    def decode(self, stream, size=(64, 32)):
+        return dec.decode(ESC + b"*t300R" + stream, 300, size, logical_offset=(0, 0))
+
+    def test_characters_draw_at_the_cursor_and_advance(self):
+        at = ESC + b"*p10x10Y"
+        cases = [
+            ("class 1", soft_font(5, GLYPH_A) + ESC + b"(5X" + at + b"AA",
+             [".###.###", ".#.#.#.#"]),
+            # a character that is not in the font but is a space moves on by the pitch
+            ("space", soft_font(5, GLYPH_A, pitch=16) + ESC + b"(5X" + at + b" A",
+             [".....###", ".....#.#"]),
+            # shift out picks the secondary font
+            ("secondary", soft_font(6, GLYPH_A) + ESC + b")6X" + at + b"\x0eAA",
+             [".###.###", ".#.#.#.#"]),
+            # a character sent in two pieces: the second starts with format 4, continuation 1
+            ("continuation", soft_font(5) + char_download(65, 1, 1, 2, 3, 2, 16, b"\xe0") +
+             ESC + b"(s3W\x04\x01\xa0" + ESC + b"(5X" + at + b"A", [".###", ".#.#"]),
+        ]
+        for name, stream, want in cases:
+            with self.subTest(name):
+                result = self.decode(stream)
+                self.assertEqual(result.unknown, [])
+                self.assertEqual(result.errors, [])
+                self.assertEqual(picture(result.pages[0], 10, 8, 8, 2),
+                                 [w.ljust(8, ".") for w in want])
+
+    def test_compressed_characters(self):
+        # rows: a repeat count, then alternating white and black runs; a run over 255 goes as
+        # 255, 0, rest
+        data = bytes([1, 0, 255, 0, 45, 0, 10, 5, 285 - 255, 0, 255])
+        glyph = char_download(66, 2, 0, 0, 300, 3, 1200, data)
+        result = self.decode(soft_font(1, glyph) + ESC + b"(1X" + ESC + b"*p0x5Y" + b"B",
+                             (320, 16))
+        self.assertEqual(result.errors, [])
+        page = result.pages[0]
+        self.assertEqual(picture(page, 0, 5, 310, 2), ["#" * 300 + "." * 10] * 2)
+        self.assertEqual(picture(page, 0, 7, 20, 2), ["." * 10 + "#" * 5 + "." * 5, "." * 20])
+
+    def test_faults(self):
+        cases = [
+            ("no font", b"A", [b"text b'A' without a downloaded font"], []),
+            ("deleted", soft_font(5, GLYPH_A) + ESC + b"(5X" + ESC + b"*c2F" + b"A",
+             [b"text b'A' without a downloaded font"], []),
+            ("missing char", soft_font(5, GLYPH_A) + ESC + b"(5X" + b"Q", [],
+             ["font 5 has no character 81"]),
+            ("short header", ESC + b"*c5D" + ESC + b")s4W\0\0\0\0", [],
+             ["font header of 4 bytes"]),
+            ("class 3", soft_font(5, char_download(65, 3, 0, 0, 1, 1, 4, b"\0")), [],
+             ["character 65 of class 3"]),
+        ]
+        for name, stream, unknown, errors in cases:
+            with self.subTest(name):
+                result = self.decode(stream)
+                self.assertEqual(result.unknown, unknown)
+                self.assertEqual(result.errors, errors)
+
+
+class Rules(unittest.TestCase):
+    def picture_of(self, stream, rows=4, width=12):
+        result = dec.decode(ESC + b"*t300R" + stream, 300, (64, 32), logical_offset=(0, 0))
+        self.assertEqual(result.unknown, [])
+        self.assertEqual(result.errors, [])
+        return picture(result.pages[0], 0, 0, width, rows)
+
+    def test_rules_and_patterns(self):
+        black = ESC + b"*p2x1Y" + ESC + b"*c8a2b0P"
+        pattern = ESC + b"*c3G" + ESC + b"*c10W" + bytes([0, 0, 1, 0, 0, 2, 0, 4, 0xA0, 0x50])
+        cases = [
+            ("black in dots", black, ["", "..########", "..########", ""]),
+            ("black in decipoints", ESC + b"*p2x1Y" + ESC + b"*c19.2h4.8V" + ESC + b"*c0P",
+             ["", "..########", "..########", ""]),
+            ("white erases", black + ESC + b"*p4x2Y" + ESC + b"*c3a1b1P",
+             ["", "..########", "..##...###", ""]),
+            # a user pattern tiles from the page's corner
+            ("user pattern", pattern + ESC + b"*p1x0Y" + ESC + b"*c6a3b4P",
+             ["..#.#.#", ".#.#.#.", "..#.#.#", ""]),
+            ("current pattern", pattern + ESC + b"*v4T" + ESC + b"*p0x0Y" + ESC + b"*c4a2b5P",
+             ["#.#.", ".#.#", "", ""]),
+            # white pattern through the current pattern, after black
+            ("current white", black + ESC + b"*v1T" + ESC + b"*p4x1Y" + ESC + b"*c2a1b5P",
+             ["", "..##..####", "..########", ""]),
+            # an opaque pattern also paints its white dots
+            ("opaque pattern", black + pattern + ESC + b"*v1O" + ESC + b"*p2x1Y" + ESC +
+             b"*c4a1b4P", ["", "...#.#####", "..########", ""]),
+        ]
+        for name, stream, want in cases:
+            with self.subTest(name):
+                self.assertEqual(self.picture_of(stream), [w.ljust(12, ".") for w in want])
+
+
+class HpGl2(unittest.TestCase):
+    """HP-GL/2 in a 100 x 100 dot picture frame whose corner is at (50, 50)."""
+
+    FRAME = ESC + b"*p50x50Y" + ESC + b"*c240x240Y" + ESC + b"*c0T" + ESC + b"%1B"
+
+    def ink_spans(self, body, rows):
+        result = dec.decode(self.FRAME + body + ESC + b"%0A", 300, (300, 300),
+                            logical_offset=(0, 0))
+        self.assertEqual(result.unknown, [])
+        self.assertEqual(result.errors, [])
+        if not result.pages:
+            return [None] * len(rows)
+        page = result.pages[0]
+        spans = []
+        for y in rows:
+            xs = [x for x in range(page.width) if page.ink(x, y)]
+            spans.append((xs[0], xs[-1]) if xs else None)
+        return spans
+
+    def assertNear(self, got, want):
+        for g, w in zip(got, want):
+            if w is None or g is None:
+                self.assertEqual(g, w)
+            else:
+                self.assertTrue(abs(g[0] - w[0]) <= 1 and abs(g[1] - w[1]) <= 1, (got, want))
+
+    def test_lines(self):
+        scale = b"IN;SP1;SC0,100,0,100;"
+        cases = [
+            # user y 50 is the frame's middle row; the frame clips beyond its edges
+            ("across", scale + b"PU0,50;PD100,50;", [100], [(50, 150)]),
+            ("frame clips", scale + b"PU-50,50;PD150,50;", [100], [(50, 150)]),
+            ("window", scale + b"IW25,25,75,75;PU0,50;PD100,50;", [100], [(75, 125)]),
+            ("window reset", scale + b"IW25,25,75,75;IW;PU0,40;PD100,40;", [110], [(50, 150)]),
+            ("relative", scale + b"PU10,10;PR;PD20,0;PA;PU0,0;", [140], [(60, 80)]),
+            # P1 and P2 at 0 % and 50 % of the frame: user 100 is the frame's centre
+            ("input relative", b"IN;IR0,0,50,50;SC0,100,0,100;PU0,0;PD100,0;", [150, 149],
+             [(50, 100), None]),
+            ("pen up draws nothing", scale + b"PU0,50,100,50;", [100], [None]),
+            ("white pen", scale + b"PU0,50;PD100,50;SP0;PU0,50;PD100,50;", [100], [None]),
+        ]
+        for name, body, rows, want in cases:
+            with self.subTest(name):
+                self.assertNear(self.ink_spans(body, rows), want)
+
+    def test_unknown_mnemonic_is_reported(self):
+        result = dec.decode(self.FRAME + b"IN;ZZ1,2;PU;" + ESC + b"%0A", 300, (300, 300))
+        self.assertEqual(result.unknown, [b"ZZ"])
+
+
+class BjcAndQnix(unittest.TestCase):
+    BJC_BEGIN = bytes.fromhex("1b5b4b0200000f1b286101000 11b2862010001".replace(" ", ""))
+
+    def test_bjc_rows(self):
+        res360 = bytes.fromhex("1b2864020001 68".replace(" ", ""))
+        black = b"\x1b(A\x03\x00K\xff\xff\r"          # PackBits: two bytes of 0xff
+        cyan = b"\x1b(A\x03\x00C\x00\xf0\r"            # a literal 0xf0
+        magenta = b"\x1b(A\x03\x00M\x00\x3c\r"
+        advance = b"\x1b(e\x02\x00\x00\x01"
+        end = bytes.fromhex("1b28610100001b28620100001b40")
+        stream = self.BJC_BEGIN + res360 + black + advance + advance + cyan + magenta + \
+            advance + end + b"\x0c"
+        result = dec.decode(stream, 360, (32, 8), language="bjc")
+        self.assertEqual((result.unknown, result.errors, len(result.pages)), ([], [], 1))
+        self.assertEqual(picture(result.pages[0], 0, 0, 16, 3),
+                         ["#" * 16, "." * 16, "ccbbmm" + "." * 10])
+        wrong = dec.decode(self.BJC_BEGIN + res360, 180, (32, 8), language="bjc")
+        self.assertEqual(wrong.errors, ["resolution [360] is not 180"])
+        cut = dec.decode(b"\x1b(A\x09\x00K\xff", 360, (32, 8), language="bjc")
+        self.assertEqual(cut.errors, ["frame (A cut short at 0"])
+
+    def test_qnix_rows(self):
+        begin = b"\x1bS\x1b}600R\x1b[2N\x1b}2M\x1b[0X\x1b[0Y"
+        # band row 80 00 (one inked dot) goes inverted: 7f ff, a literal of two bytes
+        inked = b"\x1b}3I\x01\x7f\xff"
+        blank = b"\x1b}2I\xff\xff"                  # a repeat of two 0xff bytes
+        stream = begin + inked + blank + inked + b"\x0c\x1bS"
+        result = dec.decode(stream, 600, (400, 400), language="qnix")
+        self.assertEqual((result.unknown, result.errors, len(result.pages)), ([], [], 1))
+        page = result.pages[0]
+        self.assertEqual(page.copies, 2)
+        # the 12.5 mm margin at 600 dots per inch is 295 dots
+        self.assertEqual(picture(page, 294, 294, 4, 5), ["....", ".#..", "....", ".#..", "...."])
+        wrong = dec.decode(begin, 300, (400, 400), language="qnix")
+        self.assertEqual(wrong.errors, ["resolution 600 is not 300"])
+        self.assertEqual(dec.decode(b"\x1bQ", 300, (40, 40), language="qnix").unknown,
+                         [b"\x1bQ"])
+
+
 class OutsideStreams(unittest.TestCase):
     """Streams from netpbm and Ghostscript decode to the picture they were made from."""
 
