@@ -150,19 +150,6 @@ class Page:
             out.append(bytes(row))
         return b"".join(out)
 
-    def rows(self):
-        """Rows of ink masks, one bytes object of width per row (for tests that compare images)."""
-        p = self.planes
-        out = []
-        for y in range(self.height):
-            acc = 0
-            for ink in _PLANE_INKS:
-                bits = p[ink][y]
-                if bits:
-                    acc |= int.from_bytes(_bits_to_bytes(bits, self.width, ink), "big")
-            out.append(acc.to_bytes(self.width, "big"))
-        return out
-
 
 _EXPAND = None
 
@@ -172,14 +159,6 @@ def _expand_table():
     if _EXPAND is None:
         _EXPAND = [bytes(255 if (b >> (7 - i)) & 1 else 0 for i in range(8)) for b in range(256)]
     return _EXPAND
-
-
-def _bits_to_bytes(bits, width, value):
-    table = _expand_table()
-    pad = (-width) % 8
-    raw = (bits << pad).to_bytes((width + pad) // 8, "big")
-    expanded = b"".join(table[b] for b in raw)[:width]
-    return expanded.replace(b"\xff", bytes([value]))
 
 
 class Result:
@@ -193,7 +172,7 @@ class Result:
 # Raster decompression
 
 
-def unpack_bits(data, limit=None):
+def unpack_bits(data):
     """PackBits: n in 0..127 copies n + 1 bytes, n in -127..-1 repeats the next byte 1 - n times,
     -128 does nothing."""
     out = bytearray()
@@ -209,8 +188,6 @@ def unpack_bits(data, limit=None):
             if i < n:
                 out += bytes([data[i]]) * (257 - c)
             i += 1
-        if limit is not None and len(out) >= limit:
-            break
     return bytes(out)
 
 
@@ -380,6 +357,7 @@ class _Pcl:
         self.y = self.top_margin + self.vmi * 3 // 4
         for fid in [f for f, font in self.fonts.items() if not getattr(font, "permanent", False)]:
             del self.fonts[fid]
+        self.patterns = {}
 
     def _paper_dims(self):
         if isinstance(self.paper, tuple):
@@ -441,14 +419,6 @@ class _Pcl:
         if orientation == 2:
             return page.width - x, page.height - y
         return page.width - y, x
-
-    def fill_logical(self, x0, y0, x1, y1, inks, orientation=None):
-        """Fills the logical rectangle [x0, x1) x [y0, y1) (dots) on the page."""
-        if orientation is None:
-            orientation = self.orientation
-        ax, ay = self._to_phys(x0, y0, orientation)
-        bx, by = self._to_phys(x1, y1, orientation)
-        self._page().fill(min(ax, bx), min(ay, by), max(ax, bx), max(ay, by), inks)
 
     # -- the escape grammar ---------------------------------------------------------------------
     def run(self):
@@ -1182,9 +1152,6 @@ class _Pcl:
             ux, uy = st.user_x + a, st.user_y + b
         else:
             ux, uy = a, b
-        if st.scale is not None and st.relative:
-            # relative moves are in user units too
-            pass
         px, py = self._user_to_plu(ux, uy)
         if st.down:
             self.hpgl_line(st.pen_x, st.pen_y, px, py)

@@ -197,6 +197,8 @@ class Raster(unittest.TestCase):
              b"*b1W\xa0", 2, ["....##..##", "....##..##", ""]),
             ("source width", ESC + b"*r3S" + ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC +
              b"*b1W\xff", 0, ["###"]),
+            ("source height", ESC + b"*r1T" + ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC +
+             b"*b1W\xff" + ESC + b"*b1W\xff", 0, ["########", ""]),
             ("PCL unit", ESC + b"&u600D" + ESC + b"*p20x2Y" + ESC + b"*r1A" + row, 1,
              ["." * 10 + "#"]),
         ]
@@ -245,6 +247,12 @@ class Raster(unittest.TestCase):
         self.assertEqual(result.unknown, [])
         self.assertEqual([(p.width, p.height, p.copies) for p in result.pages],
                          [(2480, 3508, 3), (2550, 3300, 3)])
+        # a job wrapped in PJL: the universal exit and the PJL lines are passed over
+        pjl = dec.decode(ESC + b"%-12345X@PJL JOB\r\n@PJL ENTER LANGUAGE=PCL\n" + ESC + b"E" +
+                         ESC + b"*t300R" + ESC + b"*p0x0Y" + ESC + b"*b1W\x80\x0c" + ESC +
+                         b"%-12345X", 300, (64, 32), logical_offset=(0, 0))
+        self.assertEqual((pjl.unknown, pjl.errors, len(pjl.pages)), ([], [], 1))
+        self.assertEqual(pjl.pages[0].ink(0, 0), dec.INK_K)
 
     def test_faults_are_reported(self):
         cases = [
