@@ -1172,6 +1172,11 @@ class _Pcl:
             cx0, cx1 = max(cx0, min(wa[0], wb[0])), min(cx1, max(wa[0], wb[0]))
             cy0, cy1 = max(cy0, min(wa[1], wb[1])), min(cy1, max(wa[1], wb[1]))
         ink = 0 if st.pen == 0 else INK_K
+        if not (cx0 <= x0 <= cx1 and cy0 <= y0 <= cy1 and cx0 <= x1 <= cx1 and cy0 <= y1 <= cy1):
+            clipped = _clip_segment(x0, y0, x1, y1, cx0, cy0, cx1, cy1)
+            if clipped is None:
+                return
+            x0, y0, x1, y1 = (math.floor(v + 0.5) for v in clipped)
         dx, dy = abs(x1 - x0), -abs(y1 - y0)
         stx = 1 if x0 < x1 else -1
         sty = 1 if y0 < y1 else -1
@@ -1189,6 +1194,25 @@ class _Pcl:
             if e2 <= dx:
                 err += dx
                 y += sty
+
+
+def _clip_segment(x0, y0, x1, y1, left, top, right, bottom):
+    """The part of a segment inside a rectangle (Liang-Barsky), or None."""
+    t0, t1 = 0.0, 1.0
+    dx, dy = x1 - x0, y1 - y0
+    for p, q in ((-dx, x0 - left), (dx, right - x0), (-dy, y0 - top), (dy, bottom - y0)):
+        if p == 0:
+            if q < 0:
+                return None
+            continue
+        t = q / p
+        if p < 0:
+            t0 = max(t0, t)
+        else:
+            t1 = min(t1, t)
+        if t0 > t1:
+            return None
+    return x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy
 
 
 def _turn(ax, ay, i, j, orientation):

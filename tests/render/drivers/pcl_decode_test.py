@@ -426,6 +426,7 @@ class HpGl2(unittest.TestCase):
             # user y 50 is the frame's middle row; the frame clips beyond its edges
             ("across", scale + b"PU0,50;PD100,50;", [100], [(50, 150)]),
             ("frame clips", scale + b"PU-50,50;PD150,50;", [100], [(50, 150)]),
+            ("far ends", scale + b"PU-1000000000,50;PD1000000000,50;", [100], [(50, 150)]),
             ("window", scale + b"IW25,25,75,75;PU0,50;PD100,50;", [100], [(75, 125)]),
             ("window reset", scale + b"IW25,25,75,75;IW;PU0,40;PD100,40;", [110], [(50, 150)]),
             ("relative", scale + b"PU10,10;PR;PD20,0;PA;PU0,0;", [140], [(60, 80)]),
