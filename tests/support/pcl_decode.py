@@ -598,7 +598,9 @@ class _Pcl:
         elif key == "&aC":
             self.x = self.x + int(v * self.hmi) if signed else int(v * self.hmi)
         elif key == "&aR":
-            self.y = self.y + int(v * self.vmi) if signed else int(v * self.vmi) + self.top_margin
+            # row 0 is the first line, 3/4 of a line below the top margin
+            self.y = self.y + int(v * self.vmi) if signed else \
+                self.top_margin + self.vmi * 3 // 4 + int(v * self.vmi)
         elif key == "&aL":
             self.left_margin = int(v * self.hmi)
         elif key == "&aM":

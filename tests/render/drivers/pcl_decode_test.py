@@ -199,6 +199,9 @@ class Raster(unittest.TestCase):
              b"*b1W\xff", 0, ["###"]),
             ("source height", ESC + b"*r1T" + ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC +
              b"*b1W\xff" + ESC + b"*b1W\xff", 0, ["########", ""]),
+            # columns of the HMI (6/120 inch is 15 dots), absolute then relative
+            ("columns", ESC + b"&k6H" + ESC + b"*p0x0Y" + ESC + b"&a1C" + ESC + b"&a+1C" + ESC +
+             b"*r1A" + row, 0, ["." * 30 + "#"]),
             ("PCL unit", ESC + b"&u600D" + ESC + b"*p20x2Y" + ESC + b"*r1A" + row, 1,
              ["." * 10 + "#"]),
         ]
