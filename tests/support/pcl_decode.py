@@ -199,75 +199,72 @@ def unpack_runs(data):
     return bytes(out)
 
 
-def apply_delta_row(seed, data):
-    """Delta row: each command byte holds the count - 1 of replacement bytes in its top three
-    bits and an offset in the low five (31 means offset bytes follow, added until one below 255);
-    the offset counts from the byte after the last replaced one."""
-    row = bytearray(seed)
-    pos = 0
-    i = 0
-    n = len(data)
-    while i < n:
-        cmd = data[i]
-        i += 1
-        count = (cmd >> 5) + 1
-        offset = cmd & 31
-        if offset == 31:
-            while i < n:
-                extra = data[i]
-                i += 1
-                offset += extra
-                if extra != 255:
-                    break
-        pos += offset
-        repl = data[i:i + count]
-        i += count
-        if pos + len(repl) > len(row):
-            row += bytes(pos + len(repl) - len(row))
-        row[pos:pos + len(repl)] = repl
-        pos += len(repl)
-    return bytes(row)
+class _DeltaReader:
+    """Reads delta-row commands and applies their replacements to a copy of the seed row."""
 
+    def __init__(self, seed, data):
+        self.row = bytearray(seed)
+        self.data = data
+        self.pos = 0
+        self.i = 0
 
-def apply_replacement_delta(seed, data):
-    """Replacement delta row (method 9): a command byte 0OOOOCCC replaces count + 1 literal
-    bytes after an offset, 1OOCCCCC repeats one byte count + 2 times after an offset; an offset
-    or count field at its maximum is continued by bytes added until one below 255."""
-    row = bytearray(seed)
-    pos = 0
-    i = 0
-    n = len(data)
+    def left(self):
+        return self.i < len(self.data)
 
-    def more(value, full):
-        nonlocal i
+    def byte(self):
+        self.i += 1
+        return self.data[self.i - 1]
+
+    def take(self, count):
+        self.i += count
+        return self.data[self.i - count:self.i]
+
+    def more(self, value, full):
+        """A field at its maximum is continued by bytes added until one below 255."""
         if value == full:
-            while i < n:
-                extra = data[i]
-                i += 1
+            while self.left():
+                extra = self.byte()
                 value += extra
                 if extra != 255:
                     break
         return value
 
-    while i < n:
-        cmd = data[i]
-        i += 1
+    def put(self, offset, repl):
+        """Replaces bytes `offset` after the end of the last replacement."""
+        self.pos += offset
+        end = self.pos + len(repl)
+        if end > len(self.row):
+            self.row += bytes(end - len(self.row))
+        self.row[self.pos:end] = repl
+        self.pos = end
+
+
+def apply_delta_row(seed, data):
+    """Delta row: each command byte holds the count - 1 of replacement bytes in its top three
+    bits and an offset in the low five (31 is continued by further bytes); the offset counts
+    from the byte after the last replaced one."""
+    r = _DeltaReader(seed, data)
+    while r.left():
+        cmd = r.byte()
+        r.put(r.more(cmd & 31, 31), r.take((cmd >> 5) + 1))
+    return bytes(r.row)
+
+
+def apply_replacement_delta(seed, data):
+    """Replacement delta row (method 9): a command byte 0OOOOCCC replaces count + 1 literal
+    bytes after an offset, 1OOCCCCC repeats one byte count + 2 times after an offset; a field at
+    its maximum is continued by further bytes."""
+    r = _DeltaReader(seed, data)
+    while r.left():
+        cmd = r.byte()
         if cmd & 0x80:
-            offset = more((cmd >> 5) & 3, 3)
-            count = more(cmd & 31, 31) + 2
-            repl = bytes([data[i]]) * count if i < n else b""
-            i += 1
+            offset = r.more((cmd >> 5) & 3, 3)
+            count = r.more(cmd & 31, 31) + 2
+            r.put(offset, r.take(1) * count)
         else:
-            offset = more((cmd >> 3) & 15, 15)
-            count = more(cmd & 7, 7) + 1
-            repl = data[i:i + count]
-            i += count
-        pos += offset
-        if pos + len(repl) > len(row):
-            row += bytes(pos + len(repl) - len(row))
-        row[pos:pos + len(repl)] = repl
-        pos += len(repl)
-    return bytes(row)
+            offset = r.more((cmd >> 3) & 15, 15)
+            r.put(offset, r.take(r.more(cmd & 7, 7) + 1))
+    return bytes(r.row)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1274,6 +1271,21 @@ def _paper_page(page, dpi):
     return Page(pw * dpi // 300, ph * dpi // 300, dpi)
 
 
+def _end_page(result, cur, page, dpi, copies):
+    """Adds the page a form feed ends (a blank one when nothing was drawn); returns None."""
+    p = cur if cur is not None else _paper_page(page, dpi)
+    p.copies = copies
+    result.pages.append(p)
+    return None
+
+
+def _last_page(result, cur):
+    """Adds a page the stream left without a form feed; returns the result."""
+    if cur is not None:
+        result.pages.append(cur)
+    return result
+
+
 def _put_row(page, x, y, row, ink):
     if not row or y < 0 or y >= page.height:
         return
@@ -1332,19 +1344,15 @@ def decode_bjc(data, dpi=360, page="a4", origin=(0, 0)):
                 result.unknown.append(b"\x1b" + key.encode() + bytes([length & 255, length >> 8]))
         elif c == 0x1B and i + 1 < n and data[i + 1] == ord("@"):
             i += 2
-        elif c == 0x0D:
-            i += 1
         elif c == 0x0C:
-            result.pages.append(cur if cur is not None else _paper_page(page, dpi))
-            cur = None
+            cur = _end_page(result, cur, page, dpi, 1)
             y = origin[1]
             i += 1
         else:
-            result.unknown.append(bytes(data[i:i + 2]))
+            if c != 0x0D:  # a carriage return ends one colour of a row
+                result.unknown.append(bytes(data[i:i + 1]))
             i += 1
-    if cur is not None:
-        result.pages.append(cur)
-    return result
+    return _last_page(result, cur)
 
 
 def decode_qnix(data, dpi=300, page="a4", origin=None):
@@ -1409,17 +1417,12 @@ def decode_qnix(data, dpi=300, page="a4", origin=None):
             else:
                 result.unknown.append(m.group(0))
         elif c == 0x0C:
-            p = cur if cur is not None else _paper_page(page, dpi)
-            p.copies = copies
-            result.pages.append(p)
-            cur = None
+            cur = _end_page(result, cur, page, dpi, copies)
             i += 1
         else:
             result.unknown.append(bytes(data[i:i + 1]))
             i += 1
-    if cur is not None:
-        result.pages.append(cur)
-    return result
+    return _last_page(result, cur)
 
 
 def decode(data, dpi=300, page="letter", language="pcl", logical_offset=None, origin=None):
