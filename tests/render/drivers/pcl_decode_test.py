@@ -448,6 +448,24 @@ class HpGl2(unittest.TestCase):
         self.assertEqual(result.unknown, [b"ZZ"])
 
 
+class Orientation(unittest.TestCase):
+    def test_landscape_turns_every_kind_of_mark(self):
+        # raster, a character, a rule and an HP-GL/2 line on a 64 x 32 logical page
+        marks = (ESC + b"*t300R" + ESC + b"*p3x2Y" + ESC + b"*r1A" + ESC + b"*b2W\xf0\x81" +
+                 ESC + b"*rB" + soft_font(5, GLYPH_A) + ESC + b"(5X" + ESC + b"*p30x10Y" + b"AA" +
+                 ESC + b"*p40x20Y" + ESC + b"*c9a3b0P" + ESC + b"*p0x0Y" + ESC + b"*c153.6x76.8Y" +
+                 ESC + b"*c0T" + ESC + b"%1BIN;SC0,64,0,32;PU2,3;PD60,28;" + ESC + b"%0A")
+        portrait = dec.decode(marks, 300, (64, 32), logical_offset=(0, 0))
+        landscape = dec.decode(ESC + b"&l1O" + marks, 300, (32, 64), logical_offset=(0, 0))
+        for result in (portrait, landscape):
+            self.assertEqual((result.unknown, result.errors, len(result.pages)), ([], [], 1))
+        p, q = portrait.pages[0], landscape.pages[0]
+        inked = [(x, y) for y in range(32) for x in range(64) if p.ink(x, y)]
+        self.assertGreater(len(inked), 60)
+        # logical (x, y) is physical (y, 63 - x): up the page from its bottom-left corner
+        self.assertEqual(inked, [(x, y) for y in range(32) for x in range(64) if q.ink(y, 63 - x)])
+
+
 class BjcAndQnix(unittest.TestCase):
     BJC_BEGIN = bytes.fromhex("1b5b4b0200000f1b286101000 11b2862010001".replace(" ", ""))
 
