@@ -321,7 +321,7 @@ class SoftFonts(unittest.TestCase):
             # shift out picks the secondary font
             ("secondary", soft_font(6, GLYPH_A) + ESC + b")6X" + at + b"\x0eAA",
              [".###.###", ".#.#.#.#"]),
-            # a character sent in two pieces: the second starts with format 4, continuation 1
+            # a character sent in two blocks: the second starts with format 4, continuation 1
             ("continuation", soft_font(5) + char_download(65, 1, 1, 2, 3, 2, 16, b"\xe0") +
              ESC + b"(s3W\x04\x01\xa0" + ESC + b"(5X" + at + b"A", [".###", ".#.#"]),
         ]
