@@ -24,6 +24,9 @@ Python use (standard library only):
 the stream overrides it. Landscape pages come out as they leave the printer: portrait images with
 the content turned. PCL's logical page starts the standard distance in from the paper edge (a quarter
 inch on inch-sized paper in portrait); `logical_offset=(x, y)` in dots replaces that distance.
+Shaded and cross-hatched fills differ between printers: they are drawn with an 8 x 8 ordered
+dither (shades, by percentage) and lines (hatches) unless `shade_tile(kind, id)` returns the tile
+(width, height, row integers) to use, kind 2 for a shade and 3 for a hatch.
 BJC and QNIX raster starts at `origin=(x, y)` dots, by default (0, 0) for BJC and the 12.5 mm margin
 for QNIX.
 
@@ -302,7 +305,8 @@ def _s16(b, i):
 
 
 class _Pcl:
-    def __init__(self, data, dpi, page, logical_offset):
+    def __init__(self, data, dpi, page, logical_offset, shade_tile):
+        self.shade_tile = shade_tile or _shade_tile
         self.data = data
         self.dpi = dpi
         self.result = Result()
@@ -845,7 +849,7 @@ class _Pcl:
         elif fill == 1:
             self._fill_ink(x0, y0, x1, y1, 0, self.orientation)
         elif fill in (2, 3):
-            self._fill_pattern(x0, y0, x1, y1, _shade_tile(fill, self.pattern_id))
+            self._fill_pattern(x0, y0, x1, y1, self.shade_tile(fill, self.pattern_id))
         elif fill == 5:
             self._fill_current(x0, y0, x1, y1)
         elif fill == 4:
@@ -859,7 +863,7 @@ class _Pcl:
         elif self.pattern == 1:
             self._fill_ink(x0, y0, x1, y1, 0, self.orientation)
         elif self.pattern in (2, 3):
-            self._fill_pattern(x0, y0, x1, y1, _shade_tile(self.pattern, self.pattern_id))
+            self._fill_pattern(x0, y0, x1, y1, self.shade_tile(self.pattern, self.pattern_id))
         else:
             self._fill_pattern(x0, y0, x1, y1, self.patterns.get(self.pattern_id))
 
@@ -1425,14 +1429,15 @@ def decode_qnix(data, dpi=300, page="a4", origin=None):
     return _last_page(result, cur)
 
 
-def decode(data, dpi=300, page="letter", language="pcl", logical_offset=None, origin=None):
+def decode(data, dpi=300, page="letter", language="pcl", logical_offset=None, origin=None,
+           shade_tile=None):
     """Decodes a print stream into pages; see the module comment."""
     data = bytes(data)
     if language == "bjc":
         return decode_bjc(data, dpi, page, origin or (0, 0))
     if language == "qnix":
         return decode_qnix(data, dpi, page, origin)
-    return _Pcl(data, dpi, page, logical_offset).run()
+    return _Pcl(data, dpi, page, logical_offset, shade_tile).run()
 
 
 def main(argv):

@@ -396,6 +396,20 @@ class Rules(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(self.picture_of(stream), [w.ljust(12, ".") for w in want])
 
+    def test_shades_use_the_tile_a_test_gives(self):
+        stream = ESC + b"*t300R" + ESC + b"*p0x0Y" + ESC + b"*c4a2b25g2P"
+        tiles = []
+
+        def tile(kind, ident):
+            tiles.append((kind, ident))
+            return 2, 1, [0b10]
+
+        result = dec.decode(stream, 300, (64, 32), logical_offset=(0, 0), shade_tile=tile)
+        self.assertEqual(tiles, [(2, 25)])
+        self.assertEqual(picture(result.pages[0], 0, 0, 6, 2), ["#.#...", "#.#..."])
+        full = dec.decode(stream.replace(b"25g", b"100g"), 300, (64, 32), logical_offset=(0, 0))
+        self.assertEqual(picture(full.pages[0], 0, 0, 6, 2), ["####.."] * 2)
+
 
 class HpGl2(unittest.TestCase):
     """HP-GL/2 in a 100 x 100 dot picture frame whose corner is at (50, 50)."""
