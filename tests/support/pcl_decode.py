@@ -778,9 +778,10 @@ class _Pcl:
     def draw_raster_row(self, rows):
         if self.raster_height is not None and self.raster_rows >= self.raster_height:
             return
+        # a short row is white to the source width (opaque raster paints that white)
         width = max(len(r) for r in rows) * 8
         if self.raster_width is not None:
-            width = min(width, self.raster_width)
+            width = self.raster_width
         if width <= 0 and self.source_transparent:
             return
         per_ink = []

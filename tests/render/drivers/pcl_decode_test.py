@@ -216,6 +216,9 @@ class Raster(unittest.TestCase):
         over = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b1W\x0f" + ESC + b"*rB"
         self.check(under + over, 0, ["########"])
         self.check(under + ESC + b"*v1N" + over, 0, ["....####"])
+        # with a source width, an opaque short row paints white to that width
+        wide = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b2W\xff\xff" + ESC + b"*rB"
+        self.check(wide + ESC + b"*v1N" + ESC + b"*r12S" + over, 0, ["....####...." + "####"])
 
     def test_colour_planes(self):
         def rows(planes, method=b"0"):
@@ -240,6 +243,12 @@ class Raster(unittest.TestCase):
         page = decode_small(stream).pages[0]
         # logical (0, 0) and (1, 0) go up the left edge from the bottom; row 2 is the next column
         self.assertEqual(picture(page, 0, 29, 3, 3), ["...", "#..", "##."])
+        # "*r3F" keeps raster rows along the paper's width from where the cursor is
+        for mode, want in ((b"0", [".#..", ".#..", "...."]), (b"3", ["....", "....", ".##."])):
+            turned = dec.decode(ESC + b"&l1O" + ESC + b"*t300R" + ESC + b"*r" + mode + b"F" +
+                                ESC + b"*p20x5Y" + ESC + b"*r1A" + ESC + b"*b1W\xc0", 300,
+                                (32, 64), logical_offset=(0, 0))
+            self.assertEqual(picture(turned.pages[0], 4, 42, 4, 3), want)
 
     def test_pages_and_job_settings(self):
         blank_page = dec.decode(b"\x0c", 300, (64, 32))
