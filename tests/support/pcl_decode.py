@@ -17,13 +17,27 @@ Python use (standard library only):
         page.pixel(x, y)               # (r, g, b) with 0 or 255 per channel
         page.ink(x, y)                 # ink bits: INK_C | INK_M | INK_Y | INK_K
         page.pbm(), page.ppm()         # raw PBM (P4) or PPM (P6) bytes
+        page.planes[INK_K][y]          # row y of one ink as an integer, bit width-1-x is x
+        page.copies, page.orientation, page.colour
     result.unknown                     # sequences skipped as not understood (assert it empty)
     result.errors                      # truncated data, bad sizes, ...
 
 `page` is a paper name (see PAPERS) or (width, height) in dots at `dpi`; a PCL page-size command in
 the stream overrides it. Landscape pages come out as they leave the printer: portrait images with
 the content turned. PCL's logical page starts the standard distance in from the paper edge (a quarter
-inch on inch-sized paper in portrait); `logical_offset=(x, y)` in dots replaces that distance.
+inch on inch-sized paper in portrait); `logical_offset=(x, y)` in dots replaces that distance and
+moves the top edge down by y.
+
+PCL understood: reset, page size, orientation, copies, margins and registration offsets; cursor
+moves in PCL units, decipoints, columns and rows, absolute and relative; raster graphics with
+resolution, start at the left edge or the cursor, presentation, source width and height, methods
+0, 1, 2, 3 and 9 (an empty row repeats the row above in methods 3 and 9), Y offsets, and one, CMY,
+KCMY or RGB planes sent with "V" before the last plane's "W"; soft fonts (bitmap headers, class 1
+and class 2 characters, continuations, primary and secondary selection by id) printed at the cursor
+by character bytes; rules in dots or decipoints filled black, white, shaded, hatched or with a
+user pattern, and source and pattern transparency; the picture frame and HP-GL/2 IN, IP, IR, SC,
+IW, SP, PU, PD, PA, PR drawn as lines one dot wide (PW, TR and other settings are accepted and
+ignored); PJL lines after the universal exit.
 Shaded and cross-hatched fills differ between printers: they are drawn with an 8 x 8 ordered
 dither (shades, by percentage) and lines (hatches) unless `shade_tile(kind, id)` returns the tile
 (width, height, row integers) to use, kind 2 for a shade and 3 for a hatch.
