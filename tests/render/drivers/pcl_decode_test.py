@@ -466,6 +466,19 @@ class HpGl2(unittest.TestCase):
             with self.subTest(name):
                 self.assertNear(self.ink_spans(body, rows), want)
 
+    def test_plot_size_scales_plotter_units(self):
+        # a one-inch frame; 1016 plotter units are an inch, or half the frame when the plot
+        # size says the frame stands for two inches
+        for plot_size, want in ((b"", (0, 299)), (ESC + b"*c2K", (0, 150))):
+            stream = (ESC + b"*p0x0Y" + ESC + b"*c720x720Y" + ESC + b"*c0T" + plot_size + ESC +
+                      b"%1BIN;PU0,508;PD1016,508;" + ESC + b"%0A")
+            result = dec.decode(stream, 300, (400, 400), logical_offset=(0, 0))
+            self.assertEqual(result.unknown, [])
+            page = result.pages[0]
+            rows = [y for y in range(400) if any(page.ink(x, y) for x in range(0, 400, 10))]
+            xs = [x for x in range(400) if page.ink(x, rows[0])]
+            self.assertNear([(xs[0], xs[-1])], [want])
+
     def test_unknown_mnemonic_is_reported(self):
         result = dec.decode(self.FRAME + b"IN;ZZ1,2;PU;" + ESC + b"%0A", 300, (300, 300))
         self.assertEqual(result.unknown, [b"ZZ"])
