@@ -122,13 +122,9 @@ def picture(page, x0, y0, w, h):
             for y in range(y0, y0 + h)]
 
 
-def pcl(*parts):
-    return b"".join(p if isinstance(p, bytes) else p.encode("latin-1") for p in parts)
-
-
-def decode_small(stream, dpi=300):
+def decode_small(stream):
     """Decodes onto a 64 x 32 dot page whose PCL origin is the paper's corner."""
-    return dec.decode(stream, dpi, (64, 32), logical_offset=(0, 0))
+    return dec.decode(stream, 300, (64, 32), logical_offset=(0, 0))
 
 
 class Raster(unittest.TestCase):
@@ -503,10 +499,10 @@ class Orientation(unittest.TestCase):
 
 
 class BjcAndQnix(unittest.TestCase):
-    BJC_BEGIN = bytes.fromhex("1b5b4b0200000f1b286101000 11b2862010001".replace(" ", ""))
+    BJC_BEGIN = bytes.fromhex("1b5b4b0200000f 1b2861010001 1b2862010001")
 
     def test_bjc_rows(self):
-        res360 = bytes.fromhex("1b2864020001 68".replace(" ", ""))
+        res360 = bytes.fromhex("1b2864020001 68")
         black = b"\x1b(A\x03\x00K\xff\xff\r"          # PackBits: two bytes of 0xff
         cyan = b"\x1b(A\x03\x00C\x00\xf0\r"            # a literal 0xf0
         magenta = b"\x1b(A\x03\x00M\x00\x3c\r"
