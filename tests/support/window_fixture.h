@@ -76,6 +76,15 @@ protected:
     ScriptedKeyboard& keys() { return m_ui->keys; }
     void type(const char* text) { keys().text(text); }
     void press(uint32_t keysym, unsigned modifiers = 0) { keys().key(keysym, modifiers); }
+    // A key read after the drawing of a dialog or prompt that opened on the keys before it.
+    void afterPause(uint32_t keysym) {
+        keys().pause(10);
+        press(keysym);
+    }
+    void down(int times) {
+        for (int i = 0; i < times; ++i)
+            press(XK_Down);
+    }
 
     void expectScriptUsed() {
         EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left over";

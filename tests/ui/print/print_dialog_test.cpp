@@ -29,14 +29,6 @@ protected:
         g_messageBox.hooks.echoMessage = [](const char* text) { g_notices.emplace_back(text); };
         setDocParas({"가나다 라마바", "둘째 문단"});
     }
-    void afterPause(uint32_t keysym) {
-        keys().pause(10);
-        press(keysym);
-    }
-    void down(int times) {
-        for (int i = 0; i < times; ++i)
-            press(XK_Down);
-    }
     // The print dialog through the menu's hot key with the script given so far, left with Esc.
     void runPrint() {
         afterPause(XK_Escape);

@@ -89,14 +89,8 @@ public:
     // Script helpers, also for the cases of a table.
     ScriptedKeyboard& script() { return keys(); }
     void hit(uint32_t keysym) { press(keysym); }
-    void afterPause(uint32_t keysym) {
-        keys().pause(10);
-        press(keysym);
-    }
-    void down(int times) {
-        for (int i = 0; i < times; ++i)
-            press(XK_Down);
-    }
+    using MenuWindowTest::afterPause;
+    using MenuWindowTest::down;
 
 protected:
     void expectScriptUsed() {
