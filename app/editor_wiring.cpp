@@ -38,6 +38,7 @@
 #include "ui/message_box.h"
 #include "ui/print/page_setup_dialog.h"
 #include "ui/print/pic_out_dialog.h"
+#include "ui/print/print_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/print/printer_setup.h"
 #include "ui/status_line.h"
@@ -191,6 +192,7 @@ void installRenderHooks() {
     p.inputPending = isKeyPending;
     p.showProgress = drawPrintProgress;
     p.setUpPicOut = runPicOutDialog;
+    p.askPrintFileName = askPrnFileName;
     p.runPreview = runPreview;
     p.confirmLeaveDoc = confirmSaveDoc;
     p.openDoc = openDocNamed;

@@ -208,9 +208,10 @@ bool openJobOutput() {
     std::string name;
     if (port == kPortDevice)
         name = g_config.get(cfg::kPortText);
-    else if (port == kPortFile && !g_prnOutName.fixed)
-        name = {}; // asked for by the print dialog, which gives it as the fixed name
-    else
+    else if (port == kPortFile && !g_prnOutName.fixed) {
+        if (!askPrintFileName(name))
+            return false; // Esc or no name: no job, and nothing to report
+    } else
         name = getPrnOutName(kPrintPrinter);
     if (name.empty()) {
         if (g_errorState.code == 0)

@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/johab_literal.h"
+#include "base/path_parts.h"
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
 #include "core/editor_modes.h"
@@ -349,6 +350,26 @@ bool chooseRange(int x, int y) {
     default:
         return false;
     }
+}
+
+bool askPrnFileName(std::string& name) {
+    constexpr int kPrnNameCells = 50;
+    std::string answer;
+    const std::string& docName = curDocSlot().fileName;
+    if (!docName.empty()) {
+        PathParts parts;
+        splitPath(docName, parts);
+        answer = parts.dir + parts.name + ".prn";
+    }
+    const std::string keptExt = g_fileNameState.dlgDefaultExt;
+    g_fileNameState.dlgDefaultExt = ".prn";
+    const KeyCode key = promptFileName("인쇄내용을 저장할 파일이름은?"_jh, kEditFileWrite, kPrnNameCells, answer, 0, 0,
+                                       help_topic::kPrintDialog);
+    g_fileNameState.dlgDefaultExt = keptExt;
+    if (key == kKeyEscape || answer.find_first_not_of(' ') == std::string::npos)
+        return false;
+    name = answer;
+    return true;
 }
 
 void fillPrintRows(ItemMenu& menu) {

@@ -27,6 +27,9 @@ void printDlg(int previewOnly);
 bool chooseRange(int x, int y);
 // The range row's value: "문서 전체" ... or "%d-%d" (Johab bytes).
 std::string printRangeText();
+// Asks the file a print to a file goes into, offering the document's name with ".prn"; false on
+// Esc or an empty name.
+bool askPrnFileName(std::string& name);
 // Writes the current values into the dialog's eight rows.
 void fillPrintRows(ItemMenu& menu);
 

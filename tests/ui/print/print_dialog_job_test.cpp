@@ -1,0 +1,120 @@
+// The jobs the print dialog starts, carried out with the installed drivers: "인쇄 시작" spooled
+// through a recording `lp` first on PATH, the pages of the chosen range as Ghostscript renders
+// them, and a print into the file the user names.
+#include "tests/support/print_fixture.h"
+
+#include "ui/print/print_dialog.h"
+
+#include <X11/keysym.h>
+
+namespace qel::test {
+namespace {
+
+class PrintDialogJobTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        buildPrintDoc(false, 24);
+        ASSERT_GE(g_editState.lastPage + 1, 4);
+        m_log = m_user / "lp.log";
+        m_spooled = m_user / "spooled.ps";
+        // Records its arguments and keeps a copy of the file, which the job removes once spooled.
+        addStandIn("lp", "echo \"lp $*\" >> '" + m_log.string() + "'\nfor last; do :; done\ncp \"$last\" '" +
+                             m_spooled.string() + "'\n");
+    }
+
+    void press(uint32_t keysym) { ui->keys.key(keysym); }
+    void afterPause(uint32_t keysym) {
+        ui->keys.pause(10);
+        press(keysym);
+    }
+    void typeAfterPause(const char* text) { ui->keys.pause(10).text(text); }
+    void runDialog() {
+        printDlg(0);
+        EXPECT_TRUE(ui->keys.empty()) << ui->keys.pending() << " keys left over";
+        EXPECT_EQ(ui->keys.overruns(), 0) << "read past the script";
+    }
+    // The dialog's rows from the top: Home, then Down.
+    void row(int index) {
+        afterPause(XK_Home);
+        for (int i = 0; i < index; ++i)
+            press(XK_Down);
+        press(XK_Return);
+    }
+
+    std::filesystem::path m_log;
+    std::filesystem::path m_spooled;
+};
+
+// Two copies of pages 2-3 go to `lp` as one command with the count and the file; the file holds
+// exactly those two pages, the same dots as our own rendering of them.
+TEST_F(PrintDialogJobTest, StartPrintingSpoolsTheChosenPagesToLpWithTheCopies) {
+    const std::vector<PageRaster> reference = renderThroughBands(false);
+    ASSERT_GE(reference.size(), 4U);
+    usePrinter("ps2.pdr", kPortLp, "Uoffice");
+    row(2); // "인쇄 매수"
+    typeAfterPause("2\n");
+    row(1); // "인쇄 범위"
+    afterPause(XK_Home);
+    press(XK_Down);
+    press(XK_Down);
+    press(XK_Return); // "일부분"
+    typeAfterPause("2\n");
+    typeAfterPause("3\n");
+    row(0); // "인쇄 시작"
+    runDialog();
+    EXPECT_EQ(g_errorState.code, 0);
+
+    const std::string log = readFile(m_log);
+    EXPECT_EQ(log.rfind("lp -c -d office -n 2 " + m_temp.string() + "/p", 0), 0U) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << "one command";
+    const std::vector<PageRaster> rendered = renderWithGhostscript(m_spooled);
+    ASSERT_EQ(rendered.size(), 2U);
+    for (int i = 0; i < 2; ++i)
+        expectSamePage(reference[static_cast<std::size_t>(i + 1)], rendered[static_cast<std::size_t>(i)], i + 1);
+}
+
+// With the file port the job asks the file's name, offering the document's with ".prn": the named
+// file gets the whole print and nothing is spooled; Esc or an empty name starts no job and says
+// nothing.
+TEST_F(PrintDialogJobTest, TheFilePortWritesTheNamedFileOrNoJob) {
+    workIn(m_user);
+    curDocSlot().fileName = (m_user / "letter.qel").string();
+    usePrinter("ps2.pdr", kPortFile);
+    struct Case {
+        const char* what;
+        int erase; // BackSpaces from the end of the offered name before the typed text
+        const char* typed;
+        std::vector<std::string> made;
+    };
+    const Case cases[] = {
+        {"Esc", 0, "\x1b", {}},
+        {"an emptied name", 300, "\n", {}},
+        {"the offered name", 0, "\n", {"letter.prn"}},
+        {"a name without extension", 0, "result\n", {"letter.prn", "result.prn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        row(0);
+        ui->keys.pause(10);
+        if (c.erase > 0)
+            press(XK_End);
+        for (int i = 0; i < c.erase; ++i)
+            press(XK_BackSpace);
+        ui->keys.text(c.typed);
+        runDialog();
+        EXPECT_EQ(g_errorState.code, 0);
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::directory_iterator(m_user))
+            if (entry.path().extension() == ".prn")
+                made.push_back(entry.path().filename().string());
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, c.made);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_log)) << "nothing spooled";
+    EXPECT_EQ(readFile(m_user / "result.prn").rfind("%!", 0), 0U);
+    EXPECT_EQ(renderWithGhostscript(m_user / "result.prn").size(), static_cast<std::size_t>(g_editState.lastPage + 1));
+}
+
+} // namespace
+} // namespace qel::test
