@@ -9,6 +9,7 @@
 #include "ui/message_box.h"
 #include "ui/print/print_dialog.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,39 @@ TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
     afterPause(XK_Escape);
     runPrint();
     EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, 12);
+}
+
+// --- Golden images --------------------------------------------------------------------------------
+
+constexpr const char* kGoldenFolder = "tests/ui/print/golden";
+
+TEST_F(PrintDialogTest, GoldenPrintDialog) {
+    g_printOptions.rangeFirst = 3;
+    g_printOptions.rangeLast = 7;
+    g_printOptions.copies = 2;
+    curDocSlot().pageSetup.firstPageNumber = 5;
+    std::snprintf(curDocSlot().pageSetup.nextDoc.data(), curDocSlot().pageSetup.nextDoc.size(), "part2.qel");
+    armSnapshot();
+    afterPause(XK_Escape);
+    printDlg(0);
+    expectGolden("print_dialog", kGoldenFolder);
+}
+
+TEST_F(PrintDialogTest, GoldenPrintOptionsBox) {
+    PrintOptions& o = g_printOptions;
+    o.oddEven = 1;
+    o.reverse = true;
+    o.pauseEvery = 3;
+    o.scaleX = 80;
+    o.scaleY = 120;
+    o.flags |= kFlagCropMarks;
+    down(5);
+    press(XK_Return);
+    armSnapshot();
+    afterPause(XK_Escape);
+    afterPause(XK_Escape);
+    printDlg(0);
+    expectGolden("print_options_box", kGoldenFolder);
 }
 
 } // namespace
