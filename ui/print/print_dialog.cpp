@@ -390,8 +390,8 @@ void fillPrintRows(ItemMenu& menu) {
 void printDlg(int previewOnly) {
     int mode = kPrintPreview;
     bool setupChanged = false;
-    printDlgOpen |= kPrintDlgOpenPrint;
     if (!previewOnly) {
+        const PrintDlgOpenScope open(kPrintDlgOpenPrint);
         mode = kPrintNone;
         ItemMenu menu("인쇄"_jh, 2 * kPrintItemWidth, kPrintRows, nullptr, help_topic::kPrintDialog);
         while (mode == kPrintNone) {
@@ -432,7 +432,6 @@ void printDlg(int previewOnly) {
             }
         }
     }
-    printDlgOpen &= ~kPrintDlgOpenPrint;
     if (mode == kPrintNone)
         return;
     if (setupChanged)

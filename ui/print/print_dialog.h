@@ -18,6 +18,18 @@ enum PrintDlgOpenFlag : int {
 };
 extern int printDlgOpen;
 
+// Holds a printDlgOpen flag for its lifetime.
+class PrintDlgOpenScope {
+public:
+    explicit PrintDlgOpenScope(int flag) : m_flag(flag) { printDlgOpen |= flag; }
+    ~PrintDlgOpenScope() { printDlgOpen &= ~m_flag; }
+    PrintDlgOpenScope(const PrintDlgOpenScope&) = delete;
+    PrintDlgOpenScope& operator=(const PrintDlgOpenScope&) = delete;
+
+private:
+    int m_flag;
+};
+
 inline constexpr int kMaxCopies = 1000;
 inline constexpr int kMaxRangePage = 10000;
 

@@ -2,10 +2,12 @@
 // scripted keys on the memory screen, its range, copies and option rows.
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
+#include "core/editor_modes.h"
 #include "edit/command_dispatch.h"
 #include "render/print/page_output.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tests/support/window_fixture.h"
+#include "ui/editor_modes.h"
 #include "ui/message_box.h"
 #include "ui/print/print_dialog.h"
 
@@ -133,6 +135,26 @@ TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
     afterPause(XK_Escape);
     runPrint();
     EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, 12);
+}
+
+// While the dialog waits for a key its flag is up and the key-help line leaves the status row to
+// it; once it is closed the flag is down.
+TEST_F(PrintDialogTest, TheOpenDialogKeepsTheStatusRow) {
+    static ScriptedKeyboard* script;
+    static int flags, keyHelp;
+    script = &keys();
+    flags = keyHelp = -1;
+    g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+        if (flags < 0) {
+            flags = printDlgOpen;
+            keyHelp = getKeyHelpMode();
+        }
+        return script->wait(timeoutMs);
+    };
+    runPrint();
+    EXPECT_EQ(flags, kPrintDlgOpenPrint);
+    EXPECT_EQ(keyHelp, kKeyHelpKeepRow);
+    EXPECT_EQ(printDlgOpen, 0);
 }
 
 // --- Golden images --------------------------------------------------------------------------------
