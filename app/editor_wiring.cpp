@@ -23,6 +23,7 @@
 #include "edit/typing.h"
 #include "gfx/popup_stack.h"
 #include "render/print/fax_device.h"
+#include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
 #include "storage/doc_convert.h"
 #include "storage/doc_password.h"
@@ -158,6 +159,7 @@ void installEditorHooks() {
     KeyInputHooks& k = g_keyInput.hooks;
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;
+    k.pictureOutKey = [](KeyCode) { keyHookStub(); };
 
     DocWindowHooks& w = g_docWindowHooks;
     w.leaveSubText = leaveSubText;
