@@ -50,6 +50,7 @@
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/band_device.h"
+#include "render/print/batch_watch.h"
 #include "render/print/fax_device.h"
 #include "render/print/idle_poll.h"
 #include "render/print/out_device.h"
@@ -187,6 +188,7 @@ void resetValues() {
     resetIdlePoll();
     resetPrintOptions();
     resetPrintJob();
+    resetBatchWatch();
     printDlgOpen = 0;
     resetDocView();
     resetPrintUiHooks();

@@ -8,6 +8,7 @@
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/page_setup.h"
+#include "render/print/batch_watch.h"
 #include "render/print/out_device.h"
 #include "render/print/print_job.h"
 #include "render/print/print_ui_hooks.h"
@@ -113,12 +114,16 @@ template <class Draw>
 bool outputSheet(Draw draw) {
     devBeginPage();
     for (;;) {
-        if (!draw()) {
+        if (!draw() || batchStalled()) {
             abandonDevicePage();
             return false;
         }
-        if (devEndPage() != 0)
+        if (devEndPage() != 0) {
+            if (batchStalled())
+                return false;
+            noteBatchPage();
             return g_errorState.code == 0;
+        }
     }
 }
 

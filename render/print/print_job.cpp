@@ -22,6 +22,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
+#include "render/print/batch_watch.h"
 #include "render/print/page_output.h"
 #include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
@@ -628,7 +629,14 @@ int runBatchPrint(const BatchPrintRequest& request) {
         setError(kErrNoDriver);
         return 1;
     }
-    return printDocNow() ? 0 : 1;
+    // Without a window nobody can stop a job that hangs: it ends when its pages stop coming.
+    if (request.windowless)
+        startBatchWatch();
+    const bool printed = printDocNow();
+    if (!printed)
+        batchStalled(); // an output that would not open may have waited out the limit
+    stopBatchWatch();
+    return printed ? 0 : 1;
 }
 
 } // namespace qel
