@@ -93,6 +93,7 @@
 #include "ui/message_box.h"
 #include "ui/popup_box.h"
 #include "ui/print/print_dialog.h"
+#include "ui/print/print_many_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/screen_colours.h"
 #include "ui/search/search_commands.h"
@@ -190,6 +191,7 @@ void resetValues() {
     resetPrintJob();
     resetBatchWatch();
     printDlgOpen = 0;
+    freePrintManyList();
     resetDocView();
     resetPrintUiHooks();
     // objects, lang, tools

@@ -610,6 +610,33 @@ bool printDocFile(const std::string& name, bool print) {
     return g_errorState.code == 0;
 }
 
+bool printDocList(const std::vector<std::string>& names) {
+    PrintOptions& o = g_printOptions;
+    const PrintOptions kept = o;
+    const std::string previous = curDocSlot().fileName;
+    if (!confirmLeavePrintDoc())
+        return true;
+    o.copies = 1;
+    for (const std::string& name : names) {
+        o.rangeFirst = kRangeWholeDoc;
+        o.rangeLast = 20000;
+        if (!openPrintDoc(name.c_str()))
+            break;
+        g_printJob.mode = kPrintPrinter;
+        if (!runPrintJob() || g_errorState.code != 0)
+            break;
+    }
+    if (!previous.empty() && previous != curDocSlot().fileName) {
+        saveErrState();
+        openPrintDoc(previous.c_str());
+        restoreErrState();
+    }
+    o.copies = kept.copies;
+    o.rangeFirst = kept.rangeFirst;
+    o.rangeLast = kept.rangeLast;
+    return g_errorState.code == 0;
+}
+
 bool printDocNow() {
     if (g_editState.pagination.pending)
         paginateUpTo(-1, false);

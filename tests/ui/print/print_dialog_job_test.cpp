@@ -3,7 +3,11 @@
 // them, and a print into the file the user names.
 #include "tests/support/print_fixture.h"
 
+#include "base/current_dir.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
 #include "ui/print/print_dialog.h"
+#include "ui/print/print_many_dialog.h"
 
 #include <X11/keysym.h>
 
@@ -114,6 +118,82 @@ TEST_F(PrintDialogJobTest, TheFilePortWritesTheNamedFileOrNoJob) {
     EXPECT_FALSE(std::filesystem::exists(m_log)) << "nothing spooled";
     EXPECT_EQ(readFile(m_user / "result.prn").rfind("%!", 0), 0U);
     EXPECT_EQ(renderWithGhostscript(m_user / "result.prn").size(), static_cast<std::size_t>(g_editState.lastPage + 1));
+}
+
+// The documents of the several-documents dialog, saved in the private directory, which the file
+// dialog lists: its parent first, then the documents in order.
+class PrintManyTest : public PrintDialogJobTest {
+protected:
+    void SetUp() override {
+        PrintDialogJobTest::SetUp();
+        ASSERT_TRUE(setCurDir("", m_user.string()));
+        usePrinter("ps2.pdr", kPortLp, "Uoffice");
+        m_second = saveAs("b.qel");
+        m_first = saveAs("a.qel");
+        m_open = saveAs("c.qel");
+    }
+    std::string saveAs(const char* name) {
+        const std::string file = (m_user / name).string();
+        EXPECT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        curDocSlot().fileName = file;
+        return file;
+    }
+    // In the file dialog: the document `index` rows after the parent.
+    void chooseDocument(int index) {
+        afterPause(XK_Home); // the dialog keeps its place between runs
+        for (int i = 0; i < index; ++i)
+            press(XK_Right);
+        press(XK_Return);
+    }
+    void runList() {
+        afterPause(XK_Escape);
+        printManyDlg();
+        EXPECT_TRUE(ui->keys.empty()) << ui->keys.pending() << " keys left over";
+        EXPECT_EQ(ui->keys.overruns(), 0) << "read past the script";
+    }
+
+    std::string m_first, m_second, m_open;
+};
+
+// Enter on the empty row and Ins insert at the highlighted row, Del removes; Alt+P prints the
+// list in order, each document once and whole, and the document open before is open again with
+// the copies as they were.
+TEST_F(PrintManyTest, TheListIsEditedAndPrintedInOrder) {
+    g_printOptions.copies = 3;
+    press(XK_Return);  // the empty row
+    chooseDocument(1); // a.qel
+    afterPause(XK_Down);
+    press(XK_Insert);
+    chooseDocument(2); // b.qel after it
+    afterPause(XK_Home);
+    press(XK_Insert);
+    chooseDocument(2); // b.qel before both
+    afterPause(XK_Delete);
+    runList();
+    EXPECT_EQ(g_printMany.files, (std::vector<std::string>{m_first, m_second}));
+    EXPECT_FALSE(std::filesystem::exists(m_log));
+
+    ui->keys.pause(10).key(XK_p, kModAlt);
+    runList();
+    EXPECT_EQ(g_errorState.code, 0);
+    const std::string log = readFile(m_log);
+    const std::string command = "lp -c -d office " + m_temp.string() + "/p";
+    ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_EQ(log.rfind(command, 0), 0U) << log;
+    EXPECT_NE(log.find("\n" + command), std::string::npos) << log;
+    EXPECT_EQ(g_printOptions.copies, 3);
+    EXPECT_EQ(curDocSlot().fileName, m_open);
+}
+
+// The list holds 99 documents: Ins on a full list opens no file dialog.
+TEST_F(PrintManyTest, TheHundredthDocumentIsRefused) {
+    g_printMany.files.assign(kMaxPrintMany - 1, m_first);
+    afterPause(XK_Insert);
+    chooseDocument(2);
+    afterPause(XK_Insert); // refused: no file dialog, the next key is the list's
+    runList();
+    ASSERT_EQ(g_printMany.files.size(), static_cast<std::size_t>(kMaxPrintMany));
+    EXPECT_EQ(g_printMany.files.front(), m_second);
 }
 
 } // namespace
