@@ -122,8 +122,9 @@ bool askNextFile() {
         chosen.clear();
     } else {
         const std::string base = docDirectory();
-        std::string pattern = answer.find('/') == std::string::npos ? base + answer : answer;
-        std::string name;
+        // A name relative to the document's directory; one without wildcards ends the dialog at once.
+        std::string name = answer[0] == '/' ? answer : base + answer;
+        std::string pattern;
         if (runFileDlg(0, 0, "이어서 프린트할 파일"_jh, name, pattern, false, help_topic::kNextFileName) ==
             kFileDlgCancelled)
             return false;

@@ -3,8 +3,10 @@
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "core/editor_modes.h"
+#include "core/error_report.h"
 #include "edit/command_dispatch.h"
 #include "render/print/page_output.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tests/support/window_fixture.h"
 #include "ui/editor_modes.h"
@@ -12,6 +14,8 @@
 #include "ui/print/print_dialog.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -135,6 +139,50 @@ TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
     afterPause(XK_Escape);
     runPrint();
     EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, 12);
+}
+
+// The next file is chosen through the file dialog in the document's directory and stored
+// relative to it; a name that does not exist is stored and reported (error 65).
+TEST_F(PrintDialogTest, TheNextFileIsStoredRelativeToTheDocument) {
+    PrivateDir dir("nextfile");
+    ASSERT_TRUE(dir.made());
+    std::filesystem::create_directories(dir.path() + "/sub");
+    std::ofstream(dir.path() + "/sub/part.qel") << "x";
+    std::ofstream(dir.path() + "/next.qel") << "x";
+    curDocSlot().fileName = dir.path() + "/letter.qel";
+    struct Case {
+        const char* typed;
+        const char* stored;
+        int error; // reported while the sub-dialog is open
+    };
+    static std::vector<std::string> reports;
+    setMsgBoxHook([](const char* text, int, int, int) {
+        reports.emplace_back(text);
+        return static_cast<int>(kKeyEscape);
+    });
+    const Case cases[] = {
+        {"next.qel\n", "next.qel", 0},
+        {"gone.qel\n", "gone.qel", kErrFileMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        resetErrorState();
+        setDocModified(kDocSaved);
+        reports.clear();
+        down(4);
+        press(XK_Return);      // "연결 인쇄"
+        afterPause(XK_Return); // "다음파일"
+        keys().pause(10).text(c.typed);
+        afterPause(XK_Escape); // the sub-dialog
+        runPrint();
+        const PageSetup& setup = curDocSlot().pageSetup;
+        EXPECT_EQ(std::string(setup.nextDoc.data()), c.stored);
+        EXPECT_EQ(curDocSlot().modified, kDocModified);
+        ASSERT_EQ(reports.size(), c.error != 0 ? 1U : 0U);
+        if (c.error != 0) {
+            EXPECT_NE(reports[0].find("gone.qel"), std::string::npos) << reports[0];
+        }
+    }
 }
 
 // While the dialog waits for a key its flag is up and the key-help line leaves the status row to
