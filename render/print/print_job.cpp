@@ -47,6 +47,7 @@ PrintJobState g_printJob;
 
 void resetPrintJob() {
     g_printJob = PrintJobState{};
+    g_printProgress = PrintProgress{};
 }
 
 using namespace literals;

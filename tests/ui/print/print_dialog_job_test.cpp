@@ -8,8 +8,11 @@
 #include "storage/typed_file.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
+#include "ui/status_line.h"
 
 #include <X11/keysym.h>
+
+#include <algorithm>
 
 namespace qel::test {
 namespace {
@@ -76,6 +79,34 @@ TEST_F(PrintDialogJobTest, StartPrintingSpoolsTheChosenPagesToLpWithTheCopies) {
     ASSERT_EQ(rendered.size(), 2U);
     for (int i = 0; i < 2; ++i)
         expectSamePage(reference[static_cast<std::size_t>(i + 1)], rendered[static_cast<std::size_t>(i)], i + 1);
+}
+
+// While the pages go out the percentage grows to 100 and never goes back, and the bar 14 pixels
+// above the bottom of the screen ends as long as the whole field, in the text colour.
+TEST_F(PrintDialogJobTest, TheProgressGrowsToTheWholeJobAndNeverBack) {
+    usePrinter("ps2.pdr", kPortLp, "Uoffice");
+    const int text = 13; // a colour nothing else on the screen has
+    g_config.set(cfg::kTextColour, text);
+    static std::vector<int> shown;
+    shown.clear();
+    g_printUiHooks.showProgress = [] {
+        shown.push_back(g_printProgress.percent);
+        drawPrintProgress();
+    };
+    row(0);
+    runDialog();
+    EXPECT_EQ(g_errorState.code, 0);
+    ASSERT_GE(shown.size(), static_cast<std::size_t>(g_editState.lastPage + 1)) << "one step a page at least";
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    const int bottom = g_graphics.screen.height;
+    for (const int y : {bottom - 14, bottom - 2}) {
+        EXPECT_EQ(ui->screen.colourAt(1, y), text) << y;
+        EXPECT_EQ(ui->screen.colourAt(109, y), text) << y;
+        EXPECT_NE(ui->screen.colourAt(110, y), text) << y;
+    }
+    EXPECT_NE(ui->screen.colourAt(50, bottom - 15), text) << "13 pixels high";
 }
 
 // With the file port the job asks the file's name, offering the document's with ".prn": the named
