@@ -305,8 +305,8 @@ void drawStatusRight(const char* message) {
 }
 
 void drawPrintProgress() {
-    // The percentage on the status line, and a bar of up to 109 pixels 14 pixels above the
-    // bottom of the screen.
+    // The field at the left as the job starts, then the percentage further right on the status
+    // line, and a bar of up to 109 pixels 14 pixels above the bottom of the screen.
     constexpr int kPercentX = 112;
     constexpr int kBarX = 1;
     constexpr int kBarAbove = 14;
@@ -314,6 +314,8 @@ void drawPrintProgress() {
     constexpr int kBarLength = 109;
     const int percent = g_printProgress.percent;
     pushScreenCtx();
+    if (percent == 0) // the field at the left of the status line as the job starts
+        drawStrAt(0, kStatusLineX - 1, statusTop(), 0, " 0%", kStrResetState);
     char text[8];
     std::snprintf(text, sizeof text, "%3d%%", percent);
     drawStrAt(kPercentX, kPercentX + 8 * 4 - 1, statusTop(), 0, text, kStrResetState);
