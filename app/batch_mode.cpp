@@ -5,8 +5,10 @@
 #include "base/file_system.h"
 #include "base/johab_literal.h"
 #include "core/error_report.h"
+#include "render/print/batch_watch.h"
 #include "render/print/print_job.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -48,6 +50,14 @@ int runBatch(bool opened, const char* name) {
         request.outputName = g_startOptions.printOutputName;
         if (runBatchPrint(request) == 0 && g_errorState.code == kErrNone)
             return 0;
+        if (g_batchWatch.stalled) {
+            char text[kErrorTextSize];
+            std::snprintf(text, sizeof text, "%lld초 동안 한 쪽도 인쇄하지 못해 인쇄를 그만둡니다."_jh,
+                          static_cast<long long>((g_batchWatch.limitMs + 999) / 1000));
+            setCustomError(text);
+            reportError();
+            return kExitPrintStalled;
+        }
         if (g_errorState.code == kErrNone || g_errorState.code == kErrCancelled)
             setCustomError("인쇄하지 못했습니다."_jh);
     }

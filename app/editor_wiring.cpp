@@ -23,6 +23,7 @@
 #include "edit/typing.h"
 #include "gfx/popup_stack.h"
 #include "render/print/fax_device.h"
+#include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
 #include "storage/doc_convert.h"
 #include "storage/doc_password.h"
@@ -38,6 +39,7 @@
 #include "ui/message_box.h"
 #include "ui/print/page_setup_dialog.h"
 #include "ui/print/pic_out_dialog.h"
+#include "ui/print/print_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/print/printer_setup.h"
 #include "ui/status_line.h"
@@ -157,6 +159,7 @@ void installEditorHooks() {
     KeyInputHooks& k = g_keyInput.hooks;
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;
+    k.pictureOutKey = [](KeyCode) { keyHookStub(); };
 
     DocWindowHooks& w = g_docWindowHooks;
     w.leaveSubText = leaveSubText;
@@ -201,6 +204,7 @@ void installRenderHooks() {
     p.inputPending = isKeyPending;
     p.showProgress = drawPrintProgress;
     p.setUpPicOut = runPicOutDialog;
+    p.askPrintFileName = askPrnFileName;
     p.runPreview = runPreview;
     p.confirmLeaveDoc = confirmSaveDoc;
     p.openDoc = openDocNamed;

@@ -50,6 +50,7 @@
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/band_device.h"
+#include "render/print/batch_watch.h"
 #include "render/print/fax_device.h"
 #include "render/print/idle_poll.h"
 #include "render/print/out_device.h"
@@ -93,6 +94,7 @@
 #include "ui/message_box.h"
 #include "ui/popup_box.h"
 #include "ui/print/print_dialog.h"
+#include "ui/print/print_many_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/screen_colours.h"
 #include "ui/search/search_commands.h"
@@ -188,7 +190,9 @@ void resetValues() {
     resetIdlePoll();
     resetPrintOptions();
     resetPrintJob();
+    resetBatchWatch();
     printDlgOpen = 0;
+    freePrintManyList();
     resetDocView();
     resetPrintUiHooks();
     // objects, lang, tools

@@ -9,6 +9,7 @@
 #include "render/fonts/font_manager.h"
 #include "storage/file_history.h"
 #include "ui/files/quick_jump.h"
+#include "ui/print/print_many_dialog.h"
 #include "ui/toolbox.h"
 
 #include <vector>
@@ -55,6 +56,7 @@ void shutDown() {
     // The lists are written only when they changed; both know when they were never read.
     saveFileHistory();
     saveQuickJumpList();
+    freePrintManyList();
     removeOwnTempFiles();
     stopDevices(true);
     closeDevices();

@@ -19,8 +19,13 @@ constexpr FdCalls kSystemCalls = {
 };
 
 const FdCalls* g_fdCalls = &kSystemCalls;
+bool (*g_giveUpOnInterrupt)() = nullptr;
 
 } // namespace
+
+void setWriteInterruptCheck(bool (*giveUp)()) {
+    g_giveUpOnInterrupt = giveUp;
+}
 
 void setFdCalls(const FdCalls* calls) {
     g_fdCalls = calls ? calls : &kSystemCalls;
@@ -46,8 +51,13 @@ bool writeFd(int fd, const void* data, std::size_t n) {
     const auto* at = static_cast<const uint8_t*>(data);
     while (n > 0) {
         ssize_t r = g_fdCalls->write(fd, at, n);
-        if (r < 0 && errno == EINTR)
+        if (r < 0 && errno == EINTR) {
+            if (g_giveUpOnInterrupt && g_giveUpOnInterrupt()) {
+                errno = EINTR;
+                return false;
+            }
             continue;
+        }
         if (r < 0)
             return false;
         if (r == 0) {

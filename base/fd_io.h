@@ -18,6 +18,10 @@ struct FdCalls {
 };
 void setFdCalls(const FdCalls* calls);
 
+// Asked when a write was interrupted by a signal: true gives the write up (errno EINTR), false
+// writes on. Null (the start) always writes on.
+void setWriteInterruptCheck(bool (*giveUp)());
+
 // Reads until n bytes came or the data ended; the count, or -1 on a read error (errno tells).
 long readFd(int fd, void* buffer, std::size_t n);
 // Writes all n bytes; false on failure (errno tells; ENOSPC when the system took nothing).

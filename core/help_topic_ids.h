@@ -136,6 +136,20 @@ inline constexpr int kPageMargins = 667;
 inline constexpr int kUserPaperSize = 672;
 inline constexpr int kPageSetup = 673;
 inline constexpr int kOutputPort = 1006;
+inline constexpr int kPrintOddEven = 675;
+inline constexpr int kPrintOptions = 676;
+inline constexpr int kPrintPause = 680;
+inline constexpr int kPrintScale = 681;
+inline constexpr int kNextFile = 683;
+inline constexpr int kPrintMany = 686;
+inline constexpr int kNextFileName = 689;
+inline constexpr int kStartNumbers = 691;
+inline constexpr int kStartPage = 692;
+inline constexpr int kStartNote = 693;
+inline constexpr int kPrintRange = 694;
+inline constexpr int kPrintPartRange = 696;
+inline constexpr int kPrintDialog = 697;
+inline constexpr int kPrintCopies = 699;
 
 // Character shapes.
 inline constexpr int kColourList = 586;
@@ -245,6 +259,20 @@ inline constexpr NamedTopic kAll[] = {
     {"kUserPaperSize", kUserPaperSize},
     {"kPageSetup", kPageSetup},
     {"kOutputPort", kOutputPort},
+    {"kPrintOddEven", kPrintOddEven},
+    {"kPrintOptions", kPrintOptions},
+    {"kPrintPause", kPrintPause},
+    {"kPrintScale", kPrintScale},
+    {"kNextFile", kNextFile},
+    {"kPrintMany", kPrintMany},
+    {"kNextFileName", kNextFileName},
+    {"kStartNumbers", kStartNumbers},
+    {"kStartPage", kStartPage},
+    {"kStartNote", kStartNote},
+    {"kPrintRange", kPrintRange},
+    {"kPrintPartRange", kPrintPartRange},
+    {"kPrintDialog", kPrintDialog},
+    {"kPrintCopies", kPrintCopies},
     {"kColourList", kColourList},
     {"kCharShapeDlg", kCharShapeDlg},
     {"kRepFontList", kRepFontList},

@@ -49,6 +49,7 @@
 #include "ui/print/fax_dialog.h"
 #include "ui/print/page_setup_dialog.h"
 #include "ui/print/print_dialog.h"
+#include "ui/print/print_many_dialog.h"
 #include "ui/print/printer_setup.h"
 #include "ui/search/search_commands.h"
 #include "ui/toolbox.h"
@@ -232,6 +233,9 @@ void fileMenuCmd() {
         break;
     case 11:
         printDlg(0);
+        break;
+    case 12:
+        printManyDlg();
         break;
     case 13:
         printerSetupDlg();

@@ -12,6 +12,7 @@
 #include "edit/edit_ctx.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
+#include "render/print/idle_poll.h"
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "ui/files/doc_commands.h"
@@ -243,6 +244,9 @@ bool confirmQuit() {
         mayEnd = confirmSaveDoc();
         exchangeWindows();
     }
+    // Spool jobs still waiting are cancelled, or the program stays.
+    if (mayEnd)
+        mayEnd = cancelSpoolOnExit();
     sigaction(SIGINT, &previous, nullptr);
     return mayEnd;
 }

@@ -4,6 +4,7 @@
 #include "core/edit_state.h"
 #include "ui/key_input.h"
 #include "ui/popup_box.h"
+#include "ui/print/print_dialog.h"
 
 namespace qel {
 
@@ -43,6 +44,8 @@ int getTempKeyboard() {
 int getKeyHelpMode() {
     if (g_editorModes.heldKeyHelp != kKeyHelpNone)
         return g_editorModes.heldKeyHelp;
+    if (printDlgOpen != 0)
+        return kKeyHelpKeepRow; // the print dialogs and the preview keep the status row to themselves
     if (queries().keyHelpMode)
         return queries().keyHelpMode();
     return openPopupCount() > 0 ? kKeyHelpDialog : kKeyHelpNone;

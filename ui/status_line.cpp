@@ -7,6 +7,8 @@
 #include "core/keyboard_macro.h"
 #include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
+#include "render/print/page_output.h"
+#include "storage/config.h"
 #include "ui/input_method.h"
 #include "ui/ui_screen.h"
 
@@ -303,8 +305,24 @@ void drawStatusRight(const char* message) {
 }
 
 void drawPrintProgress() {
+    // The field at the left as the job starts, then the percentage further right on the status
+    // line, and a bar of up to 109 pixels 14 pixels above the bottom of the screen.
+    constexpr int kPercentX = 112;
+    constexpr int kBarX = 1;
+    constexpr int kBarAbove = 14;
+    constexpr int kBarHeight = 13;
+    constexpr int kBarLength = 109;
+    const int percent = g_printProgress.percent;
     pushScreenCtx();
-    drawStrAt(0, kStatusLineX - 1, g_graphics.statusLineTop, 0, " 0%", kStrResetState);
+    if (percent == 0) // the field at the left of the status line as the job starts
+        drawStrAt(0, kStatusLineX - 1, statusTop(), 0, " 0%", kStrResetState);
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d%%", percent);
+    drawStrAt(kPercentX, kPercentX + 8 * 4 - 1, statusTop(), 0, text, kStrResetState);
+    const int shown = percent > 100 ? percent % 100 : percent;
+    const int length = (shown * kBarLength + 50) / 100;
+    if (length > 0)
+        vdFillRect(kBarX, g_graphics.screen.height - kBarAbove, length, kBarHeight, g_config.get(cfg::kTextColour));
     popDrawCtx(0);
 }
 

@@ -20,7 +20,7 @@
 #include "ui/menu_choice.h"
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
-#include "ui/print/print_preview.h"
+#include "ui/print/print_dialog.h"
 #include "ui/ui_screen.h"
 
 #include <algorithm>
@@ -315,7 +315,7 @@ void runToolboxEntry(const ToolboxEntry& entry) {
     }
     if (entry.cmd == kPrintPreviewCmd) {
         leaveSubTextIfAny();
-        runPreviewCmd(); // the print dialog would open straight in preview
+        printDlg(1); // straight to the preview
         return;
     }
     MenuHandler handler = g_menuHandlers[static_cast<std::size_t>(cmd.menu)];

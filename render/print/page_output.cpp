@@ -8,6 +8,8 @@
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/page_setup.h"
+#include "render/print/band_device.h"
+#include "render/print/batch_watch.h"
 #include "render/print/out_device.h"
 #include "render/print/print_job.h"
 #include "render/print/print_ui_hooks.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 
 namespace qel {
+
+PrintProgress g_printProgress;
 
 using namespace literals;
 
@@ -108,17 +112,26 @@ void abandonDevicePage() {
         inner.endPage(inner.ctx);
 }
 
+void advanceProgress();
+
 // Draws the sheet's content once per band until the device has the whole sheet.
 template <class Draw>
 bool outputSheet(Draw draw) {
     devBeginPage();
     for (;;) {
-        if (!draw()) {
+        if (!draw() || batchStalled()) {
             abandonDevicePage();
             return false;
         }
-        if (devEndPage() != 0)
+        if (devEndPage() != 0) {
+            if (batchStalled())
+                return false;
+            noteBatchPage();
+            ++g_printProgress.done;
+            advanceProgress();
             return g_errorState.code == 0;
+        }
+        advanceProgress();
     }
 }
 
@@ -149,6 +162,24 @@ void drawProgressField() {
     showPrintProgress();
 }
 
+void startProgress(int sheets) {
+    g_printProgress = PrintProgress{std::max(sheets, 1), 0, 0};
+    drawProgressField();
+}
+
+// After a band or a sheet: the sheets done and the current sheet's share of bands.
+void advanceProgress() {
+    PrintProgress& p = g_printProgress;
+    long long part = 0;
+    if (g_outDevice.boundKind == kBoundBand && g_band.total > 0 && p.done < p.sheets)
+        part = std::min<long long>(g_band.progress, g_band.total) * 100 / g_band.total;
+    const int percent = static_cast<int>(std::min<long long>((p.done * 100LL + part) / p.sheets, 100));
+    if (percent <= p.percent)
+        return;
+    p.percent = percent;
+    drawProgressField();
+}
+
 } // namespace
 
 std::vector<int> selectPages(const PrintOptions& options, const std::vector<int>& pageNumbers) {
@@ -172,11 +203,11 @@ bool runPageOutput() {
     const std::vector<int> order = selectPages(o, numbers);
     const bool crop = (o.flags & kFlagCropMarks) != 0;
     int sinceLastPause = 0;
-    drawProgressField();
 
     if (geom.nUp && o.pagesPerSheet) {
         const int across = std::max(geom.pagesAcross, 1);
         const int perSheet = across * std::max(geom.pagesDown, 1);
+        startProgress((static_cast<int>(order.size()) + perSheet - 1) / perSheet);
         for (std::size_t first = 0; first < order.size(); first += static_cast<std::size_t>(perSheet)) {
             const std::size_t end = std::min(order.size(), first + static_cast<std::size_t>(perSheet));
             const bool ok = outputSheet([&] {
@@ -209,6 +240,7 @@ bool runPageOutput() {
         o.flags |= kFlagCentredDown;
     }
     const bool cropThis = crop && (o.flags & (kFlagCentredAcross | kFlagCentredDown)) != 0;
+    startProgress(static_cast<int>(order.size()) * (tiles ? geom.sheetsPerPage : 1));
     for (std::size_t k = 0; k < order.size(); ++k) {
         const int sheets = tiles ? geom.sheetsPerPage : 1;
         for (int tile = 0; tile < sheets; ++tile) {

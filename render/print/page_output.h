@@ -50,4 +50,13 @@ std::vector<int> selectPages(const PrintOptions& options, const std::vector<int>
 // failed or a stop was asked.
 bool runPageOutput();
 
+// How far the pages of the running job have gone out, for the progress field and bar: whole
+// sheets and, on a band device, the bands of the current one. It never moves backwards.
+struct PrintProgress {
+    int sheets = 0;  // sheets of the job
+    int done = 0;    // sheets finished
+    int percent = 0; // last shown
+};
+extern PrintProgress g_printProgress;
+
 } // namespace qel

@@ -22,6 +22,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
+#include "render/print/batch_watch.h"
 #include "render/print/page_output.h"
 #include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
@@ -46,6 +47,7 @@ PrintJobState g_printJob;
 
 void resetPrintJob() {
     g_printJob = PrintJobState{};
+    g_printProgress = PrintProgress{};
 }
 
 using namespace literals;
@@ -208,9 +210,10 @@ bool openJobOutput() {
     std::string name;
     if (port == kPortDevice)
         name = g_config.get(cfg::kPortText);
-    else if (port == kPortFile && !g_prnOutName.fixed)
-        name = {}; // asked for by the print dialog, which gives it as the fixed name
-    else
+    else if (port == kPortFile && !g_prnOutName.fixed) {
+        if (!askPrintFileName(name))
+            return false; // Esc or no name: no job, and nothing to report
+    } else
         name = getPrnOutName(kPrintPrinter);
     if (name.empty()) {
         if (g_errorState.code == 0)
@@ -608,6 +611,33 @@ bool printDocFile(const std::string& name, bool print) {
     return g_errorState.code == 0;
 }
 
+bool printDocList(const std::vector<std::string>& names) {
+    PrintOptions& o = g_printOptions;
+    const PrintOptions kept = o;
+    const std::string previous = curDocSlot().fileName;
+    if (!confirmLeavePrintDoc())
+        return true;
+    o.copies = 1;
+    for (const std::string& name : names) {
+        o.rangeFirst = kRangeWholeDoc;
+        o.rangeLast = 20000;
+        if (!openPrintDoc(name.c_str()))
+            break;
+        g_printJob.mode = kPrintPrinter;
+        if (!runPrintJob() || g_errorState.code != 0)
+            break;
+    }
+    if (!previous.empty() && previous != curDocSlot().fileName) {
+        saveErrState();
+        openPrintDoc(previous.c_str());
+        restoreErrState();
+    }
+    o.copies = kept.copies;
+    o.rangeFirst = kept.rangeFirst;
+    o.rangeLast = kept.rangeLast;
+    return g_errorState.code == 0;
+}
+
 bool printDocNow() {
     if (g_editState.pagination.pending)
         paginateUpTo(-1, false);
@@ -627,7 +657,14 @@ int runBatchPrint(const BatchPrintRequest& request) {
         setError(kErrNoDriver);
         return 1;
     }
-    return printDocNow() ? 0 : 1;
+    // Without a window nobody can stop a job that hangs: it ends when its pages stop coming.
+    if (request.windowless)
+        startBatchWatch();
+    const bool printed = printDocNow();
+    if (!printed)
+        batchStalled(); // an output that would not open may have waited out the limit
+    stopBatchWatch();
+    return printed ? 0 : 1;
 }
 
 } // namespace qel

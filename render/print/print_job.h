@@ -71,6 +71,10 @@ void saveStartNumbers(int page, int note);
 // document, which is open again afterwards; true when no error is left (also when the user
 // chose not to leave the current document).
 bool printDocFile(const std::string& name, bool print);
+// Prints the documents in turn, each whole and once, until one fails (a document that does not
+// open fails too); copies and range are kept, and the document open before is open again
+// afterwards. True when no error is left.
+bool printDocList(const std::vector<std::string>& names);
 // Without dialogs: lays the whole document out and prints it in printer mode.
 bool printDocNow();
 // Reduces a ratio by the greatest common divisor, then while both exceed 1000 by tens.

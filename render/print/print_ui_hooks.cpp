@@ -39,6 +39,12 @@ bool askPicOutSetup() {
     return g_printUiHooks.setUpPicOut();
 }
 
+bool askPrintFileName(std::string& name) {
+    if (!g_printUiHooks.askPrintFileName)
+        return reportCmdNotAvailable(), false;
+    return g_printUiHooks.askPrintFileName(name);
+}
+
 PreviewExit runPrintPreview(bool hasNextFile) {
     if (!g_printUiHooks.runPreview)
         return reportCmdNotAvailable(), kPreviewClosed;

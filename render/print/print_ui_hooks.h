@@ -8,6 +8,7 @@
 
 #include "gfx/key_code.h"
 
+#include <string>
 #include <string_view>
 
 namespace qel {
@@ -31,6 +32,8 @@ struct PrintUiHooks {
     // The picture-file set-up: format, resolution and file name; true when a format and a name
     // were chosen.
     bool (*setUpPicOut)() = nullptr;
+    // The name of the file a print to a file goes into; false on Esc or an empty name.
+    bool (*askPrintFileName)(std::string& name) = nullptr;
     // The preview of the current document from the page holding the cursor.
     PreviewExit (*runPreview)(bool hasNextFile) = nullptr;
     // Whether the current document may be left: true when it is saved or the user chose.
@@ -57,6 +60,8 @@ KeyCode showPrintMessage(const char* text, int helpTopic);
 void showPrintProgress();
 // False when no dialog is installed.
 bool askPicOutSetup();
+// False when no question is installed: no job.
+bool askPrintFileName(std::string& name);
 // Closed when no preview is installed.
 PreviewExit runPrintPreview(bool hasNextFile);
 // False when no question is installed: the document stays.

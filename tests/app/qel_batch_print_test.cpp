@@ -342,6 +342,24 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {"쪽 수가 너무 많습니다."},
          {},
          {"0001.pcx"}},
+        {"a print to a device nobody reads, which finishes no page within the lowered limit",
+         [goodSpooler](const QelRun& qel) {
+             goodSpooler(qel);
+             ASSERT_EQ(mkfifo((qel.workDir() + "/device").c_str(), 0600), 0);
+         },
+         {"--b", "--p", "device", "letter.qel"},
+         3,
+         {"1초 동안 한 쪽도 인쇄하지 못해 인쇄를 그만둡니다."},
+         {"device"},
+         {},
+         0,
+         {spoolerOnPath, "QEL_PAGE_STALL_MS=700"},
+         {},
+         [spoolLog](const QelRun& qel) {
+             EXPECT_EQ(spoolLog(qel), "") << "nothing is spooled";
+             EXPECT_EQ(std::distance(std::filesystem::directory_iterator(qel.workDir()), {}), 2)
+                 << "no file beside the document and the device";
+         }},
         {"an unreadable printer description",
          [goodSpooler](const QelRun& qel) {
              goodSpooler(qel);

@@ -619,7 +619,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 6, 2},
         {1, 7, -1},
         {1, 9, -1},
-        {1, 12, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
         // Input menu: line drawing, the date as text.

@@ -151,7 +151,24 @@ protected:
     void TearDown() override {
         if (!m_oldCwd.empty())
             std::filesystem::current_path(m_oldCwd);
+        if (m_pathSaved)
+            setenv("PATH", m_savedPath.c_str(), 1);
         RenderTest::TearDown();
+    }
+
+    // A program of the test's own, a shell script in the private directory's "bin", first on PATH
+    // until the test ends.
+    void addStandIn(const char* name, const std::string& script) {
+        const std::filesystem::path bin = m_user / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / name) << "#!/bin/sh\n" << script;
+        std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+        if (!m_pathSaved) {
+            const char* path = std::getenv("PATH");
+            m_savedPath = path ? path : "";
+            m_pathSaved = true;
+            setenv("PATH", (bin.string() + ":" + m_savedPath).c_str(), 1);
+        }
     }
 
     // Makes `dir` the working directory until the test ends, for names given relative to it: a
@@ -326,6 +343,8 @@ public:
 protected:
     std::filesystem::path m_temp;
     std::filesystem::path m_oldCwd;
+    std::string m_savedPath;
+    bool m_pathSaved = false;
 };
 
 } // namespace qel::test

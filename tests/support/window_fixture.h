@@ -8,6 +8,7 @@
 #include "edit/command_dispatch.h"
 #include "render/view_state.h"
 #include "storage/config.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
 #include "tests/support/toolkit_fixture.h"
@@ -19,6 +20,7 @@
 #include "ui/win_frame.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,7 +78,7 @@ protected:
     ScriptedKeyboard& keys() { return m_ui->keys; }
     void type(const char* text) { keys().text(text); }
     void press(uint32_t keysym, unsigned modifiers = 0) { keys().key(keysym, modifiers); }
-    // A key after a pause: the idle wait before it is where a box shows what the user sees.
+    // A key read after the drawing of a dialog or prompt that opened on the keys before it.
     void afterPause(uint32_t keysym) {
         keys().pause(10);
         press(keysym);
@@ -129,6 +131,19 @@ protected:
             press(XK_Return);
     }
 
+    // Golden images of dialogs: the screen at the first idle wait after arming, cut to what changed
+    // since then, compared with the named image in `folder` (relative to the source tree).
+    void armSnapshot() {
+        m_beforeSnapshot = m_ui->screen.image();
+        IdleSnapshot::arm(m_ui->screen, m_ui->keys, m_snapshot);
+    }
+    void expectGolden(const char* name, const char* folder) {
+        ASSERT_TRUE(m_snapshot.has_value());
+        const Rect area = changedArea(m_beforeSnapshot, *m_snapshot);
+        EXPECT_TRUE(matchesGolden(m_snapshot->crop(area.x, area.y, area.w, area.h), name, folder));
+        expectScriptUsed();
+    }
+
     void run() {
         g_keyInput.options.menuBarShown = m_menuBar;
         EXPECT_TRUE(runCmdKey(m_first));
@@ -138,6 +153,8 @@ protected:
 
     KeyCode m_first = 0;
     bool m_menuBar = false;
+    std::optional<PixelImage> m_snapshot;
+    PixelImage m_beforeSnapshot;
 };
 
 } // namespace qel::test

@@ -215,7 +215,9 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kMergeFieldName",    "kOverlapChars",    "kMacroEditor",        "kMacroFileSave",  "kMacroFileLoad",
         "kToHangulMenu",      "kPrinterPaper",    "kPrinterSetup",       "kDocPaper",       "kPageMargins",
         "kUserPaperSize",     "kPageSetup",       "kOutputPort",         "kFileManager",    "kFileManagerList",
-        "kFileManagerName",
+        "kFileManagerName",   "kPrintOddEven",    "kPrintOptions",       "kPrintPause",     "kPrintScale",
+        "kNextFile",          "kPrintMany",       "kNextFileName",       "kStartNumbers",   "kStartPage",
+        "kStartNote",         "kPrintRange",      "kPrintPartRange",     "kPrintDialog",    "kPrintCopies",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));

@@ -10,6 +10,7 @@
 #include "ui/form_dialogs.h"
 #include "ui/icon_font.h"
 #include "ui/line_editor.h"
+#include "ui/print/print_dialog.h"
 
 #include <string>
 
@@ -73,6 +74,7 @@ void runPicOutOptions() {
 } // namespace
 
 bool runPicOutDialog() {
+    const PrintDlgOpenScope open(kPrintDlgOpenPicOut);
     int current = g_picOut.settings.format == kPicOutPcx ? 1 : 0;
     for (;;) {
         const int chosen =

@@ -4,9 +4,11 @@
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/johab_literal.h"
+#include "base/path_parts.h"
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
 #include "core/editor_modes.h"
+#include "core/help_topic_ids.h"
 #include "render/dev_scale.h"
 #include "render/page_setup.h"
 #include "render/print/idle_poll.h"
@@ -33,22 +35,6 @@ using namespace literals;
 int printDlgOpen = 0;
 
 namespace {
-
-// Help topics of the print dialog and its sub-dialogs.
-constexpr int kHelpPrintOptions = 676;
-constexpr int kHelpOddEven = 675;
-constexpr int kHelpPause = 680;
-constexpr int kHelpScale = 681;
-constexpr int kHelpNextFile = 683;
-constexpr int kHelpPrintMany = 686;
-constexpr int kHelpNextFileName = 689;
-constexpr int kHelpStartNumbers = 691;
-constexpr int kHelpStartPage = 692;
-constexpr int kHelpStartNote = 693;
-constexpr int kHelpRange = 694;
-constexpr int kHelpPartRange = 696;
-constexpr int kHelpPrint = 697;
-constexpr int kHelpCopies = 699;
 
 constexpr int kPrintItemWidth = 10;
 constexpr int kPrintRows = 8;
@@ -97,7 +83,7 @@ void markDocModified() {
 bool startNumbersDlg(int x, int y) {
     PageSetup& setup = curDocSlot().pageSetup;
     bool changed = false;
-    ItemMenu menu("시작 번호"_jh, 14, 2, nullptr, kHelpStartNumbers, 0, x, y);
+    ItemMenu menu("시작 번호"_jh, 14, 2, nullptr, help_topic::kStartNumbers, 0, x, y);
     for (;;) {
         char text[16];
         std::snprintf(text, sizeof text, "%-6d", setup.firstPageNumber);
@@ -109,8 +95,9 @@ bool startNumbersDlg(int x, int y) {
             break;
         int16_t value = static_cast<int16_t>(row == 0 ? setup.firstPageNumber : setup.firstFootnoteNumber);
         const int16_t before = value;
-        const KeyCode key = row == 0 ? promptInt("시작 쪽의 번호"_jh, 0, 0, &value, 1, kMaxRangePage, kHelpStartPage)
-                                     : promptInt("각주 번호"_jh, 0, 0, &value, 1, kMaxStartNote, kHelpStartNote);
+        const KeyCode key = row == 0
+                                ? promptInt("시작 쪽의 번호"_jh, 0, 0, &value, 1, kMaxRangePage, help_topic::kStartPage)
+                                : promptInt("각주 번호"_jh, 0, 0, &value, 1, kMaxStartNote, help_topic::kStartNote);
         if (key == kKeyEscape || value == before)
             continue;
         (row == 0 ? setup.firstPageNumber : setup.firstFootnoteNumber) = static_cast<uint16_t>(value);
@@ -126,7 +113,7 @@ bool askNextFile() {
     const std::string before = nextFileName(setup);
     std::string answer = before.empty() ? std::string("*.qel") : before;
     if (promptFileName("이어서 프린트할 파일"_jh, kEditFileOpen, kNextFilePromptCells, answer, 0, 0,
-                       kHelpNextFileName) == kKeyEscape)
+                       help_topic::kNextFileName) == kKeyEscape)
         return false;
     std::string chosen;
     if (answer.empty())
@@ -135,9 +122,11 @@ bool askNextFile() {
         chosen.clear();
     } else {
         const std::string base = docDirectory();
-        std::string pattern = answer.find('/') == std::string::npos ? base + answer : answer;
-        std::string name;
-        if (runFileDlg(0, 0, "이어서 프린트할 파일"_jh, name, pattern, false, kHelpNextFileName) == kFileDlgCancelled)
+        // A name relative to the document's directory; one without wildcards ends the dialog at once.
+        std::string name = answer[0] == '/' ? answer : base + answer;
+        std::string pattern;
+        if (runFileDlg(0, 0, "이어서 프린트할 파일"_jh, name, pattern, false, help_topic::kNextFileName) ==
+            kFileDlgCancelled)
             return false;
         chosen = name;
         makeRelPath(chosen, base, kNextFilePromptCells + 1);
@@ -155,7 +144,7 @@ bool askNextFile() {
 bool nextFileDlg(int x, int y) {
     PageSetup& setup = curDocSlot().pageSetup;
     bool changed = false;
-    ItemMenu menu("연결 인쇄"_jh, 24, 3, nullptr, kHelpNextFile, 0, x, y);
+    ItemMenu menu("연결 인쇄"_jh, 24, 3, nullptr, help_topic::kNextFile, 0, x, y);
     for (;;) {
         menu.setItem(0, "다음파일 "_jh + baseName(nextFileName(setup)));
         menu.setItem(1, "쪽번호   "_jh + std::string(setup.continuePageNumbers ? "이어서"_jh : "새로"_jh));
@@ -190,7 +179,7 @@ std::string checkMark(bool on) {
 // The print options box.
 void printOptionsDlg(int x, int y) {
     PrintOptions& o = g_printOptions;
-    ItemMenu menu("인쇄 옵션"_jh, 18, 9, nullptr, kHelpPrintOptions, 0, x, y);
+    ItemMenu menu("인쇄 옵션"_jh, 18, 9, nullptr, help_topic::kPrintOptions, 0, x, y);
     for (;;) {
         static const std::array<const char*, 3> sides = {"양쪽"_jh, "홀수쪽"_jh, "짝수쪽"_jh};
         char text[24];
@@ -214,8 +203,8 @@ void printOptionsDlg(int x, int y) {
         switch (row) {
         case 0: {
             const std::vector<std::string> items(sides.begin(), sides.end());
-            const int chosen =
-                runPickList(nullptr, items, nullptr, o.oddEven, menu.sideColumn(), menu.itemRow(0), kHelpOddEven);
+            const int chosen = runPickList(nullptr, items, nullptr, o.oddEven, menu.sideColumn(), menu.itemRow(0),
+                                           help_topic::kPrintOddEven);
             if (chosen >= 0)
                 o.oddEven = chosen;
             break;
@@ -227,7 +216,8 @@ void printOptionsDlg(int x, int y) {
             break;
         case 2: {
             int16_t value = static_cast<int16_t>(o.pauseEvery);
-            if (promptInt("몇 쪽마다 멈춤 (0=해제)"_jh, 0, 0, &value, 0, kMaxPause, kHelpPause) != kKeyEscape)
+            if (promptInt("몇 쪽마다 멈춤 (0=해제)"_jh, 0, 0, &value, 0, kMaxPause, help_topic::kPrintPause) !=
+                kKeyEscape)
                 o.pauseEvery = value;
             break;
         }
@@ -242,9 +232,10 @@ void printOptionsDlg(int x, int y) {
         case 5: {
             int16_t sx = static_cast<int16_t>(o.scaleX), sy = static_cast<int16_t>(o.scaleY);
             std::array<NumField, 2> fields{};
-            fields[0] = NumField{"가로"_jh, 0, 0, kMinScale, kMaxScale, 0, kUnitPlain, &sx, kHelpScale};
-            fields[1] = NumField{"세로"_jh, 0, 0, kMinScale, kMaxScale, 0, kUnitPlain, &sy, kHelpScale};
-            if (runNumberForm(fields.data(), 2, 0, 0, 24, "확대/축소 비율"_jh, 2, 12, kHelpScale) != kKeyEscape) {
+            fields[0] = NumField{"가로"_jh, 0, 0, kMinScale, kMaxScale, 0, kUnitPlain, &sx, help_topic::kPrintScale};
+            fields[1] = NumField{"세로"_jh, 0, 0, kMinScale, kMaxScale, 0, kUnitPlain, &sy, help_topic::kPrintScale};
+            if (runNumberForm(fields.data(), 2, 0, 0, 24, "확대/축소 비율"_jh, 2, 12, help_topic::kPrintScale) !=
+                kKeyEscape) {
                 o.scaleX = sx;
                 o.scaleY = sy;
             }
@@ -317,7 +308,7 @@ bool chooseRange(int x, int y) {
     default:
         current = 2;
     }
-    const int chosen = runPickList(nullptr, items, nullptr, current, x, y, kHelpRange);
+    const int chosen = runPickList(nullptr, items, nullptr, current, x, y, help_topic::kPrintRange);
     switch (chosen) {
     case 0:
         o.rangeFirst = kRangeWholeDoc;
@@ -331,11 +322,18 @@ bool chooseRange(int x, int y) {
         int16_t start = static_cast<int16_t>(o.rangeFirst >= 0 ? o.rangeFirst : first);
         int16_t end = static_cast<int16_t>(o.rangeFirst >= 0 ? o.rangeLast : kMaxRangePage);
         std::array<NumField, 2> fields{};
-        fields[0] = NumField{"시작 쪽"_jh,  0, 0, static_cast<int16_t>(first), kMaxRangePage, 0, kUnitPlain, &start,
-                             kHelpPartRange};
-        fields[1] =
-            NumField{"끝 쪽"_jh, 0, 0, static_cast<int16_t>(first), kMaxRangePage, 0, kUnitPlain, &end, kHelpPartRange};
-        if (runNumberForm(fields.data(), 2, 0, 0, 24, "인쇄 범위"_jh, 2, 12, kHelpPartRange) == kKeyEscape)
+        fields[0] = NumField{"시작 쪽"_jh,
+                             0,
+                             0,
+                             static_cast<int16_t>(first),
+                             kMaxRangePage,
+                             0,
+                             kUnitPlain,
+                             &start,
+                             help_topic::kPrintPartRange};
+        fields[1] = NumField{"끝 쪽"_jh, 0,          0,    static_cast<int16_t>(first), kMaxRangePage,
+                             0,          kUnitPlain, &end, help_topic::kPrintPartRange};
+        if (runNumberForm(fields.data(), 2, 0, 0, 24, "인쇄 범위"_jh, 2, 12, help_topic::kPrintPartRange) == kKeyEscape)
             return false;
         o.rangeFirst = start;
         o.rangeLast = std::max(end, start);
@@ -353,6 +351,26 @@ bool chooseRange(int x, int y) {
     default:
         return false;
     }
+}
+
+bool askPrnFileName(std::string& name) {
+    constexpr int kPrnNameCells = 50;
+    std::string answer;
+    const std::string& docName = curDocSlot().fileName;
+    if (!docName.empty()) {
+        PathParts parts;
+        splitPath(docName, parts);
+        answer = parts.dir + parts.name + ".prn";
+    }
+    const std::string keptExt = g_fileNameState.dlgDefaultExt;
+    g_fileNameState.dlgDefaultExt = ".prn";
+    const KeyCode key = promptFileName("인쇄내용을 저장할 파일이름은?"_jh, kEditFileWrite, kPrnNameCells, answer, 0, 0,
+                                       help_topic::kPrintDialog);
+    g_fileNameState.dlgDefaultExt = keptExt;
+    if (key == kKeyEscape || answer.find_first_not_of(' ') == std::string::npos)
+        return false;
+    name = answer;
+    return true;
 }
 
 void fillPrintRows(ItemMenu& menu) {
@@ -373,10 +391,10 @@ void fillPrintRows(ItemMenu& menu) {
 void printDlg(int previewOnly) {
     int mode = kPrintPreview;
     bool setupChanged = false;
-    printDlgOpen |= kPrintDlgOpenPrint;
     if (!previewOnly) {
+        const PrintDlgOpenScope open(kPrintDlgOpenPrint);
         mode = kPrintNone;
-        ItemMenu menu("인쇄"_jh, 2 * kPrintItemWidth, kPrintRows, nullptr, kHelpPrint);
+        ItemMenu menu("인쇄"_jh, 2 * kPrintItemWidth, kPrintRows, nullptr, help_topic::kPrintDialog);
         while (mode == kPrintNone) {
             fillPrintRows(menu);
             const int row = menu.run();
@@ -391,7 +409,7 @@ void printDlg(int previewOnly) {
                 break;
             case kRowCopies: {
                 int16_t copies = static_cast<int16_t>(g_printOptions.copies);
-                if (promptInt("인쇄 매수"_jh, 0, 0, &copies, 1, kMaxCopies, kHelpCopies) != kKeyEscape)
+                if (promptInt("인쇄 매수"_jh, 0, 0, &copies, 1, kMaxCopies, help_topic::kPrintCopies) != kKeyEscape)
                     g_printOptions.copies = copies;
                 break;
             }
@@ -415,7 +433,6 @@ void printDlg(int previewOnly) {
             }
         }
     }
-    printDlgOpen &= ~kPrintDlgOpenPrint;
     if (mode == kPrintNone)
         return;
     if (setupChanged)

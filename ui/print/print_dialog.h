@@ -18,6 +18,18 @@ enum PrintDlgOpenFlag : int {
 };
 extern int printDlgOpen;
 
+// Holds a printDlgOpen flag for its lifetime.
+class PrintDlgOpenScope {
+public:
+    explicit PrintDlgOpenScope(int flag) : m_flag(flag) { printDlgOpen |= flag; }
+    ~PrintDlgOpenScope() { printDlgOpen &= ~m_flag; }
+    PrintDlgOpenScope(const PrintDlgOpenScope&) = delete;
+    PrintDlgOpenScope& operator=(const PrintDlgOpenScope&) = delete;
+
+private:
+    int m_flag;
+};
+
 inline constexpr int kMaxCopies = 1000;
 inline constexpr int kMaxRangePage = 10000;
 
@@ -27,6 +39,9 @@ void printDlg(int previewOnly);
 bool chooseRange(int x, int y);
 // The range row's value: "문서 전체" ... or "%d-%d" (Johab bytes).
 std::string printRangeText();
+// Asks the file a print to a file goes into, offering the document's name with ".prn"; false on
+// Esc or an empty name.
+bool askPrnFileName(std::string& name);
 // Writes the current values into the dialog's eight rows.
 void fillPrintRows(ItemMenu& menu);
 

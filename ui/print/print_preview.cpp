@@ -1,5 +1,7 @@
 #include "ui/print/print_preview.h"
 
+#include "ui/print/print_dialog.h"
+
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "core/cursor_moves.h"
@@ -19,6 +21,7 @@
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "ui/key_input.h"
+#include "ui/print/print_dialog.h"
 #include "ui/ui_screen.h"
 
 #include <algorithm>
@@ -371,6 +374,7 @@ PreviewExit runPreview(bool hasNextFile) {
     if (g_editState.pagination.pending)
         paginateUpTo(-1, false);
     PreviewRun& run = g_previewRun;
+    const PrintDlgOpenScope open(kPrintDlgOpenPreview);
     run.active = true;
     run.page = std::clamp(cursorPageIdx(), 0, std::max(pageCount() - 1, 0));
     bool keyLineDrawn = false;
@@ -470,11 +474,6 @@ PreviewExit runPreview(bool hasNextFile) {
     }
     run.active = false;
     return exit;
-}
-
-bool runPreviewCmd() {
-    g_printJob.mode = kPrintPreview;
-    return runPrintJob();
 }
 
 } // namespace qel

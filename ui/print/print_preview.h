@@ -67,7 +67,4 @@ extern PreviewRun g_previewRun;
 // says whether the document chains to another one.
 PreviewExit runPreview(bool hasNextFile);
 
-// The preview command: runs the print job in preview mode.
-bool runPreviewCmd();
-
 } // namespace qel

@@ -20,25 +20,11 @@ protected:
     void SetUp() override {
         PrintTest::SetUp();
         m_bin = m_user / "bin";
-        std::filesystem::create_directories(m_bin);
         m_log = m_user / "spool.log";
         // Each stand-in records its arguments and whether the named file was there, complete.
-        for (const char* name : {"lp", "lpr", "myspool"}) {
-            const std::filesystem::path script = m_bin / name;
-            std::ofstream out(script);
-            out << "#!/bin/sh\necho \"" << name << " $*\" >> '" << m_log.string() << "'\n"
-                << "for last; do :; done\ntail -c 6 \"$last\" >> '" << m_log.string() << "'\n";
-            out.close();
-            chmod(script.c_str(), 0755);
-        }
-        const char* path = std::getenv("PATH");
-        m_savedPath = path ? path : "";
-        setenv("PATH", (m_bin.string() + ":" + m_savedPath).c_str(), 1);
-    }
-
-    void TearDown() override {
-        setenv("PATH", m_savedPath.c_str(), 1);
-        PrintTest::TearDown();
+        for (const char* name : {"lp", "lpr", "myspool"})
+            addStandIn(name, std::string("echo \"") + name + " $*\" >> '" + m_log.string() + "'\n" +
+                                 "for last; do :; done\ntail -c 6 \"$last\" >> '" + m_log.string() + "'\n");
     }
 
     std::string spoolLog() const { return std::filesystem::exists(m_log) ? readFile(m_log) : std::string{}; }
@@ -50,7 +36,6 @@ protected:
 
     std::filesystem::path m_bin;
     std::filesystem::path m_log;
-    std::string m_savedPath;
 };
 
 TEST_F(PrintJobTest, ThreeCopiesToLpRunThePagesOnceAndTheCommandWithTheCount) {

@@ -2,13 +2,20 @@
 // scripted keys on the memory screen, its range, copies and option rows.
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
+#include "core/editor_modes.h"
+#include "core/error_report.h"
 #include "edit/command_dispatch.h"
 #include "render/print/page_output.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tests/support/window_fixture.h"
+#include "ui/editor_modes.h"
 #include "ui/message_box.h"
 #include "ui/print/print_dialog.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,14 +35,6 @@ protected:
         g_notices.clear();
         g_messageBox.hooks.echoMessage = [](const char* text) { g_notices.emplace_back(text); };
         setDocParas({"가나다 라마바", "둘째 문단"});
-    }
-    void afterPause(uint32_t keysym) {
-        keys().pause(10);
-        press(keysym);
-    }
-    void down(int times) {
-        for (int i = 0; i < times; ++i)
-            press(XK_Down);
     }
     // The print dialog through the menu's hot key with the script given so far, left with Esc.
     void runPrint() {
@@ -140,6 +139,103 @@ TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
     afterPause(XK_Escape);
     runPrint();
     EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, 12);
+}
+
+// The next file is chosen through the file dialog in the document's directory and stored
+// relative to it; a name that does not exist is stored and reported (error 65).
+TEST_F(PrintDialogTest, TheNextFileIsStoredRelativeToTheDocument) {
+    PrivateDir dir("nextfile");
+    ASSERT_TRUE(dir.made());
+    std::filesystem::create_directories(dir.path() + "/sub");
+    std::ofstream(dir.path() + "/sub/part.qel") << "x";
+    std::ofstream(dir.path() + "/next.qel") << "x";
+    curDocSlot().fileName = dir.path() + "/letter.qel";
+    struct Case {
+        const char* typed;
+        const char* stored;
+        int error; // reported while the sub-dialog is open
+    };
+    static std::vector<std::string> reports;
+    setMsgBoxHook([](const char* text, int, int, int) {
+        reports.emplace_back(text);
+        return static_cast<int>(kKeyEscape);
+    });
+    const Case cases[] = {
+        {"next.qel\n", "next.qel", 0},
+        {"gone.qel\n", "gone.qel", kErrFileMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        resetErrorState();
+        setDocModified(kDocSaved);
+        reports.clear();
+        down(4);
+        press(XK_Return);      // "연결 인쇄"
+        afterPause(XK_Return); // "다음파일"
+        keys().pause(10).text(c.typed);
+        afterPause(XK_Escape); // the sub-dialog
+        runPrint();
+        const PageSetup& setup = curDocSlot().pageSetup;
+        EXPECT_EQ(std::string(setup.nextDoc.data()), c.stored);
+        EXPECT_EQ(curDocSlot().modified, kDocModified);
+        ASSERT_EQ(reports.size(), c.error != 0 ? 1U : 0U);
+        if (c.error != 0) {
+            EXPECT_NE(reports[0].find("gone.qel"), std::string::npos) << reports[0];
+        }
+    }
+}
+
+// While the dialog waits for a key its flag is up and the key-help line leaves the status row to
+// it; once it is closed the flag is down.
+TEST_F(PrintDialogTest, TheOpenDialogKeepsTheStatusRow) {
+    static ScriptedKeyboard* script;
+    static int flags, keyHelp;
+    script = &keys();
+    flags = keyHelp = -1;
+    g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+        if (flags < 0) {
+            flags = printDlgOpen;
+            keyHelp = getKeyHelpMode();
+        }
+        return script->wait(timeoutMs);
+    };
+    runPrint();
+    EXPECT_EQ(flags, kPrintDlgOpenPrint);
+    EXPECT_EQ(keyHelp, kKeyHelpKeepRow);
+    EXPECT_EQ(printDlgOpen, 0);
+}
+
+// --- Golden images --------------------------------------------------------------------------------
+
+constexpr const char* kGoldenFolder = "tests/ui/print/golden";
+
+TEST_F(PrintDialogTest, GoldenPrintDialog) {
+    g_printOptions.rangeFirst = 3;
+    g_printOptions.rangeLast = 7;
+    g_printOptions.copies = 2;
+    curDocSlot().pageSetup.firstPageNumber = 5;
+    std::snprintf(curDocSlot().pageSetup.nextDoc.data(), curDocSlot().pageSetup.nextDoc.size(), "part2.qel");
+    armSnapshot();
+    afterPause(XK_Escape);
+    printDlg(0);
+    expectGolden("print_dialog", kGoldenFolder);
+}
+
+TEST_F(PrintDialogTest, GoldenPrintOptionsBox) {
+    PrintOptions& o = g_printOptions;
+    o.oddEven = 1;
+    o.reverse = true;
+    o.pauseEvery = 3;
+    o.scaleX = 80;
+    o.scaleY = 120;
+    o.flags |= kFlagCropMarks;
+    down(5);
+    press(XK_Return);
+    armSnapshot();
+    afterPause(XK_Escape);
+    afterPause(XK_Escape);
+    printDlg(0);
+    expectGolden("print_options_box", kGoldenFolder);
 }
 
 } // namespace

@@ -89,14 +89,8 @@ public:
     // Script helpers, also for the cases of a table.
     ScriptedKeyboard& script() { return keys(); }
     void hit(uint32_t keysym) { press(keysym); }
-    void afterPause(uint32_t keysym) {
-        keys().pause(10);
-        press(keysym);
-    }
-    void down(int times) {
-        for (int i = 0; i < times; ++i)
-            press(XK_Down);
-    }
+    using MenuWindowTest::afterPause;
+    using MenuWindowTest::down;
 
 protected:
     void expectScriptUsed() {
@@ -527,21 +521,7 @@ TEST_F(PrinterSettingsTest, SettingsTurnedBackWriteNothing) {
 
 class PrinterSetupGoldenTest : public PrinterSetupTest {
 protected:
-    std::optional<PixelImage> snapshot;
-    void armSnapshot() {
-        m_before = m_ui->screen.image();
-        IdleSnapshot::arm(m_ui->screen, m_ui->keys, snapshot);
-    }
-    // The snapshot cut to what the dialogs drew.
-    void expectGolden(const char* name) {
-        ASSERT_TRUE(snapshot.has_value());
-        const Rect area = changedArea(m_before, *snapshot);
-        EXPECT_TRUE(matchesGolden(snapshot->crop(area.x, area.y, area.w, area.h), name, kGoldenFolder));
-        expectScriptUsed();
-    }
-
-private:
-    PixelImage m_before;
+    void expectGolden(const char* name) { MenuWindowTest::expectGolden(name, kGoldenFolder); }
 };
 
 TEST_F(PrinterSetupGoldenTest, PrinterSetupDialog) {
