@@ -29,6 +29,7 @@ struct PageRaster {
 // A raster printer in memory: takes finished bands through put image, as page-raster drivers do.
 struct MemoryPrinter {
     int dpi = 300;
+    int trimWidth = 0; // dots the printable width is short of the paper's
     bool turnsPages = false;
     int planes = 1;
     int lineGroup = 1;
@@ -48,7 +49,7 @@ struct MemoryPrinter {
             caps->planes = m.planes;
             caps->lineGroup = m.lineGroup;
             caps->landscapeByDevice = m.turnsPages ? 1 : 0;
-            caps->printableWidth = (job->paperWidth * m.dpi + 900) / 1800;
+            caps->printableWidth = (job->paperWidth * m.dpi + 900) / 1800 - m.trimWidth;
             caps->printableHeight = (job->paperLength * m.dpi + 900) / 1800;
             return nullptr;
         };
@@ -254,10 +255,12 @@ protected:
     }
 
     // Our own rendering of every page: the band device in front of the memory printer, at its
-    // resolution, on the paper given.
-    std::vector<PageRaster> renderThroughBands(bool landscape, PrintPaper paper = {}, int dpi = 300) {
+    // resolution, on the paper given, with the printable width that much short of the paper's.
+    std::vector<PageRaster> renderThroughBands(bool landscape, PrintPaper paper = {}, int dpi = 300,
+                                               int trimWidth = 0) {
         MemoryPrinter::get().pages.clear();
         MemoryPrinter::get().dpi = dpi;
+        MemoryPrinter::get().trimWidth = trimWidth;
         g_outDevice.inner = MemoryPrinter::ops();
         g_outDevice.boundKind = kBoundBand;
         initBandDevice(&g_outDevice.current);

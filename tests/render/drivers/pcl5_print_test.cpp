@@ -15,11 +15,12 @@ struct PclCase {
     const char* name;
     const char* description; // the installed printer description
     int dpi;
-    int slots; // soft-font character slots
+    int slots; // soft-font character slots the job must overflow
 };
 
-// Our page moved down by `down` rows onto a sheet of the other page's size; the ink of ours that
-// falls off that sheet fails the test.
+// Our page moved down by `down` rows onto a sheet of the other page's size (ours may be narrower:
+// it ends where the printable width ends); the ink of ours that falls off that sheet fails the
+// test.
 PageRaster onSheetOf(const PageRaster& ours, const PageRaster& sheet, int down) {
     PageRaster moved;
     moved.width = sheet.width;
@@ -36,8 +37,6 @@ PageRaster onSheetOf(const PageRaster& ours, const PageRaster& sheet, int down) 
                 ++lost;
         }
     EXPECT_EQ(lost, 0) << "dots beyond the decoded sheet";
-    EXPECT_LE(std::abs(ours.width - sheet.width), 1);
-    EXPECT_LE(std::abs(ours.height - sheet.height), 1);
     return moved;
 }
 
@@ -82,9 +81,16 @@ TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
     texts.push_back(syllables);
     const PrintPaper a4{3, 14882, 21047};
     buildPrintDoc(landscape, 8, texts, a4);
+    // A double border around the text area of every page: lines that go out in HP-GL/2.
+    PageSetup& setup = curDocSlot().pageSetup;
+    setup.borderLine = 4;
+    setup.borderGaps = {200, 200, 200, 200};
     const int pageCount = g_editState.lastPage + 1;
     ASSERT_GE(pageCount, 2);
-    const std::vector<PageRaster> reference = renderThroughBands(landscape, a4, printer.dpi);
+    // The driver's printable width is the paper's less a margin on each side, and the page is
+    // clipped to it from the paper's edge: the reference is clipped the same way.
+    const int margin = (landscape ? 59 : 71) * printer.dpi / 300;
+    const std::vector<PageRaster> reference = renderThroughBands(landscape, a4, printer.dpi, 2 * margin);
     ASSERT_EQ(static_cast<int>(reference.size()), pageCount);
 
     QelRun qel;
@@ -118,13 +124,20 @@ TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
         const PageRaster& ours = reference[static_cast<std::size_t>(i)];
         EXPECT_GT(ours.blackCount(), 1000) << "page " << i + 1 << " has content";
         const PageRaster& theirs = decoded[static_cast<std::size_t>(i)];
-        expectSamePage(onSheetOf(ours, theirs, landscape ? sheetRounding : 0), theirs, i);
+        // Glyphs and raster match exactly; a line may lie one dot aside, so only dots with no equal
+        // dot within one dot count, and the dots that differ are few (the border's lines).
+        const PageRaster moved = onSheetOf(ours, theirs, landscape ? sheetRounding : 0);
+        ASSERT_EQ(moved.width, theirs.width);
+        ASSERT_EQ(moved.height, theirs.height);
+        const Difference d = compare(moved, theirs);
+        EXPECT_EQ(d.unmatched, 0) << "page " << i + 1;
+        EXPECT_LT(d.differing, 4 * (theirs.width + theirs.height)) << "page " << i + 1;
     }
 }
 
 const PclCase kPclCases[] = {
     {"Pcl5", "pcl5.pdr", 300, 1152},
-    {"Pcl5e", "pcl5e.pdr", 600, 960},
+    {"Pcl5e", "pcl5e.pdr", 600, 0}, // at 600 dpi most of the text's glyphs pass 750 bytes: raster
 };
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Pcl5PrintTest, ::testing::Combine(::testing::ValuesIn(kPclCases), ::testing::Bool()),
