@@ -181,6 +181,18 @@ protected:
         };
     }
 
+    // `count` different Hangul syllables (every seventh from the first) in UTF-8: more glyphs than
+    // a small glyph store holds.
+    static std::string distinctSyllables(int count) {
+        std::string syllables;
+        for (char32_t c = U'가'; c < U'가' + 7 * static_cast<char32_t>(count); c += 7) {
+            syllables += static_cast<char>(0xE0 | c >> 12);
+            syllables += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            syllables += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return syllables;
+    }
+
     // A document of `paragraphs` paragraphs on a 7200 x 9000 paper, or the one given, (turned when
     // landscape), with the printer's paper set to the same upright size and the angle to match.
     void buildPrintDoc(bool landscape, int paragraphs, const std::vector<std::string>& texts = printDocTexts(),

@@ -72,13 +72,7 @@ TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
     // Besides the fixture's texts, 1300 different syllables: more glyphs than the 1152 (PCL 5) or
     // 960 (PCL 5e) soft-font slots, so slots are downloaded again.
     std::vector<std::string> texts = printDocTexts();
-    std::string syllables;
-    for (char32_t c = U'가'; c < U'가' + 7 * 1300; c += 7) {
-        syllables += static_cast<char>(0xE0 | c >> 12);
-        syllables += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        syllables += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    texts.push_back(syllables);
+    texts.push_back(distinctSyllables(1300));
     const PrintPaper a4{3, 14882, 21047};
     buildPrintDoc(landscape, 8, texts, a4);
     // A double border around the text area of every page: lines that go out in HP-GL/2.
