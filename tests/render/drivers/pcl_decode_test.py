@@ -122,13 +122,9 @@ def picture(page, x0, y0, w, h):
             for y in range(y0, y0 + h)]
 
 
-def pcl(*parts):
-    return b"".join(p if isinstance(p, bytes) else p.encode("latin-1") for p in parts)
-
-
-def decode_small(stream, dpi=300):
+def decode_small(stream):
     """Decodes onto a 64 x 32 dot page whose PCL origin is the paper's corner."""
-    return dec.decode(stream, dpi, (64, 32), logical_offset=(0, 0))
+    return dec.decode(stream, 300, (64, 32), logical_offset=(0, 0))
 
 
 class Raster(unittest.TestCase):
@@ -466,6 +462,19 @@ class HpGl2(unittest.TestCase):
             with self.subTest(name):
                 self.assertNear(self.ink_spans(body, rows), want)
 
+    def test_plot_size_scales_plotter_units(self):
+        # a one-inch frame; 1016 plotter units are an inch, or half the frame when the plot
+        # size says the frame stands for two inches
+        for plot_size, want in ((b"", (0, 299)), (ESC + b"*c2K", (0, 150))):
+            stream = (ESC + b"*p0x0Y" + ESC + b"*c720x720Y" + ESC + b"*c0T" + plot_size + ESC +
+                      b"%1BIN;PU0,508;PD1016,508;" + ESC + b"%0A")
+            result = dec.decode(stream, 300, (400, 400), logical_offset=(0, 0))
+            self.assertEqual(result.unknown, [])
+            page = result.pages[0]
+            rows = [y for y in range(400) if any(page.ink(x, y) for x in range(0, 400, 10))]
+            xs = [x for x in range(400) if page.ink(x, rows[0])]
+            self.assertNear([(xs[0], xs[-1])], [want])
+
     def test_unknown_mnemonic_is_reported(self):
         result = dec.decode(self.FRAME + b"IN;ZZ1,2;PU;" + ESC + b"%0A", 300, (300, 300))
         self.assertEqual(result.unknown, [b"ZZ"])
@@ -490,10 +499,10 @@ class Orientation(unittest.TestCase):
 
 
 class BjcAndQnix(unittest.TestCase):
-    BJC_BEGIN = bytes.fromhex("1b5b4b0200000f1b286101000 11b2862010001".replace(" ", ""))
+    BJC_BEGIN = bytes.fromhex("1b5b4b0200000f 1b2861010001 1b2862010001")
 
     def test_bjc_rows(self):
-        res360 = bytes.fromhex("1b2864020001 68".replace(" ", ""))
+        res360 = bytes.fromhex("1b2864020001 68")
         black = b"\x1b(A\x03\x00K\xff\xff\r"          # PackBits: two bytes of 0xff
         cyan = b"\x1b(A\x03\x00C\x00\xf0\r"            # a literal 0xf0
         magenta = b"\x1b(A\x03\x00M\x00\x3c\r"
