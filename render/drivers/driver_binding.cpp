@@ -5,6 +5,7 @@
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"
+#include "render/drivers/pcl5_driver.h"
 #include "render/drivers/ps_driver.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/print/fax_device.h"
@@ -178,7 +179,11 @@ bool bindPageDriver(PageDriverOps* ops, const char* name) {
         bindPsDriver(ops, 2);
         return true;
     }
-    // The PCL, DeskJet and bubble-jet drivers are not part of this build.
+    if (sameName(name, "pcl5.pds") || sameName(name, "pcl5e.pds")) {
+        bindPcl5Driver(ops, sameName(name, "pcl5e.pds"));
+        return true;
+    }
+    // The other PCL, DeskJet and bubble-jet drivers are not part of this build.
     return false;
 }
 

@@ -28,6 +28,8 @@ struct PageRaster {
 
 // A raster printer in memory: takes finished bands through put image, as page-raster drivers do.
 struct MemoryPrinter {
+    int dpi = 300;
+    int trimWidth = 0; // dots the printable width is short of the paper's
     bool turnsPages = false;
     int planes = 1;
     int lineGroup = 1;
@@ -43,12 +45,12 @@ struct MemoryPrinter {
         OutDeviceOps table;
         table.beginJob = [](void*, const PrnJob* job, PrnCaps* caps) -> const char* {
             MemoryPrinter& m = get();
-            caps->dpiX = caps->dpiY = 300;
+            caps->dpiX = caps->dpiY = m.dpi;
             caps->planes = m.planes;
             caps->lineGroup = m.lineGroup;
             caps->landscapeByDevice = m.turnsPages ? 1 : 0;
-            caps->printableWidth = (job->paperWidth * 300 + 900) / 1800;
-            caps->printableHeight = (job->paperLength * 300 + 900) / 1800;
+            caps->printableWidth = (job->paperWidth * m.dpi + 900) / 1800 - m.trimWidth;
+            caps->printableHeight = (job->paperLength * m.dpi + 900) / 1800;
             return nullptr;
         };
         table.beginPage = [](void*) {
@@ -137,6 +139,13 @@ inline void expectSamePage(const PageRaster& ours, const PageRaster& theirs, int
     EXPECT_EQ(d.differing, 0) << "page " << index + 1 << ": " << d.unmatched << " of them not within a dot";
 }
 
+// The printer's paper of a print test: a kind of the paper table, or 0 with its own size.
+struct PrintPaper {
+    int kind = 0;
+    int width = 7200;
+    int length = 9000;
+};
+
 class PrintTest : public RenderTest {
 protected:
     void SetUp() override {
@@ -189,20 +198,33 @@ protected:
         };
     }
 
-    // A document of `paragraphs` paragraphs on a 7200 x 9000 paper (turned when landscape), with
-    // the printer's paper set to the same upright size and the angle to match.
-    void buildPrintDoc(bool landscape, int paragraphs, const std::vector<std::string>& texts = printDocTexts()) {
+    // `count` different Hangul syllables (every seventh from the first) in UTF-8: more glyphs than
+    // a small glyph store holds.
+    static std::string distinctSyllables(int count) {
+        std::string syllables;
+        for (char32_t c = U'가'; c < U'가' + 7 * static_cast<char32_t>(count); c += 7) {
+            syllables += static_cast<char>(0xE0 | c >> 12);
+            syllables += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            syllables += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return syllables;
+    }
+
+    // A document of `paragraphs` paragraphs on a 7200 x 9000 paper, or the one given, (turned when
+    // landscape), with the printer's paper set to the same upright size and the angle to match.
+    void buildPrintDoc(bool landscape, int paragraphs, const std::vector<std::string>& texts = printDocTexts(),
+                       PrintPaper paper = {}) {
         PageSetup setup = makeDefaultPageSetup();
-        setup.paperKind = 0;
-        setup.paperWidth = 7200;
-        setup.paperLength = 9000;
+        setup.paperKind = static_cast<uint8_t>(paper.kind);
+        setup.paperWidth = static_cast<int16_t>(paper.width);
+        setup.paperLength = static_cast<int16_t>(paper.length);
         setup.landscape = landscape ? 1 : 0;
         setup.margins = {600, 600, 700, 700, 300, 300, 0};
         curDocSlot().pageSetup = setup;
         ASSERT_TRUE(loadPageSetup());
-        g_config.set(cfg::kPrinterPaperKind, 0);
-        g_config.set(cfg::kPrinterPaperWidth, 7200);
-        g_config.set(cfg::kPrinterPaperLength, 9000);
+        g_config.set(cfg::kPrinterPaperKind, paper.kind);
+        g_config.set(cfg::kPrinterPaperWidth, paper.width);
+        g_config.set(cfg::kPrinterPaperLength, paper.length);
         g_config.set(cfg::kPaperFeedAngle, (landscape ? 3 : 1) << 1);
 
         const int myeongjo = internShape(shapeIn("신명조"_jh, 250));
@@ -261,17 +283,22 @@ protected:
         return done;
     }
 
-    // Our own rendering of every page: the band device in front of the memory printer.
-    std::vector<PageRaster> renderThroughBands(bool landscape) {
+    // Our own rendering of every page: the band device in front of the memory printer, at its
+    // resolution, on the paper given, with the printable width that much short of the paper's.
+    std::vector<PageRaster> renderThroughBands(bool landscape, PrintPaper paper = {}, int dpi = 300,
+                                               int trimWidth = 0) {
         MemoryPrinter::get().pages.clear();
+        MemoryPrinter::get().dpi = dpi;
+        MemoryPrinter::get().trimWidth = trimWidth;
         g_outDevice.inner = MemoryPrinter::ops();
         g_outDevice.boundKind = kBoundBand;
         initBandDevice(&g_outDevice.current);
         setLandscapePrint(landscape);
         EXPECT_TRUE(loadPageSetup());
         PrnJob job;
-        job.paperWidth = 7200;
-        job.paperLength = 9000;
+        job.paperKind = paper.kind;
+        job.paperWidth = paper.width;
+        job.paperLength = paper.length;
         job.landscape = landscape ? 1 : 0;
         EXPECT_TRUE(outputThroughDevice(kPrintPrinter, job));
         setLandscapePrint(false);

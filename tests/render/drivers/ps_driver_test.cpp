@@ -182,7 +182,7 @@ TEST(DriverBinding, NamesBindInAnyCaseAndUnknownNamesSetError94) {
     EXPECT_EQ(bindPrnDriver(&table, "PS1.PDS"), kBoundDirect);
     EXPECT_EQ(bindPrnDriver(&table, "Ps2.pds"), kBoundDirect);
     EXPECT_EQ(g_errorState.code, 0);
-    for (const char* name : {"pcl5.pds", "ps3.pds", "", "ps1.pdr"}) {
+    for (const char* name : {"pcl5.pdr", "ps3.pds", "", "ps1.pdr"}) {
         resetErrorState();
         EXPECT_EQ(bindPrnDriver(&table, name), kBoundNone) << name;
         EXPECT_EQ(g_errorState.code, kErrNoDriver) << name;

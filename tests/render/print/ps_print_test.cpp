@@ -59,13 +59,7 @@ TEST_P(PsPrintTest, GhostscriptRendersEveryPageAsTheBandDeviceDoes) {
     // Besides the fixture's texts, one of 200 different syllables: more glyphs than a small array
     // holds.
     std::vector<std::string> texts = printDocTexts();
-    std::string syllables;
-    for (char32_t c = U'가'; c < U'가' + 7 * 200; c += 7) {
-        syllables += static_cast<char>(0xE0 | c >> 12);
-        syllables += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        syllables += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    texts.push_back(syllables);
+    texts.push_back(distinctSyllables(200));
     buildPrintDoc(landscape, 16, texts);
     ASSERT_GE(g_editState.lastPage, 1) << "the document must have several pages";
     const int pageCount = g_editState.lastPage + 1;
