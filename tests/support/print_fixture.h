@@ -4,6 +4,7 @@
 #pragma once
 
 #include "render/drivers/page_driver.h"
+#include "render/paper_sizes.h"
 #include "render/print/band_device.h"
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
@@ -27,8 +28,10 @@ struct PageRaster {
 };
 
 // A raster printer in memory: takes finished bands through put image, as page-raster drivers do.
+// A one-plane page holds 1 for black; a colour page holds each pixel's colour number (7 white).
 struct MemoryPrinter {
     bool turnsPages = false;
+    int dpi = 300;
     int planes = 1;
     int lineGroup = 1;
     std::vector<PageRaster> pages;
@@ -43,12 +46,12 @@ struct MemoryPrinter {
         OutDeviceOps table;
         table.beginJob = [](void*, const PrnJob* job, PrnCaps* caps) -> const char* {
             MemoryPrinter& m = get();
-            caps->dpiX = caps->dpiY = 300;
+            caps->dpiX = caps->dpiY = m.dpi;
             caps->planes = m.planes;
             caps->lineGroup = m.lineGroup;
             caps->landscapeByDevice = m.turnsPages ? 1 : 0;
-            caps->printableWidth = (job->paperWidth * 300 + 900) / 1800;
-            caps->printableHeight = (job->paperLength * 300 + 900) / 1800;
+            caps->printableWidth = (job->paperWidth * m.dpi + 900) / 1800;
+            caps->printableHeight = (job->paperLength * m.dpi + 900) / 1800;
             return nullptr;
         };
         table.beginPage = [](void*) {
@@ -58,7 +61,7 @@ struct MemoryPrinter {
             page.height = g_band.height;
             if (m.turnsPages && g_band.job.landscape)
                 std::swap(page.width, page.height);
-            page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 0);
+            page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, m.planes > 1 ? 7 : 0);
             m.pages.push_back(page);
         };
         table.putImage = [](void*, int x, int y, const Bitmap* bitmap) {
@@ -66,9 +69,12 @@ struct MemoryPrinter {
             m.images.emplace_back(y, bitmap->height);
             PageRaster& page = m.pages.back();
             for (int r = 0; r < bitmap->height; ++r)
-                for (int c = 0; c < bitmap->width; ++c)
-                    if (y + r < page.height && x + c < page.width && bitmapPixel(bitmap, c, r) != 0)
-                        page.pixels[static_cast<std::size_t>(y + r) * page.width + x + c] = 1;
+                for (int c = 0; c < bitmap->width; ++c) {
+                    const int colour = bitmapPixel(bitmap, c, r);
+                    if (y + r < page.height && x + c < page.width && (m.planes > 1 || colour != 0))
+                        page.pixels[static_cast<std::size_t>(y + r) * page.width + x + c] =
+                            static_cast<uint8_t>(m.planes > 1 ? colour : 1);
+                }
         };
         return table;
     }
@@ -172,20 +178,23 @@ protected:
         };
     }
 
-    // A document of `paragraphs` paragraphs on a 7200 x 9000 paper (turned when landscape), with
-    // the printer's paper set to the same upright size and the angle to match.
-    void buildPrintDoc(bool landscape, int paragraphs, const std::vector<std::string>& texts = printDocTexts()) {
+    // A document of `paragraphs` paragraphs on a 7200 x 9000 paper, or the named paper of
+    // `paperKind` (turned when landscape), with the printer's paper set to the same upright size
+    // and the angle to match.
+    void buildPrintDoc(bool landscape, int paragraphs, const std::vector<std::string>& texts = printDocTexts(),
+                       int paperKind = 0) {
+        const PaperSize paper = printPaper(paperKind);
         PageSetup setup = makeDefaultPageSetup();
-        setup.paperKind = 0;
-        setup.paperWidth = 7200;
-        setup.paperLength = 9000;
+        setup.paperKind = static_cast<uint8_t>(paperKind);
+        setup.paperWidth = paper.width;
+        setup.paperLength = paper.length;
         setup.landscape = landscape ? 1 : 0;
         setup.margins = {600, 600, 700, 700, 300, 300, 0};
         curDocSlot().pageSetup = setup;
         ASSERT_TRUE(loadPageSetup());
-        g_config.set(cfg::kPrinterPaperKind, 0);
-        g_config.set(cfg::kPrinterPaperWidth, 7200);
-        g_config.set(cfg::kPrinterPaperLength, 9000);
+        g_config.set(cfg::kPrinterPaperKind, paperKind);
+        g_config.set(cfg::kPrinterPaperWidth, paper.width);
+        g_config.set(cfg::kPrinterPaperLength, paper.length);
         g_config.set(cfg::kPaperFeedAngle, (landscape ? 3 : 1) << 1);
 
         const int myeongjo = internShape(shapeIn("신명조"_jh, 250));
@@ -244,8 +253,14 @@ protected:
         return done;
     }
 
+    // The print document's paper: 7200 x 9000, or the named paper of the kind.
+    static PaperSize printPaper(int paperKind) {
+        return paperKind > 0 && paperKind < kPaperKinds ? paperSizes[static_cast<std::size_t>(paperKind)]
+                                                        : PaperSize{7200, 9000};
+    }
+
     // Our own rendering of every page: the band device in front of the memory printer.
-    std::vector<PageRaster> renderThroughBands(bool landscape) {
+    std::vector<PageRaster> renderThroughBands(bool landscape, int paperKind = 0) {
         MemoryPrinter::get().pages.clear();
         g_outDevice.inner = MemoryPrinter::ops();
         g_outDevice.boundKind = kBoundBand;
@@ -253,8 +268,9 @@ protected:
         setLandscapePrint(landscape);
         EXPECT_TRUE(loadPageSetup());
         PrnJob job;
-        job.paperWidth = 7200;
-        job.paperLength = 9000;
+        job.paperKind = paperKind;
+        job.paperWidth = printPaper(paperKind).width;
+        job.paperLength = printPaper(paperKind).length;
         job.landscape = landscape ? 1 : 0;
         EXPECT_TRUE(outputThroughDevice(kPrintPrinter, job));
         setLandscapePrint(false);
@@ -274,24 +290,29 @@ public:
     // Prints the document in batch to a file through a printer description of the test's own
     // (driver and options), with the job's status checked; returns the file.
     std::filesystem::path printToFile(const char* description, const char* driver, const char* options) {
-        const std::filesystem::path drivers = m_user / "drv";
-        std::filesystem::create_directories(drivers);
-        PrnDescription desc;
-        desc.description = description;
-        desc.driverName = driver;
-        desc.options.assign(options, options + std::strlen(options));
-        const std::vector<uint8_t> descBytes = makePrnDescription(desc);
-        std::ofstream(drivers / "case.pdr", std::ios::binary)
-            .write(reinterpret_cast<const char*>(descBytes.data()), static_cast<std::streamsize>(descBytes.size()));
-        g_dirTable.dirs[kDirDriver] = drivers.string() + "/";
-
+        useDescription(description, driver, options);
         const std::filesystem::path out = m_user / "out.ps";
-        usePrinter("case.pdr", kPortFile);
         BatchPrintRequest request;
         request.windowless = true;
         request.outputName = out.string();
         EXPECT_EQ(runBatchPrint(request), 0) << "error " << g_errorState.code;
         return out;
+    }
+
+    // Prints to a file through a printer description of the test's own ("case.pdr" in a driver
+    // directory of its own).
+    void useDescription(const char* description, const char* driver, const std::string& options) {
+        const std::filesystem::path drivers = m_user / "drv";
+        std::filesystem::create_directories(drivers);
+        PrnDescription desc;
+        desc.description = description;
+        desc.driverName = driver;
+        desc.options.assign(options.begin(), options.end());
+        const std::vector<uint8_t> descBytes = makePrnDescription(desc);
+        std::ofstream(drivers / "case.pdr", std::ios::binary)
+            .write(reinterpret_cast<const char*>(descBytes.data()), static_cast<std::streamsize>(descBytes.size()));
+        g_dirTable.dirs[kDirDriver] = drivers.string() + "/";
+        usePrinter("case.pdr", kPortFile);
     }
 
     // The pages Ghostscript renders of a PostScript file at 300 dpi; an error fails the test.
