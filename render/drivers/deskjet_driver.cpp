@@ -97,8 +97,13 @@ void deskJetBeginJob(void* ctx, PageDriverJob* job) {
     }
 }
 
+// The printer clears its seed rows when it ejects a page (white colour rows are all ones, so a
+// seed kept from the last page would print them black), so each seed starts from zero here too.
 void deskJetBeginPage(void* ctx) {
-    driverOf(ctx).pendingBlank = 0;
+    DeskJetDriver& d = driverOf(ctx);
+    for (DeltaRowSeed& seed : d.seeds)
+        seed.clear();
+    d.pendingBlank = 0;
     putPrnText("\x1b&l0E\x1b*p0x0Y");
 }
 

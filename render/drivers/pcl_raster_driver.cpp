@@ -64,7 +64,10 @@ void rasterBeginJob(void* ctx, PageDriverJob* job) {
     putPrnText("\x1b*r1A");
 }
 
-void rasterBeginPage(void*) {
+// The printer clears its seed row when it ejects a page, so the seed starts from zero on every
+// page here too.
+void rasterBeginPage(void* ctx) {
+    driverOf(ctx).seed.clear();
     putPrnText("\x1b&l0E\x1b*p0x0Y");
 }
 

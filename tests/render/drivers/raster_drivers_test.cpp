@@ -112,7 +112,7 @@ TEST_F(RasterDriverTest, PclRasterBeginJobAnnouncesCopiesAndCodingAndReadsMargin
     }
 }
 
-TEST_F(RasterDriverTest, PclRasterRowsGoRawOrAsDeltaRowsWhoseSeedOutlivesThePage) {
+TEST_F(RasterDriverTest, RasterRowsGoRawOrAsDeltaRowsAgainstSeedsClearedEveryPage) {
     PageDriver raw;
     raw.begin("pcl4img.pds", "");
     take();
@@ -126,13 +126,30 @@ TEST_F(RasterDriverTest, PclRasterRowsGoRawOrAsDeltaRowsWhoseSeedOutlivesThePage
     delta.begin("pcl5img2.pds", "");
     take();
     delta.ops.beginPage(delta.ops.ctx);
-    delta.image(16, {{Bytes("\x00\x42", 2), Bytes("\x00\x42", 2)}});
+    delta.image(16, {{Bytes("\x00\x42", 2), Bytes("\x00\x42", 2), Bytes(2, '\0')}});
     delta.ops.endPage(delta.ops.ctx);
     delta.ops.beginPage(delta.ops.ctx);
-    delta.image(16, {{Bytes("\x00\x42", 2), Bytes("\x07\x42", 2)}});
-    // Byte 1 replaced at offset 1; then the same row, on this page and the next, is an empty row.
-    EXPECT_EQ(take(), esc("&l0E") + esc("*p0x0Y") + esc("*b2W") + Bytes("\x01\x42", 2) + esc("*b0W") + "\f" +
-                          esc("&l0E") + esc("*p0x0Y") + esc("*b0W") + esc("*b2W") + Bytes("\x00\x07", 2));
+    delta.image(16, {{Bytes(2, '\0'), Bytes("\x00\x42", 2), Bytes("\x07\x42", 2)}});
+    // Byte 1 replaced at offset 1; the same row again is an empty row. The printer clears its seed
+    // with the page, so a blank row repeated across the break is empty and an inked one is whole.
+    EXPECT_EQ(take(), esc("&l0E") + esc("*p0x0Y") + esc("*b2W") + Bytes("\x01\x42", 2) + esc("*b0W") + esc("*b2W") +
+                          Bytes("\x01\x00", 2) + "\f" + esc("&l0E") + esc("*p0x0Y") + esc("*b0W") + esc("*b2W") +
+                          Bytes("\x01\x42", 2) + esc("*b2W") + Bytes("\x00\x07", 2));
+
+    // White colour rows are all ones: the first of every page is sent whole.
+    PageDriver colour;
+    colour.begin("dj500c.pds", "");
+    const std::vector<std::vector<Bytes>> white = {{"\xff"}, {"\xff"}, {"\xff"}};
+    const Bytes whole =
+        esc("*b") + "2v" + Bytes("\x00\xff", 2) + "2v" + Bytes("\x00\xff", 2) + "2W" + Bytes("\x00\xff", 2);
+    colour.ops.beginPage(colour.ops.ctx);
+    colour.image(8, white);
+    colour.image(8, white);
+    colour.ops.endPage(colour.ops.ctx);
+    colour.ops.beginPage(colour.ops.ctx);
+    take();
+    colour.image(8, white);
+    EXPECT_EQ(take(), whole);
 }
 
 // A user paper 5325 dots wide: a row of 666 bytes whose last byte alone changes is coded at its
