@@ -32,10 +32,6 @@ struct Bjc600Driver {
 
 Bjc600Driver s_bjc;
 
-void bjcKind(void*, int* kind) {
-    *kind = kBoundBand;
-}
-
 void bjcBeginJob(void*, PageDriverJob* job) {
     const bool high = job->optionLength > 0 && job->message[0] == 'h';
     job->message[0] = 0;
@@ -107,12 +103,8 @@ void bjcImage(void*, int, int, uint8_t* const* planes, int width, int height) {
 
 void bindBjc600Driver(PageDriverOps* ops) {
     s_bjc = Bjc600Driver{};
-    *ops = PageDriverOps{};
-    ops->kind = bjcKind;
-    ops->beginJob = bjcBeginJob;
+    fillRasterDriverOps(ops, nullptr, bjcBeginJob, nullptr, bjcEndPage, bjcImage);
     ops->endJob = bjcEndJob;
-    ops->endPage = bjcEndPage;
-    ops->image = bjcImage;
 }
 
 } // namespace qel

@@ -49,10 +49,6 @@ DeskJetDriver& driverOf(void* ctx) {
     return *static_cast<DeskJetDriver*>(ctx);
 }
 
-void deskJetKind(void*, int* kind) {
-    *kind = kBoundBand;
-}
-
 void deskJetBeginJob(void* ctx, PageDriverJob* job) {
     DeskJetDriver& d = driverOf(ctx);
     const auto model = static_cast<std::size_t>(d.model);
@@ -187,24 +183,13 @@ void deskJetImage(void* ctx, int, int, uint8_t* const* planes, int width, int he
     }
 }
 
-int deskJetGlyphByCode(void*, int, int, const GlyphId*, int) {
-    return 1;
-}
-
 } // namespace
 
 void bindDeskJetDriver(PageDriverOps* ops, DeskJetModel model) {
     DeskJetDriver& d = s_drivers[static_cast<std::size_t>(model)];
     d = DeskJetDriver{};
     d.model = model;
-    *ops = PageDriverOps{};
-    ops->ctx = &d;
-    ops->kind = deskJetKind;
-    ops->beginJob = deskJetBeginJob;
-    ops->beginPage = deskJetBeginPage;
-    ops->endPage = deskJetEndPage;
-    ops->image = deskJetImage;
-    ops->glyphByCode = deskJetGlyphByCode;
+    fillRasterDriverOps(ops, &d, deskJetBeginJob, deskJetBeginPage, deskJetEndPage, deskJetImage);
 }
 
 } // namespace qel

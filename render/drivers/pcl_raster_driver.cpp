@@ -38,10 +38,6 @@ int marginOption(std::string_view options, char letter) {
     return static_cast<int>(value);
 }
 
-void rasterKind(void*, int* kind) {
-    *kind = kBoundBand;
-}
-
 void rasterBeginJob(void* ctx, PageDriverJob* job) {
     PclRasterDriver& d = driverOf(ctx);
     std::string_view options(job->message.data(), static_cast<std::size_t>(job->optionLength));
@@ -94,11 +90,28 @@ void rasterImage(void* ctx, int, int, uint8_t* const* planes, int width, int hei
     }
 }
 
-int rasterGlyphByCode(void*, int, int, const GlyphId*, int) {
+void bandKind(void*, int* kind) {
+    *kind = kBoundBand;
+}
+
+int glyphHandled(void*, int, int, const GlyphId*, int) {
     return 1;
 }
 
 } // namespace
+
+void fillRasterDriverOps(PageDriverOps* ops, void* ctx, void (*beginJob)(void*, PageDriverJob*),
+                         void (*beginPage)(void*), void (*endPage)(void*),
+                         void (*image)(void*, int, int, uint8_t* const*, int, int)) {
+    *ops = PageDriverOps{};
+    ops->ctx = ctx;
+    ops->kind = bandKind;
+    ops->beginJob = beginJob;
+    ops->beginPage = beginPage;
+    ops->endPage = endPage;
+    ops->image = image;
+    ops->glyphByCode = glyphHandled;
+}
 
 void putPrnText(std::string_view text) {
     putPrnBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
@@ -121,14 +134,7 @@ void bindPclRasterDriver(PageDriverOps* ops, bool delta) {
     PclRasterDriver& d = delta ? s_deltaDriver : s_rawDriver;
     d = PclRasterDriver{};
     d.delta = delta;
-    *ops = PageDriverOps{};
-    ops->ctx = &d;
-    ops->kind = rasterKind;
-    ops->beginJob = rasterBeginJob;
-    ops->beginPage = rasterBeginPage;
-    ops->endPage = rasterEndPage;
-    ops->image = rasterImage;
-    ops->glyphByCode = rasterGlyphByCode;
+    fillRasterDriverOps(ops, &d, rasterBeginJob, rasterBeginPage, rasterEndPage, rasterImage);
 }
 
 } // namespace qel

@@ -14,6 +14,12 @@ namespace qel {
 // ("pcl5img2.pds", delta true).
 void bindPclRasterDriver(PageDriverOps* ops, bool delta);
 
+// Fills the table of a page-raster driver with its operations: it sits behind the band device,
+// so glyphs reach it only as part of a band and its glyph by code reports them handled.
+void fillRasterDriverOps(PageDriverOps* ops, void* ctx, void (*beginJob)(void*, PageDriverJob*),
+                         void (*beginPage)(void*), void (*endPage)(void*),
+                         void (*image)(void*, int, int, uint8_t* const*, int, int));
+
 // Writes bytes through the printer byte output, so nothing more is written once an error is set.
 void putPrnText(std::string_view text);
 void putPrnData(const std::vector<uint8_t>& data);
