@@ -4,9 +4,13 @@
 #include "core/shape_pool.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
+#include "render/drivers/bjc600_driver.h"
+#include "render/drivers/deskjet_driver.h"
 #include "render/drivers/page_driver.h"
 #include "render/drivers/pcl5_driver.h"
+#include "render/drivers/pcl_raster_driver.h"
 #include "render/drivers/ps_driver.h"
+#include "render/drivers/qnix_driver.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/print/fax_device.h"
 #include "storage/file_names.h"
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <strings.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qel {
 
@@ -183,12 +188,29 @@ bool bindPageDriver(PageDriverOps* ops, const char* name) {
         bindPcl5Driver(ops, sameName(name, "pcl5e.pds"));
         return true;
     }
-    // The other PCL, DeskJet and bubble-jet drivers are not part of this build.
+    if (sameName(name, "pcl4img.pds") || sameName(name, "pcl5img2.pds")) {
+        bindPclRasterDriver(ops, sameName(name, "pcl5img2.pds"));
+        return true;
+    }
+    for (const auto& [deskJet, model] : {std::pair{"dj500.pds", kDeskJetBlack}, std::pair{"dj500c.pds", kDeskJetColour},
+                                         std::pair{"dj560.pds", kDeskJetFourInk}})
+        if (sameName(name, deskJet)) {
+            bindDeskJetDriver(ops, model);
+            return true;
+        }
+    if (sameName(name, "bjc600.pds")) {
+        bindBjc600Driver(ops);
+        return true;
+    }
     return false;
 }
 
 int bindPrnDriver(OutDeviceOps* table, const char* name) {
     const char* safeName = name ? name : "";
+    if (sameName(safeName, "qnix.pds")) {
+        *table = qnixDeviceOps();
+        return kBoundBand;
+    }
     if (sameName(safeName, "telefax.pds")) {
         *table = faxDeviceOps();
         return kBoundBand;

@@ -81,6 +81,10 @@ const char* bandBeginJob(void*, const PrnJob* job, PrnCaps* caps) {
     b.deviceGroup = b.lineGroup;
     b.rotate = job->landscape != 0 && caps->landscapeByDevice == 0;
     b.caps = *caps;
+    // The geometry reads the caps as they are kept for the job, with a turned page's resolutions
+    // swapped, the same at begin job as at every begin page.
+    if (b.rotate)
+        std::swap(b.caps.dpiX, b.caps.dpiY);
     computeGeometry(b);
     const int64_t limit = kBandBytes;
     if (b.rotate) {
@@ -261,7 +265,9 @@ void outputRotated(BandState& b) {
         planes[static_cast<std::size_t>(p)] = scratch;
     }
     int rows = b.bandW;
-    const int excess = b.originY + b.progress + b.bandW - b.height;
+    // The device's printable height counts from its origin, so the origin takes no part in how
+    // far the last strip runs past it.
+    const int excess = b.progress + b.bandW - b.height;
     // The strip is a multiple of 8 columns wide only so that it turns into whole bytes; the
     // device needs whole groups of its own, so a remainder of those is all the last strip drops.
     if (excess > 0)

@@ -22,6 +22,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
+#include "render/print/band_device.h"
 #include "render/print/batch_watch.h"
 #include "render/print/page_output.h"
 #include "render/print/pic_out_device.h"
@@ -418,6 +419,11 @@ bool outputDocChain(int mode) {
     const PrnCaps& caps = g_printJob.caps;
     const bool turned = g_pageGeom.landscapePrint;
     g.current = DrawState{};
+    // The printable area starts at the device's first printable dot, which the band device
+    // turns with the page for landscape.
+    const bool banded = g_printJob.mode >= kPrintPrinter && g_outDevice.boundKind == kBoundBand;
+    g.current.clipX = banded ? g_band.x0 : caps.originX;
+    g.current.clipY = banded ? g_band.y0 : caps.originY;
     g.current.clipW = turned ? caps.printableHeight : caps.printableWidth;
     g.current.clipH = turned ? caps.printableWidth : caps.printableHeight;
     g.current.mode = kDrawTransparent;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "render/drivers/page_driver.h"
+#include "render/paper_sizes.h"
 #include "render/print/band_device.h"
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
@@ -27,6 +28,7 @@ struct PageRaster {
 };
 
 // A raster printer in memory: takes finished bands through put image, as page-raster drivers do.
+// A one-plane page holds 1 for black; a colour page holds each pixel's colour number (7 white).
 struct MemoryPrinter {
     int dpi = 300;
     int trimWidth = 0; // dots the printable width is short of the paper's
@@ -60,7 +62,7 @@ struct MemoryPrinter {
             page.height = g_band.height;
             if (m.turnsPages && g_band.job.landscape)
                 std::swap(page.width, page.height);
-            page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 0);
+            page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, m.planes > 1 ? 7 : 0);
             m.pages.push_back(page);
         };
         table.putImage = [](void*, int x, int y, const Bitmap* bitmap) {
@@ -68,9 +70,12 @@ struct MemoryPrinter {
             m.images.emplace_back(y, bitmap->height);
             PageRaster& page = m.pages.back();
             for (int r = 0; r < bitmap->height; ++r)
-                for (int c = 0; c < bitmap->width; ++c)
-                    if (y + r < page.height && x + c < page.width && bitmapPixel(bitmap, c, r) != 0)
-                        page.pixels[static_cast<std::size_t>(y + r) * page.width + x + c] = 1;
+                for (int c = 0; c < bitmap->width; ++c) {
+                    const int colour = bitmapPixel(bitmap, c, r);
+                    if (y + r < page.height && x + c < page.width && (m.planes > 1 || colour != 0))
+                        page.pixels[static_cast<std::size_t>(y + r) * page.width + x + c] =
+                            static_cast<uint8_t>(m.planes > 1 ? colour : 1);
+                }
         };
         return table;
     }
@@ -283,6 +288,14 @@ protected:
         return done;
     }
 
+    // The print document's paper: 7200 x 9000, or the named paper of the kind.
+    static PrintPaper printPaper(int paperKind) {
+        if (paperKind <= 0 || paperKind >= kPaperKinds)
+            return {};
+        const PaperSize& size = paperSizes[static_cast<std::size_t>(paperKind)];
+        return {paperKind, size.width, size.length};
+    }
+
     // Our own rendering of every page: the band device in front of the memory printer, at its
     // resolution, on the paper given, with the printable width that much short of the paper's.
     std::vector<PageRaster> renderThroughBands(bool landscape, PrintPaper paper = {}, int dpi = 300,
@@ -318,24 +331,29 @@ public:
     // Prints the document in batch to a file through a printer description of the test's own
     // (driver and options), with the job's status checked; returns the file.
     std::filesystem::path printToFile(const char* description, const char* driver, const char* options) {
-        const std::filesystem::path drivers = m_user / "drv";
-        std::filesystem::create_directories(drivers);
-        PrnDescription desc;
-        desc.description = description;
-        desc.driverName = driver;
-        desc.options.assign(options, options + std::strlen(options));
-        const std::vector<uint8_t> descBytes = makePrnDescription(desc);
-        std::ofstream(drivers / "case.pdr", std::ios::binary)
-            .write(reinterpret_cast<const char*>(descBytes.data()), static_cast<std::streamsize>(descBytes.size()));
-        g_dirTable.dirs[kDirDriver] = drivers.string() + "/";
-
+        useDescription(description, driver, options);
         const std::filesystem::path out = m_user / "out.ps";
-        usePrinter("case.pdr", kPortFile);
         BatchPrintRequest request;
         request.windowless = true;
         request.outputName = out.string();
         EXPECT_EQ(runBatchPrint(request), 0) << "error " << g_errorState.code;
         return out;
+    }
+
+    // Prints to a file through a printer description of the test's own ("case.pdr" in a driver
+    // directory of its own).
+    void useDescription(const char* description, const char* driver, const std::string& options) {
+        const std::filesystem::path drivers = m_user / "drv";
+        std::filesystem::create_directories(drivers);
+        PrnDescription desc;
+        desc.description = description;
+        desc.driverName = driver;
+        desc.options.assign(options.begin(), options.end());
+        const std::vector<uint8_t> descBytes = makePrnDescription(desc);
+        std::ofstream(drivers / "case.pdr", std::ios::binary)
+            .write(reinterpret_cast<const char*>(descBytes.data()), static_cast<std::streamsize>(descBytes.size()));
+        g_dirTable.dirs[kDirDriver] = drivers.string() + "/";
+        usePrinter("case.pdr", kPortFile);
     }
 
     // The pages Ghostscript renders of a PostScript file at 300 dpi; an error fails the test.
