@@ -4,7 +4,9 @@
 #include "core/shape_pool.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
+#include "render/drivers/laserjet_driver.h"
 #include "render/drivers/page_driver.h"
+#include "render/drivers/pcl4_driver.h"
 #include "render/drivers/ps_driver.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/print/fax_device.h"
@@ -187,6 +189,14 @@ int bindPrnDriver(OutDeviceOps* table, const char* name) {
     if (sameName(safeName, "telefax.pds")) {
         *table = faxDeviceOps();
         return kBoundBand;
+    }
+    if (sameName(safeName, "pcl4dn.pds") || sameName(safeName, "pcl4pdn.pds")) {
+        bindPcl4Driver(table, sameName(safeName, "pcl4pdn.pds"));
+        return kBoundDirect;
+    }
+    if (sameName(safeName, "hplj3.pds") || sameName(safeName, "hplj4.pds")) {
+        bindLaserJetDriver(table, sameName(safeName, "hplj4.pds") ? 4 : 3);
+        return kBoundDirect;
     }
     const bool adapter = std::any_of(std::begin(kAdapterDrivers), std::end(kAdapterDrivers),
                                      [&](const char* known) { return sameName(safeName, known); });
