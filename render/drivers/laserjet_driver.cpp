@@ -14,14 +14,16 @@ using namespace literals;
 
 namespace {
 
-// Regions of paper kinds 1-7 (continuous 80 and 132 columns, A4, Letter, B5, B4, Legal).
+// Regions of paper kinds 1-7 in dots (continuous 80 and 132 columns, A4, Letter, B5, B4, Legal).
+// The printer's cursor starts at the left edge of its logical page, a quarter inch in from the
+// paper's edge on inch-sized paper (a little less on A4 and in landscape): the region starts there.
 constexpr PaperRegion kLj3Portrait[7] = {
-    {2, 0, 0, 2400, 3300}, {2, 0, 0, 2400, 3300}, {26, 0, 0, 2338, 3507}, {2, 0, 0, 2400, 3300},
-    {0, 0, 0, 2025, 3150}, {0, 0, 0, 2400, 3300}, {3, 0, 0, 2400, 4200},
+    {2, 75, 0, 2400, 3300}, {2, 75, 0, 2400, 3300}, {26, 71, 0, 2338, 3507}, {2, 75, 0, 2400, 3300},
+    {0, 75, 0, 2025, 3150}, {0, 75, 0, 2400, 3300}, {3, 75, 0, 2400, 4200},
 };
 constexpr PaperRegion kLj3Landscape[7] = {
-    {2, 0, 0, 3180, 2550}, {2, 0, 0, 3180, 2550}, {26, 0, 0, 3389, 2480}, {2, 0, 0, 3180, 2550},
-    {0, 0, 0, 3030, 2175}, {0, 0, 0, 3180, 2550}, {3, 0, 0, 4080, 2550},
+    {2, 60, 0, 3180, 2550}, {2, 60, 0, 3180, 2550}, {26, 59, 0, 3389, 2480}, {2, 60, 0, 3180, 2550},
+    {0, 60, 0, 3030, 2175}, {0, 60, 0, 3180, 2550}, {3, 60, 0, 4080, 2550},
 };
 constexpr PaperRegion kLj4Portrait[7] = {
     {2, 150, 0, 4800, 6600}, {2, 150, 0, 4800, 6600}, {26, 142, 0, 4676, 7014}, {2, 150, 0, 4800, 6600},

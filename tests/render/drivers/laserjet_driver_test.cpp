@@ -41,7 +41,7 @@ TEST_F(LaserJetDriverTest, JobSetsUpPaperFrameScalingAndFonts) {
          kEsc + "E" + kEsc + "&l1O" + kEsc + "&l2a1X" + kEsc + "&l0E" + kEsc + "&a0l0M" + kEsc + "*r0F" + kEsc +
              "*t300R" + kEsc + "*v0n1O" + kEsc + "*p0x0Y" + kEsc + "*c7632x6120y0T" + kEsc +
              "%1BINTR0IR0,100,100,0SC0,3180,0,2550PW0" + kEsc + "%0A",
-         35, kEsc + "*c32D" + kEsc + ")s64W" + lj3Header, std::vector<int>{300, 300, 1, 0, 1, 1, 0, 0, 3180, 2550}},
+         35, kEsc + "*c32D" + kEsc + ")s64W" + lj3Header, std::vector<int>{300, 300, 1, 0, 1, 1, 60, 0, 3180, 2550}},
         {"HPLJ4.pds", 3, false,
          kEsc + "E" + kEsc + "&u600D" + kEsc + "&l0O" + kEsc + "&l26a1X" + kEsc + "&l0E" + kEsc + "&a0l0M" + kEsc +
              "*r0F" + kEsc + "*t600R" + kEsc + "*v0n1O" + kEsc + "*p0x0Y" + kEsc + "*c5611x8417y0T" + kEsc +
@@ -77,13 +77,13 @@ TEST_F(LaserJetDriverTest, RasterRowsCarryTheBlankRowsBeforeThemAsAnOffset) {
     bits[2 * 20] = 0x80;
     bits[2 * 21] = 0x00;
     m_ops.putBits(m_ops.ctx, 200, 300, 16, 22, bits.data(), 0);
-    EXPECT_EQ(take(), kEsc + "*p200x300Y" + kEsc + "*r16s22t1A" + kEsc + "*b20y1W\x80" + kEsc + "*rB");
+    EXPECT_EQ(take(), kEsc + "*p125x300Y" + kEsc + "*r16s22t1A" + kEsc + "*b20y1W\x80" + kEsc + "*rB");
     // A white bitmap clipped inside its first byte: the pattern turns white, the raster starts at the
     // byte and is as wide as the clipped part plus the dots skipped in that byte.
     g_graphics.current.clipX = 203;
     const uint8_t ink[2] = {0xFF, 0xFF};
     m_ops.putBits(m_ops.ctx, 200, 300, 16, 1, ink, 7);
-    EXPECT_EQ(take(), kEsc + "*p200x300Y" + kEsc + "*v1T" + kEsc + "*r16s1t1A" + kEsc + "*b2W\x1f\xff" + kEsc + "*rB");
+    EXPECT_EQ(take(), kEsc + "*p125x300Y" + kEsc + "*v1T" + kEsc + "*r16s1t1A" + kEsc + "*b2W\x1f\xff" + kEsc + "*rB");
     m_ops.putBits(m_ops.ctx, 200, 300, 16, 1, ink, 7);
     EXPECT_EQ(take().find(kEsc + "*v"), std::string::npos) << "the pattern is sent only when it changes";
 }
@@ -103,13 +103,13 @@ TEST_F(LaserJetDriverTest, ImageClippedInsideAByteGoesAsTwoRasters) {
     image.plane[1] = other;
     g_graphics.current.clipX = 103;
     m_ops.putImage(m_ops.ctx, 100, 50, &image);
-    EXPECT_EQ(take(), kEsc + "*v1n0T" + kEsc + "*p108x50Y" + kEsc + "*r16s3t1A" + kEsc + "*b1y2W" +
-                          std::string("\x00\xf0", 2) + kEsc + "*b1W\xff" + kEsc + "*rB" + kEsc + "*p103x50Y" + kEsc +
+    EXPECT_EQ(take(), kEsc + "*v1n0T" + kEsc + "*p33x50Y" + kEsc + "*r16s3t1A" + kEsc + "*b1y2W" +
+                          std::string("\x00\xf0", 2) + kEsc + "*b1W\xff" + kEsc + "*rB" + kEsc + "*p28x50Y" + kEsc +
                           "*r5s3t1A" + kEsc + "*b1y1W\xf8" + kEsc + "*b1W\x78" + kEsc + "*rB" + kEsc + "*v0N");
     g_graphics.current.clipX = 0;
     g_graphics.current.clipW = 116; // columns 0..115: the image's first 16
     m_ops.putImage(m_ops.ctx, 100, 50, &image);
-    EXPECT_EQ(take(), kEsc + "*v1n0T" + kEsc + "*p100x50Y" + kEsc + "*r16s3t1A" + kEsc + "*b1y1W\xff" + kEsc +
+    EXPECT_EQ(take(), kEsc + "*v1n0T" + kEsc + "*p25x50Y" + kEsc + "*r16s3t1A" + kEsc + "*b1y1W\xff" + kEsc +
                           "*b2W\x0f\xff" + kEsc + "*rB" + kEsc + "*v0N");
 }
 
@@ -141,8 +141,8 @@ TEST_F(LaserJetDriverTest, DownloadedGlyphsPrintInTheirColourThroughThePattern) 
     const int advance = getGlyphKeyWidth(&key);
     glyph(0x41, 100, 200, 7);
     glyph(0x41, 130, 200, 0);
-    EXPECT_EQ(take(), download(32, 33, 8, 2, 0, 2, advance) + kEsc + "*p100x200Y" + kEsc + "*v1T" + kEsc + "(32X!" +
-                          kEsc + "*p130x200Y" + kEsc + "*v0T!");
+    EXPECT_EQ(take(), download(32, 33, 8, 2, 0, 2, advance) + kEsc + "*p25x200Y" + kEsc + "*v1T" + kEsc + "(32X!" +
+                          kEsc + "*p55x200Y" + kEsc + "*v0T!");
 }
 
 } // namespace
