@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace qel::test {
@@ -31,6 +32,7 @@ struct MemoryPrinter {
     bool turnsPages = false;
     int planes = 1;
     int lineGroup = 1;
+    int dpi = 300;
     std::vector<PageRaster> pages;
     std::vector<std::pair<int, int>> images; // (y, rows) of each band handed on
 
@@ -43,12 +45,12 @@ struct MemoryPrinter {
         OutDeviceOps table;
         table.beginJob = [](void*, const PrnJob* job, PrnCaps* caps) -> const char* {
             MemoryPrinter& m = get();
-            caps->dpiX = caps->dpiY = 300;
+            caps->dpiX = caps->dpiY = m.dpi;
             caps->planes = m.planes;
             caps->lineGroup = m.lineGroup;
             caps->landscapeByDevice = m.turnsPages ? 1 : 0;
-            caps->printableWidth = (job->paperWidth * 300 + 900) / 1800;
-            caps->printableHeight = (job->paperLength * 300 + 900) / 1800;
+            caps->printableWidth = (job->paperWidth * m.dpi + 900) / 1800;
+            caps->printableHeight = (job->paperLength * m.dpi + 900) / 1800;
             return nullptr;
         };
         table.beginPage = [](void*) {
@@ -176,16 +178,16 @@ protected:
     // the printer's paper set to the same upright size and the angle to match.
     void buildPrintDoc(bool landscape, int paragraphs, const std::vector<std::string>& texts = printDocTexts()) {
         PageSetup setup = makeDefaultPageSetup();
-        setup.paperKind = 0;
-        setup.paperWidth = 7200;
-        setup.paperLength = 9000;
+        setup.paperKind = static_cast<uint8_t>(m_paper.kind);
+        setup.paperWidth = m_paper.width;
+        setup.paperLength = m_paper.length;
         setup.landscape = landscape ? 1 : 0;
-        setup.margins = {600, 600, 700, 700, 300, 300, 0};
+        setup.margins = {600, 600, m_paper.sideMargin, m_paper.sideMargin, 300, 300, 0};
         curDocSlot().pageSetup = setup;
         ASSERT_TRUE(loadPageSetup());
-        g_config.set(cfg::kPrinterPaperKind, 0);
-        g_config.set(cfg::kPrinterPaperWidth, 7200);
-        g_config.set(cfg::kPrinterPaperLength, 9000);
+        g_config.set(cfg::kPrinterPaperKind, m_paper.kind);
+        g_config.set(cfg::kPrinterPaperWidth, m_paper.width);
+        g_config.set(cfg::kPrinterPaperLength, m_paper.length);
         g_config.set(cfg::kPaperFeedAngle, (landscape ? 3 : 1) << 1);
 
         const int myeongjo = internShape(shapeIn("신명조"_jh, 250));
@@ -197,6 +199,7 @@ protected:
         paraShape.alignment = kAlignLeft;
         paraShape.lineSpacing = 160;
         const int plain = internShape(paraShape);
+        const int boxed = m_boxParaShape ? internShape(*m_boxParaShape) : plain;
 
         ParaNode* head = nullptr;
         ParaNode* last = nullptr;
@@ -206,7 +209,7 @@ protected:
             std::vector<Run> runs;
             if (i % 3 == 1)
                 runs.push_back({3, 10, shadedIdx});
-            ParaNode* para = makeShapedPara(text, shape, plain, runs);
+            ParaNode* para = makeShapedPara(text, shape, i % 4 == 3 ? boxed : plain, runs);
             if (!head) {
                 head = para;
                 initParaRing(head);
@@ -253,8 +256,9 @@ protected:
         setLandscapePrint(landscape);
         EXPECT_TRUE(loadPageSetup());
         PrnJob job;
-        job.paperWidth = 7200;
-        job.paperLength = 9000;
+        job.paperKind = m_paper.kind;
+        job.paperWidth = m_paper.width;
+        job.paperLength = m_paper.length;
         job.landscape = landscape ? 1 : 0;
         EXPECT_TRUE(outputThroughDevice(kPrintPrinter, job));
         setLandscapePrint(false);
@@ -326,6 +330,15 @@ public:
 protected:
     std::filesystem::path m_temp;
     std::filesystem::path m_oldCwd;
+    // The paper of the print document and of the printer (DocUnits), and its left and right margins.
+    struct Paper {
+        int kind = 0;
+        int width = 7200;
+        int length = 9000;
+        int16_t sideMargin = 700;
+    } m_paper;
+    // When set, every fourth paragraph of the print document has this shape (a shaded or framed one).
+    std::optional<ParaShape> m_boxParaShape;
 };
 
 } // namespace qel::test
