@@ -17,13 +17,30 @@ Python use (standard library only):
         page.pixel(x, y)               # (r, g, b) with 0 or 255 per channel
         page.ink(x, y)                 # ink bits: INK_C | INK_M | INK_Y | INK_K
         page.pbm(), page.ppm()         # raw PBM (P4) or PPM (P6) bytes
+        page.planes[INK_K][y]          # row y of one ink as an integer, bit width-1-x is x
+        page.copies, page.orientation, page.colour
     result.unknown                     # sequences skipped as not understood (assert it empty)
     result.errors                      # truncated data, bad sizes, ...
 
 `page` is a paper name (see PAPERS) or (width, height) in dots at `dpi`; a PCL page-size command in
 the stream overrides it. Landscape pages come out as they leave the printer: portrait images with
 the content turned. PCL's logical page starts the standard distance in from the paper edge (a quarter
-inch on inch-sized paper in portrait); `logical_offset=(x, y)` in dots replaces that distance.
+inch on inch-sized paper in portrait); `logical_offset=(x, y)` in dots replaces that distance and
+moves the top edge down by y.
+
+PCL understood: reset, page size, orientation, copies, margins and registration offsets; cursor
+moves in PCL units, decipoints, columns and rows, absolute and relative; raster graphics with
+resolution, start at the left edge or the cursor, presentation, source width and height, methods
+0, 1, 2, 3 and 9 (an empty row repeats the row above in methods 3 and 9), Y offsets, and one, CMY,
+KCMY or RGB planes sent with "V" before the last plane's "W"; soft fonts (bitmap headers, class 1
+and class 2 characters, continuations, primary and secondary selection by id) printed at the cursor
+by character bytes; rules in dots or decipoints filled black, white, shaded, hatched or with a
+user pattern, and source and pattern transparency; the picture frame and HP-GL/2 IN, IP, IR, SC,
+IW, SP, PU, PD, PA, PR drawn as lines one dot wide (PW, TR and other settings are accepted and
+ignored); PJL lines after the universal exit.
+Shaded and cross-hatched fills differ between printers: they are drawn with an 8 x 8 ordered
+dither (shades, by percentage) and lines (hatches) unless `shade_tile(kind, id)` returns the tile
+(width, height, row integers) to use, kind 2 for a shade and 3 for a hatch.
 BJC and QNIX raster starts at `origin=(x, y)` dots, by default (0, 0) for BJC and the 12.5 mm margin
 for QNIX.
 
@@ -199,75 +216,72 @@ def unpack_runs(data):
     return bytes(out)
 
 
-def apply_delta_row(seed, data):
-    """Delta row: each command byte holds the count - 1 of replacement bytes in its top three
-    bits and an offset in the low five (31 means offset bytes follow, added until one below 255);
-    the offset counts from the byte after the last replaced one."""
-    row = bytearray(seed)
-    pos = 0
-    i = 0
-    n = len(data)
-    while i < n:
-        cmd = data[i]
-        i += 1
-        count = (cmd >> 5) + 1
-        offset = cmd & 31
-        if offset == 31:
-            while i < n:
-                extra = data[i]
-                i += 1
-                offset += extra
-                if extra != 255:
-                    break
-        pos += offset
-        repl = data[i:i + count]
-        i += count
-        if pos + len(repl) > len(row):
-            row += bytes(pos + len(repl) - len(row))
-        row[pos:pos + len(repl)] = repl
-        pos += len(repl)
-    return bytes(row)
+class _DeltaReader:
+    """Reads delta-row commands and applies their replacements to a copy of the seed row."""
 
+    def __init__(self, seed, data):
+        self.row = bytearray(seed)
+        self.data = data
+        self.pos = 0
+        self.i = 0
 
-def apply_replacement_delta(seed, data):
-    """Replacement delta row (method 9): a command byte 0OOOOCCC replaces count + 1 literal
-    bytes after an offset, 1OOCCCCC repeats one byte count + 2 times after an offset; an offset
-    or count field at its maximum is continued by bytes added until one below 255."""
-    row = bytearray(seed)
-    pos = 0
-    i = 0
-    n = len(data)
+    def left(self):
+        return self.i < len(self.data)
 
-    def more(value, full):
-        nonlocal i
+    def byte(self):
+        self.i += 1
+        return self.data[self.i - 1]
+
+    def take(self, count):
+        self.i += count
+        return self.data[self.i - count:self.i]
+
+    def more(self, value, full):
+        """A field at its maximum is continued by bytes added until one below 255."""
         if value == full:
-            while i < n:
-                extra = data[i]
-                i += 1
+            while self.left():
+                extra = self.byte()
                 value += extra
                 if extra != 255:
                     break
         return value
 
-    while i < n:
-        cmd = data[i]
-        i += 1
+    def put(self, offset, repl):
+        """Replaces bytes `offset` after the end of the last replacement."""
+        self.pos += offset
+        end = self.pos + len(repl)
+        if end > len(self.row):
+            self.row += bytes(end - len(self.row))
+        self.row[self.pos:end] = repl
+        self.pos = end
+
+
+def apply_delta_row(seed, data):
+    """Delta row: each command byte holds the count - 1 of replacement bytes in its top three
+    bits and an offset in the low five (31 is continued by further bytes); the offset counts
+    from the byte after the last replaced one."""
+    r = _DeltaReader(seed, data)
+    while r.left():
+        cmd = r.byte()
+        r.put(r.more(cmd & 31, 31), r.take((cmd >> 5) + 1))
+    return bytes(r.row)
+
+
+def apply_replacement_delta(seed, data):
+    """Replacement delta row (method 9): a command byte 0OOOOCCC replaces count + 1 literal
+    bytes after an offset, 1OOCCCCC repeats one byte count + 2 times after an offset; a field at
+    its maximum is continued by further bytes."""
+    r = _DeltaReader(seed, data)
+    while r.left():
+        cmd = r.byte()
         if cmd & 0x80:
-            offset = more((cmd >> 5) & 3, 3)
-            count = more(cmd & 31, 31) + 2
-            repl = bytes([data[i]]) * count if i < n else b""
-            i += 1
+            offset = r.more((cmd >> 5) & 3, 3)
+            count = r.more(cmd & 31, 31) + 2
+            r.put(offset, r.take(1) * count)
         else:
-            offset = more((cmd >> 3) & 15, 15)
-            count = more(cmd & 7, 7) + 1
-            repl = data[i:i + count]
-            i += count
-        pos += offset
-        if pos + len(repl) > len(row):
-            row += bytes(pos + len(repl) - len(row))
-        row[pos:pos + len(repl)] = repl
-        pos += len(repl)
-    return bytes(row)
+            offset = r.more((cmd >> 3) & 15, 15)
+            r.put(offset, r.take(r.more(cmd & 7, 7) + 1))
+    return bytes(r.row)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -305,7 +319,8 @@ def _s16(b, i):
 
 
 class _Pcl:
-    def __init__(self, data, dpi, page, logical_offset):
+    def __init__(self, data, dpi, page, logical_offset, shade_tile):
+        self.shade_tile = shade_tile or _shade_tile
         self.data = data
         self.dpi = dpi
         self.result = Result()
@@ -777,9 +792,10 @@ class _Pcl:
     def draw_raster_row(self, rows):
         if self.raster_height is not None and self.raster_rows >= self.raster_height:
             return
+        # a short row is white to the source width (opaque raster paints that white)
         width = max(len(r) for r in rows) * 8
         if self.raster_width is not None:
-            width = min(width, self.raster_width)
+            width = self.raster_width
         if width <= 0 and self.source_transparent:
             return
         per_ink = []
@@ -848,7 +864,7 @@ class _Pcl:
         elif fill == 1:
             self._fill_ink(x0, y0, x1, y1, 0, self.orientation)
         elif fill in (2, 3):
-            self._fill_pattern(x0, y0, x1, y1, _shade_tile(fill, self.pattern_id))
+            self._fill_pattern(x0, y0, x1, y1, self.shade_tile(fill, self.pattern_id))
         elif fill == 5:
             self._fill_current(x0, y0, x1, y1)
         elif fill == 4:
@@ -862,7 +878,7 @@ class _Pcl:
         elif self.pattern == 1:
             self._fill_ink(x0, y0, x1, y1, 0, self.orientation)
         elif self.pattern in (2, 3):
-            self._fill_pattern(x0, y0, x1, y1, _shade_tile(self.pattern, self.pattern_id))
+            self._fill_pattern(x0, y0, x1, y1, self.shade_tile(self.pattern, self.pattern_id))
         else:
             self._fill_pattern(x0, y0, x1, y1, self.patterns.get(self.pattern_id))
 
@@ -1274,6 +1290,21 @@ def _paper_page(page, dpi):
     return Page(pw * dpi // 300, ph * dpi // 300, dpi)
 
 
+def _end_page(result, cur, page, dpi, copies):
+    """Adds the page a form feed ends (a blank one when nothing was drawn); returns None."""
+    p = cur if cur is not None else _paper_page(page, dpi)
+    p.copies = copies
+    result.pages.append(p)
+    return None
+
+
+def _last_page(result, cur):
+    """Adds a page the stream left without a form feed; returns the result."""
+    if cur is not None:
+        result.pages.append(cur)
+    return result
+
+
 def _put_row(page, x, y, row, ink):
     if not row or y < 0 or y >= page.height:
         return
@@ -1332,19 +1363,15 @@ def decode_bjc(data, dpi=360, page="a4", origin=(0, 0)):
                 result.unknown.append(b"\x1b" + key.encode() + bytes([length & 255, length >> 8]))
         elif c == 0x1B and i + 1 < n and data[i + 1] == ord("@"):
             i += 2
-        elif c == 0x0D:
-            i += 1
         elif c == 0x0C:
-            result.pages.append(cur if cur is not None else _paper_page(page, dpi))
-            cur = None
+            cur = _end_page(result, cur, page, dpi, 1)
             y = origin[1]
             i += 1
         else:
-            result.unknown.append(bytes(data[i:i + 2]))
+            if c != 0x0D:  # a carriage return ends one colour of a row
+                result.unknown.append(bytes(data[i:i + 1]))
             i += 1
-    if cur is not None:
-        result.pages.append(cur)
-    return result
+    return _last_page(result, cur)
 
 
 def decode_qnix(data, dpi=300, page="a4", origin=None):
@@ -1409,27 +1436,23 @@ def decode_qnix(data, dpi=300, page="a4", origin=None):
             else:
                 result.unknown.append(m.group(0))
         elif c == 0x0C:
-            p = cur if cur is not None else _paper_page(page, dpi)
-            p.copies = copies
-            result.pages.append(p)
-            cur = None
+            cur = _end_page(result, cur, page, dpi, copies)
             i += 1
         else:
             result.unknown.append(bytes(data[i:i + 1]))
             i += 1
-    if cur is not None:
-        result.pages.append(cur)
-    return result
+    return _last_page(result, cur)
 
 
-def decode(data, dpi=300, page="letter", language="pcl", logical_offset=None, origin=None):
+def decode(data, dpi=300, page="letter", language="pcl", logical_offset=None, origin=None,
+           shade_tile=None):
     """Decodes a print stream into pages; see the module comment."""
     data = bytes(data)
     if language == "bjc":
         return decode_bjc(data, dpi, page, origin or (0, 0))
     if language == "qnix":
         return decode_qnix(data, dpi, page, origin)
-    return _Pcl(data, dpi, page, logical_offset).run()
+    return _Pcl(data, dpi, page, logical_offset, shade_tile).run()
 
 
 def main(argv):

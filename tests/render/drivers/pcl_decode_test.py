@@ -122,13 +122,9 @@ def picture(page, x0, y0, w, h):
             for y in range(y0, y0 + h)]
 
 
-def pcl(*parts):
-    return b"".join(p if isinstance(p, bytes) else p.encode("latin-1") for p in parts)
-
-
-def decode_small(stream, dpi=300):
+def decode_small(stream):
     """Decodes onto a 64 x 32 dot page whose PCL origin is the paper's corner."""
-    return dec.decode(stream, dpi, (64, 32), logical_offset=(0, 0))
+    return dec.decode(stream, 300, (64, 32), logical_offset=(0, 0))
 
 
 class Raster(unittest.TestCase):
@@ -216,6 +212,9 @@ class Raster(unittest.TestCase):
         over = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b1W\x0f" + ESC + b"*rB"
         self.check(under + over, 0, ["########"])
         self.check(under + ESC + b"*v1N" + over, 0, ["....####"])
+        # with a source width, an opaque short row paints white to that width
+        wide = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b2W\xff\xff" + ESC + b"*rB"
+        self.check(wide + ESC + b"*v1N" + ESC + b"*r12S" + over, 0, ["....####...." + "####"])
 
     def test_colour_planes(self):
         def rows(planes, method=b"0"):
@@ -240,6 +239,12 @@ class Raster(unittest.TestCase):
         page = decode_small(stream).pages[0]
         # logical (0, 0) and (1, 0) go up the left edge from the bottom; row 2 is the next column
         self.assertEqual(picture(page, 0, 29, 3, 3), ["...", "#..", "##."])
+        # "*r3F" keeps raster rows along the paper's width from where the cursor is
+        for mode, want in ((b"0", [".#..", ".#..", "...."]), (b"3", ["....", "....", ".##."])):
+            turned = dec.decode(ESC + b"&l1O" + ESC + b"*t300R" + ESC + b"*r" + mode + b"F" +
+                                ESC + b"*p20x5Y" + ESC + b"*r1A" + ESC + b"*b1W\xc0", 300,
+                                (32, 64), logical_offset=(0, 0))
+            self.assertEqual(picture(turned.pages[0], 4, 42, 4, 3), want)
 
     def test_pages_and_job_settings(self):
         blank_page = dec.decode(b"\x0c", 300, (64, 32))
@@ -321,7 +326,7 @@ class SoftFonts(unittest.TestCase):
             # shift out picks the secondary font
             ("secondary", soft_font(6, GLYPH_A) + ESC + b")6X" + at + b"\x0eAA",
              [".###.###", ".#.#.#.#"]),
-            # a character sent in two pieces: the second starts with format 4, continuation 1
+            # a character sent in two blocks: the second starts with format 4, continuation 1
             ("continuation", soft_font(5) + char_download(65, 1, 1, 2, 3, 2, 16, b"\xe0") +
              ESC + b"(s3W\x04\x01\xa0" + ESC + b"(5X" + at + b"A", [".###", ".#.#"]),
         ]
@@ -396,6 +401,20 @@ class Rules(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(self.picture_of(stream), [w.ljust(12, ".") for w in want])
 
+    def test_shades_use_the_tile_a_test_gives(self):
+        stream = ESC + b"*t300R" + ESC + b"*p0x0Y" + ESC + b"*c4a2b25g2P"
+        tiles = []
+
+        def tile(kind, ident):
+            tiles.append((kind, ident))
+            return 2, 1, [0b10]
+
+        result = dec.decode(stream, 300, (64, 32), logical_offset=(0, 0), shade_tile=tile)
+        self.assertEqual(tiles, [(2, 25)])
+        self.assertEqual(picture(result.pages[0], 0, 0, 6, 2), ["#.#...", "#.#..."])
+        full = dec.decode(stream.replace(b"25g", b"100g"), 300, (64, 32), logical_offset=(0, 0))
+        self.assertEqual(picture(full.pages[0], 0, 0, 6, 2), ["####.."] * 2)
+
 
 class HpGl2(unittest.TestCase):
     """HP-GL/2 in a 100 x 100 dot picture frame whose corner is at (50, 50)."""
@@ -443,16 +462,47 @@ class HpGl2(unittest.TestCase):
             with self.subTest(name):
                 self.assertNear(self.ink_spans(body, rows), want)
 
+    def test_plot_size_scales_plotter_units(self):
+        # a one-inch frame; 1016 plotter units are an inch, or half the frame when the plot
+        # size says the frame stands for two inches
+        for plot_size, want in ((b"", (0, 299)), (ESC + b"*c2K", (0, 150))):
+            stream = (ESC + b"*p0x0Y" + ESC + b"*c720x720Y" + ESC + b"*c0T" + plot_size + ESC +
+                      b"%1BIN;PU0,508;PD1016,508;" + ESC + b"%0A")
+            result = dec.decode(stream, 300, (400, 400), logical_offset=(0, 0))
+            self.assertEqual(result.unknown, [])
+            page = result.pages[0]
+            rows = [y for y in range(400) if any(page.ink(x, y) for x in range(0, 400, 10))]
+            xs = [x for x in range(400) if page.ink(x, rows[0])]
+            self.assertNear([(xs[0], xs[-1])], [want])
+
     def test_unknown_mnemonic_is_reported(self):
         result = dec.decode(self.FRAME + b"IN;ZZ1,2;PU;" + ESC + b"%0A", 300, (300, 300))
         self.assertEqual(result.unknown, [b"ZZ"])
 
 
+class Orientation(unittest.TestCase):
+    def test_landscape_turns_every_kind_of_mark(self):
+        # raster, a character, a rule and an HP-GL/2 line on a 64 x 32 logical page
+        marks = (ESC + b"*t300R" + ESC + b"*p3x2Y" + ESC + b"*r1A" + ESC + b"*b2W\xf0\x81" +
+                 ESC + b"*rB" + soft_font(5, GLYPH_A) + ESC + b"(5X" + ESC + b"*p30x10Y" + b"AA" +
+                 ESC + b"*p40x20Y" + ESC + b"*c9a3b0P" + ESC + b"*p0x0Y" + ESC + b"*c153.6x76.8Y" +
+                 ESC + b"*c0T" + ESC + b"%1BIN;SC0,64,0,32;PU2,3;PD60,28;" + ESC + b"%0A")
+        portrait = dec.decode(marks, 300, (64, 32), logical_offset=(0, 0))
+        landscape = dec.decode(ESC + b"&l1O" + marks, 300, (32, 64), logical_offset=(0, 0))
+        for result in (portrait, landscape):
+            self.assertEqual((result.unknown, result.errors, len(result.pages)), ([], [], 1))
+        p, q = portrait.pages[0], landscape.pages[0]
+        inked = [(x, y) for y in range(32) for x in range(64) if p.ink(x, y)]
+        self.assertGreater(len(inked), 60)
+        # logical (x, y) is physical (y, 63 - x): up the page from its bottom-left corner
+        self.assertEqual(inked, [(x, y) for y in range(32) for x in range(64) if q.ink(y, 63 - x)])
+
+
 class BjcAndQnix(unittest.TestCase):
-    BJC_BEGIN = bytes.fromhex("1b5b4b0200000f1b286101000 11b2862010001".replace(" ", ""))
+    BJC_BEGIN = bytes.fromhex("1b5b4b0200000f 1b2861010001 1b2862010001")
 
     def test_bjc_rows(self):
-        res360 = bytes.fromhex("1b2864020001 68".replace(" ", ""))
+        res360 = bytes.fromhex("1b2864020001 68")
         black = b"\x1b(A\x03\x00K\xff\xff\r"          # PackBits: two bytes of 0xff
         cyan = b"\x1b(A\x03\x00C\x00\xf0\r"            # a literal 0xf0
         magenta = b"\x1b(A\x03\x00M\x00\x3c\r"
