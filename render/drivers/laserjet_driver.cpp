@@ -91,26 +91,16 @@ const char* ljBeginJob(void*, const PrnJob* job, PrnCaps* caps) {
     limits.maxBytes = lj4 ? 8192 : 4096;
     if (!d.fonts.create(limits))
         return "프린터 드라이버 오류"_jh;
-    caps->dpiX = caps->dpiY = d.dpi;
-    caps->planes = 1;
-    caps->lineGroup = 0;
-    caps->copiesByDevice = 1;
-    caps->landscapeByDevice = 1;
-    caps->originX = d.originX = region->x;
-    caps->originY = d.originY = region->y;
-    caps->printableWidth = region->width;
-    caps->printableHeight = region->length;
+    fillRegionCaps(caps, *region, d.dpi, true);
+    d.originX = region->x;
+    d.originY = region->y;
     d.pattern = 0;
 
     putEsc("E");
     if (lj4)
         putEsc("&u600D");
     putEsc(job->landscape ? "&l1O" : "&l0O");
-    putEsc("&l");
-    putDecimal(region->code);
-    putPrnStr("a");
-    putDecimal(std::max(job->copies, 1));
-    putPrnStr("X");
+    putPaperAndCopies(region->code, job->copies);
     putEsc("&l0E");
     putEsc("&a0l0M");
     putEsc("*r0F");
@@ -145,8 +135,15 @@ int ljEndPage(void*) {
     return 1;
 }
 
-// One raster row: ESC "*b", the blank rows before it as a y offset, the byte count and the bytes.
-void putRow(int& skipped, const uint8_t* bytes, std::size_t n) {
+// One raster row without its trailing blank bytes: ESC "*b", the blank rows before it as a y
+// offset, the byte count and the bytes. A row with no ink only counts as one more blank row.
+void putRowOrSkip(int& skipped, const uint8_t* bytes, std::size_t n) {
+    while (n > 0 && bytes[n - 1] == 0)
+        --n;
+    if (n == 0) {
+        ++skipped;
+        return;
+    }
     putEsc("*b");
     if (skipped > 0) {
         putDecimal(skipped);
@@ -179,13 +176,7 @@ void ljPutBits(void*, int x, int y, int w, int h, const uint8_t* bits, int colou
     int skipped = 0;
     for (int r = box.y1 - y; r <= box.y2 - y; ++r) {
         maskedSpan(bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(rowBytes), c0, c1, span);
-        std::size_t n = span.size();
-        while (n > 0 && span[n - 1] == 0)
-            --n;
-        if (n == 0)
-            ++skipped;
-        else
-            putRow(skipped, span.data(), n);
+        putRowOrSkip(skipped, span.data(), span.size());
     }
     putEsc("*rB");
 }
@@ -221,13 +212,7 @@ void ljPutImage(void*, int x, int y, const Bitmap* bitmap) {
             for (uint8_t& byte : span)
                 byte = static_cast<uint8_t>(~byte);
             span.back() &= static_cast<uint8_t>(0xFF << (7 - c1 % 8));
-            std::size_t n = span.size();
-            while (n > 0 && span[n - 1] == 0)
-                --n;
-            if (n == 0)
-                ++skipped;
-            else
-                putRow(skipped, span.data(), n);
+            putRowOrSkip(skipped, span.data(), span.size());
         }
         putEsc("*rB");
     }
@@ -239,10 +224,7 @@ void ljPutImage(void*, int x, int y, const Bitmap* bitmap) {
         int skipped = 0;
         for (int r = 0; r < rows; ++r) {
             const uint8_t byte = static_cast<uint8_t>((~rowAt(r)[c0 / 8] << off) & keep);
-            if (byte == 0)
-                ++skipped;
-            else
-                putRow(skipped, &byte, 1);
+            putRowOrSkip(skipped, &byte, 1);
         }
         putEsc("*rB");
     }

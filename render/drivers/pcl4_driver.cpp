@@ -46,25 +46,15 @@ const char* pcl4BeginJob(void*, const PrnJob* job, PrnCaps* caps) {
     SoftFontLimits limits;
     if (!d.fonts.create(limits))
         return "프린터 드라이버 오류"_jh;
-    caps->dpiX = caps->dpiY = 300;
-    caps->planes = 1;
-    caps->lineGroup = 0;
-    caps->copiesByDevice = 1;
-    caps->landscapeByDevice = d.turnsPages ? 1 : 0;
-    caps->originX = d.originX = region->x;
-    caps->originY = d.originY = region->y;
-    caps->printableWidth = region->width;
-    caps->printableHeight = region->length;
+    fillRegionCaps(caps, *region, 300, d.turnsPages);
+    d.originX = region->x;
+    d.originY = region->y;
 
     putEsc("E");
     if (d.turnsPages)
         putEsc("*r0F");
     putEsc("*t300R");
-    putEsc("&l");
-    putDecimal(region->code);
-    putPrnStr("a");
-    putDecimal(std::max(job->copies, 1));
-    putPrnStr("X");
+    putPaperAndCopies(region->code, job->copies);
     if (d.turnsPages)
         putEsc(job->landscape ? "&l1O" : "&l0O");
     putEsc("&l0E");

@@ -22,6 +22,26 @@ const PaperRegion* paperRegionOf(const PaperRegion (&table)[7], int paperKind) {
     return &table[paperKind - 1];
 }
 
+void fillRegionCaps(PrnCaps* caps, const PaperRegion& region, int dpi, bool turnsPages) {
+    caps->dpiX = caps->dpiY = dpi;
+    caps->planes = 1;
+    caps->lineGroup = 0;
+    caps->copiesByDevice = 1;
+    caps->landscapeByDevice = turnsPages ? 1 : 0;
+    caps->originX = region.x;
+    caps->originY = region.y;
+    caps->printableWidth = region.width;
+    caps->printableHeight = region.length;
+}
+
+void putPaperAndCopies(int code, int copies) {
+    putEsc("&l");
+    putDecimal(code);
+    putPrnStr("a");
+    putDecimal(std::max(copies, 1));
+    putPrnStr("X");
+}
+
 const char* unsupportedPaperText() {
     return "프린터가 지원하지 않는 용지입니다."_jh;
 }

@@ -13,6 +13,7 @@
 namespace qel {
 
 struct CharShape;
+struct PrnCaps;
 
 // 94 characters (codes 33-126) in each font; font ids count from 32.
 inline constexpr int kSoftFontChars = 94;
@@ -35,6 +36,12 @@ const PaperRegion* paperRegionOf(const PaperRegion (&table)[7], int paperKind);
 // The 64-byte header of a bitmap font of 300 dots per inch with the baseline and the cell's width
 // and height, its name field "QEL download" (a font's own name goes over it when it is sent).
 std::vector<uint8_t> bitmapFontHeader(uint16_t baseline, uint16_t cell);
+
+// What begin job reports of a region: the resolution both ways, one plane, no line group, copies
+// made by the printer, and whether it turns landscape pages.
+void fillRegionCaps(PrnCaps* caps, const PaperRegion& region, int dpi, bool turnsPages);
+// ESC "&l" code "a" copies "X": the page size and the copies the printer makes.
+void putPaperAndCopies(int code, int copies);
 
 // The message of a refused paper.
 const char* unsupportedPaperText();
