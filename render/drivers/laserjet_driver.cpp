@@ -14,17 +14,7 @@ using namespace literals;
 
 namespace {
 
-// Regions of paper kinds 1-7 in dots (continuous 80 and 132 columns, A4, Letter, B5, B4, Legal).
-// The printer's cursor starts at the left edge of its logical page, a quarter inch in from the
-// paper's edge on inch-sized paper (a little less on A4 and in landscape): the region starts there.
-constexpr PaperRegion kLj3Portrait[7] = {
-    {2, 75, 0, 2400, 3300}, {2, 75, 0, 2400, 3300}, {26, 71, 0, 2338, 3507}, {2, 75, 0, 2400, 3300},
-    {0, 75, 0, 2025, 3150}, {0, 75, 0, 2400, 3300}, {3, 75, 0, 2400, 4200},
-};
-constexpr PaperRegion kLj3Landscape[7] = {
-    {2, 60, 0, 3180, 2550}, {2, 60, 0, 3180, 2550}, {26, 59, 0, 3389, 2480}, {2, 60, 0, 3180, 2550},
-    {0, 60, 0, 3030, 2175}, {0, 60, 0, 3180, 2550}, {3, 60, 0, 4080, 2550},
-};
+// The regions of paper kinds 1-7 at 600 dots per inch.
 constexpr PaperRegion kLj4Portrait[7] = {
     {2, 150, 0, 4800, 6600}, {2, 150, 0, 4800, 6600}, {26, 142, 0, 4676, 7014}, {2, 150, 0, 4800, 6600},
     {0, 150, 0, 4050, 6300}, {0, 150, 0, 4800, 6600}, {3, 150, 0, 4800, 8400},
@@ -82,7 +72,7 @@ const char* ljBeginJob(void*, const PrnJob* job, PrnCaps* caps) {
     if (lj4)
         region = paperRegionOf(job->landscape ? kLj4Landscape : kLj4Portrait, job->paperKind);
     else
-        region = paperRegionOf(job->landscape ? kLj3Landscape : kLj3Portrait, job->paperKind);
+        region = paperRegionOf(job->landscape ? kRegions300Landscape : kRegions300Portrait, job->paperKind);
     if (!region)
         return unsupportedPaperText();
     SoftFontLimits limits;

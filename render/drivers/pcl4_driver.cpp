@@ -13,17 +13,6 @@ using namespace literals;
 
 namespace {
 
-// Portrait and landscape regions of paper kinds 1-7 (continuous 80 and 132 columns, A4, Letter,
-// B5, B4, Legal).
-constexpr PaperRegion kPortrait[7] = {
-    {2, 75, 0, 2400, 3300}, {2, 75, 0, 2400, 3300}, {26, 71, 0, 2338, 3507}, {2, 75, 0, 2400, 3300},
-    {0, 75, 0, 2025, 3150}, {0, 75, 0, 2400, 3300}, {3, 75, 0, 2400, 4200},
-};
-constexpr PaperRegion kLandscape[7] = {
-    {2, 60, 0, 3180, 2550}, {2, 60, 0, 3180, 2550}, {26, 59, 0, 3389, 2480}, {2, 60, 0, 3180, 2550},
-    {0, 60, 0, 3030, 2175}, {0, 60, 0, 3180, 2550}, {3, 60, 0, 4080, 2550},
-};
-
 constexpr int kWhite = 7;
 
 struct Pcl4State {
@@ -40,7 +29,8 @@ void cursorTo(int x, int y) {
 
 const char* pcl4BeginJob(void*, const PrnJob* job, PrnCaps* caps) {
     Pcl4State& d = s_pcl4;
-    const PaperRegion* region = paperRegionOf(job->landscape ? kLandscape : kPortrait, job->paperKind);
+    const PaperRegion* region =
+        paperRegionOf(job->landscape ? kRegions300Landscape : kRegions300Portrait, job->paperKind);
     if (!region)
         return unsupportedPaperText();
     SoftFontLimits limits;

@@ -29,6 +29,19 @@ struct PaperRegion {
     int width = 0, length = 0;
 };
 
+// The regions of paper kinds 1-7 (continuous 80 and 132 columns, A4, Letter, B5, B4, Legal) at 300
+// dots per inch. The printer's cursor starts at the left edge of its logical page, a quarter inch in
+// from the paper's edge on inch-sized paper (a little less on A4 and in landscape): the region
+// starts there.
+inline constexpr PaperRegion kRegions300Portrait[7] = {
+    {2, 75, 0, 2400, 3300}, {2, 75, 0, 2400, 3300}, {26, 71, 0, 2338, 3507}, {2, 75, 0, 2400, 3300},
+    {0, 75, 0, 2025, 3150}, {0, 75, 0, 2400, 3300}, {3, 75, 0, 2400, 4200},
+};
+inline constexpr PaperRegion kRegions300Landscape[7] = {
+    {2, 60, 0, 3180, 2550}, {2, 60, 0, 3180, 2550}, {26, 59, 0, 3389, 2480}, {2, 60, 0, 3180, 2550},
+    {0, 60, 0, 3030, 2175}, {0, 60, 0, 3180, 2550}, {3, 60, 0, 4080, 2550},
+};
+
 // The row of a paper kind (1-7) in a table of seven; null for any other kind: a user size or a
 // kind the printer has no region for, which is refused rather than printed as blank pages.
 const PaperRegion* paperRegionOf(const PaperRegion (&table)[7], int paperKind);
