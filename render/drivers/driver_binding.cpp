@@ -6,7 +6,9 @@
 #include "render/dev_scale.h"
 #include "render/drivers/bjc600_driver.h"
 #include "render/drivers/deskjet_driver.h"
+#include "render/drivers/laserjet_driver.h"
 #include "render/drivers/page_driver.h"
+#include "render/drivers/pcl4_driver.h"
 #include "render/drivers/pcl5_driver.h"
 #include "render/drivers/pcl_raster_driver.h"
 #include "render/drivers/ps_driver.h"
@@ -214,6 +216,14 @@ int bindPrnDriver(OutDeviceOps* table, const char* name) {
     if (sameName(safeName, "telefax.pds")) {
         *table = faxDeviceOps();
         return kBoundBand;
+    }
+    if (sameName(safeName, "pcl4dn.pds") || sameName(safeName, "pcl4pdn.pds")) {
+        bindPcl4Driver(table, sameName(safeName, "pcl4pdn.pds"));
+        return kBoundDirect;
+    }
+    if (sameName(safeName, "hplj3.pds") || sameName(safeName, "hplj4.pds")) {
+        bindLaserJetDriver(table, sameName(safeName, "hplj4.pds") ? 4 : 3);
+        return kBoundDirect;
     }
     const bool adapter = std::any_of(std::begin(kAdapterDrivers), std::end(kAdapterDrivers),
                                      [&](const char* known) { return sameName(safeName, known); });

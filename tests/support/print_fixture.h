@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace qel::test {
@@ -35,6 +36,7 @@ struct MemoryPrinter {
     bool turnsPages = false;
     int planes = 1;
     int lineGroup = 1;
+    int dpi = 300;
     std::vector<PageRaster> pages;
     std::vector<std::pair<int, int>> images; // (y, rows) of each band handed on
 
@@ -149,6 +151,7 @@ struct PrintPaper {
     int kind = 0;
     int width = 7200;
     int length = 9000;
+    int16_t sideMargin = 700; // the document's left and right margins
 };
 
 class PrintTest : public RenderTest {
@@ -218,13 +221,14 @@ protected:
     // A document of `paragraphs` paragraphs on a 7200 x 9000 paper, or the one given, (turned when
     // landscape), with the printer's paper set to the same upright size and the angle to match.
     void buildPrintDoc(bool landscape, int paragraphs, const std::vector<std::string>& texts = printDocTexts(),
-                       PrintPaper paper = {}) {
+                       std::optional<PrintPaper> given = {}) {
+        const PrintPaper paper = given.value_or(m_paper);
         PageSetup setup = makeDefaultPageSetup();
         setup.paperKind = static_cast<uint8_t>(paper.kind);
         setup.paperWidth = static_cast<int16_t>(paper.width);
         setup.paperLength = static_cast<int16_t>(paper.length);
         setup.landscape = landscape ? 1 : 0;
-        setup.margins = {600, 600, 700, 700, 300, 300, 0};
+        setup.margins = {600, 600, paper.sideMargin, paper.sideMargin, 300, 300, 0};
         curDocSlot().pageSetup = setup;
         ASSERT_TRUE(loadPageSetup());
         g_config.set(cfg::kPrinterPaperKind, paper.kind);
@@ -241,6 +245,7 @@ protected:
         paraShape.alignment = kAlignLeft;
         paraShape.lineSpacing = 160;
         const int plain = internShape(paraShape);
+        const int boxed = m_boxParaShape ? internShape(*m_boxParaShape) : plain;
 
         ParaNode* head = nullptr;
         ParaNode* last = nullptr;
@@ -250,7 +255,7 @@ protected:
             std::vector<Run> runs;
             if (i % 3 == 1)
                 runs.push_back({3, 10, shadedIdx});
-            ParaNode* para = makeShapedPara(text, shape, plain, runs);
+            ParaNode* para = makeShapedPara(text, shape, i % 4 == 3 ? boxed : plain, runs);
             if (!head) {
                 head = para;
                 initParaRing(head);
@@ -298,10 +303,12 @@ protected:
 
     // Our own rendering of every page: the band device in front of the memory printer, at its
     // resolution, on the paper given, with the printable width that much short of the paper's.
-    std::vector<PageRaster> renderThroughBands(bool landscape, PrintPaper paper = {}, int dpi = 300,
-                                               int trimWidth = 0) {
+    std::vector<PageRaster> renderThroughBands(bool landscape, std::optional<PrintPaper> given = {},
+                                               std::optional<int> dpi = {}, int trimWidth = 0) {
+        const PrintPaper paper = given.value_or(m_paper);
         MemoryPrinter::get().pages.clear();
-        MemoryPrinter::get().dpi = dpi;
+        if (dpi)
+            MemoryPrinter::get().dpi = *dpi;
         MemoryPrinter::get().trimWidth = trimWidth;
         g_outDevice.inner = MemoryPrinter::ops();
         g_outDevice.boundKind = kBoundBand;
@@ -390,6 +397,10 @@ protected:
     std::filesystem::path m_oldCwd;
     std::string m_savedPath;
     bool m_pathSaved = false;
+    // The paper buildPrintDoc and renderThroughBands use when none is given.
+    PrintPaper m_paper;
+    // When set, every fourth paragraph of the print document has this shape (a shaded or framed one).
+    std::optional<ParaShape> m_boxParaShape;
 };
 
 } // namespace qel::test
