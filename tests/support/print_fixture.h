@@ -36,7 +36,6 @@ struct MemoryPrinter {
     bool turnsPages = false;
     int planes = 1;
     int lineGroup = 1;
-    int dpi = 300;
     std::vector<PageRaster> pages;
     std::vector<std::pair<int, int>> images; // (y, rows) of each band handed on
 
