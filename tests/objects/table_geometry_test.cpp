@@ -1,6 +1,8 @@
 // The cell geometry of the current table: the nearest-cell search, the resizing primitives and
 // their refusals, the row heights, the cell array upkeep and the block marks; and random
 // sequences of structure changes that must keep the cells tiling the table.
+#include "core/doc_slot.h"
+#include "core/page_table.h"
 #include "objects/table_ctx.h"
 #include "render/page_setup.h"
 #include "tests/objects/table_fixture.h"
@@ -253,6 +255,23 @@ TEST_F(TableGeometryTest, BlockMarksAndRectangularity) {
     EXPECT_EQ(nextSelectedCell(index), -1);
     clearBlockMarks(true);
     EXPECT_FALSE(box->cells[0].marks & kCellSelected);
+}
+
+TEST_F(TableGeometryTest, AnEditInTheTableUpdatesTheCurrentCellHeight) {
+    ParaNode* head = setDocParas({"abc"});
+    BoxObj* box = makeGrid({500, 500}, {400});
+    g_tableCtx.curCell = 1;
+    box->cells[1].contentHeight = 0;
+    struct Case {
+        int editCtx;
+        int expected;
+    };
+    for (const Case& c : std::vector<Case>{{kEditMainText, 0}, {kEditTable, kGridEmptyHeight}}) {
+        g_docWindows.editCtx = static_cast<uint8_t>(c.editCtx);
+        markPagesDirty(head, 0);
+        EXPECT_EQ(box->cells[1].contentHeight, c.expected) << c.editCtx;
+    }
+    g_docWindows.editCtx = kEditMainText;
 }
 
 // One random structure change of the current table; false when it was refused.
