@@ -56,10 +56,18 @@ BoxObj* setCurBox(BoxObj* box) {
     if (box == previous)
         return previous;
     releaseReservedCells();
+    const TableCtx parked = table;
+    const bool unparked = box && box == parked.parkedBox;
+    if (previous) {
+        table.parkedBox = previous;
+        table.parkedCell = parked.curCell;
+        table.parkedTidy = parked.needsTidy;
+        table.parkedDropped = parked.droppedCount;
+    }
     table.box = box;
-    table.curCell = -1;
-    table.droppedCount = 0;
-    table.needsTidy = false;
+    table.curCell = unparked ? parked.parkedCell : -1;
+    table.droppedCount = unparked ? parked.parkedDropped : 0;
+    table.needsTidy = unparked && parked.parkedTidy;
     table.needsRelayout = false;
     if (!box) {
         table.marginWidth = table.marginHeight = 0;
@@ -67,6 +75,8 @@ BoxObj* setCurBox(BoxObj* box) {
     }
     table.marginWidth = box->cellMargins[kFrameLeft] + box->cellMargins[kFrameRight];
     table.marginHeight = box->cellMargins[kFrameTop] + box->cellMargins[kFrameBottom];
+    if (table.curCell >= cellCount())
+        table.curCell = -1;
     for (int i = 0; i < cellCount(); ++i) {
         const CellRec& cell = box->cells[i];
         if (cell.live && cell.needsRelayout)

@@ -71,6 +71,12 @@ struct TableCtx {
     bool cellMode = false;
     // 2: leaving the table's text repaints the whole view.
     int repaintOnLeave = 0;
+    // The table last made not current, with its current cell and pending tidy, so that an
+    // operation on another table that saves and restores the current box leaves them as they were.
+    BoxObj* parkedBox = nullptr;
+    int parkedCell = -1;
+    bool parkedTidy = false;
+    int parkedDropped = 0;
 };
 
 extern TableCtx g_tableCtx;

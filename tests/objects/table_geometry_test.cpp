@@ -257,6 +257,22 @@ TEST_F(TableGeometryTest, BlockMarksAndRectangularity) {
     EXPECT_FALSE(box->cells[0].marks & kCellSelected);
 }
 
+TEST_F(TableGeometryTest, WorkOnAnotherTableLeavesTheCurrentCellAsItWas) {
+    BoxObj* other = makeGrid({500}, {400});
+    BoxObj* box = makeGrid({500, 500}, {400, 400});
+    g_tableCtx.curCell = 3;
+    dropCell(2);
+    BoxObj* saved = setCurBox(other);
+    EXPECT_EQ(saved, box);
+    EXPECT_EQ(g_tableCtx.curCell, 0);
+    EXPECT_FALSE(g_tableCtx.needsTidy);
+    setCurBox(saved);
+    EXPECT_EQ(g_tableCtx.curCell, 3);
+    EXPECT_TRUE(g_tableCtx.needsTidy) << "the dropped cell is still to be tidied away";
+    tidyCells();
+    EXPECT_EQ(box->cellCount, 3);
+}
+
 TEST_F(TableGeometryTest, AnEditInTheTableUpdatesTheCurrentCellHeight) {
     ParaNode* head = setDocParas({"abc"});
     BoxObj* box = makeGrid({500, 500}, {400});
