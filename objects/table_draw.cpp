@@ -95,8 +95,13 @@ void drawCell(BoxObj* box, int index, int x, int y, int mode) {
     // An unshaded cell's shade draws nothing, so on every device only shaded cells need it.
     if (shaded)
         fillDocShade(left, top, cell.width, cell.height, cell.shading, cell.colour);
-    if (cell.text)
+    if (cell.text) {
+        const bool savedFilled = g_repaint.bandFilled;
+        g_repaint.bandFilled = true;
         drawParasInRect(cell.text, 0, textTop, textHeight, textLeft, textRight, nullptr);
+        endLineDraw(); // the next cell draws outside this text's line band
+        g_repaint.bandFilled = savedFilled;
+    }
     if (screen && (cell.marks & kCellSelected)) {
         int x1 = left, y1 = top, x2 = right, y2 = bottom;
         docToDevXY(&x1, &y1);

@@ -9,6 +9,7 @@
 #include "render/view_state.h"
 #include "storage/config.h"
 #include "tests/objects/table_fixture.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/headless_ui.h"
 
 #include <memory>
@@ -49,7 +50,7 @@ protected:
     static void countScreenFills() {
         g_realFill = g_graphics.video.vdFillRect;
         g_graphics.video.vdFillRect = [](void* ctx, const DrawState* st, int x, int y, int w, int h, int colour) {
-            if (colour == docColourPixel(0))
+            if (colour == docColourPixel(0) && w > 0 && h > 0) // empty fills only send the clip
                 ++g_blackFills;
             return g_realFill(ctx, st, x, y, w, h, colour);
         };
@@ -75,6 +76,57 @@ protected:
 
     std::unique_ptr<HeadlessUi> m_ui;
 };
+
+class TableGoldenTest : public TableDrawTest {
+protected:
+    // A table with a cell spanning two columns, every border kind, a double border all round whose
+    // lines meet at the corners, both diagonals and a borderless cell with guide lines.
+    BoxObj* makeFixtureTable() {
+        BoxObj* box = makeGrid({1500, 1200, 1800}, {900, 900, 900});
+        dropCell(1);
+        box->cells[0].width = 2700;
+        tidyCells();
+        // Cells: 0 spans (0,0)-(2700,900), 1 (2700,0), 2-4 the middle row, 5-7 the bottom row.
+        for (int i = 0; i < box->cellCount; ++i) {
+            CellRec& cell = box->cells[i];
+            const uint8_t left = cell.x == 0 ? 4 : 1;
+            const uint8_t right = cell.x + cell.width == box->contentWidth ? 4 : 1;
+            const uint8_t top = cell.y == 0 ? 4 : 1;
+            const uint8_t bottom = cell.y + cell.height == box->contentHeight ? 4 : 1;
+            cell.borders = {left, right, top, bottom};
+        }
+        box->cells[2].borders[1] = 2; // thick, shared with cell 3
+        box->cells[3].borders[0] = 2;
+        box->cells[3].borders[3] = 3; // dotted, shared with cell 6
+        box->cells[6].borders[2] = 3;
+        box->cells[4].borders = {0, 4, 0, 0}; // only the table's double edge: guide lines elsewhere
+        box->cells[7].diagonals = 0x03;
+        return box;
+    }
+};
+
+TEST_F(TableGoldenTest, AFixtureTableAt100And200Percent) {
+    struct Case {
+        const char* name;
+        int unitsPerPixel;
+    };
+    g_config.set(cfg::kGuideLines, 1);
+    for (const Case& c : std::vector<Case>{{"table_100", 15}, {"table_200", 7}}) {
+        m_ui.reset();
+        const int width = 4500 / c.unitsPerPixel + 60;
+        const int height = 2700 / c.unitsPerPixel + 60;
+        m_ui = std::make_unique<HeadlessUi>(width, height);
+        g_graphics.current.fg = 0;
+        g_graphics.current.bg = 15;
+        g_docView.width = width;
+        g_docView.height = height;
+        onScreen(c.unitsPerPixel);
+        vdFillRect(0, 0, width, height, 15);
+        BoxObj* box = makeFixtureTable();
+        drawTable(box, 30 * c.unitsPerPixel, 30 * c.unitsPerPixel, false, kTableDrawAll);
+        EXPECT_TRUE(matchesGolden(m_ui->screen.image(), c.name, "tests/objects/golden")) << c.name;
+    }
+}
 
 TEST_F(TableDrawTest, AThickSharedSideIsDrawnOnceOnTheScreenAndTwiceOnPaper) {
     BoxObj* box = makeSharedThickSide();
