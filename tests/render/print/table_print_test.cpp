@@ -1,5 +1,5 @@
 // A table printed through the Level 2 PostScript driver: Ghostscript's rendering of every page
-// matches our band rendering, borders, shades and diagonals included.
+// matches our band rendering to a dot, borders, shades and diagonals included.
 #include "objects/table_cells.h"
 #include "objects/table_ctx.h"
 #include "tests/support/print_fixture.h"
@@ -43,7 +43,12 @@ TEST_F(TablePrintTest, GhostscriptRendersATableAsTheBandDeviceDoes) {
     ASSERT_EQ(rendered.size(), reference.size());
     for (std::size_t i = 0; i < reference.size(); ++i) {
         EXPECT_GT(reference[i].blackCount(), 1000) << "page " << i + 1 << " has content";
-        expectSamePage(reference[i], rendered[i], static_cast<int>(i));
+        // Diagonals and dotted bands may fall a dot apart in the two rasterisers: every differing
+        // pixel must have its like within a dot.
+        ASSERT_EQ(rendered[i].width, reference[i].width);
+        ASSERT_EQ(rendered[i].height, reference[i].height);
+        const Difference d = compare(reference[i], rendered[i]);
+        EXPECT_EQ(d.unmatched, 0) << "page " << i + 1 << ": " << d.differing << " pixels differ";
     }
 }
 
