@@ -22,6 +22,7 @@
 #include "edit/main_loop.h"
 #include "edit/typing.h"
 #include "gfx/popup_stack.h"
+#include "objects/table_ctx.h"
 #include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
@@ -85,13 +86,35 @@ int codeBeforeCursor() {
     return paraText(state.cursorPara)[state.cursorIndex - 1];
 }
 
+// The box whose cells the table editor or a cell-size mode works on; null outside them.
+const BoxObj* cellModeBox() {
+    return g_tableCtx.cellMode ? g_tableCtx.box : nullptr;
+}
+
 int keyHelpMode() {
     if (openPopupCount() > 0)
         return kKeyHelpDialog;
+    if (const BoxObj* box = cellModeBox()) {
+        if (g_tableCtx.blockActive)
+            return kKeyHelpCellBlock;
+        switch (box->boxKind) {
+        case kBoxTable:
+            return kKeyHelpTable;
+        case kBoxTextBox:
+            return kKeyHelpTextBox;
+        case kBoxTextButton:
+        case kBoxHyperText:
+            return kKeyHelpTextButton;
+        default:
+            return kKeyHelpOtherBox;
+        }
+    }
     return g_docWindows.editCtx == kEditTable ? kKeyHelpTable : kKeyHelpNone;
 }
 
 int boxKind() {
+    if (const BoxObj* box = cellModeBox())
+        return box->boxKind;
     return g_docWindows.editCtx == kEditTable ? kBoxTable : kBoxNone;
 }
 
@@ -119,6 +142,7 @@ void installModeQueries() {
     q.canUndelete = [] { return g_undelete.count > 0; };
     q.keyHelpMode = keyHelpMode;
     q.boxKind = boxKind;
+    q.cellBlockMarked = [] { return cellModeBox() && g_tableCtx.blockActive; };
     q.cursorPlace = cursorPlace;
 }
 

@@ -40,6 +40,7 @@
 #include "gfx/input_queue.h"
 #include "lang/quick_correct.h"
 #include "objects/object_services.h"
+#include "objects/table_ctx.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/drivers/page_driver.h"
@@ -114,6 +115,8 @@ namespace {
 // deleted-text rings and the windows' texts free their codes' payloads and shapes through the
 // registry and the pools; a document stream finishes its codec and frees its scratch buffers).
 void releaseHeldState() {
+    // objects: the current table's reserved cells
+    resetTableCtx();
     // core: the deleted-text rings
     resetUndelete();
     // render

@@ -25,6 +25,7 @@
 #include "tests/support/private_dir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -132,6 +133,20 @@ inline void startBenchDocument(int paras, TextCode (*wordCode)(int p, int w, int
     installAndLayoutDoc(head);
     g_editState.cursorPara = head;
     g_docWindows.editCtx = kEditMainText;
+}
+
+// Seconds one call of `work` takes: the best of `rounds` rounds of `calls` calls each.
+template <class Work>
+double bestSecondsPerCall(int rounds, int calls, Work work) {
+    double best = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < calls; ++k)
+            work();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count() / calls);
+    }
+    return best;
 }
 
 } // namespace qel::bench

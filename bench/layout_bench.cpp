@@ -192,17 +192,7 @@ BENCHMARK(BM_KeystrokePaginatedToEnd)
 
 // Seconds a keystroke pair with pagination to the end takes: the best of several rounds.
 double timeKeystrokesToEnd(ParaNode* middle) {
-    constexpr int kRounds = 7;
-    constexpr int kPairsPerRound = 200;
-    double best = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < kPairsPerRound; ++k)
-            typeAndDeleteToEnd(middle, syllable(1));
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / kPairsPerRound);
-    }
-    return best;
+    return bench::bestSecondsPerCall(7, 200, [middle] { typeAndDeleteToEnd(middle, syllable(1)); });
 }
 
 // The sectioned document at 10 and at 5,000 pages, one after the other in the same run.

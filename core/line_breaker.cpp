@@ -627,7 +627,7 @@ void layoutFrameText(FrameObj* frame) {
 void layoutCellText(BoxObj* box, int cell) {
     if (!box || !box->cells || cell < 0 || cell >= box->cellCount || !box->cells[cell].text)
         return;
-    int width = box->cells[cell].width - box->innerMargins[kFrameLeft] - box->innerMargins[kFrameRight];
+    int width = box->cells[cell].width - box->cellMargins[kFrameLeft] - box->cellMargins[kFrameRight];
     layoutParaChain(box->cells[cell].text, width);
     updateCellHeight(box, cell);
 }

@@ -7,6 +7,7 @@
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
+#include "objects/table_ctx.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
 
@@ -201,6 +202,9 @@ void markPagesDirty(ParaNode* para, int line) {
         return;
     state.changedToEnd = true;
     markDirtyFrom(para, line);
+    // The edited cell's text may have grown or shrunk.
+    if (g_docWindows.editCtx == kEditTable && g_tableCtx.box)
+        updateCellHeight(g_tableCtx.box, g_tableCtx.curCell);
 }
 
 void markParaDirty(ParaNode* para, int line) {

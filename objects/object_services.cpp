@@ -56,12 +56,6 @@ void freePicCache(PictureObj* picture) {
 
 void resetPicCounters() {}
 
-int relayoutTable(int value) {
-    return value;
-}
-
-void updateCellHeight(BoxObj*, int) {}
-
 bool getInlineEqnMetrics(const TextCode*, int*, int*) {
     return false;
 }

@@ -34,9 +34,11 @@ void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner);
 void freePicCache(PictureObj* picture);
 // Resets the picture render counters for a new document.
 void resetPicCounters();
-// Recomputes a pending table relayout; returns its argument (no table relayout is ever pending yet).
+// When the current table needs it, recomputes its row heights (a growing pass, then a shrinking
+// pass where a row could not shrink) and its size; returns its argument.
 int relayoutTable(int value);
-// A cell's content height follows its text; no table is drawn yet, so nothing changes.
+// A cell's content height: its text's height (250 for an empty or dropped cell) plus the box's top
+// and bottom cell margins; a change marks the cell for redraw and the table for relayout.
 void updateCellHeight(BoxObj* box, int cell);
 // For an equation box placed as a character, its height above and below the baseline; no
 // equation is formatted yet, so every code answers false.

@@ -7,6 +7,7 @@
 #include "core/para_node.h"
 #include "gfx/graphics.h"
 #include "objects/frame_obj.h"
+#include "objects/table_draw.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/page_setup.h"
@@ -25,6 +26,8 @@ constexpr int kCaptionGap = 213;
 constexpr int kThickHalfWidth = 9;
 constexpr int kDoubleHalfWidth = 15;
 constexpr int kWhite = 7;
+constexpr int kGuideColour = 1;
+enum BorderKind : int { kBorderNone = 0, kBorderThin = 1, kBorderThick = 2, kBorderDotted = 3, kBorderDouble = 4 };
 // Frame flag of redraw: the frame's drawing was put off to idle time.
 constexpr uint8_t kFrameDrawPending = 0x40;
 
@@ -54,14 +57,26 @@ bool frameCodesShown() {
 
 } // namespace
 
-void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask) {
-    const int kind = kindOrMask & 0x7F;
-    const bool widen = kindOrMask & 0x80;
-    if (kind == 0)
+void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask, const uint8_t* kinds) {
+    const bool screen = isScreenMode();
+    const int mask = kinds ? kindOrMask : 0;
+    const bool widen = !kinds && (kindOrMask & 0x80);
+    int kind = kinds ? kinds[side] : kindOrMask & 0x7F;
+    int pen = 0;
+    if (kinds && kind == kBorderNone && screen && g_config.get(cfg::kGuideLines)) {
+        kind = kBorderDotted;
+        pen = kGuideColour;
+    }
+    if (kind == kBorderNone && !kinds)
         return;
-    if (isScreenMode() && kind != 1)
+    if (screen && kind != kBorderThin)
         drawDocLine(x1, y1, x2, y2, kWhite);
-    const int half = kind == 2 ? kThickHalfWidth : kind == 4 ? kDoubleHalfWidth : 0;
+    // A shared right or bottom side is the neighbour's left or top side on the screen.
+    const bool farSide = side == 1 || side == 3;
+    const int edgeBit = 1 << side; // the mask bit of this side's table edge
+    if (kinds && screen && farSide && !(mask & edgeBit))
+        return;
+    const int half = kind == kBorderThick ? kThickHalfWidth : kind == kBorderDouble ? kDoubleHalfWidth : 0;
     int bx1 = x1, by1 = y1, bx2 = x2, by2 = y2;
     if (y1 == y2 || widen) {
         by1 -= half;
@@ -71,27 +86,49 @@ void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask) {
         bx1 -= half;
         bx2 += half;
     }
-    (void)side;
     switch (kind) {
-    case 1:
+    case kBorderThin:
         drawDocLine(x1, y1, x2, y2, 0);
         break;
-    case 2:
+    case kBorderThick:
         fillDocShade(std::min(bx1, bx2), std::min(by1, by2), std::abs(bx2 - bx1), std::abs(by2 - by1), 100, 0);
         break;
-    case 3:
+    case kBorderDotted:
         fillDocShade(std::min(bx1, bx2), std::min(by1, by2), std::abs(bx2 - bx1), std::abs(by2 - by1),
-                     isScreenMode() ? 50 : 110, 0);
+                     screen ? 50 : 110, pen);
         break;
-    case 4:
-        if (y1 == y2) {
-            drawDocLine(x1, by1, x2, by1, 0);
-            drawDocLine(x1, by2, x2, by2, 0);
+    case kBorderDouble: {
+        const bool vertical = x1 == x2 && y1 != y2;
+        // The two lines at the band's sides; the inner one lies on the cell's side of the edge.
+        int innerAt = vertical ? (side == 0 ? bx2 : bx1) : (side == 2 ? by2 : by1);
+        int outerAt = vertical ? (side == 0 ? bx1 : bx2) : (side == 2 ? by1 : by2);
+        int from = vertical ? y1 : x1;
+        int to = vertical ? y2 : x2;
+        int innerFrom = from, innerTo = to, outerFrom = from, outerTo = to;
+        if (kinds) {
+            // The perpendicular sides of the same cell at the edge's start and end.
+            const bool startDouble = kinds[vertical ? 2 : 0] == kBorderDouble;
+            const bool endDouble = kinds[vertical ? 3 : 1] == kBorderDouble;
+            const bool outside = mask & edgeBit;
+            innerFrom += startDouble ? kDoubleHalfWidth : 0;
+            innerTo -= endDouble ? kDoubleHalfWidth : 0;
+            if (outside) {
+                outerFrom -= kDoubleHalfWidth;
+                outerTo += kDoubleHalfWidth;
+            } else {
+                outerFrom += startDouble ? kDoubleHalfWidth : 0;
+                outerTo -= endDouble ? kDoubleHalfWidth : 0;
+            }
+        }
+        if (vertical) {
+            drawDocLine(innerAt, innerFrom, innerAt, innerTo, 0);
+            drawDocLine(outerAt, outerFrom, outerAt, outerTo, 0);
         } else {
-            drawDocLine(bx1, y1, bx1, y2, 0);
-            drawDocLine(bx2, y1, bx2, y2, 0);
+            drawDocLine(innerFrom, innerAt, innerTo, innerAt, 0);
+            drawDocLine(outerFrom, outerAt, outerTo, outerAt, 0);
         }
         break;
+    }
     default:
         break;
     }
@@ -175,7 +212,7 @@ int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
         if (box->boxKind == kBoxEquation)
             drawn = drawEqnInArea(frame, contents.x, contents.y, contents.w, contents.h) == kFrameDrawn;
         else
-            drawn = false; // tables and text boxes are drawn by the objects once they exist
+            drawTable(const_cast<BoxObj*>(box), contents.x, contents.y, false, kTableDrawAsAsked);
         break;
     }
     case kCodePicture:

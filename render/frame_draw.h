@@ -3,6 +3,8 @@
 // normal view and the page border; an equation in an area and the equation preview pane.
 #pragma once
 
+#include <cstdint>
+
 namespace qel {
 
 struct FrameObj;
@@ -19,8 +21,12 @@ bool clearViewRect(int x1, int y1, int x2, int y2);
 void drawPageBorder(int page, int pageY, int xOffset);
 int drawEqnInArea(FrameObj* frame, int x, int y, int w, int h);
 void repaintEqnPreview();
-// One side of a frame or page border, a separator or paragraph border: kind in the low 7 bits,
-// 0x80 widens the band both ways; side 0 left, 1 right, 2 top, 3 bottom.
-void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kind);
+// One side of a border from (x1, y1) to (x2, y2); side 0 left, 1 right, 2 top, 3 bottom. Without
+// kinds (frames, separators, paragraph borders) kindOrMask holds the line kind in its low 7 bits and
+// 0x80 widens the band both ways. With a table cell's four border kinds, kindOrMask says which
+// table edges the cell touches (1 left, 2 right, 4 top, 8 bottom): on the screen a side shared
+// with a neighbour is drawn once, by the neighbour's left or top side, and double lines are fitted
+// at the corners.
+void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask, const uint8_t* kinds = nullptr);
 
 } // namespace qel

@@ -252,7 +252,8 @@ void beginLineDraw(int x1, int y1, int x2, int y2, ParaNode* para, int line) {
         const int clipRight = std::min(right, c.clipX + c.clipW), clipBottom = std::min(bottom, c.clipY + c.clipH);
         setDrawClip(clipLeft, clipTop, std::max(clipRight - clipLeft, 0), std::max(clipBottom - clipTop, 0));
         c.mode = kDrawCopy;
-        if (clipRight > clipLeft && clipBottom > clipTop)
+        const bool clear = clipRight > clipLeft && clipBottom > clipTop && !g_repaint.bandFilled;
+        if (clear)
             vdFillRect(clipLeft, clipTop, clipRight - clipLeft, clipBottom - clipTop, c.bg);
         else
             sendClip();
