@@ -3,10 +3,10 @@
 // PostScript bytes a page. Two texts: one that shows every Hangul syllable and level-1 Hanja
 // (16,088 distinct characters, the glyph cache's worst case), and one with the character
 // statistics of real prose (about 700 distinct characters, the common ones on every page). When
-// LibreOffice is installed, the same text converted to PDF by it is timed in the same run and the
-// ratio of the two is reported (counter "vs_libreoffice": how many times faster qel is).
+// Ghostscript is installed, its turning of the same pages (our PostScript) into PDF is timed in the
+// same run and the ratio of the two is reported (counter "vs_gs_pdfwrite": how many times faster
+// our whole print job is than that one conversion).
 #include "base/child_process.h"
-#include "base/unicode_map.h"
 #include "bench/bench_document.h"
 #include "render/drivers/page_driver.h"
 #include "render/paper_sizes.h"
@@ -96,52 +96,29 @@ int countDistinctCharacters() {
 // the job, for the ratio of the two in one run.
 enum BenchCase : int { kEveryCharacter = 0, kProse = 1, kEveryCharacterSmallCache = 2 };
 
-// UTF-8 of the document's text, one paragraph to a line.
-std::string documentUtf8() {
-    std::string out;
-    const auto put = [&out](char32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
-    const ParaNode* head = curDocSlot().paraList;
-    const ParaNode* para = head;
-    do {
-        for (int i = 0; i + 1 < para->length; ++i) {
-            const char32_t c = textCodeToUnicode(paraText(para)[i]);
-            put(c != 0 && c < 0x10000 ? c : U'?');
-        }
-        out += '\n';
-        para = para->next;
-    } while (para != head);
-    return out;
-}
-
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Seconds LibreOffice takes to turn the text into a PDF; negative when it is not installed or
-// failed.
-double libreOfficeSeconds(const std::filesystem::path& dir, const std::string& text) {
-    const std::filesystem::path source = dir / "same_text.txt";
-    std::ofstream(source) << text;
+// Seconds Ghostscript takes to turn a PostScript file into a PDF; negative when it is not installed
+// or failed.
+double ghostscriptSeconds(const std::filesystem::path& dir, const std::string& postscript) {
     ChildSpec spec;
-    spec.argv = {"libreoffice", "--headless", "--convert-to", "pdf", "--outdir", dir.string(), source.string()};
-    spec.stdoutFile = (dir / "libreoffice.log").string();
+    spec.argv = {"gs",
+                 "-dSAFER",
+                 "-dBATCH",
+                 "-dNOPAUSE",
+                 "-q",
+                 "-sDEVICE=pdfwrite",
+                 "-sOutputFile=" + (dir / "same_pages.pdf").string(),
+                 postscript};
+    spec.stdoutFile = (dir / "gs.log").string();
     spec.timeoutMs = 600000;
     const auto start = std::chrono::steady_clock::now();
     const ChildResult result = runChild(spec);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return result.succeeded() && std::filesystem::exists(dir / "same_text.pdf") ? took.count() : -1.0;
+    return result.succeeded() && std::filesystem::exists(dir / "same_pages.pdf") ? took.count() : -1.0;
 }
 
 void BM_BatchPrintPostScript(benchmark::State& state) {
@@ -179,7 +156,7 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
                         : state.range(0) == kEveryCharacter ? "every character"
                                                             : "every character, 250 KB";
     state.SetLabel(label);
-    const double theirs = libreOfficeSeconds(screen.user(), documentUtf8());
+    const double theirs = ghostscriptSeconds(screen.user(), output);
     if (theirs > 0) {
         // Our time per job is measured again outside the loop so that the two are comparable.
         const auto start = std::chrono::steady_clock::now();
@@ -188,10 +165,10 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
         request.outputName = output;
         runBatchPrint(request);
         const std::chrono::duration<double> ours = std::chrono::steady_clock::now() - start;
-        state.counters["libreoffice_s"] = theirs;
-        state.counters["vs_libreoffice"] = theirs / ours.count();
+        state.counters["gs_pdfwrite_s"] = theirs;
+        state.counters["vs_gs_pdfwrite"] = theirs / ours.count();
     } else {
-        state.SetLabel(std::string(label) + ", LibreOffice not installed: no comparison");
+        state.SetLabel(std::string(label) + ", Ghostscript not installed: no comparison");
     }
 }
 BENCHMARK(BM_BatchPrintPostScript)
