@@ -32,6 +32,20 @@ void resetGraphicsState() {
     g_graphics = makeInitialState();
 }
 
+StatusLineShown::StatusLineShown() : m_switched(!g_graphics.statusLineShown) {
+    if (m_switched) {
+        g_graphics.statusLineShown = true;
+        g_graphics.statusLineTop = g_graphics.screen.height - 15;
+    }
+}
+
+StatusLineShown::~StatusLineShown() {
+    if (m_switched) {
+        g_graphics.statusLineShown = false;
+        g_graphics.statusLineTop = g_graphics.screen.height + 1;
+    }
+}
+
 void setFrontEnd(const FrontEnd& frontEnd) {
     g_graphics.frontEnd = frontEnd;
 }

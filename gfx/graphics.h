@@ -45,6 +45,20 @@ extern GraphicsState g_graphics;
 
 // Back to the state at load: window-less front end, nothing open.
 void resetGraphicsState();
+
+// Shows the status line for the life of the object when the settings hide it, and hides it again.
+class StatusLineShown {
+public:
+    StatusLineShown();
+    ~StatusLineShown();
+    StatusLineShown(const StatusLineShown&) = delete;
+    StatusLineShown& operator=(const StatusLineShown&) = delete;
+    // Whether the line was hidden and is shown for the time being.
+    bool switchedOn() const { return m_switched; }
+
+private:
+    bool m_switched = false;
+};
 void setFrontEnd(const FrontEnd& frontEnd);
 
 // Driver lifecycle, in the order open, start, ..., stop, close. openVideo returns null or the

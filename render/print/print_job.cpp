@@ -384,20 +384,14 @@ bool hasChainedFile() {
 // editing screen is drawn afresh afterwards.
 bool runPreviewJob(int savedFlags, bool savedLandscape) {
     GraphicsState& g = g_graphics;
-    const bool statusShown = g.statusLineShown;
-    if (!statusShown) {
-        g.statusLineShown = true;
-        g.statusLineTop = g.screen.height - 15;
-    }
-    const std::string shownFirst = curDocSlot().fileName.data();
-    if (loadPageSetup())
-        outputDocChain(kPrintPreview);
-    // Leaving at a shown page keeps that page's document open for editing or printing.
-    if (g_errorState.code != kErrCancelled && shownFirst != curDocSlot().fileName.data())
-        openPrintDoc(shownFirst.c_str());
-    if (!statusShown) {
-        g.statusLineShown = false;
-        g.statusLineTop = g.screen.height + 1;
+    {
+        const StatusLineShown status;
+        const std::string shownFirst = curDocSlot().fileName.data();
+        if (loadPageSetup())
+            outputDocChain(kPrintPreview);
+        // Leaving at a shown page keeps that page's document open for editing or printing.
+        if (g_errorState.code != kErrCancelled && shownFirst != curDocSlot().fileName.data())
+            openPrintDoc(shownFirst.c_str());
     }
     g_printOptions.flags = savedFlags;
     setLandscapePrint(savedLandscape);

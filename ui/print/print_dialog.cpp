@@ -9,6 +9,7 @@
 #include "core/doc_slot.h"
 #include "core/editor_modes.h"
 #include "core/help_topic_ids.h"
+#include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/page_setup.h"
 #include "render/print/idle_poll.h"
@@ -388,7 +389,9 @@ void fillPrintRows(ItemMenu& menu) {
     menu.setItem(kRowPreview, "화면 인쇄 "_jh);
 }
 
-void printDlg(int previewOnly) {
+namespace {
+
+void runPrintDialog(int previewOnly) {
     int mode = kPrintPreview;
     bool setupChanged = false;
     if (!previewOnly) {
@@ -440,6 +443,20 @@ void printDlg(int previewOnly) {
     g_printJob.mode = mode;
     runPrintJob();
     if (mode == kPrintPreview)
+        redrawPrintScreen();
+}
+
+} // namespace
+
+void printDlg(int previewOnly) {
+    bool switched = false;
+    {
+        // The status line is shown for the time of the dialog and its job.
+        const StatusLineShown status;
+        switched = status.switchedOn();
+        runPrintDialog(previewOnly);
+    }
+    if (switched && g_graphics.videoOpen)
         redrawPrintScreen();
 }
 

@@ -205,6 +205,25 @@ TEST_F(PrintDialogTest, TheOpenDialogKeepsTheStatusRow) {
     EXPECT_EQ(printDlgOpen, 0);
 }
 
+// A hidden status line is shown for the time of the dialog and hidden again afterwards.
+TEST_F(PrintDialogTest, AHiddenStatusLineShowsWhileTheDialogIsOpen) {
+    static ScriptedKeyboard* script;
+    static int shownDuring;
+    script = &keys();
+    shownDuring = -1;
+    g_graphics.statusLineShown = false;
+    g_graphics.statusLineTop = g_graphics.screen.height + 1;
+    g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+        if (shownDuring < 0)
+            shownDuring = g_graphics.statusLineShown && g_graphics.statusLineTop == g_graphics.screen.height - 15;
+        return script->wait(timeoutMs);
+    };
+    runPrint();
+    EXPECT_EQ(shownDuring, 1);
+    EXPECT_FALSE(g_graphics.statusLineShown);
+    EXPECT_EQ(g_graphics.statusLineTop, g_graphics.screen.height + 1);
+}
+
 // --- Golden images --------------------------------------------------------------------------------
 
 constexpr const char* kGoldenFolder = "tests/ui/print/golden";
