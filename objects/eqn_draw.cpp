@@ -8,15 +8,11 @@ namespace qel {
 
 namespace {
 
-constexpr uint16_t kBar = 0x04A5;
-constexpr uint16_t kUnder = 0x04D2;
 constexpr uint16_t kVec = 0x04F9;
 constexpr uint16_t kDyad = 0x04FB;
-constexpr uint16_t kBold = 0x2101;
 constexpr uint16_t kFirstAccent = 0x04A0;
 constexpr uint16_t kLastAccent = 0x04AF;
 constexpr uint16_t kAccentGlyphOffset = 0x1C50;
-constexpr uint16_t kIntegralTop = 0x2320;
 constexpr uint16_t kIntegralBottom = 0x2321;
 constexpr uint16_t kContour = 0x222E;
 constexpr uint16_t kContourRing = 0x205A;
@@ -139,24 +135,24 @@ struct Drawer {
         const int size = eqnNodeSize(layout, n);
         const int s = percentOf(n);
         const bool wasBold = layout.bold;
-        if (n.text[0] == kBold)
+        if (n.text[0] == kEqnBoldMark)
             layout.bold = true;
         part(n.child, x, y);
         layout.bold = wasBold;
         const uint16_t mark = n.text[0];
         const int top = y - toDoc(n.ascent);
         const int left = x + size / 8, right = x + n.width;
-        if (mark == kBar || mark == kVec || mark == kDyad) {
+        if (mark == kEqnBarMark || mark == kVec || mark == kDyad) {
             const int ly = top + size * 23 / 100;
             line(left, ly, right, ly, size / 16);
-            if (mark != kBar)
+            if (mark != kEqnBarMark)
                 arrowHead(right, ly, size, 1);
             if (mark == kDyad)
                 arrowHead(left, ly, size, -1);
-        } else if (mark == kUnder) {
+        } else if (mark == kEqnUnderMark) {
             const int ly = y - toDoc(n.descent) + size * 14 / 100;
             line(left, ly, right, ly, size / 16);
-        } else if (mark != kBold && mark != 0) {
+        } else if (mark != kEqnBoldMark && mark != 0) {
             const uint16_t code = mark >= kFirstAccent && mark <= kLastAccent ? mark + kAccentGlyphOffset : mark;
             const int f = std::max(width(code, size, kEqnFontUpright), 1);
             const int c = n.width;
@@ -240,7 +236,7 @@ struct Drawer {
             }
             break;
         case kEqnNodeIntegral:
-            glyph(kIntegralTop, x + size / 20, y - size * 9 / 20, size, 100, kEqnFontUpright);
+            glyph(kEqnIntegralTop, x + size / 20, y - size * 9 / 20, size, 100, kEqnFontUpright);
             glyph(kIntegralBottom, x + size / 20, y + size * 9 / 20, size, 100, kEqnFontUpright);
             if (n.text[0] == kContour)
                 glyph(kContourRing, x + size / 20, y, size, 100, kEqnFontUpright);

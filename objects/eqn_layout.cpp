@@ -19,9 +19,6 @@ constexpr int kSpacing[8][8] = {
 // The class a list's first node sees on its left.
 constexpr int kListStartClass = 4;
 
-constexpr uint16_t kUnderMark = 0x04D2;
-constexpr uint16_t kBoldMark = 0x2101;
-constexpr uint16_t kIntegralTop = 0x2320;
 constexpr uint16_t kPrime = 0x2032;
 constexpr uint16_t kTriplePrime = 0x2034;
 
@@ -165,7 +162,7 @@ Extent verticalNode(EqnLayout& layout, int index) {
     case kEqnDecorationToken:
     case kEqnPhantom: {
         e = verticalList(layout, node.child);
-        if (node.type == kEqnDecorationToken && node.text[0] != kUnderMark)
+        if (node.type == kEqnDecorationToken && node.text[0] != kEqnUnderMark)
             e.ascent += pct(d, 15);
         break;
     }
@@ -402,7 +399,7 @@ void horizontalNode(EqnLayout& layout, int index, int b) {
         break;
     }
     case kEqnNodeIntegral: {
-        const int glyph = charWidth(layout, kIntegralTop, size, kEqnFontUpright);
+        const int glyph = charWidth(layout, kEqnIntegralTop, size, kEqnFontUpright);
         const int halfI = charWidth(layout, 'i', size, kEqnFontItalic) / 2;
         const int z = charWidth(layout, 'z', size, kEqnFontItalic);
         const int upper = node.upper, lower = node.lower;
@@ -421,7 +418,7 @@ void horizontalNode(EqnLayout& layout, int index, int b) {
     case kEqnDecorationToken:
     case kEqnPhantom: {
         const bool wasBold = layout.bold;
-        if (node.type == kEqnDecorationToken && node.text[0] == kBoldMark)
+        if (node.type == kEqnDecorationToken && node.text[0] == kEqnBoldMark)
             layout.bold = true;
         width = partWidth(layout, node.child);
         layout.bold = wasBold;

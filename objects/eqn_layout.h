@@ -7,6 +7,12 @@
 
 namespace qel {
 
+// Marks and glyphs the layout and drawing passes share.
+inline constexpr uint16_t kEqnBarMark = 0x04A5;
+inline constexpr uint16_t kEqnUnderMark = 0x04D2;
+inline constexpr uint16_t kEqnBoldMark = 0x2101;
+inline constexpr uint16_t kEqnIntegralTop = 0x2320;
+
 // Font kinds of the equation's fonts.
 inline constexpr int kEqnFontItalic = 4;
 inline constexpr int kEqnFontUpright = 6;

@@ -668,12 +668,13 @@ int parseEqnList(EqnParse& parse, int16_t* link, int size) {
     }
 }
 
-int parseEqnPile(EqnParse& parse, int node, int size) {
-    if (peek(parse).kind != '{')
-        return 2;
-    skip(parse, peek(parse));
+namespace {
+
+// Rows after the opening brace: lists separated by "#" up to the closing brace, each under a row
+// node; the row count goes to `rows`.
+int parseRows(EqnParse& parse, int node, int size, int& rows) {
     int16_t* slot = &nodeAt(parse, node).child;
-    int rows = 0;
+    rows = 0;
     for (;;) {
         const int row = newNode(parse, slot, kEqnNodeRow, size);
         if (row == 0)
@@ -683,15 +684,25 @@ int parseEqnPile(EqnParse& parse, int node, int size) {
         ++rows;
         slot = &nodeAt(parse, row).next;
         const EqnToken token = peek(parse);
-        if (token.kind == '#') {
+        if (token.kind == '}') {
             skip(parse, token);
-        } else if (token.kind == '}') {
-            skip(parse, token);
-            break;
-        } else {
-            return 3;
+            return 0;
         }
+        if (token.kind != '#')
+            return 3;
+        skip(parse, token);
     }
+}
+
+} // namespace
+
+int parseEqnPile(EqnParse& parse, int node, int size) {
+    if (peek(parse).kind != '{')
+        return 2;
+    skip(parse, peek(parse));
+    int rows = 0;
+    if (const int error = parseRows(parse, node, size, rows))
+        return error;
     nodeAt(parse, node).text[kEqnCountWord] = static_cast<uint16_t>(rows);
     return 0;
 }
@@ -701,10 +712,10 @@ int parseEqnMatrix(EqnParse& parse, int node, int size) {
         return 2;
     skip(parse, peek(parse));
     EqnToken token = peek(parse);
-    int16_t* slot = &nodeAt(parse, node).child;
     int count = 0;
     if (isPileCommand(token.kind)) {
         // Given by columns, each a pile.
+        int16_t* slot = &nodeAt(parse, node).child;
         while (isPileCommand(token.kind)) {
             const int column = newNode(parse, slot, token.kind, size);
             if (column == 0)
@@ -724,24 +735,8 @@ int parseEqnMatrix(EqnParse& parse, int node, int size) {
         if (token.kind == '}')
             return 4;
         // Given by rows: lists separated by "#", cells by "&".
-        for (;;) {
-            const int row = newNode(parse, slot, kEqnNodeRow, size);
-            if (row == 0)
-                return 1;
-            if (const int error = parseEqnList(parse, &nodeAt(parse, row).child, size))
-                return error;
-            ++count;
-            slot = &nodeAt(parse, row).next;
-            token = peek(parse);
-            if (token.kind == '#') {
-                skip(parse, token);
-            } else if (token.kind == '}') {
-                skip(parse, token);
-                break;
-            } else {
-                return 3;
-            }
-        }
+        if (const int error = parseRows(parse, node, size, count))
+            return error;
         nodeAt(parse, node).text[kEqnFormWord] = 1;
     }
     nodeAt(parse, node).text[kEqnCountWord] = static_cast<uint16_t>(count);
