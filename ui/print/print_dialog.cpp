@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -287,8 +288,9 @@ std::string printRangeText() {
 
 bool chooseRange(int x, int y) {
     PrintOptions& o = g_printOptions;
-    const std::vector<std::string> items = {"문서 전체"_jh, "현재 문서"_jh, "일부분"_jh,
-                                            "현재까지"_jh,  "현재부터"_jh,  "현재 면"_jh};
+    static constexpr const char* kRanges[] = {"문서 전체"_jh, "현재 문서"_jh, "일부분"_jh,
+                                              "현재까지"_jh,  "현재부터"_jh,  "현재 면"_jh};
+    const std::vector<std::string> items(std::begin(kRanges), std::end(kRanges));
     int current = 0;
     switch (o.rangeFirst) {
     case kRangeWholeDoc:
