@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
+#include "base/path_text.h"
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
 #include "core/editor_modes.h"
@@ -109,31 +110,36 @@ bool startNumbersDlg(int x, int y) {
     return changed;
 }
 
-// Asks the next file's name; true when the stored name changed.
+// Asks the next file's name; true when the stored name changed. The name is meant relative to the
+// document's directory, which need not be the current one, and a blank answer differs from an
+// empty one, so the prompt takes plain text (in English like every file-name field): the file-name
+// field would check a name against the current directory, refusing a "sub/next.qel" that exists
+// beside the document, and would trim a blank answer to an empty one.
 bool askNextFile() {
     PageSetup& setup = curDocSlot().pageSetup;
     const std::string before = nextFileName(setup);
-    std::string answer = before.empty() ? std::string("*.qel") : before;
-    if (promptFileName("이어서 프린트할 파일"_jh, kEditFileOpen, kNextFilePromptCells, answer, 0, 0,
-                       help_topic::kNextFileName) == kKeyEscape)
+    std::array<char, kNextFilePromptCells + 1> field{};
+    const std::string offered = before.empty() ? std::string("*.qel") : before;
+    std::memcpy(field.data(), offered.data(), std::min(offered.size(), field.size() - 1));
+    if (promptInput("이어서 프린트할 파일"_jh, kEditNumeric, kNextFilePromptCells, field.data(), 0, 0,
+                    help_topic::kNextFileName) == kKeyEscape)
         return false;
+    std::string answer = field.data();
     std::string chosen;
     if (answer.empty())
         answer = "*.qel";
-    if (answer.find_first_not_of(' ') == std::string::npos) {
-        chosen.clear();
-    } else {
+    if (answer.find_first_not_of(' ') != std::string::npos) {
+        answer = std::string(trimBlanks(answer));
+        expandTilde(answer);
         const std::string base = docDirectory();
-        // A name relative to the document's directory; one without wildcards ends the dialog at once.
+        // A name without wildcards ends the file dialog at once.
         std::string name = answer[0] == '/' ? answer : base + answer;
         std::string pattern;
         if (runFileDlg(0, 0, "이어서 프린트할 파일"_jh, name, pattern, false, help_topic::kNextFileName) ==
             kFileDlgCancelled)
             return false;
         chosen = name;
-        makeRelPath(chosen, base, kNextFilePromptCells + 1);
-        if (chosen.size() >= static_cast<std::size_t>(kNextFileBytes))
-            chosen.resize(kNextFileBytes - 1);
+        makeRelPath(chosen, base, kNextFileBytes);
     }
     if (chosen == before)
         return false;

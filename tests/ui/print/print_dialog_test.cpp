@@ -12,6 +12,7 @@
 #include "ui/editor_modes.h"
 #include "ui/message_box.h"
 #include "ui/print/print_dialog.h"
+#include "ui/print/print_many_dialog.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -141,48 +142,98 @@ TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
     EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, 12);
 }
 
-// The next file is chosen through the file dialog in the document's directory and stored
-// relative to it; a name that does not exist is stored and reported (error 65).
-TEST_F(PrintDialogTest, TheNextFileIsStoredRelativeToTheDocument) {
-    PrivateDir dir("nextfile");
-    ASSERT_TRUE(dir.made());
-    std::filesystem::create_directories(dir.path() + "/sub");
-    std::ofstream(dir.path() + "/sub/part.qel") << "x";
-    std::ofstream(dir.path() + "/next.qel") << "x";
-    curDocSlot().fileName = dir.path() + "/letter.qel";
+// The next file is typed into the "연결 인쇄" box's file row, relative to the document's directory
+// (which is not the program's current one) or whole, and stored relative to the document; a name
+// that does not exist is stored and reported (error 65) while the box stays open.
+class NextFileTest : public PrintDialogTest {
+protected:
+    void SetUp() override {
+        PrintDialogTest::SetUp();
+        ASSERT_TRUE(m_dir.made());
+        std::filesystem::create_directories(m_dir.path() + "/doc/sub");
+        std::filesystem::create_directories(m_dir.path() + "/other");
+        for (const char* name : {"/doc/next.qel", "/doc/sub/part.qel", "/other/far.qel"})
+            std::ofstream(m_dir.path() + name) << "x";
+        curDocSlot().fileName = m_dir.path() + "/doc/letter.qel";
+        m_reports.clear();
+        setMsgBoxHook([](const char* text, int, int, int) {
+            m_reports.emplace_back(text);
+            return static_cast<int>(kKeyEscape);
+        });
+    }
+    // "연결 인쇄", then "다음파일": the prompt is open for the keys that follow.
+    void openFileRow() {
+        down(4);
+        press(XK_Return);
+        afterPause(XK_Return);
+        keys().pause(10);
+    }
+    std::string stored() const { return std::string(curDocSlot().pageSetup.nextDoc.data()); }
+
+    PrivateDir m_dir{"nextfile"};
+    static inline std::vector<std::string> m_reports;
+};
+
+TEST_F(NextFileTest, TypedNamesAreStoredRelativeToTheDocument) {
     struct Case {
-        const char* typed;
-        const char* stored;
-        int error; // reported while the sub-dialog is open
+        std::string typed;
+        std::string stored;
+        bool missing; // reported while the sub-dialog is open
     };
-    static std::vector<std::string> reports;
-    setMsgBoxHook([](const char* text, int, int, int) {
-        reports.emplace_back(text);
-        return static_cast<int>(kKeyEscape);
-    });
+    const std::string root = m_dir.path();
     const Case cases[] = {
-        {"next.qel\n", "next.qel", 0},
-        {"gone.qel\n", "gone.qel", kErrFileMissing},
+        {"next.qel", "next.qel", false},
+        {"gone.qel", "gone.qel", true},
+        {"sub/part.qel", "sub/part.qel", false},
+        {"sub/gone.qel", "sub/gone.qel", true},
+        {"../other/far.qel", "../other/far.qel", false},
+        {root + "/doc/sub/part.qel", "sub/part.qel", false},
+        {root + "/other/far.qel", "../other/far.qel", false},
+        {root + "/other/gone.qel", "../other/gone.qel", true},
+        {"sub/part", "sub/part.qel", false}, // the default extension completes a name without one
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         resetErrorState();
         setDocModified(kDocSaved);
-        reports.clear();
-        down(4);
-        press(XK_Return);      // "연결 인쇄"
-        afterPause(XK_Return); // "다음파일"
-        keys().pause(10).text(c.typed);
+        m_reports.clear();
+        openFileRow();
+        keys().text((c.typed + "\n").c_str());
         afterPause(XK_Escape); // the sub-dialog
         runPrint();
-        const PageSetup& setup = curDocSlot().pageSetup;
-        EXPECT_EQ(std::string(setup.nextDoc.data()), c.stored);
+        EXPECT_EQ(stored(), c.stored);
         EXPECT_EQ(curDocSlot().modified, kDocModified);
-        ASSERT_EQ(reports.size(), c.error != 0 ? 1U : 0U);
-        if (c.error != 0) {
-            EXPECT_NE(reports[0].find("gone.qel"), std::string::npos) << reports[0];
+        ASSERT_EQ(m_reports.size(), c.missing ? 1U : 0U);
+        if (c.missing) {
+            EXPECT_NE(m_reports[0].find(c.stored), std::string::npos) << m_reports[0];
         }
     }
+}
+
+// A blank answer clears the next file without opening the file listing; an empty one lists the
+// documents of the document's directory to choose from.
+TEST_F(NextFileTest, ABlankAnswerClearsAndAnEmptyOneLists) {
+    std::snprintf(curDocSlot().pageSetup.nextDoc.data(), curDocSlot().pageSetup.nextDoc.size(), "sub/part.qel");
+    openFileRow();
+    keys().text(" \n");
+    afterPause(XK_Escape);
+    runPrint();
+    EXPECT_EQ(stored(), "");
+    EXPECT_EQ(curDocSlot().modified, kDocModified);
+    EXPECT_TRUE(m_reports.empty());
+
+    openFileRow();
+    press(XK_End);
+    for (int i = 0; i < 5; ++i)
+        press(XK_BackSpace); // the offered "*.qel"
+    press(XK_Return);
+    afterPause(XK_Home); // the listing of the document's directory: "..", "next.qel", "sub"
+    press(XK_Right);
+    press(XK_Return);
+    afterPause(XK_Escape);
+    runPrint();
+    EXPECT_EQ(stored(), "next.qel");
+    EXPECT_TRUE(m_reports.empty());
 }
 
 // While the dialog waits for a key its flag is up and the key-help line leaves the status row to
@@ -255,6 +306,18 @@ TEST_F(PrintDialogTest, GoldenPrintOptionsBox) {
     afterPause(XK_Escape);
     printDlg(0);
     expectGolden("print_options_box", kGoldenFolder);
+}
+
+// The several-documents list with paths of fixed names: a short one, a Hangul one, one too long
+// for a row shown abbreviated, and the empty row after them.
+TEST_F(PrintDialogTest, GoldenPrintManyList) {
+    g_printMany.files = {"/home/kim/letter.qel", "/home/kim/문서/보고서.qel"_jh,
+                         "/home/kim/projects/a-long-directory-name/another-level/deeper-still/report.qel"};
+    press(XK_Down);
+    armSnapshot();
+    afterPause(XK_Escape);
+    printManyDlg();
+    expectGolden("print_many_list", kGoldenFolder);
 }
 
 } // namespace
