@@ -1,6 +1,7 @@
 #include "ui/files/quick_jump.h"
 
 #include "base/byte_order.h"
+#include "base/byte_text.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
@@ -8,6 +9,7 @@
 #include "base/johab_literal.h"
 #include "core/help_topic_ids.h"
 #include "storage/typed_file.h"
+#include "ui/editable_list.h"
 #include "ui/line_editor.h"
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
@@ -29,8 +31,6 @@ constexpr int kNameCells = 29;
 constexpr int kPathCells = 75;
 constexpr int kExtCells = 20;
 constexpr int kItemCells = 32;
-constexpr std::size_t kItemStride = kItemCells + 1;
-constexpr int kVisibleRows = 10;
 constexpr std::size_t kFieldBufferSize = 256;
 
 QuickJumpEntry startEntry() {
@@ -54,19 +54,6 @@ void putField(std::vector<uint8_t>& image, std::size_t offset, std::size_t size,
     std::memcpy(image.data() + offset, text.data(), std::min(text.size(), size - 1));
 }
 
-std::string cutTo(const std::string& text, std::size_t bytes) {
-    if (text.size() <= bytes)
-        return text;
-    std::size_t at = 0;
-    while (at < bytes) {
-        const std::size_t step = static_cast<unsigned char>(text[at]) >= 0x80 ? 2 : 1;
-        if (at + step > bytes)
-            break;
-        at += step;
-    }
-    return text.substr(0, at);
-}
-
 // The list file keeps a path in a field of its own size; a longer one, cut, would name another
 // directory, so its entry stays out of the file.
 bool fitsListFile(const QuickJumpEntry& entry) {
@@ -76,7 +63,7 @@ bool fitsListFile(const QuickJumpEntry& entry) {
 // One prompt on a copy of the text; false on Esc.
 bool promptText(const char* prompt, int mode, int cells, std::string& text, int x, int y, int helpTopic) {
     std::array<char, kFieldBufferSize> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%s", cutTo(text, static_cast<std::size_t>(cells)).c_str());
+    std::snprintf(buffer.data(), buffer.size(), "%s", cutBytes(text, static_cast<std::size_t>(cells)).c_str());
     if (promptInput(prompt, mode, cells, buffer.data(), x, y, helpTopic) == 27)
         return false;
     text = buffer.data();
@@ -178,7 +165,7 @@ bool editQuickJumpEntry(int x, int y, int index) {
     std::string name = entry.name;
     if (!promptText("빨리 가기 이름은?"_jh, kEditBytes, kNameCells, name, x, y, help_topic::kQuickJumpName))
         return false;
-    entry.name = cutTo(name, kQuickJumpNameSize - 1);
+    entry.name = cutBytes(name, kQuickJumpNameSize - 1);
     g_quickJump.changed = true;
     std::string path = entry.path;
     if (promptFileName("빨리 가기 경로는?"_jh, kEditDir, kPathCells, path, x, y, help_topic::kQuickJumpPath) == 27)
@@ -187,7 +174,7 @@ bool editQuickJumpEntry(int x, int y, int index) {
     if (!fitsListFile(entry))
         msgBox("경로가 길어서 이 항목은 빨리 가기 파일에 저장되지 않습니다."_jh, 27, 27, -1);
     if (entry.name.empty())
-        entry.name = cutTo(entry.path, kNameCells);
+        entry.name = cutBytes(entry.path, kNameCells);
     std::string ext = entry.ext;
     if (!promptText("기본 확장자는?"_jh, kEditNumeric, kExtCells, ext, x, y, help_topic::kQuickJumpExtension))
         return false;
@@ -221,33 +208,20 @@ bool deleteQuickJumpEntry(int index) {
 
 bool runQuickJumpDlg(std::string& drive, std::string& dir, std::string* ext) {
     static constexpr KeyCode kSpecialKeys[] = {kKeyIns, kKeyDel, '+', 0};
-    int16_t current = 0;
-    int16_t scrollRow = 0;
+    EditableList list;
+    list.title = "빨리 가기"_jh;
+    list.helpLine = " Ins 추가  Del 지우기  + 수정"_jh;
+    list.itemCells = kItemCells;
+    list.helpTopic = help_topic::kQuickJump;
+    list.specialKeys = kSpecialKeys;
     for (;;) {
         auto& entries = g_quickJump.entries;
         const int count = static_cast<int>(entries.size());
-        std::vector<char> items(kItemStride * static_cast<std::size_t>(count + 1) + 1, 0);
-        for (int i = 0; i < count; ++i) {
-            const std::string name = cutTo(entries[static_cast<std::size_t>(i)].name, kItemCells);
-            std::memcpy(items.data() + kItemStride * static_cast<std::size_t>(i), name.data(), name.size());
-        }
-        GridDlgDesc desc;
-        desc.title = "빨리 가기"_jh;
-        desc.helpLine = " Ins 추가  Del 지우기  + 수정"_jh;
-        desc.items = items.data();
-        desc.current = std::min<int16_t>(current, static_cast<int16_t>(count));
-        desc.columns = 1;
-        desc.rows = kVisibleRows;
-        desc.itemWidth = kItemCells;
-        desc.stride = static_cast<int32_t>(kItemStride);
-        desc.last = static_cast<int16_t>(count);
-        desc.flags = kMenuOwnBox;
-        desc.helpTopic = help_topic::kQuickJump;
-        desc.specialKeys = kSpecialKeys;
-        desc.scrollRow = scrollRow;
-        const int result = runListDlg(desc);
-        current = desc.current;
-        scrollRow = desc.scrollRow;
+        std::vector<std::string> names;
+        for (const QuickJumpEntry& entry : entries)
+            names.push_back(entry.name);
+        const int result = runEditableList(list, names);
+        int16_t& current = list.current;
         if (result == kMenuEsc)
             return false;
         const std::string here = g_curDirState.curDirStr;

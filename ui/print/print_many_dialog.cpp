@@ -8,12 +8,12 @@
 #include "gfx/key_code.h"
 #include "render/print/print_job.h"
 #include "storage/doc_summary.h"
+#include "ui/editable_list.h"
 #include "ui/files/doc_info_dialogs.h"
 #include "ui/files/file_dialog.h"
 #include "ui/menu_engine.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 namespace qel {
@@ -25,9 +25,7 @@ PrintManyState g_printMany;
 namespace {
 
 constexpr int kShownCells = 56;
-constexpr std::size_t kItemStride = kShownCells + 2;
 constexpr std::size_t kMaxPathBytes = 79; // a full path of 80 bytes with its terminator
-constexpr int kVisibleRows = 10;
 constexpr KeyCode kKeyAltP = 281;
 
 enum SpecialKey : int { kSpecialIns, kSpecialDel, kSpecialPlus, kSpecialEquals, kSpecialPrint };
@@ -79,32 +77,19 @@ void printManyDlg() {
         }
         s.allocated = true;
     }
-    int16_t current = 0;
-    int16_t scrollRow = 0;
+    EditableList list;
+    list.title = "여러 문서 한번에 인쇄"_jh;
+    list.helpLine = "Ins 삽입  Del 삭제  + 문서요약  @P 인쇄시작"_jh;
+    list.itemCells = kShownCells;
+    list.helpTopic = help_topic::kPrintMany;
+    list.specialKeys = kSpecialKeys;
     for (;;) {
         const int count = static_cast<int>(s.files.size());
-        std::vector<char> items(kItemStride * static_cast<std::size_t>(count + 1) + 1, 0);
-        for (int i = 0; i < count; ++i) {
-            const std::string shown = abbrevPath(s.files[static_cast<std::size_t>(i)], kShownCells);
-            std::memcpy(items.data() + kItemStride * static_cast<std::size_t>(i), shown.data(), shown.size());
-        }
-        GridDlgDesc desc;
-        desc.title = "여러 문서 한번에 인쇄"_jh;
-        desc.helpLine = "Ins 삽입  Del 삭제  + 문서요약  @P 인쇄시작"_jh;
-        desc.items = items.data();
-        desc.current = std::min<int16_t>(current, static_cast<int16_t>(count));
-        desc.columns = 1;
-        desc.rows = kVisibleRows;
-        desc.itemWidth = kShownCells;
-        desc.stride = static_cast<int32_t>(kItemStride);
-        desc.last = static_cast<int16_t>(count); // the empty row after the last entry
-        desc.flags = kMenuOwnBox;
-        desc.helpTopic = help_topic::kPrintMany;
-        desc.specialKeys = kSpecialKeys;
-        desc.scrollRow = scrollRow;
-        const int result = runListDlg(desc);
-        current = desc.current;
-        scrollRow = desc.scrollRow;
+        std::vector<std::string> shown;
+        for (const std::string& file : s.files)
+            shown.push_back(abbrevPath(file, kShownCells));
+        const int result = runEditableList(list, shown);
+        const int current = list.current;
         if (result == kMenuEsc)
             return;
         if (result >= 0) {

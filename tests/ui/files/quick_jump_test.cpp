@@ -152,5 +152,23 @@ TEST_F(QuickJumpTest, NoTwentyFirstEntry) {
     EXPECT_EQ(g_quickJump.entries.size(), static_cast<std::size_t>(kQuickJumpMax - 1));
 }
 
+// The list as the user sees it: the start entry, Hangul and ASCII names, a name longer than a row
+// cut to it, the empty row after the last, and the highlight moved to the second entry.
+TEST_F(QuickJumpTest, GoldenList) {
+    g_quickJump.entries.push_back({johab("문서 모음"), path("user/"), ".qel"});
+    g_quickJump.entries.push_back({"a-name-that-is-longer-than-a-row", path("user/"), ""});
+    g_quickJump.entries.push_back({"src", path("user/"), ".txt"});
+    IdleBoxShot shot;
+    press(XK_Down);
+    shot.arm(screen(), keys());
+    pause();
+    press(XK_Escape);
+    std::string drive;
+    std::string dir = g_curDirState.curDirStr;
+    EXPECT_FALSE(runQuickJumpDlg(drive, dir, nullptr));
+    EXPECT_TRUE(shot.matches("quick_jump_list", "tests/ui/files/golden"));
+    EXPECT_EQ(keys().overruns(), 0);
+}
+
 } // namespace
 } // namespace qel::test

@@ -1,0 +1,29 @@
+// The one-column list a user edits in place (the documents to print, the quick-jump entries): a
+// row for each text in its own box, ten rows shown, and an empty row after the last on which new
+// entries go in. The caller handles the list's keys and keeps the highlighted row and the scrolled
+// place between runs.
+#pragma once
+
+#include "gfx/key_code.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+struct EditableList {
+    const char* title = nullptr;
+    const char* helpLine = nullptr; // the key line under the rows
+    int itemCells = 0;              // the width of a row; longer texts are cut to it
+    int helpTopic = 0;
+    const KeyCode* specialKeys = nullptr; // the caller's keys, ended by 0
+    int16_t current = 0;                  // the highlighted row, kept between runs
+    int16_t scrollRow = 0;                // the top visible row, kept between runs
+};
+
+// Runs the list over the texts and returns runListDlg's result: a row (the empty row is
+// texts.size()), kMenuEsc, or -(i + 2) for special key i.
+int runEditableList(EditableList& list, const std::vector<std::string>& texts);
+
+} // namespace qel
