@@ -81,6 +81,20 @@ int showSummaryDlg(const char* boxTitle, DocSummary& summary, std::string& title
     return key;
 }
 
+bool writeFileSummary(const std::string& path, const DocSummary& summary, const std::string& title) {
+    if (!writeDocSummary(path, summary, title))
+        return false;
+    for (int w = 0; w < 2; ++w) {
+        if (docWinFileName(w) != path)
+            continue;
+        DocSlot& slot = g_docWindows.slots[static_cast<std::size_t>(w)];
+        slot.summary = summary;
+        slot.pageSetup.title.fill(0);
+        std::copy_n(title.begin(), std::min(title.size(), slot.pageSetup.title.size()), slot.pageSetup.title.begin());
+    }
+    return true;
+}
+
 void docSummaryCmd() {
     DocSlot& slot = curDocSlot();
     auto& storedTitle = slot.pageSetup.title;

@@ -14,6 +14,10 @@ struct DocSummary;
 // ended the form (27: Esc, the caller keeps nothing).
 int showSummaryDlg(const char* boxTitle, DocSummary& summary, std::string& title);
 
+// Writes a summary and title into a document on disk (writeDocSummary); a window showing that
+// document takes them as well, so that its next save does not undo them. True when written.
+bool writeFileSummary(const std::string& path, const DocSummary& summary, const std::string& title);
+
 // The summary box on the current window's summary and title. In e-mail mode or the read-only
 // state it only shows them; otherwise what was typed is kept and the document marked modified.
 void docSummaryCmd();

@@ -656,10 +656,6 @@ bool editListedFileTitle(MenuDesc&, int index) {
     if (refusedRow(index))
         return false;
     const std::string path = listedPath(index);
-    int window = -1;
-    for (int w = 0; w < 2; ++w)
-        if (docWinFileName(w) == path)
-            window = w;
     DocSummary summary;
     std::string title;
     const bool isDoc = readDocSummary(path, summary, title);
@@ -680,14 +676,7 @@ bool editListedFileTitle(MenuDesc&, int index) {
         if (isDoc)
             setSummaryTitle(summary, title);
     }
-    const bool written = isDoc ? writeDocSummary(path, summary, title) : writeFileTitle(title, path);
-    // A window showing the file keeps what it now holds, so that its next save does not undo it.
-    if (written && window >= 0) {
-        DocSlot& slot = g_docWindows.slots[static_cast<std::size_t>(window)];
-        slot.summary = summary;
-        slot.pageSetup.title.fill(0);
-        std::copy_n(title.begin(), std::min(title.size(), slot.pageSetup.title.size()), slot.pageSetup.title.begin());
-    }
+    const bool written = isDoc ? writeFileSummary(path, summary, title) : writeFileTitle(title, path);
     return isDoc ? written : true;
 }
 

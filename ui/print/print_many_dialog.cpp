@@ -55,7 +55,7 @@ void editSummary(const std::string& name) {
     if (!readDocSummary(name, summary, title))
         return;
     if (showSummaryDlg(nullptr, summary, title) != kKeyEscape)
-        writeDocSummary(name, summary, title);
+        writeFileSummary(name, summary, title);
 }
 
 } // namespace

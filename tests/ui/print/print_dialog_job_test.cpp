@@ -4,8 +4,10 @@
 #include "tests/support/print_fixture.h"
 
 #include "base/current_dir.h"
+#include "storage/doc_summary.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
+#include "ui/input_method.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
 #include "ui/status_line.h"
@@ -225,6 +227,87 @@ TEST_F(PrintManyTest, TheHundredthDocumentIsRefused) {
     runList();
     ASSERT_EQ(g_printMany.files.size(), static_cast<std::size_t>(kMaxPrintMany));
     EXPECT_EQ(g_printMany.files.front(), m_second);
+}
+
+// The ASCII text of a summary line.
+std::string summaryLine(const DocSummary& summary, int line) {
+    std::string text;
+    for (const TextCode code : summary.lines[static_cast<std::size_t>(line)]) {
+        if (code == 0)
+            break;
+        text += static_cast<char>(code);
+    }
+    return text;
+}
+
+// "+" and "=" on a listed document open its summary as the file holds it: what is confirmed is
+// written into that document alone, keeping its time; Esc writes nothing; on the empty row after
+// the list neither key opens anything.
+TEST_F(PrintManyTest, PlusAndEqualsEditTheSummaryOfTheListedDocument) {
+    DocSummary old;
+    old.lines[kSummarySubject][0] = 'O';
+    old.lines[kSummarySubject][1] = 'l';
+    old.lines[kSummarySubject][2] = 'd';
+    ASSERT_TRUE(writeDocSummary(m_second, old, "Before"));
+    const auto secondTime = std::filesystem::last_write_time(m_second);
+    const std::string firstBefore = readFile(m_first);
+    g_printMany.files = {m_first, m_second};
+    setCurrentKeyboard(kKbdEnglish);
+
+    afterPause(XK_Down);
+    ui->keys.text("=");
+    typeAfterPause("Memo\r\r\r\r\r\r\r\r\r"); // a new title, the other fields as they were
+    ui->keys.pause(10).text("+");
+    typeAfterPause("Ignored");
+    press(XK_Escape);
+    afterPause(XK_Down); // the empty row
+    ui->keys.text("+=");
+    runList();
+    EXPECT_EQ(readFile(m_first), firstBefore);
+    DocSummary summary;
+    std::string title;
+    ASSERT_TRUE(readDocSummary(m_second, summary, title));
+    EXPECT_EQ(title, "Memo");
+    EXPECT_EQ(summaryLine(summary, kSummaryTitle), "Memo");
+    EXPECT_EQ(summaryLine(summary, kSummarySubject), "Old");
+    EXPECT_EQ(std::filesystem::last_write_time(m_second), secondTime);
+
+    // "+" on the first document: all its fields typed.
+    ui->keys.pause(10).text("+");
+    typeAfterPause("Plan\rBudget\rPark\r2026\rk1\rk2\ro1\ro2\ro3\r");
+    runList();
+    ASSERT_TRUE(readDocSummary(m_first, summary, title));
+    EXPECT_EQ(title, "Plan");
+    const std::vector<std::string> expected = {"Plan", "Budget", "Park", "2026", "k1", "k2", "o1", "o2", "o3"};
+    for (int line = 0; line < kSummaryLines; ++line)
+        EXPECT_EQ(summaryLine(summary, line), expected[static_cast<std::size_t>(line)]) << line;
+    ASSERT_TRUE(readDocSummary(m_second, summary, title));
+    EXPECT_EQ(title, "Memo");
+
+    // A listed document removed since opens no box and is not made again.
+    std::filesystem::remove(m_first);
+    ui->keys.pause(10).text("+");
+    runList();
+    EXPECT_FALSE(std::filesystem::exists(m_first));
+}
+
+// The summary of the document open in the window, edited from the list, is the window's as well:
+// the next save of the document keeps the new title instead of writing the old one back.
+TEST_F(PrintManyTest, AnEditedSummaryOfTheOpenDocumentSurvivesItsNextSave) {
+    g_printMany.files = {m_open};
+    setCurrentKeyboard(kKbdEnglish);
+    ui->keys.pause(10).text("+");
+    typeAfterPause("Fresh\r\r\r\r\r\r\r\r\r");
+    runList();
+    const auto& windowTitle = curDocSlot().pageSetup.title;
+    EXPECT_EQ(std::string(windowTitle.data(), strnlen(windowTitle.data(), windowTitle.size())), "Fresh");
+    EXPECT_EQ(summaryLine(curDocSlot().summary, kSummaryTitle), "Fresh");
+    ASSERT_EQ(saveDocFile(m_open.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    DocSummary summary;
+    std::string title;
+    ASSERT_TRUE(readDocSummary(m_open, summary, title));
+    EXPECT_EQ(title, "Fresh");
+    EXPECT_EQ(summaryLine(summary, kSummaryTitle), "Fresh");
 }
 
 } // namespace
