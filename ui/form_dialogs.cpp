@@ -263,7 +263,12 @@ KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, cons
     if (count <= 0)
         return kKeyEscape;
     const int cells = std::clamp((width - fieldX) / 8 - 1, 1, kEditMaxCells);
-    openTitledPopup(x, y, x + width - 1, y + 22 * count + 23 - (title ? 0 : 24), title, nullptr);
+    const int height = 22 * count + 24 - (title ? 0 : 24);
+    if (x == 0 && y == 0) {
+        x = std::max((g_graphics.screen.width - width) / 2, 0);
+        y = std::max((g_graphics.screen.height - height) / 2, 0);
+    }
+    openTitledPopup(x, y, x + width - 1, y + height - 1, title, nullptr);
     std::vector<int16_t> kept(static_cast<std::size_t>(count));
     std::vector<uint8_t> keptUnits(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

@@ -58,6 +58,10 @@ constexpr int kMaxStartNote = 1000;
 constexpr int kMaxPause = 255;
 constexpr int kMinScale = 50;
 constexpr int kMaxScale = 150;
+// The two-field forms of the range and the scale, in pixels.
+constexpr int kFormWidth = 160;
+constexpr int kFormLabelX = 8;
+constexpr int kFormFieldX = 80;
 
 std::string nextFileName(const PageSetup& setup) {
     return std::string(setup.nextDoc.data(), strnlen(setup.nextDoc.data(), setup.nextDoc.size()));
@@ -242,8 +246,8 @@ void printOptionsDlg(int x, int y) {
             std::array<NumField, 2> fields{};
             fields[0] = NumField{"가로"_jh, 0, 0, kMinScale, kMaxScale, 0, kUnitPlain, &sx, help_topic::kPrintScale};
             fields[1] = NumField{"세로"_jh, 0, 0, kMinScale, kMaxScale, 0, kUnitPlain, &sy, help_topic::kPrintScale};
-            if (runNumberForm(fields.data(), 2, 0, 0, 24, "확대/축소 비율"_jh, 2, 12, help_topic::kPrintScale) !=
-                kKeyEscape) {
+            if (runNumberForm(fields.data(), 2, 0, 0, kFormWidth, "확대/축소 비율"_jh, kFormLabelX, kFormFieldX,
+                              help_topic::kPrintScale) != kKeyEscape) {
                 o.scaleX = sx;
                 o.scaleY = sy;
             }
@@ -342,7 +346,8 @@ bool chooseRange(int x, int y) {
                              help_topic::kPrintPartRange};
         fields[1] = NumField{"끝 쪽"_jh, 0,          0,    static_cast<int16_t>(first), kMaxRangePage,
                              0,          kUnitPlain, &end, help_topic::kPrintPartRange};
-        if (runNumberForm(fields.data(), 2, 0, 0, 24, "인쇄 범위"_jh, 2, 12, help_topic::kPrintPartRange) == kKeyEscape)
+        if (runNumberForm(fields.data(), 2, 0, 0, kFormWidth, "인쇄 범위"_jh, kFormLabelX, kFormFieldX,
+                          help_topic::kPrintPartRange) == kKeyEscape)
             return false;
         o.rangeFirst = start;
         o.rangeLast = std::max(end, start);

@@ -130,6 +130,24 @@ TEST_F(PrintDialogTest, ReverseOrderAndPagesPerSheetExcludeEachOther) {
     EXPECT_TRUE(g_printOptions.pagesPerSheet);
 }
 
+// The scale form takes 50-150 percent each way; a value outside is refused and asked again.
+TEST_F(PrintDialogTest, TheScaleFormTakesFiftyToAHundredAndFiftyPercent) {
+    g_printOptions.scaleX = g_printOptions.scaleY = 100;
+    down(5);
+    press(XK_Return); // the options box
+    keys().pause(10);
+    down(5);
+    press(XK_Return); // "확대/축소"
+    keys().pause(10).text("80\n");
+    keys().pause(10).text("151\n");
+    afterPause(XK_Escape); // the refusal
+    keys().pause(10).text("150\n");
+    afterPause(XK_Escape); // the options box
+    runPrint();
+    EXPECT_EQ(g_printOptions.scaleX, 80);
+    EXPECT_EQ(g_printOptions.scaleY, 150);
+}
+
 // The start numbers are stored in the page set-up and mark the document modified.
 TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
     down(3);
@@ -306,6 +324,41 @@ TEST_F(PrintDialogTest, GoldenPrintOptionsBox) {
     afterPause(XK_Escape);
     printDlg(0);
     expectGolden("print_options_box", kGoldenFolder);
+}
+
+// The range menu, the form of a part range, and the start-number and next-file boxes, each as it
+// opens beside its row of the dialog.
+TEST_F(PrintDialogTest, GoldenSubDialogs) {
+    struct Case {
+        const char* golden;
+        int row;
+        std::vector<uint32_t> then; // keys in the opened sub-dialog
+        int levels;                 // boxes open over the dialog
+    };
+    const Case cases[] = {
+        {"print_range_menu", 1, {}, 1},
+        {"print_part_range_form", 1, {XK_Home, XK_Down, XK_Down, XK_Return}, 1},
+        {"print_start_numbers_box", 3, {}, 1},
+        {"print_next_file_box", 4, {XK_Down}, 1},
+        {"print_scale_form", 5, {XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Return}, 2},
+    };
+    curDocSlot().pageSetup.firstPageNumber = 5;
+    curDocSlot().pageSetup.firstFootnoteNumber = 12;
+    curDocSlot().pageSetup.continuePageNumbers = 1;
+    std::snprintf(curDocSlot().pageSetup.nextDoc.data(), curDocSlot().pageSetup.nextDoc.size(), "sub/part2.qel");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        down(c.row);
+        press(XK_Return);
+        for (const uint32_t key : c.then)
+            press(key);
+        armSnapshot();
+        for (int i = 0; i < c.levels; ++i)
+            afterPause(XK_Escape);
+        afterPause(XK_Escape);
+        printDlg(0);
+        expectGolden(c.golden, kGoldenFolder);
+    }
 }
 
 // The several-documents list with paths of fixed names: a short one, a Hangul one, one too long
