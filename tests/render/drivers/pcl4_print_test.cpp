@@ -25,35 +25,8 @@ const Printer kPrinters[] = {
     {"LaserJet4", "hplj4.pds", 600},
 };
 
-const std::string kDecoder = std::string(QEL_SOURCE_DIR) + "/tests/support/pcl_decode.py";
-
-bool haveDecoder() {
-    return std::filesystem::exists(kDecoder) && std::system("python3 -c '' > /dev/null 2>&1") == 0;
-}
-
 class SoftFontPrintTest : public PrintTest, public ::testing::WithParamInterface<Printer> {
 protected:
-    // The pages the decoder makes of a stream on Letter paper; an unknown sequence fails the test.
-    std::vector<PageRaster> decode(const std::filesystem::path& stream, int dpi) {
-        const std::filesystem::path pages = m_user / "decoded";
-        std::filesystem::create_directories(pages);
-        const std::filesystem::path log = m_user / "decode.log";
-        const std::string command = "python3 '" + kDecoder + "' --dpi " + std::to_string(dpi) + " --page letter '" +
-                                    stream.string() + "' '" + (pages / "p").string() + "' > '" + log.string() +
-                                    "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << readFile(log);
-        std::vector<PageRaster> decoded;
-        for (int i = 1;; ++i) {
-            const std::filesystem::path page = pages / ("p-" + std::to_string(i) + ".pbm");
-            if (!std::filesystem::exists(page))
-                break;
-            PageRaster raster;
-            EXPECT_TRUE(readPbm(page, raster)) << page;
-            decoded.push_back(raster);
-        }
-        return decoded;
-    }
-
     void writeKept(const std::filesystem::path& path) {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(g_outDevice.kept.data()),
@@ -92,7 +65,7 @@ TEST_P(SoftFontPrintTest, BatchPrintedDocumentDecodesIntoTheBandRendering) {
                           0),
               0u);
     EXPECT_NE(bytes.find("\x1b(s"), std::string::npos) << "glyphs are downloaded";
-    const std::vector<PageRaster> decoded = decode(stream, printer.dpi);
+    const std::vector<PageRaster> decoded = decodeWhole(stream, DecoderRun::pcl(printer.dpi));
     ASSERT_EQ(static_cast<int>(decoded.size()), pageCount);
     for (int i = 0; i < pageCount; ++i) {
         EXPECT_GT(reference[static_cast<std::size_t>(i)].blackCount(), 1000) << "page " << i + 1 << " has content";
@@ -168,7 +141,7 @@ TEST_P(SoftFontPrintTest, DrawingCallsDecodeAsTheBandDeviceDrawsThem) {
     devEndJob();
     resetOutDevice();
 
-    const std::vector<PageRaster> decoded = decode(stream, printer.dpi);
+    const std::vector<PageRaster> decoded = decodeWhole(stream, DecoderRun::pcl(printer.dpi));
     ASSERT_EQ(decoded.size(), 1u);
     ASSERT_EQ(MemoryPrinter::get().pages.size(), 1u);
     const PageRaster& ours = MemoryPrinter::get().pages[0];
