@@ -8,6 +8,7 @@
 #include "tests/support/print_fixture.h"
 
 #include <cstdio>
+#include <tuple>
 
 namespace qel::test {
 namespace {
@@ -73,6 +74,43 @@ TEST_P(SoftFontPrintTest, BatchPrintedDocumentDecodesIntoTheBandRendering) {
     }
 }
 
+class SoftFontCachePrintTest : public PrintTest, public ::testing::WithParamInterface<std::tuple<Printer, bool>> {};
+
+// More different glyphs than the 752 cache slots, upright and turned: once the cache is full each
+// new glyph is downloaded into the slot of the least recently used one, and text printed after
+// that, old glyphs and new, still decodes into the band rendering.
+TEST_P(SoftFontCachePrintTest, OverflowedGlyphCacheStillDecodesIntoTheBandRendering) {
+    if (!haveDecoder())
+        GTEST_SKIP() << "the PCL decoder or python3 is missing";
+    const auto& [printer, landscape] = GetParam();
+    if (landscape && std::string(printer.driver) == "pcl4dn.pds")
+        GTEST_SKIP() << "the portrait-only printer refuses landscape jobs";
+    m_paper = PrintPaper{4, 15300, 19800, 2400};
+    std::vector<std::string> texts = printDocTexts();
+    texts.push_back(distinctSyllables(800));
+    buildPrintDoc(landscape, 8, texts);
+    const int pageCount = g_editState.lastPage + 1;
+    MemoryPrinter::get().dpi = printer.dpi;
+    const std::vector<PageRaster> reference = renderThroughBands(landscape);
+    ASSERT_EQ(static_cast<int>(reference.size()), pageCount);
+
+    const std::filesystem::path stream = printToFile(printer.name, printer.driver, "");
+    const std::string bytes = readFile(stream);
+    if (landscape) {
+        EXPECT_NE(bytes.find("\x1b&l1O"), std::string::npos) << "the printer is told to turn the page";
+    }
+    long downloads = 0;
+    for (std::size_t at = 0; (at = bytes.find("\x1b(s", at)) != std::string::npos; ++at)
+        ++downloads;
+    EXPECT_GT(downloads, 752) << "more glyphs are downloaded than the cache holds";
+    const std::vector<PageRaster> decoded = decodeWhole(stream, DecoderRun::pcl(printer.dpi));
+    ASSERT_EQ(static_cast<int>(decoded.size()), pageCount);
+    for (int i = 0; i < pageCount; ++i) {
+        EXPECT_GT(reference[static_cast<std::size_t>(i)].blackCount(), 1000) << "page " << i + 1 << " has content";
+        expectSamePage(reference[static_cast<std::size_t>(i)], decoded[static_cast<std::size_t>(i)], i);
+    }
+}
+
 // One page of drawing calls through a device in drawing coordinates of the printer's region. White
 // over black only where the printer has a white pattern: PCL 4 prints white as nothing.
 void drawCalls(int dpi, bool whiteOverBlack) {
@@ -80,8 +118,9 @@ void drawCalls(int dpi, bool whiteOverBlack) {
     std::vector<uint8_t> block(static_cast<std::size_t>(13 * 40), 0xFF);
     devPutBits(100 * s, 100 * s, 100, 40, block.data(), 0);
     if (whiteOverBlack) {
-        // A rule and a sloped line. (A white bitmap is left out: the decoder does not yet apply the
-        // pattern to raster rows.)
+        // A bitmap of white stripes, a rule and a sloped line.
+        std::vector<uint8_t> stripes(static_cast<std::size_t>(5 * 8), 0xF0);
+        devPutBits(120 * s, 105 * s, 40, 8, stripes.data(), 7);
         devDrawLine(100 * s, 110 * s, 100 * s + 99, 110 * s, 7);
         devDrawLine(100 * s, 100 * s, 100 * s + 99, 100 * s + 39, 7);
     }
@@ -185,6 +224,11 @@ TEST_F(SoftFontJobTest, LandscapeFailsOnThePortraitOnlyPrinterAndIsSentToTheOthe
 
 INSTANTIATE_TEST_SUITE_P(Printers, SoftFontPrintTest, ::testing::ValuesIn(kPrinters),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Printers, SoftFontCachePrintTest,
+                         ::testing::Combine(::testing::ValuesIn(kPrinters), ::testing::Bool()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Landscape" : "Portrait");
+                         });
 
 } // namespace
 } // namespace qel::test
