@@ -1,11 +1,10 @@
 // Batch printing of a generated 100-page A4 document in the installed fonts to a PostScript
-// file through the Level 2 driver: pages per second of the whole job, spooling excluded, and the
-// PostScript bytes a page. Two texts: one that shows every Hangul syllable and level-1 Hanja
-// (16,088 distinct characters, the glyph cache's worst case), and one with the character
-// statistics of real prose (about 700 distinct characters, the common ones on every page). When
-// Ghostscript is installed, its turning of the same pages (our PostScript) into PDF is timed in the
-// same run and the ratio of the two is reported (counter "vs_gs_pdfwrite": how many times faster
-// our whole print job is than that one conversion).
+// file through the Level 2 driver, and to PCL files through the PCL printers (further below): pages per second of the
+// whole job, spooling excluded, and the PostScript bytes a page. Two texts: one that shows every Hangul syllable and
+// level-1 Hanja (16,088 distinct characters, the glyph cache's worst case), and one with the character statistics of
+// real prose (about 700 distinct characters, the common ones on every page). When Ghostscript is installed, its turning
+// of the same pages (our PostScript) into PDF is timed in the same run and the ratio of the two is reported (counter
+// "vs_gs_pdfwrite": how many times faster our whole print job is than that one conversion).
 #include "base/child_process.h"
 #include "bench/bench_document.h"
 #include "render/drivers/page_driver.h"
@@ -101,24 +100,34 @@ std::string readWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Seconds Ghostscript takes to turn a PostScript file into a PDF; negative when it is not installed
-// or failed.
-double ghostscriptSeconds(const std::filesystem::path& dir, const std::string& postscript) {
+// Seconds Ghostscript takes to turn a PostScript file into the output of one of its devices (a PDF,
+// a printer's PCL); negative when it is not installed or failed.
+double ghostscriptSeconds(const std::filesystem::path& dir, const std::string& postscript, const std::string& device,
+                          const std::string& resolution = {}) {
+    const std::filesystem::path out = dir / ("same_pages." + device);
+    std::filesystem::remove(out);
     ChildSpec spec;
-    spec.argv = {"gs",
-                 "-dSAFER",
-                 "-dBATCH",
-                 "-dNOPAUSE",
-                 "-q",
-                 "-sDEVICE=pdfwrite",
-                 "-sOutputFile=" + (dir / "same_pages.pdf").string(),
-                 postscript};
+    spec.argv = {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=" + device, "-sOutputFile=" + out.string()};
+    if (!resolution.empty())
+        spec.argv.push_back("-r" + resolution);
+    spec.argv.push_back(postscript);
     spec.stdoutFile = (dir / "gs.log").string();
     spec.timeoutMs = 600000;
     const auto start = std::chrono::steady_clock::now();
     const ChildResult result = runChild(spec);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return result.succeeded() && std::filesystem::exists(dir / "same_pages.pdf") ? took.count() : -1.0;
+    return result.succeeded() && std::filesystem::exists(out) ? took.count() : -1.0;
+}
+
+// Seconds one batch print job of the current document takes; negative when it failed.
+double printJobSeconds(const std::string& output) {
+    const auto start = std::chrono::steady_clock::now();
+    BatchPrintRequest request;
+    request.windowless = true;
+    request.outputName = output;
+    const bool printed = runBatchPrint(request) == 0;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return printed ? took.count() : -1.0;
 }
 
 void BM_BatchPrintPostScript(benchmark::State& state) {
@@ -156,17 +165,11 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
                         : state.range(0) == kEveryCharacter ? "every character"
                                                             : "every character, 250 KB";
     state.SetLabel(label);
-    const double theirs = ghostscriptSeconds(screen.user(), output);
+    const double theirs = ghostscriptSeconds(screen.user(), output, "pdfwrite");
     if (theirs > 0) {
         // Our time per job is measured again outside the loop so that the two are comparable.
-        const auto start = std::chrono::steady_clock::now();
-        BatchPrintRequest request;
-        request.windowless = true;
-        request.outputName = output;
-        runBatchPrint(request);
-        const std::chrono::duration<double> ours = std::chrono::steady_clock::now() - start;
         state.counters["gs_pdfwrite_s"] = theirs;
-        state.counters["vs_gs_pdfwrite"] = theirs / ours.count();
+        state.counters["vs_gs_pdfwrite"] = theirs / printJobSeconds(output);
     } else {
         state.SetLabel(std::string(label) + ", Ghostscript not installed: no comparison");
     }
@@ -177,6 +180,71 @@ BENCHMARK(BM_BatchPrintPostScript)
     ->Arg(kEveryCharacterSmallCache)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The PCL printers: the same generated pages through a printer description, pages per second and
+// printer bytes a page, beside Ghostscript's device for a like printer turning our PostScript of
+// the same pages into its PCL in the same run (counter "vs_gs": how many times faster our whole
+// print job is than that conversion).
+struct PclBenchCase {
+    const char* label;
+    const char* description; // the installed printer description
+    bool glyphDense;         // every syllable and Hanja rather than prose
+    const char* gsDevice;
+    const char* gsResolution;
+};
+
+constexpr PclBenchCase kPclBenchCases[] = {
+    {"pcl5e, prose", "pcl5e.pdr", false, "ljet4", "600"},
+    {"dj500, prose", "dj500.pdr", false, "djet500", "300"},
+    {"hplj4, every character", "hplj4.pdr", true, "ljet4", "600"},
+};
+
+void BM_BatchPrintPcl(benchmark::State& state) {
+    const PclBenchCase& c = kPclBenchCases[static_cast<std::size_t>(state.range(0))];
+    bench::InstalledFontScreen screen("print-bench", 640, 480);
+    g_config.set(cfg::kPageOutline, 1);
+    g_config.set(cfg::kOutputPort, kPortFile);
+    g_config.set(cfg::kPrinterPaperKind, kPaperKindA4);
+    bench::startBenchDocument(kParas, c.glyphDense ? bench::benchWordCode : proseWordCode);
+    const int pages = g_editState.lastPage + 1;
+    const std::string output = (screen.user() / "out.prn").string();
+    g_config.set(cfg::kPrinterFile, c.description);
+    bool failed = false;
+    for (auto _ : state) {
+        BatchPrintRequest request;
+        request.windowless = true;
+        request.outputName = output;
+        if (runBatchPrint(request) != 0) {
+            state.SkipWithError("the print job failed");
+            failed = true;
+            break;
+        }
+    }
+    if (failed)
+        return;
+    state.counters["pages"] = pages;
+    state.counters["characters"] = countDistinctCharacters();
+    state.counters["pages/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * pages, benchmark::Counter::kIsRate);
+    state.counters["bytes/page"] =
+        static_cast<double>(std::filesystem::file_size(output)) / static_cast<double>(std::max(pages, 1));
+    state.SetLabel(c.label);
+
+    // Our PostScript of the same pages, for Ghostscript to turn into its printer's PCL.
+    const std::string postscript = (screen.user() / "same_pages.ps").string();
+    g_config.set(cfg::kPrinterFile, "ps2.pdr");
+    const bool havePostScript = printJobSeconds(postscript) > 0;
+    g_config.set(cfg::kPrinterFile, c.description);
+    const double theirs =
+        havePostScript ? ghostscriptSeconds(screen.user(), postscript, c.gsDevice, c.gsResolution) : -1.0;
+    if (theirs > 0) {
+        state.counters["gs_s"] = theirs;
+        state.counters["vs_gs"] = theirs / printJobSeconds(output);
+    } else {
+        state.SetLabel(std::string(c.label) + ", Ghostscript not installed: no comparison");
+    }
+}
+BENCHMARK(BM_BatchPrintPcl)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -177,6 +177,11 @@ bool sameName(const char* a, const char* b) {
 
 } // namespace
 
+void fillPageDriverOps(PageDriverOps* ops, void* ctx, const PageDriverOps& fns) {
+    *ops = fns;
+    ops->ctx = ctx;
+}
+
 bool bindPageDriver(PageDriverOps* ops, const char* name) {
     if (sameName(name, "ps1.pds")) {
         bindPsDriver(ops, 1);

@@ -67,6 +67,9 @@ struct PageDriverOps {
                        int colour) = nullptr;
 };
 
+// Fills a built-in driver's table: its operations `fns` (those it lacks left null) on its context.
+void fillPageDriverOps(PageDriverOps* ops, void* ctx, const PageDriverOps& fns);
+
 // Binds the built-in driver of a ".pds" name (any case) into the table: the bound kind, or 0 with
 // error 94 when no such driver is built in.
 int bindPrnDriver(OutDeviceOps* table, const char* name);

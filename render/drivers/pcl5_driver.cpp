@@ -493,18 +493,17 @@ void bindPcl5Driver(PageDriverOps* ops, bool enhanced) {
     d.enhanced = enhanced;
     d.scale = enhanced ? 2 : 1;
     d.fonts = enhanced ? 10 : 12;
-    *ops = PageDriverOps{};
-    ops->ctx = &d;
-    ops->kind = pclKind;
-    ops->beginJob = pclBeginJob;
-    ops->endJob = pclEndJob;
-    ops->beginPage = pclBeginPage;
-    ops->endPage = pclEndPage;
-    ops->line = pclLine;
-    ops->bits = pclBits;
-    ops->image = pclImage;
-    ops->glyphByCode = pclGlyphByCode;
-    ops->glyphImage = pclGlyphImage;
+    fillPageDriverOps(ops, &d,
+                      {.kind = pclKind,
+                       .beginJob = pclBeginJob,
+                       .endJob = pclEndJob,
+                       .beginPage = pclBeginPage,
+                       .endPage = pclEndPage,
+                       .line = pclLine,
+                       .bits = pclBits,
+                       .image = pclImage,
+                       .glyphByCode = pclGlyphByCode,
+                       .glyphImage = pclGlyphImage});
 }
 
 } // namespace qel

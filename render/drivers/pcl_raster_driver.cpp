@@ -103,14 +103,13 @@ int glyphHandled(void*, int, int, const GlyphId*, int) {
 void fillRasterDriverOps(PageDriverOps* ops, void* ctx, void (*beginJob)(void*, PageDriverJob*),
                          void (*beginPage)(void*), void (*endPage)(void*),
                          void (*image)(void*, int, int, uint8_t* const*, int, int)) {
-    *ops = PageDriverOps{};
-    ops->ctx = ctx;
-    ops->kind = bandKind;
-    ops->beginJob = beginJob;
-    ops->beginPage = beginPage;
-    ops->endPage = endPage;
-    ops->image = image;
-    ops->glyphByCode = glyphHandled;
+    fillPageDriverOps(ops, ctx,
+                      {.kind = bandKind,
+                       .beginJob = beginJob,
+                       .beginPage = beginPage,
+                       .endPage = endPage,
+                       .image = image,
+                       .glyphByCode = glyphHandled});
 }
 
 void putPrnText(std::string_view text) {

@@ -556,18 +556,17 @@ void bindPsDriver(PageDriverOps* ops, int level) {
     PsDriver& d = level == 2 ? s_levelTwoDriver : s_levelOneDriver;
     d = PsDriver{};
     d.level = level == 2 ? 2 : 1;
-    *ops = PageDriverOps{};
-    ops->ctx = &d;
-    ops->kind = psKind;
-    ops->beginJob = psBeginJob;
-    ops->endJob = psEndJob;
-    ops->beginPage = psBeginPage;
-    ops->endPage = psEndPage;
-    ops->line = psLine;
-    ops->bits = psBits;
-    ops->image = psImage;
-    ops->glyphByCode = psGlyphByCode;
-    ops->glyphImage = psGlyphImage;
+    fillPageDriverOps(ops, &d,
+                      {.kind = psKind,
+                       .beginJob = psBeginJob,
+                       .endJob = psEndJob,
+                       .beginPage = psBeginPage,
+                       .endPage = psEndPage,
+                       .line = psLine,
+                       .bits = psBits,
+                       .image = psImage,
+                       .glyphByCode = psGlyphByCode,
+                       .glyphImage = psGlyphImage});
 }
 
 } // namespace qel

@@ -32,9 +32,9 @@ PCL understood: reset, page size, orientation, copies, margins and registration 
 moves in PCL units, decipoints, columns and rows, absolute and relative; raster graphics with
 resolution, start at the left edge or the cursor, presentation, source width and height, methods
 0, 1, 2, 3 and 9 (an empty row repeats the row above in methods 3 and 9), Y offsets, and one, CMY,
-KCMY or RGB planes sent with "V" before the last plane's "W"; soft fonts (bitmap headers, class 1
-and class 2 characters, continuations, primary and secondary selection by id) printed at the cursor
-by character bytes; rules in dots or decipoints filled black, white, shaded, hatched or with a
+KCMY or RGB planes sent with "V" before the last plane's "W", painted black or, in the white pattern,
+white; soft fonts (bitmap headers, class 1 and class 2 characters, continuations, primary and
+secondary selection by id) printed at the cursor by character bytes in the current pattern; rules in dots or decipoints filled black, white, shaded, hatched or with a
 user pattern, and source and pattern transparency; the picture frame and HP-GL/2 IN, IP, IR, SC,
 IW, SP, PU, PD, PA, PR drawn as lines one dot wide (PW, TR and other settings are accepted and
 ignored); PJL lines after the universal exit.
@@ -808,6 +808,16 @@ class _Pcl:
                 ink = -ink
             per_ink.append((bits, ink))
             any_bits |= bits
+        # The current pattern paints the source's set dots: black, or white with the white
+        # pattern. Shaded, hatched and user patterns are drawn on rules and characters only.
+        if self.pattern not in (0, 1):
+            self.result.errors.append("raster row in pattern %d" % self.pattern)
+            return
+        if self.pattern == 1:
+            if len(per_ink) > 1:
+                self.result.errors.append("colour raster row in the white pattern")
+                return
+            per_ink = [(bits, 0) for bits, _ in per_ink]
         scale = self.dpi / self.raster_res
         j = self.dots(self.y - self.raster_top)
         page = self._page()
@@ -823,7 +833,10 @@ class _Pcl:
 
             opaque = 0 if self.source_transparent else place((1 << width) - 1)
             for bits, ink in per_ink:
-                page.or_mask(py, place(bits), ink, opaque)
+                if ink:
+                    page.or_mask(py, place(bits), ink, opaque)
+                else:
+                    page.or_mask(py, 0, 0, opaque | place(bits))
                 opaque = 0
             page.marked = True
             return
@@ -835,6 +848,7 @@ class _Pcl:
             self._raster_runs(bits, width, j, j1, ink)
 
     def _raster_runs(self, bits, width, j0, j1, ink):
+        """Fills the runs of set bits with `ink` (0 paints white)."""
         if not bits:
             return
         s = format(bits, "0%db" % width)
@@ -1016,8 +1030,8 @@ class _Pcl:
                 continue
             s = format(bits, "0%db" % glyph.width)
             for m in re.finditer("1+", s):
-                self._fill_ink(gx + m.start() * px, gy + r * px, gx + m.end() * px,
-                               gy + (r + 1) * px, INK_K, self.orientation)
+                self._fill_current(gx + m.start() * px, gy + r * px, gx + m.end() * px,
+                                   gy + (r + 1) * px)
         advance = glyph.delta * unit // 4
         self.x += advance
         self.last_char_glyph = advance

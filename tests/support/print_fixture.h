@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace qel::test {
 
@@ -82,33 +83,91 @@ struct MemoryPrinter {
     }
 };
 
-// Reads a binary PBM ("P4") file.
-inline bool readPbm(const std::filesystem::path& path, PageRaster& out) {
+// Reads a binary PBM ("P4") or PPM ("P6") page. Without `colour` a pixel is 1 for black (for a
+// PPM: any colour but white); with it, the colour number, one bit per band plane (4 red, 2 green,
+// 1 blue, 7 white).
+inline bool readPageImage(const std::filesystem::path& path, bool colour, PageRaster& out) {
     std::ifstream file(path, std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::istringstream in(data);
+    const auto skipComments = [&in] {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+    };
     std::string magic;
-    in >> magic >> std::ws;
-    while (in.peek() == '#') {
-        std::string comment;
-        std::getline(in, comment);
+    int maxValue = 1;
+    in >> magic;
+    skipComments();
+    in >> out.width;
+    skipComments();
+    in >> out.height;
+    if (magic == "P6") {
+        skipComments();
+        in >> maxValue;
     }
-    in >> out.width >> out.height;
-    if (magic != "P4" || out.width <= 0 || out.height <= 0)
+    if (!in || (magic != "P4" && magic != "P6") || out.width <= 0 || out.height <= 0 || maxValue <= 0)
         return false;
     in.get();
     const std::size_t offset = static_cast<std::size_t>(in.tellg());
-    const int rowBytes = (out.width + 7) / 8;
-    if (data.size() < offset + static_cast<std::size_t>(rowBytes) * out.height)
+    const std::size_t w = static_cast<std::size_t>(out.width);
+    const std::size_t rowBytes = magic == "P4" ? (w + 7) / 8 : 3 * w;
+    if (data.size() < offset || (data.size() - offset) / rowBytes < static_cast<std::size_t>(out.height))
         return false;
-    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-                (static_cast<uint8_t>(data[offset + static_cast<std::size_t>(y) * rowBytes + x / 8]) >> (7 - x % 8)) &
-                1;
+    out.pixels.assign(w * static_cast<std::size_t>(out.height), 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(out.height); ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(data.data() + offset + y * rowBytes);
+        for (std::size_t x = 0; x < w; ++x) {
+            int value = 0;
+            if (magic == "P4") {
+                const bool black = (row[x / 8] >> (7 - x % 8)) & 1;
+                value = colour ? (black ? 0 : 7) : black;
+            } else {
+                const int rgb = (row[3 * x] ? 4 : 0) | (row[3 * x + 1] ? 2 : 0) | (row[3 * x + 2] ? 1 : 0);
+                value = colour ? rgb : rgb != 7;
+            }
+            out.pixels[y * w + x] = static_cast<uint8_t>(value);
+        }
+    }
     return true;
 }
+
+inline bool readPbm(const std::filesystem::path& path, PageRaster& out) {
+    return readPageImage(path, false, out);
+}
+
+// The independent print-stream decoder, tests/support/pcl_decode.py, and how to run it.
+inline const std::string& pclDecoderPath() {
+    static const std::string path = std::string(QEL_SOURCE_DIR) + "/tests/support/pcl_decode.py";
+    return path;
+}
+
+inline bool haveDecoder() {
+    return std::filesystem::exists(pclDecoderPath()) && std::system("python3 -c '' > /dev/null 2>&1") == 0;
+}
+
+struct DecoderRun {
+    std::string language = "pcl"; // pcl, bjc or qnix
+    int dpi = 300;
+    std::string page = "letter"; // a paper name of the decoder's, or WIDTHxHEIGHT in dots
+    std::string offset;          // "X,Y" in dots: where the stream's page starts, when not the default
+    bool colour = false;         // pages hold colour numbers, as a colour band page does
+
+    // A PCL stream on a named paper at the printer's resolution.
+    static DecoderRun pcl(int dpi, const char* page = "letter") { return {"pcl", dpi, page, "", false}; }
+};
+
+// What the decoder made of a stream: its exit status (not 0 when it met something it does not
+// understand), what it reported, and its pages in order.
+struct DecodedStream {
+    int status = -1;
+    std::string log;
+    std::vector<PageRaster> pages;
+    std::filesystem::path dir; // where the pages and the log lie
+};
 
 // Pixels that differ, and of them those with no equal pixel within one dot in the other image.
 struct Difference {
@@ -384,6 +443,42 @@ public:
         return rendered;
     }
 
+    // Runs the decoder on a print stream in a directory of its own under the private directory
+    // and reads the pages it wrote.
+    DecodedStream decodeStream(const std::filesystem::path& stream, const DecoderRun& run) {
+        const std::filesystem::path pages = m_user / ("decoded" + std::to_string(++m_decodeRuns));
+        std::filesystem::create_directories(pages);
+        const std::filesystem::path log = pages / "decode.log";
+        std::string command = "python3 '" + pclDecoderPath() + "' --lang " + run.language + " --dpi " +
+                              std::to_string(run.dpi) + " --page " + run.page;
+        if (!run.offset.empty())
+            command += " --offset " + run.offset;
+        command += " '" + stream.string() + "' '" + (pages / "p").string() + "' > '" + log.string() + "' 2>&1";
+        DecodedStream decoded;
+        decoded.dir = pages;
+        const int status = std::system(command.c_str());
+        decoded.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        decoded.log = readFile(log);
+        for (int i = 1;; ++i) {
+            const std::filesystem::path pbm = pages / ("p-" + std::to_string(i) + ".pbm");
+            const std::filesystem::path ppm = pages / ("p-" + std::to_string(i) + ".ppm");
+            const std::filesystem::path& found = std::filesystem::exists(pbm) ? pbm : ppm;
+            if (!std::filesystem::exists(found))
+                break;
+            PageRaster page;
+            EXPECT_TRUE(readPageImage(found, run.colour, page)) << found;
+            decoded.pages.push_back(page);
+        }
+        return decoded;
+    }
+
+    // The decoder's pages of a stream it must understand whole: anything it reports fails the test.
+    std::vector<PageRaster> decodeWhole(const std::filesystem::path& stream, const DecoderRun& run) {
+        const DecodedStream decoded = decodeStream(stream, run);
+        EXPECT_EQ(decoded.status, 0) << decoded.log;
+        return decoded.pages;
+    }
+
     static std::string readFile(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream text;
@@ -400,6 +495,7 @@ protected:
     PrintPaper m_paper;
     // When set, every fourth paragraph of the print document has this shape (a shaded or framed one).
     std::optional<ParaShape> m_boxParaShape;
+    int m_decodeRuns = 0;
 };
 
 } // namespace qel::test

@@ -8,6 +8,7 @@
 #include "tests/support/print_fixture.h"
 
 #include <cstdio>
+#include <tuple>
 
 namespace qel::test {
 namespace {
@@ -25,35 +26,8 @@ const Printer kPrinters[] = {
     {"LaserJet4", "hplj4.pds", 600},
 };
 
-const std::string kDecoder = std::string(QEL_SOURCE_DIR) + "/tests/support/pcl_decode.py";
-
-bool haveDecoder() {
-    return std::filesystem::exists(kDecoder) && std::system("python3 -c '' > /dev/null 2>&1") == 0;
-}
-
 class SoftFontPrintTest : public PrintTest, public ::testing::WithParamInterface<Printer> {
 protected:
-    // The pages the decoder makes of a stream on Letter paper; an unknown sequence fails the test.
-    std::vector<PageRaster> decode(const std::filesystem::path& stream, int dpi) {
-        const std::filesystem::path pages = m_user / "decoded";
-        std::filesystem::create_directories(pages);
-        const std::filesystem::path log = m_user / "decode.log";
-        const std::string command = "python3 '" + kDecoder + "' --dpi " + std::to_string(dpi) + " --page letter '" +
-                                    stream.string() + "' '" + (pages / "p").string() + "' > '" + log.string() +
-                                    "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << readFile(log);
-        std::vector<PageRaster> decoded;
-        for (int i = 1;; ++i) {
-            const std::filesystem::path page = pages / ("p-" + std::to_string(i) + ".pbm");
-            if (!std::filesystem::exists(page))
-                break;
-            PageRaster raster;
-            EXPECT_TRUE(readPbm(page, raster)) << page;
-            decoded.push_back(raster);
-        }
-        return decoded;
-    }
-
     void writeKept(const std::filesystem::path& path) {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(g_outDevice.kept.data()),
@@ -92,7 +66,44 @@ TEST_P(SoftFontPrintTest, BatchPrintedDocumentDecodesIntoTheBandRendering) {
                           0),
               0u);
     EXPECT_NE(bytes.find("\x1b(s"), std::string::npos) << "glyphs are downloaded";
-    const std::vector<PageRaster> decoded = decode(stream, printer.dpi);
+    const std::vector<PageRaster> decoded = decodeWhole(stream, DecoderRun::pcl(printer.dpi));
+    ASSERT_EQ(static_cast<int>(decoded.size()), pageCount);
+    for (int i = 0; i < pageCount; ++i) {
+        EXPECT_GT(reference[static_cast<std::size_t>(i)].blackCount(), 1000) << "page " << i + 1 << " has content";
+        expectSamePage(reference[static_cast<std::size_t>(i)], decoded[static_cast<std::size_t>(i)], i);
+    }
+}
+
+class SoftFontCachePrintTest : public PrintTest, public ::testing::WithParamInterface<std::tuple<Printer, bool>> {};
+
+// More different glyphs than the 752 cache slots, upright and turned: once the cache is full each
+// new glyph is downloaded into the slot of the least recently used one, and text printed after
+// that, old glyphs and new, still decodes into the band rendering.
+TEST_P(SoftFontCachePrintTest, OverflowedGlyphCacheStillDecodesIntoTheBandRendering) {
+    if (!haveDecoder())
+        GTEST_SKIP() << "the PCL decoder or python3 is missing";
+    const auto& [printer, landscape] = GetParam();
+    if (landscape && std::string(printer.driver) == "pcl4dn.pds")
+        GTEST_SKIP() << "the portrait-only printer refuses landscape jobs";
+    m_paper = PrintPaper{4, 15300, 19800, 2400};
+    std::vector<std::string> texts = printDocTexts();
+    texts.push_back(distinctSyllables(800));
+    buildPrintDoc(landscape, 8, texts);
+    const int pageCount = g_editState.lastPage + 1;
+    MemoryPrinter::get().dpi = printer.dpi;
+    const std::vector<PageRaster> reference = renderThroughBands(landscape);
+    ASSERT_EQ(static_cast<int>(reference.size()), pageCount);
+
+    const std::filesystem::path stream = printToFile(printer.name, printer.driver, "");
+    const std::string bytes = readFile(stream);
+    if (landscape) {
+        EXPECT_NE(bytes.find("\x1b&l1O"), std::string::npos) << "the printer is told to turn the page";
+    }
+    long downloads = 0;
+    for (std::size_t at = 0; (at = bytes.find("\x1b(s", at)) != std::string::npos; ++at)
+        ++downloads;
+    EXPECT_GT(downloads, 752) << "more glyphs are downloaded than the cache holds";
+    const std::vector<PageRaster> decoded = decodeWhole(stream, DecoderRun::pcl(printer.dpi));
     ASSERT_EQ(static_cast<int>(decoded.size()), pageCount);
     for (int i = 0; i < pageCount; ++i) {
         EXPECT_GT(reference[static_cast<std::size_t>(i)].blackCount(), 1000) << "page " << i + 1 << " has content";
@@ -107,8 +118,9 @@ void drawCalls(int dpi, bool whiteOverBlack) {
     std::vector<uint8_t> block(static_cast<std::size_t>(13 * 40), 0xFF);
     devPutBits(100 * s, 100 * s, 100, 40, block.data(), 0);
     if (whiteOverBlack) {
-        // A rule and a sloped line. (A white bitmap is left out: the decoder does not yet apply the
-        // pattern to raster rows.)
+        // A bitmap of white stripes, a rule and a sloped line.
+        std::vector<uint8_t> stripes(static_cast<std::size_t>(5 * 8), 0xF0);
+        devPutBits(120 * s, 105 * s, 40, 8, stripes.data(), 7);
         devDrawLine(100 * s, 110 * s, 100 * s + 99, 110 * s, 7);
         devDrawLine(100 * s, 100 * s, 100 * s + 99, 100 * s + 39, 7);
     }
@@ -168,7 +180,7 @@ TEST_P(SoftFontPrintTest, DrawingCallsDecodeAsTheBandDeviceDrawsThem) {
     devEndJob();
     resetOutDevice();
 
-    const std::vector<PageRaster> decoded = decode(stream, printer.dpi);
+    const std::vector<PageRaster> decoded = decodeWhole(stream, DecoderRun::pcl(printer.dpi));
     ASSERT_EQ(decoded.size(), 1u);
     ASSERT_EQ(MemoryPrinter::get().pages.size(), 1u);
     const PageRaster& ours = MemoryPrinter::get().pages[0];
@@ -212,6 +224,11 @@ TEST_F(SoftFontJobTest, LandscapeFailsOnThePortraitOnlyPrinterAndIsSentToTheOthe
 
 INSTANTIATE_TEST_SUITE_P(Printers, SoftFontPrintTest, ::testing::ValuesIn(kPrinters),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Printers, SoftFontCachePrintTest,
+                         ::testing::Combine(::testing::ValuesIn(kPrinters), ::testing::Bool()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "Landscape" : "Portrait");
+                         });
 
 } // namespace
 } // namespace qel::test

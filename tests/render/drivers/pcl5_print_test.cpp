@@ -40,34 +40,11 @@ PageRaster onSheetOf(const PageRaster& ours, const PageRaster& sheet, int down) 
     return moved;
 }
 
-class Pcl5PrintTest : public PrintTest, public ::testing::WithParamInterface<std::tuple<PclCase, bool>> {
-protected:
-    // The pages the decoder makes of a PCL file; any part of the stream it does not understand
-    // fails the test.
-    std::vector<PageRaster> decode(const std::filesystem::path& pcl, int dpi) {
-        const std::filesystem::path pages = m_user / "decoded";
-        std::filesystem::create_directories(pages);
-        const std::filesystem::path log = m_user / "decode.log";
-        const std::string command = "python3 " + std::string(QEL_SOURCE_DIR) + "/tests/support/pcl_decode.py --dpi " +
-                                    std::to_string(dpi) + " --page a4 " + pcl.string() + " " + (pages / "p").string() +
-                                    " > " + log.string() + " 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << readFile(log);
-        std::vector<PageRaster> decoded;
-        for (int i = 1;; ++i) {
-            const std::filesystem::path page = pages / ("p-" + std::to_string(i) + ".pbm");
-            if (!std::filesystem::exists(page))
-                break;
-            PageRaster raster;
-            EXPECT_TRUE(readPbm(page, raster)) << page;
-            decoded.push_back(raster);
-        }
-        return decoded;
-    }
-};
+class Pcl5PrintTest : public PrintTest, public ::testing::WithParamInterface<std::tuple<PclCase, bool>> {};
 
 TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is not installed";
+    if (!haveDecoder())
+        GTEST_SKIP() << "the PCL decoder or python3 is missing";
     const auto [printer, landscape] = GetParam();
     // Besides the fixture's texts, 1300 different syllables: more glyphs than the 1152 (PCL 5) or
     // 960 (PCL 5e) soft-font slots, so slots are downloaded again.
@@ -112,7 +89,7 @@ TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
     // device turns a landscape page against the whole dots of that length, one row above where a
     // printer measuring from the sheet's edge puts it.
     const int sheetRounding = (a4.length * printer.dpi + 900) / 1800 - a4.length * printer.dpi / 1800;
-    const std::vector<PageRaster> decoded = decode(out, printer.dpi);
+    const std::vector<PageRaster> decoded = decodeWhole(out, DecoderRun::pcl(printer.dpi, "a4"));
     ASSERT_EQ(static_cast<int>(decoded.size()), pageCount);
     for (int i = 0; i < pageCount; ++i) {
         const PageRaster& ours = reference[static_cast<std::size_t>(i)];

@@ -216,6 +216,27 @@ class Raster(unittest.TestCase):
         wide = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b2W\xff\xff" + ESC + b"*rB"
         self.check(wide + ESC + b"*v1N" + ESC + b"*r12S" + over, 0, ["....####...." + "####"])
 
+    def test_white_pattern_paints_the_set_dots_white(self):
+        under = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b1W\xff" + ESC + b"*b1W\xff" + ESC + b"*rB"
+        over = ESC + b"*p0x0Y" + ESC + b"*r1A" + ESC + b"*b1W\x0f" + ESC + b"*rB"
+        white = ESC + b"*v1T"
+        cases = [
+            ("set dots white", under + white + over, ["####....", "########"]),
+            # an opaque source also paints its clear dots white: the whole row
+            ("opaque source", under + white + ESC + b"*v1N" + over, ["........", "########"]),
+            # back to black
+            ("black again", under + white + ESC + b"*v0T" + over, ["########", "########"]),
+            # 150 dpi raster goes through the scaled path: 2 x 2 dots per raster dot
+            ("scaled", under + white + ESC + b"*t150R" + ESC + b"*p0x0Y" + ESC + b"*r1A" +
+             ESC + b"*b1W\x40" + ESC + b"*rB", ["##..####", "##..####"]),
+        ]
+        for name, stream, want in cases:
+            with self.subTest(name):
+                self.check(stream, 0, want, width=8)
+        # a shade or a user pattern on raster rows is not drawn: reported, not guessed
+        self.check(under + ESC + b"*v2T" + over, 0, ["########"] * 2, width=8,
+                   errors=["raster row in pattern 2"])
+
     def test_colour_planes(self):
         def rows(planes, method=b"0"):
             s = ESC + b"*p0x0Y" + ESC + b"*r%sU" % planes + ESC + b"*b" + method + b"M" + ESC + b"*r1A"
@@ -326,6 +347,9 @@ class SoftFonts(unittest.TestCase):
             # shift out picks the secondary font
             ("secondary", soft_font(6, GLYPH_A) + ESC + b")6X" + at + b"\x0eAA",
              [".###.###", ".#.#.#.#"]),
+            # the white pattern prints a character white over a black rule
+            ("white", soft_font(5, GLYPH_A) + ESC + b"(5X" + ESC + b"*p10x8Y" + ESC + b"*c8a2b0P" +
+             ESC + b"*v1T" + at + b"A", ["#...####", "#.#.####"]),
             # a character sent in two blocks: the second starts with format 4, continuation 1
             ("continuation", soft_font(5) + char_download(65, 1, 1, 2, 3, 2, 16, b"\xe0") +
              ESC + b"(s3W\x04\x01\xa0" + ESC + b"(5X" + at + b"A", [".###", ".#.#"]),

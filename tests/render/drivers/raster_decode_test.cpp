@@ -37,78 +37,11 @@ void PrintTo(const RasterCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-// A decoded page as our pages hold it: one plane 1 for black; colour the colour number, one bit
-// per band plane (4 red, 2 green, 1 blue, 7 white).
-bool readDecodedPage(const std::filesystem::path& path, bool colour, PageRaster& out) {
-    std::ifstream file(path, std::ios::binary);
-    const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::istringstream in(data);
-    std::string magic;
-    int maxValue = 1;
-    in >> magic >> out.width >> out.height;
-    if (magic == "P6")
-        in >> maxValue;
-    in.get();
-    if ((magic != "P4" && magic != "P6") || out.width <= 0 || out.height <= 0 || maxValue <= 0)
-        return false;
-    const std::size_t offset = static_cast<std::size_t>(in.tellg());
-    const std::size_t w = static_cast<std::size_t>(out.width);
-    const std::size_t rowBytes = magic == "P4" ? (w + 7) / 8 : 3 * w;
-    if (data.size() < offset + rowBytes * static_cast<std::size_t>(out.height))
-        return false;
-    out.pixels.assign(w * static_cast<std::size_t>(out.height), 0);
-    for (std::size_t y = 0; y < static_cast<std::size_t>(out.height); ++y) {
-        const auto* row = reinterpret_cast<const uint8_t*>(data.data() + offset + y * rowBytes);
-        for (std::size_t x = 0; x < w; ++x) {
-            int value = 0;
-            if (magic == "P4") {
-                const bool black = (row[x / 8] >> (7 - x % 8)) & 1;
-                value = colour ? (black ? 0 : 7) : black;
-            } else {
-                const int rgb = (row[3 * x] ? 4 : 0) | (row[3 * x + 1] ? 2 : 0) | (row[3 * x + 2] ? 1 : 0);
-                value = colour ? rgb : rgb != 7;
-            }
-            out.pixels[y * w + x] = static_cast<uint8_t>(value);
-        }
-    }
-    return true;
-}
-
-class RasterDecodeTest : public PrintTest, public ::testing::WithParamInterface<std::tuple<RasterCase, bool>> {
-protected:
-    // The decoded pages of the print file, each on a paper of the reference's size.
-    std::vector<PageRaster> decode(const std::filesystem::path& file, const RasterCase& c, const PageRaster& paper) {
-        const std::filesystem::path pages = m_user / "decoded";
-        std::filesystem::create_directories(pages);
-        const std::string command = "python3 " + std::string(QEL_SOURCE_DIR) + "/tests/support/pcl_decode.py --lang " +
-                                    c.language + " --dpi " + std::to_string(c.dpi) + " --page " +
-                                    std::to_string(paper.width) + "x" + std::to_string(paper.height) + " --offset " +
-                                    std::to_string(c.originX) + "," + std::to_string(c.originY) + " " + file.string() +
-                                    " " + (pages / "p").string() + " > " + (m_user / "decode.log").string() + " 2>&1";
-        // The decoder reports what it does not understand. The ink-jets' ESC "*b0S" is outside
-        // the language it was written from; nothing else may be left over.
-        std::system(command.c_str());
-        std::istringstream log(readFile(m_user / "decode.log"));
-        for (std::string line; std::getline(log, line);)
-            EXPECT_EQ(line, "unknown: b'\\x1b*b0S'");
-        std::vector<PageRaster> decoded;
-        for (int i = 1;; ++i) {
-            const std::filesystem::path pbm = pages / ("p-" + std::to_string(i) + ".pbm");
-            const std::filesystem::path ppm = pages / ("p-" + std::to_string(i) + ".ppm");
-            const std::filesystem::path& found = std::filesystem::exists(pbm) ? pbm : ppm;
-            if (!std::filesystem::exists(found))
-                break;
-            PageRaster page;
-            EXPECT_TRUE(readDecodedPage(found, c.planes > 1, page)) << found;
-            decoded.push_back(page);
-        }
-        return decoded;
-    }
-};
+class RasterDecodeTest : public PrintTest, public ::testing::WithParamInterface<std::tuple<RasterCase, bool>> {};
 
 TEST_P(RasterDecodeTest, EveryDecodedPageIsOurBandRendering) {
-    if (std::system("python3 --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is not installed";
+    if (!haveDecoder())
+        GTEST_SKIP() << "the PCL decoder or python3 is missing";
     const auto& [c, landscape] = GetParam();
     buildPrintDoc(landscape, c.paperKind == 0 ? 10 : 64, printDocTexts(), printPaper(c.paperKind));
     const int pageCount = g_editState.lastPage + 1;
@@ -118,7 +51,20 @@ TEST_P(RasterDecodeTest, EveryDecodedPageIsOurBandRendering) {
     ASSERT_EQ(static_cast<int>(reference.size()), pageCount);
 
     const std::filesystem::path out = printToFile(c.name, c.driver, c.options.c_str());
-    const std::vector<PageRaster> decoded = decode(out, c, reference.front());
+    // The decoded pages, each on a paper of the reference's size. The decoder reports what it does
+    // not understand: the ink-jets' ESC "*b0S" is outside the language it was written from, and
+    // nothing else may be left over.
+    const PageRaster& paper = reference.front();
+    const DecodedStream decodedStream =
+        decodeStream(out, {.language = c.language,
+                           .dpi = c.dpi,
+                           .page = std::to_string(paper.width) + "x" + std::to_string(paper.height),
+                           .offset = std::to_string(c.originX) + "," + std::to_string(c.originY),
+                           .colour = c.planes > 1});
+    std::istringstream log(decodedStream.log);
+    for (std::string line; std::getline(log, line);)
+        EXPECT_EQ(line, "unknown: b'\\x1b*b0S'");
+    const std::vector<PageRaster>& decoded = decodedStream.pages;
     ASSERT_EQ(static_cast<int>(decoded.size()), pageCount);
     const int white = c.planes > 1 ? 7 : 0;
     for (int i = 0; i < pageCount; ++i) {
@@ -155,7 +101,7 @@ TEST_P(RasterDecodeTest, EveryDecodedPageIsOurBandRendering) {
             dump << "P5 " << ours.width << " " << ours.height << " 7\n";
             for (uint8_t v : ours.pixels)
                 dump.put(static_cast<char>(c.planes > 1 ? v : 7 - 7 * v));
-            std::filesystem::copy(m_user / "decoded", std::string(std::getenv("QEL_DUMP")),
+            std::filesystem::copy(decodedStream.dir, std::string(std::getenv("QEL_DUMP")),
                                   std::filesystem::copy_options::overwrite_existing |
                                       std::filesystem::copy_options::recursive);
         }
