@@ -2,7 +2,6 @@
 // them beside a cell or over cells, refusals, a block pasted into plain text, and a heap that fails
 // at each allocation in turn leaving table and scrap as they were.
 #include "base/error_state.h"
-#include "base/memory.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -12,17 +11,10 @@
 #include "objects/cell_block.h"
 #include "tests/objects/table_fixture.h"
 #include "tests/support/doc_test_support.h"
-
-#include <cstdlib>
+#include "tests/support/failing_heap.h"
 
 namespace qel::test {
 namespace {
-
-int g_allowed = 0;
-const HeapFunctions kLimitedHeap = {
-    [](std::size_t size) -> void* { return g_allowed-- > 0 ? std::malloc(size) : nullptr; },
-    [](void* block, std::size_t size) -> void* { return g_allowed-- > 0 ? std::realloc(block, size) : nullptr; },
-    [](void* block) { std::free(block); }};
 
 constexpr int kCtrlC = 3;
 constexpr int kCtrlX = 24;
@@ -329,10 +321,7 @@ TEST_F(CellBlockTest, AFailingHeapLeavesTableAndScrapAsTheyWere) {
             markBlock(1);
             const std::string table = shape(*box);
             const int payloads = countLivePayloads();
-            g_allowed = budget;
-            setHeapFunctions(&kLimitedHeap);
-            done = c.run();
-            setHeapFunctions(nullptr);
+            done = withHeapBudget(budget, c.run);
             if (!done) {
                 EXPECT_EQ(shape(*box), table) << c.what << " budget " << budget;
                 ASSERT_NE(getScrapTable(), nullptr) << c.what << " budget " << budget;
