@@ -92,12 +92,14 @@ void drawCell(BoxObj* box, int index, int x, int y, int mode) {
         fillDocRectPixels(left, top, cell.width, cell.height, g_graphics.current.bg);
         cell.marks &= static_cast<uint8_t>(~kCellRedraw);
     }
-    // An unshaded cell's shade draws nothing, so on every device only shaded cells need it.
+    // The shade goes under the text: on the screen the text of a shaded cell is then drawn without
+    // clearing its lines and the space below them, which an unshaded cell's text does clear. An
+    // unshaded cell has no shade to draw after its text.
     if (shaded)
         fillDocShade(left, top, cell.width, cell.height, cell.shading, cell.colour);
     if (cell.text) {
         const bool savedFilled = g_repaint.bandFilled;
-        g_repaint.bandFilled = true;
+        g_repaint.bandFilled = shaded || !screen;
         drawParasInRect(cell.text, 0, textTop, textHeight, textLeft, textRight, nullptr);
         endLineDraw(); // the next cell draws outside this text's line band
         g_repaint.bandFilled = savedFilled;

@@ -37,7 +37,7 @@ int drawLine(ParaNode* para, int line, int top, int left, int right) {
 }
 
 void clearBand(int x1, int y1, int x2, int y2) {
-    if (g_devScale.mode == kPrintNone && x2 > x1 && y2 > y1)
+    if (g_devScale.mode == kPrintNone && !g_repaint.bandFilled && x2 > x1 && y2 > y1)
         fillDocRectPixels(x1, y1, x2 - x1, y2 - y1, g_graphics.current.bg);
 }
 

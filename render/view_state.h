@@ -50,7 +50,7 @@ struct RepaintState {
     int drawKind = 0;            // the kind the drawing runs under (pending bits, 16 for a strip)
     int drawingPageNumber = 0;   // the number page-number codes show on the page being drawn
     bool drawingSubText = false; // a header, footer or note is being drawn
-    bool bandFilled = false;     // a table cell filled its background: text lines leave it
+    bool bandFilled = false;     // a cell drew its shade: its text leaves the background
     int textOriginX = 0;         // the text area of the page being drawn: left edge and top
     int textOriginY = 0;
     // Equation editing: the pane's equation; null when not in equation mode.

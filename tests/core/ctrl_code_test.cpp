@@ -13,6 +13,7 @@
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
 #include "tests/support/doc_test_support.h"
+#include "tests/support/failing_heap.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ namespace {
 using test::DocModelTest;
 using test::johabFromUtf8;
 using test::showPara;
+using test::withHeapBudget;
 
 TEST(CtrlCodeTableTest, PayloadCodesHaveRoomForTheirHandle) {
     for (int code = 0; code < 32; ++code) {
@@ -208,16 +210,8 @@ TEST_F(CtrlCodeTest, InsertionWithoutMemoryLeavesNothingBehind) {
     ParaNode* para = setDocText({"abcd"});
     ASSERT_TRUE(ensureParaCap(para, 64, 0));
     placeCursor(para, 2);
-    static int allowed = 0;
-    static const HeapFunctions limited = {
-        [](std::size_t size) -> void* { return allowed-- > 0 ? std::malloc(size) : nullptr; },
-        [](void* block, std::size_t size) -> void* { return allowed-- > 0 ? std::realloc(block, size) : nullptr; },
-        [](void* block) { std::free(block); }};
     for (int budget = 0; budget < 4; ++budget) {
-        allowed = budget;
-        setHeapFunctions(&limited);
-        bool inserted = insCodeAtCursor(kCodeNote);
-        setHeapFunctions(nullptr);
+        const bool inserted = withHeapBudget(budget, [] { return insCodeAtCursor(kCodeNote); });
         if (inserted)
             break;
         EXPECT_EQ(showPara(para), "abcd") << budget;

@@ -2,9 +2,10 @@
 // them beside a cell or over cells, refusals, a block pasted into plain text, and a heap that fails
 // at each allocation in turn leaving table and scrap as they were.
 #include "base/error_state.h"
-#include "base/memory.h"
+#include "base/johab_literal.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
+#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
@@ -12,17 +13,12 @@
 #include "objects/cell_block.h"
 #include "tests/objects/table_fixture.h"
 #include "tests/support/doc_test_support.h"
-
-#include <cstdlib>
+#include "tests/support/failing_heap.h"
 
 namespace qel::test {
 namespace {
 
-int g_allowed = 0;
-const HeapFunctions kLimitedHeap = {
-    [](std::size_t size) -> void* { return g_allowed-- > 0 ? std::malloc(size) : nullptr; },
-    [](void* block, std::size_t size) -> void* { return g_allowed-- > 0 ? std::realloc(block, size) : nullptr; },
-    [](void* block) { std::free(block); }};
+using namespace qel::literals;
 
 constexpr int kCtrlC = 3;
 constexpr int kCtrlX = 24;
@@ -185,53 +181,194 @@ TEST_F(CellBlockTest, ABlockThatIsNotARectangleIsRefused) {
 TEST_F(CellBlockTest, PastingBesideACellStretchesTheLowerSide) {
     struct Case {
         const char* what;
+        std::vector<int> blockRows; // heights of the block's rows; its two columns are 300 wide
+        std::vector<int> tableColumns;
+        std::vector<int> tableRows;
         int direction;
         std::string table;
     };
-    // A 2 x 2 block of 300-wide, 400-high cells beside cell c0 of a 2 x 3 table of 600 x 400 cells.
+    // The block's cells are b0, b1, ...; it goes beside cell c0 of the table.
     const std::vector<Case> cases = {
-        {"right: the block's bottom row stretches to the table's height", kPasteRight,
+        {"right: the block's bottom row stretches to the table's height",
+         {400, 400},
+         {600, 600},
+         {400, 400, 400},
+         kPasteRight,
          "1800x1200: 0,0,600x400=c0 600,0,300x400=b0 900,0,300x400=b1 1200,0,600x400=c1 0,400,600x400=c2 "
          "600,400,300x800=b2 900,400,300x800=b3 1200,400,600x400=c3 0,800,600x400=c4 1200,800,600x400=c5"},
-        {"above: the block's right column stretches to the table's width", kPasteAbove, ""},
+        {"above: the block's right column stretches to the table's width",
+         {400, 400},
+         {600, 600},
+         {400, 400, 400},
+         kPasteAbove,
+         "1200x2000: 0,0,300x400=b0 300,0,900x400=b1 0,400,300x400=b2 300,400,900x400=b3 0,800,600x400=c0 "
+         "600,800,600x400=c1 0,1200,600x400=c2 600,1200,600x400=c3 0,1600,600x400=c4 600,1600,600x400=c5"},
+        {"left, a block higher than the table: the table's bottom cells stretch",
+         {400, 400, 400, 400},
+         {600, 600},
+         {400, 400, 400},
+         kPasteLeft,
+         "1800x1600: 0,0,300x400=b0 300,0,300x400=b1 600,0,600x400=c0 1200,0,600x400=c1 0,400,300x400=b2 "
+         "300,400,300x400=b3 600,400,600x400=c2 1200,400,600x400=c3 0,800,300x400=b4 300,800,300x400=b5 "
+         "600,800,600x800=c4 1200,800,600x800=c5 0,1200,300x400=b6 300,1200,300x400=b7"},
+        {"below, as wide as the table: nothing stretches",
+         {200},
+         {300, 300},
+         {200},
+         kPasteBelow,
+         "600x400: 0,0,300x200=c0 300,0,300x200=c1 0,200,300x200=b0 300,200,300x200=b1"},
     };
     for (const Case& c : cases) {
         resetScrap();
-        BoxObj* block = makeNamedGrid({300, 300}, {400, 400});
-        for (int i = 0; i < 4; ++i)
+        BoxObj* block = makeNamedGrid({300, 300}, c.blockRows);
+        for (int i = 0; i < block->cellCount; ++i)
             setCellText(block, i, "b" + std::to_string(i));
         g_tableCtx.curCell = 0;
-        markBlock(3);
+        markBlock(block->cellCount - 1);
         ASSERT_TRUE(cellBlockKey(kCtrlC));
         endBlock();
-        BoxObj* box = makeNamedGrid({600, 600}, {400, 400, 400});
+        BoxObj* box = makeNamedGrid(c.tableColumns, c.tableRows);
         g_tableCtx.curCell = 0;
         ASSERT_TRUE(pasteCellBlockAt(c.direction)) << c.what;
-        if (c.direction == kPasteRight) {
-            EXPECT_EQ(shape(*box), c.table) << c.what;
-        } else {
-            EXPECT_EQ(box->contentWidth, 1200) << c.what;
-            EXPECT_EQ(box->contentHeight, 2000) << c.what;
+        EXPECT_EQ(shape(*box), c.table) << c.what;
+        EXPECT_EQ(checkTiling(*box), "") << c.what;
+    }
+}
+
+TEST_F(CellBlockTest, TheDirectionIsAskedWhenNotGiven) {
+    struct Case {
+        const char* what;
+        int answer;
+        bool pasted;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"Esc pastes nothing", -1, false, 1000, 400},
+        {"left", kPasteLeft, true, 1300, 400},
+        {"below", kPasteBelow, true, 1000, 800},
+    };
+    static int s_answer = 0;
+    static std::vector<std::string> s_asked;
+    for (const Case& c : cases) {
+        resetScrap();
+        makeNamedGrid({300}, {400});
+        g_tableCtx.curCell = 0;
+        ASSERT_TRUE(cellBlockKey(kCtrlC));
+        BoxObj* box = makeNamedGrid({500, 500}, {400});
+        const std::string before = shape(*box);
+        s_answer = c.answer;
+        s_asked.clear();
+        g_docUiHooks.chooseItem = [](const char* title, std::initializer_list<const char*> items, int, int help) {
+            s_asked.push_back(title);
+            for (const char* item : items)
+                s_asked.push_back(item);
+            s_asked.push_back(std::to_string(help));
+            return s_answer;
+        };
+        EXPECT_EQ(pasteCellBlockAt(kPasteAsk), c.pasted) << c.what;
+        resetDocUiHooks();
+        EXPECT_EQ(s_asked,
+                  (std::vector<std::string>{"붙일 방향"_jh, "왼쪽"_jh, "오른쪽"_jh, "위"_jh, "아래"_jh, "470"}))
+            << c.what;
+        EXPECT_EQ(box->contentWidth, c.width) << c.what;
+        EXPECT_EQ(box->contentHeight, c.height) << c.what;
+        if (!c.pasted) {
+            EXPECT_EQ(shape(*box), before) << c.what;
         }
         EXPECT_EQ(checkTiling(*box), "") << c.what;
     }
 }
 
+TEST_F(CellBlockTest, OnlyATableInTheScrapsFirstParagraphIsPasted) {
+    struct Case {
+        const char* what;
+        void (*fill)(); // puts something other than a pastable table into the scrap
+    };
+    const std::vector<Case> cases = {
+        {"an empty scrap", [] {}},
+        {"plain text",
+         [] {
+             const Units units = unitsOf("text");
+             ASSERT_TRUE(setScrapText(units.data(), static_cast<int>(units.size())));
+         }},
+        {"a text box",
+         [] {
+             ASSERT_TRUE(cellBlockKey(kCtrlC));
+             getScrapTable()->boxKind = kBoxTextBox;
+         }},
+        {"a table after a paragraph of text",
+         [] {
+             ASSERT_TRUE(cellBlockKey(kCtrlC));
+             linkParaAfter(g_scrap.ring, makeAsciiPara("text"));
+         }},
+    };
+    for (const Case& c : cases) {
+        resetScrap();
+        makeNamedGrid({300}, {400});
+        g_tableCtx.curCell = 0;
+        c.fill();
+        EXPECT_EQ(getScrapTable(), nullptr) << c.what;
+        BoxObj* box = makeNamedGrid({500, 500}, {400});
+        const std::vector<unsigned char> before = cellBytes(*box);
+        EXPECT_FALSE(pasteCellBlockAt(kPasteRight)) << c.what;
+        EXPECT_FALSE(pasteCellBlockOver()) << c.what;
+        EXPECT_EQ(cellBytes(*box), before) << c.what;
+    }
+}
+
 TEST_F(CellBlockTest, APasteLineThroughACellIsRefused) {
-    BoxObj* block = makeNamedGrid({300}, {400});
+    struct Case {
+        const char* what;
+        int direction;
+        bool refused;
+    };
+    // Three columns 500 wide, three rows 400 high; one cell spans the top row and one the right
+    // column's two lower rows. The current cell is the middle one (500,400).
+    const std::vector<Case> cases = {
+        {"left: the line x = 500 cuts the top row's cell", kPasteLeft, true},
+        {"right: the line x = 1000 cuts the top row's cell", kPasteRight, true},
+        {"above: the line y = 400 runs under the top row", kPasteAbove, false},
+        {"below: the line y = 800 cuts the tall right cell", kPasteBelow, true},
+    };
+    for (const Case& c : cases) {
+        resetScrap();
+        makeNamedGrid({300}, {400});
+        g_tableCtx.curCell = 0;
+        ASSERT_TRUE(cellBlockKey(kCtrlC));
+        BoxObj* box = makeNamedGrid({500, 500, 500}, {400, 400, 400});
+        dropCell(1);
+        dropCell(2);
+        box->cells[0].width = 1500;
+        dropCell(8);
+        box->cells[5].height = 800;
+        tidyCells();
+        // Cells: 0 the top row, 1 (0,400), 2 (500,400), 3 (1000,400) 800 high, 4 (0,800), 5 (500,800).
+        g_tableCtx.curCell = 2;
+        ASSERT_EQ(checkTiling(*box), "") << c.what;
+        const std::string before = shape(*box);
+        resetErrorState();
+        EXPECT_EQ(checkPasteLine(c.direction), !c.refused) << c.what;
+        EXPECT_EQ(pasteCellBlockAt(c.direction), !c.refused) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(g_errorState.code, 87) << c.what;
+            EXPECT_EQ(shape(*box), before) << c.what;
+        }
+        EXPECT_EQ(checkTiling(*box), "") << c.what;
+    }
+}
+
+TEST_F(CellBlockTest, APasteThatWouldPassThe16BitLimitIsRefused) {
+    resetScrap();
+    makeNamedGrid({20000}, {400});
     g_tableCtx.curCell = 0;
     ASSERT_TRUE(cellBlockKey(kCtrlC));
-    // Row 0 is one wide cell over both columns of row 1: the line right of cell c2 cuts through it.
-    BoxObj* box = makeNamedGrid({500, 500}, {400, 400});
-    dropCell(1);
-    box->cells[0].width = 1000;
-    tidyCells();
-    g_tableCtx.curCell = 1;
-    const std::string before = shape(*box);
-    EXPECT_FALSE(pasteCellBlockAt(kPasteRight));
-    EXPECT_EQ(g_errorState.code, 87);
-    EXPECT_EQ(shape(*box), before);
-    (void)block;
+    BoxObj* box = makeNamedGrid({15000}, {400});
+    const std::vector<unsigned char> before = cellBytes(*box);
+    EXPECT_FALSE(pasteCellBlockAt(kPasteRight)) << "35000 units wide";
+    EXPECT_EQ(cellBytes(*box), before);
+    EXPECT_TRUE(pasteCellBlockAt(kPasteBelow)) << "stretching the new row to 20000 units is allowed";
+    EXPECT_EQ(box->contentWidth, 20000);
+    EXPECT_EQ(checkTiling(*box), "");
 }
 
 TEST_F(CellBlockTest, PastingOverCellsFollowsRowsAndStopsAtTheEdge) {
@@ -329,10 +466,7 @@ TEST_F(CellBlockTest, AFailingHeapLeavesTableAndScrapAsTheyWere) {
             markBlock(1);
             const std::string table = shape(*box);
             const int payloads = countLivePayloads();
-            g_allowed = budget;
-            setHeapFunctions(&kLimitedHeap);
-            done = c.run();
-            setHeapFunctions(nullptr);
+            done = withHeapBudget(budget, c.run);
             if (!done) {
                 EXPECT_EQ(shape(*box), table) << c.what << " budget " << budget;
                 ASSERT_NE(getScrapTable(), nullptr) << c.what << " budget " << budget;

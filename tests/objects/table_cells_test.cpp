@@ -1,7 +1,6 @@
 // New frames and tables: the defaults of each kind, the look taken over from the frame before,
 // a table inserted at the cursor in a paragraph of its own (and nothing left when memory runs out
 // at any step), cells filled from worksheet rows and copied between boxes.
-#include "base/memory.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
@@ -12,18 +11,10 @@
 #include "core/payload_transfer.h"
 #include "tests/objects/table_fixture.h"
 #include "tests/support/doc_test_support.h"
-
-#include <cstdlib>
+#include "tests/support/failing_heap.h"
 
 namespace qel::test {
 namespace {
-
-// A heap that refuses every request once `allowed` requests were served.
-int g_allowed = 0;
-const HeapFunctions kLimitedHeap = {
-    [](std::size_t size) -> void* { return g_allowed-- > 0 ? std::malloc(size) : nullptr; },
-    [](void* block, std::size_t size) -> void* { return g_allowed-- > 0 ? std::realloc(block, size) : nullptr; },
-    [](void* block) { std::free(block); }};
 
 class TableCellsTest : public TableTest {
 protected:
@@ -207,10 +198,7 @@ TEST_F(TableCellsTest, ATableThatCannotBeMadeLeavesTheTextAsItWas) {
         placeCursor(head, 2);
         const std::vector<std::string> before = curTextParaTexts();
         const int32_t widths[] = {400, 500};
-        g_allowed = budget;
-        setHeapFunctions(&kLimitedHeap);
-        BoxObj* box = insTableByWidths(2, 2, widths);
-        setHeapFunctions(nullptr);
+        BoxObj* box = withHeapBudget(budget, [&] { return insTableByWidths(2, 2, widths); });
         made = box != nullptr;
         if (!made) {
             EXPECT_EQ(curTextParaTexts(), before) << "budget " << budget;
@@ -267,10 +255,7 @@ TEST_F(TableCellsTest, CopyingACellTakesItsTextAndLook) {
     target->cells[0].live = 1;
 
     // Without memory the target keeps what it had.
-    g_allowed = 0;
-    setHeapFunctions(&kLimitedHeap);
-    EXPECT_FALSE(copyCellContent(target, 0, from, 600, kCopyIntoText));
-    setHeapFunctions(nullptr);
+    EXPECT_FALSE(withHeapBudget(0, [&] { return copyCellContent(target, 0, from, 600, kCopyIntoText); }));
     EXPECT_EQ(cellText(*target, 0), "");
     EXPECT_EQ(target->cells[0].shading, 0);
 
@@ -291,10 +276,7 @@ TEST_F(TableCellsTest, ACellBlockBoxIsFreedWhenAnyAllocationFails) {
     current->cellMargins = {10, 20, 30, 40};
     bool made = false;
     for (int budget = 0; !made && budget < 50; ++budget) {
-        g_allowed = budget;
-        setHeapFunctions(&kLimitedHeap);
-        BoxObj* box = newCellBlockBox(4);
-        setHeapFunctions(nullptr);
+        BoxObj* box = withHeapBudget(budget, [] { return newCellBlockBox(4); });
         made = box != nullptr;
         if (made) {
             keep(box);

@@ -66,6 +66,12 @@ protected:
         setDevScale();
     }
 
+    static void setCellText(BoxObj* box, int cell, const std::string& text) {
+        Units units = unitsOf(text);
+        std::vector<TextCode> codes(units.begin(), units.end());
+        ASSERT_TRUE(fillCellFromText(box, cell, codes));
+    }
+
     // Two cells side by side whose only border is the thick side they share.
     BoxObj* makeSharedThickSide() {
         BoxObj* box = makeGrid({600, 600}, {400});
@@ -80,7 +86,8 @@ protected:
 class TableGoldenTest : public TableDrawTest {
 protected:
     // A table with a cell spanning two columns, every border kind, a double border all round whose
-    // lines meet at the corners, both diagonals and a borderless cell with guide lines.
+    // lines meet at the corners, both diagonals, a borderless cell with guide lines and three
+    // shades, two of them under a text.
     BoxObj* makeFixtureTable() {
         BoxObj* box = makeGrid({1500, 1200, 1800}, {900, 900, 900});
         dropCell(1);
@@ -101,6 +108,12 @@ protected:
         box->cells[6].borders[2] = 3;
         box->cells[4].borders = {0, 4, 0, 0}; // only the table's double edge: guide lines elsewhere
         box->cells[7].diagonals = 0x03;
+        box->cells[1].shading = 30; // shades under a text, up to the cell's borders
+        box->cells[5].shading = 60;
+        box->cells[2].shading = 100;
+        setCellText(box, 1, "Shade");
+        setCellText(box, 5, "Shade");
+        relayoutCellTexts(box);
         return box;
     }
 };
@@ -140,6 +153,40 @@ TEST_F(TableDrawTest, AThickSharedSideIsDrawnOnceOnTheScreenAndTwiceOnPaper) {
     onPaper();
     drawTable(box, 100, 100, false, kTableDrawAll);
     EXPECT_EQ(g_blackFills, 2) << "on paper both cells draw their side";
+}
+
+TEST_F(TableDrawTest, AShadedCellKeepsItsShadeBesideAndBelowItsText) {
+    struct Case {
+        const char* what;
+        int shading;
+        int screenBefore;
+        int mode;
+        int expected;
+    };
+    // An unshaded cell over stale ink: its text clears what its lines and the space below them
+    // cover, whether the cell is repainted or only changed.
+    const std::vector<Case> cases = {
+        {"solid shade repainted", 100, 15, kTableDrawAll, 0},
+        {"solid shade of a changed cell", 100, 15, kTableDrawChanged, 0},
+        {"unshaded repainted", 0, 0, kTableDrawAll, 15},
+        {"unshaded current cell", 0, 0, kTableDrawChanged, 15},
+    };
+    for (const Case& c : cases) {
+        BoxObj* box = makeGrid({1200}, {1000});
+        box->cells[0].shading = static_cast<uint8_t>(c.shading);
+        setCellText(box, 0, "ab");
+        relayoutCellTexts(box);
+        if (c.mode == kTableDrawChanged)
+            box->cells[0].marks = 0; // drawn only as the current cell, with nothing marked to clear
+        onScreen(4);
+        vdFillRect(0, 0, 400, 300, c.screenBefore);
+        vdFillRect(399, 299, 1, 1, c.expected); // a sample of the expected colour, outside the table
+        const uint32_t expected = m_ui->screen.pixel(399, 299);
+        drawTable(box, 100, 100, false, c.mode);
+        // Right of the text on its line, and low in the cell far below the text.
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{1100, 160}, {700, 900}})
+            EXPECT_EQ(m_ui->screen.pixel((100 + x) / 4, (100 + y) / 4), expected) << c.what << " at " << x << "," << y;
+    }
 }
 
 TEST_F(TableDrawTest, CellsWithoutBordersShowGuideLinesOnlyOnTheScreen) {

@@ -1,12 +1,16 @@
 // The cell geometry of the current table: the nearest-cell search, the resizing primitives and
 // their refusals, the row heights, the cell array upkeep and the block marks; and random
-// sequences of structure changes that must keep the cells tiling the table.
+// sequences of structure changes and cell-block copies, cuts and pastes that must keep the cells
+// tiling the table.
 #include "core/doc_slot.h"
 #include "core/page_table.h"
+#include "core/scrap.h"
+#include "objects/cell_block.h"
 #include "objects/table_ctx.h"
 #include "render/page_setup.h"
 #include "tests/objects/table_fixture.h"
 
+#include <array>
 #include <random>
 
 namespace qel::test {
@@ -340,13 +344,35 @@ public:
         return false;
     }
 
+    // A cell-block copy or cut of the block from `cell` to another live cell; false when refused.
+    bool copyOrCut(BoxObj& box, int cell, int op) {
+        g_tableCtx.curCell = cell;
+        g_tableCtx.blockActive = true;
+        setBlockRect(liveCell(box));
+        markBlockCells();
+        return runCellBlockOp(op);
+    }
+
+    // Pastes the scrap's table beside `cell` or over the cells from it; false when refused.
+    bool paste(BoxObj& box, int cell) {
+        const BoxObj* scrap = getScrapTable();
+        if (!scrap || box.cellCount + scrap->cellCount > 80)
+            return false;
+        g_tableCtx.curCell = cell;
+        const int direction = pick(-1, 3);
+        return direction < 0 ? pasteCellBlockOver() : pasteCellBlockAt(direction);
+    }
+
     std::mt19937 m_random;
 };
 
 TEST_F(TableGeometryTest, RandomChangesKeepTheCellsTilingTheTable) {
+    setDocParas({"abc"});
+    resetScrap();
     RandomTableOps ops(20261215);
     int refusedCount = 0;
     int doneCount = 0;
+    std::array<int, 9> doneByKind{};
     for (int round = 0; round < 100; ++round) {
         std::vector<int> widths(static_cast<std::size_t>(ops.pick(1, 5)));
         std::vector<int> heights(static_cast<std::size_t>(ops.pick(1, 5)));
@@ -356,6 +382,8 @@ TEST_F(TableGeometryTest, RandomChangesKeepTheCellsTilingTheTable) {
             h = ops.pick(kGridEmptyHeight, 800);
         BoxObj* box = makeGrid(widths, heights);
         ASSERT_NE(box, nullptr);
+        for (int i = 0; i < box->cellCount; ++i)
+            ASSERT_TRUE(fillCellFromText(box, i, std::vector<TextCode>{TextCode('a' + i % 26)}));
         for (int step = 0; step < 100; ++step) {
             int cell = ops.liveCell(*box);
             ASSERT_GE(cell, 0);
@@ -363,7 +391,7 @@ TEST_F(TableGeometryTest, RandomChangesKeepTheCellsTilingTheTable) {
             int delta = ops.pick(1, 400);
             const auto before = cellBytes(*box);
             const int countBefore = box->cellCount;
-            int kind = ops.pick(0, 5);
+            int kind = ops.pick(0, 8);
             bool done = false;
             switch (kind) {
             case 0:
@@ -383,15 +411,29 @@ TEST_F(TableGeometryTest, RandomChangesKeepTheCellsTilingTheTable) {
             case 4:
                 done = ops.split(*box, cell, axis);
                 break;
-            default:
+            case 5:
                 done = ops.merge(*box, cell, axis);
                 break;
+            case 6:
+                done = ops.copyOrCut(*box, cell, ops.pick(0, 1) ? kCellBlockCopy : kCellBlockCut);
+                g_tableCtx.blockActive = false;
+                clearBlockMarks(false);
+                if (done) {
+                    ASSERT_NE(getScrapTable(), nullptr);
+                    ASSERT_EQ(checkTiling(*getScrapTable()), "") << "the scrap's table";
+                }
+                break;
+            default:
+                done = ops.paste(*box, cell);
+                break;
             }
-            if (!done && kind <= 3) {
+            if (!done && (kind <= 3 || kind == 7 || kind == 8)) {
                 ASSERT_EQ(box->cellCount, countBefore);
                 ASSERT_EQ(cellBytes(*box), before) << "refused change " << kind << " altered the cells";
             }
             (done ? doneCount : refusedCount)++;
+            if (done)
+                ++doneByKind[static_cast<std::size_t>(kind)];
             tidyCells();
             updateTableSize();
             ASSERT_EQ(checkTiling(*box), "") << "round " << round << " step " << step << " change " << kind;
@@ -405,6 +447,8 @@ TEST_F(TableGeometryTest, RandomChangesKeepTheCellsTilingTheTable) {
     }
     EXPECT_GT(doneCount, 1000);
     EXPECT_GT(refusedCount, 100);
+    for (std::size_t kind = 0; kind < doneByKind.size(); ++kind)
+        EXPECT_GT(doneByKind[kind], 0) << "change " << kind << " never succeeded";
 }
 
 } // namespace
