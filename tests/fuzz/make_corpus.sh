@@ -11,6 +11,7 @@
 #   fuzz_worksheet   the worksheet test fixtures (tests/storage/wks_fixtures.py), after the
 #                    target's mode-and-room byte, once for text and once for table mode
 #   fuzz_eqn_script  equation scripts using every construct of the script language
+#   fuzz_gif         the GIF decoder test samples (tests/objects/gif_samples.py, needs PIL)
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -20,7 +21,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -134,5 +135,12 @@ for script in '{a+b} over c' 'sum from i=1 to n x_i^2' 'int from 0 to 1 sqrt {1-
     'cases{x & x>0 # -x & "otherwise"}' 'SCALE 50 rel -> a b not = hat xyz' 'rm sinx Alpha alphabet or y'; do
     printf '%s' "$script" >"$corpus/fuzz_eqn_script/seed$((eqn += 1))"
 done
+
+gifs=$(mktemp -d)
+python3 "$here/../objects/gif_samples.py" "$gifs"
+for gif in pam pam_interlace pil_anim pil_two local_only truncated; do
+    cp "$gifs/$gif.gif" "$corpus/fuzz_gif/$gif.gif"
+done
+rm -rf "$gifs"
 
 du -ab "$corpus"
