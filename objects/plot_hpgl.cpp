@@ -2,7 +2,6 @@
 #include "gfx/graphics.h"
 #include "objects/plot_draw.h"
 #include "render/doc_draw.h"
-#include "storage/doc_stream.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +10,6 @@
 namespace qel {
 
 namespace {
-
-int readStreamByte(void*) {
-    return readInByte();
-}
 
 void docPlotLine(void* ctx, int x1, int y1, int x2, int y2, int colour) {
     const auto* at = static_cast<const DocPlotCanvas*>(ctx);
@@ -42,7 +37,7 @@ struct HpglNumber {
 
 class HpglPlot {
 public:
-    HpglPlot(const PlotInput& input, const PlotCanvas& canvas, int width, int height)
+    HpglPlot(const PictureInput& input, const PlotCanvas& canvas, int width, int height)
         : m_input(input), m_canvas(canvas), m_width(width), m_height(height) {}
 
     bool run();
@@ -69,7 +64,7 @@ private:
         return static_cast<int>(std::clamp(scaled, -1e9, 1e9));
     }
 
-    const PlotInput& m_input;
+    const PictureInput& m_input;
     const PlotCanvas& m_canvas;
     int m_width, m_height;
     bool m_penDown = false;
@@ -257,10 +252,6 @@ bool HpglPlot::run() {
 
 } // namespace
 
-PlotInput inStreamPlotInput() {
-    return {nullptr, readStreamByte};
-}
-
 PlotCanvas DocPlotCanvas::canvas() {
     return {this, docPlotLine, docPlotStop};
 }
@@ -269,7 +260,7 @@ PlotSize hpglPlotSize(int hScale, int vScale, int contentWidth, int contentHeigh
     return {hScale ? 84 * hScale : contentWidth, vScale ? 60 * vScale : contentHeight};
 }
 
-bool drawHpglPlot(const PlotInput& input, const PlotCanvas& canvas, int width, int height) {
+bool drawHpglPlot(const PictureInput& input, const PlotCanvas& canvas, int width, int height) {
     return HpglPlot(input, canvas, width, height).run();
 }
 

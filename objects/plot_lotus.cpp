@@ -17,7 +17,7 @@ struct PicPoint {
 
 class LotusPic {
 public:
-    LotusPic(const PlotInput& input, const PlotCanvas& canvas, int width, int height)
+    LotusPic(const PictureInput& input, const PlotCanvas& canvas, int width, int height)
         : m_input(input), m_canvas(canvas), m_width(width), m_height(height), m_at{0, height} {}
 
     void run();
@@ -49,7 +49,7 @@ private:
         m_canvas.drawLine(m_canvas.ctx, from.x, from.y, to.x, to.y, m_colour);
     }
 
-    const PlotInput& m_input;
+    const PictureInput& m_input;
     const PlotCanvas& m_canvas;
     int m_width, m_height;
     int m_colour = 0;
@@ -105,14 +105,14 @@ PlotSize lotusPicSize(int hScale, int vScale, int contentWidth, int contentHeigh
     return {hScale ? 9798 * hScale / 100 : contentWidth, vScale ? 7100 * vScale / 100 : contentHeight};
 }
 
-bool isLotusPic(const PlotInput& input) {
+bool isLotusPic(const PictureInput& input) {
     bool same = true;
     for (int expected : kLotusSignature)
         same = input.readByte(input.ctx) == expected && same;
     return same;
 }
 
-bool drawLotusPic(const PlotInput& input, const PlotCanvas& canvas, int width, int height) {
+bool drawLotusPic(const PictureInput& input, const PlotCanvas& canvas, int width, int height) {
     if (!isLotusPic(input))
         return false;
     LotusPic(input, canvas, width, height).run();

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     g_width = 100 * (data[1] + 1);
     g_height = 70 * (data[1] + 1);
     Input in{data + 2, size - 2};
-    const qel::PlotInput input{&in, readByte};
+    const qel::PictureInput input{&in, readByte};
     const qel::PlotCanvas canvas{nullptr, checkLine, nullptr};
     if (g_lotus)
         qel::drawLotusPic(input, canvas, g_width, g_height);

@@ -27,7 +27,7 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
 struct Bytes {
     std::string data;
     std::size_t at = 0;
-    PlotInput input() {
+    PictureInput input() {
         return {this, [](void* ctx) {
                     auto* b = static_cast<Bytes*>(ctx);
                     return b->at < b->data.size() ? static_cast<uint8_t>(b->data[b->at++]) : -1;
