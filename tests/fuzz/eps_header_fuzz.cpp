@@ -5,28 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-struct Input {
-    const uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
-
-int readByte(void* ctx) {
-    auto* in = static_cast<Input*>(ctx);
-    return in->at < in->size ? in->data[in->at++] : -1;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    Input in{data, size};
+    qel::PictureBytes in{{data, size}};
     qel::EpsHeader header;
-    if (qel::readEpsHeader({&in, readByte}, header) && !header.preview &&
+    if (qel::readEpsHeader(in.input(), header) && !header.preview &&
         (header.width < 1 || header.height < 1 || header.urx - header.llx < 1 || header.ury - header.lly < 1))
         std::abort();
-    if (in.at > in.size)
+    if (in.at > size)
         std::abort();
     return 0;
 }

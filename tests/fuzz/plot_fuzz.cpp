@@ -9,17 +9,6 @@
 
 namespace {
 
-struct Input {
-    const uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
-
-int readByte(void* ctx) {
-    auto* in = static_cast<Input*>(ctx);
-    return in->at < in->size ? in->data[in->at++] : -1;
-}
-
 int g_width = 0;
 int g_height = 0;
 bool g_lotus = false;
@@ -47,14 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     g_lotus = data[0] & 1;
     g_width = 100 * (data[1] + 1);
     g_height = 70 * (data[1] + 1);
-    Input in{data + 2, size - 2};
-    const qel::PictureInput input{&in, readByte};
+    qel::PictureBytes in{{data + 2, size - 2}};
+    const qel::PictureInput input = in.input();
     const qel::PlotCanvas canvas{nullptr, checkLine, nullptr};
     if (g_lotus)
         qel::drawLotusPic(input, canvas, g_width, g_height);
     else
         qel::drawHpglPlot(input, canvas, g_width, g_height);
-    if (in.at > in.size)
+    if (in.at > size - 2)
         std::abort();
     return 0;
 }

@@ -2,6 +2,7 @@
 // refusals and a long binary line, read from bytes and once through the document stream.
 #include "objects/picture_eps.h"
 #include "storage/doc_stream.h"
+#include "tests/objects/text_picture_input.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 
@@ -12,16 +13,7 @@
 namespace qel {
 namespace {
 
-struct Bytes {
-    std::string data;
-    std::size_t at = 0;
-    PictureInput input() {
-        return {this, [](void* ctx) {
-                    auto* b = static_cast<Bytes*>(ctx);
-                    return b->at < b->data.size() ? static_cast<uint8_t>(b->data[b->at++]) : -1;
-                }};
-    }
-};
+using Bytes = test::TextPictureInput;
 
 TEST(EpsHeader, ReadsTheCommentsThatMeasureAPicture) {
     const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n";

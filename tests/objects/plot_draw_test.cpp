@@ -2,6 +2,7 @@
 // malformed plots that end with what was drawn kept, hand-made PIC files, and a plot written by
 // plotutils drawn by us and by hp2xx into bitmaps of one size that must agree.
 #include "objects/plot_draw.h"
+#include "tests/objects/text_picture_input.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 
@@ -24,16 +25,7 @@ std::ostream& operator<<(std::ostream& os, const Line& l) {
     return os << "(" << l.x1 << "," << l.y1 << ")-(" << l.x2 << "," << l.y2 << ") colour " << l.colour;
 }
 
-struct Bytes {
-    std::string data;
-    std::size_t at = 0;
-    PictureInput input() {
-        return {this, [](void* ctx) {
-                    auto* b = static_cast<Bytes*>(ctx);
-                    return b->at < b->data.size() ? static_cast<uint8_t>(b->data[b->at++]) : -1;
-                }};
-    }
-};
+using Bytes = test::TextPictureInput;
 
 struct Recorder {
     std::vector<Line> lines;
@@ -267,17 +259,17 @@ TEST(LotusPic, HandMadeGraphs) {
 TEST(LotusPic, SignatureScaleAndStop) {
     Bytes pic{kSignature + "\xA2" + picPoint(1600, 0)};
     EXPECT_TRUE(isLotusPic(pic.input()));
-    EXPECT_EQ(pic.at, 17u);
+    EXPECT_EQ(pic.source.at, 17u);
     std::string wrong = kSignature;
     wrong[16] = 7;
     Bytes other{wrong + "\xA2" + picPoint(1600, 0)};
     EXPECT_FALSE(isLotusPic(other.input()));
-    other.at = 0;
+    other.source.at = 0;
     Recorder none;
     EXPECT_FALSE(drawLotusPic(other.input(), none.canvas(), 100, 100));
     EXPECT_TRUE(none.lines.empty());
 
-    pic.at = 0;
+    pic.source.at = 0;
     Recorder half;
     EXPECT_TRUE(drawLotusPic(pic.input(), half.canvas(), 9798, 7100));
     EXPECT_EQ(half.lines, (std::vector<Line>{{0, 7100, 4899, 7100, 0}}));
