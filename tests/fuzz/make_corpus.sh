@@ -11,6 +11,10 @@
 #   fuzz_worksheet   the worksheet test fixtures (tests/storage/wks_fixtures.py), after the
 #                    target's mode-and-room byte, once for text and once for table mode
 #   fuzz_eqn_script  equation scripts using every construct of the script language
+#   fuzz_gif         the GIF decoder test samples (tests/objects/gif_samples.py, needs PIL)
+#   fuzz_eps_header  an EPS header with its box at the end and a preview
+#   fuzz_plot        an HP-GL plot and a Lotus PIC graph using every command, after the target's
+#                    format and size bytes
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -20,7 +24,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -134,5 +138,22 @@ for script in '{a+b} over c' 'sum from i=1 to n x_i^2' 'int from 0 to 1 sqrt {1-
     'cases{x & x>0 # -x & "otherwise"}' 'SCALE 50 rel -> a b not = hat xyz' 'rm sinx Alpha alphabet or y'; do
     printf '%s' "$script" >"$corpus/fuzz_eqn_script/seed$((eqn += 1))"
 done
+
+gifs=$(mktemp -d)
+python3 "$here/../objects/gif_samples.py" "$gifs"
+for gif in pam pam_interlace pil_anim pil_two local_only truncated; do
+    cp "$gifs/$gif.gif" "$corpus/fuzz_gif/$gif.gif"
+done
+rm -rf "$gifs"
+
+printf '\x00\x0aIN;SP2;PU0,0;PD14040,10169;PR;PD100,0,0,100;LBtext\x03;EA1,2;CI5;SP8;PA;PD-5.5,7;UC;' \
+    >"$corpus/fuzz_plot/hpgl"
+printf '%b' '\x01\x0a\x01\x00\x00\x00\x01\x00\x08\x00\x44\x00\x00\x00\x00\x0C\x7F\x09\x06' \
+    '\xB3\xA0\x00\x10\x00\x10\xA2\x0C\x80\x09\x07\x30\x02\x00\x00\x00\x00\x00\x10\x00\x00\x00\x10\x00\x10' \
+    '\xA7\x01ab\x00\xAC\x00\x01\x00\x02t\x00\x60' >"$corpus/fuzz_plot/pic"
+
+printf '%s\n' '%!PS-Adobe-3.0 EPSF-3.0' '%%BoundingBox: (atend)' '%%Pages: 1' '%%BeginPreview: 8 2 1 2' '% FF' \
+    '% 00' '%%EndPreview' '0 0 moveto' '%%Trailer' '%%BoundingBox: 0 0 612 792' \
+    >"$corpus/fuzz_eps_header/atend_preview.eps"
 
 du -ab "$corpus"

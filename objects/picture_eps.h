@@ -1,0 +1,27 @@
+// Encapsulated PostScript pictures: the header reader that measures a picture from its comments.
+#pragma once
+
+#include "objects/picture_input.h"
+
+#include <cstddef>
+
+namespace qel {
+
+// Bytes of a line the header reader looks at; the rest of a longer line is passed over.
+inline constexpr std::size_t kEpsLineKeep = 256;
+
+struct EpsHeader {
+    int width = 0; // points, or the preview's pixels when there is a preview
+    int height = 0;
+    double llx = 0, lly = 0, urx = 0, ury = 0; // the bounding box
+    bool preview = false;                      // a one-bit preview is there
+};
+
+// Reads the whole file line by line: the first line must begin with "%!"; the first
+// "%%BoundingBox:" with four numbers gives the box ("(atend)" leaves it to a later one) and a size
+// of at least 1 x 1; "%%Pages:" without a number or above 1 refuses the file; "%%BeginPreview:"
+// must give width, height and depth 1, whose size then counts, and its lines up to "%%EndPreview"
+// are passed over. True when the file is one picture with a bounding box.
+bool readEpsHeader(const PictureInput& input, EpsHeader& header);
+
+} // namespace qel

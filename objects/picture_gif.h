@@ -1,0 +1,63 @@
+// GIF pictures (GIF87a and GIF89a): the quick header reader that learns a picture's size and colours
+// from the current input file, and the decoder that reads the whole file, decodes its first image
+// (LZW, interlace passes) and hands the pixels on, one byte each, row after row.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qel {
+
+// 256 red, green, blue triplets.
+using PicturePalette = std::array<uint8_t, 768>;
+
+// Where decoded picture rows go: the scratch file the raster drawing reads back, or a test.
+struct PictureRowSink {
+    void* ctx = nullptr;
+    bool (*putRow)(void* ctx, const uint8_t* row, std::size_t length) = nullptr;
+};
+// A sink that appends every row to the current output file of the document stream.
+PictureRowSink outStreamRowSink();
+
+// The biggest image the decoder accepts, in pixels (width x height), and the biggest file it reads.
+inline constexpr std::size_t kGifMaxPixels = std::size_t{1} << 26;
+inline constexpr std::size_t kGifMaxFileSize = std::size_t{64} << 20;
+
+// What the header reader learns. A GIF picture is drawn as 8-bit palette pixels, one byte per
+// pixel, decoded beforehand into the scratch file.
+struct GifHeader {
+    int width = 0;
+    int height = 0;
+    long dataOffset = 0; // the file position after the image descriptor and its local table
+};
+
+// Reads the screen descriptor from the current input file (refused unless it begins with "GIF"),
+// the global colour table into the palette, passes over extensions and stray bytes, and at the
+// first image descriptor takes its size and its local colour table (into the palette). Entries no
+// table sets keep what the palette held. True when an image descriptor was found.
+bool readGifHeader(GifHeader& header, PicturePalette& palette);
+
+// The first image of a GIF file as decoded.
+struct GifImage {
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    std::vector<uint8_t> pixels; // width x height palette indexes, row after row
+    PicturePalette palette{};    // the image's own table, else the global one, else the default map
+    int colours = 0;             // entries of the table used
+};
+
+// Decodes the first image of a whole file held in memory. Messages for the user (one per line)
+// are appended to `messages`; false when nothing can be drawn.
+bool decodeGif(std::span<const uint8_t> file, GifImage& image, std::string& messages);
+
+// Reads the current input file from its start, decodes its first image, gives its rows to the sink
+// and its colour table to the palette. Messages go to the standard error stream. False when the
+// file cannot be decoded or a row cannot be written.
+bool decodeGifToFile(const PictureRowSink& sink, PicturePalette& palette);
+
+} // namespace qel
