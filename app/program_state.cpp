@@ -93,6 +93,7 @@
 #include "ui/menu_bar.h"
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
+#include "ui/options/option_dialogs.h"
 #include "ui/popup_box.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
@@ -206,6 +207,7 @@ void resetValues() {
     resetFaxDial();
     // ui
     resetScreenColours();
+    resetProgramFiles();
     resetUiScreen();
     resetMenuState();
     resetRulerDrag();
