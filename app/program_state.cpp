@@ -100,6 +100,7 @@
 #include "ui/print/print_preview.h"
 #include "ui/screen_colours.h"
 #include "ui/search/search_commands.h"
+#include "ui/services/module_services.h"
 #include "ui/status_line.h"
 #include "ui/toolbox.h"
 #include "ui/ui_screen.h"
@@ -208,6 +209,7 @@ void resetValues() {
     // ui
     resetScreenColours();
     resetProgramFiles();
+    resetModuleServices();
     resetUiScreen();
     resetMenuState();
     resetRulerDrag();
