@@ -38,6 +38,7 @@
 #include "ui/macro_dialogs.h"
 #include "ui/menu_choice.h"
 #include "ui/message_box.h"
+#include "ui/options/screen_options.h"
 #include "ui/print/page_setup_dialog.h"
 #include "ui/print/pic_out_dialog.h"
 #include "ui/print/print_dialog.h"
@@ -144,6 +145,7 @@ void installModeQueries() {
     q.boxKind = boxKind;
     q.cellBlockMarked = [] { return cellModeBox() && g_tableCtx.blockActive; };
     q.cursorPlace = cursorPlace;
+    q.optionChecked = optionCheckMark;
 }
 
 } // namespace

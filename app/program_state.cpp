@@ -93,12 +93,14 @@
 #include "ui/menu_bar.h"
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
+#include "ui/options/option_dialogs.h"
 #include "ui/popup_box.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/screen_colours.h"
 #include "ui/search/search_commands.h"
+#include "ui/services/module_services.h"
 #include "ui/status_line.h"
 #include "ui/toolbox.h"
 #include "ui/ui_screen.h"
@@ -206,6 +208,8 @@ void resetValues() {
     resetFaxDial();
     // ui
     resetScreenColours();
+    resetProgramFiles();
+    resetModuleServices();
     resetUiScreen();
     resetMenuState();
     resetRulerDrag();

@@ -46,6 +46,8 @@
 #include "ui/files/quick_jump.h"
 #include "ui/key_input.h"
 #include "ui/keyboard_files.h"
+#include "ui/options/option_dialogs.h"
+#include "ui/options/screen_options.h"
 #include "ui/screen_colours.h"
 #include "ui/toolbox.h"
 #include "ui/win_frame.h"
@@ -291,8 +293,11 @@ int startUp(int argc, char** argv) {
     resetKeyInput();
 
     loadSettingsOrExit();
+    applyScreenOptions();
     g_tempFiles.dir = installDir(kDirTemp);
     applyStartOptions(options);
+    g_programFiles.fontConfig = options.fontConfigFile;
+    g_programFiles.styleFile = options.styleFile;
     if (options.readXSettings)
         loadXSettings(installDir(kDirUser));
     setDisplayName(options.displayName.empty() ? nullptr : options.displayName.c_str());

@@ -177,6 +177,14 @@ inline constexpr int kIndexSecondWord = 624;
 inline constexpr int kMergeFieldName = 627;
 inline constexpr int kOverlapChars = 628;
 
+// The options menu's dialogs and the program information.
+inline constexpr int kZoomPercent = 646;
+inline constexpr int kAutoSaveIdle = 648;
+inline constexpr int kScreenColours = 987;
+inline constexpr int kAutoSaveEvery = 1000;
+inline constexpr int kRulerUnit = 1005;
+inline constexpr int kProgramInfo = 1165;
+
 struct NamedTopic {
     const char* name;
     int topic;
@@ -294,6 +302,12 @@ inline constexpr NamedTopic kAll[] = {
     {"kIndexSecondWord", kIndexSecondWord},
     {"kMergeFieldName", kMergeFieldName},
     {"kOverlapChars", kOverlapChars},
+    {"kZoomPercent", kZoomPercent},
+    {"kAutoSaveIdle", kAutoSaveIdle},
+    {"kScreenColours", kScreenColours},
+    {"kAutoSaveEvery", kAutoSaveEvery},
+    {"kRulerUnit", kRulerUnit},
+    {"kProgramInfo", kProgramInfo},
 };
 
 } // namespace qel::help_topic

@@ -20,6 +20,7 @@
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
+#include "edit/options_commands.h"
 #include "edit/sub_text.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
@@ -46,6 +47,7 @@
 #include "ui/macro_editor.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
+#include "ui/options/option_dialogs.h"
 #include "ui/print/fax_dialog.h"
 #include "ui/print/page_setup_dialog.h"
 #include "ui/print/print_dialog.h"
@@ -147,6 +149,9 @@ void programMenuCmd() {
         break;
     case 2:
         runManual();
+        break;
+    case 3:
+        programInfoDlg();
         break;
     case 5:
         runHook(g_inputMethod.hooks.showKeyboardMap);
@@ -449,21 +454,14 @@ void toolsMenuCmd() {
 void optionsMenuCmd() {
     if (!isCommandItem())
         return;
-    const MenuChoice& c = g_menuChoice;
-    if (c.item == 5 && c.sub == 0) {
-        g_config.set(cfg::kToolbox, g_config.get(cfg::kToolbox) ? 0 : 1);
-        redrawScreen();
-    } else if (c.item == 5 && c.sub == 1) {
-        if (editToolbox())
-            redrawScreen();
-    } else {
-        reportCmdNotAvailable();
-    }
+    runOptionsItem(g_menuChoice.item, g_menuChoice.sub);
 }
 
 void hiddenMenuCmd() {
     if (isCommandItem() && g_menuChoice.item == 1)
         findAgainReverse();
+    else if (isCommandItem() && g_menuChoice.item == 10)
+        setEditScreenOnly(!(g_config.get(cfg::kScreenElements) & kCfgElementsHidden));
     else if (isCommandItem() && g_menuChoice.item == 11)
         codeInputInsertCmd();
     else

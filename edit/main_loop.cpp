@@ -24,6 +24,7 @@
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
+#include "edit/options_commands.h"
 #include "edit/typing.h"
 #include "edit/undelete_cycle.h"
 #include "gfx/graphics.h"
@@ -430,7 +431,7 @@ bool runLoopKey(KeyCode key) {
         return true;
     case kKeyShiftPadMinus:
     case kKeyShiftPadPlus:
-        reportCmdNotAvailable();
+        stepZoom(key);
         return true;
     case kKeyAltUp:
     case kKeyAltDown:

@@ -155,9 +155,14 @@ void applyPaperSettings() {
 // With bit 7 of the screen elements the program starts with everything hidden; the choices wait
 // for the command that shows them again, and go back into the file at exit.
 void keepHiddenElements() {
+    if (g_config.get(cfg::kScreenElements) & kCfgElementsHidden)
+        hideScreenElements();
+}
+
+} // namespace
+
+void hideScreenElements() {
     const uint8_t elements = g_config.get(cfg::kScreenElements);
-    if (!(elements & kCfgElementsHidden))
-        return;
     g_settings.elementsKept = true;
     g_settings.keptRulers = g_config.get(cfg::kRulers);
     g_settings.keptElements = static_cast<uint8_t>(elements & ~kCfgElementsHidden);
@@ -168,6 +173,8 @@ void keepHiddenElements() {
     g_config.set(cfg::kAddonBar, 0);
     g_config.set(cfg::kScreenElements, kCfgElementsHidden);
 }
+
+namespace {
 
 std::vector<uint8_t> macroImage() {
     std::vector<uint8_t> image;

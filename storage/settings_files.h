@@ -29,6 +29,10 @@ struct SettingsState {
 extern SettingsState g_settings;
 void resetSettingsState();
 
+// Remembers the rulers, screen elements (without bit 7), toolbox and add-on bar as they are and
+// hides them all, leaving only bit 7 of the screen elements set.
+void hideScreenElements();
+
 // Finds and reads the settings file, then the macros and glossary (the interface loads the
 // keyboard files the settings name). True when a
 // settings file was taken; false when none was found (start-up then stops) or the system's own is

@@ -80,5 +80,14 @@ TEST(QelRun, WithoutQeldirTheInstallationBesideTheProgramIsUsed) {
     EXPECT_EQ(result.output, "Can't open Display::987.\n");
 }
 
+// No code from outside the program is ever loaded: the binary does not even import the loader.
+TEST(QelRun, TheBinaryImportsNoModuleLoader) {
+    const ProgramResult symbols = runProgram({"readelf", "--dyn-syms", "-W", std::string(QEL_BUILD_DIR) + "/qel"});
+    ASSERT_EQ(symbols.exitCode, 0);
+    ASSERT_NE(symbols.output.find("Symbol table"), std::string::npos);
+    EXPECT_EQ(symbols.output.find("dlopen"), std::string::npos);
+    EXPECT_EQ(symbols.output.find("dlsym"), std::string::npos);
+}
+
 } // namespace
 } // namespace qel::test

@@ -411,6 +411,47 @@ TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
     EXPECT_EQ(after.toolbox, before.toolbox ? 0 : 1);
 }
 
+// Colours and a screen switch chosen through the menus are in the settings file at exit and on
+// the screen of the next run: a yellow background where no text is, and no status line.
+TEST_F(QelWindowTest, ColoursAndOptionsChosenSurviveARestart) {
+    QelRun qel;
+    {
+        Session session(qel, {});
+        ASSERT_TRUE(session.hasWindow());
+        // F10 and the digit 0 open the options menu; 시스템 > 화면색: 바탕색 one to the left of
+        // white is yellow; Esc leaves the dialog.
+        session.keys({"F10", "0", "Down", "Down", "Return", "Return"});
+        Session::settle();
+        session.keys({"Down", "Return", "End", "Left", "Return", "Escape"});
+        Session::settle();
+        // The menu remembers 시스템 and its 화면색: three down is 상황선, switched off.
+        session.keys({"F10", "0", "Return", "Down", "Down", "Down", "Return"});
+        Session::settle();
+        session.keys({"alt+x"});
+        ASSERT_TRUE(session.waitForExit(20));
+    }
+    {
+        m_env.set("QELDIR", std::string(QEL_INSTALL_DIR));
+        m_env.set("QELUSERDIR", qel.userDir());
+        resetAllState();
+        ASSERT_TRUE(loadSettings());
+        EXPECT_EQ(g_settings.path, qel.userDir() + "/qel.cfg");
+        EXPECT_EQ(g_config.get(cfg::kBackgroundColour), 14);
+        EXPECT_EQ(g_config.get(cfg::kScreenElements) & kCfgStatusLine, 0);
+        resetAllState();
+    }
+    Session session(qel, {});
+    ASSERT_TRUE(session.hasWindow());
+    const PixelImage shot = session.capture();
+    ASSERT_GT(shot.width, 100);
+    // The last rows, where the status line was, and the empty middle of the text show the
+    // background.
+    EXPECT_EQ(shot.at(shot.width / 2, shot.height - 3) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(shot.at(shot.width / 2, shot.height * 2 / 3) & 0xFFFFFF, 0xFFFF00u);
+    session.keys({"alt+x"});
+    ASSERT_TRUE(session.waitForExit(20));
+}
+
 TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
     QelRun qel;
     const std::string doc = qel.workDir() + "/note.qel";

@@ -606,9 +606,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
     // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
     const std::vector<std::array<int, 3>> unbuilt = {
-        // Program menu: program information, tips, keyboard view, calendar, calculator, phone
-        // book, add-ons.
-        {0, 3, -1},
+        // Program menu: tips, keyboard view, calendar, calculator, phone book, add-ons.
         {0, 4, -1},
         {0, 5, -1},
         {0, 6, -1},
@@ -657,15 +655,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 12, -1},
         {8, 13, -1},
         {8, 14, -1},
-        // Options menu, but for the toolbox.
-        {9, 0, -1},
-        {9, 1, -1},
-        {9, 2, -1},
-        {9, 3, -1},
-        {9, 4, -1},
-        {9, 6, -1},
-        {9, 7, -1},
-        // Hot-key commands: positions and marks, edit screen only.
+        // Hot-key commands: positions and marks.
         {10, 0, -1},
         {10, 2, -1},
         {10, 3, -1},
@@ -675,7 +665,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {10, 7, -1},
         {10, 8, -1},
         {10, 9, -1},
-        {10, 10, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {

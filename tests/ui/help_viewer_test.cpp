@@ -218,6 +218,8 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kFileManagerName",   "kPrintOddEven",    "kPrintOptions",       "kPrintPause",     "kPrintScale",
         "kNextFile",          "kPrintMany",       "kNextFileName",       "kStartNumbers",   "kStartPage",
         "kStartNote",         "kPrintRange",      "kPrintPartRange",     "kPrintDialog",    "kPrintCopies",
+        "kZoomPercent",       "kAutoSaveIdle",    "kScreenColours",      "kAutoSaveEvery",  "kRulerUnit",
+        "kProgramInfo",
     };
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));

@@ -1,0 +1,372 @@
+#include "edit/options_commands.h"
+
+#include "base/johab_literal.h"
+#include "core/cursor.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/help_topic_ids.h"
+#include "core/page_table.h"
+#include "core/typing_state.h"
+#include "edit/doc_windows.h"
+#include "gfx/graphics.h"
+#include "render/dev_scale.h"
+#include "render/page_setup.h"
+#include "render/view_services.h"
+#include "storage/config.h"
+#include "storage/settings_files.h"
+#include "ui/editor_modes.h"
+#include "ui/files/doc_commands.h"
+#include "ui/form_dialogs.h"
+#include "ui/menu_bar.h"
+#include "ui/options/option_dialogs.h"
+#include "ui/options/screen_options.h"
+#include "ui/screen_colours.h"
+#include "ui/status_line.h"
+#include "ui/toolbox.h"
+#include "ui/win_frame.h"
+
+#include <algorithm>
+
+namespace qel {
+
+using namespace literals;
+
+namespace {
+
+constexpr int kKeyZoomOut = 518;
+constexpr int kKeyZoomIn = 522;
+constexpr int kMaxZoomPercent = 250;
+constexpr int kMinUnitsPerPixel = 6;
+constexpr int kZoomUnitsScreen = 30000; // units per pixel times the screen width stays below this
+constexpr int kUserZoomItem = 5;
+
+void flip(CfgField<CfgKind::Byte> field) {
+    g_config.set(field, g_config.get(field) ? 0 : 1);
+}
+
+bool inMainText() {
+    return g_docWindows.editCtx == kEditMainText;
+}
+
+void flipBits(CfgField<CfgKind::Byte> field, uint8_t bits) {
+    g_config.set(field, static_cast<uint8_t>(g_config.get(field) ^ bits));
+}
+
+// A screen element switched on ends edit-screen-only mode: the next "편집화면만" enters it again.
+void endEditScreenOnlyIfShown(bool shown) {
+    if (!shown)
+        return;
+    g_config.set(cfg::kScreenElements, static_cast<uint8_t>(g_config.get(cfg::kScreenElements) & ~kCfgElementsHidden));
+    g_settings.elementsKept = false;
+}
+
+void flipScreenElement(uint8_t bit) {
+    if (!inMainText())
+        return;
+    flipBits(cfg::kScreenElements, bit);
+    endEditScreenOnlyIfShown(g_config.get(cfg::kScreenElements) & bit);
+}
+
+void flipRuler(uint8_t bit) {
+    flipBits(cfg::kRulers, bit);
+    endEditScreenOnlyIfShown(g_config.get(cfg::kRulers) & bit);
+}
+
+void flipPageFlag(uint8_t PageSetup::*flag) {
+    PageSetup& setup = curDocSlot().pageSetup;
+    setup.*flag = setup.*flag ? 0 : 1;
+    markPagesDirty(g_editState.topPara, 0);
+}
+
+void flipRuleGuard() {
+    flip(cfg::kBorderProtection);
+    if (g_config.get(cfg::kBorderProtection)) {
+        applyAutoRuleGuard();
+        return;
+    }
+    g_typing.mode &= static_cast<uint8_t>(~kTypingProtected);
+    g_typing.ruledBoxState = kRuledBoxNone;
+    drawStatusLine();
+}
+
+// Returns whether the view is refreshed afterwards.
+bool runViewItem(int sub) {
+    switch (sub) {
+    case 0:
+        flipBits(cfg::kMarksShown, 0x02);
+        return true;
+    case 1:
+        g_config.set(cfg::kMarksShown, g_config.get(cfg::kMarksShown) ? 0 : 1);
+        return true;
+    case 2:
+        flip(cfg::kShowPictures);
+        return true;
+    case 3:
+        flip(cfg::kGuideLines);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool runEditingItem(int sub) {
+    switch (sub) {
+    case 0:
+        flip(cfg::kEnterTables);
+        return false;
+    case 1:
+        flipPageFlag(&PageSetup::moveFrames);
+        return true;
+    case 2:
+        flipPageFlag(&PageSetup::hideBlankLines);
+        return true;
+    case 3:
+        flip(cfg::kAutoQuotes);
+        return false;
+    case 4:
+        flip(cfg::kDoubleCornerBrackets);
+        return false;
+    case 5:
+        flip(cfg::kInsertLock);
+        return false;
+    case 6:
+        flip(cfg::kPageMove);
+        return false;
+    case 7:
+        flip(cfg::kEnlargedHanja);
+        return false;
+    case 8:
+        flip(cfg::kCentreTables);
+        return false;
+    case 9:
+        flipRuleGuard();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool runSystemItem(int sub) {
+    switch (sub) {
+    case 0:
+        colorDlg();
+        return true;
+    case 1:
+        flipScreenElement(kCfgMenuBar);
+        return true;
+    case 2:
+        flip(cfg::kAddonBar);
+        return true;
+    case 3:
+        flipScreenElement(kCfgStatusLine);
+        return true;
+    case 4:
+        flip(cfg::kShortcutMenu);
+        return true;
+    case 5:
+        flip(cfg::kClock);
+        return false;
+    case 6:
+        flip(cfg::kLineColumnDisplay);
+        applyScreenOptions();
+        calcCursorLineNo(false);
+        return true;
+    case 7:
+        flip(cfg::kAutoHelp);
+        return true;
+    case 8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool runSaveItem(int sub) {
+    switch (sub) {
+    case 0:
+        autoSaveDlg();
+        return false;
+    case 1:
+        setSimulSaveFmtCmd();
+        return true;
+    case 2:
+        flip(cfg::kBackup);
+        return false;
+    case 3:
+        flip(cfg::kCompress);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool runRulerItem(int sub) {
+    switch (sub) {
+    case 0:
+        flipRuler(kCfgHorizontalRuler);
+        return true;
+    case 1:
+        flipRuler(kCfgVerticalRuler);
+        return true;
+    case 2:
+        if (chooseRulerUnit()) {
+            applyScreenOptions();
+            invalidateView(kRepaintViewRulers, nullptr, 0);
+            drawRulersAtCursor();
+            drawStatusLine();
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool runToolboxItem(int sub) {
+    if (sub == 0) {
+        flip(cfg::kToolbox);
+        return true;
+    }
+    if (sub == 1 && !isReadOnlyState())
+        editToolbox();
+    return sub == 1;
+}
+
+} // namespace
+
+void runOptionsItem(int item, int sub) {
+    bool refresh = false;
+    switch (item) {
+    case 0:
+        refresh = runViewItem(sub);
+        break;
+    case 1:
+        refresh = runEditingItem(sub);
+        break;
+    case 2:
+        refresh = runSystemItem(sub);
+        break;
+    case 3:
+        refresh = runSaveItem(sub);
+        break;
+    case 4:
+        refresh = runRulerItem(sub);
+        break;
+    case 5:
+        refresh = runToolboxItem(sub);
+        break;
+    case 6:
+        zoomMenuCmd(sub);
+        refresh = true;
+        break;
+    case 7:
+        flip(cfg::kPageOutline);
+        loadPageSetup();
+        refresh = true;
+        break;
+    default:
+        break;
+    }
+    applyScreenOptions();
+    if (refresh) {
+        // The text window follows the elements around it before the cursor is placed again.
+        relayoutTextWin();
+        refreshView();
+    }
+}
+
+void zoomMenuCmd(int sub) {
+    if (sub < 0 || sub > kUserZoomItem)
+        return;
+    GraphicsState& g = g_graphics;
+    const EditState& state = g_editState;
+    const PageGeometry& geom = g_pageGeom;
+    const PageSetup& setup = curDocSlot().pageSetup;
+    const int units = std::max(g.unitsPerPixel, 1);
+    const int minimum = g.screen.width * 3 / 64;
+    const int pageWidth = std::max(geom.pageWidth - setup.margins[kMarginBinding], 1);
+    const int fitWidth = 1500 * (state.viewWidth / units) / pageWidth;
+    int percent = 0;
+    switch (sub) {
+    case 0:
+        percent = std::min((state.viewHeight / units) * 1500 / std::max(geom.pageLength, 1) - 1, fitWidth);
+        break;
+    case 1: {
+        percent = fitWidth;
+        const int textWidth =
+            geom.pageWidth - setup.margins[kMarginLeft] - setup.margins[kMarginRight] - setup.margins[kMarginBinding];
+        if (!g_config.get(cfg::kPageOutline) && textWidth > 100)
+            percent = fitWidth * geom.pageWidth / textWidth - 5;
+        break;
+    }
+    case 2:
+        percent = 100;
+        break;
+    case 3:
+        percent = 150;
+        break;
+    case 4:
+        percent = kMaxZoomPercent;
+        break;
+    default: {
+        int16_t value = static_cast<int16_t>(1500 / units);
+        NumField field{"화면 확대 비율은"_jh,   0, 0,          static_cast<int16_t>(minimum),
+                       kMaxZoomPercent,         0, kUnitPlain, &value,
+                       help_topic::kZoomPercent};
+        if (promptNumber(field) != kKeyReturn)
+            return;
+        percent = value;
+        break;
+    }
+    }
+    markZoomItem(sub);
+    percent = std::min(std::max(percent, minimum), kMaxZoomPercent);
+    g.unitsPerPixel = 1500 / std::max(percent, 1);
+    setDevScale();
+    relayoutTextWin();
+    loadPageSetup();
+}
+
+bool stepZoom(KeyCode key) {
+    GraphicsState& g = g_graphics;
+    const int old = std::max(g.unitsPerPixel, 1);
+    int next = old;
+    if (key == kKeyZoomOut)
+        next = old + 1;
+    else if (key == kKeyZoomIn)
+        next = old - 1;
+    if (next == old || next > kZoomUnitsScreen / std::max(g.screen.width, 1) || next < kMinUnitsPerPixel)
+        return false;
+    g.unitsPerPixel = next;
+    markZoomItem(next == 15 ? 2 : next == 10 ? 3 : next == 6 ? 4 : kUserZoomItem);
+    setDevScale();
+    EditState& state = g_editState;
+    state.viewWidth = state.viewWidth / old * next;
+    state.viewHeight = state.viewHeight / old * next;
+    setCursor(state.cursorPara, state.cursorIndex);
+    fillDocRect(0, 0, state.viewWidth, state.viewHeight, g_graphics.defaultState.bg);
+    invalidateView(kRepaintViewRulers, nullptr, 0);
+    return true;
+}
+
+void setEditScreenOnly(bool on) {
+    if (!inMainText())
+        return;
+    SettingsState& kept = g_settings;
+    if (on) {
+        hideScreenElements();
+    } else if (!kept.elementsKept) {
+        // Nothing remembered: the mode bit goes and the menu bar and status line come back.
+        g_config.set(cfg::kScreenElements, kCfgMenuBar | kCfgStatusLine);
+    } else {
+        g_config.set(cfg::kRulers, kept.keptRulers);
+        g_config.set(cfg::kScreenElements, kept.keptElements);
+        g_config.set(cfg::kToolbox, kept.keptToolbox);
+        g_config.set(cfg::kAddonBar, kept.keptAddonBar);
+        kept.elementsKept = false;
+    }
+    applyScreenOptions();
+    relayoutTextWin();
+    refreshView();
+}
+
+} // namespace qel

@@ -1,0 +1,35 @@
+// The operations modules call through the service table that work on the program's own state:
+// the Hangul code conversion between the two code sets, the scrap as 16-bit text, and the drawing
+// colours a module sets and restores.
+#pragma once
+
+#include "base/text_code.h"
+
+#include <cstdint>
+
+namespace qel {
+
+enum HangulConvDirection : int { kKsToJohab = 0, kJohabToKs = 1 };
+
+// Direction 0: a KS C 5601 code to Johab; 1: a Johab code to KS C 5601, where a syllable outside
+// the 2350 gives 32 (0xD3C5, the archaic syllable, has a KS place of its own). Other directions
+// give the code back unchanged.
+uint16_t svcConvHangulCode(uint16_t code, int direction);
+
+// Replaces the scrap by the paragraphs of n 16-bit units: 13 ends a paragraph, other codes below
+// 32 are dropped, a text not ending in 13 gets one. Returns n, or -1 when memory ran out (the
+// paragraphs built so far stay).
+int svcPutScrapText(const TextCode* text, int n);
+// Copies the scrap into buffer as at most n units: characters as they are, each paragraph end as
+// 13, every other control code as one blank. Returns the units written.
+int svcGetScrapText(TextCode* buffer, int n);
+
+// The current and default drawing colours and the colour-map entries 0 (foreground), 7 and 15
+// (background); while a module runs the colours in effect are saved first.
+void setDrawColors(int foreground, int background);
+// Puts back what setDrawColors saved.
+void svcRestoreColors();
+// Forgets the saved colours.
+void resetModuleServices();
+
+} // namespace qel
