@@ -20,9 +20,11 @@
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
+#include "edit/sub_text.h"
 #include "edit/typing.h"
 #include "gfx/popup_stack.h"
 #include "objects/table_ctx.h"
+#include "objects/table_nav.h"
 #include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
@@ -192,6 +194,9 @@ void installEditorHooks() {
     w.calcTextWin = calcTextWin;
     w.drawRulersAtCursor = drawRulersAtCursor;
     w.refreshView = refreshView;
+
+    g_tableEditHooks.enterBoxText = [](BoxObj* box, int kind) { return enterSubText(box, kind, kEnterExisting, true); };
+    g_tableEditHooks.pushBackKey = [](int key) { ungetKey(key); };
 
     g_searchHooks.enterSubText = [](const SearchPlace& place) {
         SubTextPos loc;

@@ -41,6 +41,7 @@
 #include "lang/quick_correct.h"
 #include "objects/object_services.h"
 #include "objects/table_ctx.h"
+#include "objects/table_nav.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/drivers/page_driver.h"
@@ -119,6 +120,7 @@ namespace {
 void releaseHeldState() {
     // objects: the current table's reserved cells
     resetTableCtx();
+    resetTableEditHooks();
     // core: the deleted-text rings
     resetUndelete();
     // render

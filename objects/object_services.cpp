@@ -27,10 +27,6 @@ bool editFrame(FrameObj*, int, int) {
     return false;
 }
 
-bool selectNextCell(CellWalk&) {
-    return false;
-}
-
 void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner) {
     if (!box)
         return;

@@ -19,7 +19,7 @@ struct CellWalk {
 };
 
 // Enters the next selected cell and marks its whole text as the block: true; with none left it
-// enters the start cell again: false. No table can be edited yet, so no cell is ever selected.
+// enters the start cell again: false. Outside the table editor there is nothing to walk.
 bool selectNextCell(CellWalk& walk);
 
 // The frame dialog: with a frame, edits that box, picture or line; without one, makes a frame of
