@@ -3,6 +3,7 @@
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
+#include "objects/eqn_format.h"
 #include "objects/frame_obj.h"
 
 #include <cstring>
@@ -62,10 +63,12 @@ void calcFrameTextSize(FrameObj* frame) {
     calcFrameSize(frame);
 }
 
-// The equation module formats the equation's content; the frame then follows the content size.
+// The equation is formatted again; the frame then follows the content size.
 void refreshEquationSize(BoxObj* box) {
-    if (box && box->boxKind == kBoxEquation)
+    if (box && box->boxKind == kBoxEquation) {
+        formatEqnObj(box, nullptr);
         calcFrameSize(box);
+    }
 }
 
 int measureRingHeight(ParaNode* first) {

@@ -40,11 +40,11 @@ int relayoutTable(int value);
 // A cell's content height: its text's height (250 for an empty or dropped cell) plus the box's top
 // and bottom cell margins; a change marks the cell for redraw and the table for relayout.
 void updateCellHeight(BoxObj* box, int cell);
-// For an equation box placed as a character, its height above and below the baseline; no
-// equation is formatted yet, so every code answers false.
+// For an equation box placed as a character (and not shown as a paragraph), its height above the
+// baseline (the baseline and the top margins) and below it (the rest of its outer height).
 bool getInlineEqnMetrics(const TextCode* code, int* ascent, int* descent);
-// Ascent and total height of `count` units of a line from `first`: characters rise 85 % of their
-// height above the baseline.
+// Ascent and total height of `count` units of a line from `first`: characters and objects rise
+// 85 % of their height above the baseline, inline equations by their own metrics.
 void measureRunHeight(const ParaNode* para, const TextCode* first, int count, int* ascent, int* height);
 
 } // namespace qel
