@@ -3,6 +3,8 @@
 // output directory, and a memory printer behind the band device that collects whole pages.
 #pragma once
 
+#include "objects/table_cells.h"
+#include "objects/table_ctx.h"
 #include "render/drivers/page_driver.h"
 #include "render/paper_sizes.h"
 #include "render/print/band_device.h"
@@ -327,6 +329,56 @@ protected:
         g_editState.cursorIndex = 0;
         g_editState.cursorLine = 0;
         g_docWindows.editCtx = kEditMainText;
+        ASSERT_EQ(g_errorState.code, 0);
+    }
+
+    // Puts a table and a text box before the document's first paragraph, each in a paragraph of
+    // its own, and lays the document out again: a table of two rows with text in its cells, one
+    // cell shaded and one framed thick, and a text box with a frame on every side.
+    void addPrintObjects() {
+        ParaNode* first = g_editState.curText;
+        const auto place = [first] {
+            g_editState.cursorPara = first;
+            g_editState.cursorIndex = 0;
+            g_editState.cursorLine = 0;
+        };
+        place();
+        const int32_t widths[] = {1800, 2400};
+        BoxObj* table = insTableByWidths(2, 2, widths);
+        ASSERT_NE(table, nullptr);
+        const char* const cellTexts[] = {"표 안의 글", "陰影 shade", "굵은 테두리", "4"};
+        for (int i = 0; i < table->cellCount; ++i) {
+            const Units units = unitsOf(cellTexts[i]);
+            ASSERT_TRUE(fillCellFromText(table, i, units));
+        }
+        table->cells[1].shading = 30;
+        table->cells[2].borders = {2, 2, 2, 2};
+        place();
+        BoxObj built;
+        initNewFrame(&built, kCodeBox, kBoxTextBox);
+        BoxObj* box = initBoxCells(built, kBoxTextBox, 1, 1);
+        ASSERT_NE(box, nullptr);
+        box->anchorKind = kAnchorChar;
+        box->placement = -1;
+        box->ownerCode = kCodeBox;
+        ASSERT_TRUE(isolateFrameCode());
+        box->cells[0].borders = {1, 1, 1, 1};
+        ASSERT_TRUE(fillCellFromText(box, 0, unitsOf("글상자 text box")));
+        renumberDoc();
+        // The cells grow to their texts and the boxes to their cells, as editing them would. Each
+        // object's line is as tall as the object rather than keeping the text's line spacing.
+        for (BoxObj* made : {table, box}) {
+            made->keepLineSpacing = 0;
+            setCurBox(made);
+            relayoutCellTexts(made);
+            g_tableCtx.needsRelayout = true;
+            relayoutTable(0);
+            layoutFrameText(made);
+        }
+        setCurBox(nullptr);
+        layoutWholeDoc();
+        g_editState.cursorPara = g_editState.curText;
+        g_editState.cursorIndex = 0;
         ASSERT_EQ(g_errorState.code, 0);
     }
 

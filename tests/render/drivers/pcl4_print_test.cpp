@@ -1,8 +1,10 @@
 // The soft-font printers end to end, against a PCL decoder written from the printer languages
-// alone: a document of two fonts with Hangul, Hanja, shaded runs and shaded framed paragraphs,
-// printed in batch on Letter paper through each printer description, decodes into the pages our
-// band rendering draws; and drawing calls of every kind (clipped bitmaps, white over black, rules,
-// sloped lines, dots, many glyphs through a small cache) decode as the band device draws them.
+// alone: a document of two fonts with Hangul, Hanja, shaded runs, shaded framed paragraphs, a table
+// with a shaded cell and a framed text box, printed in batch on Letter paper through each printer
+// description, decodes into the pages our band rendering draws, also with more different glyphs
+// than the 752 cache slots; and drawing calls of every kind (clipped bitmaps, white over black,
+// rules, sloped lines, dots, many glyphs through a small cache) decode as the band device draws
+// them.
 #include "render/drivers/soft_font_common.h"
 #include "render/print/band_device.h"
 #include "tests/support/print_fixture.h"
@@ -52,6 +54,7 @@ TEST_P(SoftFontPrintTest, BatchPrintedDocumentDecodesIntoTheBandRendering) {
     if (printer.dpi == 300)
         m_boxParaShape = boxed;
     buildPrintDoc(false, 60);
+    addPrintObjects();
     ASSERT_GE(g_editState.lastPage, 1) << "the document must have several pages";
     const int pageCount = g_editState.lastPage + 1;
 

@@ -1,7 +1,7 @@
 // The built program printing a document through the PCL 5 and 5e descriptions in batch, checked
 // by the independent decoder (tests/support/pcl_decode.py): every decoded page must be our band
-// rendering of the same page at the driver's resolution, upright and turned, with more different
-// glyphs than the printer's soft fonts hold.
+// rendering of the same page at the driver's resolution, upright and turned, with a table, a
+// framed text box and more different glyphs than the printer's soft fonts hold.
 #include "tests/support/app_test_support.h"
 #include "tests/support/print_fixture.h"
 
@@ -52,6 +52,7 @@ TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
     texts.push_back(distinctSyllables(1300));
     const PrintPaper a4{3, 14882, 21047};
     buildPrintDoc(landscape, 8, texts, a4);
+    addPrintObjects();
     // A double border around the text area of every page: lines that go out in HP-GL/2.
     PageSetup& setup = curDocSlot().pageSetup;
     setup.borderLine = 4;

@@ -1,7 +1,8 @@
-// The page-raster drivers end to end: the print document (two fonts, Hangul, Hanja, a shaded run)
-// printed in batch through each driver, upright and turned, and read back by the independent
-// decoder tests/support/pcl_decode.py; every decoded page must be our own band rendering of that
-// page at the driver's resolution, pixel for pixel, wherever the driver prints.
+// The page-raster drivers end to end: the print document (two fonts, Hangul, Hanja, a shaded run,
+// a table with a shaded cell and a framed text box) printed in batch through each driver, upright
+// and turned, and read back by the independent decoder tests/support/pcl_decode.py; every decoded
+// page must be our own band rendering of that page at the driver's resolution, pixel for pixel,
+// wherever the driver prints.
 #include "tests/support/print_fixture.h"
 
 #include <tuple>
@@ -44,6 +45,7 @@ TEST_P(RasterDecodeTest, EveryDecodedPageIsOurBandRendering) {
         GTEST_SKIP() << "the PCL decoder or python3 is missing";
     const auto& [c, landscape] = GetParam();
     buildPrintDoc(landscape, c.paperKind == 0 ? 10 : 64, printDocTexts(), printPaper(c.paperKind));
+    addPrintObjects();
     const int pageCount = g_editState.lastPage + 1;
     ASSERT_GE(pageCount, 2);
     MemoryPrinter::get().planes = c.planes;
