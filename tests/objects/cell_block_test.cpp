@@ -419,25 +419,33 @@ TEST_F(CellBlockTest, ACutBlockPastedIntoPlainTextArrivesAsATable) {
     endBlock();
     setCurBox(nullptr);
     ParaNode* head = g_editState.curText;
-    placeCursor(head, 1);
-    ASSERT_TRUE(pasteScrap(false, nullptr, nullptr));
-    const std::vector<std::string> paras = curTextParaTexts();
-    bool found = false;
+    // Pasted twice: each paste is a table of its own, and the scrap keeps its table.
+    for (int paste = 0; paste < 2; ++paste) {
+        placeCursor(head, 1);
+        ASSERT_TRUE(pasteScrap(false, nullptr, nullptr));
+    }
+    std::vector<const BoxObj*> tables;
     for (ParaNode* para = head;; para = para->next) {
-        for (int i = 0; i + 3 < para->length; ++i) {
-            if (paraText(para)[i] != kCodeBox)
-                continue;
-            const auto* table = getCodePayload<BoxObj>(paraText(para) + i);
-            ASSERT_NE(table, nullptr);
-            EXPECT_EQ(table->boxKind, kBoxTable);
-            EXPECT_EQ(texts(*table), (std::vector<std::string>{"c0", "c1"}));
-            found = true;
-            break;
-        }
-        if (found || para->next == head)
+        const TextCode* units = paraText(para);
+        for (int i = 0; i + 3 < para->length; i += getCodeLength(units[i]))
+            if (units[i] == kCodeBox)
+                tables.push_back(getCodePayload<BoxObj>(units + i));
+        if (para->next == head)
             break;
     }
-    EXPECT_TRUE(found) << "paragraphs: " << paras.size();
+    const BoxObj* scrap = getScrapTable();
+    ASSERT_NE(scrap, nullptr);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_NE(tables[0], tables[1]);
+    for (const BoxObj* table : tables) {
+        ASSERT_NE(table, nullptr);
+        EXPECT_NE(table, scrap);
+        EXPECT_EQ(table->boxKind, kBoxTable);
+        EXPECT_EQ(texts(*table), (std::vector<std::string>{"c0", "c1"}));
+        EXPECT_EQ(table->contentWidth, 1100);
+        EXPECT_EQ(checkTiling(*table), "");
+        EXPECT_NE(table->cells[0].text, scrap->cells[0].text) << "each paste has texts of its own";
+    }
 }
 
 TEST_F(CellBlockTest, AFailingHeapLeavesTableAndScrapAsTheyWere) {
