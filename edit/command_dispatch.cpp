@@ -21,6 +21,7 @@
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
 #include "edit/sub_text.h"
+#include "edit/table_edit.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
 #include "render/view_services.h"
@@ -391,6 +392,8 @@ void layoutMenuCmd() {
 void frameMenuCmd() {
     if (isCommandItem() && g_menuChoice.item == 7)
         editCodeAtCursor();
+    else if (isCommandItem() && g_menuChoice.item == 8)
+        runTableEdit();
     else
         notAvailableMenuCmd();
 }
