@@ -14,7 +14,9 @@
 #include "core/typing_state.h"
 #include "core/undelete.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "objects/object_services.h"
+#include "objects/table_nav.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
@@ -576,18 +578,23 @@ int getLineMoveTarget(int distance, int dir, CodePos* out, bool oneLine) {
     return pos.line;
 }
 
-void moveLinesVert(int distance, int dir, bool oneLine, int) {
+void moveLinesVert(int distance, int dir, bool oneLine, int key) {
     EditState& state = g_editState;
     if (distance < 1 || !state.cursorPara)
         return;
     CodePos target;
     int line = getLineMoveTarget(distance, dir, &target, oneLine);
     state.scrollReq |= kScrollKeepGoalX;
-    // The first or last line of the text: nothing lies that way (a table cell would hand the
-    // key to its neighbour here once tables are edited).
-    if (target.para == state.cursorPara && line == state.cursorLine)
+    // The first or last line of the text: in a table cell the neighbouring cell lies that way.
+    const bool cellKey = key == kKeyUp || key == kKeyDown || key == kKeyPgUp || key == kKeyPgDn;
+    if (target.para == state.cursorPara && line == state.cursorLine) {
+        if (cellKey)
+            gotoCellByKey(key);
         return;
+    }
     setCursor(target.para, target.index);
+    if (key == kKeyUp || key == kKeyDown)
+        enterTableAtCursor(state.goalX, key);
 }
 
 CursorMoveSuppressor::CursorMoveSuppressor() {

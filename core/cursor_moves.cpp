@@ -3,6 +3,7 @@
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
+#include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_steps.h"
 #include "core/page_table.h"
@@ -14,6 +15,8 @@
 #include "core/typing_state.h"
 #include "core/undelete.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
+#include "objects/table_nav.h"
 #include "render/view_services.h"
 #include "storage/config.h"
 
@@ -147,12 +150,27 @@ void moveCharRight() {
         setCursorParaStart(state.cursorPara->next);
 }
 
-// Tables are not edited yet, so the table-aware forms are the plain moves.
 void moveCharLeftEx() {
+    EditState& state = g_editState;
+    if (g_docWindows.editCtx == kEditTable && state.cursorPara == state.curText && state.cursorIndex == 0) {
+        gotoCellByKey(kKeyLeft);
+        return;
+    }
+    const ParaNode* para = state.cursorPara;
+    const int index = state.cursorIndex;
     moveCharLeft();
+    if (state.cursorPara != para || state.cursorIndex != index)
+        enterTableAtCursor(state.goalX, kKeyLeft);
 }
 
 void moveCharRightEx() {
+    EditState& state = g_editState;
+    if (enterTableAtCursor(state.goalX, kKeyRight))
+        return;
+    if (g_docWindows.editCtx == kEditTable && isAtParaEnd() && state.cursorPara == textLast()) {
+        gotoCellByKey(kKeyRight);
+        return;
+    }
     moveCharRight();
 }
 

@@ -22,6 +22,7 @@
 #include "edit/main_loop.h"
 #include "edit/options_commands.h"
 #include "edit/sub_text.h"
+#include "edit/table_edit.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
 #include "render/view_services.h"
@@ -396,6 +397,8 @@ void layoutMenuCmd() {
 void frameMenuCmd() {
     if (isCommandItem() && g_menuChoice.item == 7)
         editCodeAtCursor();
+    else if (isCommandItem() && g_menuChoice.item == 8)
+        runTableEdit();
     else
         notAvailableMenuCmd();
 }

@@ -17,6 +17,7 @@
 #include "edit/sub_text.h"
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
+#include "objects/table_ctx.h"
 #include "render/view_services.h"
 #include "ui/help_topics.h"
 #include "ui/win_frame.h"
@@ -83,7 +84,10 @@ void restoreEditState(int slot) {
 
 void setTextParaList(ParaNode* para) {
     DocWindows& windows = g_docWindows;
-    if (windows.editCtx != kEditSubText) {
+    if (windows.editCtx == kEditTable) {
+        if (CellRec* cell = getCurCell())
+            cell->text = para;
+    } else if (windows.editCtx != kEditSubText) {
         curDocSlot().paraList = para;
     } else if (windows.subText.kind == kSubBoxCell || windows.subText.kind == kSubEquation) {
         auto* box = static_cast<BoxObj*>(windows.subText.holder);
@@ -160,7 +164,7 @@ void enterEditCtx(int kind, FrameObj* frame, void* payload, [[maybe_unused]] boo
 
 void leaveSubText(bool quiet) {
     DocWindows& windows = g_docWindows;
-    if (windows.editCtx != kEditSubText)
+    if (windows.editCtx != kEditSubText && windows.editCtx != kEditTable)
         return;
     SubTextState& sub = windows.subText;
     bool eqnPaneUsed = sub.eqnPane;

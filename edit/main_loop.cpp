@@ -25,10 +25,13 @@
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
 #include "edit/options_commands.h"
+#include "edit/table_edit.h"
 #include "edit/typing.h"
 #include "edit/undelete_cycle.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "objects/object_services.h"
+#include "objects/table_ctx.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
@@ -94,6 +97,11 @@ constexpr int kFileNameCells = 50;
 // Handlers of the table whose commands live in modules that are not there yet.
 void notAvailableKey() {
     reportCmdNotAvailable();
+}
+
+// Shift+F5 in a table starts the table key loop with a cell block.
+void tableEditKey() {
+    startCellBlockKey();
 }
 
 // Enter, F9 and Del are active in a read-only text so that Enter can follow a hypertext link; the
@@ -206,7 +214,7 @@ const std::array<EditKey, kEditKeyCount + 1> EditKeyTable = {{
     {368, notAvailableKey},  // Alt+F9: add a Hanja word
     {2, pasteAskKey},        // Ctrl+B: paste asking block or area
     {584, notAvailableKey},  // Alt+keypad centre: pointer mode
-    {344, notAvailableKey},  // Shift+F5: table cell editing
+    {344, tableEditKey},     // Shift+F5: table cell editing
     {358, notAvailableKey},  // Ctrl+F9: Hanja by radical
     {577, toolboxListCmd},   // Alt+Esc: toolbox list
     {0, nullptr},
@@ -435,7 +443,7 @@ bool runLoopKey(KeyCode key) {
         return true;
     case kKeyAltUp:
     case kKeyAltDown:
-        // Cell moves belong to tables; outside one these keys do nothing.
+        moveCellKey(key == kKeyAltUp);
         return true;
     case kKeyAltLeft:
         columnJump(-1);
@@ -493,6 +501,11 @@ void mainLoop() {
             loop.menuReadOnly = modes.readOnlyWindow;
             if (g_keyInput.options.menuBarShown)
                 refreshMenuBar();
+        }
+        // The row heights follow what the last key did to the edited cell's text.
+        if (g_docWindows.editCtx == kEditTable && g_tableCtx.box) {
+            updateCellHeight(g_tableCtx.box, g_tableCtx.curCell);
+            relayoutTable(0);
         }
         const KeyCode key = getInputKey(0, 0, kCaretText);
         const int state = g_keyInput.compState;

@@ -140,18 +140,21 @@ void leaveTableByKey(int key) {
     g_editState.statusDirty = true;
     if (!box)
         return;
-    const CellRec* cell = getCurCell();
     EditState& state = g_editState;
     if (box->anchorKind != kAnchorChar) {
         leaveDocSubText(false);
         return;
     }
-    int goal = table.rememberedX + box->cellMargins[kFrameLeft] + (cell ? cell->x : 0);
+    const int goal = table.rememberedX + box->outerMargins[kFrameLeft] + box->cellMargins[kFrameLeft];
     leaveDocSubText(false);
     if (state.cursorPara) {
         LinePos pos = makeTextPos(state.cursorPara, state.cursorLine);
         findPosPage(pos);
-        state.goalX = std::max(goal, 0);
+        // The goal is taken from the box's left edge on its line, within the column.
+        int index = state.cursorIndex;
+        const int codeX = findCharAtX(kMeasureToIndex, 0, state.cursorPara, state.cursorLine, index);
+        state.goalX = std::clamp(codeX + goal, 0, std::max(state.colWidth, 0));
+        state.scrollReq |= kScrollKeepGoalX;
     }
     if (key == kKeyUp || key == kKeyDown) {
         if (g_tableEditHooks.pushBackKey)
@@ -164,7 +167,8 @@ void leaveTableByKey(int key) {
 } // namespace
 
 bool cursorKeysCrossTables() {
-    return g_config.get(cfg::kEnterTables) != 0;
+    // The stored byte is 0 while the option is on.
+    return g_config.get(cfg::kEnterTables) == 0;
 }
 
 bool moveCellByKey(int key, int& x, int& y, bool leaveAllowed, bool stay) {

@@ -637,7 +637,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {6, 3, -1},
         {6, 4, -1},
         {6, 5, -1},
-        {6, 8, -1},
         {6, 9, -1},
         {6, 10, -1},
         // Tools menu: the language and office tools.
@@ -698,8 +697,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
 // say that they are not available.
 TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
-    // F9, Alt+F9 and Ctrl+F9: Hanja; Alt+keypad centre: pointer mode; Shift+F5: table cells.
-    const std::vector<KeyCode> unbuilt = {323, 368, 584, 344, 358};
+    // F9, Alt+F9 and Ctrl+F9: Hanja; Alt+keypad centre: pointer mode.
+    const std::vector<KeyCode> unbuilt = {323, 368, 584, 358};
     for (int i = 0; i < kEditKeyCount; ++i) {
         const KeyCode key = EditKeyTable[static_cast<std::size_t>(i)].key;
         resetErrorState();

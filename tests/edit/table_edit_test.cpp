@@ -1,0 +1,173 @@
+// Tables edited through the editing loop as a user does it: the cursor keys enter a table, move
+// between its cells and leave it; typing in a cell grows its row and deleting shrinks it again;
+// Shift+F5 starts the table key loop, where F7 and F8 mark a column or a row for a cell-block key.
+#include "app/start_services.h"
+#include "core/cursor.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/para_node.h"
+#include "edit/edit_ctx.h"
+#include "edit/main_loop.h"
+#include "objects/table_cells.h"
+#include "objects/table_ctx.h"
+#include "tests/support/window_fixture.h"
+
+#include <X11/keysym.h>
+
+#include <array>
+#include <cstring>
+
+namespace qel::test {
+namespace {
+
+constexpr std::array<int32_t, 3> kColumnWidths = {1000, 1000, 1000};
+
+class TableEditTest : public MenuWindowTest {
+protected:
+    void SetUp() override {
+        MenuWindowTest::SetUp();
+        installQuestionTables();
+        installEditorHooks();
+        installRenderHooks();
+        g_fileUiHooks.askYesNo = answerSaveQuestion;
+        g_saveQuestions.answer = 1; // do not save on quitting
+        keys().setExhaustedWord(0x2D00);
+    }
+
+    // "above", a table of 2 rows x 3 columns in a paragraph of its own, "below"; the cursor at
+    // the start of "above".
+    BoxObj* makeDocWithTable() {
+        ParaNode* head = setDocParas({"above", "below"});
+        setCursor(head->next, 0);
+        BoxObj* box = insTableByWidths(2, 3, kColumnWidths);
+        EXPECT_NE(box, nullptr);
+        setCursor(g_editState.curText, 0);
+        relayoutAll();
+        return box;
+    }
+
+    // The script, then Alt+X.
+    void runLoop() {
+        keys().pause(10).key(XK_x, kModAlt);
+        mainLoop();
+        expectScriptUsed();
+    }
+
+    static std::string cellText(const BoxObj* box, int cell) {
+        const ParaNode* para = box->cells[cell].text;
+        return para ? textOf(paraText(para), para->length - 1) : "?";
+    }
+};
+
+TEST_F(TableEditTest, CursorKeysEnterMoveBetweenCellsAndLeave) {
+    BoxObj* box = makeDocWithTable();
+    ASSERT_NE(box, nullptr);
+    press(XK_Down); // into the top row, at the cursor's column
+    type("one");
+    press(XK_Right); // at the text's end: the next cell
+    type("two");
+    press(XK_Down); // the cell below
+    type("five");
+    for (int i = 0; i < 5; ++i)
+        press(XK_Left); // past the start of "five": the cell before, the cursor at its end
+    type("4");
+    press(XK_Down); // out of the bottom row onto the next line
+    type("!");
+    runLoop();
+    EXPECT_EQ(cellText(box, 0), "one");
+    EXPECT_EQ(cellText(box, 1), "two");
+    EXPECT_EQ(cellText(box, 3), "4");
+    EXPECT_EQ(cellText(box, 4), "five");
+    EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
+    const ParaNode* last = g_editState.curText->prev;
+    EXPECT_EQ(textOf(paraText(last), last->length - 1), "!below");
+}
+
+TEST_F(TableEditTest, LeftAtTheFirstCellLeavesAndRightEntersAgain) {
+    BoxObj* box = makeDocWithTable();
+    ASSERT_NE(box, nullptr);
+    press(XK_Down);
+    press(XK_Left);  // the top-left cell's start: out of the table, the cursor on its code
+    press(XK_Right); // onto the code again: in from the left, at the top-left cell
+    type("a");
+    runLoop();
+    EXPECT_EQ(cellText(box, 0), "a");
+}
+
+TEST_F(TableEditTest, TypingGrowsTheRowAndDeletingShrinksIt) {
+    BoxObj* box = makeDocWithTable();
+    ASSERT_NE(box, nullptr);
+    const int rowHeight = box->cells[0].height;
+    const int tableHeight = box->contentHeight;
+    press(XK_Down);
+    const char* longText = "aaaa aaaa aaaa aaaa aaaa";
+    type(longText);
+    runLoop();
+    EXPECT_GT(box->cells[0].height, rowHeight) << "the text wrapped into more lines";
+    EXPECT_EQ(box->cells[1].height, box->cells[0].height) << "the whole row grew";
+    EXPECT_EQ(box->cells[3].y, box->cells[0].height) << "the row below moved down";
+    EXPECT_GT(box->contentHeight, tableHeight);
+
+    // Quitting was refused and left the table: Right enters it again at the top-left cell's start.
+    g_mainLoop.quit = false;
+    press(XK_Right);
+    for (std::size_t i = 0; i < std::strlen(longText); ++i)
+        press(XK_Delete);
+    runLoop();
+    EXPECT_EQ(cellText(box, 0), "");
+    EXPECT_EQ(box->cells[0].height, rowHeight);
+    EXPECT_EQ(box->cells[1].height, rowHeight);
+    EXPECT_EQ(box->contentHeight, tableHeight);
+}
+
+TEST_F(TableEditTest, BlockKeysMarkAColumnOrARowForACellBlockKey) {
+    struct Case {
+        const char* what;
+        uint32_t markKey;
+        std::array<const char*, 6> expected;
+    };
+    const std::vector<Case> cases = {
+        {"F7 marks the column", XK_F7, {"a", "", "c", "d", "", "f"}},
+        {"F8 marks the row", XK_F8, {"a", "b", "c", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        BoxObj* box = makeDocWithTable();
+        ASSERT_NE(box, nullptr);
+        // Every cell gets a letter, then from the middle cell of the bottom row the block key marks
+        // and Ctrl+S clears the marked cells' contents.
+        press(XK_Down);
+        for (const char* letter : {"a", "b", "c", "d", "e", "f"}) {
+            if (*letter != 'a')
+                press(XK_Right);
+            type(letter);
+        }
+        press(XK_Left);
+        press(XK_Left); // back over f and into e's cell
+        press(XK_F5, kModShift);
+        press(c.markKey);
+        press(XK_s, kModCtrl);
+        press(XK_Escape);
+        runLoop();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(cellText(box, i), c.expected[static_cast<std::size_t>(i)]) << c.what << ", cell " << i;
+        EXPECT_FALSE(g_tableCtx.blockActive) << c.what;
+        g_mainLoop.quit = false;
+        leaveSubText(true);
+    }
+}
+
+TEST_F(TableEditTest, AltUpAndDownMoveByCells) {
+    BoxObj* box = makeDocWithTable();
+    ASSERT_NE(box, nullptr);
+    press(XK_Down);
+    press(XK_Down, kModAlt);
+    type("x");
+    press(XK_Up, kModAlt);
+    type("y");
+    runLoop();
+    EXPECT_EQ(cellText(box, 0), "y");
+    EXPECT_EQ(cellText(box, 3), "x");
+}
+
+} // namespace
+} // namespace qel::test
