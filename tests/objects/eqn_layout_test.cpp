@@ -89,6 +89,20 @@ TEST(EqnLayoutTest, NodesGetTheirOffsetsAndExtents) {
         // Two rows: the first baseline half a size above the pile's.
         {"pile{a#b}", "0/150/-70 80+580 (50/100/0 0+580 (0/100/0 80+500) -70/100/0 0+580 (0/100/0 80+500))", 150, -70,
          660},
+        // CASES moves its rows so that the middle of their baselines lies on the baseline; the rows
+        // start after the brace.
+        {"cases{a#b}", "0/160/-60 80+1080 (60/100/0 500+580 (0/100/0 80+500) -60/100/0 500+580 (0/100/0 80+500))", 160,
+         -60, 1160},
+        // A matrix by rows: a column after the first starts a blank further on, at its "&".
+        {"matrix{a&b#c&d}",
+         "0/150/-70 80+1520 (50/100/0 0+1520 (0/100/0 80+500 0/100/0 0+360 0/100/0 80+500) -70/100/0 0+1520 "
+         "(0/100/0 80+500 0/100/0 0+360 0/100/0 80+500))",
+         150, -70, 1600},
+        // LEFT is widened to what it encloses and RIGHT takes LEFT's extent.
+        {"LEFT ( pile{a#b} RIGHT )",
+         "0/150/-70 160+500 0/150/-70 80+580 (50/100/0 0+580 (0/100/0 80+500) -70/100/0 0+580 (0/100/0 80+500)) "
+         "0/150/-70 40+500",
+         150, -70, 1860},
     };
     for (const Case& c : cases) {
         const auto laid = lay(c.script);
