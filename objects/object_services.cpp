@@ -45,17 +45,6 @@ void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner) {
     }
 }
 
-void freePicCache(PictureObj* picture) {
-    if (!picture)
-        return;
-    for (void*& cache : picture->caches) {
-        freeMem(cache);
-        cache = nullptr;
-    }
-}
-
-void resetPicCounters() {}
-
 bool getInlineEqnMetrics(const TextCode*, int*, int*) {
     return false;
 }
