@@ -57,7 +57,7 @@ build() {
     cmake --build "$dir" -j "$(jobs)"
 }
 
-FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script)
+FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_pictures)
 FUZZ_SECONDS=60
 
 # Builds the fuzz targets with clang and libFuzzer in build-fuzz/ and runs them side by side for

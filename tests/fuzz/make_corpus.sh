@@ -11,6 +11,8 @@
 #   fuzz_worksheet   the worksheet test fixtures (tests/storage/wks_fixtures.py), after the
 #                    target's mode-and-room byte, once for text and once for table mode
 #   fuzz_eqn_script  equation scripts using every construct of the script language
+#   fuzz_pictures    the picture test samples (tests/objects/picture_samples.py), after the
+#                    target's name byte
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -20,7 +22,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_pictures"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -136,3 +138,11 @@ for script in '{a+b} over c' 'sum from i=1 to n x_i^2' 'int from 0 to 1 sqrt {1-
 done
 
 du -ab "$corpus"
+
+samples=$(mktemp -d)
+/usr/bin/python3 "$here/../objects/picture_samples.py" "$samples" | while read -r name; do
+    case $name in wide_*) continue ;; esac
+    { if [ "${name%.mac}" != "$name" ]; then printf '\001'; else printf '\000'; fi; cat "$samples/$name"; } \
+        > "$corpus/fuzz_pictures/${name%.*}_${name##*.}.bin"
+done
+rm -rf "$samples"
