@@ -40,6 +40,7 @@
 #include "gfx/input_queue.h"
 #include "lang/quick_correct.h"
 #include "objects/object_services.h"
+#include "objects/picture_obj.h"
 #include "objects/table_ctx.h"
 #include "objects/table_nav.h"
 #include "render/dev_scale.h"
@@ -204,6 +205,7 @@ void resetValues() {
     resetPrintUiHooks();
     // objects, lang, tools
     resetPicCounters();
+    resetPictureModule();
     resetQuickCorrect();
     resetSavedPos();
     resetLinkHistory();

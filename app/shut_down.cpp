@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
+#include "objects/picture_obj.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_manager.h"
 #include "storage/file_history.h"
@@ -57,6 +58,7 @@ void shutDown() {
     saveFileHistory();
     saveQuickJumpList();
     freePrintManyList();
+    freeAllPicCaches();
     removeOwnTempFiles();
     stopDevices(true);
     closeDevices();

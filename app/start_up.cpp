@@ -27,6 +27,7 @@
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "gfx/null_drivers.h"
+#include "objects/picture_obj.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_config.h"
@@ -318,6 +319,7 @@ int startUp(int argc, char** argv) {
     setDevScale();
     initDefaultShapes();
     initScratch();
+    setCacheReleaseHook(freeAllPicCaches);
     initDocWins();
     loadFontCacheAtStart();
     if (plainStart)

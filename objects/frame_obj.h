@@ -137,7 +137,9 @@ struct PictureObj : FrameObj {
     int16_t hScale = 0;
     int16_t vScale = 0;
     std::array<char, kPictureNameSize> fileName{};
-    std::array<void*, kPictureCacheSlots> caches{}; // render caches from allocMem
+    uint8_t formatCode = 255;                       // PictureFormat of the file last identified; 255 none yet
+    uint8_t fileFlag = 0;                           // kept by the document file code
+    std::array<void*, kPictureCacheSlots> caches{}; // PicCacheSlot render caches from allocMem
     int32_t dataSize = 0;
     std::array<uint8_t, 4> dataInfo{}; // kept with the picture data
     unsigned char* data = nullptr;

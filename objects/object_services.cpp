@@ -44,17 +44,6 @@ void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner) {
     }
 }
 
-void freePicCache(PictureObj* picture) {
-    if (!picture)
-        return;
-    for (void*& cache : picture->caches) {
-        freeMem(cache);
-        cache = nullptr;
-    }
-}
-
-void resetPicCounters() {}
-
 bool getInlineEqnMetrics(const TextCode* code, int* ascent, int* descent) {
     if (!code || code[0] != kCodeBox)
         return false;

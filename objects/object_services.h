@@ -30,7 +30,7 @@ bool editFrame(FrameObj* frame, int code, int kind);
 
 // Frees the paragraph rings of the first n cells and, when asked, the cell array.
 void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner);
-// Frees the picture's three render-cache slots.
+// Frees the picture's three render-cache slots (their rows and the slot records).
 void freePicCache(PictureObj* picture);
 // Resets the picture render counters for a new document.
 void resetPicCounters();

@@ -1,7 +1,7 @@
 // Encapsulated PostScript pictures: the header reader that measures a picture from its comments.
 #pragma once
 
-#include "objects/picture_input.h"
+#include "objects/picture_byte_reader.h"
 
 #include <cstddef>
 

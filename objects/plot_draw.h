@@ -2,7 +2,7 @@
 // graphs. Only lines are drawn; their texts, fills and arcs are passed over.
 #pragma once
 
-#include "objects/picture_input.h"
+#include "objects/picture_byte_reader.h"
 
 #include <cstdint>
 

@@ -7,10 +7,12 @@
 #include "core/para_node.h"
 #include "gfx/graphics.h"
 #include "objects/frame_obj.h"
+#include "objects/picture_obj.h"
 #include "objects/table_draw.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/page_setup.h"
+#include "render/print/page_output.h"
 #include "render/text_line_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
@@ -49,6 +51,19 @@ void clearBox(const Box& box) {
 void drawCross(const Box& box) {
     drawDocLine(box.x, box.y, box.x + box.w, box.y + box.h, 0);
     drawDocLine(box.x + box.w, box.y, box.x, box.y + box.h, 0);
+}
+
+// Draws a picture into its content box, moved left and up by its skips: false when it was not
+// drawn (not shown or printed, kept elsewhere, or its file failed).
+bool drawPictureObj(PictureObj* picture, const Box& contents) {
+    if (picture->fileName[0] == 0 || picture->storageKind == 1)
+        return false;
+    if (onScreen() ? g_config.get(cfg::kShowPictures) == 0 : !g_printOptions.pictures)
+        return false;
+    PictureArea area{
+        contents.x, contents.y, contents.w, contents.h, contents.x - picture->hSkip, contents.y - picture->vSkip};
+    int width = 0, height = 0;
+    return renderPicture(picture, picture->fileName.data(), &width, &height, false, &area);
 }
 
 bool frameCodesShown() {
@@ -216,9 +231,8 @@ int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
         break;
     }
     case kCodePicture:
-        // A deferred picture is drawn later; otherwise no picture decoder exists yet and the
-        // picture shows as failed.
-        drawn = defer;
+        // A deferred picture is drawn later.
+        drawn = defer || drawPictureObj(static_cast<PictureObj*>(frame), contents);
         break;
     default:
         break;

@@ -15,6 +15,8 @@
 #   fuzz_eps_header  an EPS header with its box at the end and a preview
 #   fuzz_plot        an HP-GL plot and a Lotus PIC graph using every command, after the target's
 #                    format and size bytes
+#   fuzz_pictures    the picture test samples (tests/objects/picture_samples.py), after the
+#                    target's name byte
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -24,7 +26,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -157,3 +159,11 @@ printf '%s\n' '%!PS-Adobe-3.0 EPSF-3.0' '%%BoundingBox: (atend)' '%%Pages: 1' '%
     >"$corpus/fuzz_eps_header/atend_preview.eps"
 
 du -ab "$corpus"
+
+samples=$(mktemp -d)
+/usr/bin/python3 "$here/../objects/picture_samples.py" "$samples" | while read -r name; do
+    case $name in wide_*) continue ;; esac
+    { if [ "${name%.mac}" != "$name" ]; then printf '\001'; else printf '\000'; fi; cat "$samples/$name"; } \
+        > "$corpus/fuzz_pictures/${name%.*}_${name##*.}.bin"
+done
+rm -rf "$samples"

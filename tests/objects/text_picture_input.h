@@ -1,7 +1,7 @@
 // Picture and plot bytes written as text in a test, read through the memory picture input.
 #pragma once
 
-#include "objects/picture_input.h"
+#include "objects/picture_byte_reader.h"
 
 #include <string>
 #include <utility>

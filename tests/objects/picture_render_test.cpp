@@ -1,0 +1,306 @@
+// Drawing raster pictures: the dithering methods on flat greys and against hand-computed rows, the
+// render cache, polarity on the memory screen, the probe, measuring and the icon files.
+#include "base/byte_order.h"
+#include "base/error_state.h"
+#include "base/memory.h"
+#include "gfx/graphics.h"
+#include "objects/frame_obj.h"
+#include "objects/object_services.h"
+#include "objects/picture_formats.h"
+#include "objects/picture_obj.h"
+#include "objects/picture_raster.h"
+#include "render/dev_scale.h"
+#include "tests/support/headless_ui.h"
+#include "tests/support/private_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace qel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A flat source of one grey (format 3) or one 16-colour index (format 2) in rows of `width`.
+PictureState flatState(int format, int width, int level) {
+    PictureState st;
+    resetPictureState(st);
+    st.format = format;
+    st.width = width;
+    st.height = 1;
+    st.rowBytes = st.planeBytes = format == kPicPacked16 ? std::size_t(width + 1) / 2 : std::size_t(width);
+    if (format == kPicPacked16)
+        for (int i = 0; i < 16; ++i)
+            std::memset(&st.palette[3 * i], i * 17, 3); // entry i grey 17 i
+    (void)level;
+    return st;
+}
+
+Bytes flatRow(const PictureState& st, int level) {
+    if (st.format == kPicPacked16)
+        return Bytes(st.rowBytes, static_cast<uint8_t>(level << 4 | level));
+    return Bytes(st.rowBytes, static_cast<uint8_t>(level));
+}
+
+double inkFraction(int format, int halftone, int level, int size) {
+    PictureState st = flatState(format, size, level);
+    RowConverter converter(st, size, 1, halftone);
+    Bytes source = flatRow(st, level), out(converter.rowLength());
+    long ink = 0;
+    for (int y = 0; y < size; ++y) {
+        converter.convert(source.data(), y, out.data());
+        for (int x = 0; x < size; ++x)
+            ink += out[std::size_t(x) >> 3] >> (7 - (x & 7)) & 1;
+    }
+    return double(ink) / (double(size) * size);
+}
+
+TEST(Dithering, FlatGreysGiveTheirInkFraction) {
+    struct Method {
+        const char* name;
+        int format;
+        int halftone;
+        double tolerance;
+    } methods[] = {
+        {"Bayer 8 x 8 on 16 colours", kPicPacked16, 4, 0.035},
+        {"Stucki on 256 greys", kPicGrey256, 8, 0.03},
+        {"clustered 6 x 6", kPicGrey256, 12, 0.035},
+        {"clustered 8 x 8", kPicGrey256, 16, 0.035},
+    };
+    for (const Method& m : methods) {
+        for (int level : {0, 3, 8, 12, 15}) {
+            SCOPED_TRACE(std::string(m.name) + " level " + std::to_string(level));
+            int source = m.format == kPicPacked16 ? level : level * 17;
+            double want = 1.0 - level * 17 / 255.0; // dark is ink
+            EXPECT_NEAR(inkFraction(m.format, m.halftone, source, 96), want, m.tolerance);
+        }
+    }
+}
+
+TEST(Dithering, BayerRowMatchesTheThresholds) {
+    // Grey 136 (entry 8): thresholds of row 0 are 3 129 35 160 11 137 43 168, of row 1
+    // 192 66 227 98 200 74 235 105: ink where the threshold is at least the grey.
+    PictureState st = flatState(kPicPacked16, 8, 8);
+    RowConverter converter(st, 8, 1, 4);
+    Bytes source = flatRow(st, 8), out(1);
+    converter.convert(source.data(), 0, out.data());
+    EXPECT_EQ(out[0], 0x15); // 160, 137, 168
+    converter.convert(source.data(), 1, out.data());
+    EXPECT_EQ(out[0], 0xAA); // 192, 227, 200, 235
+}
+
+TEST(Dithering, StuckiRowMatchesAHandComputedRow) {
+    // Grey 100 across 6 columns: columns 0, 1 only thresholded; column 2 spreads 100 x 8 / 42 = 19
+    // and 9 to the right; column 3 (119) spreads 22 and 11; column 4 (131) stays white; column 5
+    // (111) is inked.
+    PictureState st = flatState(kPicGrey256, 6, 100);
+    RowConverter converter(st, 6, 1, 4);
+    Bytes source = flatRow(st, 100), out(1);
+    converter.convert(source.data(), 0, out.data());
+    EXPECT_EQ(out[0], 0xF4);
+}
+
+TEST(Dithering, GreyTableStretchesThePalette) {
+    std::array<uint8_t, 768> palette{};
+    palette.fill(100);
+    std::memset(&palette[3 * 1], 200, 3);
+    auto grey = buildGreyTable(palette);
+    EXPECT_EQ(grey[0], 0);
+    EXPECT_EQ(grey[1], 255);
+    palette.fill(90);
+    EXPECT_EQ(buildGreyTable(palette)[5], 90); // all alike: left as they are
+}
+
+TEST(Dithering, ColourPlanesTakeEachChannel) {
+    PictureState st;
+    resetPictureState(st);
+    st.format = kPicRgb24;
+    st.width = 2;
+    st.height = 1;
+    st.rowBytes = st.planeBytes = 6;
+    Bytes source = {255, 0, 0, 0, 0, 255}; // red, blue
+    RowConverter converter(st, 2, 4, 4);
+    ASSERT_EQ(converter.rowLength(), 4u);
+    Bytes out(4);
+    converter.convert(source.data(), 0, out.data());
+    EXPECT_EQ(out, (Bytes{0x40, 0x00, 0x80, 0xC0})); // blue plane, green, red, intensity
+}
+
+// A 1-bit BMP with palette 0 black, 1 white; dark where `ink` says.
+Bytes makeMonoBmp(int width, int height, bool (*ink)(int x, int y)) {
+    std::size_t rowBytes = (std::size_t(width) + 31) / 32 * 4;
+    Bytes f(62, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    storeLe32(&f[10], 62);
+    storeLe32(&f[14], 40);
+    storeLe32(&f[18], uint32_t(width));
+    storeLe32(&f[22], uint32_t(height));
+    storeLe16(&f[26], 1);
+    storeLe16(&f[28], 1);
+    std::memset(&f[58], 255, 3); // entry 1 white
+    for (int y = height - 1; y >= 0; --y) {
+        Bytes row(rowBytes, 0);
+        for (int x = 0; x < width; ++x)
+            if (!ink(x, y))
+                row[std::size_t(x) >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+        f.insert(f.end(), row.begin(), row.end());
+    }
+    storeLe32(&f[2], uint32_t(f.size()));
+    return f;
+}
+
+bool patternInk(int x, int y) {
+    return x < 2 || y == 1 || (x * 3 + y * 5) % 7 == 0;
+}
+
+class PictureDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = test::makePrivateDir("picture-draw");
+        ASSERT_FALSE(m_dir.empty());
+        m_ui = std::make_unique<test::HeadlessUi>(200, 120, 1);
+        // One source pixel to one screen pixel: 6 document units a dot, as at 300 dots per inch.
+        g_devScale = DevScale{1, 6, 1, 6, true, kPrintNone, 1};
+        m_picture.hScale = m_picture.vScale = 100;
+        m_picture.ownerCode = kCodePicture;
+    }
+    void TearDown() override {
+        freePicCache(&m_picture);
+        m_ui.reset();
+        test::removePrivateDir(m_dir);
+    }
+    std::string write(const std::string& name, const Bytes& bytes) {
+        std::string path = m_dir + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    bool draw(const std::string& path, int boxW = 600, int boxH = 600) {
+        PictureArea area{60, 60, boxW, boxH, 60, 60};
+        int w = 0, h = 0;
+        return renderPicture(&m_picture, path, &w, &h, false, &area);
+    }
+
+    std::string m_dir;
+    std::unique_ptr<test::HeadlessUi> m_ui;
+    PictureObj m_picture;
+};
+
+TEST_F(PictureDrawing, BlackAndWhiteDrawsPixelForPixelWithBlackAsInk) {
+    std::string path = write("pattern.bmp", makeMonoBmp(21, 13, patternInk));
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        freePicCache(&m_picture);
+        m_picture.flags = reversed ? kFramePictureReverse : 0;
+        g_graphics.current.fg = 0; // black ink on white
+        g_graphics.current.bg = 15;
+        m_ui->screen.clear(15);
+        ASSERT_TRUE(draw(path));
+        EXPECT_EQ(m_picture.formatCode, kPicFormatBmp);
+        const uint32_t ink = m_ui->screen.paletteRgb(0);
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 21; ++x)
+                ASSERT_EQ(m_ui->screen.pixel(10 + x, 10 + y) == ink, patternInk(x, y) != reversed)
+                    << "pixel " << x << ", " << y;
+        EXPECT_NE(m_ui->screen.pixel(10 + 21, 10), ink); // nothing right of the picture
+    }
+}
+
+TEST_F(PictureDrawing, RendersAreCachedPerSizeAndTheOldestIsReplaced) {
+    std::string path = write("pattern.bmp", makeMonoBmp(21, 13, patternInk));
+    m_picture.hScale = m_picture.vScale = 0; // fill the box: the box sets the size
+    struct Step {
+        int boxW;
+        long decodes;
+    } steps[] = {{120, 1}, {120, 1}, {180, 2}, {240, 3}, {120, 3}, {300, 4}, {180, 5}};
+    const long before = g_picCounters.decodeRuns;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.boxW);
+        ASSERT_TRUE(draw(path, s.boxW, 120));
+        EXPECT_EQ(g_picCounters.decodeRuns - before, s.decodes);
+    }
+}
+
+TEST_F(PictureDrawing, ProbeAndMeasure) {
+    std::string mono = write("mono.bmp", makeMonoBmp(9, 4, patternInk));
+    std::string colour = write("colour.bmp", [] {
+        Bytes f(54, 0);
+        f[0] = 'B';
+        f[1] = 'M';
+        storeLe32(&f[10], 54);
+        storeLe32(&f[14], 40);
+        storeLe32(&f[18], 2);
+        storeLe32(&f[22], 2);
+        storeLe16(&f[26], 1);
+        storeLe16(&f[28], 24);
+        f.resize(54 + 16, 0x80);
+        return f;
+    }());
+    std::string junk = write("junk.bmp", Bytes(300, 'x'));
+    EXPECT_EQ(probePictureFile(mono), 1);
+    EXPECT_EQ(probePictureFile(colour), 0);
+    EXPECT_EQ(probePictureFile(junk), 0);
+    EXPECT_EQ(probePictureFile(m_dir + "/missing.bmp"), -1);
+    EXPECT_EQ(g_errorState.code, kErrNone);
+
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderPicture(&m_picture, mono, &w, &h, true));
+    EXPECT_EQ(w, 9);
+    EXPECT_EQ(h, 4);
+    EXPECT_FALSE(renderPicture(&m_picture, junk, &w, &h, true));
+    EXPECT_EQ(g_errorState.code, kErrBadPicture);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 100);
+    setError(kErrNone);
+}
+
+TEST_F(PictureDrawing, IconFiles) {
+    Bytes trailer(32, 0);
+    trailer[0] = 'M';
+    trailer[1] = 'A';
+    std::memcpy(&trailer[2], "QEL Icon          V1.00 \x1A\x01\x02\x03\x04\x05", 30);
+    Bytes file(766, 0x11);              // the black-and-white image
+    file.insert(file.end(), 766, 0x22); // the colour image
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    ASSERT_EQ(file.size(), 1564u);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int planes;
+        int firstByte; // -1: refused
+    } cases[] = {
+        {"one plane takes the black-and-white image", file, 1, 0x11},
+        {"four planes take the colour image", file, 4, 0x22},
+        {"797 bytes", Bytes(file.end() - 797, file.end()), 1, -1},
+        {"798 bytes, colour only", Bytes(file.end() - 798, file.end()), 4, 0x22},
+        {"a wrong signature",
+         [&] {
+             Bytes b = file;
+             b[b.size() - 1] = 6;
+             return b;
+         }(),
+         1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_devScale.planes = c.planes;
+        std::string path = write("icon.ico", c.bytes);
+        std::size_t length = 0;
+        uint8_t* image = loadIconFile(path, 1, &length);
+        if (c.firstByte < 0) {
+            EXPECT_EQ(image, nullptr);
+        } else {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(length, 766u);
+            EXPECT_EQ(image[0], c.firstByte);
+            EXPECT_EQ(image[765], c.firstByte);
+        }
+        freeMem(image);
+    }
+}
+
+} // namespace
+} // namespace qel
