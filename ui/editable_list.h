@@ -13,6 +13,9 @@
 namespace qel {
 
 struct EditableList {
+    EditableList(const char* title, const char* helpLine, int itemCells, int helpTopic, const KeyCode* specialKeys)
+        : title(title), helpLine(helpLine), itemCells(itemCells), helpTopic(helpTopic), specialKeys(specialKeys) {}
+
     const char* title = nullptr;
     const char* helpLine = nullptr; // the key line under the rows
     int itemCells = 0;              // the width of a row; longer texts are cut to it

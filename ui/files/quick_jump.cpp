@@ -208,12 +208,8 @@ bool deleteQuickJumpEntry(int index) {
 
 bool runQuickJumpDlg(std::string& drive, std::string& dir, std::string* ext) {
     static constexpr KeyCode kSpecialKeys[] = {kKeyIns, kKeyDel, '+', 0};
-    EditableList list;
-    list.title = "빨리 가기"_jh;
-    list.helpLine = " Ins 추가  Del 지우기  + 수정"_jh;
-    list.itemCells = kItemCells;
-    list.helpTopic = help_topic::kQuickJump;
-    list.specialKeys = kSpecialKeys;
+    EditableList list("빨리 가기"_jh, " Ins 추가  Del 지우기  + 수정"_jh, kItemCells, help_topic::kQuickJump,
+                      kSpecialKeys);
     for (;;) {
         auto& entries = g_quickJump.entries;
         const int count = static_cast<int>(entries.size());

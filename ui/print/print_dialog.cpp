@@ -122,13 +122,11 @@ bool startNumbersDlg(int x, int y) {
 bool askNextFile() {
     PageSetup& setup = curDocSlot().pageSetup;
     const std::string before = nextFileName(setup);
-    std::array<char, kNextFilePromptCells + 1> field{};
-    const std::string offered = before.empty() ? std::string("*.qel") : before;
-    std::memcpy(field.data(), offered.data(), std::min(offered.size(), field.size() - 1));
-    if (promptInput("이어서 프린트할 파일"_jh, kEditNumeric, kNextFilePromptCells, field.data(), 0, 0,
-                    help_topic::kNextFileName) == kKeyEscape)
+    // 50 columns shown; the field scrolls over a longer whole path, up to a line's 79.
+    std::string answer = before.empty() ? std::string("*.qel") : before;
+    if (promptFileName("이어서 프린트할 파일"_jh, kEditNumeric, kNextFilePromptCells, answer, 0, 0,
+                       help_topic::kNextFileName) == kKeyEscape)
         return false;
-    std::string answer = field.data();
     std::string chosen;
     if (answer.empty())
         answer = "*.qel";

@@ -77,12 +77,8 @@ void printManyDlg() {
         }
         s.allocated = true;
     }
-    EditableList list;
-    list.title = "여러 문서 한번에 인쇄"_jh;
-    list.helpLine = "Ins 삽입  Del 삭제  + 문서요약  @P 인쇄시작"_jh;
-    list.itemCells = kShownCells;
-    list.helpTopic = help_topic::kPrintMany;
-    list.specialKeys = kSpecialKeys;
+    EditableList list("여러 문서 한번에 인쇄"_jh, "Ins 삽입  Del 삭제  + 문서요약  @P 인쇄시작"_jh, kShownCells,
+                      help_topic::kPrintMany, kSpecialKeys);
     for (;;) {
         const int count = static_cast<int>(s.files.size());
         std::vector<std::string> shown;

@@ -148,16 +148,37 @@ TEST_F(PrintDialogTest, TheScaleFormTakesFiftyToAHundredAndFiftyPercent) {
     EXPECT_EQ(g_printOptions.scaleY, 150);
 }
 
-// The start numbers are stored in the page set-up and mark the document modified.
+// The start numbers are stored in the page set-up: the page number (1-10000) and the footnote
+// number (1-1000), each refused outside its range and asked again; a stored change marks the
+// document modified.
 TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
-    down(3);
-    press(XK_Return);
-    keys().pause(10);
-    press(XK_Return); // the page number
-    keys().pause(10).text("12\n");
-    afterPause(XK_Escape);
-    runPrint();
-    EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, 12);
+    struct Case {
+        int row;
+        const char* refused;
+        const char* taken;
+        int page, note;
+    };
+    const Case cases[] = {
+        {0, "10001\n", "12\n", 12, 1},
+        {1, "1001\n", "1000\n", 12, 1000},
+        {0, "0\n", "7\n", 7, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.taken);
+        setDocModified(kDocSaved);
+        down(3);
+        press(XK_Return);
+        keys().pause(10);
+        down(c.row);
+        press(XK_Return);
+        keys().pause(10).text(c.refused); // refused: asked again
+        keys().pause(10).text(c.taken);
+        afterPause(XK_Escape);
+        runPrint();
+        EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, c.page);
+        EXPECT_EQ(curDocSlot().pageSetup.firstFootnoteNumber, c.note);
+        EXPECT_EQ(curDocSlot().modified, kDocModified);
+    }
 }
 
 // The next file is typed into the "연결 인쇄" box's file row, relative to the document's directory
