@@ -172,7 +172,8 @@ bool autoSaveDlg() {
 }
 
 bool chooseRulerUnit() {
-    const std::vector<std::string> units = {"밀리"_jh, "인치"_jh, "15cpi", "12cpi", "10cpi"};
+    const char* const unitNames[] = {"밀리"_jh, "인치"_jh, "15cpi", "12cpi", "10cpi"};
+    const std::vector<std::string> units(std::begin(unitNames), std::end(unitNames));
     const int chosen =
         runPickList("눈금자 단위"_jh, units, nullptr, g_config.get(cfg::kRulerUnit) % 5, 0, 0, help_topic::kRulerUnit);
     if (chosen < 0)
