@@ -12,7 +12,7 @@ namespace {
 // One line of at most kEpsLineKeep bytes, 0-terminated. A line ends at LF, CR or CR LF.
 class EpsLines {
 public:
-    explicit EpsLines(const PictureInput& input) : m_input(input) {}
+    explicit EpsLines(PicInput& input) : m_input(input) {}
 
     // False at the end of the file.
     bool next() {
@@ -39,9 +39,9 @@ public:
 
 private:
     static bool isByte(int c) { return c >= 0 && c <= 255; }
-    int read() { return m_input.readByte(m_input.ctx); }
+    int read() { return m_input.readByte(); }
 
-    const PictureInput& m_input;
+    PicInput& m_input;
     std::array<char, kEpsLineKeep + 1> m_line{};
     std::size_t m_length = 0;
     int m_pending = -1;
@@ -55,7 +55,7 @@ constexpr std::string_view kEndPreview = "%%EndPreview";
 
 } // namespace
 
-bool readEpsHeader(const PictureInput& input, EpsHeader& header) {
+bool readEpsHeader(PicInput& input, EpsHeader& header) {
     header = EpsHeader{};
     EpsLines lines(input);
     if (!lines.next() || !lines.startsWith("%!"))

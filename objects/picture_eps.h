@@ -1,7 +1,7 @@
 // Encapsulated PostScript pictures: the header reader that measures a picture from its comments.
 #pragma once
 
-#include "objects/picture_byte_reader.h"
+#include "objects/picture_input.h"
 
 #include <cstddef>
 
@@ -22,6 +22,6 @@ struct EpsHeader {
 // of at least 1 x 1; "%%Pages:" without a number or above 1 refuses the file; "%%BeginPreview:"
 // must give width, height and depth 1, whose size then counts, and its lines up to "%%EndPreview"
 // are passed over. True when the file is one picture with a bounding box.
-bool readEpsHeader(const PictureInput& input, EpsHeader& header);
+bool readEpsHeader(PicInput& input, EpsHeader& header);
 
 } // namespace qel

@@ -2,7 +2,7 @@
 // graphs. Only lines are drawn; their texts, fills and arcs are passed over.
 #pragma once
 
-#include "objects/picture_byte_reader.h"
+#include "objects/picture_input.h"
 
 #include <cstdint>
 
@@ -45,7 +45,7 @@ inline constexpr int kHpglPenColours[8] = {0, 4, 2, 6, 1, 5, 3, 6};
 // Draws an HP-GL plot into a frame of width x height document units, starting after the first "IN".
 // True when the plot ended at an Esc, the end of the file or a stop; false at a malformed command
 // or "UC". What was drawn before stays.
-bool drawHpglPlot(const PictureInput& input, const PlotCanvas& canvas, int width, int height);
+bool drawHpglPlot(PicInput& input, const PlotCanvas& canvas, int width, int height);
 
 // Lotus PIC graph space: x 0-3200, y 0-2311 upwards.
 inline constexpr int kLotusSpaceX = 3200;
@@ -53,9 +53,9 @@ inline constexpr int kLotusSpaceY = 2311;
 inline constexpr int kLotusSignatureSize = 17;
 
 // Reads 17 bytes and compares them with the PIC signature.
-bool isLotusPic(const PictureInput& input);
+bool isLotusPic(PicInput& input);
 // Reads the signature and draws the graph after it into a frame of width x height document units;
 // false when the signature is not there.
-bool drawLotusPic(const PictureInput& input, const PlotCanvas& canvas, int width, int height);
+bool drawLotusPic(PicInput& input, const PlotCanvas& canvas, int width, int height);
 
 } // namespace qel

@@ -37,13 +37,13 @@ struct HpglNumber {
 
 class HpglPlot {
 public:
-    HpglPlot(const PictureInput& input, const PlotCanvas& canvas, int width, int height)
+    HpglPlot(PicInput& input, const PlotCanvas& canvas, int width, int height)
         : m_input(input), m_canvas(canvas), m_width(width), m_height(height) {}
 
     bool run();
 
 private:
-    int next() { return m_input.readByte(m_input.ctx); }
+    int next() { return m_input.readByte(); }
     HpglNumber number();
     void reset() {
         m_penDown = false;
@@ -64,7 +64,7 @@ private:
         return static_cast<int>(std::clamp(scaled, -1e9, 1e9));
     }
 
-    const PictureInput& m_input;
+    PicInput& m_input;
     const PlotCanvas& m_canvas;
     int m_width, m_height;
     bool m_penDown = false;
@@ -260,7 +260,7 @@ PlotSize hpglPlotSize(int hScale, int vScale, int contentWidth, int contentHeigh
     return {hScale ? 84 * hScale : contentWidth, vScale ? 60 * vScale : contentHeight};
 }
 
-bool drawHpglPlot(const PictureInput& input, const PlotCanvas& canvas, int width, int height) {
+bool drawHpglPlot(PicInput& input, const PlotCanvas& canvas, int width, int height) {
     return HpglPlot(input, canvas, width, height).run();
 }
 

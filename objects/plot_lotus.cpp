@@ -17,13 +17,13 @@ struct PicPoint {
 
 class LotusPic {
 public:
-    LotusPic(const PictureInput& input, const PlotCanvas& canvas, int width, int height)
+    LotusPic(PicInput& input, const PlotCanvas& canvas, int width, int height)
         : m_input(input), m_canvas(canvas), m_width(width), m_height(height), m_at{0, height} {}
 
     void run();
 
 private:
-    int next() { return m_input.readByte(m_input.ctx); }
+    int next() { return m_input.readByte(); }
     static bool isByte(int c) { return c >= 0 && c <= 255; }
     // A point: x and y, 16 bits each, most significant byte first, mapped into the frame.
     bool point(PicPoint& p) {
@@ -49,7 +49,7 @@ private:
         m_canvas.drawLine(m_canvas.ctx, from.x, from.y, to.x, to.y, m_colour);
     }
 
-    const PictureInput& m_input;
+    PicInput& m_input;
     const PlotCanvas& m_canvas;
     int m_width, m_height;
     int m_colour = 0;
@@ -105,14 +105,14 @@ PlotSize lotusPicSize(int hScale, int vScale, int contentWidth, int contentHeigh
     return {hScale ? 9798 * hScale / 100 : contentWidth, vScale ? 7100 * vScale / 100 : contentHeight};
 }
 
-bool isLotusPic(const PictureInput& input) {
+bool isLotusPic(PicInput& input) {
     bool same = true;
     for (int expected : kLotusSignature)
-        same = input.readByte(input.ctx) == expected && same;
+        same = input.readByte() == expected && same;
     return same;
 }
 
-bool drawLotusPic(const PictureInput& input, const PlotCanvas& canvas, int width, int height) {
+bool drawLotusPic(PicInput& input, const PlotCanvas& canvas, int width, int height) {
     if (!isLotusPic(input))
         return false;
     LotusPic(input, canvas, width, height).run();

@@ -4,14 +4,15 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    qel::PictureBytes in{{data, size}};
+    qel::PicInput in(std::span<const uint8_t>(data, size));
     qel::EpsHeader header;
-    if (qel::readEpsHeader(in.input(), header) && !header.preview &&
+    if (qel::readEpsHeader(in, header) && !header.preview &&
         (header.width < 1 || header.height < 1 || header.urx - header.llx < 1 || header.ury - header.lly < 1))
         std::abort();
-    if (in.at > size)
+    if (in.tell() > size)
         std::abort();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <span>
 
 namespace {
 
@@ -36,14 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     g_lotus = data[0] & 1;
     g_width = 100 * (data[1] + 1);
     g_height = 70 * (data[1] + 1);
-    qel::PictureBytes in{{data + 2, size - 2}};
-    const qel::PictureInput input = in.input();
+    qel::PicInput input(std::span<const uint8_t>(data + 2, size - 2));
     const qel::PlotCanvas canvas{nullptr, checkLine, nullptr};
     if (g_lotus)
         qel::drawLotusPic(input, canvas, g_width, g_height);
     else
         qel::drawHpglPlot(input, canvas, g_width, g_height);
-    if (in.at > size - 2)
+    if (input.tell() > size - 2)
         std::abort();
     return 0;
 }

@@ -1,7 +1,6 @@
 // The EPS header reader by a table of files: bounding boxes (also at the end), pages, previews,
-// refusals and a long binary line, read from bytes and once through the document stream.
+// refusals and a long binary line, read from bytes and once from a file.
 #include "objects/picture_eps.h"
-#include "storage/doc_stream.h"
 #include "tests/objects/text_picture_input.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
@@ -9,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qel {
 namespace {
@@ -76,14 +78,16 @@ TEST(EpsHeader, ReadsTheCommentsThatMeasureAPicture) {
     }
 }
 
-TEST(EpsHeader, ReadsAFileThroughTheDocumentStream) {
+TEST(EpsHeader, ReadsAFileThroughItsDescriptor) {
     test::PrivateDir dir("eps");
     ASSERT_TRUE(dir.made());
     test::writeFile(dir.file("p.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 72 72 144 216\n");
-    ASSERT_GE(openInFile(dir.path() + "/", "p.eps", 25600), 0);
+    const int fd = ::open(dir.file("p.eps").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    PicInput input(fd, 16);
     EpsHeader header;
-    EXPECT_TRUE(readEpsHeader(inStreamPictureInput(), header));
-    EXPECT_TRUE(closeInFile());
+    EXPECT_TRUE(readEpsHeader(input, header));
+    ::close(fd);
     EXPECT_EQ(header.width, 72);
     EXPECT_EQ(header.height, 144);
 }

@@ -259,17 +259,17 @@ TEST(LotusPic, HandMadeGraphs) {
 TEST(LotusPic, SignatureScaleAndStop) {
     Bytes pic{kSignature + "\xA2" + picPoint(1600, 0)};
     EXPECT_TRUE(isLotusPic(pic.input()));
-    EXPECT_EQ(pic.source.at, 17u);
+    EXPECT_EQ(pic.source.tell(), 17u);
     std::string wrong = kSignature;
     wrong[16] = 7;
     Bytes other{wrong + "\xA2" + picPoint(1600, 0)};
     EXPECT_FALSE(isLotusPic(other.input()));
-    other.source.at = 0;
+    other.source.seek(0);
     Recorder none;
     EXPECT_FALSE(drawLotusPic(other.input(), none.canvas(), 100, 100));
     EXPECT_TRUE(none.lines.empty());
 
-    pic.source.at = 0;
+    pic.source.seek(0);
     Recorder half;
     EXPECT_TRUE(drawLotusPic(pic.input(), half.canvas(), 9798, 7100));
     EXPECT_EQ(half.lines, (std::vector<Line>{{0, 7100, 4899, 7100, 0}}));
