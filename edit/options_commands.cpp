@@ -75,7 +75,7 @@ void flipRuler(uint8_t bit) {
 void flipPageFlag(uint8_t PageSetup::*flag) {
     PageSetup& setup = curDocSlot().pageSetup;
     setup.*flag = setup.*flag ? 0 : 1;
-    markPagesDirty(g_editState.topPara, 0);
+    markPagesDirty(curDocSlot().paraList, 0);
 }
 
 void flipRuleGuard() {
