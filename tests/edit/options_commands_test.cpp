@@ -500,7 +500,7 @@ TEST_F(OptionsTest, ProgramInformation) {
     g_programFiles.styleFile = "qel.sty";
     g_dirTable.dirs[kDirSystem] = "/usr/share/qel/";
     g_dirTable.dirs[kDirUser] = "/home/user/.qel/";
-    g_dirTable.dirs[kDirTemp] = "/tmp/";
+    g_dirTable.dirs[kDirTemp] = "/home/user/.qel/tmp/";
     curDocSlot().fileName = "/home/user/letter.txt";
     // The box shows the working directory: the root, the same on every machine.
     std::string workDir;

@@ -7,6 +7,7 @@
 #include "gfx/driver_module.h"
 #include "gfx/graphics.h"
 #include "tests/support/doc_test_support.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 #include "ui/screen_colours.h"
 #include "ui/services/module_services.h"
@@ -101,8 +102,13 @@ TEST_F(ScrapServiceTest, ScrapTextRoundTrips) {
 }
 
 TEST(ModuleServices, NoModuleIsEverLoaded) {
+    // Even a module file that exists is refused.
+    const test::PrivateDir dir("modules");
+    ASSERT_TRUE(dir.made());
+    const std::string module = dir.file("anything.so");
+    ASSERT_TRUE(test::writeBytes(module, "not a module", 12));
     std::vector<void*> entries(8, nullptr);
-    EXPECT_EQ(loadDriverModule(entries.data(), "/tmp/anything.so", 5, 0), -1);
+    EXPECT_EQ(loadDriverModule(entries.data(), module.c_str(), 5, 0), -1);
     EXPECT_EQ(loadDriverModule(entries.data(), "addon", -1, 0), -1);
     for (void* e : entries)
         EXPECT_EQ(e, nullptr);
