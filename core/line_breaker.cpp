@@ -99,7 +99,7 @@ private:
         if (m_text[index] != kCodeBox && m_text[index] != kCodePicture)
             return false;
         const FrameObj* frame = getCodeFrame(m_text + index);
-        return frame && frame->anchorKind == kAnchorChar && frame->keepLineSpacing;
+        return frame && keepsTextLineSpacing(*frame);
     }
 
     void beginLine(int n, int p, LineRec& record) {

@@ -59,7 +59,7 @@ int getRunHeight(const ParaNode* node, int from, int to) {
         int height = getCharHeight(text + i, shape);
         if (text[i] == kCodeBox || text[i] == kCodePicture) {
             const FrameObj* frame = getCodeFrame(text + i);
-            if (frame && frame->anchorKind == 0 && frame->noLineHeight)
+            if (frame && keepsTextLineSpacing(*frame))
                 height = shape.size;
         }
         tallest = std::max(tallest, height);

@@ -54,13 +54,18 @@ struct FrameObj {
     int16_t number = 0;     // object number, set by the code pass; a line keeps its start y here
     // Layout bookkeeping, never stored.
     uint8_t relayout = 0;
-    uint8_t noLineHeight = 0; // an inline frame that does not raise its line's height
     int16_t anchorPage = 0;
     int16_t drawnTop = 0; // the vertical span last used for text flow
     int16_t drawnBottom = -1;
     uint8_t layoutChanged = 0;
     uint8_t redraw = 0; // 2 after the frame moved
 };
+
+// An inline frame counted as one character of its text's size when the line's spacing is taken,
+// so that the frame does not spread the lines around it.
+inline bool keepsTextLineSpacing(const FrameObj& frame) {
+    return frame.anchorKind == kAnchorChar && frame.keepLineSpacing;
+}
 
 enum FrameFlag : uint8_t {
     kFramePictureBorder = 0x01,

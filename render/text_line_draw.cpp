@@ -461,7 +461,10 @@ int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit
     if (checkDrawAbort() != 0)
         return bottom;
     LineRec* record = getLineRec(para, line);
-    if (!isDocRectInBand(columnX, top, columnX + record->rightLimit, bottom, false))
+    // A frame that keeps the text's line spacing reaches past its line, so a line holding frames is
+    // drawn in every band and left to the band's clipping.
+    const uint32_t frameCodes = (1u << kCodeBox) | (1u << kCodePicture) | (1u << kCodeLine);
+    if (!(para->codeMask & frameCodes) && !isDocRectInBand(columnX, top, columnX + record->rightLimit, bottom, false))
         return bottom;
     const int gap = getLineGap(para, line);
     LineCtx lc{para, line, top, height, lineBaseline(para, line, top, height), gap};

@@ -365,10 +365,8 @@ protected:
         box->cells[0].borders = {1, 1, 1, 1};
         ASSERT_TRUE(fillCellFromText(box, 0, unitsOf("글상자 text box")));
         renumberDoc();
-        // The cells grow to their texts and the boxes to their cells, as editing them would. Each
-        // object's line is as tall as the object rather than keeping the text's line spacing.
+        // The cells grow to their texts and the boxes to their cells, as editing them would.
         for (BoxObj* made : {table, box}) {
-            made->keepLineSpacing = 0;
             setCurBox(made);
             relayoutCellTexts(made);
             g_tableCtx.needsRelayout = true;

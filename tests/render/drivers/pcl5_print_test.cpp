@@ -5,6 +5,8 @@
 #include "tests/support/app_test_support.h"
 #include "tests/support/print_fixture.h"
 
+#include "core/para_edit.h"
+#include "storage/doc_load.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 
@@ -105,6 +107,33 @@ TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
         EXPECT_EQ(d.unmatched, 0) << "page " << i + 1;
         EXPECT_LT(d.differing, 4 * (theirs.width + theirs.height)) << "page " << i + 1;
     }
+}
+
+// The line gaps of the document's paragraphs, first lines first.
+std::vector<int> lineGaps() {
+    std::vector<int> gaps;
+    ParaNode* head = g_editState.curText;
+    ParaNode* para = head;
+    do {
+        for (int line = 0; line < para->lineCount; ++line)
+            gaps.push_back(getLineGap(para, line));
+        para = para->next;
+    } while (para && para != head);
+    return gaps;
+}
+
+// A document read back keeps the line records stored with it and works out their heights when they
+// are first asked for: a line holding an inline frame that keeps the text's line spacing gets the
+// same gap as the layout gave it before saving, so a printed or shown document looks as it did.
+TEST_F(PrintTest, LinesOfInlineFramesKeepTheirGapsThroughSaveAndRead) {
+    buildPrintDoc(false, 2, printDocTexts(), PrintPaper{3, 14882, 21047});
+    addPrintObjects();
+    const std::vector<int> laidOut = lineGaps();
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/doc.qel";
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    EXPECT_EQ(lineGaps(), laidOut);
 }
 
 const PclCase kPclCases[] = {
