@@ -407,6 +407,20 @@ TEST_F(ModuleAdapterTest, KeysAndTheKeyPendingHook) {
     expectScriptUsed();
 }
 
+// Input arrived: a key waiting or a button press; nothing waiting is no input.
+TEST_F(ModuleAdapterTest, InputArrivedSeesKeysAndPresses) {
+    keys().setExhaustedWord(0);
+    EXPECT_EQ(svcInputArrived(), 0);
+    type("k");
+    EXPECT_EQ(svcInputArrived(), 1);
+    EXPECT_EQ(svcWaitKey(), 'k');
+    EXPECT_EQ(svcInputArrived(), 0);
+    InputEvent press{};
+    press.kind = kEvButton1Press;
+    ASSERT_NE(queueInputEvent(press), 0);
+    EXPECT_EQ(svcInputArrived(), 1);
+}
+
 TEST_F(ModuleAdapterTest, InputKeyKinds) {
     setKeyboardSlot(0, kKbdEnglish);
     setKeyboardSlot(1, kKbdHangul2);
@@ -582,6 +596,41 @@ TEST_F(ModuleAdapterTest, FileDialogWithTheModulesExtension) {
     expectScriptUsed();
 }
 
+// The menu box opens where the module's description places it, like the program's own menus.
+TEST_F(ModuleAdapterTest, MenuBoxThroughThePackedDescription) {
+    static const char items[] = "one\0\0\0\0\0two\0\0\0\0\0";
+    MenuDesc menu;
+    menu.title = "pick";
+    menu.items = const_cast<char*>(items);
+    menu.rows = 2;
+    menu.x = 12;
+    menu.y = 80;
+    menu.itemWidth = 8;
+    menu.stride = 8;
+    menu.last = 1;
+    const PixelImage blank = image();
+    openMenuBox(menu);
+    const PixelImage direct = image();
+    closePopup();
+    ASSERT_EQ(image(), blank);
+    ModuleMenuDesc desc{};
+    desc.title = menu.title;
+    desc.items = menu.items;
+    desc.columns = 1;
+    desc.rows = 2;
+    desc.x = 12;
+    desc.y = 80;
+    desc.itemWidth = 8;
+    desc.stride = 8;
+    desc.last = 1;
+    std::array<uint8_t, kModuleMenuDescSize> bytes{};
+    std::memcpy(bytes.data(), &desc, sizeof desc);
+    svcOpenMenuBox(bytes.data());
+    EXPECT_EQ(image(), direct);
+    svcClosePopup();
+    EXPECT_EQ(image(), blank);
+}
+
 class ModuleCursorTest : public LayoutTest {};
 
 TEST_F(ModuleCursorTest, GotoLineCountsLinesOverAllParagraphs) {
@@ -612,6 +661,24 @@ TEST_F(ModuleCursorTest, GotoLineCountsLinesOverAllParagraphs) {
         EXPECT_EQ(g_editState.cursorPara, head->next->next) << beyond;
         EXPECT_EQ(g_editState.cursorIndex, 1) << beyond;
     }
+}
+
+TEST_F(ModuleCursorTest, InvalidateViewMarksFromTheTopOfTheView) {
+    struct Seen {
+        int kind = -1;
+        ParaNode* para = nullptr;
+        int line = -1;
+    };
+    static Seen seen;
+    seen = Seen{};
+    ParaNode* head = setDocParas({"a", "b", "c"});
+    g_editState.topPara = head->next;
+    setViewInvalidateObserver([](int kind, ParaNode* para, int line) { seen = Seen{kind, para, line}; });
+    svcInvalidateView(kRepaintFromPara);
+    setViewInvalidateObserver(nullptr);
+    EXPECT_EQ(seen.kind, kRepaintFromPara);
+    EXPECT_EQ(seen.para, head->next);
+    EXPECT_EQ(seen.line, 0);
 }
 
 TEST_F(ModuleCursorTest, GotoPageGoesToTheNumberedPage) {
