@@ -46,6 +46,7 @@
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_preview.h"
 #include "ui/print/printer_setup.h"
+#include "ui/services/service_table.h"
 #include "ui/status_line.h"
 #include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
@@ -206,6 +207,8 @@ void installEditorHooks() {
         gotoSubTextLoc(loc);
         return g_docWindows.editCtx == kEditSubText && g_docWindows.subText.kind == place.kind;
     };
+
+    g_serviceTable.runBlockCmd = runBlockCmd;
 
     installModeQueries();
     installKeyboardDialogs();

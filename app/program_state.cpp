@@ -102,6 +102,7 @@
 #include "ui/print/print_preview.h"
 #include "ui/screen_colours.h"
 #include "ui/search/search_commands.h"
+#include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
 #include "ui/status_line.h"
 #include "ui/toolbox.h"
@@ -214,6 +215,7 @@ void resetValues() {
     resetScreenColours();
     resetProgramFiles();
     resetModuleServices();
+    resetModuleAdapters();
     resetUiScreen();
     resetMenuState();
     resetRulerDrag();

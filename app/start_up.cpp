@@ -50,6 +50,7 @@
 #include "ui/options/option_dialogs.h"
 #include "ui/options/screen_options.h"
 #include "ui/screen_colours.h"
+#include "ui/services/service_table.h"
 #include "ui/toolbox.h"
 #include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
@@ -182,6 +183,7 @@ int openDevices() {
     installSelTextSource();
     if (const char* error = openVideo())
         fatalExit(error);
+    copyVideoOpsToServiceTable(g_graphics.video);
     g_input.queuedKinds = kStartupQueuedKinds;
     if (const char* error = openInput()) {
         closeVideo();

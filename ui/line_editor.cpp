@@ -22,6 +22,7 @@
 #include <array>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace qel {
@@ -197,6 +198,8 @@ private:
         }
         const int caretY = m_y + 16 * m_line;
         HelpTopicGuard help(m_help);
+        if (g_lineEditor.moduleKeyHook)
+            return g_lineEditor.moduleKeyHook(caretX, caretY, &m_f);
         return rawKeys() ? getKey(caretX, caretY, caretWidth) : getInputKey(caretX, caretY, caretWidth);
     }
 
@@ -506,7 +509,13 @@ KeyCode runPrompt(const char* prompt, int mode, int width, int maximum, void* bu
 } // namespace
 
 KeyCode promptInput(const char* prompt, int mode, int width, void* buffer, int x, int y, int helpTopic) {
-    return runPrompt(prompt, mode, width, width, buffer, x, y, helpTopic);
+    // A module's key hooks answer only its own fields: the prompt reads the keyboard itself.
+    const ModuleLineKeyHook lineHook = std::exchange(g_lineEditor.moduleKeyHook, nullptr);
+    const auto pendingHook = std::exchange(g_keyInput.hooks.moduleKeyPending, nullptr);
+    const KeyCode key = runPrompt(prompt, mode, width, width, buffer, x, y, helpTopic);
+    g_lineEditor.moduleKeyHook = lineHook;
+    g_keyInput.hooks.moduleKeyPending = pendingHook;
+    return key;
 }
 
 KeyCode promptFileName(const char* prompt, int mode, int width, std::string& name, int x, int y, int helpTopic) {

@@ -59,8 +59,13 @@ struct LineEditorHooks {
     bool (*runQuickJumpDlg)(std::string& dir) = nullptr;
 };
 
+// A module's key reader that takes over the editor's key reading while installed: it gets the
+// caret position and the field and returns the key.
+using ModuleLineKeyHook = KeyCode (*)(int caretX, int caretY, EditField* field);
+
 struct LineEditorState {
     LineEditorHooks hooks;
+    ModuleLineKeyHook moduleKeyHook = nullptr;
 };
 
 extern LineEditorState g_lineEditor;

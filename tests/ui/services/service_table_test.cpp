@@ -1,0 +1,703 @@
+// The module interface: every slot of the service table and every entry of the service data at the
+// place modules count on, the display's operations copied when the devices open, the adapters
+// driven through the headless screen with scripted keys, and the built program that can load no
+// code from outside.
+#include "app/start_options.h"
+#include "app/start_services.h"
+#include "app/start_up.h"
+#include "base/byte_text.h"
+#include "base/code_conv.h"
+#include "base/current_dir.h"
+#include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
+#include "base/install_dirs.h"
+#include "base/memory.h"
+#include "base/path_text.h"
+#include "core/char_metrics.h"
+#include "core/ctrl_codes.h"
+#include "core/cursor.h"
+#include "core/cursor_moves.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/error_report.h"
+#include "core/font_name_lists.h"
+#include "core/page_table.h"
+#include "core/pagination.h"
+#include "core/scrap.h"
+#include "core/shape_pool.h"
+#include "edit/main_loop.h"
+#include "gfx/bitmap.h"
+#include "gfx/driver_module.h"
+#include "lang/word_at_cursor.h"
+#include "objects/picture_obj.h"
+#include "render/doc_draw.h"
+#include "render/fonts/font_file.h"
+#include "render/print/fax_device.h"
+#include "render/print/out_device.h"
+#include "render/view_services.h"
+#include "storage/config.h"
+#include "storage/doc_load.h"
+#include "storage/doc_stream.h"
+#include "storage/doc_writer.h"
+#include "storage/file_names.h"
+#include "tests/support/layout_test_support.h"
+#include "tests/support/private_dir.h"
+#include "tests/support/subprocess.h"
+#include "tests/support/toolkit_fixture.h"
+#include "ui/files/doc_commands.h"
+#include "ui/files/file_dialog.h"
+#include "ui/files/file_manager.h"
+#include "ui/services/module_adapters.h"
+#include "ui/services/module_services.h"
+#include "ui/services/service_table.h"
+#include "ui/toolbox.h"
+#include "ui/wrapped_text.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <utime.h>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+template <class F>
+const void* addressOf(F* f) {
+    return reinterpret_cast<const void*>(f);
+}
+
+std::array<const void*, kServiceTableSize> slotsOf(const ServiceTable& table) {
+    std::array<const void*, kServiceTableSize> slots{};
+    std::memcpy(slots.data(), &table, sizeof table);
+    return slots;
+}
+
+struct SlotCase {
+    int slot;
+    const void* operation; // null: the program has nothing there
+    const char* name;
+};
+
+#define SLOT(n, f)                                                                                                     \
+    SlotCase {                                                                                                         \
+        n, addressOf(f), #f                                                                                            \
+    }
+#define EMPTY(n)                                                                                                       \
+    SlotCase {                                                                                                         \
+        n, nullptr, "null"                                                                                             \
+    }
+
+// Every slot but 62-72 (the display's, below) and the five that wrap an overloaded C call.
+const std::vector<SlotCase>& expectedSlots() {
+    static const std::vector<SlotCase> slots = {
+        SLOT(0, putPrnByte),
+        SLOT(1, putPrnStr),
+        SLOT(2, putPrnBytes),
+        SLOT(3, checkDrawAbort),
+        SLOT(4, allocMem),
+        SLOT(5, freeMem),
+        SLOT(6, reallocMem),
+        SLOT(7, findFontIndex),
+        SLOT(8, getFontName),
+        SLOT(9, getShapeGlyph),
+        SLOT(10, getCachedGlyph),
+        SLOT(11, getShapeCharWidth),
+        SLOT(12, getGlyphKeyWidth),
+        SLOT(13, getCodeLang),
+        SLOT(14, makeGlyphKey),
+        SLOT(15, createLruCache),
+        SLOT(16, freeLruCache),
+        SLOT(17, lookupLruCache),
+        SLOT(18, ::sprintf),
+        SLOT(19, ::strcpy),
+        SLOT(20, ::strncpy),
+        SLOT(21, ::strcat),
+        SLOT(22, ::strcmp),
+        SLOT(23, ::strncmp),
+        SLOT(25, ::memcpy),
+        SLOT(26, moveMem),
+        SLOT(27, ::memcmp),
+        SLOT(28, ::memset),
+        SLOT(30, ::creat),
+        SLOT(31, ::open),
+        SLOT(32, ::close),
+        SLOT(33, ::lseek),
+        SLOT(34, ::read),
+        SLOT(35, ::write),
+        SLOT(36, isFdAtEof),
+        SLOT(37, getFileLength),
+        SLOT(38, ::access),
+        SLOT(39, ::chmod),
+        SLOT(40, ::unlink),
+        SLOT(41, ::unlink),
+        SLOT(42, setErrorCode),
+        SLOT(43, getErrorCode),
+        SLOT(44, openPlainFontFile),
+        SLOT(45, closeFontFile),
+        SLOT(46, renderFontOutline),
+        EMPTY(47),
+        SLOT(48, preloadFontSize),
+        SLOT(49, openStyleFile),
+        SLOT(50, readFontHeader),
+        SLOT(51, getStoredFontBitmap),
+        SLOT(52, orBytes),
+        SLOT(53, firstScratchBuffer),
+        SLOT(54, secondScratchBuffer),
+        EMPTY(55),
+        SLOT(56, checkEscCancel),
+        SLOT(57, convCharToExtOf),
+        SLOT(58, convCharFromExtOf),
+        SLOT(59, getInputEvent),
+        SLOT(60, peekInputEvent),
+        SLOT(61, setClickInterval),
+        SLOT(73, newBitmap),
+        SLOT(74, freeBitmap),
+        SLOT(75, svcInputArrived),
+        SLOT(76, svcKeyPending),
+        SLOT(77, svcWaitKey),
+        SLOT(78, svcDrawStr),
+        SLOT(79, svcDrawChar),
+        SLOT(80, svcEditLine),
+        SLOT(81, svcPrompt),
+        SLOT(82, svcOpenPopup),
+        SLOT(83, svcCloseBox),
+        SLOT(84, svcOpenMenuBox),
+        SLOT(85, svcClosePopup),
+        SLOT(86, svcRunListDlg),
+        SLOT(87, svcFileDlg),
+        SLOT(88, ::clock),
+        SLOT(89, ::rand),
+        SLOT(90, ::srand),
+        SLOT(91, ::strlen),
+        SLOT(92, lowerFileName),
+        SLOT(93, upperFileName),
+        SLOT(96, splitPath),
+        SLOT(98, ::atoi),
+        SLOT(99, ::atol),
+        SLOT(100, ::atof),
+        SLOT(101, fstatFile),
+        SLOT(102, statFile),
+        SLOT(103, ::time),
+        SLOT(104, ::utime),
+        SLOT(105, ::sscanf),
+        SLOT(106, scanDirFirst),
+        SLOT(107, scanDirNext),
+        SLOT(108, ::setvbuf),
+        SLOT(109, svcInputKey),
+        SLOT(110, svcPutScrapText),
+        SLOT(111, svcGetScrapText),
+        SLOT(112, setDrawColors),
+        SLOT(113, svcConvHangulCode),
+        SLOT(114, ::fopen),
+        SLOT(115, ::fclose),
+        SLOT(116, ::fseek),
+        SLOT(117, ::ftell),
+        SLOT(118, ::fread),
+        SLOT(119, ::fwrite),
+        SLOT(120, ::fgets),
+        SLOT(121, ::fputs),
+        SLOT(122, ::fgetc),
+        SLOT(123, ::fputc),
+        SLOT(124, loadDocFile),
+        SLOT(125, saveDocFile),
+        SLOT(126, copyWordAtCursor),
+        SLOT(127, runBlockCmd),
+        SLOT(128, saveDocCmd),
+        SLOT(129, svcGotoLine),
+        SLOT(130, svcGotoPage),
+        SLOT(131, scrollToCursor),
+        SLOT(132, repaintView),
+        SLOT(133, drawPendingFrames),
+        SLOT(134, svcInvalidateView),
+        SLOT(135, renderPicture),
+        EMPTY(136),
+        SLOT(137, drawPcxImageAt),
+        SLOT(138, getScreenCharWidth),
+        SLOT(139, drawCharGlyph),
+        SLOT(140, getCharShape),
+        SLOT(141, svcSetKeyPendingHook),
+        SLOT(142, svcSetLineEditHook),
+        SLOT(143, idleWait),
+        EMPTY(144),
+        SLOT(145, pushHelpTopic),
+        SLOT(146, popHelpTopic),
+        SLOT(147, createFile),
+        EMPTY(148),
+        SLOT(149, openInFile),
+        SLOT(150, createOutFile),
+        SLOT(151, closeInFile),
+        SLOT(152, closeOutFile),
+        SLOT(153, seekInFile),
+        SLOT(154, readInByte),
+        SLOT(155, readInBytes),
+        SLOT(156, writeOutBytes),
+        SLOT(157, fileExists),
+        SLOT(158, fileAccessible),
+        SLOT(159, svcEditLineW),
+        SLOT(160, drawWrappedText),
+        SLOT(161, OpenFont0),
+        SLOT(162, drawIcon),
+        SLOT(163, askFileQuestion),
+        SLOT(164, findFontNameIndex),
+        SLOT(165, ::mkdir),
+        SLOT(166, ::chdir),
+        SLOT(167, ::getcwd),
+        SLOT(168, ::rmdir),
+        SLOT(169, askFileNameForm),
+        SLOT(170, selectDocFile),
+        SLOT(171, selectFileByExt),
+        SLOT(172, svcPromptExt),
+        SLOT(173, reportError),
+        SLOT(174, ::rename),
+        SLOT(175, svcSetErrorText),
+        SLOT(176, fetchCurDir),
+        SLOT(177, setCurDir),
+        SLOT(178, runFileManager),
+        SLOT(179, closeDocCmd),
+        SLOT(180, openDocCmd),
+        SLOT(181, svcRestoreColors),
+        EMPTY(182),
+        SLOT(183, confirmSaveDoc),
+        EMPTY(184),
+        EMPTY(185),
+        EMPTY(186),
+    };
+    return slots;
+}
+
+TEST(ServiceTable, EverySlotHoldsItsOperation) {
+    installStartupHooks(); // the start-up wiring fills the block commands' slot
+    const auto slots = slotsOf(g_serviceTable);
+    for (const SlotCase& c : expectedSlots())
+        EXPECT_EQ(slots[static_cast<std::size_t>(c.slot)], c.operation) << "slot " << c.slot << " " << c.name;
+    // The C library's searches and the path merge go through a wrapper of one fixed form.
+    char text[] = "a/b/c";
+    EXPECT_EQ(g_serviceTable.strchr(text, '/'), text + 1);
+    EXPECT_EQ(g_serviceTable.strrchr(text, '/'), text + 3);
+    EXPECT_EQ(g_serviceTable.strstr(text, "b/"), text + 2);
+    EXPECT_EQ(g_serviceTable.memchr(text, 'c', 5), text + 4);
+    EXPECT_EQ(g_serviceTable.mergePath("", "/dir/", "name", ".ext"), mergePath("", "/dir/", "name", ".ext"));
+    // Together with the display's slots and the five wrappers every slot is pinned once.
+    EXPECT_EQ(expectedSlots().size() + 11 + 5, static_cast<std::size_t>(kServiceTableSize));
+}
+
+// The display's operations 3 to 13 reach slots 62-72 when the devices open.
+TEST(ServiceTable, DisplayOperationsAreCopiedWhenTheDevicesOpen) {
+    g_startOptions.windowless = true;
+    ASSERT_EQ(openDevices(), 0);
+    const VideoDriverOps& v = g_graphics.video;
+    const std::array<const void*, 11> expected = {
+        addressOf(v.vdPoint),    addressOf(v.vdLine),     addressOf(v.vdFillRect),  addressOf(v.vdXorRect),
+        addressOf(v.vdCopyArea), addressOf(v.vdGetImage), addressOf(v.vdPutImage),  addressOf(v.vdPutPlane),
+        addressOf(v.vdReserved), addressOf(v.vdPutBits),  addressOf(v.vdSetPointer)};
+    const auto slots = slotsOf(g_serviceTable);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NE(expected[i], nullptr) << "operation " << i + 3;
+        EXPECT_EQ(slots[62 + i], expected[i]) << "slot " << 62 + i;
+    }
+    closeDevices();
+}
+
+TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
+    std::array<const void*, kServiceDataSize> entries{};
+    std::memcpy(entries.data(), &g_serviceData, sizeof g_serviceData);
+    struct Entry {
+        int entry;
+        const void* state;
+    };
+    const Entry cases[] = {
+        {0, &g_graphics.current},
+        {1, &g_dirTable},
+        {2, nullptr},
+        {3, nullptr},
+        {4, nullptr},
+        {5, nullptr},
+        {6, &g_input.count},
+        {7, &g_input.queuedKinds},
+        {8, nullptr},
+        {9, &g_keyInput.pushedKey},
+        {10, &g_config},
+        {11, &g_docWindows.curWin},
+        {12, &g_docWindows.winCount},
+        {13, &g_docWindows.slots},
+        {14, nullptr},
+        {15, nullptr},
+        {16, nullptr},
+        {17, &g_fileSysState.diskNameCode},
+        {18, &g_graphics.screen.planes},
+        {19, nullptr},
+        {20, nullptr},
+        {21, nullptr},
+        {22, &g_editState.pendingCharShapeIdx},
+        {23, &g_editState.cursorPara},
+        {24, &g_scrap.ring},
+        {25, &g_editState.cursorIndex},
+        {26, nullptr},
+        {27, nullptr},
+        {28, nullptr},
+        {29, nullptr},
+        {30, nullptr},
+        {31, nullptr},
+        {32, nullptr},
+        {33, nullptr},
+        {34, nullptr},
+        {35, nullptr},
+        {36, &g_inputMethod.composer},
+        {37, &g_keyInput.compState},
+        {38, nullptr},
+        {39, &g_editState.curText},
+        {40, &g_uiScreen.moduleRunning},
+        {41, CtrlCodeLengths.data()},
+        {42, nullptr},
+    };
+    ASSERT_EQ(std::size(cases), entries.size());
+    for (const Entry& e : cases)
+        EXPECT_EQ(entries[static_cast<std::size_t>(e.entry)], e.state) << "entry " << e.entry;
+}
+
+// The built program imports no dynamic loader: no module code can ever come in.
+TEST(ServiceTable, TheProgramCannotLoadCode) {
+    const std::string qel = std::string(QEL_BUILD_DIR) + "/qel";
+    ASSERT_EQ(access(qel.c_str(), X_OK), 0) << qel;
+    const ProgramResult symbols = runProgram({"readelf", "--dyn-syms", "--wide", qel});
+    ASSERT_EQ(symbols.exitCode, 0);
+    EXPECT_NE(symbols.output.find("XOpenDisplay"), std::string::npos) << "readelf listed nothing";
+    for (const char* loader : {"dlopen", "dlsym", "dlmopen"})
+        EXPECT_EQ(symbols.output.find(loader), std::string::npos) << loader;
+}
+
+// A real ELF object, this test program itself, is refused like anything else.
+TEST(ServiceTable, TheLoaderRefusesARealObject) {
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    std::array<void*, 5> entries{};
+    EXPECT_EQ(loadDriverModule(entries.data(), self, 5, 0), -1);
+    for (void* e : entries)
+        EXPECT_EQ(e, nullptr);
+}
+
+class ModuleAdapterTest : public ToolkitTest {
+protected:
+    void expectScriptUsed() {
+        EXPECT_TRUE(keys().empty()) << "keys left over";
+        EXPECT_EQ(keys().overruns(), 0) << "read past the script";
+    }
+};
+
+TEST_F(ModuleAdapterTest, KeysAndTheKeyPendingHook) {
+    keys().setExhaustedWord(0); // a used-up script has no key waiting
+    EXPECT_EQ(svcKeyPending(), 0);
+    type("q");
+    EXPECT_EQ(svcKeyPending(), 1);
+    EXPECT_EQ(svcWaitKey(), 'q');
+    EXPECT_EQ(svcKeyPending(), 0);
+    // A module's hook answers when nothing waits, and no more once removed.
+    svcSetKeyPendingHook([] { return 7; });
+    EXPECT_EQ(svcKeyPending(), 1);
+    svcSetKeyPendingHook(nullptr);
+    EXPECT_EQ(svcKeyPending(), 0);
+    expectScriptUsed();
+}
+
+// Input arrived: a key waiting or a button press; nothing waiting is no input.
+TEST_F(ModuleAdapterTest, InputArrivedSeesKeysAndPresses) {
+    keys().setExhaustedWord(0);
+    EXPECT_EQ(svcInputArrived(), 0);
+    type("k");
+    EXPECT_EQ(svcInputArrived(), 1);
+    EXPECT_EQ(svcWaitKey(), 'k');
+    EXPECT_EQ(svcInputArrived(), 0);
+    InputEvent press{};
+    press.kind = kEvButton1Press;
+    ASSERT_NE(queueInputEvent(press), 0);
+    EXPECT_EQ(svcInputArrived(), 1);
+}
+
+TEST_F(ModuleAdapterTest, InputKeyKinds) {
+    setKeyboardSlot(0, kKbdEnglish);
+    setKeyboardSlot(1, kKbdHangul2);
+    setKeyboardSlot(2, kKbdHangul3);
+    struct Case {
+        int n, kind, result, keyboard;
+    };
+    const Case keyboards[] = {
+        {1, kModuleSetKeyboard, 0, kKbdHangul2},  {2, kModuleSetKeyboard, 0, kKbdHangul3},
+        {0, kModuleSetKeyboard, 0, kKbdEnglish},  {7, kModuleSetKeyboard, 0, kKbdEnglish}, // any other slot counts as 0
+        {-1, kModuleSetKeyboard, 0, kKbdEnglish},
+    };
+    for (const Case& c : keyboards) {
+        setCurrentKeyboard(kKbdHangul3);
+        EXPECT_EQ(svcInputKey(c.n, 0, c.kind), c.result) << c.n;
+        EXPECT_EQ(currentKeyboard(), c.keyboard) << c.n;
+    }
+    EXPECT_EQ(svcInputKey(kCompComposing, 0, kModuleSetInputState), 0);
+    EXPECT_EQ(g_keyInput.compState, kCompComposing);
+    EXPECT_EQ(svcInputKey(0, 0, kModuleGetInputState), kCompComposing);
+    EXPECT_EQ(svcInputKey(5, 0, kModuleNoKey), -1);
+    EXPECT_EQ(svcInputKey(75, 0, kModuleSetError), 75);
+    EXPECT_EQ(g_errorState.code, 75);
+    for (int kind : {95, 110, 127})
+        EXPECT_EQ(svcInputKey(3, 0, kind), 0) << kind;
+    // Any other kind reads a key through the current keyboard.
+    g_keyInput.compState = kCompFinished;
+    setCurrentKeyboard(kKbdEnglish);
+    type("z");
+    EXPECT_EQ(svcInputKey(0, 0, kCaretNone), 'z');
+    expectScriptUsed();
+}
+
+TEST_F(ModuleAdapterTest, ErrorTextAndCode) {
+    g_errorState.code = 0;
+    svcSetErrorText("module says no");
+    EXPECT_STREQ(g_errorState.customText.data(), "module says no");
+    EXPECT_EQ(getErrorCode(), 0) << "only the text is set";
+    const std::string longText(200, 'x');
+    svcSetErrorText(longText.c_str());
+    EXPECT_EQ(std::strlen(g_errorState.customText.data()), kErrorTextSize - 1);
+    setErrorCode(93);
+    EXPECT_EQ(getErrorCode(), 93);
+}
+
+TEST_F(ModuleAdapterTest, EditLineAndPrompt) {
+    std::array<char, 21> text{};
+    type("abc");
+    press(XK_Return);
+    EXPECT_EQ(svcEditLine(text.data(), 20, kEditNumeric, 10, 10), kKeyReturn);
+    EXPECT_STREQ(text.data(), "abc");
+    std::array<char, 21> wide{};
+    type("0123456789");
+    press(XK_Return);
+    EXPECT_EQ(svcEditLineW(wide.data(), 20, 4, kEditNumeric, 10, 10), kKeyReturn);
+    EXPECT_STREQ(wide.data(), "0123456789") << "a narrow field scrolls over the text";
+    std::array<char, 21> answer{};
+    type("42");
+    press(XK_Return);
+    EXPECT_EQ(svcPrompt("n?", answer.data(), 10, kEditNumeric, 0, 0), kKeyReturn);
+    EXPECT_STREQ(answer.data(), "42");
+    // The extension the module names is the file dialog's only while its prompt runs.
+    const std::string ext = g_fileNameState.dlgDefaultExt;
+    std::array<char, 21> name{};
+    press(XK_Escape);
+    EXPECT_EQ(svcPromptExt("name?", name.data(), 10, kEditNumeric, 0, 0, ".abc"), kKeyEscape);
+    EXPECT_EQ(g_fileNameState.dlgDefaultExt, ext);
+    expectScriptUsed();
+}
+
+// A module's key reader takes the line editor's keys over; a prompt still reads the keyboard.
+TEST_F(ModuleAdapterTest, LineEditHookReadsTheKeys) {
+    static std::vector<KeyCode> script;
+    static int caretCalls = 0;
+    script = {'m', 'o', kKeyReturn};
+    caretCalls = 0;
+    svcSetLineEditHook([](int, int caretY, EditField* field) -> KeyCode {
+        EXPECT_NE(field, nullptr);
+        EXPECT_EQ(caretY, 30);
+        ++caretCalls;
+        const KeyCode key = script.front();
+        script.erase(script.begin());
+        return key;
+    });
+    std::array<char, 21> text{};
+    EXPECT_EQ(svcEditLine(text.data(), 20, kEditNumeric, 10, 30), kKeyReturn);
+    EXPECT_STREQ(text.data(), "mo");
+    EXPECT_EQ(caretCalls, 3);
+
+    std::array<char, 21> answer{};
+    type("7");
+    press(XK_Return);
+    EXPECT_EQ(svcPrompt("n?", answer.data(), 10, kEditNumeric, 0, 0), kKeyReturn);
+    EXPECT_STREQ(answer.data(), "7");
+    EXPECT_EQ(caretCalls, 3) << "the prompt read the keyboard";
+    EXPECT_NE(g_lineEditor.moduleKeyHook, nullptr) << "the hook is back after the prompt";
+    svcSetLineEditHook(nullptr);
+    expectScriptUsed();
+}
+
+TEST_F(ModuleAdapterTest, DrawingAdaptersKeepTheArgumentOrder) {
+    const PixelImage blank = image();
+    drawUiChar('A', 0x0F, 40, 40);
+    drawStrAt(80, 200, 60, 0x0F, static_cast<const void*>("text"), 0);
+    const PixelImage direct = image();
+    resetScreen(true);
+    EXPECT_EQ(image(), blank);
+    svcDrawChar(40, 40, 0x0F, 'A');
+    svcDrawStr(80, 200, 60, 0x0F, "text", 0);
+    EXPECT_EQ(image(), direct);
+}
+
+TEST_F(ModuleAdapterTest, PopupsCloseBackToTheScreen) {
+    const PixelImage before = image();
+    svcOpenPopup(10, 10, 200, 100);
+    EXPECT_NE(image(), before);
+    svcClosePopup();
+    EXPECT_EQ(image(), before);
+    svcOpenPopup(10, 10, 200, 100);
+    svcCloseBox();
+    EXPECT_EQ(image(), before);
+}
+
+// The module's packed description runs the list; the moved highlight and the scroll row come back.
+TEST_F(ModuleAdapterTest, ListDialogThroughThePackedDescription) {
+    static const char items[] = "one\0\0\0\0\0two\0\0\0\0\0three\0\0\0";
+    ModuleMenuDesc desc{};
+    desc.title = "pick";
+    desc.items = const_cast<char*>(items);
+    desc.columns = 1;
+    desc.rows = 3;
+    desc.x = 10;
+    desc.y = 60;
+    desc.itemWidth = 8;
+    desc.stride = 8;
+    desc.last = 2;
+    desc.flags = kMenuOwnBox;
+    std::array<uint8_t, kModuleMenuDescSize + 1> bytes{}; // copied at an odd address
+    std::memcpy(bytes.data() + 1, &desc, sizeof desc);
+    press(XK_Down);
+    press(XK_Down);
+    press(XK_Return);
+    EXPECT_EQ(svcRunListDlg(bytes.data() + 1), 2);
+    ModuleMenuDesc back{};
+    std::memcpy(&back, bytes.data() + 1, sizeof back);
+    EXPECT_EQ(back.current, 2);
+    EXPECT_EQ(back.items, desc.items);
+    EXPECT_EQ(back.last, 2);
+    press(XK_Escape);
+    EXPECT_EQ(svcRunListDlg(bytes.data() + 1), kMenuEsc);
+    expectScriptUsed();
+}
+
+// The module's extension completes a name while its dialog runs; the names come back in the
+// module's buffers, cut to their size.
+TEST_F(ModuleAdapterTest, FileDialogWithTheModulesExtension) {
+    const PrivateDir dir("svcfiledlg");
+    ASSERT_TRUE(dir.made());
+    ASSERT_LT(dir.path().size(), 60u);
+    const std::string ext = g_fileNameState.dlgDefaultExt;
+    char name[kModuleNameSize] = {};
+    char pattern[kModuleNameSize] = "*.txt";
+    std::snprintf(name, sizeof name, "%s/new", dir.path().c_str());
+    EXPECT_EQ(svcFileDlg(0, 0, "file?", name, pattern, 1, ".abc"), kFileDlgNewName);
+    EXPECT_EQ(std::string(name), dir.file("new.abc"));
+    EXPECT_EQ(g_fileNameState.dlgDefaultExt, ext) << "the program's extension is back";
+
+    // A listing left with Esc.
+    std::snprintf(name, sizeof name, "%s/*.abc", dir.path().c_str());
+    press(XK_Escape);
+    EXPECT_EQ(svcFileDlg(0, 0, "file?", name, pattern, 1, ".abc"), kFileDlgCancelled);
+    EXPECT_EQ(std::string(pattern), dir.file("*.abc"));
+    expectScriptUsed();
+}
+
+// The menu box opens where the module's description places it, like the program's own menus.
+TEST_F(ModuleAdapterTest, MenuBoxThroughThePackedDescription) {
+    static const char items[] = "one\0\0\0\0\0two\0\0\0\0\0";
+    MenuDesc menu;
+    menu.title = "pick";
+    menu.items = const_cast<char*>(items);
+    menu.rows = 2;
+    menu.x = 12;
+    menu.y = 80;
+    menu.itemWidth = 8;
+    menu.stride = 8;
+    menu.last = 1;
+    const PixelImage blank = image();
+    openMenuBox(menu);
+    const PixelImage direct = image();
+    closePopup();
+    ASSERT_EQ(image(), blank);
+    ModuleMenuDesc desc{};
+    desc.title = menu.title;
+    desc.items = menu.items;
+    desc.columns = 1;
+    desc.rows = 2;
+    desc.x = 12;
+    desc.y = 80;
+    desc.itemWidth = 8;
+    desc.stride = 8;
+    desc.last = 1;
+    std::array<uint8_t, kModuleMenuDescSize> bytes{};
+    std::memcpy(bytes.data(), &desc, sizeof desc);
+    svcOpenMenuBox(bytes.data());
+    EXPECT_EQ(image(), direct);
+    svcClosePopup();
+    EXPECT_EQ(image(), blank);
+}
+
+class ModuleCursorTest : public LayoutTest {};
+
+TEST_F(ModuleCursorTest, GotoLineCountsLinesOverAllParagraphs) {
+    ParaNode* head = setDocParas({repeatText("abcd ", 200), "x", "y z"});
+    const int firstLines = head->lineCount;
+    ASSERT_GT(firstLines, 1);
+    struct Case {
+        int line;
+        ParaNode* para;
+        int index;
+    };
+    const Case cases[] = {
+        {1, head, 0},
+        {2, head, getLineRec(head, 1)->start},
+        {firstLines, head, getLineRec(head, firstLines - 1)->start},
+        {firstLines + 1, head->next, 0},
+        {firstLines + 2, head->next->next, 0},
+    };
+    for (const Case& c : cases) {
+        setCursor(head->next->next, 1);
+        svcGotoLine(c.line);
+        EXPECT_EQ(g_editState.cursorPara, c.para) << c.line;
+        EXPECT_EQ(g_editState.cursorIndex, c.index) << c.line;
+    }
+    for (int beyond : {0, -3, firstLines + 3}) {
+        setCursor(head->next->next, 1);
+        svcGotoLine(beyond);
+        EXPECT_EQ(g_editState.cursorPara, head->next->next) << beyond;
+        EXPECT_EQ(g_editState.cursorIndex, 1) << beyond;
+    }
+}
+
+TEST_F(ModuleCursorTest, InvalidateViewMarksFromTheTopOfTheView) {
+    struct Seen {
+        int kind = -1;
+        ParaNode* para = nullptr;
+        int line = -1;
+    };
+    static Seen seen;
+    seen = Seen{};
+    ParaNode* head = setDocParas({"a", "b", "c"});
+    g_editState.topPara = head->next;
+    setViewInvalidateObserver([](int kind, ParaNode* para, int line) { seen = Seen{kind, para, line}; });
+    svcInvalidateView(kRepaintFromPara);
+    setViewInvalidateObserver(nullptr);
+    EXPECT_EQ(seen.kind, kRepaintFromPara);
+    EXPECT_EQ(seen.para, head->next);
+    EXPECT_EQ(seen.line, 0);
+}
+
+TEST_F(ModuleCursorTest, GotoPageGoesToTheNumberedPage) {
+    std::vector<std::string> texts(120, "line");
+    setDocParas(texts);
+    paginateUpTo(-1, false);
+    const int last = g_editState.pagination.pagesDone;
+    ASSERT_GE(last, 2);
+    const PageRec* pages = getPageTable();
+    for (int page = 0; page <= last; ++page) {
+        svcGotoPage(pages[page].pageNumber);
+        EXPECT_EQ(cursorPageIdx(), page) << page;
+    }
+    svcGotoPage(pages[1].pageNumber);
+    for (int outside : {pages[0].pageNumber - 1, pages[last].pageNumber + 1}) {
+        svcGotoPage(outside);
+        EXPECT_EQ(cursorPageIdx(), 1) << outside;
+    }
+}
+
+} // namespace
+} // namespace qel::test
