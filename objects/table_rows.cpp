@@ -120,6 +120,25 @@ void cellKey(int key) {
     moveCellByKey(key, table.rememberedX, table.rememberedY, false, false);
 }
 
+// Where a row operation starts: the current cell's position as the probe point, protected cells
+// reachable, and the first cell of the current row made current.
+struct RowStart {
+    int x = 0;
+    int y = 0;
+    int first = -1;
+};
+
+RowStart goToRowHead() {
+    TableCtx& table = g_tableCtx;
+    RowStart start{getCurCell()->x, getCurCell()->y, -1};
+    table.rememberedX = start.x;
+    table.rememberedY = start.y;
+    table.protectedReachable = true;
+    cellKey(kKeyHome);
+    start.first = table.curCell;
+    return start;
+}
+
 // Where the cursor stood in a cell, to be put back after a refusal.
 struct CellCursor {
     int cell = -1;
@@ -198,20 +217,15 @@ void splitTableAtRow() {
         return refuse("표의 기준위치가 글자가 아니면, 나눌수가 없습니다."_jh, help_topic::kSplitNotChar);
 
     const CellCursor start = CellCursor::save();
-    const int probeX = getCurCell()->x;
-    const int probeY = getCurCell()->y;
-    table.rememberedX = probeX;
-    table.rememberedY = probeY;
-    table.protectedReachable = true;
-
     // The block: from the current row's first cell to the table's last.
-    cellKey(kKeyHome);
-    const int first = table.curCell;
+    const RowStart row = goToRowHead();
+    const int probeX = row.x;
+    const int probeY = row.y;
     cellKey(kKeyEnd);
     cellKey(kKeyPgDn);
     table.blockActive = true;
     table.blockRectangular = true;
-    setBlockRect(first);
+    setBlockRect(row.first);
     markBlockCells();
     // A cell reaching up from the current row into the one above leaves no straight line to cut.
     if (!isBlockRectangular(nullptr) || table.blockY1 != probeY) {
@@ -370,14 +384,10 @@ bool copyRowForMove(bool checkOnly) {
         return false;
     endBlock();
     const int startCell = table.curCell;
-    const int probeX = getCurCell()->x;
-    const int probeY = getCurCell()->y;
-    table.rememberedX = probeX;
-    table.rememberedY = probeY;
-    table.protectedReachable = true;
-
-    cellKey(kKeyHome);
-    const int first = table.curCell;
+    const RowStart row = goToRowHead();
+    const int probeX = row.x;
+    const int probeY = row.y;
+    const int first = row.first;
     const int firstBottom = getCurCell()->y + getCurCell()->height;
     table.blockActive = true;
     table.blockRectangular = true;
