@@ -103,6 +103,14 @@ public:
     bool waitForExit(int seconds) {
         return waitUntil([this] { return !m_program.running(); }, seconds);
     }
+    // Alt+S saves the document under its name, then Alt+X; true when the program ended.
+    bool saveAndQuit() {
+        settle();
+        keys({"alt+s"});
+        settle();
+        keys({"alt+x"});
+        return waitForExit(20);
+    }
 
 private:
     // A key that ended the program leaves xdotool failing on the window that went away before the
@@ -577,11 +585,7 @@ TEST_F(QelWindowTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
         Session::settle();
         session.keys({"End", "shift+space"});
         session.type(" below");
-        Session::settle();
-        session.keys({"alt+s"});
-        Session::settle();
-        session.keys({"alt+x"});
-        ASSERT_TRUE(session.waitForExit(20)) << "the saved document should end the program at once";
+        ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Deep below"))) << readable(docUnits());
@@ -610,11 +614,7 @@ TEST_F(QelWindowTest, HangulTypedIntoTwoTableCellsIsSaved) {
         session.type("dkssud"); // 안녕
         // Up ends the last syllable, Up again leaves the table by its top row.
         session.keys({"Up", "Up"});
-        Session::settle();
-        session.keys({"alt+s"});
-        Session::settle();
-        session.keys({"alt+x"});
-        ASSERT_TRUE(session.waitForExit(20)) << "the saved document should end the program at once";
+        ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     const BoxObj* box = nullptr;
