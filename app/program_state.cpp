@@ -43,6 +43,7 @@
 #include "objects/picture_obj.h"
 #include "objects/table_ctx.h"
 #include "objects/table_nav.h"
+#include "objects/table_rows.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/drivers/page_driver.h"
@@ -141,6 +142,7 @@ void releaseHeldState() {
     resetDocFileState();
     resetCodecState();
     // core
+    resetTableRows();
     resetScrap();
     resetDocWindows();
     resetStyleTables();

@@ -185,6 +185,14 @@ inline constexpr int kAutoSaveEvery = 1000;
 inline constexpr int kRulerUnit = 1005;
 inline constexpr int kProgramInfo = 1165;
 
+// Splitting and joining tables and sorting their rows.
+inline constexpr int kTableNotSortable = 1206;
+inline constexpr int kSplitFirstRow = 1207;
+inline constexpr int kSplitNotChar = 1208;
+inline constexpr int kSplitNotRect = 1209;
+inline constexpr int kJoinNotChar = 1210;
+inline constexpr int kJoinOtherContent = 1211;
+
 struct NamedTopic {
     const char* name;
     int topic;
@@ -308,6 +316,12 @@ inline constexpr NamedTopic kAll[] = {
     {"kAutoSaveEvery", kAutoSaveEvery},
     {"kRulerUnit", kRulerUnit},
     {"kProgramInfo", kProgramInfo},
+    {"kTableNotSortable", kTableNotSortable},
+    {"kSplitFirstRow", kSplitFirstRow},
+    {"kSplitNotChar", kSplitNotChar},
+    {"kSplitNotRect", kSplitNotRect},
+    {"kJoinNotChar", kJoinNotChar},
+    {"kJoinOtherContent", kJoinOtherContent},
 };
 
 } // namespace qel::help_topic

@@ -25,6 +25,7 @@
 #include "edit/table_edit.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
+#include "objects/table_rows.h"
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "ui/about_box.h"
@@ -399,6 +400,10 @@ void frameMenuCmd() {
         editCodeAtCursor();
     else if (isCommandItem() && g_menuChoice.item == 8)
         runTableEdit();
+    else if (isCommandItem() && g_menuChoice.item == 9)
+        splitTableAtRow();
+    else if (isCommandItem() && g_menuChoice.item == 10)
+        joinNextTable();
     else
         notAvailableMenuCmd();
 }

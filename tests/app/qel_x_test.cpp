@@ -2,9 +2,12 @@
 // keyboard and English through xdotool, saving, quitting, starting again on the saved document,
 // recovering the auto-saved copy after the program was killed, the settings file at exit, the
 // end of the program when its X server goes away, and a save under a file-size limit.
+#include "core/ctrl_codes.h"
 #include "core/keyboard_macro.h"
 #include "core/macro_glossary.h"
+#include "core/payload_registry.h"
 #include "gfx/graphics.h"
+#include "objects/table_cells.h"
 #include "render/paper_sizes.h"
 #include "storage/config.h"
 #include "storage/doc_writer.h"
@@ -18,6 +21,7 @@
 #include "tests/support/xwd_image.h"
 #include "ui/keyboard_files.h"
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -98,6 +102,14 @@ public:
     }
     bool waitForExit(int seconds) {
         return waitUntil([this] { return !m_program.running(); }, seconds);
+    }
+    // Alt+S saves the document under its name, then Alt+X; true when the program ended.
+    bool saveAndQuit() {
+        settle();
+        keys({"alt+s"});
+        settle();
+        keys({"alt+x"});
+        return waitForExit(20);
     }
 
 private:
@@ -573,14 +585,53 @@ TEST_F(QelWindowTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
         Session::settle();
         session.keys({"End", "shift+space"});
         session.type(" below");
-        Session::settle();
-        session.keys({"alt+s"});
-        Session::settle();
-        session.keys({"alt+x"});
-        ASSERT_TRUE(session.waitForExit(20)) << "the saved document should end the program at once";
+        ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Deep below"))) << readable(docUnits());
+}
+
+// A document with a table, made here: the cursor keys walk into the table's top row, Hangul goes
+// into its first two cells, Up leaves the table, Alt+S saves, and the file read back holds both
+// texts in those cells.
+TEST_F(QelWindowTest, HangulTypedIntoTwoTableCellsIsSaved) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/table.qel";
+    ParaNode* head = setDocText({"above", "below"});
+    placeCursor(head->next, 0);
+    const std::array<int32_t, 3> widths = {2000, 2000, 2000};
+    ASSERT_NE(insTableByWidths(2, 3, widths), nullptr);
+    placeCursor(head, 0); // the file keeps the cursor: the program starts on "above"
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    {
+        Session session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        session.keys({"Down"}); // from "above" into the table's top-left cell
+        session.type("gksrmf"); // 한글 on the 2-beolsik keyboard
+        // The first Right ends the syllable being composed, the second at the text's end moves to the
+        // next cell.
+        session.keys({"Right", "Right"});
+        session.type("dkssud"); // 안녕
+        // Up ends the last syllable, Up again leaves the table by its top row.
+        session.keys({"Up", "Up"});
+        ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    const BoxObj* box = nullptr;
+    const ParaNode* para = curDocSlot().paraList;
+    do {
+        const TextCode* units = paraText(para);
+        for (int i = 0; !box && i < para->length - 1; i += getCodeLength(units[i]))
+            if (units[i] == kCodeBox)
+                box = getCodePayload<BoxObj>(units + i);
+        para = para->next;
+    } while (!box && para != curDocSlot().paraList);
+    ASSERT_NE(box, nullptr) << readable(docUnits());
+    ASSERT_GE(box->cellCount, 2);
+    const auto cellUnits = [&](int cell) { return paraUnits(box->cells[cell].text); };
+    EXPECT_TRUE(contains(cellUnits(0), unitsFromUtf8("한글")))
+        << readable(cellUnits(0)) << " in " << readable(docUnits());
+    EXPECT_TRUE(contains(cellUnits(1), unitsFromUtf8("안녕"))) << readable(cellUnits(1));
 }
 
 } // namespace

@@ -637,8 +637,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {6, 3, -1},
         {6, 4, -1},
         {6, 5, -1},
-        {6, 9, -1},
-        {6, 10, -1},
         // Tools menu: the language and office tools.
         {8, 0, -1},
         {8, 1, -1},

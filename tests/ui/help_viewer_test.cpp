@@ -199,7 +199,7 @@ TEST_F(HelpTest, EveryCompiledTopicReadsBack) {
 // out shows the contents instead. The topics listed here have no page written yet: the check keeps
 // the list exact, so writing a page means taking its topic off the list.
 TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
-    const std::set<std::string> withoutPage = {
+    std::set<std::string> withoutPage = {
         "kTabEnds",           "kEditKeys",        "kPrinterDrivers",     "kDeviceDrivers",  "kSpellErrors",
         "kHanjaCandidates",   "kTabLeavesField",  "kTabAltHLeavesField", "kOutOfRange",     "kReplaceStyle",
         "kSaveBlock",         "kUndelete",        "kGlossaryList",       "kCaseConversion", "kShapeCopy",
@@ -221,6 +221,9 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         "kZoomPercent",       "kAutoSaveIdle",    "kScreenColours",      "kAutoSaveEvery",  "kRulerUnit",
         "kProgramInfo",
     };
+    // Tables: splitting, joining and sorting rows.
+    withoutPage.insert(
+        {"kTableNotSortable", "kSplitFirstRow", "kSplitNotChar", "kSplitNotRect", "kJoinNotChar", "kJoinOtherContent"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;
