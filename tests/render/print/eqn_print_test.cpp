@@ -27,9 +27,11 @@ const std::vector<std::string> kEquations = {
 
 class EqnPrintTest : public PrintTest {
 protected:
-    // One paragraph per equation: "식 ", the equation placed as a character, then text.
-    void buildEquationDoc() {
-        buildPrintDoc(false, static_cast<int>(kEquations.size()), {"식 다음에 글이 이어집니다."});
+    // One paragraph per equation: "식 ", the equation placed as a character, then the text. Unless
+    // the line keeps its spacing it is as tall as the equation with the spacing to match.
+    void buildEquationDoc(const std::vector<std::string>& equations = kEquations, bool keepSpacing = false,
+                          const std::string& text = "식 다음에 글이 이어집니다.") {
+        buildPrintDoc(false, static_cast<int>(equations.size()), {text});
         std::vector<ParaNode*> paras;
         for (ParaNode* para = g_editState.curText;;) {
             paras.push_back(para);
@@ -37,8 +39,8 @@ protected:
             if (para == g_editState.curText)
                 break;
         }
-        ASSERT_EQ(paras.size(), kEquations.size());
-        for (std::size_t i = 0; i < kEquations.size(); ++i) {
+        ASSERT_EQ(paras.size(), equations.size());
+        for (std::size_t i = 0; i < equations.size(); ++i) {
             g_editState.cursorPara = paras[i];
             g_editState.cursorIndex = 2;
             g_editState.cursorLine = 0;
@@ -47,10 +49,9 @@ protected:
             BoxObj* box = initBoxCells(built, kBoxEquation, 1, 1);
             ASSERT_NE(box, nullptr);
             box->anchorKind = kAnchorChar;
-            // The line is as tall as the equation rather than keeping the text's spacing.
-            box->keepLineSpacing = 0;
-            ASSERT_TRUE(fillCellFromText(box, 0, unitsOf(kEquations[i])));
-            ASSERT_EQ(formatEqnObj(box, nullptr), 0) << kEquations[i];
+            box->keepLineSpacing = keepSpacing ? 1 : 0;
+            ASSERT_TRUE(fillCellFromText(box, 0, unitsOf(equations[i])));
+            ASSERT_EQ(formatEqnObj(box, nullptr), 0) << equations[i];
             refreshEquationSize(box);
             m_boxes.push_back(box);
             m_paras.push_back(paras[i]);
@@ -89,6 +90,24 @@ TEST_F(EqnPrintTest, EquationsOnTheScreenAt100And200Percent) {
         setZoom(c.unitsPerPixel);
         EXPECT_TRUE(matchesGolden(renderView(), c.name, "tests/render/golden")) << c.name;
     }
+}
+
+// A line that keeps the text's spacing is still drawn as tall as its equation: the equation of a
+// one-line paragraph shows the same whichever way the line is spaced, on the screen and in print.
+TEST_F(EqnPrintTest, ALineKeepingItsSpacingDrawsItsEquationWhole) {
+    const std::vector<std::string> equation = {"{a+b} over {c+g} + sum from {i=1} to n p_j"};
+    buildEquationDoc(equation, false, "식 끝");
+    const PixelImage roomy = renderView();
+    const std::vector<PageRaster> roomyPages = renderThroughBands(false);
+    ASSERT_EQ(roomyPages.size(), 1u);
+    m_boxes.clear();
+    m_paras.clear();
+    buildEquationDoc(equation, true, "식 끝");
+    ASSERT_LT(getLineHeight(m_paras[0], 0), getLineRec(m_paras[0], 0)->tallest) << "the line keeps the text's spacing";
+    EXPECT_TRUE(renderView().pixels == roomy.pixels) << "the equation is cut on the screen";
+    const std::vector<PageRaster> keptPages = renderThroughBands(false);
+    ASSERT_EQ(keptPages.size(), 1u);
+    EXPECT_TRUE(keptPages[0].pixels == roomyPages[0].pixels) << "the equation is cut in print";
 }
 
 TEST_F(EqnPrintTest, GhostscriptRendersEquationsAsTheBandDeviceDoes) {
