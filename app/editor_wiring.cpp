@@ -25,6 +25,7 @@
 #include "gfx/popup_stack.h"
 #include "objects/table_ctx.h"
 #include "objects/table_nav.h"
+#include "render/frame_draw.h"
 #include "render/print/fax_device.h"
 #include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
@@ -48,6 +49,7 @@
 #include "ui/print/printer_setup.h"
 #include "ui/services/service_table.h"
 #include "ui/status_line.h"
+#include "ui/ui_screen.h"
 #include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
@@ -245,6 +247,8 @@ void installRenderHooks() {
     p.redrawScreen = redrawScreen;
     p.keepFaxSetting = keepFaxSetting;
     setPreviewHooks(PreviewHooks{pageSetupDlg, printerSetupDlg});
+    // The equation pane's message line runs from x 8 to x 639 with its top at y 16.
+    setEqnMessageDrawer([](const char* message) { drawStrAt(8, 639, 16, 0, message, 0); });
 }
 
 void takeFaxSettings() {

@@ -18,7 +18,9 @@
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
 #include "objects/table_ctx.h"
+#include "render/frame_draw.h"
 #include "render/view_services.h"
+#include "render/view_state.h"
 #include "ui/help_topics.h"
 #include "ui/win_frame.h"
 
@@ -99,7 +101,7 @@ void setTextParaList(ParaNode* para) {
     g_editState.curText = para;
 }
 
-void enterEditCtx(int kind, FrameObj* frame, void* payload, [[maybe_unused]] bool quiet) {
+void enterEditCtx(int kind, FrameObj* frame, void* payload, bool quiet) {
     DocWindows& windows = g_docWindows;
     windows.editCtx = kEditSubText;
     saveEditState(windows.curWin);
@@ -144,6 +146,7 @@ void enterEditCtx(int kind, FrameObj* frame, void* payload, [[maybe_unused]] boo
     }
     case kSubEquation:
         sub.eqnPane = true;
+        g_repaint.equationFrame = frame;
         width = getPageTextWidth(setup);
         break;
     default:
@@ -156,8 +159,9 @@ void enterEditCtx(int kind, FrameObj* frame, void* payload, [[maybe_unused]] boo
     } else {
         sub.flags = 0;
     }
-    // The equation preview would be repainted here unless quiet; no preview is drawn yet.
     calcTextWin();
+    if (sub.eqnPane && !quiet)
+        repaintEqnPreview();
     enterSingleColumn(std::max(width, kMinLineWidth));
     pushHelpTopic(help_topic::kFirstSubText + help_topic::kSubTextStep * kind);
 }
@@ -181,6 +185,7 @@ void leaveSubText(bool quiet) {
     }
 
     sub.eqnPane = false;
+    g_repaint.equationFrame = nullptr;
     leaveSingleColumn();
     restoreEditState(windows.curWin);
     windows.editCtx = kEditMainText;

@@ -32,6 +32,7 @@
 #include "gfx/input_queue.h"
 #include "objects/object_services.h"
 #include "objects/table_ctx.h"
+#include "render/frame_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
@@ -423,6 +424,7 @@ bool runLoopKey(KeyCode key) {
     case kKeyAltR:
         discardInput();
         redrawScreen();
+        repaintEqnPreview();
         return true;
     case kKeyAltA:
         typingShapeFromStyle();

@@ -6,6 +6,8 @@
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "gfx/graphics.h"
+#include "objects/eqn_format.h"
+#include "objects/eqn_script.h"
 #include "objects/frame_obj.h"
 #include "objects/picture_obj.h"
 #include "objects/table_draw.h"
@@ -354,33 +356,68 @@ void drawPageBorder(int page, int pageY, int xOffset) {
     drawBorderSide(left, bottom, right, bottom, 3, kind);
 }
 
+namespace {
+
+EqnMessageDrawer g_eqnMessageDrawer = nullptr;
+
+// Draws the box's equation: in the preview pane centred in the pane (in pixels), cleared first
+// and with a separator along its bottom row; elsewhere centred across the box's own width in the
+// area (document units). False when the script does not parse.
+bool drawEquation(FrameObj* frame, int x, int y, int w, int h, bool pane) {
+    pushDrawCtx();
+    EqnDrawArea area{x, y, w, h, pane};
+    if (pane) {
+        // In the document's colours, as the view is drawn.
+        setViewport(x, y, w, h);
+        DrawState& current = g_graphics.current;
+        current.fg = g_config.get(cfg::kTextColour);
+        current.bg = g_config.get(cfg::kBackgroundColour);
+        current.mode = kDrawCopy;
+        vdFillRect(0, 0, w, h, current.bg);
+        vdLine(0, h - 1, w - 1, h - 1, current.fg);
+        // The equation is centred in the pane above its separator, measured in document units.
+        area = {0, 0, w * g_devScale.xDen / std::max(g_devScale.xNum, 1),
+                (h - 1) * g_devScale.yDen / std::max(g_devScale.yNum, 1), true};
+    }
+    const int error = formatEqnObj(static_cast<BoxObj*>(frame), &area);
+    if (error && pane && g_eqnMessageDrawer)
+        g_eqnMessageDrawer(eqnErrorMessage(error));
+    popDrawCtx(0);
+    return error == 0;
+}
+
+} // namespace
+
+void setEqnMessageDrawer(EqnMessageDrawer drawer) {
+    g_eqnMessageDrawer = drawer;
+}
+
 int drawEqnInArea(FrameObj* frame, int x, int y, int w, int h) {
-    (void)frame;
-    (void)x;
-    (void)y;
-    (void)w;
-    (void)h;
-    // The equation formatter does not exist yet: the equation counts as not drawn.
-    return kFrameNotDrawn;
+    if (!frame || frame->ownerCode != kCodeBox || static_cast<BoxObj*>(frame)->boxKind != kBoxEquation)
+        return kFrameNotDrawn;
+    // A script that does not parse draws nothing; the box keeps its size.
+    drawEquation(frame, x, y, w, h, false);
+    return kFrameDrawn;
 }
 
 void repaintEqnPreview() {
     if (!g_repaint.equationFrame)
         return;
-    pushDrawCtx();
-    // The pane takes the document area: below the menu bar, without the first ruler's strip and
-    // with the second ruler's.
-    const int top = (g_config.get(cfg::kScreenElements) & kCfgMenuBar) ? 17 : 0;
+    // The pane takes the document area above the script's text: below the menu bar, above the
+    // first ruler's strip and over the second ruler's column.
+    constexpr int kBarSize = 17;
+    const int top = (g_config.get(cfg::kScreenElements) & kCfgMenuBar) ? kBarSize : 0;
     const int rulers = g_config.get(cfg::kRulers);
-    const int height = g_graphics.statusLineTop - top - ((rulers & kCfgHorizontalRuler) ? 17 : 0);
-    const int width = g_docView.width + ((rulers & kCfgVerticalRuler) ? 17 : 0);
-    setViewport(g_docView.x, top, width, height);
-    const int savedMode = g_graphics.current.mode;
-    g_graphics.current.mode = kDrawCopy;
-    vdFillRect(0, 0, width, height, g_graphics.current.bg);
-    vdLine(0, height - 1, width - 1, height - 1, g_graphics.current.fg);
-    g_graphics.current.mode = savedMode;
-    popDrawCtx(0);
+    const int rulerStrip = (rulers & kCfgHorizontalRuler) ? kBarSize : 0;
+    const int rulerColumn = (rulers & kCfgVerticalRuler) ? kBarSize : 0;
+    int height = g_graphics.statusLineTop - top - rulerStrip;
+    if (g_docView.y > top)
+        height = std::min(height, g_docView.y - rulerStrip - top);
+    const int width = g_docView.width + rulerColumn;
+    auto* frame = static_cast<FrameObj*>(g_repaint.equationFrame);
+    if (width <= 0 || height <= 1 || frame->ownerCode != kCodeBox)
+        return;
+    drawEquation(frame, g_docView.x - rulerColumn, top, width, height, true);
 }
 
 bool hasPendingFrames() {

@@ -20,7 +20,12 @@ void drawPaperEdge(int y, int breakKind);
 bool clearViewRect(int x1, int y1, int x2, int y2);
 void drawPageBorder(int page, int pageY, int xOffset);
 int drawEqnInArea(FrameObj* frame, int x, int y, int w, int h);
+// Repaints the equation pane while an equation is being edited: the equation centred in the pane,
+// or the message of its script's error on the pane's message line.
 void repaintEqnPreview();
+// Draws a script's error message (Johab bytes) on the pane's message line, in the pane's viewport.
+using EqnMessageDrawer = void (*)(const char* message);
+void setEqnMessageDrawer(EqnMessageDrawer drawer);
 // One side of a border from (x1, y1) to (x2, y2); side 0 left, 1 right, 2 top, 3 bottom. Without
 // kinds (frames, separators, paragraph borders) kindOrMask holds the line kind in its low 7 bits and
 // 0x80 widens the band both ways. With a table cell's four border kinds, kindOrMask says which

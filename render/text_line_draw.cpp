@@ -369,11 +369,18 @@ int lineBaseline(ParaNode* para, int line, int top, int height) {
     return top + roundPercent(height, 85) - 1;
 }
 
+// How far down a line is drawn: as tall as its tallest content, which the pages also give it.
+// A line whose spacing is protected takes its gap from a smaller height, which must not cut off
+// the object that makes it tall.
+int drawnLineHeight(ParaNode* para, int line) {
+    return std::max<int>(getLineHeight(para, line), getLineRec(para, line)->tallest);
+}
+
 } // namespace
 
 int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) {
     LineRec* record = getLineRec(para, line);
-    const int height = getLineHeight(para, line);
+    const int height = drawnLineHeight(para, line);
     const int bottom = top + height;
     const ParaShape& paraShape = getParaShapeOf(para);
     const int spaceAbove = line == 0 ? paraShape.spaceAbove : 0;
@@ -456,7 +463,7 @@ void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int basel
 }
 
 int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit) {
-    const int height = getLineHeight(para, line);
+    const int height = drawnLineHeight(para, line);
     const int bottom = top + height;
     if (checkDrawAbort() != 0)
         return bottom;

@@ -12,7 +12,9 @@
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "gfx/popup_stack.h"
+#include "render/frame_draw.h"
 #include "render/view_services.h"
+#include "render/view_state.h"
 #include "ui/auto_switch.h"
 #include "ui/dvorak_remap.h"
 #include "ui/input_method.h"
@@ -502,14 +504,14 @@ int64_t msUntilMinutes(const TimeOfDay& t, int n) {
 }
 
 // Whether the work done once a second has something to do: the clock to draw, the view to
-// repaint, frames to draw.
+// repaint, frames to draw, the equation pane.
 bool secondWorkWaits(int caretKind) {
     const KeyInputState& k = g_keyInput;
     if (k.options.clockShown && g_graphics.statusLineShown)
         return true;
     if ((caretKind == kCaretText || caretKind == kCaretCell) && isRepaintPending())
         return true;
-    return caretKind == kCaretText && hasPendingFrames();
+    return caretKind == kCaretText && (hasPendingFrames() || g_repaint.equationFrame);
 }
 
 // How long the idle loop may sleep before timed work is due: 0 for now, -1 when only input can
@@ -582,6 +584,7 @@ void runIdleWork(int x, int y, int caretKind) {
     if (caretKind != kCaretText)
         return;
     drawPendingFrames();
+    repaintEqnPreview();
     autoSaveWhenDue(seconds);
 }
 
