@@ -984,5 +984,14 @@ TEST_F(MainLoopTest, LineDrawingUpOnTheFirstLineAndDownOnTheLast) {
     EXPECT_EQ(g_editState.cursorPara, g_editState.curText->next);
 }
 
+// Shift+Right puts an arrow head; the arrow key right after it only moves, the next one draws.
+TEST_F(MainLoopTest, LineDrawingArrowHeadThenMoveThenDraw) {
+    installLines({""});
+    keys().key(XK_d, kModAlt).key(XK_Right, kModShift).key(XK_Right).key(XK_Right).key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "→──");
+}
+
 } // namespace
 } // namespace qel::test
