@@ -11,6 +11,7 @@
 #include "core/error_report.h"
 #include "core/help_topic_ids.h"
 #include "core/keyboard_macro.h"
+#include "core/line_chars.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/search.h"
@@ -100,6 +101,8 @@ const BoxObj* cellModeBox() {
 int keyHelpMode() {
     if (openPopupCount() > 0)
         return kKeyHelpDialog;
+    if (g_lineDraw.lineDrawMode)
+        return kKeyHelpLineDraw;
     if (const BoxObj* box = cellModeBox()) {
         if (g_tableCtx.blockActive)
             return kKeyHelpCellBlock;

@@ -22,6 +22,7 @@
 #include "core/error_report.h"
 #include "core/font_name_lists.h"
 #include "core/keyboard_macro.h"
+#include "core/line_chars.h"
 #include "core/macro_glossary.h"
 #include "core/payload_registry.h"
 #include "core/scrap.h"
@@ -178,6 +179,7 @@ void resetValues() {
     resetDocWindowHooks();
     resetEditState();
     resetFontNameLists();
+    resetLineDraw();
     resetMacroGlossary();
     resetMacroState();
     resetSearchHooks();

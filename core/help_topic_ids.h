@@ -61,6 +61,10 @@ inline constexpr int kStyleName = 824;
 inline constexpr int kStyleList = 825; // its list moves and deletes styles
 inline constexpr int kStyleLoad = 829;
 
+// Line drawing.
+inline constexpr int kLineDrawChar = 500;
+inline constexpr int kLineDrawMode = 502;
+
 // Outline numbering.
 inline constexpr int kOutlineShape = 506;
 inline constexpr int kOutlineStart = 510;

@@ -19,6 +19,7 @@
 #include "edit/code_commands.h"
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
+#include "edit/line_draw_mode.h"
 #include "edit/main_loop.h"
 #include "edit/options_commands.h"
 #include "edit/sub_text.h"
@@ -311,6 +312,8 @@ void inputMenuCmd() {
         macroCmd(c.sub);
     else if (c.item == 4 && c.sub == 2)
         editMacrosCmd();
+    else if (c.item == 6 && c.sub == 0)
+        runLineDrawMode();
     else if (c.item == 7)
         codeTableInsertCmd();
     else if (c.item == 8)

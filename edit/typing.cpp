@@ -11,6 +11,7 @@
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
+#include "core/ruled_rows.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
 #include "gfx/graphics.h"
@@ -105,10 +106,20 @@ bool fitOverwrite(ParaNode* para, TextCode ch) {
         // does not end on one.
         bool onPiece = isLinePiece(old) && !isLinePiece(ch);
         bool endsOnPiece = getCharCells(ch) == 2 && at + 1 < para->length - 1 && isLinePiece(paraText(para)[at + 1]);
-        if (onPiece || endsOnPiece)
-            return false;
-        if (g_typing.mode & kTypingInsert)
+        if (onPiece || endsOnPiece) {
+            // The text goes on in the next row of the cell.
+            if (!moveToNextRuledRow(ch))
+                return false;
+            para = state.cursorPara;
+            at = state.cursorIndex;
+            old = paraText(para)[at];
+            if (getCharCells(ch) == 2 && at + 1 < para->length - 1 && isLinePiece(paraText(para)[at + 1]))
+                return false;
+            if ((g_typing.mode & kTypingInsert) || getCharCells(old) == getCharCells(ch))
+                return openRoomAtCursor(ch, g_typing.mode & kTypingInsert);
+        } else if (g_typing.mode & kTypingInsert) {
             return openRoomAtCursor(ch, true);
+        }
     }
     int oldCells = getCharCells(old);
     int newCells = getCharCells(ch);
@@ -197,6 +208,9 @@ int insCharAtCursor(TextCode ch, int compState) {
             state.reloadShapeOnMove = true;
             return 0;
         }
+        // Under ruled-line protection typing may have gone on in the next row.
+        para = state.cursorPara;
+        at = state.cursorIndex;
     }
     const TextCode replaced = paraText(para)[at];
     const int replacedShape = getCharShapeAt(para, at);

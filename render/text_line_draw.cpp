@@ -439,15 +439,41 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
     return bandBottom;
 }
 
+namespace {
+
+// The standard box-drawing characters join across the gap below and the extra width to the right
+// with their own vertical and horizontal pieces of the same weight, from two steps on.
+void drawMixedLineExtension(TextCode code, const CharShape& shape, int x, int baseline, int h, int extra,
+                            int gapBelow) {
+    const int strokes = getMixedLineStrokes(code);
+    if (strokes == 0)
+        return;
+    const int kind = strokes >> 4;
+    const bool doubleKinds = code >= kFirstDoubleLineChar;
+    if ((strokes & kLineDown) && gapBelow > 0) {
+        const TextCode vertical = doubleKinds && (kind == 3 || kind == 6) ? 14298 : (strokes & 0x80) ? 13805 : 13794;
+        for (int offset = 2 * h; offset * 2 < 2 * gapBelow + 5 * h; offset += h)
+            drawDocChar(vertical, shape, x, baseline + offset);
+    }
+    if ((strokes & kLineRight) && extra > 0) {
+        const TextCode horizontal = doubleKinds && (kind == 3 || kind == 5) ? 14317 : (strokes & 0x20) ? 13804 : 13793;
+        for (int offset = 2 * h; offset * 2 < 2 * extra + 5 * h; offset += h)
+            drawDocChar(horizontal, shape, x + offset, baseline);
+    }
+}
+
+} // namespace
+
 void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int baseline, int advance, int gapBelow) {
     drawDocChar(code, shape, x, baseline);
     if (shape.attributes & kAttrItalic)
         return;
     const int h = std::max(shape.size / 4, 1);
     const int extra = advance - shape.size;
-    // Only the basic pieces are extended: the mixed line characters have no stroke table yet.
-    if (code < kFirstBasicLinePiece || code > kLastBasicLinePiece)
+    if (code < kFirstBasicLinePiece || code > kLastBasicLinePiece) {
+        drawMixedLineExtension(code, shape, x, baseline, h, extra, gapBelow);
         return;
+    }
     const int basic = getBasicLineDirs(code);
     if (!(basic & (kLineDown | kLineRight)))
         return;

@@ -10,6 +10,7 @@
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/edit_state.h"
+#include "core/line_chars.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/payloads.h"
@@ -619,8 +620,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 9, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
-        // Input menu: line drawing, the date as text.
-        {3, 6, -1},
+        // Input menu: ruled-line protection, the date as text.
+        {3, 6, 1},
         {3, 12, 0},
         // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
         // columns.
@@ -894,6 +895,100 @@ TEST_F(MainLoopTest, DraggingTheRulersLeftMarkerMovesTheLeftMargin) {
     runLoop();
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).leftMargin, left + 14 * kUnitsPerPixel);
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).indent, 0);
+}
+
+} // namespace
+} // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// The document's paragraphs as UTF-8 lines (the own line pieces through the one code map).
+std::string docUtf8() {
+    std::string out;
+    const ParaNode* head = g_editState.curText;
+    const ParaNode* para = head;
+    do {
+        if (para != head)
+            out += '\n';
+        out += textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1));
+        para = para->next;
+    } while (para != head);
+    return out;
+}
+
+// Line drawing through Alt+D and the mode's keys: a 3 x 3 grid drawn with the thin pen, its right
+// side erased, then the mode ended with Esc.
+TEST_F(MainLoopTest, LineDrawingDrawsAJoinedGridAndErasesOneSide) {
+    installLines({""});
+    keys().key(XK_d, kModAlt);
+    // The outer box clockwise from the top left corner.
+    for (int i = 0; i < 4; ++i)
+        keys().key(XK_Right);
+    keys().key(XK_Down).key(XK_Down);
+    for (int i = 0; i < 4; ++i)
+        keys().key(XK_Left);
+    keys().key(XK_Up).key(XK_Up);
+    // The middle column: move two to the right without drawing, then draw down.
+    keys().key(XK_F2).key(XK_Right).key(XK_Right).key(XK_F4).key(XK_Down).key(XK_Down);
+    // The middle row: up one line and to its start without drawing, then draw right.
+    keys().key(XK_F2).key(XK_Up).key(XK_Home).key(XK_F4);
+    for (int i = 0; i < 4; ++i)
+        keys().key(XK_Right);
+    keys().key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "┌─┬─┐\n├─┼─┤\n└─┴─┘");
+    EXPECT_FALSE(g_lineDraw.lineDrawMode);
+    EXPECT_FALSE(g_editState.lineDrawTyping);
+
+    // The joined grid as drawn on the screen.
+    redrawCurWin();
+    const DocView& view = g_docView;
+    const int lineTop = view.y + (g_pageGeom.textTop - getViewTop()) / kUnitsPerPixel;
+    const int left = view.x + (g_pageGeom.viewLeft - view.scrollX) / kUnitsPerPixel;
+    EXPECT_TRUE(
+        matchesGolden(ui->screen.image().crop(left - 4, lineTop - 4, 100, 72), "line_draw_grid", "tests/edit/golden"));
+
+    // The right side erased from the top right corner downwards.
+    ParaNode* head = g_editState.curText;
+    setCursor(head, 4);
+    scrollToCursor();
+    g_mainLoop.quit = false;
+    keys().key(XK_d, kModAlt).key(XK_F3).key(XK_Down).key(XK_Down).key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    // Each two-cell piece erased leaves two blanks: the columns to its right keep their place.
+    EXPECT_EQ(docUtf8(), "┌─┬─  \n├─┼─  \n└─┴─  ");
+}
+
+// Up on the document's first line changes nothing; Down on its last appends a paragraph and
+// draws into it.
+TEST_F(MainLoopTest, LineDrawingUpOnTheFirstLineAndDownOnTheLast) {
+    installLines({"abc"});
+    setCurrentKeyboard(kKbdEnglish);
+    keys().key(XK_d, kModAlt).key(XK_Up).key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "abc");
+    EXPECT_EQ(g_editState.cursorIndex, 0);
+
+    g_mainLoop.quit = false;
+    keys().key(XK_d, kModAlt).key(XK_Down).key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    // The two-cell piece over "a" takes the cell of "b" too, so "c" keeps its column.
+    EXPECT_EQ(docUtf8(), "│c\n│");
+    EXPECT_EQ(g_editState.cursorPara, g_editState.curText->next);
+}
+
+// Shift+Right puts an arrow head; the arrow key right after it only moves, the next one draws.
+TEST_F(MainLoopTest, LineDrawingArrowHeadThenMoveThenDraw) {
+    installLines({""});
+    keys().key(XK_d, kModAlt).key(XK_Right, kModShift).key(XK_Right).key(XK_Right).key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "→──");
 }
 
 } // namespace

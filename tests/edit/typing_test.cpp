@@ -334,3 +334,52 @@ TEST_F(FastPathTest, UnderlinedTextIsNotDrawnByTheFastPath) {
 
 } // namespace
 } // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// A row of a table ruled with the thin own pieces: <x301D> is │, <x301C> ─, <x3019> └, <x301B> ┘.
+constexpr const char* kV = "<x301D>";
+constexpr const char* kBottom = "<x3019><x301C><x301C><x301B>";
+
+std::string row(const char* inside) {
+    return std::string(kV) + inside + kV;
+}
+
+// Typing over a cell's right border under ruled-line protection goes on at the start of the cell
+// in the next row; where the next row has less room (the bottom border), a row is opened first.
+TEST_F(TypingTest, ProtectedTypingGoesOnInTheNextRuledRow) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> paras;
+        const char* typed;
+        std::vector<std::string> expected;
+        int cursorPara;
+        int cursorIndex;
+    };
+    const Case cases[] = {
+        {"the next row has room", {row("ab"), row("  "), kBottom}, "x", {row("ab"), row("x "), kBottom}, 1, 2},
+        {"a row is opened above the bottom border", {row("ab"), kBottom}, "xy", {row("ab"), row("xy"), kBottom}, 1, 3},
+        {"no next paragraph: refused", {row("ab")}, "x", {row("ab")}, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setDocParas(c.paras);
+        g_typing.mode = kTypingProtected;
+        setCurrentKeyboard(kKbdEnglish);
+        placeAt(docHead(), 3);
+        type(c.typed);
+        std::vector<std::string> expected;
+        for (const std::string& text : c.expected)
+            expected.push_back(textOf(unitsOf(text).data(), static_cast<int>(unitsOf(text).size())));
+        EXPECT_EQ(docTexts(), expected);
+        int paraNumber = 0;
+        for (const ParaNode* p = docHead(); p != g_editState.cursorPara; p = p->next)
+            ++paraNumber;
+        EXPECT_EQ(paraNumber, c.cursorPara);
+        EXPECT_EQ(g_editState.cursorIndex, c.cursorIndex);
+    }
+}
+
+} // namespace
+} // namespace qel::test
