@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace qel {
 
 namespace {
@@ -17,7 +19,7 @@ constexpr int kPollStepMs = 5;
 
 // Only async-signal-safe calls from here on: the child reports why exec failed through the
 // close-on-exec pipe and leaves without running the parent's exit handlers.
-[[noreturn]] void execChild(char* const* argv, int inFd, int outFd, int errorPipe) {
+[[noreturn]] void execChild(char* const* argv, char* const* envp, int inFd, int outFd, int errorPipe) {
     setpgid(0, 0);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
@@ -39,7 +41,10 @@ constexpr int kPollStepMs = 5;
     for (int fd = 3; fd < 1024; ++fd)
         if (fd != errorPipe)
             fcntl(fd, F_SETFD, FD_CLOEXEC);
-    execvp(argv[0], argv);
+    if (envp)
+        execvpe(argv[0], argv, envp);
+    else
+        execvp(argv[0], argv);
     int cause = errno;
     ssize_t ignored = write(errorPipe, &cause, sizeof cause);
     (void)ignored;
@@ -64,6 +69,37 @@ int readExecError(int fd) {
     }
 }
 
+// The environment of a child with extra entries: the program's own, less the names the extras set,
+// then the extras. Built before fork, so the child only passes it on.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        bool replaced = false;
+        for (const std::string& e : extra) {
+            std::string_view name = std::string_view(e).substr(0, e.find('=') + 1);
+            if (!name.empty() && text.substr(0, name.size()) == name)
+                replaced = true;
+        }
+        if (!replaced)
+            entries.emplace_back(text);
+    }
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+ChildResult outcomeOf(int status) {
+    ChildResult result;
+    if (WIFEXITED(status)) {
+        result.outcome = ChildOutcome::Exited;
+        result.exitStatus = WEXITSTATUS(status);
+    } else {
+        result.outcome = ChildOutcome::Signalled;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    return result;
+}
+
 ChildResult collect(pid_t pid, int timeoutMs) {
     ChildResult result;
     const int64_t deadline = timeoutMs >= 0 ? systemMonotonicMillis() + timeoutMs : -1;
@@ -86,36 +122,38 @@ ChildResult collect(pid_t pid, int timeoutMs) {
             poll(nullptr, 0, kPollStepMs);
         }
     }
-    if (WIFEXITED(status)) {
-        result.outcome = ChildOutcome::Exited;
-        result.exitStatus = WEXITSTATUS(status);
-    } else {
-        result.outcome = ChildOutcome::Signalled;
-        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    }
-    return result;
+    return outcomeOf(status);
 }
 
-} // namespace
-
-ChildResult runChild(const ChildSpec& spec) {
+// Forks and starts the program; pid is the child's (for a detached program, the intermediate
+// child's, already collected). 0, or the errno of what failed.
+int spawn(const ChildSpec& spec, bool detach, pid_t& pid) {
+    pid = -1;
     if (spec.argv.empty() || spec.argv[0].empty())
-        return failed(ENOENT);
+        return ENOENT;
     std::vector<char*> argv;
     for (const std::string& arg : spec.argv)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    if (!spec.extraEnv.empty()) {
+        environment = childEnvironment(spec.extraEnv);
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
 
     int inFd = open(spec.stdinFile.empty() ? "/dev/null" : spec.stdinFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (inFd < 0)
-        return failed(errno);
+        return errno;
     int outFd = -1;
     if (!spec.stdoutFile.empty()) {
         outFd = open(spec.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (outFd < 0) {
             int cause = errno;
             close(inFd);
-            return failed(cause);
+            return cause;
         }
     }
     int errorPipe[2];
@@ -124,13 +162,13 @@ ChildResult runChild(const ChildSpec& spec) {
         close(inFd);
         if (outFd >= 0)
             close(outFd);
-        return failed(cause);
+        return cause;
     }
 
-    pid_t pid = fork();
-    if (pid == 0) {
+    pid_t forked = fork();
+    if (forked == 0) {
         close(errorPipe[0]);
-        if (!spec.wait) {
+        if (detach) {
             // A program left to run on its own is the grandchild, adopted by init, so no zombie
             // waits here for a wait that never comes.
             pid_t grandchild = fork();
@@ -143,41 +181,90 @@ ChildResult runChild(const ChildSpec& spec) {
             if (grandchild > 0)
                 _exit(0);
         }
-        execChild(argv.data(), inFd, outFd, errorPipe[1]);
+        execChild(argv.data(), envp.empty() ? nullptr : envp.data(), inFd, outFd, errorPipe[1]);
     }
-    int forkError = pid < 0 ? errno : 0;
-    if (pid > 0 && spec.wait)
-        setpgid(pid, pid); // also here, so a kill on time-out reaches the group even before the child set it
+    int forkError = forked < 0 ? errno : 0;
+    if (forked > 0 && !detach)
+        setpgid(forked, forked); // also here, so a kill reaches the group even before the child set it
     close(errorPipe[1]);
     close(inFd);
     if (outFd >= 0)
         close(outFd);
-    if (pid < 0) {
+    if (forked < 0) {
         close(errorPipe[0]);
-        return failed(forkError);
+        return forkError;
     }
 
     // The pipe closes when exec succeeds (or the intermediate child is gone and the program runs).
     int execError = readExecError(errorPipe[0]);
     close(errorPipe[0]);
-    if (!spec.wait) {
+    if (detach || execError) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(forked, &status, 0) < 0 && errno == EINTR) {
         }
-        if (execError)
-            return failed(execError);
+        return execError;
+    }
+    pid = forked;
+    return 0;
+}
+
+} // namespace
+
+ChildResult runChild(const ChildSpec& spec) {
+    pid_t pid = -1;
+    if (int cause = spawn(spec, !spec.wait, pid))
+        return failed(cause);
+    if (!spec.wait) {
         ChildResult started;
         started.outcome = ChildOutcome::Exited;
         started.exitStatus = 0;
         return started;
     }
-    if (execError) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return failed(execError);
-    }
     return collect(pid, spec.timeoutMs);
+}
+
+ChildResult startChild(const ChildSpec& spec, RunningChild& child) {
+    pid_t pid = -1;
+    child.pid = -1;
+    if (int cause = spawn(spec, false, pid))
+        return failed(cause);
+    child.pid = pid;
+    ChildResult started;
+    started.outcome = ChildOutcome::Exited;
+    started.exitStatus = 0;
+    return started;
+}
+
+bool childEnded(RunningChild& child, ChildResult& result) {
+    if (child.pid <= 0)
+        return true;
+    int status = 0;
+    pid_t done = waitpid(child.pid, &status, WNOHANG);
+    if (done == 0 || (done < 0 && errno == EINTR))
+        return false;
+    result = done == child.pid ? outcomeOf(status) : failed(errno);
+    child.pid = -1;
+    return true;
+}
+
+ChildResult stopChild(RunningChild& child, int signal, int graceMs) {
+    ChildResult result;
+    if (child.pid <= 0)
+        return result;
+    kill(-child.pid, signal);
+    kill(child.pid, signal);
+    const int64_t deadline = systemMonotonicMillis() + graceMs;
+    while (!childEnded(child, result)) {
+        if (systemMonotonicMillis() >= deadline) {
+            kill(-child.pid, SIGKILL);
+            kill(child.pid, SIGKILL);
+            result = collect(child.pid, -1);
+            child.pid = -1;
+            break;
+        }
+        poll(nullptr, 0, kPollStepMs);
+    }
+    return result;
 }
 
 std::vector<std::string> shellArgv(std::string_view commandLine) {

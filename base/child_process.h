@@ -15,6 +15,9 @@ struct ChildSpec {
     std::string stdoutFile;        // created or truncated (mode 0600) for standard output; empty: inherited
     int timeoutMs = -1;            // < 0: no limit; the child and its process group are killed when it passes
     bool wait = true;              // false: start the program on its own and return once it runs
+    // "NAME=value" entries set in the child's environment only (replacing one of the same name);
+    // the program's own environment never holds them.
+    std::vector<std::string> extraEnv{};
 };
 
 enum class ChildOutcome {
@@ -35,6 +38,20 @@ struct ChildResult {
 };
 
 ChildResult runChild(const ChildSpec& spec);
+
+// A program started to run beside the caller, until it is collected.
+struct RunningChild {
+    int pid = -1; // -1 once collected
+};
+// Starts the program (spec.wait and spec.timeoutMs are not used) and returns once it runs; the
+// outcome is FailedToStart when it could not, else Exited with status 0. The caller collects it
+// with childEnded or stopChild.
+ChildResult startChild(const ChildSpec& spec, RunningChild& child);
+// True once the program has ended by itself; its outcome is then in result. Never waits.
+bool childEnded(RunningChild& child, ChildResult& result);
+// Sends the signal to the program and its process group and waits for it to end; one that still
+// runs after graceMs is killed.
+ChildResult stopChild(RunningChild& child, int signal, int graceMs = 2000);
 
 // The argument vector that runs a command line the user typed or configured through /bin/sh.
 std::vector<std::string> shellArgv(std::string_view commandLine);

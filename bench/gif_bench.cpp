@@ -3,8 +3,9 @@
 // written row by row. When netpbm is installed, giftopnm's decoding of the same file is timed in
 // the same run and the ratio is reported (counter "vs_giftopnm": how many times faster we are).
 #include "base/child_process.h"
+#include "base/fd_io.h"
 #include "objects/picture_gif.h"
-#include "storage/doc_stream.h"
+#include "objects/picture_input.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,16 +65,19 @@ double secondsOf(qel::ChildSpec spec) {
 
 bool decodeOnce(const BenchDir& dir) {
     const std::string scratch = (dir.path / "scratch").string();
-    if (qel::openInFile((dir.path / "sample.gif").string(), "", 25600) < 0)
+    const int in = open((dir.path / "sample.gif").c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
         return false;
-    if (qel::createOutFile(scratch, scratch, false) < 0) {
-        qel::closeInFile();
+    int out = open(scratch.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        close(in);
         return false;
     }
+    qel::PicInput input(in, 25600);
     qel::PicturePalette palette{};
-    const bool decoded = qel::decodeGifToFile(qel::outStreamRowSink(), palette);
-    const bool written = qel::closeOutFile();
-    qel::closeInFile();
+    const bool decoded = qel::decodeGifToFile(input, qel::fdRowSink(&out), palette);
+    const bool written = close(out) == 0;
+    close(in);
     return decoded && written;
 }
 

@@ -92,6 +92,15 @@ using ScreenSave = uintptr_t;
 
 // What the program offers other programs through the selections; every hook may be null (nothing
 // to offer). Texts are plain text codes with code 10 between lines, made on each request.
+// An EPS picture to show in the window: its file, its bounding box in points, where it goes (x, y,
+// width, height in pixels from the drawing origin) and the part of that that may be drawn on.
+struct EpsShowRequest {
+    const char* path = nullptr;
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int clipX = 0, clipY = 0, clipW = 0, clipH = 0;
+};
+
 struct SelectionSource {
     bool (*blockSelected)() = nullptr;
     std::vector<TextCode> (*blockText)() = nullptr; // the marked block, while blockSelected
@@ -115,7 +124,9 @@ struct SelectionSource {
 //   block is offered when a drag marks one;
 // - ownClipboard: makes the program the owner of the clipboard, non-zero when it is;
 // - takePastedText: the text of another program whose arrival a kEvSelectionReady event announced,
-//   lines ending in 13, or nothing; the front end forgets it.
+//   lines ending in 13, or nothing; the front end forgets it;
+// - showEps: renders an EPS picture through the PostScript interpreter and shows it; non-zero when
+//   it was shown.
 // A front end with noInput has no keyboard and no pointer at all (batch printing without a window,
 // or the X connection lost): nothing can ever answer a question, so a wait for a key ends at once
 // with Esc and messages go to the standard error output.
@@ -131,6 +142,7 @@ struct FrontEnd {
     void (*freeScreenRect)(void* videoCtx, ScreenSave save) = nullptr;
     int (*copyBackExposed)(void* videoCtx) = nullptr;
     void (*resizeScreen)(void* videoCtx, int width, int height) = nullptr;
+    int (*showEps)(void* videoCtx, const EpsShowRequest& request) = nullptr;
 
     void* inputCtx = nullptr;
     const char* (*openKeyboard)(void* inputCtx, KbdDriverOps* ops) = nullptr;

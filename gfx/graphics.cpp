@@ -307,6 +307,11 @@ void ringBell(int volume) {
         f.ringBell(f.videoCtx, volume);
 }
 
+bool showEpsPicture(const EpsShowRequest& request) {
+    const FrontEnd& f = g_graphics.frontEnd;
+    return g_graphics.videoOpen && f.showEps && f.showEps(f.videoCtx, request) != 0;
+}
+
 ScreenSave saveScreenRect(int x, int y, int w, int h) {
     const FrontEnd& f = g_graphics.frontEnd;
     return g_graphics.videoOpen && f.saveScreenRect ? f.saveScreenRect(f.videoCtx, x, y, w, h) : 0;

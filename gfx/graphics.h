@@ -115,6 +115,8 @@ int vdShowPointer();
 void setWindowBg(int colour);
 void ringBell(int volume);
 ScreenSave saveScreenRect(int x, int y, int w, int h);
+// Shows an EPS picture through the front end; false when it has no way to or did not.
+bool showEpsPicture(const EpsShowRequest& request);
 void restoreScreenRect(ScreenSave save, int x, int y, int w, int h);
 void freeScreenRect(ScreenSave save);
 // Called on every turn of the idle loop.

@@ -1,5 +1,10 @@
 #include "objects/picture_eps.h"
 
+#include "gfx/graphics.h"
+#include "objects/frame_obj.h"
+#include "objects/picture_obj.h"
+#include "render/dev_scale.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +104,43 @@ bool readEpsHeader(PicInput& input, EpsHeader& header) {
         }
     }
     return haveBox;
+}
+
+void epsDrawSize(const PictureObj& picture, const EpsHeader& header, const PictureArea& area, int* width, int* height) {
+    auto scaled = [](int size, int scale, int box) {
+        return scale >= 1 && scale <= 1000 ? static_cast<int>(int64_t(size) * scale * 18 / 300) : box;
+    };
+    *width = scaled(header.width, picture.hScale, area.boxW);
+    *height = scaled(header.height, picture.vScale, area.boxH);
+}
+
+bool drawEpsPicture(const PictureObj& picture, const std::string& path, const EpsHeader& header,
+                    const PictureArea& area) {
+    int width = 0, height = 0;
+    epsDrawSize(picture, header, area, &width, &height);
+    if (g_devScale.mode > kPrintPreview)
+        return true;
+    EpsShowRequest request;
+    request.path = path.c_str();
+    request.llx = header.llx;
+    request.lly = header.lly;
+    request.urx = header.urx;
+    request.ury = header.ury;
+    request.x = area.originX;
+    request.y = area.originY;
+    docToDevXY(&request.x, &request.y);
+    request.width = docToDevX(width);
+    request.height = docToDevY(height);
+    int clipX2 = area.boxX + area.boxW, clipY2 = area.boxY + area.boxH;
+    request.clipX = area.boxX;
+    request.clipY = area.boxY;
+    docToDevXY(&request.clipX, &request.clipY);
+    docToDevXY(&clipX2, &clipY2);
+    request.clipW = clipX2 - request.clipX;
+    request.clipH = clipY2 - request.clipY;
+    if (request.width <= 0 || request.height <= 0)
+        return true;
+    return showEpsPicture(request);
 }
 
 } // namespace qel

@@ -1,20 +1,12 @@
 #include "objects/picture_formats.h"
 
 #include "objects/picture_bmp_pcx.h"
+#include "objects/picture_gif.h"
 #include "objects/picture_tiff.h"
 
 #include <cstring>
 
 namespace qel {
-
-namespace {
-
-// GIF pictures get their reader separately; until then no file is taken as one.
-bool readGifHeaderNotYet(PicInput&, PictureState&) {
-    return false;
-}
-
-} // namespace
 
 int identifyRasterPicture(PicInput& input, std::string_view name, PictureState& state) {
     resetPictureState(state);
@@ -28,7 +20,7 @@ int identifyRasterPicture(PicInput& input, std::string_view name, PictureState& 
         bool (*read)(PicInput&, PictureState&);
     };
     static constexpr Reader kReaders[] = {
-        {kPicFormatGif, readGifHeaderNotYet},
+        {kPicFormatGif, readGifHeader},
         {kPicFormatPcx, readPcxHeader},
         {kPicFormatBmp, readBmpHeader},
         {kPicFormatTiff, [](PicInput& in, PictureState& st) { return readTiffHeader(in, st) != 0; }},

@@ -23,7 +23,7 @@ enum PictureFormat : uint8_t {
 // Identifies a raster picture from the start of the input and fills the state (reset first, so the
 // palette starts as the grey ramp): MacPaint for a name containing ".mac" that passes its test,
 // else GIF, PCX or HGE, BMP and TIFF in this order. The format code, or 0 when no reader takes the
-// file. GIF files are not read yet: they give 0.
+// file.
 int identifyRasterPicture(PicInput& input, std::string_view name, PictureState& state);
 
 // The red, green and blue of each of the row's `width` source pixels, through the palette.

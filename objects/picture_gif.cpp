@@ -1,6 +1,6 @@
 #include "objects/picture_gif.h"
 
-#include "storage/doc_stream.h"
+#include "base/fd_io.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -203,51 +203,37 @@ bool decodeImage(std::span<const uint8_t> data, std::size_t& pos, bool decode, G
     return true;
 }
 
-bool putRowToOutStream(void*, const uint8_t* row, std::size_t length) {
-    return writeOutBytes(row, length);
+bool putRowToFd(void* ctx, const uint8_t* row, std::size_t length) {
+    return writeFd(*static_cast<int*>(ctx), row, length);
 }
 
 } // namespace
 
-PictureRowSink outStreamRowSink() {
-    return {nullptr, putRowToOutStream};
+PictureRowSink fdRowSink(int* fd) {
+    return {fd, putRowToFd};
 }
 
-bool readGifHeader(GifHeader& header, PicturePalette& palette) {
-    if (seekInFile(0) != 0)
-        return false;
-    long at = 0;
-    auto readBytes = [&at](void* to, std::size_t n) {
-        at += static_cast<long>(n);
-        return readInBytes(to, n);
-    };
-    auto readByte = [&at]() {
-        ++at;
-        return readInByte();
-    };
-    auto skip = [&at](std::size_t n) {
-        at += static_cast<long>(n);
-        return skipInBytes(n);
-    };
+bool readGifHeader(PicInput& input, PictureState& state) {
     uint8_t screen[13];
-    if (!readBytes(screen, sizeof screen) || std::memcmp(screen, "GIF", 3) != 0)
+    if (!input.readAt(0, screen, sizeof screen) || std::memcmp(screen, "GIF", 3) != 0)
         return false;
-    if (screen[10] & 0x80 && !readBytes(palette.data(), 3 * tableEntries(screen[10])))
+    if (screen[10] & 0x80 && !input.read(state.palette.data(), 3 * tableEntries(screen[10])))
         return false;
+    auto skip = [&input](std::size_t n) { return input.seek(input.tell() + n); };
     for (;;) {
-        const int block = readByte();
-        if (block == kStreamEnd)
+        const int block = input.readByte();
+        if (block < 0)
             return false;
         if (block == 0x21) {
-            const int label = readByte();
+            const int label = input.readByte();
             if (label == 0x52) {
-                const int skipped = readByte();
-                if (skipped == kStreamEnd || !skip(static_cast<std::size_t>(skipped)))
+                const int skipped = input.readByte();
+                if (skipped < 0 || !skip(static_cast<std::size_t>(skipped)))
                     return false;
             }
             for (;;) {
-                const int length = readByte();
-                if (length == kStreamEnd)
+                const int length = input.readByte();
+                if (length < 0)
                     return false;
                 if (length == 0)
                     break;
@@ -256,13 +242,16 @@ bool readGifHeader(GifHeader& header, PicturePalette& palette) {
             }
         } else if (block == 0x2C) {
             uint8_t desc[9];
-            if (!readBytes(desc, sizeof desc))
+            if (!input.read(desc, sizeof desc))
                 return false;
-            if (desc[8] & 0x80 && !readBytes(palette.data(), 3 * tableEntries(desc[8])))
+            if (desc[8] & 0x80 && !input.read(state.palette.data(), 3 * tableEntries(desc[8])))
                 return false;
-            header.width = le16(desc + 4);
-            header.height = le16(desc + 6);
-            header.dataOffset = at;
+            state.width = le16(desc + 4);
+            state.height = le16(desc + 6);
+            state.format = kPicPalette256;
+            state.rowBytes = state.planeBytes = static_cast<std::size_t>(state.width);
+            state.method = kDecodeGifFile;
+            state.dataPos = input.tell();
             return true;
         }
         // Any other byte between blocks is passed over.
@@ -331,21 +320,13 @@ bool decodeGif(std::span<const uint8_t> data, GifImage& image, std::string& mess
     return true;
 }
 
-bool decodeGifToFile(const PictureRowSink& sink, PicturePalette& palette) {
-    if (seekInFile(0) != 0) {
-        std::fputs("GIF data read failed\n", stderr);
-        return false;
-    }
-    const uint64_t bound = inputRemainingBound();
-    if (bound > kGifMaxFileSize) {
+bool decodeGifToFile(PicInput& input, const PictureRowSink& sink, PicturePalette& palette) {
+    if (input.size() > kGifMaxFileSize) {
         std::fputs("not enough memory to read gif file\n", stderr);
         return false;
     }
-    std::vector<uint8_t> data;
-    data.reserve(static_cast<std::size_t>(bound));
-    for (int byte = readInByte(); byte != kStreamEnd && data.size() < kGifMaxFileSize; byte = readInByte())
-        data.push_back(static_cast<uint8_t>(byte));
-    if (data.empty()) {
+    std::vector<uint8_t> data(static_cast<std::size_t>(input.size()));
+    if (data.empty() || !input.readAt(0, data.data(), data.size())) {
         std::fputs("GIF data read failed\n", stderr);
         return false;
     }

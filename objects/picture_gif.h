@@ -1,7 +1,9 @@
 // GIF pictures (GIF87a and GIF89a): the quick header reader that learns a picture's size and colours
-// from the current input file, and the decoder that reads the whole file, decodes its first image
-// (LZW, interlace passes) and hands the pixels on, one byte each, row after row.
+// from the picture input, and the decoder that reads the whole file, decodes its first image (LZW,
+// interlace passes) and hands the pixels on, one byte each, row after row.
 #pragma once
+
+#include "objects/picture_input.h"
 
 #include <array>
 #include <cstddef>
@@ -20,26 +22,20 @@ struct PictureRowSink {
     void* ctx = nullptr;
     bool (*putRow)(void* ctx, const uint8_t* row, std::size_t length) = nullptr;
 };
-// A sink that appends every row to the current output file of the document stream.
-PictureRowSink outStreamRowSink();
+// A sink that appends every row to an open descriptor (ctx points at the int).
+PictureRowSink fdRowSink(int* fd);
 
 // The biggest image the decoder accepts, in pixels (width x height), and the biggest file it reads.
 inline constexpr std::size_t kGifMaxPixels = std::size_t{1} << 26;
 inline constexpr std::size_t kGifMaxFileSize = std::size_t{64} << 20;
 
-// What the header reader learns. A GIF picture is drawn as 8-bit palette pixels, one byte per
-// pixel, decoded beforehand into the scratch file.
-struct GifHeader {
-    int width = 0;
-    int height = 0;
-    long dataOffset = 0; // the file position after the image descriptor and its local table
-};
-
-// Reads the screen descriptor from the current input file (refused unless it begins with "GIF"),
+// Reads the screen descriptor from the start of the input (refused unless it begins with "GIF"),
 // the global colour table into the palette, passes over extensions and stray bytes, and at the
 // first image descriptor takes its size and its local colour table (into the palette). Entries no
-// table sets keep what the palette held. True when an image descriptor was found.
-bool readGifHeader(GifHeader& header, PicturePalette& palette);
+// table sets keep what the palette held. The state then describes 8-bit palette rows, one byte a
+// pixel, decoded beforehand (kDecodeGifFile); its data position is the file position after the
+// descriptor and its local table. True when an image descriptor was found.
+bool readGifHeader(PicInput& input, PictureState& state);
 
 // The first image of a GIF file as decoded.
 struct GifImage {
@@ -55,9 +51,9 @@ struct GifImage {
 // are appended to `messages`; false when nothing can be drawn.
 bool decodeGif(std::span<const uint8_t> file, GifImage& image, std::string& messages);
 
-// Reads the current input file from its start, decodes its first image, gives its rows to the sink
-// and its colour table to the palette. Messages go to the standard error stream. False when the
-// file cannot be decoded or a row cannot be written.
-bool decodeGifToFile(const PictureRowSink& sink, PicturePalette& palette);
+// Reads the whole input from its start, decodes its first image, gives its rows to the sink and its
+// colour table to the palette. Messages go to the standard error stream. False when the file
+// cannot be decoded or a row cannot be written.
+bool decodeGifToFile(PicInput& input, const PictureRowSink& sink, PicturePalette& palette);
 
 } // namespace qel

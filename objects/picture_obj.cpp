@@ -5,17 +5,22 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
+#include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/memory.h"
 #include "base/path_parts.h"
 #include "base/path_text.h"
+#include "base/temp_registry.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
 #include "objects/picture_bmp_pcx.h"
+#include "objects/picture_eps.h"
 #include "objects/picture_formats.h"
+#include "objects/picture_gif.h"
 #include "objects/picture_raster.h"
+#include "objects/plot_draw.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "storage/file_names.h"
@@ -52,18 +57,6 @@ int openIn(std::string_view place, const PathParts& wanted, std::string* found) 
         lowerFileName(ext);
     }
     return -1;
-}
-
-// Formats drawn by their own modules once those exist; until then they are not taken here and the
-// file goes on to the raster readers (which refuse it).
-bool isHpglPlotNotYet(std::string_view) {
-    return false;
-}
-bool isLotusGraphNotYet(PicInput&) {
-    return false;
-}
-bool isEpsPictureNotYet(PicInput&) {
-    return false;
 }
 
 } // namespace
@@ -117,11 +110,71 @@ int haltoneKind() {
     return g_devScaleSource.dpiY < 600 ? 8 : 12;
 }
 
+// A GIF picture is decoded whole into a scratch file first; the raster drawing reads its rows from
+// there. The file is removed when the draw ends.
+bool drawGifPicture(PicInput& input, PictureState& state, PictureObj* picture, const PictureArea& area) {
+    std::string scratch;
+    if (makeTempName(installDir(kDirTemp) + "qel", scratch, ".$$b") != 0)
+        return false;
+    int fd = openFile(scratch, O_RDWR | O_CLOEXEC);
+    bool drawn = false;
+    if (fd >= 0) {
+        PicturePalette palette = state.palette;
+        if (decodeGifToFile(input, fdRowSink(&fd), palette)) {
+            state.palette = palette;
+            PicInput rows(fd, kPictureBuffer);
+            drawn = drawRasterPicture(rows, state, picture, area, haltoneKind());
+        } else if (g_errorState.code == kErrNone) {
+            setError(kErrBadPicture);
+        }
+        closeFd(fd);
+    }
+    deleteOwnTempFile(scratch);
+    return drawn;
+}
+
+// Plots: HP-GL by its name, Lotus PIC by its signature. The format code when the file is one
+// (stored once it drew, or when only measuring), else 0.
+int renderPlot(PictureObj* picture, std::string_view name, PicInput& input, int* width, int* height, bool measure,
+               const PictureArea* area) {
+    int format = 0;
+    PlotSize nominal;
+    if (name.find(".plt") != std::string_view::npos) {
+        format = kPicFormatHpgl;
+        nominal = kHpglNominalPixels;
+    } else if (input.seek(0) && isLotusPic(input)) {
+        format = kPicFormatLotus;
+        nominal = kLotusPicNominalPixels;
+    } else {
+        return 0;
+    }
+    *width = nominal.width;
+    *height = nominal.height;
+    if (measure || !area) {
+        picture->formatCode = static_cast<uint8_t>(format);
+        return format;
+    }
+    DocPlotCanvas at{area->originX, area->originY};
+    input.seek(0);
+    bool drawn = false;
+    if (format == kPicFormatHpgl) {
+        const PlotSize size = hpglPlotSize(picture->hScale, picture->vScale, area->boxW, area->boxH);
+        drawn = drawHpglPlot(input, at.canvas(), size.width, size.height);
+    } else {
+        const PlotSize size = lotusPicSize(picture->hScale, picture->vScale, area->boxW, area->boxH);
+        drawn = drawLotusPic(input, at.canvas(), size.width, size.height);
+    }
+    if (drawn)
+        picture->formatCode = static_cast<uint8_t>(format);
+    return format;
+}
+
 } // namespace
 
 bool renderPicture(PictureObj* picture, std::string_view name, int* width, int* height, bool measure,
                    const PictureArea* area) {
-    int fd = findPictureFile(name, !measure);
+    std::string path;
+    int fd = findPictureFile(name, !measure, &path);
     if (fd < 0)
         return false;
     PicInput input(fd, kPictureBuffer);
@@ -129,8 +182,16 @@ bool renderPicture(PictureObj* picture, std::string_view name, int* width, int* 
         closeFd(fd);
         return ok;
     };
-    if (isHpglPlotNotYet(name) || isLotusGraphNotYet(input) || isEpsPictureNotYet(input)) {
-        // HP-GL plots, Lotus graphs and EPS pictures take their places here.
+    if (renderPlot(picture, name, input, width, height, measure, area) != 0)
+        return finish(g_errorState.code == kErrNone);
+    EpsHeader eps;
+    if (input.seek(0) && readEpsHeader(input, eps)) {
+        picture->formatCode = kPicFormatEps;
+        *width = eps.width;
+        *height = eps.height;
+        if (measure || !area)
+            return finish(true);
+        return finish(drawEpsPicture(*picture, path, eps, *area));
     }
     PictureState state;
     int format = identifyRasterPicture(input, name, state);
@@ -145,7 +206,10 @@ bool renderPicture(PictureObj* picture, std::string_view name, int* width, int* 
     if (measure || !area)
         return finish(true);
     state.reverse = (picture->flags & kFramePictureReverse) != 0;
-    drawRasterPicture(input, state, picture, *area, haltoneKind());
+    if (state.method == kDecodeGifFile)
+        drawGifPicture(input, state, picture, *area);
+    else
+        drawRasterPicture(input, state, picture, *area, haltoneKind());
     return finish(g_errorState.code == kErrNone);
 }
 

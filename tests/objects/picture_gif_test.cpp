@@ -2,7 +2,6 @@
 // hand-made files (coded here with root codes only) pin the interlace order, the end of the data,
 // block errors, colour tables and the size cap.
 #include "objects/picture_gif.h"
-#include "storage/doc_stream.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 
@@ -10,8 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace qel {
 namespace {
@@ -349,8 +350,9 @@ TEST(GifDecoder, HeadersThatAreRefused) {
     }
 }
 
-// The header reader and the decoder on the document stream, the way the picture drawing calls them.
-TEST(GifDecoder, ReadsThroughTheInputStreamIntoTheScratchFile) {
+// The header reader and the decoder on a picture file, the way the picture drawing calls them: the
+// rows go to a scratch file through a descriptor.
+TEST(GifDecoder, ReadsThePictureFileIntoTheScratchFile) {
     test::PrivateDir dir("gifstream");
     ASSERT_TRUE(dir.made());
     HandGif g;
@@ -363,27 +365,37 @@ TEST(GifDecoder, ReadsThroughTheInputStreamIntoTheScratchFile) {
     const std::vector<uint8_t> bytes = makeGif(g);
     test::writeFile(dir.file("p.gif"), std::string(bytes.begin(), bytes.end()));
 
-    ASSERT_GE(openInFile(dir.path() + "/", "p.gif", 25600), 0);
-    PicturePalette palette{};
-    GifHeader header;
-    ASSERT_TRUE(readGifHeader(header, palette));
-    EXPECT_EQ(header.width, 5);
-    EXPECT_EQ(header.height, 2);
-    EXPECT_EQ(header.dataOffset, 13 + 6 + 8 + 10 + 12);
-    EXPECT_EQ(std::vector<uint8_t>(palette.begin(), palette.begin() + 12), g.localTable);
+    const int in = ::open(dir.file("p.gif").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    PicInput input(in, 512);
+    PictureState state;
+    resetPictureState(state);
+    ASSERT_TRUE(readGifHeader(input, state));
+    EXPECT_EQ(state.width, 5);
+    EXPECT_EQ(state.height, 2);
+    EXPECT_EQ(state.format, kPicPalette256);
+    EXPECT_EQ(state.rowBytes, 5u);
+    EXPECT_EQ(state.method, kDecodeGifFile);
+    EXPECT_EQ(state.dataPos, 13u + 6 + 8 + 10 + 12);
+    EXPECT_EQ(std::vector<uint8_t>(state.palette.begin(), state.palette.begin() + 12), g.localTable);
+    EXPECT_EQ(state.palette[12], 4); // the grey ramp beyond the tables
+    EXPECT_TRUE(checkPictureState(state, input.size()));
 
-    ASSERT_GE(createOutFile(dir.file("scratch"), dir.file("scratch"), false), 0);
+    int out = ::open(dir.file("scratch").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(out, 0);
     PicturePalette decoded{};
-    EXPECT_TRUE(decodeGifToFile(outStreamRowSink(), decoded));
-    EXPECT_TRUE(closeOutFile());
-    EXPECT_TRUE(closeInFile());
+    EXPECT_TRUE(decodeGifToFile(input, fdRowSink(&out), decoded));
+    ::close(out);
+    ::close(in);
     EXPECT_EQ(test::readFile(dir.file("scratch")), std::string(g.pixels.begin(), g.pixels.end()));
     EXPECT_EQ(std::vector<uint8_t>(decoded.begin(), decoded.begin() + 12), g.localTable);
 
-    test::writeFile(dir.file("x.gif"), "PNG89a is no GIF");
-    ASSERT_GE(openInFile(dir.path() + "/", "x.gif", 25600), 0);
-    EXPECT_FALSE(readGifHeader(header, palette));
-    EXPECT_TRUE(closeInFile());
+    const std::string notGif = "PNG89a is no GIF";
+    PicInput other(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(notGif.data()), notGif.size()));
+    EXPECT_FALSE(readGifHeader(other, state));
+    const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 20); // inside the global table
+    PicInput truncated(cut);
+    EXPECT_FALSE(readGifHeader(truncated, state));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "objects/picture_obj.h"
 #include "objects/picture_raster.h"
 #include "render/dev_scale.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/private_dir.h"
 
@@ -300,6 +301,151 @@ TEST_F(PictureDrawing, IconFiles) {
         }
         freeMem(image);
     }
+}
+
+// A GIF of 3-bit pixels coded with root codes only, a clear code every six pixels so that the
+// code width stays at four bits; a global table of eight colours.
+Bytes makeSmallGif(int width, int height, int (*colour)(int x, int y), const uint8_t (&table)[8][3]) {
+    Bytes f = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0xA2, 0, 0};
+    storeLe16(&f[6], uint16_t(width));
+    storeLe16(&f[8], uint16_t(height));
+    for (const auto& entry : table)
+        f.insert(f.end(), entry, entry + 3);
+    f.insert(f.end(), {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0x00});
+    storeLe16(&f[f.size() - 5], uint16_t(width));
+    storeLe16(&f[f.size() - 3], uint16_t(height));
+    f.push_back(3); // minimum code size
+    Bytes codes;
+    std::vector<int> nibbles;
+    for (int i = 0; i < width * height; ++i) {
+        if (i % 6 == 0)
+            nibbles.push_back(8); // clear
+        nibbles.push_back(colour(i % width, i / width));
+    }
+    nibbles.push_back(9); // end
+    for (std::size_t i = 0; i < nibbles.size(); i += 2)
+        codes.push_back(uint8_t(nibbles[i] | (i + 1 < nibbles.size() ? nibbles[i + 1] << 4 : 0)));
+    for (std::size_t at = 0; at < codes.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+        f.push_back(uint8_t(n));
+        f.insert(f.end(), codes.begin() + long(at), codes.begin() + long(at + n));
+    }
+    f.push_back(0);
+    f.push_back(0x3B);
+    return f;
+}
+
+constexpr uint8_t kGifColours[8][3] = {{255, 255, 255}, {0, 0, 0},       {255, 0, 0},   {0, 160, 0},
+                                       {0, 0, 255},     {128, 128, 128}, {255, 255, 0}, {60, 60, 60}};
+
+int gifPattern(int x, int y) {
+    if (x < 3 || y < 2)
+        return 1; // black bars along the top and the left
+    if ((x / 6 + y / 6) % 2 == 0)
+        return 0;
+    return 2 + (x / 6) % 6;
+}
+
+Bytes lotusPicture() {
+    Bytes f = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x08, 0x00, 0x44, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x7F, 0x09, 0x06};
+    auto point = [&f](int x, int y) {
+        f.push_back(uint8_t(x >> 8));
+        f.push_back(uint8_t(x));
+        f.push_back(uint8_t(y >> 8));
+        f.push_back(uint8_t(y));
+    };
+    f.push_back(0xB0); // black
+    f.push_back(0xA0);
+    point(0, 0);
+    f.push_back(0xA2);
+    point(3200, 2311); // the diagonal from the bottom left
+    f.push_back(0xA7);
+    f.push_back(1);
+    f.insert(f.end(), {'T', 'i', 't', 'l', 'e', 0}); // a text, not drawn
+    f.push_back(0x30);
+    f.push_back(2); // a triangle: three points, closed back to the first
+    point(400, 2000);
+    point(1600, 2200);
+    point(1000, 1200);
+    f.push_back(0x60); // the end
+    f.push_back(0xA2);
+    point(3200, 0); // after the end: never drawn
+    return f;
+}
+
+// Pictures of every kind drawn in a frame on the screen, each pinned by its golden image.
+TEST_F(PictureDrawing, GifPlotsAndGraphsDrawInTheirFrames) {
+    struct Case {
+        const char* golden;
+        const char* file;
+        Bytes bytes;
+        int scale; // percent; 0 fills the box
+        int format;
+    };
+    const std::string hpgl = "garbage before the start IN;SP1;PU0,0;PD14040,10169;SP2;PU0,10169;PD14040,0;"
+                             "PA;PU7020,0;PD7020,10169;PR;PU-3000,-2000;PD6000,0,0,-2000,-6000,0,0,2000;";
+    const Case cases[] = {
+        {"picture_gif", "pattern.gif", makeSmallGif(40, 30, gifPattern, kGifColours), 100, kPicFormatGif},
+        {"picture_hpgl", "lines.plt", Bytes(hpgl.begin(), hpgl.end()), 0, kPicFormatHpgl},
+        {"picture_lotus", "graph.pic", lotusPicture(), 0, kPicFormatLotus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        freePicCache(&m_picture);
+        m_picture.formatCode = kPicFormatNone;
+        m_picture.hScale = m_picture.vScale = c.scale;
+        g_graphics.current.fg = 0;
+        g_graphics.current.bg = 15;
+        m_ui->screen.clear(15);
+        const std::string path = write(c.file, c.bytes);
+        ASSERT_TRUE(draw(path, 720, 540));
+        EXPECT_EQ(m_picture.formatCode, c.format);
+        EXPECT_EQ(g_errorState.code, kErrNone);
+        EXPECT_TRUE(test::matchesGolden(m_ui->screen.image().crop(10, 10, 120, 90), c.golden, "tests/objects/golden"));
+    }
+}
+
+TEST_F(PictureDrawing, EveryKindIsMeasuredAndOnlyBlackAndWhiteRasterPassesTheProbe) {
+    const std::string hpgl = "IN;PD100,100;";
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 612 792\nshowpage\n";
+    const uint8_t twoColours[8][3] = {{0, 0, 0}, {255, 255, 255}};
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        int format;
+        int width, height;
+        int probe;
+    };
+    const Case cases[] = {
+        {"colour.gif", makeSmallGif(7, 5, gifPattern, kGifColours), kPicFormatGif, 7, 5, 0},
+        {"two.gif",
+         makeSmallGif(
+             9, 4, [](int x, int) { return x & 1; }, twoColours),
+         kPicFormatGif, 9, 4, 0},
+        {"plot.plt", Bytes(hpgl.begin(), hpgl.end()), kPicFormatHpgl, 1404, 1016, 0},
+        {"graph.pic", lotusPicture(), kPicFormatLotus, 1633, 1183, 0},
+        {"page.eps", Bytes(eps.begin(), eps.end()), kPicFormatEps, 612, 792, 0},
+        {"pattern.mac.bmp", makeMonoBmp(9, 4, patternInk), kPicFormatBmp, 9, 4, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = write(c.file, c.bytes);
+        m_picture.formatCode = kPicFormatNone;
+        int w = 0, h = 0;
+        EXPECT_TRUE(renderPicture(&m_picture, path, &w, &h, true));
+        EXPECT_EQ(m_picture.formatCode, c.format);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(probePictureFile(path), c.probe);
+        EXPECT_EQ(g_errorState.code, kErrNone);
+    }
+    // A GIF that ends after its image descriptor is identified but not drawn.
+    Bytes cut = makeSmallGif(40, 30, gifPattern, kGifColours);
+    cut.resize(13 + 24 + 10);
+    const std::string path = write("bad.gif", cut);
+    EXPECT_FALSE(draw(path));
+    EXPECT_EQ(g_errorState.code, kErrBadPicture);
+    setError(kErrNone);
 }
 
 } // namespace

@@ -142,6 +142,74 @@ TEST_F(ChildProcessTest, DetachedProgramRunsOnItsOwnAndLeavesNoZombie) {
     EXPECT_EQ(runChild(spec).outcome, ChildOutcome::FailedToStart);
 }
 
+TEST_F(ChildProcessTest, ExtraEnvironmentReachesOnlyTheChild) {
+    ASSERT_EQ(setenv("QEL_TEST_KEPT", "parent", 1), 0);
+    ASSERT_EQ(setenv("QEL_TEST_REPLACED", "parent", 1), 0);
+    ChildSpec spec;
+    spec.argv = {"sh", "-c",
+                 "echo \"$QEL_TEST_KEPT|$QEL_TEST_REPLACED|$QEL_TEST_NEW\"; env | grep -c '^QEL_TEST_REPLACED='"};
+    spec.stdoutFile = path("env");
+    spec.extraEnv = {"QEL_TEST_REPLACED=child", "QEL_TEST_NEW=1 2"};
+    EXPECT_TRUE(runChild(spec).succeeded());
+    EXPECT_EQ(readFile(path("env")), "parent|child|1 2\n1\n");
+    EXPECT_STREQ(getenv("QEL_TEST_REPLACED"), "parent");
+    EXPECT_EQ(getenv("QEL_TEST_NEW"), nullptr);
+    unsetenv("QEL_TEST_KEPT");
+    unsetenv("QEL_TEST_REPLACED");
+
+    spec.argv = {"no-such-program-qel"};
+    EXPECT_EQ(runChild(spec).errorNumber, ENOENT); // looked up along PATH as without extras
+}
+
+TEST_F(ChildProcessTest, StartedProgramsAreWatchedAndStopped) {
+    ChildSpec spec;
+    RunningChild child;
+    ChildResult result;
+    // A program that runs until stopped: the signal reaches it and its own children.
+    spec.argv = {"sh", "-c", "sleep 30 & echo $! > " + path("grandchild") + "; wait"};
+    ASSERT_NE(startChild(spec, child).outcome, ChildOutcome::FailedToStart);
+    EXPECT_GT(child.pid, 0);
+    for (int i = 0; i < 250 && readFile(path("grandchild")).empty(); ++i)
+        usleep(20000);
+    EXPECT_FALSE(childEnded(child, result));
+    auto start = std::chrono::steady_clock::now();
+    result = stopChild(child, SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(result.outcome, ChildOutcome::Signalled);
+    EXPECT_EQ(result.signal, SIGTERM);
+    EXPECT_EQ(child.pid, -1);
+    const pid_t grandchild = std::stoi(readFile(path("grandchild")));
+    for (int i = 0; i < 100 && kill(grandchild, 0) == 0; ++i)
+        usleep(20000);
+    EXPECT_NE(kill(grandchild, 0), 0);
+
+    // One that ignores the polite signal is killed after the grace time.
+    spec.argv = {"sh", "-c", "trap '' TERM; echo ready > " + path("ready") + "; while :; do sleep 1; done"};
+    ASSERT_NE(startChild(spec, child).outcome, ChildOutcome::FailedToStart);
+    for (int i = 0; i < 250 && readFile(path("ready")).empty(); ++i)
+        usleep(20000);
+    result = stopChild(child, SIGTERM, 300);
+    EXPECT_EQ(result.outcome, ChildOutcome::Signalled);
+    EXPECT_EQ(result.signal, SIGKILL);
+
+    // One that ends by itself is seen to end, with its status.
+    spec.argv = {"sh", "-c", "exit 3"};
+    ASSERT_NE(startChild(spec, child).outcome, ChildOutcome::FailedToStart);
+    bool ended = false;
+    for (int i = 0; i < 250 && !(ended = childEnded(child, result)); ++i)
+        usleep(20000);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(result.outcome, ChildOutcome::Exited);
+    EXPECT_EQ(result.exitStatus, 3);
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1); // nothing left to reap
+
+    spec.argv = {"no-such-program-qel"};
+    result = startChild(spec, child);
+    EXPECT_EQ(result.outcome, ChildOutcome::FailedToStart);
+    EXPECT_EQ(result.errorNumber, ENOENT);
+    EXPECT_EQ(child.pid, -1);
+}
+
 // Records what the error reporter shows.
 class FilterCmdTest : public test::StorageFixture {
 protected:

@@ -4,6 +4,8 @@
 #include "gfx/input_queue.h"
 #include "gfx/null_drivers.h"
 #include "ui/x11/x_front_end.h"
+
+#include "ui/x11/x_eps.h"
 #include "ui/x11/x_settings.h"
 
 #include <X11/Xutil.h>
@@ -25,6 +27,7 @@ void resetXFrontEnd() {
     g_xFrontEnd = XFrontEndState{};
     g_xFrontEnd.interruptPipe[0] = pipeRead;
     g_xFrontEnd.interruptPipe[1] = pipeWrite;
+    resetEpsScreen();
 }
 
 namespace {
@@ -121,6 +124,7 @@ int xClose(void*) {
     if (!s.display)
         return 0;
     saveXSettings();
+    freeEpsCache();
     XFreeGC(s.display, s.drawGC);
     XFreeGC(s.display, s.copyGC);
     if (s.iconPixmap)
@@ -238,6 +242,7 @@ FrontEnd xFrontEnd() {
     f.freeScreenRect = [](void*, ScreenSave save) { xFreeScreenRect(static_cast<Pixmap>(save)); };
     f.copyBackExposed = [](void*) { return xCopyBackExposed(); };
     f.resizeScreen = [](void*, int width, int height) { resizeXBacking(width, height); };
+    f.showEps = [](void*, const EpsShowRequest& request) { return showEpsOnScreen(request); };
     f.openKeyboard = [](void*, KbdDriverOps* ops) { return openXKeyboard(ops); };
     f.pollMouseEvent = [](void*) { return pollXMouseEvent(); };
     f.waitForInput = [](void*, int timeoutMs) { return waitXInput(timeoutMs); };
@@ -365,6 +370,7 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
     *info = ScreenInfo{g.width, g.height, (g.width + 7) / 8, s.depth < 4 ? 1 : 4};
     initPalette();
     fillXVideoOps(ops);
+    clearEpsCache();
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "gfx/input_queue.h"
 #include "gfx/null_drivers.h"
+#include "ui/x11/x_eps.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_selection_internal.h"
 #include "ui/x11/x_settings.h"
@@ -247,6 +248,8 @@ void dispatchXEvent(XEvent& event) {
                 XSelectInput(s.display, s.targetWindow, kWindowEventMask);
                 XGrabKey(s.display, AnyKey, AnyModifier, s.targetWindow, True, GrabModeAsync, GrabModeAsync);
             }
+        } else {
+            noteEpsClientMessage(event.xclient);
         }
         break;
     case MappingNotify:
