@@ -95,6 +95,7 @@
 #include "ui/menu_bar.h"
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
+#include "ui/mouse/mouse_zones.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/popup_box.h"
 #include "ui/print/print_dialog.h"
@@ -232,6 +233,7 @@ void resetValues() {
     resetStatusLine();
     resetMenuBar();
     resetToolbox();
+    resetMouseZones();
     resetOutlineDialog();
     resetDocCmdState();
     resetFileDlg();

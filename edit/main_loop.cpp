@@ -46,6 +46,7 @@
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
 #include "ui/menu_bar.h"
+#include "ui/mouse/mouse_zones.h"
 #include "ui/toolbox.h"
 #include "ui/win_frame.h"
 
@@ -371,10 +372,10 @@ bool isPressOnRuler() {
            y >= g_docView.y - kRulerRows;
 }
 
-// Presses on the toolbox run its buttons, presses on the menu bar go to the menus; the rest place
-// the cursor or start a block by mouse.
+// Presses on the hot regions (the toolbox buttons among them) run them, presses on the menu bar go
+// to the menus; the rest place the cursor or start a block by mouse.
 void mousePress() {
-    if (clickToolboxArea(g_keyInput.mouseX, g_keyInput.mouseY))
+    if (clickMouseZone())
         return;
     if (isPressOnRuler()) {
         paraAttrCmd(0, kKeyMousePress);
