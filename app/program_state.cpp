@@ -50,6 +50,7 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_raster.h"
+#include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/band_device.h"
@@ -203,6 +204,7 @@ void resetValues() {
     printDlgOpen = 0;
     freePrintManyList();
     resetDocView();
+    resetHitTest();
     resetPrintUiHooks();
     // objects, lang, tools
     resetPicCounters();

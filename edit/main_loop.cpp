@@ -25,6 +25,7 @@
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
 #include "edit/options_commands.h"
+#include "edit/pointer_pick.h"
 #include "edit/table_edit.h"
 #include "edit/typing.h"
 #include "edit/undelete_cycle.h"
@@ -214,7 +215,7 @@ const std::array<EditKey, kEditKeyCount + 1> EditKeyTable = {{
     {318, areaKey},          // F4
     {368, notAvailableKey},  // Alt+F9: add a Hanja word
     {2, pasteAskKey},        // Ctrl+B: paste asking block or area
-    {584, notAvailableKey},  // Alt+keypad centre: pointer mode
+    {584, pointerModeCmd},   // Alt+keypad centre: pointer mode
     {344, tableEditKey},     // Shift+F5: table cell editing
     {358, notAvailableKey},  // Ctrl+F9: Hanja by radical
     {577, toolboxListCmd},   // Alt+Esc: toolbox list

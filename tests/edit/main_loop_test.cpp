@@ -9,18 +9,21 @@
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
+#include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/payloads.h"
 #include "core/scrap.h"
 #include "core/status_line_hooks.h"
+#include "core/typing_state.h"
 #include "core/undelete.h"
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
+#include "edit/pointer_pick.h"
 #include "edit/sub_text.h"
 #include "edit/typing.h"
 #include "gfx/rect.h"
@@ -697,8 +700,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
 // say that they are not available.
 TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
-    // F9, Alt+F9 and Ctrl+F9: Hanja; Alt+keypad centre: pointer mode.
-    const std::vector<KeyCode> unbuilt = {323, 368, 584, 358};
+    // F9, Alt+F9 and Ctrl+F9: Hanja.
+    const std::vector<KeyCode> unbuilt = {323, 368, 358};
     for (int i = 0; i < kEditKeyCount; ++i) {
         const KeyCode key = EditKeyTable[static_cast<std::size_t>(i)].key;
         resetErrorState();
@@ -896,6 +899,83 @@ TEST_F(MainLoopTest, DraggingTheRulersLeftMarkerMovesTheLeftMargin) {
     runLoop();
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).leftMargin, left + 14 * kUnitsPerPixel);
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).indent, 0);
+}
+
+// Where the layout puts the caret before each code of a paragraph's first line, in view pixels,
+// and the line's top.
+struct LineCarets {
+    std::vector<int> x;
+    int y = 0;
+};
+LineCarets caretsOf(ParaNode* para) {
+    LineCarets carets;
+    for (int i = 0; i < para->length; ++i) {
+        setCursor(para, i);
+        scrollToCursor();
+        carets.x.push_back(docToDevX(g_editState.caretScreenX));
+        carets.y = docToDevY(g_editState.caretScreenY);
+    }
+    return carets;
+}
+
+// A press in the text: the silent repaint finds the code under the pointer and the cursor goes
+// before it; right of the text the cursor goes to the line's last code.
+TEST_F(MainLoopTest, PickAtPointerPutsTheCursorWhereTheLayoutSays) {
+    installLines({"first line of the text", "second line"});
+    redrawCurWin();
+    ParaNode* second = g_editState.curText->next;
+    const LineCarets carets = caretsOf(second);
+    const int last = second->length - 1;
+    for (int k : {0, 1, 4, 7, last - 1}) {
+        SCOPED_TRACE(k);
+        setCursor(g_editState.curText, 0);
+        g_keyInput.shiftByte = kMouseShiftByte;
+        g_keyInput.mouseX =
+            g_docView.x + (carets.x[static_cast<std::size_t>(k)] + carets.x[static_cast<std::size_t>(k) + 1]) / 2;
+        g_keyInput.mouseY = g_docView.y + carets.y + 2;
+        const PixelImage before = ui->screen.image();
+        pickAtPointer(false);
+        EXPECT_TRUE(ui->screen.image() == before) << "the pick drew on the screen";
+        EXPECT_EQ(g_editState.cursorPara, second);
+        EXPECT_EQ(g_editState.cursorIndex, k);
+    }
+    setCursor(g_editState.curText, 0);
+    g_keyInput.mouseX = g_docView.x + carets.x.back() + 40;
+    pickAtPointer(false);
+    EXPECT_EQ(g_editState.cursorPara, second);
+    EXPECT_EQ(g_editState.cursorIndex, last);
+}
+
+// The keyboard pointer (Alt+keypad centre) starts at the cursor, moves 8 pixels an arrow and
+// picks with Enter; Esc leaves the cursor where it was.
+TEST_F(MainLoopTest, KeyboardPointerPicksWithEnter) {
+    installLines({"first line of the text", "second line"});
+    redrawCurWin();
+    ParaNode* first = g_editState.curText;
+    const LineCarets carets = caretsOf(first);
+    setCursor(first, 0);
+    scrollToCursor();
+    // The code whose span holds the pointer after three steps right.
+    const int target = carets.x[0] + 3 * kPointerStep;
+    int expected = 0;
+    while (expected + 1 < static_cast<int>(carets.x.size()) &&
+           carets.x[static_cast<std::size_t>(expected) + 1] <= target)
+        ++expected;
+    ASSERT_GT(expected, 0);
+    ungetKey(584);
+    keys().key(XK_Right).key(XK_Right).key(XK_Left).key(XK_Right).key(XK_Right).key(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(g_editState.cursorPara, first);
+    EXPECT_EQ(g_editState.cursorIndex, expected);
+
+    setCursor(first, 2);
+    ungetKey(584);
+    keys().key(XK_Right).key(XK_Right).key(XK_Escape);
+    quitAnswering(0);
+    g_mainLoop.quit = false;
+    runLoop();
+    EXPECT_EQ(g_editState.cursorIndex, 2);
 }
 
 } // namespace
