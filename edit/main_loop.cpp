@@ -29,6 +29,7 @@
 #include "edit/table_edit.h"
 #include "edit/typing.h"
 #include "edit/undelete_cycle.h"
+#include "edit/win_bars.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "objects/object_services.h"
@@ -373,8 +374,16 @@ bool isPressOnRuler() {
            y >= g_docView.y - kRulerRows;
 }
 
+bool isPressInView() {
+    const int x = g_keyInput.mouseX;
+    const int y = g_keyInput.mouseY;
+    return x >= g_docView.x && x < g_docView.x + g_docView.width && y >= g_docView.y &&
+           y < g_docView.y + g_docView.height;
+}
+
 // Presses on the hot regions (the toolbox buttons among them) run them, presses on the menu bar go
-// to the menus; the rest place the cursor or start a block by mouse.
+// to the menus, presses outside the view to the status line and the scroll arrows; the rest place
+// the cursor or start a block by mouse.
 void mousePress() {
     if (clickMouseZone())
         return;
@@ -386,6 +395,8 @@ void mousePress() {
         runCmdKey(kKeyMousePress);
         return;
     }
+    if (!isPressInView() && clickWinBars())
+        return;
     if (KeyCode unused = dragSelect(false))
         ungetKey(unused);
 }

@@ -901,6 +901,98 @@ TEST_F(MainLoopTest, DraggingTheRulersLeftMarkerMovesTheLeftMargin) {
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).indent, 0);
 }
 
+// How many times the loop came to wait for input with a pop-up box open after waiting with none:
+// the dialogs and questions that came up.
+struct PopupWatch {
+    static inline int opened = 0;
+    static inline bool open = false;
+    static inline int (*wait)(void*, int) = nullptr;
+    static void arm() {
+        opened = 0;
+        open = false;
+        wait = g_graphics.frontEnd.waitForInput;
+        g_graphics.frontEnd.waitForInput = [](void* ctx, int timeoutMs) {
+            const bool nowOpen = openPopupCount() > 0;
+            opened += nowOpen && !open ? 1 : 0;
+            open = nowOpen;
+            return wait(ctx, timeoutMs);
+        };
+    }
+};
+
+// The buttons of the status line by table: each acts when the press is released on it, through
+// the editing loop; a press released elsewhere does nothing.
+TEST_F(MainLoopTest, StatusLineButtonsActWhenReleasedOnThem) {
+    g_graphics.statusLineShown = true;
+    calcTextWin();
+    installLines({"a line of text"});
+    redrawCurWin();
+    const int y = g_graphics.statusLineTop + 5;
+    struct Case {
+        const char* what;
+        int x;
+        int releaseX;
+        bool modified;
+        bool dialog;
+        bool flipsLineCol;
+        bool flipsInsert;
+    } cases[] = {
+        {"keyboard assignment", 60, 60, false, true, false, false},
+        {"go to page", 160, 160, false, true, false, false},
+        {"go to line", 220, 220, false, true, false, false},
+        {"line and column display", 270, 270, false, false, true, false},
+        {"insert and overwrite", 335, 335, false, false, false, true},
+        {"save a modified document", 380, 380, true, true, false, false},
+        {"save with nothing to save", 380, 380, false, false, false, false},
+        {"style", kScreenWidth - 60, kScreenWidth - 60, false, true, false, false},
+        {"released off the button", 270, 200, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setDocModified(c.modified ? kDocModified : kDocSaved);
+        const int lineCol = g_config.get(cfg::kLineColumnDisplay);
+        const int typing = g_typing.mode & kTypingInsert;
+        keys().mouse(kEvButton1Press, c.x, y).mouse(kEvButton1Release, c.releaseX, y);
+        if (c.dialog)
+            keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(c.modified ? 1 : 0);
+        PopupWatch::arm();
+        g_mainLoop.quit = false;
+        runLoop();
+        g_graphics.frontEnd.waitForInput = PopupWatch::wait;
+        // The save question of the quit is one more.
+        EXPECT_EQ(PopupWatch::opened, (c.dialog ? 1 : 0) + (c.modified ? 1 : 0));
+        EXPECT_EQ(g_config.get(cfg::kLineColumnDisplay) != lineCol, c.flipsLineCol);
+        EXPECT_EQ((g_typing.mode & kTypingInsert) != typing, c.flipsInsert);
+    }
+}
+
+// The sideways scroll arrows of the status line: a click steps once, a press held on the arrow
+// steps again every 200 ms of the clock, and Ctrl with the press goes to the line's end at once.
+TEST_F(MainLoopTest, StatusLineArrowsRepeatWhileHeld) {
+    g_graphics.statusLineShown = true;
+    calcTextWin();
+    installLines({"a line of text long enough to be scrolled sideways a few steps and then some"});
+    redrawCurWin();
+    const int y = g_graphics.statusLineTop + 5;
+    auto scrollAfter = [&](int heldMs) {
+        g_editState.viewLeft = 0;
+        setCursor(g_editState.cursorPara, 0);
+        keys().mouse(kEvButton1Press, 20, y);
+        if (heldMs > 0)
+            keys().pause(heldMs);
+        keys().mouse(kEvButton1Release, 20, y);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        return g_editState.viewLeft;
+    };
+    const int one = scrollAfter(0);
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(scrollAfter(450), 3 * one);
+    EXPECT_EQ(scrollAfter(650), 4 * one);
+}
+
 // Where the layout puts the caret before each code of a paragraph's first line, in view pixels,
 // and the line's top.
 struct LineCarets {
