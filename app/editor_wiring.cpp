@@ -42,6 +42,7 @@
 #include "ui/macro_dialogs.h"
 #include "ui/menu_choice.h"
 #include "ui/message_box.h"
+#include "ui/mouse/mouse_zones.h"
 #include "ui/options/screen_options.h"
 #include "ui/print/page_setup_dialog.h"
 #include "ui/print/pic_out_dialog.h"
@@ -194,6 +195,7 @@ void installEditorHooks() {
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;
     k.pictureOutKey = [](KeyCode) { keyHookStub(); };
+    installMouseZoneHooks();
 
     DocWindowHooks& w = g_docWindowHooks;
     w.leaveSubText = leaveSubText;

@@ -52,6 +52,7 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_raster.h"
+#include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/band_device.h"
@@ -97,6 +98,7 @@
 #include "ui/menu_bar.h"
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
+#include "ui/mouse/mouse_zones.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/popup_box.h"
 #include "ui/print/print_dialog.h"
@@ -207,6 +209,7 @@ void resetValues() {
     printDlgOpen = 0;
     freePrintManyList();
     resetDocView();
+    resetHitTest();
     resetPrintUiHooks();
     // objects, lang, tools
     resetPicCounters();
@@ -238,6 +241,7 @@ void resetValues() {
     resetStatusLine();
     resetMenuBar();
     resetToolbox();
+    resetMouseZones();
     resetOutlineDialog();
     resetDocCmdState();
     resetFileDlg();

@@ -50,6 +50,7 @@
 #include "ui/macro_editor.h"
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
+#include "ui/mouse/mouse_zones.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/print/fax_dialog.h"
 #include "ui/print/page_setup_dialog.h"
@@ -132,7 +133,7 @@ bool runCmdKey(KeyCode key) {
         toolboxListCmd();
         return true;
     }
-    if (key == kKeyMousePress && clickToolbox(g_keyInput.mouseX, g_keyInput.mouseY))
+    if (key == kKeyMousePress && clickMouseZone())
         return true;
     return false;
 }

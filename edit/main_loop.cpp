@@ -25,9 +25,11 @@
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
 #include "edit/options_commands.h"
+#include "edit/pointer_pick.h"
 #include "edit/table_edit.h"
 #include "edit/typing.h"
 #include "edit/undelete_cycle.h"
+#include "edit/win_bars.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "objects/object_services.h"
@@ -47,6 +49,7 @@
 #include "ui/key_input.h"
 #include "ui/line_editor.h"
 #include "ui/menu_bar.h"
+#include "ui/mouse/mouse_zones.h"
 #include "ui/toolbox.h"
 #include "ui/win_frame.h"
 
@@ -214,7 +217,7 @@ const std::array<EditKey, kEditKeyCount + 1> EditKeyTable = {{
     {318, areaKey},          // F4
     {368, notAvailableKey},  // Alt+F9: add a Hanja word
     {2, pasteAskKey},        // Ctrl+B: paste asking block or area
-    {584, notAvailableKey},  // Alt+keypad centre: pointer mode
+    {584, pointerModeCmd},   // Alt+keypad centre: pointer mode
     {344, tableEditKey},     // Shift+F5: table cell editing
     {358, notAvailableKey},  // Ctrl+F9: Hanja by radical
     {577, toolboxListCmd},   // Alt+Esc: toolbox list
@@ -372,10 +375,18 @@ bool isPressOnRuler() {
            y >= g_docView.y - kRulerRows;
 }
 
-// Presses on the toolbox run its buttons, presses on the menu bar go to the menus; the rest place
+bool isPressInView() {
+    const int x = g_keyInput.mouseX;
+    const int y = g_keyInput.mouseY;
+    return x >= g_docView.x && x < g_docView.x + g_docView.width && y >= g_docView.y &&
+           y < g_docView.y + g_docView.height;
+}
+
+// Presses on the hot regions (the toolbox buttons among them) run them, presses on the menu bar go
+// to the menus, presses outside the view to the status line and the scroll arrows; the rest place
 // the cursor or start a block by mouse.
 void mousePress() {
-    if (clickToolboxArea(g_keyInput.mouseX, g_keyInput.mouseY))
+    if (clickMouseZone())
         return;
     if (isPressOnRuler()) {
         paraAttrCmd(0, kKeyMousePress);
@@ -385,6 +396,8 @@ void mousePress() {
         runCmdKey(kKeyMousePress);
         return;
     }
+    if (!isPressInView() && clickWinBars())
+        return;
     if (KeyCode unused = dragSelect(false))
         ungetKey(unused);
 }

@@ -15,7 +15,8 @@ GraphicsState makeInitialState() {
     return state;
 }
 
-// The hit-test pass walks the drawing code without drawing; the state must not move under it.
+// The hit-test pass walks the drawing code without drawing: the state must not move under it and
+// nothing reaches the screen.
 bool stateFrozen() {
     return g_graphics.hitTestActive;
 }
@@ -252,30 +253,44 @@ void fillDocRect(int x, int y, int w, int h, int colour) {
 }
 
 int vdPoint(int x, int y, int colour) {
+    if (stateFrozen())
+        return 0;
     return video().vdPoint(video().ctx, &g_graphics.current, x, y, colour);
 }
 
 int vdLine(int x1, int y1, int x2, int y2, int colour) {
+    if (stateFrozen())
+        return 0;
     return video().vdLine(video().ctx, &g_graphics.current, x1, y1, x2, y2, colour);
 }
 
 int vdFillRect(int x, int y, int w, int h, int colour) {
+    if (stateFrozen())
+        return 0;
     return video().vdFillRect(video().ctx, &g_graphics.current, x, y, w, h, colour);
 }
 
 int vdXorRect(int x, int y, int w, int h) {
+    if (stateFrozen())
+        return 0;
     return video().vdXorRect(video().ctx, &g_graphics.current, x, y, w, h);
 }
 
 int vdCopyArea(int dstX, int dstY, int srcX, int srcY, int w, int h) {
+    if (stateFrozen())
+        return 0;
     return video().vdCopyArea(video().ctx, &g_graphics.current, dstX, dstY, srcX, srcY, w, h);
 }
 
 int vdPutImage(const Bitmap* bitmap, int dstX, int dstY, int srcX, int srcY, int w, int h) {
+    if (stateFrozen())
+        return 0;
     return video().vdPutImage(video().ctx, &g_graphics.current, bitmap, dstX, dstY, srcX, srcY, w, h);
 }
 
 int vdPutBits(const uint8_t* bits, int x, int y, int w, int h) {
+    if (stateFrozen())
+        return 0;
     return video().vdPutBits(video().ctx, &g_graphics.current, bits, x, y, w, h);
 }
 

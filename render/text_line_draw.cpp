@@ -23,6 +23,7 @@
 #include "render/doc_draw.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/frame_draw.h"
+#include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
@@ -355,6 +356,11 @@ int drawCtrlCode(const LineCtx& lc, const TextCode* code, const CharShape& shape
     return advance;
 }
 
+void recordTextHit(ParaNode* para, int index) {
+    if (g_hitTest.kind == kHitNone || g_hitTest.kind == kHitTextPos)
+        recordHit(kHitTextPos, nullptr, para, index);
+}
+
 int lineEnd(const ParaNode* para, int line) {
     return line + 1 < para->lineCount ? getLineRec(para, line + 1)->start : para->length;
 }
@@ -400,6 +406,12 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
     const int end = lineEnd(para, line);
     int pen = columnX + std::max(record->leftLimit, record->leftStart);
     bool seenNonBlank = false;
+    // A hit-test pass records the code under the pointer, or the line's start or last code when
+    // the pointer lies left or right of its text.
+    const int hitBottom = bottom + std::max(gap, 0) - 1;
+    bool hitOnLine = !g_hitTest.active || (g_hitTest.kind != kHitNone && g_hitTest.kind != kHitTextPos);
+    const int textLeft = pen;
+    int lastIndex = record->start;
     for (int i = record->start; i < end && pen < right; i += getCodeLength(text[i])) {
         const TextCode code = text[i];
         const CharShape& shape = getCharShape(getCharShapeAt(para, i));
@@ -422,6 +434,12 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
             drawDocChar(code, shape, pen, lc.baseline);
         }
         pen += advance;
+        lastIndex = i;
+        if (g_hitTest.active && !hitOnLine &&
+            isPtrInDocRect(penBefore, top, std::max(pen, penBefore + 1) - 1, hitBottom)) {
+            recordTextHit(para, i);
+            hitOnLine = true;
+        }
         if (inBlock && i >= blockFrom && i < blockTo) {
             if (highlightLeft < 0)
                 highlightLeft = penBefore;
@@ -429,6 +447,8 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
         }
     }
     (void)seenNonBlank;
+    if (!hitOnLine && isPtrInDocRect(columnX, top, rightClip, hitBottom))
+        recordTextHit(para, isPtrInDocRect(columnX, top, textLeft, hitBottom) ? record->start : lastIndex);
     if (highlightLeft >= 0 && highlightRight > highlightLeft && isScreenMode()) {
         int x1 = highlightLeft, y1 = top, x2 = std::min(highlightRight, right), y2 = bottom + std::max(gap, 0);
         docToDevXY(&x1, &y1);

@@ -264,18 +264,6 @@ bool saveToolbox() {
     return g_toolbox.loaded && saveToolboxFile(userPath(kToolboxFileName));
 }
 
-bool clickToolbox(int x, int y) {
-    const int j = findToolboxButton(x, y);
-    if (j < 0)
-        return false;
-    runToolboxEntry(g_toolbox.entries[static_cast<std::size_t>(j)]);
-    return true;
-}
-
-bool clickToolboxArea(int x, int y) {
-    return clickToolbox(x, y) || isInToolboxBand(x, y);
-}
-
 int askZoomKind() {
     const int sub = findSubMenu(kZoomMenu, kZoomItem);
     if (sub < 0)

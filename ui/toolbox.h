@@ -66,17 +66,13 @@ bool saveToolboxFile(const std::string& path);
 inline constexpr int kToolboxRegisterOnly = 0x3101;
 void drawToolbox(int mode);
 void redrawToolbox();
+// Draws button `button` (an index into the entries) raised or pressed at its place.
+void drawToolboxButton(int button, bool pressed);
 // Draws a 4-plane icon of `rows` rows, each four planes of `bytesPerRow` / 4 bytes.
 void drawIcon(int x, int y, int width, int rows, int bytesPerRow, const uint8_t* bits);
 // The button under a screen position, or -1.
 int findToolboxButton(int x, int y);
-// Whether a screen position lies in the band of the shown toolbox.
-bool isInToolboxBand(int x, int y);
-// A mouse press on a button runs it; true when the press was on one.
-bool clickToolbox(int x, int y);
-// A press anywhere in the band is the toolbox's: a button runs, the rest of the band takes the
-// press without effect. False when the press lies outside the band.
-bool clickToolboxArea(int x, int y);
+// Runs a button's command; the button's mouse zone calls it when a press is released on it.
 void runToolboxEntry(const ToolboxEntry& entry);
 
 void toolboxListCmd();

@@ -4,11 +4,11 @@
 #include "gfx/graphics.h"
 #include "storage/config.h"
 #include "ui/key_input.h"
-#include "ui/ui_screen.h"
+#include "ui/mouse/mouse_zones.h"
+#include "ui/toolbox_icons.h"
 #include "ui/win_frame.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace qel {
 
@@ -29,41 +29,14 @@ int toolboxTop() {
     return g_keyInput.options.menuBarShown ? kMenuBarTotalHeight : 0;
 }
 
-// Our own button face: a raised bevel (sunken when pressed) over the band colour, 33 x 28.
-std::vector<uint8_t> makeButtonIcon(bool pressed) {
-    std::vector<uint8_t> bits(static_cast<std::size_t>(kIconRows * kIconRowBytes));
-    auto put = [&](int x, int y, int colour) {
-        for (int plane = 0; plane < 4; ++plane) {
-            uint8_t& byte = bits[static_cast<std::size_t>(y * kIconRowBytes + plane * kIconPlaneBytes + x / 8)];
-            const uint8_t mask = static_cast<uint8_t>(0x80 >> (x % 8));
-            byte = static_cast<uint8_t>(colour >> plane & 1 ? byte | mask : byte & ~mask);
-        }
-    };
-    const int light = pressed ? 8 : 15;
-    const int dark = pressed ? 15 : 8;
-    for (int y = 0; y < kIconRows; ++y) {
-        for (int x = 0; x < kToolboxButtonWidth; ++x) {
-            int colour = kBandColour;
-            if (y == kIconRows - 1 || x == kToolboxButtonWidth - 1)
-                colour = 0;
-            else if (y == 1 || x == 1)
-                colour = light;
-            else if (y == kIconRows - 2 || x == kToolboxButtonWidth - 2)
-                colour = dark;
-            put(x, y, colour);
-        }
-    }
-    return bits;
+// A button's command picture, raised or pressed, at its place.
+void drawButtonAt(const ToolboxEntry& entry, bool pressed) {
+    const int cmd = entry.cmd >= 0 && entry.cmd < kToolboxCmdCount ? entry.cmd : 0;
+    drawIcon(entry.x, entry.y, kToolboxButtonWidth, kIconRows, kIconRowBytes, toolboxIcon(cmd, pressed).data());
 }
 
-// The button's label: the first character of its list name, centred on the face.
-void drawButtonLabel(const ToolboxEntry& entry, int x, int y) {
-    const char* name = toolboxCmdTable()[static_cast<std::size_t>(entry.cmd)].listName;
-    char label[3] = {name[0], 0, 0};
-    if (static_cast<unsigned char>(name[0]) >= 0x80)
-        label[1] = name[1];
-    setUiCharColor(0);
-    drawStrCentered(x + 1, x + kToolboxButtonWidth - 2, y + 5, 0, label);
+void runButtonZone(void* arg) {
+    runToolboxEntry(*static_cast<const ToolboxEntry*>(arg));
 }
 
 } // namespace
@@ -88,6 +61,7 @@ void drawToolbox(int mode) {
     pushScreenCtx();
     ToolboxState& t = g_toolbox;
     g_docWindows.toolboxButtons = t.count;
+    clearMouseZones();
     if (isShown() && t.count > 0) {
         const int top = toolboxTop();
         const int perRow = std::max(g_graphics.screen.width / kToolboxButtonWidth, 1);
@@ -95,15 +69,14 @@ void drawToolbox(int mode) {
         const bool draw = (mode & kToolboxRegisterOnly) != kToolboxRegisterOnly;
         if (draw)
             vdFillRect(0, top, g_graphics.screen.width, rows * kToolboxRowHeight, kBandColour);
-        static const std::vector<uint8_t> face = makeButtonIcon(false);
         for (int j = 0; j < t.count; ++j) {
             ToolboxEntry& entry = t.entries[static_cast<std::size_t>(j)];
             entry.x = static_cast<int16_t>(kToolboxButtonWidth * (j % perRow));
             entry.y = static_cast<int16_t>(top + kToolboxRowHeight * (j / perRow));
-            if (draw) {
-                drawIcon(entry.x, entry.y, kToolboxButtonWidth, kIconRows, kIconRowBytes, face.data());
-                drawButtonLabel(entry, entry.x, entry.y);
-            }
+            if (draw)
+                drawButtonAt(entry, false);
+            addMouseZone(entry.x, entry.y, kToolboxButtonWidth - 1, kToolboxRowHeight - 1, kToolboxZoneBase + j,
+                         runButtonZone, &entry, kZoneTipToolbox);
         }
         if (draw)
             vdLine(0, top + rows * kToolboxRowHeight, g_graphics.screen.width - 1, top + rows * kToolboxRowHeight, 0);
@@ -111,14 +84,16 @@ void drawToolbox(int mode) {
     popDrawCtx(0);
 }
 
-void redrawToolbox() {
-    drawToolbox(0);
+void drawToolboxButton(int button, bool pressed) {
+    if (button < 0 || button >= g_toolbox.count)
+        return;
+    pushScreenCtx();
+    drawButtonAt(g_toolbox.entries[static_cast<std::size_t>(button)], pressed);
+    popDrawCtx(0);
 }
 
-bool isInToolboxBand(int x, int y) {
-    const int top = toolboxTop();
-    return isShown() && g_toolbox.count > 0 && x >= 0 && x < g_graphics.screen.width && y >= top &&
-           y < top + getToolboxRows() * kToolboxRowHeight;
+void redrawToolbox() {
+    drawToolbox(0);
 }
 
 int findToolboxButton(int x, int y) {

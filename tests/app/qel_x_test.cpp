@@ -111,6 +111,17 @@ public:
         keys({"alt+x"});
         return waitForExit(20);
     }
+    // A button-1 press at one window position dragged to another and released there.
+    void drag(int x1, int y1, int x2, int y2) {
+        xdotool({"mousemove", "--window", m_window, std::to_string(x1), std::to_string(y1)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"mousedown", "--window", m_window, "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"mousemove", "--window", m_window, std::to_string(x2), std::to_string(y2)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"mouseup", "--window", m_window, "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
 
 private:
     // A key that ended the program leaves xdotool failing on the window that went away before the
@@ -400,6 +411,37 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
     const Units text = docUnits();
     EXPECT_TRUE(contains(text, unitsFromUtf8("second line 붙임first line"))) << readable(text);
     EXPECT_TRUE(contains(text, unitsFromUtf8("first line"))) << readable(text);
+}
+
+// A toolbox button acts on its release: a press on the paste button dragged off it and released
+// pastes nothing, a click on it pastes once.
+TEST_F(QelWindowTest, AToolboxButtonActsOnlyWhenReleasedOnIt) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/buttons.qel";
+    installDocRing(ringOf({buildPara(unitsFromUtf8("copied"), ParaLook{})}));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    writeUserSettings(qel, {{"toolbox", "1"}});
+    {
+        Session session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        session.keys({"ctrl+f"}); // the line into the scrap
+        Session::settle();
+        const int pasteX = 7 * 33 + 16;
+        const int pasteY = 17 + 14;
+        session.drag(pasteX, pasteY, pasteX, pasteY + 200);
+        Session::settle();
+        session.click(1, pasteX, pasteY);
+        Session::settle();
+        session.keys({"alt+x"});
+        Session::settle();
+        if (session.program().running())
+            session.keys({"Return"});
+        ASSERT_TRUE(session.waitForExit(20));
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    const Units text = docUnits();
+    EXPECT_TRUE(contains(text, unitsFromUtf8("copiedcopied"))) << readable(text);
+    EXPECT_FALSE(contains(text, unitsFromUtf8("copiedcopiedcopied"))) << readable(text);
 }
 
 TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {

@@ -9,6 +9,7 @@
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
+#include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_chars.h"
 #include "core/para_edit.h"
@@ -16,12 +17,14 @@
 #include "core/payloads.h"
 #include "core/scrap.h"
 #include "core/status_line_hooks.h"
+#include "core/typing_state.h"
 #include "core/undelete.h"
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
+#include "edit/pointer_pick.h"
 #include "edit/sub_text.h"
 #include "edit/typing.h"
 #include "gfx/rect.h"
@@ -696,8 +699,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
 // say that they are not available.
 TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
-    // F9, Alt+F9 and Ctrl+F9: Hanja; Alt+keypad centre: pointer mode.
-    const std::vector<KeyCode> unbuilt = {323, 368, 584, 358};
+    // F9, Alt+F9 and Ctrl+F9: Hanja.
+    const std::vector<KeyCode> unbuilt = {323, 368, 358};
     for (int i = 0; i < kEditKeyCount; ++i) {
         const KeyCode key = EditKeyTable[static_cast<std::size_t>(i)].key;
         resetErrorState();
@@ -895,6 +898,175 @@ TEST_F(MainLoopTest, DraggingTheRulersLeftMarkerMovesTheLeftMargin) {
     runLoop();
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).leftMargin, left + 14 * kUnitsPerPixel);
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).indent, 0);
+}
+
+// How many times the loop came to wait for input with a pop-up box open after waiting with none:
+// the dialogs and questions that came up.
+struct PopupWatch {
+    static inline int opened = 0;
+    static inline bool open = false;
+    static inline int (*wait)(void*, int) = nullptr;
+    static void arm() {
+        opened = 0;
+        open = false;
+        wait = g_graphics.frontEnd.waitForInput;
+        g_graphics.frontEnd.waitForInput = [](void* ctx, int timeoutMs) {
+            const bool nowOpen = openPopupCount() > 0;
+            opened += nowOpen && !open ? 1 : 0;
+            open = nowOpen;
+            return wait(ctx, timeoutMs);
+        };
+    }
+};
+
+// The buttons of the status line by table: each acts when the press is released on it, through
+// the editing loop; a press released elsewhere does nothing.
+TEST_F(MainLoopTest, StatusLineButtonsActWhenReleasedOnThem) {
+    g_graphics.statusLineShown = true;
+    calcTextWin();
+    installLines({"a line of text"});
+    redrawCurWin();
+    const int y = g_graphics.statusLineTop + 5;
+    struct Case {
+        const char* what;
+        int x;
+        int releaseX;
+        bool modified;
+        bool dialog;
+        bool flipsLineCol;
+        bool flipsInsert;
+    } cases[] = {
+        {"keyboard assignment", 60, 60, false, true, false, false},
+        {"go to page", 160, 160, false, true, false, false},
+        {"go to line", 220, 220, false, true, false, false},
+        {"line and column display", 270, 270, false, false, true, false},
+        {"insert and overwrite", 335, 335, false, false, false, true},
+        {"save a modified document", 380, 380, true, true, false, false},
+        {"save with nothing to save", 380, 380, false, false, false, false},
+        {"style", kScreenWidth - 60, kScreenWidth - 60, false, true, false, false},
+        {"released off the button", 270, 200, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setDocModified(c.modified ? kDocModified : kDocSaved);
+        const int lineCol = g_config.get(cfg::kLineColumnDisplay);
+        const int typing = g_typing.mode & kTypingInsert;
+        keys().mouse(kEvButton1Press, c.x, y).mouse(kEvButton1Release, c.releaseX, y);
+        if (c.dialog)
+            keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(c.modified ? 1 : 0);
+        PopupWatch::arm();
+        g_mainLoop.quit = false;
+        runLoop();
+        g_graphics.frontEnd.waitForInput = PopupWatch::wait;
+        // The save question of the quit is one more.
+        EXPECT_EQ(PopupWatch::opened, (c.dialog ? 1 : 0) + (c.modified ? 1 : 0));
+        EXPECT_EQ(g_config.get(cfg::kLineColumnDisplay) != lineCol, c.flipsLineCol);
+        EXPECT_EQ((g_typing.mode & kTypingInsert) != typing, c.flipsInsert);
+    }
+}
+
+// The sideways scroll arrows of the status line: a click steps once, a press held on the arrow
+// steps again every 200 ms of the clock, and Ctrl with the press goes to the line's end at once.
+TEST_F(MainLoopTest, StatusLineArrowsRepeatWhileHeld) {
+    g_graphics.statusLineShown = true;
+    calcTextWin();
+    installLines({"a line of text long enough to be scrolled sideways a few steps and then some"});
+    redrawCurWin();
+    const int y = g_graphics.statusLineTop + 5;
+    auto scrollAfter = [&](int heldMs) {
+        g_editState.viewLeft = 0;
+        setCursor(g_editState.cursorPara, 0);
+        keys().mouse(kEvButton1Press, 20, y);
+        if (heldMs > 0)
+            keys().pause(heldMs);
+        keys().mouse(kEvButton1Release, 20, y);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        return g_editState.viewLeft;
+    };
+    const int one = scrollAfter(0);
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(scrollAfter(450), 3 * one);
+    EXPECT_EQ(scrollAfter(650), 4 * one);
+}
+
+// Where the layout puts the caret before each code of a paragraph's first line, in view pixels,
+// and the line's top.
+struct LineCarets {
+    std::vector<int> x;
+    int y = 0;
+};
+LineCarets caretsOf(ParaNode* para) {
+    LineCarets carets;
+    for (int i = 0; i < para->length; ++i) {
+        setCursor(para, i);
+        scrollToCursor();
+        carets.x.push_back(docToDevX(g_editState.caretScreenX));
+        carets.y = docToDevY(g_editState.caretScreenY);
+    }
+    return carets;
+}
+
+// A press in the text: the silent repaint finds the code under the pointer and the cursor goes
+// before it; right of the text the cursor goes to the line's last code.
+TEST_F(MainLoopTest, PickAtPointerPutsTheCursorWhereTheLayoutSays) {
+    installLines({"first line of the text", "second line"});
+    redrawCurWin();
+    ParaNode* second = g_editState.curText->next;
+    const LineCarets carets = caretsOf(second);
+    const int last = second->length - 1;
+    for (int k : {0, 1, 4, 7, last - 1}) {
+        SCOPED_TRACE(k);
+        setCursor(g_editState.curText, 0);
+        g_keyInput.shiftByte = kMouseShiftByte;
+        g_keyInput.mouseX =
+            g_docView.x + (carets.x[static_cast<std::size_t>(k)] + carets.x[static_cast<std::size_t>(k) + 1]) / 2;
+        g_keyInput.mouseY = g_docView.y + carets.y + 2;
+        const PixelImage before = ui->screen.image();
+        pickAtPointer(false);
+        EXPECT_TRUE(ui->screen.image() == before) << "the pick drew on the screen";
+        EXPECT_EQ(g_editState.cursorPara, second);
+        EXPECT_EQ(g_editState.cursorIndex, k);
+    }
+    setCursor(g_editState.curText, 0);
+    g_keyInput.mouseX = g_docView.x + carets.x.back() + 40;
+    pickAtPointer(false);
+    EXPECT_EQ(g_editState.cursorPara, second);
+    EXPECT_EQ(g_editState.cursorIndex, last);
+}
+
+// The keyboard pointer (Alt+keypad centre) starts at the cursor, moves 8 pixels an arrow and
+// picks with Enter; Esc leaves the cursor where it was.
+TEST_F(MainLoopTest, KeyboardPointerPicksWithEnter) {
+    installLines({"first line of the text", "second line"});
+    redrawCurWin();
+    ParaNode* first = g_editState.curText;
+    const LineCarets carets = caretsOf(first);
+    setCursor(first, 0);
+    scrollToCursor();
+    // The code whose span holds the pointer after three steps right.
+    const int target = carets.x[0] + 3 * kPointerStep;
+    int expected = 0;
+    while (expected + 1 < static_cast<int>(carets.x.size()) &&
+           carets.x[static_cast<std::size_t>(expected) + 1] <= target)
+        ++expected;
+    ASSERT_GT(expected, 0);
+    ungetKey(584);
+    keys().key(XK_Right).key(XK_Right).key(XK_Left).key(XK_Right).key(XK_Right).key(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(g_editState.cursorPara, first);
+    EXPECT_EQ(g_editState.cursorIndex, expected);
+
+    setCursor(first, 2);
+    ungetKey(584);
+    keys().key(XK_Right).key(XK_Right).key(XK_Escape);
+    quitAnswering(0);
+    g_mainLoop.quit = false;
+    runLoop();
+    EXPECT_EQ(g_editState.cursorIndex, 2);
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+// The silent hit-test pass: the view is repainted with nothing drawn while the drawing code
+// reports what lies under the pointer (a text position, a frame object, a table cell, a header or
+// other sub-text area).
+#pragma once
+
+namespace qel {
+
+struct ParaNode;
+
+// What the pass found. 0-13 are the sub-text areas (the kinds of entering a sub-text).
+enum HitKind : int {
+    kHitNone = -1,
+    kHitTextPos = 18,
+    kHitFrame = 19,
+    kHitCell = 20,
+    kHitFrameBeforeLine = 21, // a frame whose anchoring line was drawn after it was hit
+};
+
+struct HitTestState {
+    bool active = false;
+    int ptrX = 0; // the pointer in screen pixels
+    int ptrY = 0;
+    int kind = kHitNone;
+    void* object = nullptr;
+    ParaNode* para = nullptr;
+    int offset = -1;
+};
+
+extern HitTestState g_hitTest;
+
+void resetHitTest();
+
+// Saves the drawing state, fixes it on the document view with an empty clip and freezes it, and
+// starts a pass for the pointer at (x, y) on the screen.
+void beginHitTest(int ptrX, int ptrY);
+// Ends the pass and gives the drawing state back; returns value.
+int endHitTest(int value);
+
+// Whether the pointer lies in (x1, y1)-(x2, y2), document units in the current drawing state,
+// edges included; false once a frame was hit in this pass.
+bool isPtrInDocRect(int x1, int y1, int x2, int y2);
+// Records a hit of kind on object (may be null) at a text position (para may be null).
+void recordHit(int kind, void* object, ParaNode* para, int offset);
+// The document code pass calls this for every object code: in a pass, when object is the hit
+// object, its paragraph and offset are recorded. Returns whether a pass runs.
+bool recordPickPos(void* object, ParaNode* para, int offset);
+
+} // namespace qel
