@@ -3,6 +3,7 @@
 #include "base/johab_literal.h"
 #include "base/text_code.h"
 #include "core/doc_slot.h"
+#include "core/help_topic_ids.h"
 #include "objects/frame_obj.h"
 #include "objects/table_ctx.h"
 #include "render/view_services.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kHelpCellShape = 441;
 constexpr int kHelpShadeRatio = 448;
 constexpr int kHelpBorderDirection = 444;
-constexpr int kHelpLineKind = 446;
 
 constexpr int kMaxShade = 100;
 constexpr int kSampleLength = 6;
@@ -203,7 +203,7 @@ bool borderDlg() {
     for (uint16_t code : kLineKindSamples)
         kinds.push_back(codeRun(code, kSampleLength));
     const int kind = runPickList("선 종류"_jh, kinds, nullptr, 0, directions.sideColumn(),
-                                 directions.itemRow(direction), kHelpLineKind, kStrWide);
+                                 directions.itemRow(direction), help_topic::kBorderLineKind, kStrWide);
     if (kind < 0)
         return false;
     setDocModified(kDocModified);

@@ -28,8 +28,6 @@ enum TableMenuEntry : int {
     kTableInsertStrip = 5,
     kTableAddStrip = 6,
     kTableBlockCopy = 7,
-    kTableBlockPasteOver = 11,
-    kTableBlockClear = 13,
     kTableMenuEntries = 14,
 };
 

@@ -11,7 +11,7 @@
 #include "gfx/popup_stack.h"
 #include "objects/table_cells.h"
 #include "objects/table_ctx.h"
-#include "tests/support/window_fixture.h"
+#include "tests/support/table_loop_fixture.h"
 #include "ui/objects/cell_dialogs.h"
 #include "ui/objects/table_menu.h"
 
@@ -26,7 +26,6 @@
 namespace qel::test {
 namespace {
 
-constexpr std::array<int32_t, 3> kColumnWidths = {1000, 1000, 1000};
 constexpr const char* kGoldenFolder = "tests/ui/objects/golden";
 
 // The idle waits with a box open: what the table menu would list then, and the screen cut to the
@@ -59,31 +58,8 @@ struct BoxProbe {
     }
 };
 
-class TableMenuTest : public MenuWindowTest {
+class TableMenuTest : public TableLoopTest {
 protected:
-    void SetUp() override {
-        MenuWindowTest::SetUp();
-        installQuestionTables();
-        installEditorHooks();
-        installRenderHooks();
-        g_fileUiHooks.askYesNo = answerSaveQuestion;
-        g_saveQuestions.answer = 1; // do not save on quitting
-        keys().setExhaustedWord(0x2D00);
-    }
-
-    // "above", a table of rows x 3 columns 1000 units wide in a paragraph of its own, "below"; the
-    // cursor at the start of "above", the document saved.
-    BoxObj* makeDocWithTable(int rows = 2) {
-        ParaNode* head = setDocParas({"above", "below"});
-        setCursor(head->next, 0);
-        BoxObj* box = insTableByWidths(rows, 3, kColumnWidths);
-        EXPECT_NE(box, nullptr);
-        setCursor(g_editState.curText, 0);
-        relayoutAll();
-        curDocSlot().modified = kDocSaved;
-        return box;
-    }
-
     // Down into the top-left cell and the table key loop without a cell block.
     void enterLoop() {
         press(XK_Down);
@@ -97,11 +73,9 @@ protected:
         press(keysym, modifiers);
     }
 
-    // The script, Esc for the table key loop when it still runs, then Alt+X.
+    // The script, then Alt+X; the next case starts with the program running.
     void runLoop() {
-        keys().pause(10).key(XK_x, kModAlt);
-        mainLoop();
-        expectScriptUsed();
+        TableLoopTest::runLoop();
         g_mainLoop.quit = false;
     }
 
@@ -303,6 +277,27 @@ TEST_F(TableMenuTest, StructureCommandsByTheirKeys) {
         EXPECT_EQ(typedInto, 1) << c.what;
         leaveSubText(true);
     }
+}
+
+// In a size-protected box the resize keys and the structure keys change nothing; a resize key ends
+// the loop with the protection's message.
+TEST_F(TableMenuTest, SizeProtectedBoxRefusesChanges) {
+    BoxObj* box = makeDocWithTable();
+    ASSERT_NE(box, nullptr);
+    box->sizeProtected = 1;
+    enterLoop();
+    press(XK_Delete);  // not listed: the key goes on to the loop, which refuses it
+    answer(XK_Escape); // the message
+    press(XK_F5, kModShift);
+    press(XK_F5);
+    press(XK_Right, kModCtrl);
+    answer(XK_Escape);
+    type("z");
+    runLoop();
+    EXPECT_EQ(liveCells(box), 6);
+    EXPECT_EQ(cellAt(box, 0, 0)->width, 1000);
+    EXPECT_EQ(box->contentWidth, 3000);
+    EXPECT_EQ(cellParas(cellAt(box, 0, 0)), std::vector<std::string>{"z"}) << "the loop ended";
 }
 
 TEST_F(TableMenuTest, MergeJoinsTheMarkedCellsTexts) {
