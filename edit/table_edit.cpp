@@ -11,9 +11,11 @@
 #include "objects/object_services.h"
 #include "objects/table_ctx.h"
 #include "objects/table_nav.h"
+#include "objects/table_struct.h"
 #include "render/view_services.h"
 #include "ui/help_topics.h"
 #include "ui/key_input.h"
+#include "ui/objects/table_menu.h"
 
 namespace qel {
 
@@ -85,6 +87,17 @@ void runKeyOnCells(int key) {
     invalidateView(kRepaintView, nullptr, 0);
 }
 
+// Offers the key to the table menu: true when an entry took it. A cell-block entry hands its key on
+// to the steps after the menu; a structure command ends the loop.
+bool offerToTableMenu(int& key, bool& keep) {
+    const TableMenuOutcome outcome = tableMenuKey(key);
+    if (outcome.handOnKey)
+        key = outcome.handOnKey;
+    if (outcome.endsLoop)
+        keep = false;
+    return outcome.ran || outcome.endsLoop;
+}
+
 } // namespace
 
 void runTableEdit() {
@@ -121,6 +134,8 @@ void runTableEdit() {
             keep = false;
         } else if (key == kKeyReturn || key == kKeyEscape || key == kKeySpace) {
             keep = false;
+        } else if (offerToTableMenu(key, keep)) {
+            invalidateView(kRepaintView, nullptr, 0);
         } else if ((key == kKeyF5 || key == kKeyShiftF5) && table.blockActive) {
             endCellBlock();
         } else if (isBlockStartKey(key) && box->boxKind == kBoxTable) {
@@ -142,6 +157,8 @@ void runTableEdit() {
             else
                 pasteCellBlockAt(kPasteAsk);
             selectCellAt(table.rememberedX, table.rememberedY);
+        } else if (resizeByKey(key)) {
+            invalidateView(kRepaintView, nullptr, 0);
         } else if (!cellBlockKey(key)) {
             runKeyOnCells(key);
         } else {

@@ -1,16 +1,13 @@
 // Tables edited through the editing loop as a user does it: the cursor keys enter a table, move
 // between its cells and leave it; typing in a cell grows its row and deleting shrinks it again;
 // Shift+F5 starts the table key loop, where F7 and F8 mark a column or a row for a cell-block key.
-#include "app/start_services.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/para_node.h"
 #include "edit/edit_ctx.h"
-#include "edit/main_loop.h"
-#include "objects/table_cells.h"
 #include "objects/table_ctx.h"
-#include "tests/support/window_fixture.h"
+#include "tests/support/table_loop_fixture.h"
 
 #include <X11/keysym.h>
 
@@ -20,39 +17,8 @@
 namespace qel::test {
 namespace {
 
-constexpr std::array<int32_t, 3> kColumnWidths = {1000, 1000, 1000};
-
-class TableEditTest : public MenuWindowTest {
+class TableEditTest : public TableLoopTest {
 protected:
-    void SetUp() override {
-        MenuWindowTest::SetUp();
-        installQuestionTables();
-        installEditorHooks();
-        installRenderHooks();
-        g_fileUiHooks.askYesNo = answerSaveQuestion;
-        g_saveQuestions.answer = 1; // do not save on quitting
-        keys().setExhaustedWord(0x2D00);
-    }
-
-    // "above", a table of 2 rows x 3 columns in a paragraph of its own, "below"; the cursor at
-    // the start of "above".
-    BoxObj* makeDocWithTable() {
-        ParaNode* head = setDocParas({"above", "below"});
-        setCursor(head->next, 0);
-        BoxObj* box = insTableByWidths(2, 3, kColumnWidths);
-        EXPECT_NE(box, nullptr);
-        setCursor(g_editState.curText, 0);
-        relayoutAll();
-        return box;
-    }
-
-    // The script, then Alt+X.
-    void runLoop() {
-        keys().pause(10).key(XK_x, kModAlt);
-        mainLoop();
-        expectScriptUsed();
-    }
-
     static std::string cellText(const BoxObj* box, int cell) {
         const ParaNode* para = box->cells[cell].text;
         return para ? textOf(paraText(para), para->length - 1) : "?";
