@@ -69,6 +69,7 @@ bool isEpsPictureNotYet(PicInput&) {
 } // namespace
 
 void resetPictureModule() {
+    dropPictureSpills();
     g_picCounters = PictureCounters{};
 }
 
@@ -166,7 +167,7 @@ void freePicCache(PictureObj* picture) {
         return;
     for (void*& block : picture->caches) {
         if (auto* slot = static_cast<PicCacheSlot*>(block))
-            freeMem(slot->rows);
+            releasePicSlot(slot);
         freeMem(block);
         block = nullptr;
     }
