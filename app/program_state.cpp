@@ -260,6 +260,7 @@ void resetProgramState() {
     setHeapFunctions(nullptr);
     setCacheReleaseHook(nullptr);
     setPictureFileProbe(nullptr);
+    setJobEndHook(nullptr);
     setFdCalls(nullptr);
     releaseHeldState();
     resetValues();
