@@ -71,6 +71,7 @@
 #include "storage/doc_file_ui.h"
 #include "storage/doc_format.h"
 #include "storage/doc_password.h"
+#include "storage/doc_reader.h"
 #include "storage/doc_stream.h"
 #include "storage/file_history.h"
 #include "storage/file_names.h"
@@ -268,6 +269,8 @@ void resetProgramState() {
     // records below give their memory and files back through these.
     setHeapFunctions(nullptr);
     setCacheReleaseHook(nullptr);
+    setPictureFileProbe(nullptr);
+    setJobEndHook(nullptr);
     setFdCalls(nullptr);
     releaseHeldState();
     resetValues();

@@ -36,6 +36,7 @@
 #include "storage/config.h"
 #include "storage/doc_format.h"
 #include "storage/doc_load.h"
+#include "storage/doc_reader.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 #include "storage/settings_files.h"
@@ -322,6 +323,7 @@ int startUp(int argc, char** argv) {
     initDefaultShapes();
     initScratch();
     setCacheReleaseHook(freeAllPicCaches);
+    setPictureFileProbe(probePictureFile);
     initDocWins();
     loadFontCacheAtStart();
     if (plainStart)

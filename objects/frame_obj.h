@@ -134,6 +134,8 @@ inline constexpr int kPictureNameHead = 256;
 inline constexpr int kEmbeddedNameSize = 16;
 inline constexpr int kPictureCacheSlots = 3;
 
+inline constexpr int8_t kPictureNotProbed = 2;
+
 struct PictureObj : FrameObj {
     static bool acceptsCode(int code) { return code == kCodePicture; }
     uint8_t storageKind = 0;
@@ -142,8 +144,12 @@ struct PictureObj : FrameObj {
     int16_t hScale = 0;
     int16_t vScale = 0;
     std::array<char, kPictureNameSize> fileName{};
-    uint8_t formatCode = 255;                       // PictureFormat of the file last identified; 255 none yet
-    uint8_t fileFlag = 0;                           // kept by the document file code
+    uint8_t formatCode = 255; // PictureFormat of the file last identified; 255 none yet
+    uint8_t fileFlag = 0;     // kept by the document file code
+    // What the document reader's probe found of the file (ProbeResult of probePictureFile: 1, 0
+    // or -1), kept in memory only so that a document read and saved unchanged keeps its bytes;
+    // kPictureNotProbed when it was not probed.
+    int8_t probed = kPictureNotProbed;
     std::array<void*, kPictureCacheSlots> caches{}; // PicCacheSlot render caches from allocMem
     int32_t dataSize = 0;
     std::array<uint8_t, 4> dataInfo{}; // kept with the picture data

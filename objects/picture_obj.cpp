@@ -62,6 +62,7 @@ int openIn(std::string_view place, const PathParts& wanted, std::string* found) 
 } // namespace
 
 void resetPictureModule() {
+    dropPictureSpills();
     g_picCounters = PictureCounters{};
 }
 
@@ -230,7 +231,7 @@ void freePicCache(PictureObj* picture) {
         return;
     for (void*& block : picture->caches) {
         if (auto* slot = static_cast<PicCacheSlot*>(block))
-            freeMem(slot->rows);
+            releasePicSlot(slot);
         freeMem(block);
         block = nullptr;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -12,10 +13,11 @@ namespace qel {
 
 struct PictureObj;
 
-// One render of a picture kept for the next draw of the same size: rows in memory, put at once.
+// One render of a picture kept for the next draw of the same size: on the window its rows in
+// memory, put at once; on a printer a spill file (rows null) played back band by band.
 struct PicCacheSlot {
     int32_t age = 0;   // 0: never used
-    int16_t spill = 0; // 0: empty
+    int16_t spill = 0; // 0: empty; printing: the spill file's number
     int16_t planes = 0;
     int32_t width = 0; // device pixels
     int32_t height = 0;
@@ -24,6 +26,7 @@ struct PicCacheSlot {
 
 struct PictureCounters {
     int nextSpill = 2;
+    std::map<int, std::string> spillFiles; // printed renders by spill number, until the job ends
     int32_t ageClock = 0;
     std::string pictureDir;  // where the user last said a picture was
     std::string documentDir; // the directory of the current document's file

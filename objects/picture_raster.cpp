@@ -10,6 +10,7 @@
 #include "objects/picture_tiff.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
+#include "render/print/out_device.h"
 #include "storage/file_names.h"
 
 #include <algorithm>
@@ -88,10 +89,10 @@ void invertRowBuf(uint8_t* row, std::size_t n) {
         row[i] = static_cast<uint8_t>(~row[i]);
 }
 
-RowConverter::RowConverter(const PictureState& state, int outWidth, int planes, int halftone)
+RowConverter::RowConverter(const PictureState& state, int outWidth, int planes, int halftone, bool blocks)
     : m_state(state), m_width(outWidth), m_halftone(halftone), m_colours(colourCount(state.format)) {
-    m_planes = m_colours == 2 ? 1 : planes;
-    m_rowLength = (std::size_t(outWidth) + 7) / 8 * std::size_t(m_planes);
+    m_planes = m_colours == 2 ? 1 : planes >= 24 ? (m_colours > 256 ? 24 : 4) : planes;
+    m_rowLength = m_planes == 24 ? 3 * std::size_t(outWidth) : (std::size_t(outWidth) + 7) / 8 * std::size_t(m_planes);
     m_columns.resize(std::size_t(outWidth) + 1);
     for (int x = 0; x <= outWidth; ++x)
         m_columns[std::size_t(x)] = static_cast<int>(int64_t(x) * state.width / std::max(outWidth, 1));
@@ -105,6 +106,72 @@ RowConverter::RowConverter(const PictureState& state, int outWidth, int planes, 
     if (m_planes == 1 && m_colours > 16 && halftone < 12)
         for (auto& row : m_error)
             row.assign(std::size_t(outWidth) + 4, 0);
+    setupDirect();
+    m_blocks = blocks && m_planes == 4 && m_colours >= 256;
+    if (m_blocks)
+        for (auto& row : m_carry)
+            row.assign((std::size_t(outWidth) + 1) / 2 * 3 + 12, 0);
+}
+
+namespace {
+
+// The 16 colours as the display shows them (0xRRGGBB): index bits 1 blue, 2 green, 4 red, 8 bright.
+constexpr uint32_t kDisplay16[16] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
+    0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
+};
+
+// Channel c (0 red, 1 green, 2 blue) of a display colour.
+int displayChannel(int index, int c) {
+    return int(kDisplay16[index] >> (16 - 8 * c) & 0xFF);
+}
+
+// Entry i of the standard 16-colour palette of pictures, red, green, blue: dark grey at 7, light
+// grey at 8; with redLow index bit 1 is red and bit 4 blue, else bit 1 blue and bit 4 red.
+int standardChannel(int i, int c, bool redLow) {
+    if (i == 7)
+        return 128;
+    if (i == 8)
+        return 192;
+    const int level = i & 8 ? 255 : 128;
+    const int bit = c == 1 ? 2 : (c == 0) == redLow ? 1 : 4;
+    return i & bit ? level : 0;
+}
+
+bool isGrey(const uint8_t* rgb, int level) {
+    return rgb[0] == level && rgb[1] == level && rgb[2] == level;
+}
+
+} // namespace
+
+// A 16-colour picture whose palette is the standard one (in either bit layout) is copied index
+// bit by index bit into the four planes. When its 7 and 8 are light and dark grey (or the paler
+// pair 170 and 85) they are the display's own and are not compared; else they are compared and
+// exchanged when drawing.
+void RowConverter::setupDirect() {
+    if (m_colours != 16 || m_planes != 4)
+        return;
+    const uint8_t* p = m_state.palette.data();
+    const bool keep78 = (isGrey(p + 21, 192) && isGrey(p + 24, 128)) || (isGrey(p + 21, 170) && isGrey(p + 24, 85));
+    for (bool redLow : {false, true}) {
+        bool match = true;
+        for (int i = 0; i < 16 && match; ++i) {
+            if (keep78 && (i == 7 || i == 8))
+                continue;
+            for (int c = 0; c < 3; ++c) {
+                int value = p[3 * i + c];
+                if (i < 7 && value == 192)
+                    value = 128;
+                match = match && value == standardChannel(i, c, redLow);
+            }
+        }
+        if (match) {
+            m_direct = true;
+            m_swap78 = !keep78;
+            m_redLowBit = redLow;
+            return;
+        }
+    }
 }
 
 void RowConverter::rgb(const uint8_t* s, int sx, int out[3]) const {
@@ -124,12 +191,9 @@ void RowConverter::rgb(const uint8_t* s, int sx, int out[3]) const {
         index = s[x >> 3] >> (7 - (x & 7)) & 1;
         break;
     case kPicPacked16:
-        index = x & 1 ? s[x >> 1] & 15 : s[x >> 1] >> 4;
-        break;
     case kPicPlanar16:
     case kPicPlanar16v5:
-        for (int k = 0; k < 4; ++k)
-            index |= (s[std::size_t(k) * plane + (x >> 3)] >> (7 - (x & 7)) & 1) << k;
+        index = index16(s, sx);
         break;
     default:
         index = s[x];
@@ -153,17 +217,19 @@ int RowConverter::grey(const uint8_t* s, int sx) const {
         rgb(s, sx, c);
         return (30 * c[0] + 59 * c[1] + 11 * c[2] + 50) / 100;
     }
-    default: {
-        int index = 0;
-        const std::size_t plane = m_state.planeBytes;
-        if (m_state.format == kPicPacked16)
-            index = x & 1 ? s[x >> 1] & 15 : s[x >> 1] >> 4;
-        else
-            for (int k = 0; k < 4; ++k)
-                index |= (s[std::size_t(k) * plane + (x >> 3)] >> (7 - (x & 7)) & 1) << k;
-        return m_grey[std::size_t(index)];
+    default:
+        return m_grey[std::size_t(index16(s, sx))];
     }
-    }
+}
+
+int RowConverter::index16(const uint8_t* s, int sx) const {
+    const std::size_t x = std::size_t(sx);
+    if (m_state.format == kPicPacked16)
+        return x & 1 ? s[x >> 1] & 15 : s[x >> 1] >> 4;
+    int index = 0;
+    for (int k = 0; k < 4; ++k)
+        index |= (s[std::size_t(k) * m_state.planeBytes + (x >> 3)] >> (7 - (x & 7)) & 1) << k;
+    return index;
 }
 
 // Error diffusion over three rows: 8 and 4 to the right on this row, 2 4 8 4 2 on the next, 1 2 4 2
@@ -231,6 +297,29 @@ void RowConverter::convert(const uint8_t* source, int y, uint8_t* out) {
         }
         return;
     }
+    if (m_planes == 24) {
+        // Byte planes for the device, which scales them itself: blue, green, red.
+        for (int x = 0; x < m_width; ++x) {
+            int c[3];
+            rgb(source, m_columns[std::size_t(x)], c);
+            for (int k = 0; k < 3; ++k)
+                out[std::size_t(k) * std::size_t(m_width) + std::size_t(x)] = static_cast<uint8_t>(c[2 - k]);
+        }
+        return;
+    }
+    if (m_direct) {
+        for (int x = 0; x < m_width; ++x) {
+            int index = index16(source, m_columns[std::size_t(x)]);
+            if (m_swap78 && (index == 7 || index == 8))
+                index ^= 15;
+            const bool blue = index & (m_redLowBit ? 4 : 1), red = index & (m_redLowBit ? 1 : 4);
+            const bool bits[4] = {blue, (index & 2) != 0, red, (index & 8) != 0};
+            for (int k = 0; k < 4; ++k)
+                if (bits[k])
+                    setInk(out + std::size_t(k) * planeLength, x);
+        }
+        return;
+    }
     // Four planes: blue, green, red and intensity, each channel against one threshold.
     for (int x = 0; x < m_width; ++x) {
         int c[3];
@@ -245,6 +334,63 @@ void RowConverter::convert(const uint8_t* source, int y, uint8_t* out) {
         if (any && m_planes == 4)
             setInk(out + 3 * planeLength, x);
     }
+}
+
+// Rows are made in pairs from 2 x 2 blocks of pixels, with an error carried from block to block:
+// dark pixels (all channels below 128) are doubled and shown without the bright bit, each channel
+// thresholded by the 4 x 4 Bayer matrix; 3/16 of a block's error goes on to its neighbours.
+void RowConverter::convertPair(const uint8_t* top, const uint8_t* bottom, int y, uint8_t* outTop, uint8_t* outBottom) {
+    std::memset(outTop, 0, m_rowLength);
+    std::memset(outBottom, 0, m_rowLength);
+    const std::size_t planeLength = (std::size_t(m_width) + 7) / 8;
+    const int blocks = (m_width + 1) / 2;
+    auto add = [](std::vector<int>& row, int block, int c, int value) {
+        int& slot = row[std::size_t(block + 2) * 3 + std::size_t(c)];
+        slot = std::clamp(slot + value, 0, 255);
+    };
+    for (int i = 0; i < blocks; ++i) {
+        int carried[3], sum[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+            carried[c] = m_carry[0][std::size_t(i + 2) * 3 + std::size_t(c)];
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+                const int x = 2 * i + dx;
+                if (x >= m_width)
+                    continue;
+                int v[3];
+                rgb(dy ? bottom : top, m_columns[std::size_t(x)], v);
+                for (int c = 0; c < 3; ++c)
+                    v[c] += carried[c];
+                const bool dark = v[0] < 128 && v[1] < 128 && v[2] < 128;
+                const int threshold = kBayer4[(y + dy) & 3][x & 3];
+                int index = 0;
+                for (int c = 0; c < 3; ++c)
+                    if ((dark ? 2 * v[c] : v[c]) / 16 > threshold)
+                        index |= 4 >> c; // red 4, green 2, blue 1
+                if (!dark && index)
+                    index |= 8;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += v[c] - displayChannel(index, c);
+                uint8_t* out = dy ? outBottom : outTop;
+                for (int k = 0; k < 4; ++k)
+                    if (index & (1 << k))
+                        setInk(out + std::size_t(k) * planeLength, x);
+            }
+        for (int c = 0; c < 3; ++c) {
+            const int q = sum[c] / 16 + sum[c] / 8;
+            add(m_carry[0], i + 1, c, q);
+            add(m_carry[0], i + 2, c, q / 2);
+            const int next[5] = {q / 4, q / 2, q, q / 2, q / 4};
+            const int after[5] = {q / 8, q / 4, q / 2, q / 4, q / 8};
+            for (int k = 0; k < 5; ++k) {
+                add(m_carry[1], i - 2 + k, c, next[k]);
+                add(m_carry[2], i - 2 + k, c, after[k]);
+            }
+        }
+    }
+    std::swap(m_carry[0], m_carry[1]);
+    std::swap(m_carry[1], m_carry[2]);
+    std::fill(m_carry[2].begin(), m_carry[2].end(), 0);
 }
 
 namespace {
@@ -279,9 +425,18 @@ void putClipped(const uint8_t* rows, int width, int height, int planes, int x, i
     }
 }
 
-void releaseSlot(PicCacheSlot* slot) {
-    freeMem(slot->rows);
-    *slot = PicCacheSlot{};
+// The spill file of a printed render, by its number; -1 when the job that wrote it has ended.
+int openSpillFile(int number) {
+    auto it = g_picCounters.spillFiles.find(number);
+    return it == g_picCounters.spillFiles.end() ? -1 : ::open(it->second.c_str(), O_RDWR | O_CLOEXEC);
+}
+
+void deleteSpillFile(int number) {
+    auto it = g_picCounters.spillFiles.find(number);
+    if (it == g_picCounters.spillFiles.end())
+        return;
+    unlink(it->second.c_str());
+    g_picCounters.spillFiles.erase(it);
 }
 
 PicCacheSlot* slotOf(PictureObj* picture, int i) {
@@ -294,7 +449,8 @@ PicCacheSlot* slotOf(PictureObj* picture, int i) {
     return static_cast<PicCacheSlot*>(picture->caches[std::size_t(i)]);
 }
 
-// LZW pictures are decoded into a scratch file first; the file is removed when the draw ends.
+// A temporary file of one draw (the LZW scratch file, a spill file being written): closed and
+// removed when the draw ends, unless its name was handed on.
 struct ScratchFile {
     std::string name;
     int fd = -1;
@@ -308,7 +464,66 @@ struct ScratchFile {
 
 constexpr std::size_t kMaxRenderBytes = std::size_t(256) << 20;
 
+// Puts rows first..last of a spilled render, as many whole rows at a time as the buffer holds.
+bool playSpillFile(int fd, int first, int last, std::size_t rowLength, std::size_t bufferSize, int w, int planes, int x,
+                   int y, const int clip[4]) {
+    // A buffer that cannot be had is tried at half the size, down to 5120 bytes.
+    const int savedError = g_errorState.code;
+    uint8_t* buffer = nullptr;
+    for (;;) {
+        buffer = static_cast<uint8_t*>(allocMem(std::max(bufferSize, rowLength)));
+        if (buffer || bufferSize <= 5120)
+            break;
+        bufferSize /= 2;
+    }
+    if (!buffer)
+        return false;
+    setError(savedError);
+    bufferSize = std::max(bufferSize, rowLength);
+    const int rowsAtOnce = static_cast<int>(bufferSize / rowLength);
+    bool done = true;
+    for (int r = first; r <= last && done; r += rowsAtOnce) {
+        const int n = std::min(rowsAtOnce, last - r + 1);
+        const std::size_t bytes = std::size_t(n) * rowLength;
+        done = lseek(fd, off_t(std::size_t(r) * rowLength), SEEK_SET) >= 0 && readFd(fd, buffer, bytes) == long(bytes);
+        if (done)
+            putClipped(buffer, w, n, planes, x, y + r, clip[0], clip[1], clip[2], clip[3]);
+    }
+    freeMem(buffer);
+    return done;
+}
+
+// Plays a spilled render back: only the rows that fall into the band being printed when the
+// page goes out in bands.
+bool playSpill(int fd, int w, int h, int planes, std::size_t rowLength, bool coloured, int x, int y,
+               const int clip[4]) {
+    int first = 0, last = h - 1;
+    if (g_outDevice.boundKind == kBoundBand) {
+        while (first < h && !devIsRectVisible(x, y + first, 20000, 1))
+            ++first;
+        while (last >= first && !devIsRectVisible(x, y + last, 20000, 1))
+            --last;
+    }
+    if (first > last)
+        return true;
+    const std::size_t bufferSize = g_devScale.mode == kPrintPrinter && planes >= 2 && coloured ? 24576 : 10240;
+    return playSpillFile(fd, first, last, rowLength, bufferSize, w, planes, x, y, clip);
+}
+
 } // namespace
+
+void releasePicSlot(PicCacheSlot* slot) {
+    freeMem(slot->rows);
+    if (slot->spill && !slot->rows)
+        deleteSpillFile(slot->spill);
+    *slot = PicCacheSlot{};
+}
+
+void dropPictureSpills() {
+    for (const auto& [number, name] : g_picCounters.spillFiles)
+        unlink(name.c_str());
+    g_picCounters.spillFiles.clear();
+}
 
 bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture, const PictureArea& area,
                        int halftone) {
@@ -318,23 +533,36 @@ bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture
     h = docToDevY(h);
     if (w <= 0 || h <= 0)
         return true;
-    const int planes = g_devScale.planes == 4 && colourCount(state.format) > 2 ? 4 : 1;
+    const bool printing = g_devScale.mode >= kPrintPrinter;
+    const bool coloured = colourCount(state.format) > 2;
+    const int planes = g_devScale.planes == 4 && coloured ? 4 : 1;
     int x = area.originX, y = area.originY;
     docToDevXY(&x, &y);
-    int clipX1 = area.boxX, clipY1 = area.boxY, clipX2 = area.boxX + area.boxW, clipY2 = area.boxY + area.boxH;
-    docToDevXY(&clipX1, &clipY1);
-    docToDevXY(&clipX2, &clipY2);
+    int clip[4] = {area.boxX, area.boxY, area.boxX + area.boxW, area.boxY + area.boxH};
+    docToDevXY(&clip[0], &clip[1]);
+    docToDevXY(&clip[2], &clip[3]);
 
-    // A render of the same size and planes is put as it stands; else the oldest slot is refilled.
+    // A render of the same size and planes is put as it stands (on a printer, played back from
+    // its spill file while that lasts); else the oldest slot is filled again.
     int oldest = 0;
     int32_t oldestAge = INT32_MAX;
     for (int i = 0; i < kPictureCacheSlots; ++i) {
         auto* slot = static_cast<PicCacheSlot*>(picture->caches[std::size_t(i)]);
         int32_t age = slot ? slot->age : 0;
-        if (slot && slot->spill && slot->rows && slot->width == w && slot->height == h && slot->planes == planes) {
-            slot->age = ++g_picCounters.ageClock;
-            putClipped(slot->rows, w, h, planes, x, y, clipX1, clipY1, clipX2, clipY2);
-            return true;
+        if (slot && slot->spill && slot->width == w && slot->height == h && slot->planes == planes) {
+            if (!printing && slot->rows) {
+                slot->age = ++g_picCounters.ageClock;
+                putClipped(slot->rows, w, h, planes, x, y, clip[0], clip[1], clip[2], clip[3]);
+                return true;
+            }
+            int fd = printing && !slot->rows ? openSpillFile(slot->spill) : -1;
+            if (fd >= 0) {
+                slot->age = ++g_picCounters.ageClock;
+                const std::size_t rowLength = (std::size_t(w) + 7) / 8 * std::size_t(planes);
+                const bool played = playSpill(fd, w, h, planes, rowLength, coloured, x, y, clip);
+                closeFd(fd);
+                return played;
+            }
         }
         if (age < oldestAge) {
             oldestAge = age;
@@ -344,8 +572,21 @@ bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture
     PicCacheSlot* slot = slotOf(picture, oldest);
     if (!slot)
         return false;
-    releaseSlot(slot);
+    releasePicSlot(slot);
     ++g_picCounters.decodeRuns;
+
+    // A printer's render goes to a spill file of its own, kept until the job ends.
+    int spillNumber = 0;
+    ScratchFile spill;
+    if (printing) {
+        if (makeTempName(installDir(kDirTemp) + "qel", spill.name, ".$$b") != 0)
+            return false;
+        spill.fd = ::open(spill.name.c_str(), O_RDWR | O_CLOEXEC);
+        if (spill.fd < 0)
+            return false;
+        spillNumber = g_picCounters.nextSpill++;
+        setJobEndHook(dropPictureSpills);
+    }
 
     ScratchFile scratch;
     PicInput* rows = &input;
@@ -364,36 +605,81 @@ bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture
         rows = &scratchInput;
     }
 
-    RowConverter converter(state, w, planes, halftone);
+    RowConverter converter(state, w, planes, halftone, !printing);
     const std::size_t rowLength = converter.rowLength();
-    if (rowLength * std::size_t(h) > kMaxRenderBytes)
+    if (!printing && rowLength * std::size_t(h) > kMaxRenderBytes)
         return setError(kErrOutOfMemory), false;
-    auto* render = static_cast<uint8_t*>(allocMem(rowLength * std::size_t(h)));
-    std::vector<uint8_t> source(state.rowBytes + 8, 0);
+    // The window keeps every row; a printer needs two at a time.
+    const std::size_t renderRows = printing ? 2 : std::size_t(h);
+    auto* render = static_cast<uint8_t*>(allocMem(rowLength * renderRows));
+    std::vector<uint8_t> source(state.rowBytes + 8, 0), second, spare;
     if (!render)
         return false;
-    std::memset(render, 0, rowLength * std::size_t(h));
+    std::memset(render, 0, rowLength * renderRows);
     PictureRowDecoder decoder(*rows, state);
     const bool invert = (picture->flags & kFramePictureReverse) != 0;
     int32_t current = -1;
+    // Brings the source row that output row r samples into the buffer.
+    auto sample = [&](int r, std::vector<uint8_t>& buffer) {
+        int32_t sourceRow = static_cast<int32_t>(int64_t(r) * state.height / h);
+        if (sourceRow != current) {
+            decoder.skipTo(sourceRow, buffer.data());
+            decoder.nextRow(buffer.data());
+            current = sourceRow;
+        }
+    };
+    if (converter.usesBlocks()) {
+        second.assign(source.size(), 0);
+        spare.assign(rowLength, 0);
+    }
     bool stopped = false;
     for (int r = 0; r < h; ++r) {
         if ((g_devScale.mode == kPrintNone && isKeyWaiting()) || checkDrawAbort() != 0) {
             stopped = true;
             break;
         }
-        int32_t sourceRow = static_cast<int32_t>(int64_t(r) * state.height / h);
-        if (sourceRow != current) {
-            decoder.skipTo(sourceRow, source.data());
-            decoder.nextRow(source.data());
-            current = sourceRow;
+        uint8_t* out = render + (printing ? 0 : std::size_t(r) * rowLength);
+        if (converter.usesBlocks()) {
+            // Two output rows from the two source rows they sample.
+            sample(r, source);
+            second = source;
+            if (r + 1 < h)
+                sample(r + 1, second);
+            uint8_t* below = r + 1 < h ? out + rowLength : spare.data();
+            converter.convertPair(source.data(), second.data(), r, out, below);
+            source.swap(second);
+            if (invert) {
+                invertRowBuf(out, rowLength);
+                invertRowBuf(below, rowLength);
+            }
+            ++r;
+            continue;
         }
-        uint8_t* out = render + std::size_t(r) * rowLength;
+        sample(r, source);
         converter.convert(source.data(), r, out);
         if (invert)
             invertRowBuf(out, rowLength);
+        if (printing && !writeFd(spill.fd, out, rowLength)) {
+            setError(kErrDiskFull);
+            stopped = true;
+            break;
+        }
     }
-    putClipped(render, w, h, planes, x, y, clipX1, clipY1, clipX2, clipY2);
+    if (printing) {
+        freeMem(render);
+        if (stopped)
+            return false; // the spill file goes with `spill`
+        // The slot takes the spill file over; it lasts until the slot is emptied or the job ends.
+        g_picCounters.spillFiles[spillNumber] = spill.name;
+        spill.name.clear();
+        slot->width = w;
+        slot->height = h;
+        slot->planes = static_cast<int16_t>(planes);
+        slot->spill = static_cast<int16_t>(spillNumber);
+        slot->age = ++g_picCounters.ageClock;
+        return playSpill(spill.fd, w, h, planes, rowLength, coloured, x, y, clip);
+    }
+    putClipped(render, w, h, planes, x, y, clip[0], clip[1], clip[2], clip[3]);
     if (stopped) {
         freeMem(render);
         return false;

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel {
@@ -38,6 +39,12 @@ struct LoadedDoc {
     // Frees whatever the window did not take.
     ~LoadedDoc();
 };
+
+// The probe the picture module installs: whether a picture's file is found and what it is (1 a
+// black-and-white raster picture, 0 another or an unknown one, -1 missing). The reader probes each
+// picture named by a file and keeps the answer in the payload's memory; null (the start): no probe.
+using PictureFileProbe = int (*)(std::string_view name);
+void setPictureFileProbe(PictureFileProbe probe);
 
 // Marks the file being read damaged (71) unless an error is set already; false.
 bool markDocDamaged();

@@ -12,6 +12,7 @@
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
 #include "storage/doc_format.h"
+#include "storage/doc_reader.h"
 #include "storage/doc_records.h"
 #include "storage/doc_stream.h"
 
@@ -152,6 +153,8 @@ bool readBox(BoxObj& box) {
     return true;
 }
 
+PictureFileProbe s_pictureProbe = nullptr;
+
 bool readPicture(PictureObj& picture) {
     uint8_t dataSize[4];
     if (!readBytes(dataSize, sizeof dataSize) || !readBytes(picture.dataInfo.data(), picture.dataInfo.size()) ||
@@ -185,6 +188,9 @@ bool readPicture(PictureObj& picture) {
     if (!readParaList(&picture.caption))
         return false;
     settleReadFrame(picture);
+    // The answer stays in memory: the frame's flag byte is written back as it was read.
+    if (s_pictureProbe && picture.storageKind == 0 && picture.fileName[0] != 0)
+        picture.probed = static_cast<int8_t>(s_pictureProbe(picture.fileName.data()));
     if (picture.storageKind == kPictureInTempFile) {
         EmbeddedPictureRef ref;
         ref.picture = &picture;
@@ -295,6 +301,10 @@ void* readPayloadObject(int code, uint32_t declared) {
 }
 
 } // namespace
+
+void setPictureFileProbe(PictureFileProbe probe) {
+    s_pictureProbe = probe;
+}
 
 bool readCodePayload(TextCode* code) {
     const int kind = code[0];

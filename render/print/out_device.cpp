@@ -79,9 +79,19 @@ const char* devBeginJob(const PrnJob* job, PrnCaps* caps) {
     return dev().beginJob ? dev().beginJob(dev().ctx, job, caps) : nullptr;
 }
 
+namespace {
+JobEndHook s_jobEndHook = nullptr;
+} // namespace
+
+void setJobEndHook(JobEndHook hook) {
+    s_jobEndHook = hook;
+}
+
 void devEndJob() {
     if (dev().endJob)
         dev().endJob(dev().ctx);
+    if (s_jobEndHook)
+        s_jobEndHook();
 }
 
 void devBeginPage() {

@@ -115,7 +115,11 @@ bool closePrnStream();
 void discardPrnStream();
 
 const char* devBeginJob(const PrnJob* job, PrnCaps* caps);
+// Ends the job on the device, then calls the job-end hook: what was kept for the job's pages only
+// (rendered pictures spilled to files) is dropped there, whether the job finished or failed.
 void devEndJob();
+using JobEndHook = void (*)();
+void setJobEndHook(JobEndHook hook);
 void devBeginPage();
 int devEndPage();
 void devPutImage(int x, int y, const Bitmap* bitmap);

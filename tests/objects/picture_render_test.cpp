@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace qel {
 namespace {
@@ -129,6 +130,165 @@ TEST(Dithering, ColourPlanesTakeEachChannel) {
     EXPECT_EQ(out, (Bytes{0x40, 0x00, 0x80, 0xC0})); // blue plane, green, red, intensity
 }
 
+// The standard 16 colours, red, green, blue: index bit 1 red and bit 4 blue when redLow, else the
+// other way round; 7 dark grey and 8 light grey.
+std::array<uint8_t, 768> standardPalette(bool redLow) {
+    std::array<uint8_t, 768> p{};
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t level = i & 8 ? 255 : 128;
+        const int red = redLow ? 1 : 4, blue = redLow ? 4 : 1;
+        p[3 * i] = i & red ? level : 0;
+        p[3 * i + 1] = i & 2 ? level : 0;
+        p[3 * i + 2] = i & blue ? level : 0;
+    }
+    std::memset(&p[21], 128, 3);
+    std::memset(&p[24], 192, 3);
+    return p;
+}
+
+TEST(Dithering, SixteenColoursWithTheStandardPaletteAreCopiedIntoThePlanes) {
+    // Sixteen pixels of indexes 0 to 15 (or all 1) on a four-plane output: planes blue, green,
+    // red, bright, two bytes each.
+    struct Case {
+        const char* what;
+        bool redLow;
+        std::function<void(std::array<uint8_t, 768>&)> change;
+        bool allOne;
+        bool direct;
+        Bytes planes;
+    } cases[] = {
+        {"red at bit 1, dark grey at 7: 7 and 8 exchanged",
+         true,
+         nullptr,
+         false,
+         true,
+         {0x0E, 0x8F, 0x32, 0xB3, 0x54, 0xD5, 0x01, 0x7F}},
+        {"light grey at 7, dark at 8: copied as they are",
+         true,
+         [](auto& p) {
+             std::memset(&p[21], 192, 3);
+             std::memset(&p[24], 128, 3);
+         },
+         false,
+         true,
+         {0x0F, 0x0F, 0x33, 0x33, 0x55, 0x55, 0x00, 0xFF}},
+        {"the paler greys 170 and 85 at 7 and 8",
+         true,
+         [](auto& p) {
+             std::memset(&p[21], 170, 3);
+             std::memset(&p[24], 85, 3);
+         },
+         false,
+         true,
+         {0x0F, 0x0F, 0x33, 0x33, 0x55, 0x55, 0x00, 0xFF}},
+        {"blue at bit 1, the display's own order",
+         false,
+         [](auto& p) {
+             std::memset(&p[21], 192, 3);
+             std::memset(&p[24], 128, 3);
+         },
+         false,
+         true,
+         {0x55, 0x55, 0x33, 0x33, 0x0F, 0x0F, 0x00, 0xFF}},
+        {"192 counts as 128 below 7",
+         true,
+         [](auto& p) { p[3] = 192; },
+         false,
+         true,
+         {0x0E, 0x8F, 0x32, 0xB3, 0x54, 0xD5, 0x01, 0x7F}},
+        // Entry 1 is dark red (128): thresholds 15 143 47 175 on row 0 of the 4 x 4 matrix.
+        {"one entry off: thresholds instead",
+         true,
+         [](auto& p) { p[3 * 10 + 1] = 250; },
+         true,
+         false,
+         {0x00, 0x00, 0x00, 0x00, 0xAA, 0xAA, 0xAA, 0xAA}},
+        {"the same row when direct", true, nullptr, true, true, {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureState st;
+        resetPictureState(st);
+        st.format = kPicPacked16;
+        st.width = 16;
+        st.height = 1;
+        st.rowBytes = st.planeBytes = 8;
+        st.palette = standardPalette(c.redLow);
+        if (c.change)
+            c.change(st.palette);
+        Bytes source(8);
+        for (int x = 0; x < 8; ++x)
+            source[std::size_t(x)] = c.allOne ? 0x11 : static_cast<uint8_t>(2 * x << 4 | (2 * x + 1));
+        RowConverter converter(st, 16, 4, 4);
+        EXPECT_EQ(converter.direct(), c.direct);
+        Bytes out(converter.rowLength());
+        converter.convert(source.data(), 0, out.data());
+        EXPECT_EQ(out, c.planes);
+    }
+}
+
+TEST(Dithering, BlockMethodCarriesEachBlocksError) {
+    // Dark red 100 on eight columns: doubled to 200 (200 / 16 = 12) against the 4 x 4 matrix rows
+    // 0 8 2 10 and 12 4 14 6, without the bright bit. Block 0 inks three of its four pixels: error
+    // 400 - 3 x 128 = 16, 3/16 of it (3) to block 1 and 3 / 2 to block 2. Block 1 (103, the same
+    // pattern) has error 28 and carries 4 to block 2, which at 105 (210 / 16 = 13) inks all four.
+    // Block 2's error is negative: block 3 gets nothing.
+    PictureState st;
+    resetPictureState(st);
+    st.format = kPicRgb24;
+    st.width = 8;
+    st.height = 2;
+    st.rowBytes = st.planeBytes = 24;
+    Bytes source(24, 0);
+    for (int x = 0; x < 8; ++x)
+        source[std::size_t(3 * x)] = 100;
+    RowConverter converter(st, 8, 4, 4, true);
+    ASSERT_TRUE(converter.usesBlocks());
+    Bytes top(4), bottom(4);
+    converter.convertPair(source.data(), source.data(), 0, top.data(), bottom.data());
+    EXPECT_EQ(top, (Bytes{0x00, 0x00, 0xFF, 0x00}));
+    EXPECT_EQ(bottom, (Bytes{0x00, 0x00, 0x5D, 0x00}));
+
+    // Bright colours keep the bright bit; white is every plane.
+    std::fill(source.begin(), source.end(), 255);
+    RowConverter white(st, 8, 4, 4, true);
+    white.convertPair(source.data(), source.data(), 0, top.data(), bottom.data());
+    EXPECT_EQ(top, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(bottom, (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    // Only the four-plane output of many colours uses blocks.
+    EXPECT_FALSE(RowConverter(st, 8, 4, 4, false).usesBlocks());
+    EXPECT_FALSE(RowConverter(st, 8, 1, 4, true).usesBlocks());
+}
+
+TEST(Dithering, TwentyFourBitDeviceTakesBytePlanes) {
+    struct Case {
+        const char* what;
+        int format;
+        Bytes row;
+    } cases[] = {
+        {"interleaved", kPicRgb24, {10, 20, 30, 40, 50, 60, 70, 80, 90}},
+        {"planar", kPicPlanarRgb24, {10, 40, 70, 20, 50, 80, 30, 60, 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PictureState st;
+        resetPictureState(st);
+        st.format = c.format;
+        st.width = 3;
+        st.height = 1;
+        st.rowBytes = 9;
+        st.planeBytes = 3;
+        RowConverter converter(st, 3, 24, 8);
+        ASSERT_EQ(converter.rowLength(), 9u);
+        Bytes out(9);
+        converter.convert(c.row.data(), 0, out.data());
+        EXPECT_EQ(out, (Bytes{30, 60, 90, 20, 50, 80, 10, 40, 70})); // blue, green, red
+    }
+    // A palette picture on that device is thresholded into four planes.
+    PictureState st = flatState(kPicGrey256, 8, 0);
+    EXPECT_EQ(RowConverter(st, 8, 24, 8).planes(), 4);
+}
+
 // A 1-bit BMP with palette 0 black, 1 white; dark where `ink` says.
 Bytes makeMonoBmp(int width, int height, bool (*ink)(int x, int y)) {
     std::size_t rowBytes = (std::size_t(width) + 31) / 32 * 4;
@@ -208,6 +368,113 @@ TEST_F(PictureDrawing, BlackAndWhiteDrawsPixelForPixelWithBlackAsInk) {
                     << "pixel " << x << ", " << y;
         EXPECT_NE(m_ui->screen.pixel(10 + 21, 10), ink); // nothing right of the picture
     }
+}
+
+// A one-strip uncompressed TIFF of one sample a pixel.
+Bytes makeTiff(int width, int height, int bits, int photometric, const Bytes& rows) {
+    const uint32_t entries[][3] = {
+        {256, 3, uint32_t(width)},
+        {257, 3, uint32_t(height)},
+        {258, 3, uint32_t(bits)},
+        {259, 3, 1},
+        {262, 3, uint32_t(photometric)},
+        {273, 4, 8},
+        {277, 3, 1},
+        {278, 3, uint32_t(height)},
+        {279, 4, uint32_t(rows.size())},
+    };
+    const std::size_t ifd = (8 + rows.size() + 1) / 2 * 2;
+    Bytes f(ifd + 2 + 12 * std::size(entries) + 4, 0);
+    std::memcpy(f.data(), "II*", 4);
+    storeLe32(&f[4], uint32_t(ifd));
+    std::copy(rows.begin(), rows.end(), f.begin() + 8);
+    storeLe16(&f[ifd], uint16_t(std::size(entries)));
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+        uint8_t* entry = &f[ifd + 2 + 12 * i];
+        storeLe16(entry, uint16_t(entries[i][0]));
+        storeLe16(entry + 2, uint16_t(entries[i][1]));
+        storeLe32(entry + 4, 1);
+        storeLe32(entry + 8, entries[i][2]); // a SHORT sits in the low half
+    }
+    return f;
+}
+
+// The pattern's rows, one bit a pixel, the bit set where `setWhereInk` says it is ink.
+Bytes patternBits(int width, int height, bool setWhereInk) {
+    const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
+    Bytes rows(rowBytes * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (patternInk(x, y) == setWhereInk)
+                rows[std::size_t(y) * rowBytes + std::size_t(x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    return rows;
+}
+
+// A grey ramp from black at the left to white at the right, as levels where 0 is black or white.
+Bytes greyRamp(int width, int height, bool zeroIsWhite) {
+    Bytes rows;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int level = x * 255 / (width - 1);
+            rows.push_back(static_cast<uint8_t>(zeroIsWhite ? 255 - level : level));
+        }
+    return rows;
+}
+
+TEST_F(PictureDrawing, PolarityDarkIsInkAndOnlyTheUserInverts) {
+    // Each picture at 100 %, one source pixel a screen pixel, in a box of its own.
+    struct Picture {
+        const char* what;
+        std::string name;
+        Bytes bytes;
+        bool reversed;
+        int x, y; // screen pixels
+    } pictures[] = {
+        {"BMP, entry 0 black", "mono.bmp", makeMonoBmp(21, 13, patternInk), false, 4, 4},
+        {"TIFF photometric 0 (0 white)", "white0.tif", makeTiff(21, 13, 1, 0, patternBits(21, 13, true)), false, 34, 4},
+        {"TIFF photometric 1 (0 black)", "black0.tif", makeTiff(21, 13, 1, 1, patternBits(21, 13, false)), false, 64,
+         4},
+        {"BMP reversed by the user", "mono.bmp", makeMonoBmp(21, 13, patternInk), true, 94, 4},
+        {"grey TIFF photometric 1", "grey1.tif", makeTiff(48, 16, 8, 1, greyRamp(48, 16, false)), false, 4, 24},
+        {"grey TIFF photometric 0", "grey0.tif", makeTiff(48, 16, 8, 0, greyRamp(48, 16, true)), false, 64, 24},
+    };
+    g_graphics.current.fg = 0;
+    g_graphics.current.bg = 15;
+    m_ui->screen.clear(15);
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.what);
+        PictureObj picture;
+        picture.hScale = picture.vScale = 100;
+        picture.ownerCode = kCodePicture;
+        picture.flags = p.reversed ? kFramePictureReverse : 0;
+        PictureArea area{6 * p.x, 6 * p.y, 6 * 50, 6 * 18, 6 * p.x, 6 * p.y};
+        int w = 0, h = 0;
+        EXPECT_TRUE(renderPicture(&picture, write(p.name, p.bytes), &w, &h, false, &area));
+        freePicCache(&picture);
+    }
+    const uint32_t ink = m_ui->screen.paletteRgb(0);
+    auto inked = [&](int x, int y) { return m_ui->screen.pixel(x, y) == ink; };
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 21; ++x) {
+            ASSERT_EQ(inked(4 + x, 4 + y), patternInk(x, y)) << x << ", " << y;
+            ASSERT_EQ(inked(34 + x, 4 + y), patternInk(x, y)) << x << ", " << y;
+            ASSERT_EQ(inked(64 + x, 4 + y), patternInk(x, y)) << x << ", " << y;
+            ASSERT_EQ(inked(94 + x, 4 + y), !patternInk(x, y)) << x << ", " << y;
+        }
+    // The two grey ramps draw alike, dark at the left.
+    long left = 0, right = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 48; ++x) {
+            ASSERT_EQ(inked(4 + x, 24 + y), inked(64 + x, 24 + y)) << x << ", " << y;
+            if (x < 12)
+                left += inked(4 + x, 24 + y);
+            else if (x >= 36)
+                right += inked(4 + x, 24 + y);
+        }
+    EXPECT_GT(left, 12 * 16 * 3 / 4);
+    EXPECT_LT(right, 12 * 16 / 4);
+    EXPECT_TRUE(
+        test::matchesGolden(m_ui->screen.image().crop(0, 0, 120, 44), "picture_polarity", "tests/objects/golden"));
 }
 
 TEST_F(PictureDrawing, RendersAreCachedPerSizeAndTheOldestIsReplaced) {

@@ -793,5 +793,67 @@ TEST_F(ConverterTest, AWorksheetGoesToTheImporterWithoutAReadingMethod) {
     EXPECT_EQ(std::string(imported.label), johab("워크시트"));
     EXPECT_TRUE(g_questionLog.questions.empty());
 }
+// Reading a document probes the files its pictures name; the answer is kept in memory and the
+// frame's flag byte is left as it was read, so a document read and saved unchanged keeps its bytes.
+TEST_F(DocFileFixture, ReadingProbesPicturesAndSavingKeepsTheirBytes) {
+    Bytes bmp(66, 0); // 8 x 1 pixels, one bit each: entry 0 black, 1 white
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    storeLe32(&bmp[2], 66);
+    storeLe32(&bmp[10], 62);
+    storeLe32(&bmp[14], 40);
+    storeLe32(&bmp[18], 8);
+    storeLe32(&bmp[22], 1);
+    storeLe16(&bmp[26], 1);
+    storeLe16(&bmp[28], 1);
+    std::memset(&bmp[58], 255, 3);
+    bmp[62] = 0x5A;
+    writeBytes(path("mono.bmp"), bmp.data(), bmp.size());
+    writeFile(path("notes.txt"), std::string(200, 'x'));
+    struct Case {
+        std::string file;
+        uint8_t flags;
+        int8_t probed;
+    } cases[] = {
+        {path("missing.bmp"), 0x01, -1},
+        {path("mono.bmp"), 0x01 | 0x02, 1},
+        {path("notes.txt"), 0x08, 0},
+    };
+    Units text;
+    for (const Case& c : cases) {
+        auto* picture = allocPayload<PictureObj>();
+        picture->ownerCode = kCodePicture;
+        picture->flags = c.flags;
+        picture->hScale = picture->vScale = 100;
+        picture->placement = -1; // as a frame read from a file is
+        std::copy(c.file.begin(), c.file.end(), picture->fileName.begin());
+        picture->caption = textRing("");
+        text += payloadCode(kCodePicture, picture);
+    }
+    installDocRing(ringOf({buildPara(text, ParaLook{})}));
+    renumberDoc(); // numbered as an editor leaves them
+    ASSERT_EQ(save("a.qel"), 1) << g_errorState.code;
+    const Bytes first = readBytes(path("a.qel"));
+
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_EQ(load("a.qel"), 1) << g_errorState.code;
+    std::vector<PictureObj*> read;
+    const ParaNode* para = g_editState.curText;
+    for (int i = 0; i < para->length; i += getCodeLength(paraText(para)[i]))
+        if (paraText(para)[i] == kCodePicture)
+            read.push_back(getCodePayload<PictureObj>(paraText(para) + i));
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        EXPECT_EQ(read[i]->probed, cases[i].probed);
+        EXPECT_EQ(read[i]->flags, cases[i].flags);
+    }
+    EXPECT_EQ(g_errorState.code, kErrNone);
+    ASSERT_EQ(save("b.qel"), 1) << g_errorState.code;
+    const Bytes second = readBytes(path("b.qel"));
+    EXPECT_EQ(firstDifference(first, second), first.size());
+    EXPECT_EQ(first.size(), second.size());
+}
+
 } // namespace
 } // namespace qel::test

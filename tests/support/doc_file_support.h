@@ -10,6 +10,7 @@
 #include "core/payload_stream.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
+#include "objects/picture_obj.h"
 #include "render/paper_sizes.h"
 #include "storage/codec.h"
 #include "storage/config.h"
@@ -18,6 +19,7 @@
 #include "storage/doc_format.h"
 #include "storage/doc_load.h"
 #include "storage/doc_password.h"
+#include "storage/doc_reader.h"
 #include "storage/doc_stream.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
@@ -79,6 +81,8 @@ protected:
         g_typedPassword.clear();
         g_passwordPrompts = 0;
         setPasswordUiHooks({typePassword, nullptr});
+        // Pictures are probed as the program reads them (a missing file, a present one).
+        setPictureFileProbe(probePictureFile);
         setWallTime({2024, 3, 15, 5, 9, 30, 0});
         ASSERT_EQ(internShape(makeDefaultCharShape()), 0);
         ASSERT_EQ(internShape(makeDefaultParaShape()), 0);

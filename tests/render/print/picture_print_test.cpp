@@ -1,0 +1,187 @@
+// Printing a document with a picture: Ghostscript renders the PostScript pages as our band device
+// does, the picture lands dot for dot on a page printed in several bands, it is decoded once per
+// job and played back band by band, and no temporary file of the picture is left after the job,
+// finished or failed.
+#include "core/code_pass.h"
+#include "core/ctrl_codes.h"
+#include "core/frame_size.h"
+#include "core/payload_registry.h"
+#include "objects/frame_obj.h"
+#include "objects/picture_obj.h"
+#include "objects/table_cells.h"
+#include "tests/support/print_fixture.h"
+
+namespace qel::test {
+namespace {
+
+constexpr int kPictureWidth = 120;
+constexpr int kPictureHeight = 90;
+
+// An asymmetric pattern: a thick left edge, a bar near the top, slanted stripes and a block.
+bool patternInk(int x, int y) {
+    return x < 6 || (y >= 4 && y < 9) || (x + 2 * y) % 23 < 4 || (x > 80 && x < 100 && y > 50 && y < 80);
+}
+
+class PicturePrintTest : public PrintTest {
+protected:
+    // The pattern as a black-and-white BMP written by netpbm from a PBM of our own.
+    std::string makePictureFile() {
+        const std::filesystem::path pbm = m_user / "pattern.pbm";
+        {
+            std::ofstream out(pbm, std::ios::binary);
+            out << "P4\n" << kPictureWidth << " " << kPictureHeight << "\n";
+            for (int y = 0; y < kPictureHeight; ++y)
+                for (int x = 0; x < kPictureWidth; x += 8) {
+                    uint8_t byte = 0;
+                    for (int b = 0; b < 8 && x + b < kPictureWidth; ++b)
+                        if (patternInk(x + b, y))
+                            byte |= static_cast<uint8_t>(0x80 >> b);
+                    out.put(static_cast<char>(byte));
+                }
+        }
+        const std::filesystem::path bmp = m_user / "pattern.bmp";
+        const std::string command = "ppmtobmp '" + pbm.string() + "' > '" + bmp.string() + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return bmp.string();
+    }
+
+    // Puts a picture of the file at 100 percent across and `tall` percent down before the
+    // document's first paragraph, in a paragraph of its own, and lays the document out again.
+    void addPicture(const std::string& file, int tall) {
+        g_editState.cursorPara = g_editState.curText;
+        g_editState.cursorIndex = 0;
+        g_editState.cursorLine = 0;
+        PictureObj built;
+        initNewFrame(&built, kCodePicture, -1);
+        built.hScale = 100;
+        built.vScale = static_cast<int16_t>(tall);
+        built.contentWidth = static_cast<int16_t>(kPictureWidth * 6);
+        built.contentHeight = static_cast<int16_t>(kPictureHeight * 6 * tall / 100);
+        built.flags = 0; // no border: only the picture's own pixels are drawn
+        ASSERT_LT(file.size(), built.fileName.size());
+        std::copy(file.begin(), file.end(), built.fileName.begin());
+        ASSERT_TRUE(insCodeAtCursor(kCodePicture));
+        auto* picture = getCodePayload<PictureObj>(paraText(g_editState.cursorPara) + g_editState.cursorIndex);
+        ASSERT_NE(picture, nullptr);
+        ParaNode* caption = picture->caption;
+        *picture = built;
+        picture->caption = caption;
+        picture->nextFrame = nullptr;
+        picture->nextCaptioned = nullptr;
+        picture->anchorKind = kAnchorChar;
+        picture->placement = -1;
+        picture->keepLineSpacing = 0; // its line is as tall as the picture
+        calcFrameSize(picture);
+        ASSERT_TRUE(isolateFrameCode());
+        renumberDoc();
+        layoutWholeDoc();
+        g_editState.cursorPara = g_editState.curText;
+        g_editState.cursorIndex = 0;
+        ASSERT_EQ(g_errorState.code, 0);
+    }
+
+    // The top row at which the page shows the pattern, each source pixel `sx` x `sy` dots; -1
+    // when it does not.
+    static int patternRow(const PageRaster& page, int sx, int sy) {
+        const int w = kPictureWidth * sx, h = kPictureHeight * sy;
+        for (int oy = 0; oy + h <= page.height; ++oy)
+            for (int ox = 0; ox + w <= page.width; ++ox) {
+                bool same = true;
+                for (int y = 0; y < h && same; ++y)
+                    for (int x = 0; x < w && same; ++x)
+                        same = page.at(ox + x, oy + y) == (patternInk(x / sx, y / sy) ? 1 : 0);
+                if (same)
+                    return oy;
+            }
+        return -1;
+    }
+
+    // The picture's temporary files left in the private temporary directory.
+    int leftTempFiles() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_temp))
+            count += entry.path().extension() == ".$$b";
+        return count;
+    }
+
+    void printPictureDoc(int tall = 100) {
+        if (std::system("ppmtobmp --version > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "netpbm is not installed";
+        buildPrintDoc(false, 4);
+        addPicture(makePictureFile(), tall);
+    }
+};
+
+TEST_F(PicturePrintTest, GhostscriptRendersThePictureAsTheBandDeviceDoes) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+    printPictureDoc();
+    if (IsSkipped())
+        return;
+    const std::vector<PageRaster> reference = renderThroughBands(false);
+    ASSERT_FALSE(reference.empty());
+    EXPECT_GE(patternRow(reference[0], 1, 1), 0) << "the picture pixel for pixel, black as ink";
+    const std::filesystem::path psFile = printToFile("Level2", "ps2.pds", "-r0 -m4");
+    const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
+    ASSERT_EQ(rendered.size(), reference.size());
+    for (std::size_t i = 0; i < reference.size(); ++i)
+        expectSamePage(reference[i], rendered[i], static_cast<int>(i));
+    EXPECT_EQ(leftTempFiles(), 0);
+}
+
+TEST_F(PicturePrintTest, BandsPlayTheSpilledRenderBackAndNothingIsLeft) {
+    // Ten times as tall, the picture reaches across the first band's end.
+    printPictureDoc(1000);
+    if (IsSkipped())
+        return;
+    const long decodesBefore = g_picCounters.decodeRuns;
+    const int spillBefore = g_picCounters.nextSpill;
+    // At 600 dots per inch a page takes several bands; the picture's pixels are 2 x 20 dots.
+    const std::vector<PageRaster> pages = renderThroughBands(false, {}, 600);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_GT(MemoryPrinter::get().images.size(), pages.size()) << "more bands than pages";
+    const int top = patternRow(pages[0], 2, 20);
+    EXPECT_GE(top, 0);
+    const auto& bands = MemoryPrinter::get().images;
+    EXPECT_TRUE(std::any_of(bands.begin(), bands.end(), [top](const auto& band) {
+        return band.first > top && band.first < top + kPictureHeight * 20;
+    })) << "a band starts inside the picture";
+    EXPECT_EQ(g_picCounters.decodeRuns - decodesBefore, 1) << "decoded once, played back per band";
+    EXPECT_EQ(g_picCounters.nextSpill - spillBefore, 1) << "one spill file";
+    EXPECT_TRUE(g_picCounters.spillFiles.empty());
+    EXPECT_EQ(leftTempFiles(), 0);
+
+    // A second job renders again: the first job's spill file is gone.
+    renderThroughBands(false, {}, 600);
+    EXPECT_EQ(g_picCounters.decodeRuns - decodesBefore, 2);
+    EXPECT_EQ(leftTempFiles(), 0);
+}
+
+TEST_F(PicturePrintTest, AFailedJobLeavesNoSpillFile) {
+    printPictureDoc();
+    if (IsSkipped())
+        return;
+    // The printer fails after the first band it takes: the job stops with the render spilled.
+    MemoryPrinter::get() = MemoryPrinter{};
+    MemoryPrinter::get().dpi = 600;
+    g_outDevice.inner = MemoryPrinter::ops();
+    g_outDevice.inner.putImage = [](void* ctx, int x, int y, const Bitmap* bitmap) {
+        MemoryPrinter::ops().putImage(ctx, x, y, bitmap);
+        setError(kErrCancelled);
+    };
+    g_outDevice.boundKind = kBoundBand;
+    initBandDevice(&g_outDevice.current);
+    ASSERT_TRUE(loadPageSetup());
+    PrnJob job;
+    job.paperWidth = m_paper.width;
+    job.paperLength = m_paper.length;
+    const int spillBefore = g_picCounters.nextSpill;
+    EXPECT_FALSE(outputThroughDevice(kPrintPrinter, job));
+    EXPECT_EQ(g_picCounters.nextSpill - spillBefore, 1) << "the picture was spilled before the failure";
+    EXPECT_EQ(leftTempFiles(), 0);
+    setError(kErrNone);
+    resetOutDevice();
+}
+
+} // namespace
+} // namespace qel::test
