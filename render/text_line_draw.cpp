@@ -515,9 +515,13 @@ int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit
         return bottom;
     LineRec* record = getLineRec(para, line);
     // A frame that keeps the text's line spacing reaches past its line, so a line holding frames is
-    // drawn in every band and left to the band's clipping.
+    // drawn in every band and left to the band's clipping. A glyph's image may also reach past the
+    // line's box (a descent below the line's lower part, a mark above it): half a line above and
+    // below is drawn too, so a glyph cut by a band edge keeps its rows in the next band.
     const uint32_t frameCodes = (1u << kCodeBox) | (1u << kCodePicture) | (1u << kCodeLine);
-    if (!(para->codeMask & frameCodes) && !isDocRectInBand(columnX, top, columnX + record->rightLimit, bottom, false))
+    const int reach = height / 2;
+    if (!(para->codeMask & frameCodes) &&
+        !isDocRectInBand(columnX, top - reach, columnX + record->rightLimit, bottom + reach, true))
         return bottom;
     const int gap = getLineGap(para, line);
     LineCtx lc{para, line, top, height, lineBaseline(para, line, top, height), gap};
