@@ -22,6 +22,7 @@
 #include "storage/typed_file.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/table_loop_fixture.h"
 #include "tests/support/window_fixture.h"
 #include "ui/message_box.h"
 
@@ -131,23 +132,17 @@ std::string fileBytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class TableRowsTest : public MenuWindowTest {
+class TableRowsTest : public TableLoopTest {
 protected:
     void SetUp() override {
-        MenuWindowTest::SetUp();
-        installQuestionTables();
-        installEditorHooks();
-        installRenderHooks();
-        g_fileUiHooks.askYesNo = answerSaveQuestion;
-        g_saveQuestions.answer = 1; // do not save on quitting
-        keys().setExhaustedWord(0x2D00);
+        TableLoopTest::SetUp();
         g_shown.clear();
         setMsgBoxHook(recordAndShow);
     }
 
     void TearDown() override {
         setMsgBoxHook(nullptr);
-        MenuWindowTest::TearDown();
+        TableLoopTest::TearDown();
     }
 
     // The paragraphs, then a table before each paragraph named by `before` (-1: at the end of the
