@@ -31,6 +31,8 @@
 #include <array>
 #include <fstream>
 #include <iterator>
+// g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #include <string>
 #include <vector>

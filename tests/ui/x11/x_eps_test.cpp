@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -242,7 +241,12 @@ TEST_F(XEpsTest, AnInterpreterThatGivesNoPageIsNotTriedAgain) {
     std::ifstream property(m_dir + "/property");
     const std::string propertyText((std::istreambuf_iterator<char>(property)), std::istreambuf_iterator<char>());
     EXPECT_EQ(propertyText, "GHOSTVIEW = \"0 0 0 0 72 72 72.000000 72.000000 0 0 0 0\"\n");
-    EXPECT_TRUE(std::regex_match(envText, std::regex(std::to_string(window()) + " [0-9]+\n"))) << envText;
+    // The window's id, a blank, the pixmap's id and the end of the line.
+    const std::string windowPart = std::to_string(window()) + " ";
+    const bool pixmapNumber = envText.size() > windowPart.size() + 1 && envText.back() == '\n' &&
+                              envText.compare(0, windowPart.size(), windowPart) == 0 &&
+                              envText.find_first_not_of("0123456789", windowPart.size()) == envText.size() - 1;
+    EXPECT_TRUE(pixmapNumber) << envText;
 }
 
 TEST_F(XEpsTest, ALoopingPictureEndsAtTheTimeLimit) {
