@@ -152,6 +152,8 @@ protected:
     std::vector<BoxObj*> makeDoc(const std::vector<std::string>& paras, const std::vector<int>& before,
                                  const std::vector<int>& rows, std::span<const int32_t> widths,
                                  char firstLetter = 'a') {
+        // The table context lets go of the last case's table before its document is freed.
+        setCurBox(nullptr);
         setDocParas(paras);
         std::vector<BoxObj*> boxes;
         char letter = firstLetter;
