@@ -25,11 +25,6 @@ FrameObj* getCodeFrame(const TextCode* code) {
     }
 }
 
-bool editFrame(FrameObj*, int, int) {
-    reportCmdNotAvailable();
-    return false;
-}
-
 void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner) {
     if (!box)
         return;

@@ -22,12 +22,6 @@ struct CellWalk {
 // enters the start cell again: false. Outside the table editor there is nothing to walk.
 bool selectNextCell(CellWalk& walk);
 
-// The frame dialog: with a frame, edits that box, picture or line; without one, makes a frame of
-// code 10 (kind 0 table, 1 text box, 2 equation, 3 text button, 4 hypertext button), 11 or 14 at
-// the cursor. No frame can be made or edited yet: it says the command is not available and
-// answers false.
-bool editFrame(FrameObj* frame, int code, int kind);
-
 // Frees the paragraph rings of the first n cells and, when asked, the cell array.
 void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner);
 // Frees the picture's three render-cache slots (their rows and the slot records).

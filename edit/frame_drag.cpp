@@ -1,0 +1,7 @@
+#include "edit/frame_drag.h"
+
+namespace qel {
+
+void dragFrame(FrameObj*, int, int) {}
+
+} // namespace qel

@@ -1,0 +1,24 @@
+// Making and editing frames: one command makes a table, text box, text button, hypertext button,
+// equation, picture or line at the cursor, or edits an existing one through its dialog (box,
+// picture, line).
+#pragma once
+
+namespace qel {
+
+struct FrameObj;
+
+// What a frame dialog ends with; 0 is cancelled.
+enum FrameDlgResult : int {
+    kFrameDlgAccepted = 0x01,
+    kFrameDlgEnter = 0x02,       // enter the object afterwards
+    kFrameDlgCaption = 0x04,     // edit its caption afterwards
+    kFrameDlgResized = 0x08,     // lay out the caption and the equation again
+    kFrameDlgCellMargins = 0x10, // lay out every cell again
+};
+
+// With a frame, edits that box, picture or line; without one, makes a frame of code 10 (kind 0
+// table, 1 text box, 2 equation, 3 text button, 4 hypertext button), 11 or 14 at the cursor.
+// True when something was made or changed.
+bool editFrame(FrameObj* frame, int code, int kind);
+
+} // namespace qel

@@ -1,0 +1,9 @@
+#include "ui/objects/line_dialog.h"
+
+namespace qel {
+
+int lineDlg(LineObj*, bool) {
+    return 0;
+}
+
+} // namespace qel
