@@ -172,6 +172,7 @@ void destroyPayloadImpl(int code, void* object, int owner) {
     case kCodeBox: {
         auto* box = static_cast<BoxObj*>(object);
         forgetFrameInLists(box);
+        forgetTableBox(box);
         freeCellTexts(box, box->cellCount, true, owner);
         freeMem(box->link);
         freePayload(box);

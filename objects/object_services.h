@@ -22,6 +22,9 @@ struct CellWalk {
 // enters the start cell again: false. Outside the table editor there is nothing to walk.
 bool selectNextCell(CellWalk& walk);
 
+// A box is being freed: when it is the current table, or the one parked by the last switch, the
+// table context lets it go, so nothing later reaches the freed cells.
+void forgetTableBox(const BoxObj* box);
 // Frees the paragraph rings of the first n cells and, when asked, the cell array.
 void freeCellTexts(BoxObj* box, int n, bool freeArray, int owner);
 // Frees the picture's three render-cache slots (their rows and the slot records).

@@ -50,6 +50,21 @@ void resetTableCtx() {
     ctx() = TableCtx{};
 }
 
+void forgetTableBox(const BoxObj* box) {
+    TableCtx& table = ctx();
+    if (!box)
+        return;
+    if (table.box == box) {
+        setCurBox(nullptr);
+    }
+    if (table.parkedBox == box) {
+        table.parkedBox = nullptr;
+        table.parkedCell = -1;
+        table.parkedTidy = false;
+        table.parkedDropped = 0;
+    }
+}
+
 BoxObj* setCurBox(BoxObj* box) {
     TableCtx& table = ctx();
     BoxObj* previous = table.box;

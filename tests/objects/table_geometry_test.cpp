@@ -451,5 +451,26 @@ TEST_F(TableGeometryTest, RandomChangesKeepTheCellsTilingTheTable) {
         EXPECT_GT(doneByKind[kind], 0) << "change " << kind << " never succeeded";
 }
 
+// A table freed while it is current or parked (its document closed, its code deleted) must not
+// stay in the table context: the next switch would reach its freed cells.
+TEST_F(TableTest, FreeingTheCurrentOrParkedTableLetsTheContextGo) {
+    BoxObj* parked = makeGrid({1000, 1000}, {500});
+    BoxObj* current = makeGrid({1000}, {500, 500});
+    m_boxes.clear();
+    ASSERT_EQ(g_tableCtx.box, current);
+    ASSERT_EQ(g_tableCtx.parkedBox, parked);
+    freeFrameObj(kCodeBox, parked);
+    EXPECT_EQ(g_tableCtx.parkedBox, nullptr);
+    EXPECT_EQ(g_tableCtx.box, current);
+    ASSERT_TRUE(reserveCells(2, kGridEmptyHeight));
+    freeFrameObj(kCodeBox, current);
+    EXPECT_EQ(g_tableCtx.box, nullptr);
+    EXPECT_EQ(g_tableCtx.parkedBox, nullptr);
+    EXPECT_EQ(g_tableCtx.reservedCount, 0);
+    BoxObj* next = makeGrid({1000}, {500});
+    EXPECT_EQ(g_tableCtx.curCell, 0);
+    EXPECT_EQ(checkTiling(*next), "");
+}
+
 } // namespace
 } // namespace qel::test
