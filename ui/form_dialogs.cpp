@@ -227,7 +227,9 @@ KeyCode promptNumber(NumField& field) {
             promptInput(labelText.c_str(), kEditNumeric, width, buffer.data(), 8 * field.x, field.y, field.helpTopic);
         if (key == kKeyEscape)
             return kKeyEscape;
-        if (parseNumField(field, buffer.data()))
+        // The value as shown, accepted untouched, stays exact: reading its rounded text back
+        // would move it.
+        if (valueText == buffer.data() || parseNumField(field, buffer.data()))
             return kKeyReturn;
     }
 }
