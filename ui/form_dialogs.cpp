@@ -317,6 +317,21 @@ KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, cons
     return result;
 }
 
+bool askValuePair(const ValuePairForm& form, int16_t& first, int16_t& second) {
+    std::array<NumField, 2> fields;
+    const std::array<int16_t*, 2> values = {&first, &second};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i].label = form.labels[i];
+        fields[i].minimum = static_cast<int16_t>(form.minimum);
+        fields[i].maximum = static_cast<int16_t>(form.maximum);
+        fields[i].unit = form.unit;
+        fields[i].value = values[i];
+        fields[i].helpTopic = static_cast<int16_t>(form.helpTopic);
+    }
+    return runNumberForm(fields.data(), static_cast<int>(fields.size()), form.x, form.y, form.width, form.title,
+                         form.labelX, form.fieldX, form.helpTopic) != kKeyEscape;
+}
+
 void fmtUnitField(char* destination, int fieldWidth, DocUnit value, uint8_t unit) {
     if (fieldWidth <= 0)
         return;

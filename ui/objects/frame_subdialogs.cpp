@@ -237,20 +237,19 @@ int frameSizeDlg(FrameObj* frame, int x, int y, bool formToggle) {
     }
     int16_t width = frame->contentWidth;
     int16_t height = frame->contentHeight;
-    std::array<NumField, 2> fields;
-    const std::array<const char*, 2> labels = {"가로"_jh, "세로"_jh};
-    const std::array<int16_t*, 2> values = {&width, &height};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        fields[i].label = labels[i];
-        fields[i].minimum = kMinFrameSize;
-        fields[i].maximum = kMaxFrameSize;
-        fields[i].unit = kFrameDialogUnit;
-        fields[i].value = values[i];
-        fields[i].helpTopic = kHelpSizeForm;
-    }
-    constexpr int kFormWidth = 216, kLabelX = 16, kFieldX = 72;
-    if (runNumberForm(fields.data(), static_cast<int>(fields.size()), 8 * std::max(x, 0), std::max(y, 0), kFormWidth,
-                      "크  기"_jh, kLabelX, kFieldX, kHelpSizeForm) == kKeyEscape)
+    ValuePairForm form;
+    form.title = "크  기"_jh;
+    form.labels = {"가로"_jh, "세로"_jh};
+    form.minimum = kMinFrameSize;
+    form.maximum = kMaxFrameSize;
+    form.unit = kFrameDialogUnit;
+    form.helpTopic = kHelpSizeForm;
+    form.x = 8 * std::max(x, 0);
+    form.y = std::max(y, 0);
+    form.width = 216;
+    form.labelX = 16;
+    form.fieldX = 72;
+    if (!askValuePair(form, width, height))
         return 0;
     width = std::max<int16_t>(width, kMinFrameSize);
     // Both a new width and a new height move the caption and change an equation's room.

@@ -4,6 +4,7 @@
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/frame_layout.h"
 #include "core/frame_size.h"
 #include "core/para_node.h"
 #include "objects/frame_obj.h"
@@ -396,6 +397,56 @@ TEST(FrameOffsets, RecomputedFromThePlacedPositionForEachAnchor) {
     setup = keptSetup;
     g_editState.pagination = keptPagination;
     g_editState.cursorPos = keptCursor;
+}
+
+// Pagination places the frame again with the offsets recomputed for its new anchor: it stays
+// where it stood.
+TEST_F(FrameSubDialogTest, NewOffsetsKeepTheFrameWherePaginationPlacedIt) {
+    struct Case {
+        uint8_t from;
+        int16_t hPos;
+        int16_t vPos;
+        uint8_t to;
+    };
+    const std::vector<Case> cases = {
+        {kAnchorPage, 1000, 2000, kAnchorPaper},
+        {kAnchorPage, kAlignFrameCentre, kAlignFrameRight, kAnchorPaper},
+        {kAnchorPaper, 4000, 5000, kAnchorPage},
+        {kAnchorPaper, 3000, kAlignFrameCentre, kAnchorPage},
+        {kAnchorPage, 500, 700, kAnchorPara},
+        {kAnchorPara, 400, 300, kAnchorPage},
+        {kAnchorPara, kAlignFrameCentre, 300, kAnchorPaper},
+        {kAnchorPaper, 4000, 5000, kAnchorPara},
+    };
+    BoxObj* box = makeDocWithTable();
+    ASSERT_NE(box, nullptr);
+    ParaNode* codePara = tablePara();
+    ASSERT_NE(codePara, nullptr);
+    setCursor(codePara, 0);
+    // A paragraph frame is placed from the top of the line holding its code, where the cursor is.
+    g_editState.pagination.columnY = g_editState.cursorPos.y;
+    const auto place = [&] {
+        box->page = -1; // marked for placing again
+        int y = 0;
+        placeFrame(0, g_editState.cursorPos.column, box,
+                   box->anchorKind == kAnchorPara ? kScanParaFrames : kScanPageFrames, &y);
+        return std::array<int, 3>{box->placedX, box->placedY, box->page};
+    };
+    box->wrapKind = kFlowTransparent;
+    box->placement = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.from) << " " << c.hPos << "," << c.vPos << " -> " << int(c.to));
+        box->anchorKind = c.from;
+        box->hPos = c.hPos;
+        box->vPos = c.vPos;
+        const std::array<int, 3> placed = place();
+        ASSERT_EQ(placed[2], 0);
+        box->anchorKind = c.to;
+        recomputeFrameOffsets(box);
+        EXPECT_GE(box->hPos, 0);
+        EXPECT_GE(box->vPos, 0);
+        EXPECT_EQ(place(), placed);
+    }
 }
 
 // ---- margins ----
