@@ -16,4 +16,17 @@ std::string formatLenTrim(DocUnit length, LengthUnit unit, int columns) {
     return trimmed;
 }
 
+std::string formatLenList(int maxLen, const int16_t values[4], LengthUnit unit, int columns) {
+    const std::size_t room = static_cast<std::size_t>(std::max(maxLen, 0));
+    std::string list = formatLenTrim(values[0], unit, columns) + "," + formatLenTrim(values[1], unit, columns);
+    for (int i = 2; i < 4; ++i) {
+        const std::string more = "," + formatLenTrim(values[i], unit, columns);
+        if (list.size() + more.size() > room)
+            break;
+        list += more;
+    }
+    list.resize(std::min(list.size(), room));
+    return list;
+}
+
 } // namespace qel

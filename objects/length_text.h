@@ -3,6 +3,7 @@
 
 #include "base/length_units.h"
 
+#include <cstdint>
 #include <string>
 
 namespace qel {
@@ -10,5 +11,9 @@ namespace qel {
 // The length in the unit (formatLen), cut to `columns` characters; then a trailing "." is dropped,
 // or else a trailing ".0".
 std::string formatLenTrim(DocUnit length, LengthUnit unit, int columns);
+
+// The first two values, each by formatLenTrim to `columns` characters, as "a,b"; then ",c" and
+// ",d" in turn while the text stays within maxLen characters. Never longer than maxLen.
+std::string formatLenList(int maxLen, const int16_t values[4], LengthUnit unit, int columns);
 
 } // namespace qel

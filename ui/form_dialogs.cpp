@@ -227,7 +227,9 @@ KeyCode promptNumber(NumField& field) {
             promptInput(labelText.c_str(), kEditNumeric, width, buffer.data(), 8 * field.x, field.y, field.helpTopic);
         if (key == kKeyEscape)
             return kKeyEscape;
-        if (parseNumField(field, buffer.data()))
+        // The value as shown, accepted untouched, stays exact: reading its rounded text back
+        // would move it.
+        if (valueText == buffer.data() || parseNumField(field, buffer.data()))
             return kKeyReturn;
     }
 }
@@ -313,6 +315,21 @@ KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, cons
             fields[i].unit = keptUnits[static_cast<std::size_t>(i)];
         }
     return result;
+}
+
+bool askValuePair(const ValuePairForm& form, int16_t& first, int16_t& second) {
+    std::array<NumField, 2> fields;
+    const std::array<int16_t*, 2> values = {&first, &second};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i].label = form.labels[i];
+        fields[i].minimum = static_cast<int16_t>(form.minimum);
+        fields[i].maximum = static_cast<int16_t>(form.maximum);
+        fields[i].unit = form.unit;
+        fields[i].value = values[i];
+        fields[i].helpTopic = static_cast<int16_t>(form.helpTopic);
+    }
+    return runNumberForm(fields.data(), static_cast<int>(fields.size()), form.x, form.y, form.width, form.title,
+                         form.labelX, form.fieldX, form.helpTopic) != kKeyEscape;
 }
 
 void fmtUnitField(char* destination, int fieldWidth, DocUnit value, uint8_t unit) {

@@ -6,6 +6,7 @@
 #include "base/length_units.h"
 #include "gfx/key_code.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,6 +71,24 @@ KeyCode promptLength(const char* label, int x, int y, int16_t* value, int minimu
 // the value it had. More than 20 fields are refused with a line on the standard output and 27.
 KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, const char* title, int labelX, int fieldX,
                       int helpTopic);
+
+// A titled number form of two fields sharing their range, unit and help topic (a width and a
+// height, two positions); the arguments after the values as runNumberForm has them. False for Esc,
+// both values then as they were.
+struct ValuePairForm {
+    const char* title = nullptr;
+    std::array<const char*, 2> labels{};
+    int minimum = 0;
+    int maximum = 0;
+    uint8_t unit = kUnitPlain;
+    int helpTopic = 0;
+    int x = 0; // pixels; both 0: centred
+    int y = 0;
+    int width = 0;
+    int labelX = 0;
+    int fieldX = 0;
+};
+bool askValuePair(const ValuePairForm& form, int16_t& first, int16_t& second);
 
 // The value in the unit, padded with blanks to the field width, without a terminator.
 void fmtUnitField(char* destination, int fieldWidth, DocUnit value, uint8_t unit);

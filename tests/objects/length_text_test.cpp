@@ -1,8 +1,12 @@
-// Short length texts: cut to the columns, then a trailing "." or ".0" dropped, never both.
+// Short length texts: cut to the columns, then a trailing "." or ".0" dropped, never both; and
+// lists of four such lengths within a width.
 #include "objects/length_text.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qel::test {
@@ -33,6 +37,36 @@ TEST(FormatLenTrim, CutsToTheColumnsAndDropsADanglingPointOrZero) {
         formatLen(c.length, c.unit, whole, sizeof whole);
         EXPECT_EQ(formatLenTrim(c.length, c.unit, c.columns), c.expected)
             << c.length << " in unit " << int(c.unit) << " (" << whole << ") to " << c.columns;
+    }
+}
+
+TEST(FormatLenList, TwoValuesThenMoreWhileTheyFit) {
+    struct Case {
+        std::array<int16_t, 4> values;
+        LengthUnit unit;
+        int maxLen;
+        int columns;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{1800, 3600, 900, 2700}, kUnitInch, 13, 3, "1,2,0.5,1.5"},
+        {{1800, 3600, 900, 2700}, kUnitInch, 11, 3, "1,2,0.5,1.5"}, // exactly full
+        {{1800, 3600, 900, 2700}, kUnitInch, 10, 3, "1,2,0.5"},     // the fourth left out
+        {{1800, 3600, 900, 2700}, kUnitInch, 7, 3, "1,2,0.5"},
+        {{1800, 3600, 900, 2700}, kUnitInch, 6, 3, "1,2"},
+        {{0, 0, 2700, 0}, kUnitInch, 5, 3, "0,0"}, // once one does not fit, none after it
+        // 709 units are 10.0 mm, 900 12.7, 1800 25.4: each cut to 3 columns first.
+        {{709, 900, 0, 1800}, kUnitMillimetre, 13, 3, "10,12,0,25"},
+        {{213, 213, 213, 213}, kUnitMillimetre, 13, 3, "3,3,3,3"},
+        {{1800, 18000, 360, 71}, kUnitDocUnit, 13, 4, "1800,1800,360"},
+        {{1800, 18000, 360, 71}, kUnitDocUnit, 3, 4, "180"}, // never longer than the room
+        {{1800, 18000, 360, 71}, kUnitDocUnit, 0, 4, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string list = formatLenList(c.maxLen, c.values.data(), c.unit, c.columns);
+        EXPECT_EQ(list, c.expected) << c.values[0] << "," << c.values[1] << "," << c.values[2] << "," << c.values[3]
+                                    << " in unit " << int(c.unit) << " within " << c.maxLen;
+        EXPECT_LE(list.size(), static_cast<std::size_t>(c.maxLen));
     }
 }
 

@@ -144,9 +144,9 @@ void pageBorderCmd() {
         if (chosen < 0)
             return;
         if (chosen == 0) {
-            editMarginsDlg(setup.borderGaps.data(), menu.sideColumn(), menu.itemRow(0), "본문과의 거리는"_jh, 0, 0,
-                           false);
-            notePageBorderChanged();
+            if (editMarginsDlg(setup.borderGaps.data(), menu.sideColumn(), menu.itemRow(0), "본문과의 거리는"_jh, 0, 0,
+                               false))
+                notePageBorderChanged();
         } else if (const int kind = chooseLineKind(setup.borderLine, menu.sideColumn(), menu.itemRow(1)); kind >= 0) {
             setup.borderLine = static_cast<int16_t>(kind);
             notePageBorderChanged();

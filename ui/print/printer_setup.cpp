@@ -97,23 +97,20 @@ void userSizeOf(PaperSizeSource source, int& width, int& length) {
 
 // The form of the user's paper size; false for Esc.
 bool askUserPaperSize(int16_t& width, int16_t& length) {
-    std::array<NumField, 2> fields;
-    const std::array<const char*, 2> labels = {"폭  "_jh, "길이"_jh};
-    const std::array<int16_t*, 2> values = {&width, &length};
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        fields[i].label = labels[i];
-        fields[i].minimum = kMinUserPaperSize;
-        fields[i].maximum = kMaxUserPaperSize;
-        fields[i].unit = kUnitMillimetre;
-        fields[i].value = values[i];
-        fields[i].helpTopic = help_topic::kUserPaperSize;
-    }
-    constexpr int kFormWidth = 288, kLabelX = 8, kFieldX = 168;
-    const int height = 22 * static_cast<int>(fields.size()) + 23;
-    const int x = std::max((g_graphics.screen.width - kFormWidth) / 2, 0);
-    const int y = std::max((g_graphics.screen.height - height) / 2, 0);
-    return runNumberForm(fields.data(), static_cast<int>(fields.size()), x, y, kFormWidth, "사용자 정의 용지 크기"_jh,
-                         kLabelX, kFieldX, help_topic::kUserPaperSize) != kKeyEscape;
+    ValuePairForm form;
+    form.title = "사용자 정의 용지 크기"_jh;
+    form.labels = {"폭  "_jh, "길이"_jh};
+    form.minimum = kMinUserPaperSize;
+    form.maximum = kMaxUserPaperSize;
+    form.unit = kUnitMillimetre;
+    form.helpTopic = help_topic::kUserPaperSize;
+    form.width = 288;
+    form.labelX = 8;
+    form.fieldX = 168;
+    const int height = 22 * 2 + 23; // two fields under the title
+    form.x = std::max((g_graphics.screen.width - form.width) / 2, 0);
+    form.y = std::max((g_graphics.screen.height - height) / 2, 0);
+    return askValuePair(form, width, length);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/menu_bar.h"
 #include "ui/objects/margins_dialog.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,26 @@ TEST_F(ParaFormatTest, PageBorderDistancesAndLine) {
     EXPECT_EQ(setup.borderGaps[3], 250);
     EXPECT_EQ(setup.borderLine, 4);
     EXPECT_EQ(curDocSlot().modified, kDocModified);
+    expectScriptUsed();
+}
+
+TEST_F(ParaFormatTest, PageBorderDistancesLeftAsTheyWereKeepTheDocumentSaved) {
+    PageSetup& setup = curDocSlot().pageSetup;
+    setup.borderGaps = {100, 100, 100, 100};
+    setDocParas({"가나"});
+    curDocSlot().modified = kDocSaved;
+    // 위치, then Esc in the distance list, and a distance prompt left with Esc; Esc ends.
+    press(XK_Return);
+    press(XK_Escape);
+    press(XK_Return);
+    press(XK_Return);
+    type("50b");
+    press(XK_Escape);
+    press(XK_Escape);
+    press(XK_Escape);
+    borderCmd(1);
+    EXPECT_EQ(setup.borderGaps, (std::array<int16_t, 4>{100, 100, 100, 100}));
+    EXPECT_EQ(curDocSlot().modified, kDocSaved);
     expectScriptUsed();
 }
 
