@@ -5,15 +5,9 @@
 // it leaves.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/picture_doc_support.h"
 
 #include "base/install_dirs.h"
-#include "core/code_pass.h"
-#include "core/ctrl_codes.h"
-#include "core/frame_size.h"
-#include "core/payload_registry.h"
-#include "objects/frame_obj.h"
-#include "objects/picture_obj.h"
-#include "objects/table_cells.h"
 #include "render/paper_sizes.h"
 #include "storage/doc_password.h"
 #include "storage/doc_writer.h"
@@ -134,35 +128,8 @@ protected:
     void saveWithPictures(const std::string& file, const std::vector<std::string>& pictures, int width, int height) {
         setDocText({"그림이 든 문서를 인쇄합니다. A letter with pictures.", "둘째 문단입니다."});
         curDocSlot().pageSetup = makeDefaultPageSetup();
-        for (const std::string& name : pictures) {
-            g_editState.cursorPara = g_editState.curText;
-            g_editState.cursorIndex = 0;
-            g_editState.cursorLine = 0;
-            PictureObj built;
-            initNewFrame(&built, kCodePicture, -1);
-            ASSERT_TRUE(insCodeAtCursor(kCodePicture));
-            auto* picture = getCodePayload<PictureObj>(paraText(g_editState.cursorPara) + g_editState.cursorIndex);
-            ASSERT_NE(picture, nullptr);
-            ParaNode* caption = picture->caption;
-            *picture = built;
-            picture->caption = caption;
-            picture->nextFrame = nullptr;
-            picture->nextCaptioned = nullptr;
-            picture->hScale = picture->vScale = 100;
-            picture->contentWidth = static_cast<int16_t>(width);
-            picture->contentHeight = static_cast<int16_t>(height);
-            picture->flags = 0;
-            picture->anchorKind = kAnchorChar;
-            picture->placement = -1;
-            picture->keepLineSpacing = 0;
-            ASSERT_LT(name.size(), picture->fileName.size());
-            picture->fileName.fill(0);
-            std::copy(name.begin(), name.end(), picture->fileName.begin());
-            calcFrameSize(picture);
-            ASSERT_TRUE(isolateFrameCode());
-        }
-        renumberDoc();
-        layoutWholeDoc();
+        for (const std::string& name : pictures)
+            ASSERT_NE(insertPictureFirst(newPictureFrame(name, 100, 100, width, height)), nullptr) << name;
         ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1) << file;
     }
 

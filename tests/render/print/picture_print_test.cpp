@@ -10,6 +10,7 @@
 #include "objects/picture_formats.h"
 #include "objects/picture_obj.h"
 #include "objects/table_cells.h"
+#include "tests/support/picture_doc_support.h"
 #include "tests/support/print_fixture.h"
 
 namespace qel::test {
@@ -49,35 +50,9 @@ protected:
     // Puts a picture of the file at 100 percent across and `tall` percent down before the
     // document's first paragraph, in a paragraph of its own, and lays the document out again.
     void addPicture(const std::string& file, int tall) {
-        g_editState.cursorPara = g_editState.curText;
-        g_editState.cursorIndex = 0;
-        g_editState.cursorLine = 0;
-        PictureObj built;
-        initNewFrame(&built, kCodePicture, -1);
-        built.hScale = 100;
-        built.vScale = static_cast<int16_t>(tall);
-        built.contentWidth = static_cast<int16_t>(kPictureWidth * 6);
-        built.contentHeight = static_cast<int16_t>(kPictureHeight * 6 * tall / 100);
-        built.flags = 0; // no border: only the picture's own pixels are drawn
-        ASSERT_LT(file.size(), built.fileName.size());
-        std::copy(file.begin(), file.end(), built.fileName.begin());
-        ASSERT_TRUE(insCodeAtCursor(kCodePicture));
-        auto* picture = getCodePayload<PictureObj>(paraText(g_editState.cursorPara) + g_editState.cursorIndex);
-        ASSERT_NE(picture, nullptr);
-        ParaNode* caption = picture->caption;
-        *picture = built;
-        picture->caption = caption;
-        picture->nextFrame = nullptr;
-        picture->nextCaptioned = nullptr;
-        picture->anchorKind = kAnchorChar;
-        picture->placement = -1;
-        picture->keepLineSpacing = 0; // its line is as tall as the picture
-        calcFrameSize(picture);
-        ASSERT_TRUE(isolateFrameCode());
-        renumberDoc();
-        layoutWholeDoc();
-        g_editState.cursorPara = g_editState.curText;
-        g_editState.cursorIndex = 0;
+        ASSERT_NE(
+            insertPictureFirst(newPictureFrame(file, 100, tall, kPictureWidth * 6, kPictureHeight * 6 * tall / 100)),
+            nullptr);
         ASSERT_EQ(g_errorState.code, 0);
     }
 
@@ -165,6 +140,16 @@ protected:
         std::copy(file.begin(), file.end(), picture->fileName.begin());
     }
 
+    // The picture document and our band rendering of its pages, for a test that Ghostscript must
+    // render; nothing (the test skipped) without Ghostscript or netpbm.
+    void pictureDocForGhostscript(std::vector<PageRaster>& reference) {
+        if (std::system("gs --version > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        printPictureDoc();
+        if (!IsSkipped())
+            reference = renderThroughBands(false);
+    }
+
     void printPictureDoc(int tall = 100) {
         if (std::system("ppmtobmp --version > /dev/null 2>&1") != 0)
             GTEST_SKIP() << "netpbm is not installed";
@@ -174,12 +159,10 @@ protected:
 };
 
 TEST_F(PicturePrintTest, GhostscriptRendersThePictureAsTheBandDeviceDoes) {
-    if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
-    printPictureDoc();
+    std::vector<PageRaster> reference;
+    pictureDocForGhostscript(reference);
     if (IsSkipped())
         return;
-    const std::vector<PageRaster> reference = renderThroughBands(false);
     ASSERT_FALSE(reference.empty());
     EXPECT_GE(patternRow(reference[0], 1, 1), 0) << "the picture pixel for pixel, black as ink";
     const std::filesystem::path psFile = printToFile("Level2", "ps2.pds", "-r0 -m4");
@@ -195,12 +178,10 @@ TEST_F(PicturePrintTest, GhostscriptRendersThePictureAsTheBandDeviceDoes) {
 // Ghostscript's own rendering of the EPS. The header's document data comment tells what bytes the
 // picture brought.
 TEST_F(PicturePrintTest, AnEpsPictureIsEmbeddedWhereTheBandDevicePutsTheSamePattern) {
-    if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
-    printPictureDoc();
+    std::vector<PageRaster> reference;
+    pictureDocForGhostscript(reference);
     if (IsSkipped())
         return;
-    const std::vector<PageRaster> reference = renderThroughBands(false);
     ASSERT_FALSE(reference.empty());
     const auto [left, top] = patternAt(reference[0], 1, 1);
     ASSERT_GE(top, 0);
