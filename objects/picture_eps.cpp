@@ -4,6 +4,7 @@
 #include "objects/frame_obj.h"
 #include "objects/picture_obj.h"
 #include "render/dev_scale.h"
+#include "render/drivers/page_driver.h"
 
 #include <array>
 #include <cstdio>
@@ -118,7 +119,8 @@ bool drawEpsPicture(const PictureObj& picture, const std::string& path, const Ep
                     const PictureArea& area) {
     int width = 0, height = 0;
     epsDrawSize(picture, header, area, &width, &height);
-    if (g_devScale.mode > kPrintPreview)
+    // Faxes and picture files are rasters of their own: the picture stays empty there.
+    if (g_devScale.mode > kPrintPrinter)
         return true;
     EpsShowRequest request;
     request.path = path.c_str();
@@ -140,6 +142,11 @@ bool drawEpsPicture(const PictureObj& picture, const std::string& path, const Ep
     request.clipH = clipY2 - request.clipY;
     if (request.width <= 0 || request.height <= 0)
         return true;
+    // On the printer only a PostScript stream can take the picture; others leave its place empty.
+    if (g_devScale.mode == kPrintPrinter) {
+        embedEpsInPrinterStream(request);
+        return true;
+    }
     return showEpsPicture(request);
 }
 

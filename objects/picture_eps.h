@@ -35,8 +35,9 @@ struct PictureArea;
 void epsDrawSize(const PictureObj& picture, const EpsHeader& header, const PictureArea& area, int* width, int* height);
 
 // Draws the EPS picture at path into the area by the drawing mode: screen and preview through the
-// front end, which renders it with the interpreter; the printer by embedding it in the PostScript
-// stream; faxes and picture files get nothing (true). False when it could not be drawn.
+// front end, which renders it with the interpreter; the printer by embedding it in a PostScript
+// stream (other printers leave it empty); faxes and picture files get nothing (true). False when
+// it could not be drawn.
 bool drawEpsPicture(const PictureObj& picture, const std::string& path, const EpsHeader& header,
                     const PictureArea& area);
 

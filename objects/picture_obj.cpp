@@ -13,6 +13,7 @@
 #include "base/temp_registry.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "gfx/input_queue.h"
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
 #include "objects/picture_bmp_pcx.h"
@@ -23,6 +24,7 @@
 #include "objects/plot_draw.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
+#include "render/print/print_job.h"
 #include "storage/file_names.h"
 
 #include <algorithm>
@@ -91,7 +93,8 @@ int findPictureFile(std::string_view name, bool mayAsk, std::string* foundPath) 
         if ((fd = openIn(place, wanted, foundPath)) >= 0)
             return setError(kErrNone), fd;
     setError(kErrNone);
-    if (!mayAsk)
+    // Without a window there is nobody to ask: the picture stays empty and the work goes on.
+    if (!mayAsk || !inputCanArrive() || g_printJob.windowless)
         return -1;
     std::string dir = g_picCounters.pictureDir, path = given;
     fd = findAndOpenFile(dir, path, "%s%s 그림이 있는 경로는?"_jh, kFindPictureHelp);
@@ -112,15 +115,19 @@ int haltoneKind() {
 }
 
 // A GIF picture is decoded whole into a scratch file first; the raster drawing reads its rows from
-// there. The file is removed when the draw ends.
+// there. The file is removed when the draw ends. A render kept at the size needed is put without
+// decoding anything.
 bool drawGifPicture(PicInput& input, PictureState& state, PictureObj* picture, const PictureArea& area) {
+    bool drawn = false;
+    if (putCachedRender(picture, state, area, &drawn))
+        return drawn;
     std::string scratch;
     if (makeTempName(installDir(kDirTemp) + "qel", scratch, ".$$b") != 0)
         return false;
     int fd = openFile(scratch, O_RDWR | O_CLOEXEC);
-    bool drawn = false;
     if (fd >= 0) {
         PicturePalette palette = state.palette;
+        ++g_picCounters.gifDecodes;
         if (decodeGifToFile(input, fdRowSink(&fd), palette)) {
             state.palette = palette;
             PicInput rows(fd, kPictureBuffer);

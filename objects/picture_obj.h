@@ -31,6 +31,7 @@ struct PictureCounters {
     std::string pictureDir;  // where the user last said a picture was
     std::string documentDir; // the directory of the current document's file
     long decodeRuns = 0;     // renders that decoded their file (not counting cached draws)
+    long gifDecodes = 0;     // GIF files decoded into a scratch file
 };
 extern PictureCounters g_picCounters; // resetPicCounters (object_services.h) starts them again
 // Forgets everything the picture module remembered (program start and tests).
@@ -55,7 +56,8 @@ int probePictureFile(std::string_view name);
 
 // Opens the picture file: the name as given, then its base name in the current document's
 // directory, the current directory and the picture directory, each as spelled and lower-cased. When
-// it is still missing and asking is allowed, asks the user for its directory. The descriptor, or -1.
+// it is still missing and asking is allowed, asks the user for its directory, but only where a
+// window is open: a batch run asks nobody and the picture stays empty. The descriptor, or -1.
 int findPictureFile(std::string_view name, bool mayAsk, std::string* foundPath = nullptr);
 
 // Frees the render caches of every picture among the page's frames: at exit, and by the allocator

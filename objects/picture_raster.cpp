@@ -525,50 +525,96 @@ void dropPictureSpills() {
     g_picCounters.spillFiles.clear();
 }
 
-bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture, const PictureArea& area,
-                       int halftone) {
+namespace {
+
+// Where and how big the picture goes on the current output, in device dots.
+struct RenderPlace {
+    int w = 0, h = 0;
+    int planes = 1;
+    int x = 0, y = 0;
+    int clip[4] = {};
+    bool printing = false;
+    bool coloured = false;
+};
+
+RenderPlace placeOf(const PictureState& state, const PictureObj* picture, const PictureArea& area) {
+    RenderPlace p;
     int w = picture->hScale >= 1 && picture->hScale <= 1000 ? state.width * picture->hScale * 18 / 300 : area.boxW;
     int h = picture->vScale >= 1 && picture->vScale <= 1000 ? state.height * picture->vScale * 18 / 300 : area.boxH;
-    w = docToDevX(w);
-    h = docToDevY(h);
-    if (w <= 0 || h <= 0)
-        return true;
-    const bool printing = g_devScale.mode >= kPrintPrinter;
-    const bool coloured = colourCount(state.format) > 2;
-    const int planes = g_devScale.planes == 4 && coloured ? 4 : 1;
-    int x = area.originX, y = area.originY;
-    docToDevXY(&x, &y);
-    int clip[4] = {area.boxX, area.boxY, area.boxX + area.boxW, area.boxY + area.boxH};
-    docToDevXY(&clip[0], &clip[1]);
-    docToDevXY(&clip[2], &clip[3]);
+    p.w = docToDevX(w);
+    p.h = docToDevY(h);
+    p.printing = g_devScale.mode >= kPrintPrinter;
+    p.coloured = colourCount(state.format) > 2;
+    p.planes = g_devScale.planes == 4 && p.coloured ? 4 : 1;
+    p.x = area.originX;
+    p.y = area.originY;
+    docToDevXY(&p.x, &p.y);
+    p.clip[0] = area.boxX;
+    p.clip[1] = area.boxY;
+    p.clip[2] = area.boxX + area.boxW;
+    p.clip[3] = area.boxY + area.boxH;
+    docToDevXY(&p.clip[0], &p.clip[1]);
+    docToDevXY(&p.clip[2], &p.clip[3]);
+    return p;
+}
 
-    // A render of the same size and planes is put as it stands (on a printer, played back from
-    // its spill file while that lasts); else the oldest slot is filled again.
-    int oldest = 0;
+// A render of the same size and planes is put as it stands (on a printer, played back from its
+// spill file while that lasts): 1 when put, 0 when that failed, -1 when there is none; `oldest`
+// is then the slot to fill again.
+int putFromCache(PictureObj* picture, const RenderPlace& p, int* oldest) {
+    *oldest = 0;
     int32_t oldestAge = INT32_MAX;
     for (int i = 0; i < kPictureCacheSlots; ++i) {
         auto* slot = static_cast<PicCacheSlot*>(picture->caches[std::size_t(i)]);
         int32_t age = slot ? slot->age : 0;
-        if (slot && slot->spill && slot->width == w && slot->height == h && slot->planes == planes) {
-            if (!printing && slot->rows) {
+        if (slot && slot->spill && slot->width == p.w && slot->height == p.h && slot->planes == p.planes) {
+            if (!p.printing && slot->rows) {
                 slot->age = ++g_picCounters.ageClock;
-                putClipped(slot->rows, w, h, planes, x, y, clip[0], clip[1], clip[2], clip[3]);
-                return true;
+                putClipped(slot->rows, p.w, p.h, p.planes, p.x, p.y, p.clip[0], p.clip[1], p.clip[2], p.clip[3]);
+                return 1;
             }
-            int fd = printing && !slot->rows ? openSpillFile(slot->spill) : -1;
+            int fd = p.printing && !slot->rows ? openSpillFile(slot->spill) : -1;
             if (fd >= 0) {
                 slot->age = ++g_picCounters.ageClock;
-                const std::size_t rowLength = (std::size_t(w) + 7) / 8 * std::size_t(planes);
-                const bool played = playSpill(fd, w, h, planes, rowLength, coloured, x, y, clip);
+                const std::size_t rowLength = (std::size_t(p.w) + 7) / 8 * std::size_t(p.planes);
+                const bool played = playSpill(fd, p.w, p.h, p.planes, rowLength, p.coloured, p.x, p.y, p.clip);
                 closeFd(fd);
-                return played;
+                return played ? 1 : 0;
             }
         }
         if (age < oldestAge) {
             oldestAge = age;
-            oldest = i;
+            *oldest = i;
         }
     }
+    return -1;
+}
+
+} // namespace
+
+bool putCachedRender(PictureObj* picture, const PictureState& state, const PictureArea& area, bool* drawn) {
+    const RenderPlace p = placeOf(state, picture, area);
+    if (p.w <= 0 || p.h <= 0) {
+        *drawn = true;
+        return true;
+    }
+    int oldest = 0;
+    const int put = putFromCache(picture, p, &oldest);
+    *drawn = put == 1;
+    return put >= 0;
+}
+
+bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture, const PictureArea& area,
+                       int halftone) {
+    const RenderPlace place = placeOf(state, picture, area);
+    if (place.w <= 0 || place.h <= 0)
+        return true;
+    const int w = place.w, h = place.h, planes = place.planes, x = place.x, y = place.y;
+    const bool printing = place.printing;
+    const int* clip = place.clip;
+    int oldest = 0;
+    if (const int put = putFromCache(picture, place, &oldest); put >= 0)
+        return put == 1;
     PicCacheSlot* slot = slotOf(picture, oldest);
     if (!slot)
         return false;
@@ -677,7 +723,7 @@ bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture
         slot->planes = static_cast<int16_t>(planes);
         slot->spill = static_cast<int16_t>(spillNumber);
         slot->age = ++g_picCounters.ageClock;
-        return playSpill(spill.fd, w, h, planes, rowLength, coloured, x, y, clip);
+        return playSpill(spill.fd, w, h, planes, rowLength, place.coloured, x, y, clip);
     }
     putClipped(render, w, h, planes, x, y, clip[0], clip[1], clip[2], clip[3]);
     if (stopped) {

@@ -64,6 +64,10 @@ private:
 bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture, const PictureArea& area,
                        int halftone);
 
+// Puts a render of the picture kept at the size and planes the area needs on the current output
+// (drawn tells whether that went well). False when none is kept: the picture must be decoded.
+bool putCachedRender(PictureObj* picture, const PictureState& state, const PictureArea& area, bool* drawn);
+
 // Empties a render slot: frees its rows in memory and deletes its spill file.
 void releasePicSlot(PicCacheSlot* slot);
 // Deletes every spill file of printed renders (at the end of each print job); the slots that

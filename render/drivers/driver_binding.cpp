@@ -246,6 +246,35 @@ int bindPrnDriver(OutDeviceOps* table, const char* name) {
     return kind;
 }
 
+bool embedEpsInPrinterStream(const EpsShowRequest& request) {
+    const OutDeviceState& out = g_outDevice;
+    if (out.current.beginJob != adapterBeginJob || !s_adapter.driver.embedEps || request.width <= 0 ||
+        request.height <= 0 || !request.path)
+        return false;
+    // The tile of an enlarged page moves everything on its sheet, as it moves single dots.
+    const auto driverX = [&](int x) { return toDriverX(x) - out.tileX; };
+    const auto driverY = [&](int y) { return toDriverY(y) - out.tileY; };
+    EpsPlacement eps;
+    eps.path = request.path;
+    eps.llx = request.llx;
+    eps.lly = request.lly;
+    eps.urx = request.urx;
+    eps.ury = request.ury;
+    eps.x = driverX(request.x);
+    eps.y = driverY(request.y);
+    eps.width = request.width;
+    eps.height = request.height;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    getDriverClip(&x1, &y1, &x2, &y2);
+    eps.clipX1 = std::max(x1 - out.tileX, driverX(request.clipX));
+    eps.clipY1 = std::max(y1 - out.tileY, driverY(request.clipY));
+    eps.clipX2 = std::min(x2 - out.tileX, driverX(request.clipX + request.clipW - 1));
+    eps.clipY2 = std::min(y2 - out.tileY, driverY(request.clipY + request.clipH - 1));
+    if (eps.clipX1 > eps.clipX2 || eps.clipY1 > eps.clipY2)
+        return true;
+    return s_adapter.driver.embedEps(s_adapter.driver.ctx, &eps);
+}
+
 void getDriverClip(int* x1, int* y1, int* x2, int* y2) {
     const DrawState& c = g_graphics.current;
     *x1 = c.clipX + c.originX - s_adapter.originX;

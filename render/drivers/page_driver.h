@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/byte_order.h"
+#include "gfx/driver_ops.h"
 #include "render/print/out_device.h"
 
 #include <array>
@@ -52,6 +53,15 @@ struct PageDriverJob {
     int originX = 0, originY = 0;
 };
 
+// An EPS file to copy into the printer stream: its bounding box in points, the rectangle its box
+// fills and the clip, as inclusive corners, both in driver dots.
+struct EpsPlacement {
+    const char* path = nullptr;
+    double llx = 0, lly = 0, urx = 0, ury = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int clipX1 = 0, clipY1 = 0, clipX2 = 0, clipY2 = 0;
+};
+
 struct PageDriverOps {
     void* ctx = nullptr;
     void (*kind)(void* ctx, int* kind) = nullptr;
@@ -65,6 +75,9 @@ struct PageDriverOps {
     int (*glyphByCode)(void* ctx, int x, int y, const GlyphId* id, int colour) = nullptr;
     void (*glyphImage)(void* ctx, const GlyphId* id, int x, int y, const uint8_t* rows, int width, int height,
                        int colour) = nullptr;
+    // Only the drivers of a page language that can run an EPS file have it; false when the file
+    // could not be read.
+    bool (*embedEps)(void* ctx, const EpsPlacement* eps) = nullptr;
 };
 
 // Fills a built-in driver's table: its operations `fns` (those it lacks left null) on its context.
@@ -75,6 +88,12 @@ void fillPageDriverOps(PageDriverOps* ops, void* ctx, const PageDriverOps& fns);
 int bindPrnDriver(OutDeviceOps* table, const char* name);
 // Fills the page driver table for an adapter driver name; false for any other name.
 bool bindPageDriver(PageDriverOps* ops, const char* name);
+
+// Puts an EPS picture (placed in dots from the drawing origin, as on the screen) into the printer
+// stream when the bound driver can embed one, fitted to its rectangle and clipped to the request's
+// clip and the current one. False when the driver cannot, or the file could not be read: the
+// picture's place then stays empty.
+bool embedEpsInPrinterStream(const EpsShowRequest& request);
 
 // The current clip rectangle as inclusive corners in driver coordinates.
 void getDriverClip(int* x1, int* y1, int* x2, int* y2);

@@ -1,11 +1,16 @@
 #include "render/drivers/ps_driver.h"
 
+#include "base/fd_io.h"
+#include "base/file_system.h"
 #include "render/print/out_device.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -191,7 +196,31 @@ struct PsDriver {
     int paperWidthDots = 0; // the sheet, upright
     int paperHeightDots = 0;
     int pages = 0;
+    // What the bytes of the output are, as the header's document data comment tells them: the
+    // comment is written before any picture is known and made truer in place when an embedded
+    // picture brings other bytes.
+    int dataKind = 0;           // kDataClean7Bit, kDataClean8Bit or kDataBinary
+    uint64_t dataCommentAt = 0; // where the comment's value lies in the output
 };
+
+// The kinds of bytes the document data comment names, from the narrowest. Clean 7-bit data is
+// printable ASCII with tabs, line and page breaks; clean 8-bit data adds the bytes from 128 on.
+enum DataKind : int { kDataClean7Bit = 0, kDataClean8Bit = 1, kDataBinary = 2 };
+// The comment's values, all as long as the first so that a value can replace another in place.
+constexpr const char* kDataKindNames[] = {"Clean7Bit", "Clean8Bit", "Binary   "};
+constexpr const char* kDataComment = "%%DocumentData: ";
+
+int dataKindOf(const uint8_t* bytes, std::size_t n) {
+    int kind = kDataClean7Bit;
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint8_t c = bytes[i];
+        if (c >= 0x80)
+            kind = std::max<int>(kind, kDataClean8Bit);
+        else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F)
+            return kDataBinary;
+    }
+    return kind;
+}
 
 // Each language level has its own driver state, so binding one leaves the other's alone.
 PsDriver s_levelOneDriver;
@@ -349,7 +378,10 @@ void psBeginJob(void* ctx, PageDriverJob* job) {
     putText("\n");
     putLine(d.landscape ? "%%Orientation: Landscape" : "%%Orientation: Portrait");
     putLine("%%Pages: (atend)");
-    putLine("%%DocumentData: Clean7Bit");
+    putText(kDataComment);
+    d.dataKind = kDataClean7Bit;
+    d.dataCommentAt = prnStreamPosition();
+    putLine(kDataKindNames[kDataClean7Bit]);
     putLine("%%EndComments");
     putLine("%%BeginProlog");
     for (const char* line : kProlog)
@@ -550,6 +582,90 @@ void psGlyphImage(void* ctx, const GlyphId* id, int x, int y, const uint8_t* row
     putLine(" C");
 }
 
+// A number for the interpreter, in points when given dots, without the locale's say.
+void putDecimal(double value) {
+    char buffer[48];
+    const auto made = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::fixed, 4);
+    *made.ptr = '\0';
+    putPrnStr(buffer);
+}
+
+void putDotsAsPoints(const PsDriver& d, long dots) {
+    putDecimal(static_cast<double>(dots) * 72.0 / d.dpi);
+}
+
+// Widens the document data comment to cover bytes of the kind, where the output can still be
+// changed.
+void noteDataKind(PsDriver& d, int kind) {
+    if (kind <= d.dataKind)
+        return;
+    const std::string_view name = kDataKindNames[kind];
+    if (overwritePrnStream(d.dataCommentAt, reinterpret_cast<const uint8_t*>(name.data()), name.size()))
+        d.dataKind = kind;
+}
+
+// Copies the EPS file into the page between the prolog's BEGINEPSFFILE and ENDEPSFFILE, which
+// keep the page's state from what it does: clipped to the placement's clip, its bounding box moved
+// to the placement's rectangle and scaled to fill it.
+bool psEmbedEps(void* ctx, const EpsPlacement* eps) {
+    PsDriver& d = driverOf(ctx);
+    const double boxWidth = eps->urx - eps->llx;
+    const double boxHeight = eps->ury - eps->lly;
+    if (!(boxWidth > 0 && boxHeight > 0))
+        return false;
+    const int fd = openFile(eps->path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    putLine("BEGINEPSFFILE");
+    const long top = d.pageHeightDots;
+    const auto putCorner = [&](long x, long y, const char* op) {
+        putDotsAsPoints(d, x);
+        putText(" ");
+        putDotsAsPoints(d, top - y);
+        putText(" ");
+        putLine(op);
+    };
+    putLine("newpath");
+    putCorner(eps->clipX1, eps->clipY1, "moveto");
+    putCorner(eps->clipX2 + 1L, eps->clipY1, "lineto");
+    putCorner(eps->clipX2 + 1L, eps->clipY2 + 1L, "lineto");
+    putCorner(eps->clipX1, eps->clipY2 + 1L, "lineto");
+    putLine("closepath clip newpath");
+    putCorner(eps->x, static_cast<long>(eps->y) + eps->height, "translate");
+    putDotsAsPoints(d, eps->width);
+    putText(" ");
+    putDecimal(boxWidth);
+    putText(" div ");
+    putDotsAsPoints(d, eps->height);
+    putText(" ");
+    putDecimal(boxHeight);
+    putLine(" div scale");
+    putDecimal(-eps->llx);
+    putText(" ");
+    putDecimal(-eps->lly);
+    putLine(" translate");
+    putLine("%%BeginDocument: picture.eps");
+    std::array<uint8_t, 16384> buffer;
+    int last = '\n';
+    bool readFine = true;
+    for (;;) {
+        const long n = readFd(fd, buffer.data(), buffer.size());
+        if (n <= 0) {
+            readFine = n == 0;
+            break;
+        }
+        noteDataKind(d, dataKindOf(buffer.data(), static_cast<std::size_t>(n)));
+        putPrnBytes(buffer.data(), static_cast<int>(n));
+        last = buffer[static_cast<std::size_t>(n - 1)];
+    }
+    closeFd(fd);
+    if (last != '\n' && last != '\r')
+        putText("\n");
+    putLine("%%EndDocument");
+    putLine("ENDEPSFFILE");
+    return readFine;
+}
+
 } // namespace
 
 void bindPsDriver(PageDriverOps* ops, int level) {
@@ -566,7 +682,8 @@ void bindPsDriver(PageDriverOps* ops, int level) {
                        .bits = psBits,
                        .image = psImage,
                        .glyphByCode = psGlyphByCode,
-                       .glyphImage = psGlyphImage});
+                       .glyphImage = psGlyphImage,
+                       .embedEps = psEmbedEps});
 }
 
 } // namespace qel

@@ -13,6 +13,7 @@
 #include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -180,6 +181,7 @@ bool flushPrnStream() {
     if (s.streamFd >= 0 && !s.writeFailed && !s.streamPending.empty() &&
         !writeFd(s.streamFd, s.streamPending.data(), s.streamPending.size()))
         failPrnWrite();
+    s.streamFlushed += s.streamPending.size();
     s.streamPending.clear();
     return !s.writeFailed;
 }
@@ -211,6 +213,7 @@ void clearPrnStream() {
     OutDeviceState& s = g_outDevice;
     s.streamFd = -1;
     s.streamPending.clear();
+    s.streamFlushed = 0;
     s.streamTemp.clear();
     s.streamTarget.clear();
 }
@@ -266,6 +269,38 @@ bool isPrnStreamOpen() {
 
 bool seekPrnStream(uint32_t offset) {
     return flushPrnStream() && ::lseek(g_outDevice.streamFd, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+uint64_t prnStreamPosition() {
+    const OutDeviceState& s = g_outDevice;
+    return s.streamFd < 0 ? s.kept.size() : s.streamFlushed + s.streamPending.size();
+}
+
+bool overwritePrnStream(uint64_t position, const uint8_t* bytes, std::size_t n) {
+    OutDeviceState& s = g_outDevice;
+    if (position + n > prnStreamPosition())
+        return false;
+    if (s.streamFd < 0) {
+        std::copy(bytes, bytes + n, s.kept.begin() + static_cast<std::ptrdiff_t>(position));
+        return true;
+    }
+    if (position >= s.streamFlushed) {
+        std::copy(bytes, bytes + n, s.streamPending.begin() + static_cast<std::ptrdiff_t>(position - s.streamFlushed));
+        return true;
+    }
+    // Only a regular file can be written behind its end; a pipe or a device has taken the bytes.
+    struct stat info {};
+    if (s.writeFailed || position + n > s.streamFlushed || ::fstat(s.streamFd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    for (std::size_t done = 0; done < n;) {
+        const ssize_t wrote = ::pwrite(s.streamFd, bytes + done, n - done, static_cast<off_t>(position + done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return true;
 }
 
 bool commitPrnStream() {

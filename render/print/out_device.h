@@ -80,6 +80,7 @@ struct OutDeviceState {
     std::string streamTemp;             // the replacement being written; empty: in place
     std::string streamTarget;
     std::vector<uint8_t> kept;
+    uint64_t streamFlushed = 0; // bytes handed to the descriptor since the stream opened
     // Set when a byte could not be written to the stream: the job's output is incomplete.
     bool writeFailed = false;
     PrnStatus status;
@@ -107,6 +108,12 @@ bool seekPrnStream(uint32_t offset);
 // reads before the stream closes). False (error 53 set unless another error is) when a byte, the
 // sync or the rename failed; the target is then as it was.
 bool commitPrnStream();
+// Where the next byte of the output goes: bytes written since the stream opened, or bytes kept.
+uint64_t prnStreamPosition();
+// Writes bytes over earlier output, from a position prnStreamPosition gave, in the bytes still
+// held or in place in a file. False when that output can no longer be changed (a pipe or a
+// device took it, or the write failed); the output is then as it was.
+bool overwritePrnStream(uint64_t position, const uint8_t* bytes, std::size_t n);
 // Closes the stream. Complete output without a pending error takes its place; anything else is
 // removed and an old file stays as it was. False (error 53 set unless another error is) when the
 // output did not take its place, so an incomplete file is never taken for finished output.

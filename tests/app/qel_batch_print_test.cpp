@@ -5,6 +5,7 @@
 // it leaves.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/picture_doc_support.h"
 
 #include "base/install_dirs.h"
 #include "render/paper_sizes.h"
@@ -119,6 +120,16 @@ protected:
             setup.paperWidth = static_cast<int16_t>(width);
             setup.paperLength = static_cast<int16_t>(length);
         }
+        ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1) << file;
+    }
+
+    // A letter with a picture of each file named, in a paragraph of its own before the text, each
+    // `width` x `height` document units.
+    void saveWithPictures(const std::string& file, const std::vector<std::string>& pictures, int width, int height) {
+        setDocText({"그림이 든 문서를 인쇄합니다. A letter with pictures.", "둘째 문단입니다."});
+        curDocSlot().pageSetup = makeDefaultPageSetup();
+        for (const std::string& name : pictures)
+            ASSERT_NE(insertPictureFirst(newPictureFrame(name, 100, 100, width, height)), nullptr) << name;
         ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1) << file;
     }
 
@@ -259,6 +270,65 @@ std::string spoolerDir(const QelRun& qel, int status) {
                           << "\n";
     chmod(script.c_str(), 0755);
     return dir;
+}
+
+// Printed without a window, a picture whose file is missing is left empty with nobody asked where
+// it is, and the EPS picture beside it goes into the PostScript output, which Ghostscript renders
+// with the picture's ink on the page.
+TEST_F(QelBatchPrintTest, AMissingPictureStaysEmptyAndAnEpsPictureIsPrinted) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+    QelRun qel;
+    // A black box of 100 x 50 points: at a point per source pixel, 100 x 50 dots at 300 dpi.
+    std::ofstream(qel.workDir() + "/box.eps") << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n"
+                                                 "%%EndComments\n0 0 100 50 rectfill\nshowpage\n";
+    saveWithPictures(qel.workDir() + "/pictures.qel", {"box.eps", "gone.bmp"}, 600, 300);
+    const std::string bin = spoolerDir(qel, 0);
+    const char* path = std::getenv("PATH");
+    const auto outcome =
+        qel.runWithoutDisplay({"--b", "--p", "out.ps", "pictures.qel"}, {"PATH=" + bin + ":" + (path ? path : "")});
+    ASSERT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.status, 0) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "");
+    const std::string ps = readAll(qel.workDir() + "/out.ps");
+    ASSERT_NE(ps.find("%%EOF"), std::string::npos) << "the print went on to its end";
+    EXPECT_NE(ps.find("rectfill"), std::string::npos) << "the EPS is in the output";
+
+    const std::string pbm = qel.workDir() + "/page.pbm";
+    const std::string command = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=pbmraw -r300 -sOutputFile=" + pbm + " " +
+                                qel.workDir() + "/out.ps > " + qel.workDir() + "/gs.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << readAll(qel.workDir() + "/gs.log");
+    EXPECT_EQ(readAll(qel.workDir() + "/gs.log"), "");
+    std::ifstream in(pbm, std::ios::binary);
+    // The header's fields, past any comment line among them.
+    const auto field = [&in](auto& value) {
+        while ((in >> std::ws).peek() == '#')
+            in.ignore(1 << 16, '\n');
+        in >> value;
+    };
+    std::string magic;
+    int width = 0, height = 0;
+    field(magic);
+    field(width);
+    field(height);
+    in.get();
+    ASSERT_EQ(magic, "P4");
+    const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
+    std::vector<unsigned char> rows(rowBytes * static_cast<std::size_t>(height));
+    in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    // The box is the only run of 100 black dots (the empty frame of the missing picture is a dot
+    // wider): 50 rows hold one.
+    int boxRows = 0;
+    for (int y = 0; y < height; ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < width; ++x) {
+            const bool black = (rows[static_cast<std::size_t>(y) * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+            run = black ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        boxRows += longest == 100;
+    }
+    EXPECT_EQ(boxRows, 50) << "the EPS box, a dot per point";
 }
 
 TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace qel {
 namespace {
@@ -669,6 +670,32 @@ TEST_F(PictureDrawing, GifPlotsAndGraphsDrawInTheirFrames) {
         EXPECT_EQ(m_picture.formatCode, c.format);
         EXPECT_EQ(g_errorState.code, kErrNone);
         EXPECT_TRUE(test::matchesGolden(m_ui->screen.image().crop(10, 10, 120, 90), c.golden, "tests/objects/golden"));
+    }
+}
+
+// A GIF's renders are kept as every raster picture's are: drawn again at a kept size it is not
+// decoded at all, and shows the same pixels as when it was.
+TEST_F(PictureDrawing, AGifDrawnAgainAtAKeptSizeDecodesNothing) {
+    const std::string path = write("pattern.gif", makeSmallGif(40, 30, gifPattern, kGifColours));
+    m_picture.hScale = m_picture.vScale = 0; // fill the box: the box sets the size
+    struct Step {
+        int boxW;
+        long decodes;
+    } steps[] = {{120, 1}, {120, 1}, {180, 2}, {240, 3}, {120, 3}, {300, 4}, {180, 5}};
+    const long rendersBefore = g_picCounters.decodeRuns;
+    const long gifBefore = g_picCounters.gifDecodes;
+    std::map<int, PixelImage> seen;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.boxW);
+        m_ui->screen.clear(15);
+        ASSERT_TRUE(draw(path, s.boxW, 120));
+        EXPECT_EQ(g_picCounters.gifDecodes - gifBefore, s.decodes);
+        EXPECT_EQ(g_picCounters.decodeRuns - rendersBefore, s.decodes);
+        const PixelImage shown = m_ui->screen.image().crop(0, 0, 80, 40);
+        const auto [kept, first] = seen.emplace(s.boxW, shown);
+        if (!first) {
+            EXPECT_TRUE(kept->second.pixels == shown.pixels) << "the kept render shows what the decoded one did";
+        }
     }
 }
 

@@ -206,6 +206,24 @@ inline void expectSamePage(const PageRaster& ours, const PageRaster& theirs, int
     EXPECT_EQ(d.differing, 0) << "page " << index + 1 << ": " << d.unmatched << " of them not within a dot";
 }
 
+// Ghostscript's pages of a printed document against our band rendering of it: as many pages of the
+// same size, each with ink, every differing pixel with its like within a dot (two rasterisers may
+// put a slanted edge a dot apart) and, where `maxDiffering` is not negative, at most that many.
+inline void expectGhostscriptMatchesBands(const std::vector<PageRaster>& reference,
+                                          const std::vector<PageRaster>& rendered, long maxDiffering = -1) {
+    ASSERT_EQ(rendered.size(), reference.size());
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        EXPECT_GT(reference[i].blackCount(), 1000) << "page " << i + 1 << " has content";
+        ASSERT_EQ(rendered[i].width, reference[i].width) << "page " << i + 1;
+        ASSERT_EQ(rendered[i].height, reference[i].height) << "page " << i + 1;
+        const Difference d = compare(reference[i], rendered[i]);
+        EXPECT_EQ(d.unmatched, 0) << "page " << i + 1 << ": " << d.differing << " pixels differ";
+        if (maxDiffering >= 0) {
+            EXPECT_LE(d.differing, maxDiffering) << "page " << i + 1;
+        }
+    }
+}
+
 // The printer's paper of a print test: a kind of the paper table, or 0 with its own size.
 struct PrintPaper {
     int kind = 0;

@@ -5,10 +5,14 @@
 #include "gfx/graphics.h"
 #include "render/drivers/page_driver.h"
 #include "render/print/out_device.h"
+#include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,85 @@ TEST_F(PsDriverTest, BitmapsCrossingTheClipCarryTheClipCorners) {
     EXPECT_EQ(take(), "S 0 0 1499 1499 -2 6 <\na5\n> 8 1 J R\n");
     m_ops.line(m_ops.ctx, 1, 2, 3, 4, 9);
     EXPECT_EQ(take(), "1 G\n1 2 3 4 L\n");
+}
+
+// An EPS file copied into a page: its box moved to the placement's rectangle and scaled to fill it,
+// clipped to the placement's clip. Ghostscript renders the page with ink exactly there; a file
+// that cannot be read writes nothing.
+TEST_F(PsDriverTest, AnEmbeddedEpsFillsItsRectangleWithinTheClip) {
+    test::PrivateDir dir("ps_eps");
+    ASSERT_TRUE(dir.made());
+    // A box of 200 x 100 points from (50, 20), all ink, and a stray showpage the page ignores.
+    std::ofstream(dir.file("box.eps")) << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 50 20 250 120\n"
+                                          "50 20 200 100 rectfill showpage\n";
+    begin("ps2.pds", ""); // 300 dpi on a page of 1500 x 1500 dots
+    std::string stream = m_setup;
+    m_ops.beginPage(m_ops.ctx);
+    EpsPlacement missing;
+    missing.path = "no such file.eps";
+    missing.llx = missing.lly = 0;
+    missing.urx = missing.ury = 10;
+    missing.width = missing.height = missing.clipX2 = missing.clipY2 = 10;
+    const std::size_t before = g_outDevice.kept.size();
+    EXPECT_FALSE(m_ops.embedEps(m_ops.ctx, &missing));
+    EXPECT_EQ(g_outDevice.kept.size(), before) << "an unreadable file writes nothing";
+
+    const std::string path = dir.file("box.eps");
+    EpsPlacement eps;
+    eps.path = path.c_str();
+    eps.llx = 50;
+    eps.lly = 20;
+    eps.urx = 250;
+    eps.ury = 120;
+    eps.x = 150; // 600 x 300 dots: three dots a point
+    eps.y = 300;
+    eps.width = 600;
+    eps.height = 300;
+    eps.clipX1 = 150; // its left half
+    eps.clipY1 = 300;
+    eps.clipX2 = 449;
+    eps.clipY2 = 599;
+    ASSERT_TRUE(m_ops.embedEps(m_ops.ctx, &eps));
+    m_ops.line(m_ops.ctx, 0, 1400, 1499, 1400, 0); // the page's state goes on after the picture
+    m_ops.endPage(m_ops.ctx);
+    m_ops.endJob(m_ops.ctx);
+    stream += take();
+    EXPECT_NE(stream.find("36.0000 216.0000 translate"), std::string::npos) << stream;
+
+    if (std::system("gs --version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+    std::ofstream(dir.file("page.ps"), std::ios::binary) << stream;
+    const std::string command =
+        "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=pbmraw -r300 -sOutputFile=" + dir.file("page.pbm") + " " +
+        dir.file("page.ps") + " > " + dir.file("gs.log") + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream log(dir.file("gs.log"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "");
+    std::ifstream in(dir.file("page.pbm"), std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0;
+    const auto field = [&in](auto& value) {
+        while ((in >> std::ws).peek() == '#')
+            in.ignore(1 << 16, '\n');
+        in >> value;
+    };
+    field(magic);
+    field(width);
+    field(height);
+    in.get();
+    ASSERT_EQ(magic, "P4");
+    ASSERT_EQ(width, 1500);
+    ASSERT_EQ(height, 1500);
+    std::vector<unsigned char> rows(static_cast<std::size_t>(188 * 1500));
+    in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
+    const auto ink = [&](int x, int y) { return (rows[static_cast<std::size_t>(y) * 188 + x / 8] >> (7 - x % 8)) & 1; };
+    long inside = 0, outside = 0;
+    for (int y = 0; y < 1390; ++y)
+        for (int x = 0; x < 1500; ++x)
+            (x >= 150 && x < 450 && y >= 300 && y < 600 ? inside : outside) += ink(x, y);
+    EXPECT_EQ(inside, 300L * 300);
+    EXPECT_EQ(outside, 0);
+    EXPECT_TRUE(ink(700, 1400)) << "the line after the picture";
 }
 
 TEST_F(PsDriverTest, LargeBitmapsGoOutInStripsWithinTheStringLimit) {

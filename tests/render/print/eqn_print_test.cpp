@@ -118,18 +118,10 @@ TEST_F(EqnPrintTest, GhostscriptRendersEquationsAsTheBandDeviceDoes) {
     ASSERT_FALSE(reference.empty());
     const std::filesystem::path psFile = printToFile("Level2", "ps2.pds", "-r0 -m4");
     const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
-    ASSERT_EQ(rendered.size(), reference.size());
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-        EXPECT_GT(reference[i].blackCount(), 1000) << "page " << i + 1 << " has content";
-        // Glyphs and straight bars match to the dot; the diagonal strokes of a radical or an
-        // arrowhead may fall a dot apart in the two rasterisers, a few dozen dots where a page set a
-        // dot aside would differ in thousands.
-        ASSERT_EQ(rendered[i].width, reference[i].width);
-        ASSERT_EQ(rendered[i].height, reference[i].height);
-        const Difference d = compare(reference[i], rendered[i]);
-        EXPECT_EQ(d.unmatched, 0) << "page " << i + 1 << ": " << d.differing << " pixels differ";
-        EXPECT_LT(d.differing, 200) << "page " << i + 1;
-    }
+    // Glyphs and straight bars match to the dot; the diagonal strokes of a radical or an arrowhead
+    // may fall a dot apart in the two rasterisers, a few dozen dots where a page set a dot aside
+    // would differ in thousands.
+    expectGhostscriptMatchesBands(reference, rendered, 199);
 }
 
 } // namespace

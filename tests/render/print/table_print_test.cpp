@@ -40,16 +40,9 @@ TEST_F(TablePrintTest, GhostscriptRendersATableAsTheBandDeviceDoes) {
     ASSERT_FALSE(reference.empty());
     const std::filesystem::path psFile = printToFile("Level2", "ps2.pds", "-r0 -m4");
     const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
-    ASSERT_EQ(rendered.size(), reference.size());
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-        EXPECT_GT(reference[i].blackCount(), 1000) << "page " << i + 1 << " has content";
-        // Diagonals and dotted bands may fall a dot apart in the two rasterisers: every differing
-        // pixel must have its like within a dot.
-        ASSERT_EQ(rendered[i].width, reference[i].width);
-        ASSERT_EQ(rendered[i].height, reference[i].height);
-        const Difference d = compare(reference[i], rendered[i]);
-        EXPECT_EQ(d.unmatched, 0) << "page " << i + 1 << ": " << d.differing << " pixels differ";
-    }
+    // Diagonals and dotted bands may fall a dot apart in the two rasterisers: every differing pixel
+    // must have its like within a dot.
+    expectGhostscriptMatchesBands(reference, rendered);
 }
 
 } // namespace
