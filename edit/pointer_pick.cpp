@@ -106,6 +106,12 @@ int pickAtPointer(bool textOnly) {
     repaintView(false);
     g_repaint = saved;
     HitTestState hit = g_hitTest;
+    // The view draws only the main text: in a sub-text or a table's cell the layout places the
+    // cursor under the pointer.
+    if (hit.kind == kHitNone && g_docWindows.editCtx != kEditMainText) {
+        endHitTest(0);
+        return placeCursorAtPixel(x, y) ? kHitTextPos : kHitNone;
+    }
     if (hit.kind == kHitNone || hit.kind == kHitTextPos || hit.kind == kHitCell || textOnly) {
         endHitTest(0);
         if (textOnly && hit.kind != kHitTextPos)

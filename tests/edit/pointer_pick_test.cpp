@@ -16,6 +16,7 @@
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
 #include "edit/pointer_pick.h"
+#include "edit/sub_text.h"
 #include "objects/frame_obj.h"
 #include "objects/table_draw.h"
 #include "render/dev_scale.h"
@@ -82,7 +83,7 @@ protected:
         return picture;
     }
 
-    // Four paragraphs: P0 holds a header, P1 a footnote, P2 a picture placed as a character with
+    // Four paragraphs: P0 holds a header and a footer, P1 a footnote, P2 a picture placed as a character with
     // a caption below it between "ab" and "cd", P3 the code of a picture placed on the page at its
     // top right, over no text. The cursor starts at the end of P3.
     void buildDoc() {
@@ -91,6 +92,10 @@ protected:
         ASSERT_NE(header, nullptr);
         header->kind = kHeaderKind;
         setRingText(header->text, "running head");
+        footer = getCodePayload<HeaderPayload>(insertCode(head, CtrlCodeLengths[kCodeHeader], kCodeHeader));
+        ASSERT_NE(footer, nullptr);
+        footer->kind = kFooterKind;
+        setRingText(footer->text, "running foot");
         note = getCodePayload<NotePayload>(insertCode(paraAt(1), 4, kCodeNote));
         ASSERT_NE(note, nullptr);
         setRingText(note->text, "note text");
@@ -106,6 +111,7 @@ protected:
         pagePicture->vPos = 100;
         renumberDoc();
         layoutParaChain(header->text, g_editState.colWidth);
+        layoutParaChain(footer->text, g_editState.colWidth);
         layoutParaChain(note->text, g_editState.colWidth);
         layoutFrameText(inlinePicture);
         relayoutAll();
@@ -145,6 +151,7 @@ public:
     }
 
     HeaderPayload* header = nullptr;
+    HeaderPayload* footer = nullptr;
     NotePayload* note = nullptr;
     PictureObj* inlinePicture = nullptr;
     PictureObj* pagePicture = nullptr;
@@ -165,18 +172,25 @@ TEST_F(PointerPickTest, APressPutsTheCursorWhereThePointerIs) {
         std::string subText;  // its text afterwards
         std::string mainText; // P0 to P3 of the main text afterwards, by "|"
     };
-    const std::string head = code(kCodeHeader) + "first line|with" + code(kCodeNote) + " a note|";
+    const std::string head = code(kCodeHeader) + code(kCodeHeader) + "first line|with" + code(kCodeNote) + " a note|";
     const std::string pictures = "ab" + code(kCodePicture) + "cd|la" + code(kCodePicture) + "st";
     const std::string unchanged = head + pictures;
     const Case cases[] = {
         {"text",
          [](PointerPickTest& t) {
-             const auto [x, y] = caretPixel(t.paraAt(0), CtrlCodeLengths[kCodeHeader] + 3);
+             const auto [x, y] = caretPixel(t.paraAt(0), 2 * CtrlCodeLengths[kCodeHeader] + 3);
              return std::pair{x + 1, y};
          },
-         nullptr, "", code(kCodeHeader) + "firZst line|with" + code(kCodeNote) + " a note|" + pictures},
+         nullptr, "",
+         code(kCodeHeader) + code(kCodeHeader) + "firZst line|with" + code(kCodeNote) + " a note|" + pictures},
         {"header band", [](PointerPickTest&) { return textPixel(200, -g_pageGeom.headerMargin / 2); },
          [](PointerPickTest& t) { return t.header->text; }, "Zrunning head", unchanged},
+        {"footer band",
+         [](PointerPickTest&) {
+             const PageGeometry& geom = g_pageGeom;
+             return textPixel(200, geom.pageLength - geom.bottomMargin - geom.textTop - 100);
+         },
+         [](PointerPickTest& t) { return t.footer->text; }, "Zrunning foot", unchanged},
         {"footnote area",
          [](PointerPickTest&) {
              const ColumnRec& column = getPageTable()[0].columns[0];
@@ -230,6 +244,20 @@ TEST_F(PointerPickTest, TheKeyboardPointerPicksAFrameWithEnter) {
     keys().key(XK_Return).text("Z");
     runLoop();
     EXPECT_EQ(textOf(paraText(paraAt(2)), paraAt(2)->length), "abZ" + code(kCodePicture) + "cd");
+}
+
+// While a footnote is edited the view shows its text alone: a press on it moves the cursor within
+// it.
+TEST_F(PointerPickTest, APressInANoteBeingEditedMovesTheCursorInIt) {
+    buildDoc();
+    setCursor(paraAt(1), 4);
+    ASSERT_TRUE(editFootnote(kFootnote, false));
+    const auto [x, y] = caretPixel(note->text, 3);
+    setCursor(note->text, 0);
+    keys().click(x + 1, y).text("Z");
+    runLoop();
+    leaveSubText(true);
+    EXPECT_EQ(textOf(paraText(note->text), note->text->length), "notZe text");
 }
 
 // In a hit-test pass the cells of a table draw nothing and report the cell under the pointer and
