@@ -16,6 +16,7 @@
 #include "core/style_table.h"
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
+#include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
 #include "tools/office_services.h"
@@ -205,6 +206,23 @@ ParaNode* getSideTextRing(const TextCode* code) {
     return header ? header->text : nullptr;
 }
 
+// The object a pick in the view can find for a code of the text: a frame, a header or footer, a
+// note.
+void* getPickObject(const TextCode* code) {
+    switch (*code) {
+    case kCodeBox:
+    case kCodePicture:
+    case kCodeLine:
+        return getCodeFrame(code);
+    case kCodeHeader:
+        return getCodePayload<HeaderPayload>(code);
+    case kCodeNote:
+        return getCodePayload<NotePayload>(code);
+    default:
+        return nullptr;
+    }
+}
+
 bool walkCodes(CodePass& pass, ParaNode* para, int kind, int number) {
     bool changed = false;
     for (int i = 0; i < para->length - 1;) {
@@ -216,6 +234,8 @@ bool walkCodes(CodePass& pass, ParaNode* para, int kind, int number) {
         int length = getCodeLength(*code);
         if (i + length > para->length - 1)
             break;
+        if (kind == kTextTopLevel && g_hitTest.active)
+            recordPickPos(getPickObject(code), para, i);
         switch (*code) {
         case kCodeDateFormat: {
             int k = 0;

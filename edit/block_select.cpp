@@ -11,7 +11,9 @@
 #include "core/undelete.h"
 #include "edit/command_dispatch.h"
 #include "edit/main_loop.h"
+#include "edit/pointer_pick.h"
 #include "gfx/graphics.h"
+#include "render/hit_test.h"
 #include "render/view_services.h"
 #include "ui/input_method.h"
 #include "ui/key_input.h"
@@ -257,7 +259,9 @@ KeyCode dragSelect(bool fromBlockLoop) {
     KeyInputState& input = g_keyInput;
     int pressX = input.mouseX;
     int pressY = input.mouseY;
-    const bool mayDrag = placeCursorAtPixel(pressX, pressY);
+    // The pick places the cursor on text (a press there may go on as a drag) or takes the object
+    // under the pointer.
+    const bool mayDrag = pickAtPointer(false) == kHitTextPos;
     if (fromBlockLoop || !mayDrag)
         return 0;
     for (;;) {

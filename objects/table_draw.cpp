@@ -6,6 +6,7 @@
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/frame_draw.h"
+#include "render/hit_test.h"
 #include "render/text_line_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
@@ -60,6 +61,17 @@ void drawCell(BoxObj* box, int index, int x, int y, int mode) {
     const int top = y + cell.y;
     const int right = left + cell.width;
     const int bottom = top + cell.height;
+    if (g_hitTest.active) {
+        // A pick in the cell takes the cell and where in it the pointer lies.
+        if (isPtrInDocRect(left, top, right - 1, bottom - 1)) {
+            recordHit(kHitCell, box, nullptr, index);
+            int x = 0, y = 0;
+            getPtrDocXY(&x, &y);
+            g_hitTest.cellX = x - left;
+            g_hitTest.cellY = y - top;
+        }
+        return;
+    }
     if (screen) {
         const uint8_t state = edited && table.blockActive && (cell.marks & kCellSelected) ? kBlockShown : 0;
         if (state && (cell.x < table.blockX1 || cell.y < table.blockY1 || right - x - 1 > table.blockX2 ||
@@ -132,7 +144,7 @@ int drawTable(BoxObj* box, int x, int y, bool interruptible, int mode) {
         return 0;
     TableCtx& table = g_tableCtx;
     const bool screen = isScreenMode() && g_devScale.mode == kPrintNone;
-    if (screen && box == table.box && table.cellMode) {
+    if (screen && !g_hitTest.active && box == table.box && table.cellMode) {
         if (table.redrawBits & (kTableRedrawSize | kTableRedrawAll))
             eraseShrunkArea(*box, x, y);
         table.drawnWidth = box->contentWidth;
@@ -145,6 +157,8 @@ int drawTable(BoxObj* box, int x, int y, bool interruptible, int mode) {
             return 1;
         drawCell(box, i, x, y, mode);
     }
+    if (g_hitTest.active)
+        return 0;
     if (g_repaint.drawKind >= kPendingStrip)
         table.repaintOnLeave = std::min(table.repaintOnLeave + 1, 2);
     box->relayout = 0;

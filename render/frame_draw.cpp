@@ -13,6 +13,7 @@
 #include "objects/table_draw.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
+#include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/print/page_output.h"
 #include "render/text_line_draw.h"
@@ -151,12 +152,70 @@ void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask, co
     }
 }
 
+namespace {
+
+// The frame's border box inside its outer margins and its caption's box, which takes its band
+// from the border box by the caption's position; false when the frame shows no caption.
+bool placeFrameBoxes(const FrameObj* frame, int outerX, int outerY, Box& border, Box& caption) {
+    border = {outerX + frame->outerMargins[kFrameLeft], outerY + frame->outerMargins[kFrameTop],
+              frame->outerWidth - frame->outerMargins[kFrameLeft] - frame->outerMargins[kFrameRight],
+              frame->outerHeight - frame->outerMargins[kFrameTop] - frame->outerMargins[kFrameBottom]};
+    const bool hasCaption = frame->hasCaption && frame->caption && frame->captionBand > 0;
+    if (!hasCaption)
+        return false;
+    const int band = frame->captionBand;
+    const int side = frame->sideCaptionWidth;
+    switch (frame->captionPos) {
+    case 1:
+        caption = {border.x, border.y, border.w, band - kCaptionGap};
+        border.y += band;
+        border.h -= band;
+        break;
+    case 4:
+    case 5:
+        caption = {border.x, border.y, side - kCaptionGap, border.h};
+        border.x += side;
+        border.w -= side;
+        break;
+    case 6:
+    case 7:
+        border.w -= side;
+        caption = {border.x + border.w + kCaptionGap, border.y, side - kCaptionGap, border.h};
+        break;
+    default:
+        border.h -= band;
+        caption = {border.x, border.y + border.h + kCaptionGap, border.w, band - kCaptionGap};
+        break;
+    }
+    return true;
+}
+
+// In a hit-test pass a frame is drawn as nothing: a pointer on its caption picks the caption's
+// text, anywhere else in its outer rectangle the frame itself.
+void hitFrameObj(FrameObj* frame, int outerX, int outerY) {
+    if (!isPtrInDocRect(outerX, outerY, outerX + frame->outerWidth - 1, outerY + frame->outerHeight - 1))
+        return;
+    Box border, caption;
+    if (placeFrameBoxes(frame, outerX, outerY, border, caption) &&
+        isPtrInDocRect(caption.x, caption.y, caption.x + caption.w - 1, caption.y + caption.h - 1)) {
+        recordHit(frame->ownerCode == kCodePicture ? kSubPictureCaption : kSubTableCaption, frame, nullptr, -1);
+        return;
+    }
+    recordHit(kHitFrame, frame, nullptr, -1);
+}
+
+} // namespace
+
 int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
     if (!frame)
         return kFrameDrawn;
     const bool screen = onScreen();
     const int outerX = originX + frame->placedX;
     const int outerY = originY + frame->placedY;
+    if (g_hitTest.active) {
+        hitFrameObj(frame, outerX, outerY);
+        return kFrameDrawn;
+    }
     if (screen) {
         if (frameCodesShown())
             return kFrameDrawn;
@@ -174,38 +233,8 @@ int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
     }
     frame->redraw &= static_cast<uint8_t>(~kFrameDrawPending);
 
-    // The border box inside the outer margins, the caption band above or below it.
-    Box border{outerX + frame->outerMargins[kFrameLeft], outerY + frame->outerMargins[kFrameTop],
-               frame->outerWidth - frame->outerMargins[kFrameLeft] - frame->outerMargins[kFrameRight],
-               frame->outerHeight - frame->outerMargins[kFrameTop] - frame->outerMargins[kFrameBottom]};
-    Box caption;
-    const bool hasCaption = frame->hasCaption && frame->caption && frame->captionBand > 0;
-    if (hasCaption) {
-        const int band = frame->captionBand;
-        const int side = frame->sideCaptionWidth;
-        switch (frame->captionPos) {
-        case 1:
-            caption = {border.x, border.y, border.w, band - kCaptionGap};
-            border.y += band;
-            border.h -= band;
-            break;
-        case 4:
-        case 5:
-            caption = {border.x, border.y, side - kCaptionGap, border.h};
-            border.x += side;
-            border.w -= side;
-            break;
-        case 6:
-        case 7:
-            border.w -= side;
-            caption = {border.x + border.w + kCaptionGap, border.y, side - kCaptionGap, border.h};
-            break;
-        default:
-            border.h -= band;
-            caption = {border.x, border.y + border.h + kCaptionGap, border.w, band - kCaptionGap};
-            break;
-        }
-    }
+    Box border, caption;
+    const bool hasCaption = placeFrameBoxes(frame, outerX, outerY, border, caption);
     const Box contents{border.x + frame->innerMargins[kFrameLeft], border.y + frame->innerMargins[kFrameTop],
                        frame->contentWidth, frame->contentHeight};
 

@@ -4,6 +4,8 @@
 #include "render/dev_scale.h"
 #include "render/view_state.h"
 
+#include <algorithm>
+
 namespace qel {
 
 HitTestState g_hitTest;
@@ -42,6 +44,22 @@ bool isPtrInDocRect(int x1, int y1, int x2, int y2) {
     const int x = h.ptrX - c.originX;
     const int y = h.ptrY - c.originY;
     return x1 <= x && x <= x2 && y1 <= y && y <= y2;
+}
+
+void getPtrDocXY(int* x, int* y) {
+    const HitTestState& h = g_hitTest;
+    const DrawState& c = g_graphics.current;
+    const DevScale& scale = g_devScale;
+    *x = static_cast<int>(static_cast<long long>(h.ptrX - c.originX) * scale.xDen / std::max(scale.xNum, 1));
+    *y = static_cast<int>(static_cast<long long>(h.ptrY - c.originY) * scale.yDen / std::max(scale.yNum, 1));
+}
+
+bool hitSubTextArea(int kind, void* holder, int x1, int y1, int x2, int y2) {
+    const HitTestState& h = g_hitTest;
+    if (!holder || kind < 0 || !h.active || h.kind != kHitNone || !isPtrInDocRect(x1, y1, x2, y2))
+        return false;
+    recordHit(kind, holder, nullptr, -1);
+    return true;
 }
 
 void recordHit(int kind, void* object, ParaNode* para, int offset) {

@@ -13,6 +13,7 @@
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/frame_draw.h"
+#include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/text_line_draw.h"
 #include "render/view_services.h"
@@ -74,10 +75,15 @@ NotePayload* nextFootnote(NotePayload* note) {
 
 } // namespace
 
-void drawParasInRect(ParaNode* para, int firstLine, int top, int height, int left, int right, NotePayload* notes) {
+void drawParasInRect(ParaNode* para, int firstLine, int top, int height, int left, int right, NotePayload* notes,
+                     int subKind, void* holder) {
     if (!para)
         return;
     const int bottom = top + height;
+    // A pick on the area enters its text; with notes, the note whose text starts at or above the
+    // pointer.
+    const bool hitHere =
+        para != g_editState.curText && hitSubTextArea(subKind, holder, left, top, right - 1, bottom - 1);
     pushDrawCtx();
     if (isScreenMode()) {
         int clipBottom = bottom + 1;
@@ -123,6 +129,8 @@ void drawParasInRect(ParaNode* para, int firstLine, int top, int height, int lef
         y += between;
         lastGap = 0;
         para = note->text;
+        if (hitHere && isPtrInDocRect(left, y, right - 1, bottom - 1))
+            g_hitTest.object = note;
     }
     if (lastGap < 0)
         y -= lastGap;
@@ -146,14 +154,15 @@ void drawHeadersFooters(int page, int pageY, int xOffset, bool drawHeader, bool 
     if (drawHeader && !(record.hiddenItems & 0x01)) {
         const HeaderPayload* header = record.headers[static_cast<std::size_t>(slot)];
         if (header && header->text)
-            drawParasInRect(header->text, 0, pageY + geom.topMargin, geom.headerMargin, xOffset, right, nullptr);
+            drawParasInRect(header->text, 0, pageY + geom.topMargin, geom.headerMargin, xOffset, right, nullptr,
+                            kSubHeader, const_cast<HeaderPayload*>(header));
     }
     if (drawFooter && !(record.hiddenItems & 0x02)) {
         const HeaderPayload* footer = record.footers[static_cast<std::size_t>(slot)];
         if (footer && footer->text) {
             const int height = std::min(getRingTextHeight(footer->text), geom.footerMargin);
             drawParasInRect(footer->text, 0, pageY + geom.pageLength - geom.bottomMargin - height, height, xOffset,
-                            right, nullptr);
+                            right, nullptr, kSubFooter, const_cast<HeaderPayload*>(footer));
         }
     }
     if (!(record.hiddenItems & 0x04))
@@ -233,7 +242,7 @@ void drawEndnotePage(int page, int pageY, int xOffset) {
             top += 360;
         const int x = xOffset + c * state.colPitch;
         drawParasInRect(column.notePara, column.noteLine, top, g_pageGeom.textBottom - g_pageGeom.textTop, x,
-                        x + g_editState.colWidth, nullptr);
+                        x + g_editState.colWidth, nullptr, kSubEndnote, column.note);
         drawColumnSeparators(page, c, pageY, xOffset);
     }
 }

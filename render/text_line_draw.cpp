@@ -423,6 +423,10 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
             advance = 0;
         } else if (isCtrlCode(code)) {
             advance = drawCtrlCode(lc, text + i, shape, pen, advance);
+            // An object placed as a character was hit while its line is drawn: the line knows
+            // where its code stands.
+            if (g_hitTest.active && g_hitTest.kind == kHitFrame && g_hitTest.object == getCodeFrame(text + i))
+                recordHit(kHitFrameBeforeLine, g_hitTest.object, para, i);
         } else if (code == kFirstCharCode) {
             if (codesShown())
                 drawCharInPixel(kBlankMark, shape, pen, lc.baseline, codeColourPixel());

@@ -20,8 +20,11 @@ struct ParaNode;
 int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip);
 // Draws one line on a printer; returns its bottom.
 int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit);
-// Paragraphs from a line into a rectangle, then the notes of a note list after the first.
-void drawParasInRect(ParaNode* para, int firstLine, int top, int height, int left, int right, NotePayload* notes);
+// Paragraphs from a line into a rectangle, then the notes of a note list after the first. The text
+// of a sub-text (subKind 0-13, held by holder; with a note list the first note) reports the
+// rectangle to a hit-test pass unless it is the text being edited.
+void drawParasInRect(ParaNode* para, int firstLine, int top, int height, int left, int right, NotePayload* notes,
+                     int subKind = -1, void* holder = nullptr);
 void drawHeadersFooters(int page, int pageY, int xOffset, bool drawHeader, bool drawFooter);
 void drawPageNumber(int page, int pageY, int xOffset);
 void drawEndnotePage(int page, int pageY, int xOffset);

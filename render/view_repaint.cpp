@@ -1,4 +1,5 @@
 #include "base/error_state.h"
+#include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
@@ -15,6 +16,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/glyph_types.h"
 #include "render/frame_draw.h"
+#include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/text_line_draw.h"
 #include "render/view_services.h"
@@ -269,6 +271,8 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
         ParaNode* para = c == position.column && position.para ? position.para : column.firstPara;
         int line = c == position.column && position.para ? position.line : column.firstLine;
         int previousBottom = -1;
+        ParaNode* lastDrawn = nullptr;
+        int lastDrawnLine = 0;
         while (column.lastPara && para) {
             const LineRec* lineRecord = getLineRec(para, line);
             const int top = textTop + lineRecord->y;
@@ -277,6 +281,8 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
                 clearView(columnX, previousBottom, rightClip, top - spaceAbove);
             previousBottom = screen ? drawTextLine(para, line, top, columnX, rightClip)
                                     : drawPrintLine(para, line, top, columnX, rightClip);
+            lastDrawn = para;
+            lastDrawnLine = line;
             const bool columnEnd = para == column.lastPara && line == column.lastLine;
             const bool paraEnd = line + 1 >= para->lineCount;
             ParaNode* nextPara = para;
@@ -305,6 +311,13 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
             para = nextPara;
             line = nextLine;
         }
+        // A pick below the column's last line takes that line.
+        if (g_hitTest.active && g_hitTest.kind == kHitNone && lastDrawn &&
+            isPtrInDocRect(columnX, textTop, rightClip, noteTop - 1)) {
+            int x = 0, y = 0;
+            getPtrDocXY(&x, &y);
+            recordHit(kHitTextPos, nullptr, lastDrawn, findIndexAtX(lastDrawn, lastDrawnLine, x - columnX));
+        }
         if (!screen || !isSmallRepaint()) {
             if (!screen || r.drawKind > 15)
                 drawColumnSeparators(page, c, pageY, xOffset);
@@ -312,8 +325,9 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
                 const int separatorY = noteTop - setup.footnoteGaps[1];
                 drawDocLine(columnX, separatorY, columnX + noteSeparatorLength(setup.footnoteSeparator, columnWidth),
                             separatorY, 0);
+                const int noteKind = column.note && column.note->kind == kEndnote ? kSubEndnote : kSubFootnote;
                 drawParasInRect(column.notePara, column.noteLine, noteTop, column.noteHeight, columnX,
-                                columnX + columnWidth, column.note);
+                                columnX + columnWidth, column.note, noteKind, column.note);
             }
         }
     }

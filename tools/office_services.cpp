@@ -73,6 +73,10 @@ void resetSavedPos() {}
 
 void resetLinkHistory() {}
 
+bool followLinkAtCursor() {
+    return false;
+}
+
 int getBookmarkBlkSize(int, bool) {
     return 0;
 }

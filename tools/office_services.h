@@ -41,6 +41,9 @@ void clearRefTargets(int window);
 
 void resetSavedPos();
 void resetLinkHistory();
+// Follows the hypertext link of the button at the cursor; true when a link was followed. No link
+// engine exists yet, so nothing is followed.
+bool followLinkAtCursor();
 
 // The extra information blocks of the bookmark and cross-reference target tables in a saved
 // document: their size (head included, 0 when there is nothing to write) and the writing through
