@@ -213,6 +213,7 @@ void applyBand(FrameObj& frame, int code, const FrameBand& from, const FrameBand
         relayoutPara(state.cursorPara, 0);
         markPagesDirty(state.cursorPara, 0);
     }
+    setDocModified(kDocModified);
     invalidateView(kRepaintView, nullptr, 0);
 }
 
@@ -332,6 +333,23 @@ void dragFrame(FrameObj* frame, int code, int key) {
     bool moving = true;
     int px = g_keyInput.mouseX - g_docView.x;
     int py = g_keyInput.mouseY - g_docView.y;
+    // The band after the pointer moved by (dx, dy) to (px, py) with the handle held.
+    const auto followPointer = [&](int dx, int dy) {
+        if (handle == kHandleMove) {
+            if (!isMovable(*frame))
+                return;
+            band.x1 += dx;
+            band.x2 += dx;
+            band.y1 += dy;
+            band.y2 += dy;
+        } else if (handle != kHandleNone && isResizable(*frame, code)) {
+            band = dragFrameHandle(band, handle, px, py, aspect, isLine);
+        } else {
+            return;
+        }
+        changed = true;
+        presses = 3;
+    };
     for (;;) {
         const int lastX = px, lastY = py;
         drawRubberBand(band, isLine);
@@ -352,22 +370,12 @@ void dragFrame(FrameObj* frame, int code, int key) {
             presses = std::min(presses + 1, 3);
             break;
         case kKeyMouseDrag:
-            if (handle == kHandleMove) {
-                if (isMovable(*frame)) {
-                    band.x1 += px - lastX;
-                    band.x2 += px - lastX;
-                    band.y1 += py - lastY;
-                    band.y2 += py - lastY;
-                    changed = true;
-                    presses = 3;
-                }
-            } else if (handle != kHandleNone && isResizable(*frame, code)) {
-                band = dragFrameHandle(band, handle, px, py, aspect, isLine);
-                changed = true;
-                presses = 3;
-            }
+            followPointer(px - lastX, py - lastY);
             break;
         case kKeyMouseRelease:
+            // The window system may fold the last motions into the release.
+            if (presses > 0 && (px != lastX || py != lastY))
+                followPointer(px - lastX, py - lastY);
             if (!changed) {
                 openFrame(frame, code, handle);
                 return;

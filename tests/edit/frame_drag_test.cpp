@@ -276,12 +276,29 @@ TEST_F(FrameDragTest, CornersKeepTheAspectEdgesDoNot) {
                                       : c.handle & kHandleBottom ? band.y2
                                                                  : (band.y1 + band.y2) / 2);
         scriptHandleDrag(band, handle, c.dx, c.dy);
+        curDocSlot().modified = kDocSaved;
         pickAndDrag(picture, kCodePicture, handle);
+        EXPECT_EQ(curDocSlot().modified, kDocModified) << "the change is saved on quitting";
         EXPECT_EQ(picture->contentWidth, width + c.widthPixels * kUpp);
         EXPECT_EQ(picture->contentHeight, height + c.heightPixels * kUpp);
         EXPECT_EQ(picture->hPos, hPos + c.leftPixels * kUpp);
         EXPECT_EQ(picture->vPos, vPos + c.topPixels * kUpp);
     }
+}
+
+// The window system may fold the motions of a drag into its release: a press on a corner released
+// away from it without drag events in between resizes the frame as the drag would have.
+TEST_F(FrameDragTest, AReleaseAwayFromThePressDragsThere) {
+    FrameObj* picture = makeFrame(kCodePicture, 0, kAnchorPage, 450, 900, 80 * kUpp, 40 * kUpp);
+    ASSERT_NE(picture, nullptr);
+    const FrameBand band = getFrameBand(*picture, kCodePicture);
+    const Point corner = onScreen(band.x2, band.y2);
+    const Point inside = onScreen(band.x1 + 10, band.y1 + 10);
+    keys().mouse(kEvButton1Release, inside.x, inside.y);
+    keys().mouse(kEvButton1Press, corner.x, corner.y).mouse(kEvButton1Release, corner.x + 40, corner.y + 10);
+    pickAndDrag(picture, kCodePicture, inside);
+    EXPECT_EQ(picture->contentWidth, 100 * kUpp);
+    EXPECT_EQ(picture->contentHeight, 50 * kUpp);
 }
 
 // A table placed on the page moves when dragged by its body but keeps its size when dragged by
