@@ -166,6 +166,20 @@ bool contains(const Units& haystack, const Units& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
+// The payload of the document's first code `code`; null when it has none.
+template <class Payload>
+const Payload* firstPayload(TextCode code) {
+    const ParaNode* para = curDocSlot().paraList;
+    do {
+        const TextCode* units = paraText(para);
+        for (int i = 0; i < para->length - 1; i += getCodeLength(units[i]))
+            if (units[i] == code)
+                return getCodePayload<Payload>(units + i);
+        para = para->next;
+    } while (para != curDocSlot().paraList);
+    return nullptr;
+}
+
 // A user settings file like the installation's with the given lines changed, made by the same
 // tool the build uses.
 void writeUserSettings(const QelRun& qel, const std::map<std::string, std::string>& changes) {
@@ -660,15 +674,7 @@ TEST_F(QelWindowTest, HangulTypedIntoTwoTableCellsIsSaved) {
         ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
-    const BoxObj* box = nullptr;
-    const ParaNode* para = curDocSlot().paraList;
-    do {
-        const TextCode* units = paraText(para);
-        for (int i = 0; !box && i < para->length - 1; i += getCodeLength(units[i]))
-            if (units[i] == kCodeBox)
-                box = getCodePayload<BoxObj>(units + i);
-        para = para->next;
-    } while (!box && para != curDocSlot().paraList);
+    const BoxObj* box = firstPayload<BoxObj>(kCodeBox);
     ASSERT_NE(box, nullptr) << readable(docUnits());
     ASSERT_GE(box->cellCount, 2);
     const auto cellUnits = [&](int cell) { return paraUnits(box->cells[cell].text); };
@@ -737,15 +743,7 @@ TEST_F(QelWindowTest, DISABLED_APictureCornerDraggedKeepsItsRatioInTheSavedFile)
         ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
-    const PictureObj* read = nullptr;
-    const ParaNode* para = curDocSlot().paraList;
-    do {
-        const TextCode* units = paraText(para);
-        for (int i = 0; !read && i < para->length - 1; i += getCodeLength(units[i]))
-            if (units[i] == kCodePicture)
-                read = getCodePayload<PictureObj>(units + i);
-        para = para->next;
-    } while (!read && para != curDocSlot().paraList);
+    const PictureObj* read = firstPayload<PictureObj>(kCodePicture);
     ASSERT_NE(read, nullptr);
     EXPECT_GT(read->contentWidth, 2400) << "the picture grew";
     EXPECT_NEAR(read->contentWidth * 1000 / std::max<int>(read->contentHeight, 1), 2000, 60) << "its ratio kept";
