@@ -67,14 +67,6 @@ void stepLine(ParaNode*& para, int& line) {
     }
 }
 
-int pageXOffset(int page) {
-    const PageGeometry& geom = g_pageGeom;
-    int x = geom.viewLeft - g_docView.scrollX;
-    if (geom.pageView && (getPageTable()[page].pageNumber & 1))
-        x += curDocSlot().pageSetup.margins[kMarginBinding];
-    return x;
-}
-
 void clearView(int x1, int y1, int x2, int y2) {
     clearViewRect(std::max(x1, -g_docView.scrollX - getViewWidthUnits()), std::max(y1, 0), x2,
                   std::min(y2, getViewHeightUnits()));
@@ -94,6 +86,14 @@ void setStart(ParaNode* para, int line) {
 }
 
 } // namespace
+
+int pageXOffset(int page) {
+    const PageGeometry& geom = g_pageGeom;
+    int x = geom.viewLeft - g_docView.scrollX;
+    if (geom.pageView && (getPageTable()[page].pageNumber & 1))
+        x += curDocSlot().pageSetup.margins[kMarginBinding];
+    return x;
+}
 
 void resetDocView() {
     g_docView = DocView{};

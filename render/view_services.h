@@ -59,6 +59,8 @@ int repaintView(bool stopOnKey);
 void repaintFromCursor();
 // Whether a vertical span of the view (document units) is to be drawn.
 bool isYSpanToDraw(int top, int bottom);
+// The view's x (document units) of a page's text area left edge.
+int pageXOffset(int page);
 // Draws the rest of a page from a position; true when interrupted.
 bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset);
 // Idle time: the page frames deferred during a repaint, and whether any wait.

@@ -3,6 +3,7 @@
 // recovering the auto-saved copy after the program was killed, the settings file at exit, the
 // end of the program when its X server goes away, and a save under a file-size limit.
 #include "core/ctrl_codes.h"
+#include "core/frame_size.h"
 #include "core/keyboard_macro.h"
 #include "core/macro_glossary.h"
 #include "core/payload_registry.h"
@@ -163,6 +164,20 @@ std::string readable(const Units& units) {
 
 bool contains(const Units& haystack, const Units& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+// The payload of the document's first code `code`; null when it has none.
+template <class Payload>
+const Payload* firstPayload(TextCode code) {
+    const ParaNode* para = curDocSlot().paraList;
+    do {
+        const TextCode* units = paraText(para);
+        for (int i = 0; i < para->length - 1; i += getCodeLength(units[i]))
+            if (units[i] == code)
+                return getCodePayload<Payload>(units + i);
+        para = para->next;
+    } while (para != curDocSlot().paraList);
+    return nullptr;
 }
 
 // A user settings file like the installation's with the given lines changed, made by the same
@@ -659,21 +674,81 @@ TEST_F(QelWindowTest, HangulTypedIntoTwoTableCellsIsSaved) {
         ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
-    const BoxObj* box = nullptr;
-    const ParaNode* para = curDocSlot().paraList;
-    do {
-        const TextCode* units = paraText(para);
-        for (int i = 0; !box && i < para->length - 1; i += getCodeLength(units[i]))
-            if (units[i] == kCodeBox)
-                box = getCodePayload<BoxObj>(units + i);
-        para = para->next;
-    } while (!box && para != curDocSlot().paraList);
+    const BoxObj* box = firstPayload<BoxObj>(kCodeBox);
     ASSERT_NE(box, nullptr) << readable(docUnits());
     ASSERT_GE(box->cellCount, 2);
     const auto cellUnits = [&](int cell) { return paraUnits(box->cells[cell].text); };
     EXPECT_TRUE(contains(cellUnits(0), unitsFromUtf8("한글")))
         << readable(cellUnits(0)) << " in " << readable(docUnits());
     EXPECT_TRUE(contains(cellUnits(1), unitsFromUtf8("안녕"))) << readable(cellUnits(1));
+}
+
+// The corners of the first rectangle outline drawn below `top`: a dark row run 40 to 500 pixels
+// long (longer ones are page edges) whose ends continue down as dark columns to a run as long.
+// {-1, ...} when none is drawn.
+std::array<int, 4> findOutline(const PixelImage& image, int top) {
+    const auto dark = [&](int x, int y) { return (image.at(x, y) & 0xFFFFFF) < 0x404040; };
+    for (int y = top; y < image.height - 20; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            if (!dark(x, y))
+                continue;
+            int end = x;
+            while (end + 1 < image.width && dark(end + 1, y))
+                ++end;
+            const int length = end - x + 1;
+            int bottom = y + 1;
+            while (length >= 40 && length <= 500 && bottom < image.height && dark(x, bottom) && dark(end, bottom))
+                ++bottom;
+            --bottom;
+            if (length >= 40 && length <= 500 && bottom - y >= 20 && dark(x + length / 2, bottom))
+                return {x, y, end, bottom};
+            x = end;
+        }
+    return {-1, -1, -1, -1};
+}
+
+// A picture placed on the page of a document made here: a click on it picks it, its bottom-right
+// corner dragged down and right makes it larger with its width-to-height ratio kept, and the
+// saved file read back holds the new size. It waits for presses in the view to pick frames.
+TEST_F(QelWindowTest, APictureCornerDraggedKeepsItsRatioInTheSavedFile) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/picture.qel";
+    ParaNode* head = setDocText({"", ""});
+    placeCursor(head->next, 0);
+    PictureObj built;
+    initNewFrame(&built, kCodePicture, -1);
+    ASSERT_TRUE(insCodeAtCursor(kCodePicture));
+    auto* picture = getCodePayload<PictureObj>(paraText(head->next));
+    ASSERT_NE(picture, nullptr);
+    ParaNode* caption = picture->caption;
+    *picture = built;
+    picture->caption = caption;
+    picture->anchorKind = kAnchorPage;
+    picture->wrapKind = kFlowTransparent;
+    picture->hPos = 3000;
+    picture->vPos = 3000;
+    picture->contentWidth = 2400;
+    picture->contentHeight = 1200;
+    picture->placement = -1;
+    calcFrameSize(picture);
+    placeCursor(head, 0);
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    {
+        Session session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        const std::array<int, 4> box = findOutline(session.capture(), 17 + 18 + 10);
+        ASSERT_GE(box[0], 0) << "the picture's border is drawn";
+        session.click(1, (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+        session.drag(box[2], box[3], box[2] + 60, box[3] + 60);
+        ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    const PictureObj* read = firstPayload<PictureObj>(kCodePicture);
+    ASSERT_NE(read, nullptr);
+    EXPECT_GT(read->contentWidth, 2400) << "the picture grew";
+    EXPECT_NEAR(read->contentWidth * 1000 / std::max<int>(read->contentHeight, 1), 2000, 60) << "its ratio kept";
+    EXPECT_EQ(read->hPos, 3000) << "the corner opposite stayed";
+    EXPECT_EQ(read->vPos, 3000);
 }
 
 } // namespace
