@@ -709,7 +709,7 @@ std::array<int, 4> findOutline(const PixelImage& image, int top) {
 
 // A picture placed on the page of a document made here: a click on it picks it, its bottom-right
 // corner dragged down and right makes it larger with its width-to-height ratio kept, and the
-// saved file read back holds the new size. It waits for presses in the view to pick frames.
+// saved file read back holds the new size.
 TEST_F(QelWindowTest, APictureCornerDraggedKeepsItsRatioInTheSavedFile) {
     QelRun qel;
     const std::string doc = qel.workDir() + "/picture.qel";
