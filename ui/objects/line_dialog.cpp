@@ -9,6 +9,7 @@
 #include "ui/form_dialogs.h"
 #include "ui/format/colour_picker.h"
 #include "ui/item_menu.h"
+#include "ui/objects/dialog_items.h"
 #include "ui/objects/frame_dialogs.h"
 
 #include <algorithm>
@@ -37,9 +38,6 @@ constexpr int kSolidShade = 100;
 constexpr int kLabelBytes = 10;
 constexpr int kPointColumns = 5;
 constexpr int kValueColumns = 2 * kPointColumns + 1;
-constexpr int kFormWidth = 240;
-constexpr int kFormLabelX = 16;
-constexpr int kFormFieldX = 88;
 
 enum LineItem : int {
     kItemStart,
@@ -53,10 +51,7 @@ enum LineItem : int {
 };
 
 std::string itemText(const char* label, const std::string& value) {
-    std::string text = label;
-    if (text.size() < static_cast<std::size_t>(kLabelBytes))
-        text.append(static_cast<std::size_t>(kLabelBytes) - text.size(), ' ');
-    return text + value;
+    return labelledItem(label, value, kLabelBytes);
 }
 
 std::string pointText(int x, int y) {
@@ -66,21 +61,6 @@ std::string pointText(int x, int y) {
 const std::array<const char*, 4>& anchorNames() {
     static const std::array<const char*, 4> names = {"글자"_jh, "문단"_jh, "쪽  "_jh, "종이"_jh};
     return names;
-}
-
-// The two-field form of a point; false for Esc.
-bool askPoint(const char* title, int helpTopic, int16_t& x, int16_t& y) {
-    int16_t across = x;
-    int16_t down = y;
-    std::array<NumField, 2> fields{};
-    fields[0] =
-        NumField{"가로"_jh, 0, 0, 0, kMaxPosition, 0, kUnitMillimetre, &across, static_cast<int16_t>(helpTopic)};
-    fields[1] = NumField{"세로"_jh, 0, 0, 0, kMaxPosition, 0, kUnitMillimetre, &down, static_cast<int16_t>(helpTopic)};
-    if (runNumberForm(fields.data(), 2, 0, 0, kFormWidth, title, kFormLabelX, kFormFieldX, helpTopic) == kKeyEscape)
-        return false;
-    x = across;
-    y = down;
-    return true;
 }
 
 } // namespace
@@ -121,10 +101,10 @@ int lineDlg(LineObj* line, bool) {
         const int y = menu.itemRow(chosen);
         switch (chosen) {
         case kItemStart:
-            askPoint("시작점 위치 "_jh, kHelpStartPoint, copy.x1, copy.y1);
+            askValuePair("시작점 위치 "_jh, kHelpStartPoint, kMaxPosition, kUnitMillimetre, copy.x1, copy.y1);
             break;
         case kItemEnd:
-            askPoint("끝점 위치"_jh, kHelpEndPoint, copy.x2, copy.y2);
+            askValuePair("끝점 위치"_jh, kHelpEndPoint, kMaxPosition, kUnitMillimetre, copy.x2, copy.y2);
             break;
         case kItemThickness:
             if (solid) {

@@ -22,6 +22,7 @@
 #include "ui/item_menu.h"
 #include "ui/line_editor.h"
 #include "ui/message_box.h"
+#include "ui/objects/dialog_items.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/objects/frame_subdialogs.h"
 
@@ -62,13 +63,6 @@ constexpr int kOptionLabelBytes = 10; // the options menu's
 constexpr int kNameColumns = 13;
 constexpr int kSkipColumns = 4;
 constexpr int kNameCells = 50;
-constexpr int kFormWidth = 240;
-constexpr int kFormLabelX = 16;
-constexpr int kFormFieldX = 88;
-
-// Characters of the interface font: a toggle on or off after its label.
-constexpr char kToggleOn = 4;
-constexpr char kToggleOff = 5;
 
 enum PictureItem : int {
     kItemName,
@@ -85,16 +79,8 @@ enum PictureItem : int {
 
 enum OptionItem : int { kOptBorder, kOptReverse, kOptSkip, kOptScale, kOptEmbed };
 
-std::string toggle(bool on) {
-    return std::string(1, on ? kToggleOn : kToggleOff);
-}
-
-// The label padded to the label column, then the value.
 std::string itemText(const char* label, const std::string& value, int labelBytes = kLabelBytes) {
-    std::string text = label;
-    if (text.size() < static_cast<std::size_t>(labelBytes))
-        text.append(static_cast<std::size_t>(labelBytes) - text.size(), ' ');
-    return text + value;
+    return labelledItem(label, value, labelBytes);
 }
 
 bool isEmbedded(const PictureObj& picture) {
@@ -210,10 +196,10 @@ void pictureOptionsDlg(PictureObj& picture, bool creating, int x, int y) {
             std::string text;
             switch (offered[static_cast<std::size_t>(i)]) {
             case kOptBorder:
-                text = itemText("테두리"_jh, toggle(picture.flags & kFramePictureBorder), kOptionLabelBytes);
+                text = itemText("테두리"_jh, toggleMark(picture.flags & kFramePictureBorder), kOptionLabelBytes);
                 break;
             case kOptReverse:
-                text = itemText("반전"_jh, toggle(picture.flags & kFramePictureReverse), kOptionLabelBytes);
+                text = itemText("반전"_jh, toggleMark(picture.flags & kFramePictureReverse), kOptionLabelBytes);
                 break;
             case kOptSkip:
                 text = itemText("건너뜀"_jh,
@@ -226,7 +212,7 @@ void pictureOptionsDlg(PictureObj& picture, bool creating, int x, int y) {
                                 kOptionLabelBytes);
                 break;
             default:
-                text = itemText("그림삽입"_jh, toggle(isEmbedded(picture)), kOptionLabelBytes);
+                text = itemText("그림삽입"_jh, toggleMark(isEmbedded(picture)), kOptionLabelBytes);
                 break;
             }
             menu.setItem(i, text);
@@ -242,32 +228,13 @@ void pictureOptionsDlg(PictureObj& picture, bool creating, int x, int y) {
         case kOptReverse:
             picture.flags ^= kFramePictureReverse;
             break;
-        case kOptSkip: {
-            int16_t across = picture.hSkip;
-            int16_t down = picture.vSkip;
-            std::array<NumField, 2> fields{};
-            fields[0] = NumField{"가로"_jh, 0, 0, 0, kMaxSkip, 0, kUnitMillimetre, &across, kHelpSkipForm};
-            fields[1] = NumField{"세로"_jh, 0, 0, 0, kMaxSkip, 0, kUnitMillimetre, &down, kHelpSkipForm};
-            if (runNumberForm(fields.data(), 2, 0, 0, kFormWidth, "건너뛸 위치"_jh, kFormLabelX, kFormFieldX,
-                              kHelpSkipForm) != kKeyEscape) {
-                picture.hSkip = across;
-                picture.vSkip = down;
-            }
+        case kOptSkip:
+            askValuePair("건너뛸 위치"_jh, kHelpSkipForm, kMaxSkip, kUnitMillimetre, picture.hSkip, picture.vSkip);
             break;
-        }
-        case kOptScale: {
-            int16_t across = picture.hScale;
-            int16_t down = picture.vScale;
-            std::array<NumField, 2> fields{};
-            fields[0] = NumField{"가로"_jh, 0, 0, 0, kMaxScale, 0, kUnitPlain, &across, kHelpScaleForm};
-            fields[1] = NumField{"세로"_jh, 0, 0, 0, kMaxScale, 0, kUnitPlain, &down, kHelpScaleForm};
-            if (runNumberForm(fields.data(), 2, 0, 0, kFormWidth, "확대/축소 비율 (0=고정)"_jh, kFormLabelX,
-                              kFormFieldX, kHelpScaleForm) != kKeyEscape) {
-                picture.hScale = across;
-                picture.vScale = down;
-            }
+        case kOptScale:
+            askValuePair("확대/축소 비율 (0=고정)"_jh, kHelpScaleForm, kMaxScale, kUnitPlain, picture.hScale,
+                         picture.vScale);
             break;
-        }
         default:
             picture.storageKind = isEmbedded(picture) ? kPictureInFile : kPictureInTempFile;
             break;
@@ -353,7 +320,7 @@ int pictureDlg(PictureObj* picture, bool creating) {
                 text = itemText("기타"_jh, "");
                 break;
             case kItemKeepSpacing:
-                text = itemText("줄간격보호"_jh, toggle(copy.keepLineSpacing == 1));
+                text = itemText("줄간격보호"_jh, toggleMark(copy.keepLineSpacing == 1));
                 break;
             case kItemSave:
                 text = "- 그림 저장 -"_jh;
