@@ -250,9 +250,12 @@ bool embedPictureFile(PictureObj& picture) {
         reportError();
         return false;
     }
-    if (temp.size() >= static_cast<std::size_t>(kPictureNameHead) || !copyFile(temp, picture.fileName.data())) {
-        if (g_errorState.code == kErrNone)
-            setError(kErrNotFound);
+    bool copied = false;
+    if (temp.size() >= static_cast<std::size_t>(kPictureNameHead))
+        setError(kErrBadFileName);
+    else if (!(copied = copyFile(temp, picture.fileName.data())) && g_errorState.code == kErrNone)
+        setError(kErrFileMissing);
+    if (!copied) {
         deleteOwnTempFile(temp);
         reportError();
         return false;

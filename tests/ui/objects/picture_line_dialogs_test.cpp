@@ -235,6 +235,7 @@ TEST_F(PictureLineDialogTest, SavingAndRenamingAreOfferedAsThePictureIsHeld) {
         {"rename, embedded picture", kPictureInTempFile, false, XK_n, 0},
         {"rename, picture in a file", 0, false, XK_n, kFrameDlgAccepted},
         {"rename, new picture", 0, true, XK_n, kFrameDlgAccepted},
+        {"rename, OLE picture", 1, false, XK_n, 0},
     };
     writeFile(path("tmp/held.pcx"), "held");
     for (const Case& c : cases) {
@@ -387,6 +388,26 @@ TEST_F(PictureLineDialogTest, OptionsChangeThePictureAsOffered) {
         EXPECT_EQ(keys().overruns(), 0);
         c.check(picture);
     }
+}
+
+// A new picture whose file cannot be copied into the document is not made: the dialog ends with
+// nothing (after the error is shown) and leaves no temporary file behind.
+TEST_F(PictureLineDialogTest, AnEmbeddingThatFailsMakesNothing) {
+    PictureObj picture = newPicture();
+    picture.formatCode = 1;
+    setName(picture, path("vanished.pcx"));
+    answer(XK_m);
+    for (int i = 0; i < 4; ++i)
+        answer(XK_Down);
+    answer(XK_Return); // embed
+    answer(XK_Escape);
+    answer(XK_d);
+    answer(XK_Return); // the error
+    EXPECT_EQ(pictureDlg(&picture, true), 0);
+    EXPECT_EQ(keys().overruns(), 0);
+    EXPECT_EQ(picture.storageKind, 0);
+    EXPECT_EQ(nameOf(picture), path("vanished.pcx"));
+    EXPECT_TRUE(std::filesystem::is_empty(path("tmp")));
 }
 
 // The render cache goes when the drawing changes (a new file, the inversion) and stays otherwise.
