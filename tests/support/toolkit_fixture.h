@@ -10,6 +10,7 @@
 #include "core/editor_services.h"
 #include "core/error_report.h"
 #include "core/status_line_hooks.h"
+#include "gfx/popup_stack.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
@@ -30,6 +31,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +57,19 @@ inline void setUpTestFont() {
         int font = registerMenuFont(language, "ui", 0);
         OpenFont0(font, language);
     }
+}
+
+// The screen cut to the union of the boxes open now.
+inline PixelImage openBoxesImage(const MemoryVideo& screen) {
+    int left = g_graphics.screen.width, top = g_graphics.screen.height, right = 0, bottom = 0;
+    for (int i = 0; i <= g_popups.depth; ++i) {
+        const PopupEntry& e = g_popups.entries[static_cast<std::size_t>(i)];
+        left = std::min(left, e.x);
+        top = std::min(top, e.y);
+        right = std::max(right, e.x + e.width);
+        bottom = std::max(bottom, e.y + e.height);
+    }
+    return screen.image().crop(left, top, right - left, bottom - top);
 }
 
 // The screen the first time the program waits idle for a key (a pause in the key script gives

@@ -10,6 +10,7 @@
 #include "ui/form_dialogs.h"
 #include "ui/format/colour_picker.h"
 #include "ui/item_menu.h"
+#include "ui/objects/dialog_items.h"
 #include "ui/ui_screen.h"
 
 #include <string>
@@ -28,10 +29,7 @@ constexpr int kHelpBorderDirection = 444;
 constexpr int kMaxShade = 100;
 constexpr int kSampleLength = 6;
 
-// Characters of the interface font: a toggle on or off after its label, and the mark of an item
-// already changed while a cell block is marked.
-constexpr char kToggleOn = 4;
-constexpr char kToggleOff = 5;
+// The interface font's mark of an item already changed while a cell block is marked.
 constexpr char kChangedMark = 6;
 
 enum CellShapeItem : int {
@@ -70,10 +68,6 @@ std::string cellShapeItem(const char* label, bool changed, const std::string& va
     if (changed)
         text[0] = kChangedMark;
     return text + value;
-}
-
-std::string toggle(bool on) {
-    return std::string(1, on ? kToggleOn : kToggleOff);
 }
 
 void applyCellShape(const CellShapeValues& values, unsigned changed) {
@@ -137,17 +131,17 @@ bool cellShapeDlg() {
     ItemMenu menu("셀 모양"_jh, kCellShapeItemWidth, kCellShapeItems, nullptr, kHelpCellShape);
     for (;;) {
         menu.setItem(kItemCentring,
-                     cellShapeItem(" 가운데로  "_jh, isChanged(kItemCentring), toggle(values.centred != 0)));
+                     cellShapeItem(" 가운데로  "_jh, isChanged(kItemCentring), toggleMark(values.centred != 0)));
         menu.setItem(kItemShade,
                      cellShapeItem(" 음영      "_jh, isChanged(kItemShade), std::to_string(values.shading)));
         menu.setItem(kItemColour,
                      cellShapeItem(" 색깔      "_jh, isChanged(kItemColour), getColourName(values.colour)));
         menu.setItem(kItemBackDiagonal, cellShapeItem(" 대각선(\\) "_jh, isChanged(kItemBackDiagonal),
-                                                      toggle(values.diagonals & kBackDiagonal)));
+                                                      toggleMark(values.diagonals & kBackDiagonal)));
         menu.setItem(kItemDiagonal, cellShapeItem(" 대각선(/) "_jh, isChanged(kItemDiagonal),
-                                                  toggle(values.diagonals & kForwardDiagonal)));
+                                                  toggleMark(values.diagonals & kForwardDiagonal)));
         menu.setItem(kItemProtection,
-                     cellShapeItem(" 셀보호    "_jh, isChanged(kItemProtection), toggle(values.isProtected != 0)));
+                     cellShapeItem(" 셀보호    "_jh, isChanged(kItemProtection), toggleMark(values.isProtected != 0)));
         menu.setItem(kItemDone, "- 완료 -   "_jh);
         const int chosen = menu.run();
         if (chosen < 0)
