@@ -144,8 +144,12 @@ public:
         return textPixel(frame->placedX + frame->outerWidth / 2, frame->placedY + top + height / 2);
     }
 
-    void runClick(std::pair<int, int> at, const char* typed) {
-        keys().click(at.first, at.second).text(typed);
+    // A press picking a frame holds it in its band until a key lets it go: Esc does, first.
+    void runClick(std::pair<int, int> at, const char* typed, bool picksFrame = false) {
+        keys().click(at.first, at.second);
+        if (picksFrame)
+            keys().key(XK_Escape);
+        keys().text(typed);
         g_mainLoop.quit = false;
         runLoop();
     }
@@ -171,6 +175,7 @@ TEST_F(PointerPickTest, APressPutsTheCursorWhereThePointerIs) {
         Ring ring;            // the sub-text that gets the key, or null: the main text
         std::string subText;  // its text afterwards
         std::string mainText; // P0 to P3 of the main text afterwards, by "|"
+        bool picksFrame = false;
     };
     const std::string head = code(kCodeHeader) + code(kCodeHeader) + "first line|with" + code(kCodeNote) + " a note|";
     const std::string pictures = "ab" + code(kCodePicture) + "cd|la" + code(kCodePicture) + "st";
@@ -207,9 +212,9 @@ TEST_F(PointerPickTest, APressPutsTheCursorWhereThePointerIs) {
          [](PointerPickTest& t) { return t.inlinePicture->caption; }, "Zcaption", unchanged},
         {"picture placed as a character",
          [](PointerPickTest& t) { return framePixel(t.inlinePicture, 0, kPictureSize); }, nullptr, "",
-         head + "abZ" + code(kCodePicture) + "cd|la" + code(kCodePicture) + "st"},
+         head + "abZ" + code(kCodePicture) + "cd|la" + code(kCodePicture) + "st", true},
         {"picture placed on the page", [](PointerPickTest& t) { return framePixel(t.pagePicture, 0, kPictureSize); },
-         nullptr, "", head + "ab" + code(kCodePicture) + "cd|laZ" + code(kCodePicture) + "st"},
+         nullptr, "", head + "ab" + code(kCodePicture) + "cd|laZ" + code(kCodePicture) + "st", true},
         {"left margin: nothing", [](PointerPickTest&) { return textPixel(-g_pageGeom.viewLeft / 2, 100); }, nullptr, "",
          unchanged + "Z"},
     };
@@ -217,7 +222,7 @@ TEST_F(PointerPickTest, APressPutsTheCursorWhereThePointerIs) {
         SCOPED_TRACE(c.what);
         buildDoc();
         ASSERT_FALSE(HasFatalFailure());
-        runClick(c.point(*this), "Z");
+        runClick(c.point(*this), "Z", c.picksFrame);
         leaveSubText(true);
         if (c.ring) {
             const ParaNode* ring = c.ring(*this);
@@ -231,7 +236,7 @@ TEST_F(PointerPickTest, APressPutsTheCursorWhereThePointerIs) {
 }
 
 // The keyboard pointer starts at the cursor; arrows move it onto the picture and Enter picks it:
-// the cursor goes onto the picture's code.
+// the cursor goes onto the picture's code and the picture's dialog opens (Esc closes it).
 TEST_F(PointerPickTest, TheKeyboardPointerPicksAFrameWithEnter) {
     buildDoc();
     const auto [startX, startY] = caretPixel(paraAt(2), 0);
@@ -241,7 +246,7 @@ TEST_F(PointerPickTest, TheKeyboardPointerPicksAFrameWithEnter) {
         keys().key(XK_Right);
     for (int y = startY; y < frameY; y += kPointerStep)
         keys().key(XK_Down);
-    keys().key(XK_Return).text("Z");
+    keys().key(XK_Return).key(XK_Escape).text("Z");
     runLoop();
     EXPECT_EQ(textOf(paraText(paraAt(2)), paraAt(2)->length), "abZ" + code(kCodePicture) + "cd");
 }

@@ -3,7 +3,6 @@
 #include "base/johab_literal.h"
 #include "ui/form_dialogs.h"
 
-#include <array>
 
 namespace qel {
 
@@ -32,19 +31,17 @@ std::string toggleMark(bool on) {
     return std::string(1, on ? kToggleOn : kToggleOff);
 }
 
-bool askValuePair(const char* title, int helpTopic, int maximum, LengthUnit unit, int16_t& across, int16_t& down) {
-    int16_t x = across;
-    int16_t y = down;
-    const auto help = static_cast<int16_t>(helpTopic);
-    const auto top = static_cast<int16_t>(maximum);
-    std::array<NumField, 2> fields{};
-    fields[0] = NumField{"가로"_jh, 0, 0, 0, top, 0, unit, &x, help};
-    fields[1] = NumField{"세로"_jh, 0, 0, 0, top, 0, unit, &y, help};
-    if (runNumberForm(fields.data(), 2, 0, 0, kFormWidth, title, kFormLabelX, kFormFieldX, helpTopic) == kKeyEscape)
-        return false;
-    across = x;
-    down = y;
-    return true;
+bool askAcrossDown(const char* title, int helpTopic, int maximum, LengthUnit unit, int16_t& across, int16_t& down) {
+    ValuePairForm form;
+    form.title = title;
+    form.labels = {"가로"_jh, "세로"_jh};
+    form.maximum = maximum;
+    form.unit = static_cast<uint8_t>(unit);
+    form.helpTopic = helpTopic;
+    form.width = kFormWidth;
+    form.labelX = kFormLabelX;
+    form.fieldX = kFormFieldX;
+    return askValuePair(form, across, down);
 }
 
 } // namespace qel

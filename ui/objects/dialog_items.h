@@ -15,6 +15,6 @@ std::string labelledItem(const char* label, const std::string& value, int labelB
 std::string toggleMark(bool on);
 // The form `title` with the fields "가로" and "세로" (0 to `maximum` in `unit`), centred; false
 // for Esc, which leaves both values as they were.
-bool askValuePair(const char* title, int helpTopic, int maximum, LengthUnit unit, int16_t& across, int16_t& down);
+bool askAcrossDown(const char* title, int helpTopic, int maximum, LengthUnit unit, int16_t& across, int16_t& down);
 
 } // namespace qel

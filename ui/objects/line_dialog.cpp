@@ -101,10 +101,10 @@ int lineDlg(LineObj* line, bool) {
         const int y = menu.itemRow(chosen);
         switch (chosen) {
         case kItemStart:
-            askValuePair("시작점 위치 "_jh, kHelpStartPoint, kMaxPosition, kUnitMillimetre, copy.x1, copy.y1);
+            askAcrossDown("시작점 위치 "_jh, kHelpStartPoint, kMaxPosition, kUnitMillimetre, copy.x1, copy.y1);
             break;
         case kItemEnd:
-            askValuePair("끝점 위치"_jh, kHelpEndPoint, kMaxPosition, kUnitMillimetre, copy.x2, copy.y2);
+            askAcrossDown("끝점 위치"_jh, kHelpEndPoint, kMaxPosition, kUnitMillimetre, copy.x2, copy.y2);
             break;
         case kItemThickness:
             if (solid) {

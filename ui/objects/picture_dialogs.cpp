@@ -229,11 +229,11 @@ void pictureOptionsDlg(PictureObj& picture, bool creating, int x, int y) {
             picture.flags ^= kFramePictureReverse;
             break;
         case kOptSkip:
-            askValuePair("건너뛸 위치"_jh, kHelpSkipForm, kMaxSkip, kUnitMillimetre, picture.hSkip, picture.vSkip);
+            askAcrossDown("건너뛸 위치"_jh, kHelpSkipForm, kMaxSkip, kUnitMillimetre, picture.hSkip, picture.vSkip);
             break;
         case kOptScale:
-            askValuePair("확대/축소 비율 (0=고정)"_jh, kHelpScaleForm, kMaxScale, kUnitPlain, picture.hScale,
-                         picture.vScale);
+            askAcrossDown("확대/축소 비율 (0=고정)"_jh, kHelpScaleForm, kMaxScale, kUnitPlain, picture.hScale,
+                          picture.vScale);
             break;
         default:
             picture.storageKind = isEmbedded(picture) ? kPictureInFile : kPictureInTempFile;
