@@ -9,8 +9,8 @@
 #include "objects/object_services.h"
 #include "tools/office_services.h"
 #include "ui/codes/code_editors.h"
-#include "ui/objects/frame_dialogs.h"
 #include "ui/format/outline_dialog.h"
+#include "ui/objects/frame_dialogs.h"
 
 namespace qel {
 
