@@ -12,6 +12,7 @@
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
+#include "core/shape_pool.h"
 #include "gfx/key_code.h"
 #include "objects/frame_obj.h"
 #include "objects/table_cells.h"
@@ -39,6 +40,13 @@ constexpr int kHelpHyperTextDlg = 1226;
 constexpr int kHelpTableFrameDlg = 886;
 
 constexpr int kKeyF5 = kKeyF1 + 4;
+
+// The looks of a hypertext button.
+constexpr int kLinkStyleText = 1;
+constexpr uint8_t kLinkTextColour = 2;
+constexpr int16_t kButtonCellColour = 6;
+constexpr uint8_t kButtonShading = 10;
+enum CellBorderKind : uint8_t { kBorderNone = 0, kBorderThin = 1, kBorderThick = 2 };
 
 // Characters of the interface font: a toggle on or off after its label.
 constexpr char kToggleOn = 4;
@@ -356,6 +364,37 @@ int boxDlg(BoxObj* box) {
 
 int tableFrameDlg(BoxObj* box) {
     return box ? runBoxMenu(box) : 0;
+}
+
+bool styleLinkButton(BoxObj* box, int style) {
+    if (!box || !box->cells || box->cellCount <= 0)
+        return false;
+    CellRec& cell = box->cells[0];
+    CharShape chars = makeDefaultCharShape();
+    if (style == kLinkStyleText) {
+        cell.borders = {kBorderNone, kBorderNone, kBorderNone, kBorderNone};
+        chars.charColour = kLinkTextColour;
+        chars.shadeColour = kLinkTextColour;
+        chars.attributes |= kAttrUnderline;
+    } else {
+        cell.colour = kButtonCellColour;
+        cell.shading = kButtonShading;
+        cell.borders = {kBorderThin, kBorderThick, kBorderThin, kBorderThick};
+        chars.charColour = 0;
+    }
+    ParaShape para = makeDefaultParaShape();
+    para.alignment = kAlignCentre;
+    ParaNode* text = cell.text;
+    if (!text)
+        return true;
+    const int charIndex = internShape(chars);
+    if (charIndex < 0)
+        return false;
+    if (!replaceParaShape(text->paraShape, para))
+        return false;
+    text->charShape = static_cast<int16_t>(charIndex);
+    cell.needsRelayout = 1;
+    return true;
 }
 
 bool editFrame(FrameObj* frame, int code, int kind) {

@@ -36,6 +36,13 @@ int boxDlg(BoxObj* box);
 // The menu "표" of a table frame; result bits, 0 for Esc.
 int tableFrameDlg(BoxObj* box);
 
+// The look of a new hypertext button: style 1 a text link (no cell borders, characters in colour 2
+// on shade colour 2, underlined), style 2 a button (cell colour 6 shaded 10, thin left and top and
+// thick right and bottom borders, characters in colour 0). The box text's paragraph takes the
+// centred default paragraph shape and the default character shape so changed. False when the
+// shapes could not be interned (out of memory); the text then keeps its shapes.
+bool styleLinkButton(BoxObj* box, int style);
+
 // Forgets the remembered table size.
 void resetFrameDialogs();
 

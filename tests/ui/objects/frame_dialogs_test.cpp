@@ -4,6 +4,7 @@
 #include "core/edit_state.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
+#include "core/shape_pool.h"
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
 #include "gfx/popup_stack.h"
@@ -16,6 +17,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <set>
 #include <string>
@@ -379,6 +381,41 @@ TEST_F(FrameDialogsTest, GoldenTableFrameDialog) {
     runLoop();
     ASSERT_TRUE(BoxShot::shot.has_value());
     EXPECT_TRUE(matchesGolden(*BoxShot::shot, "table_frame_dialog", kGoldenFolder));
+}
+
+// A hypertext button's two looks: the cell's borders and colour, the text's character shape and
+// the centred paragraph.
+TEST_F(FrameDialogsTest, LinkButtonStyles) {
+    struct Case {
+        int style;
+        std::array<uint8_t, 4> borders;
+        int16_t cellColour;
+        uint8_t shading;
+        uint8_t charColour;
+        uint8_t shadeColour;
+        bool underlined;
+    };
+    const CharShape plain = makeDefaultCharShape();
+    const std::vector<Case> cases = {
+        {1, {0, 0, 0, 0}, 0, 0, 2, 2, true},
+        {2, {1, 2, 1, 2}, 6, 10, 0, plain.shadeColour, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        BoxObj* box = makeTextBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(styleLinkButton(box, c.style));
+        const CellRec& cell = box->cells[0];
+        EXPECT_EQ(cell.borders, c.borders);
+        EXPECT_EQ(cell.colour, c.cellColour);
+        EXPECT_EQ(cell.shading, c.shading);
+        const CharShape& chars = getCharShape(cell.text->charShape);
+        EXPECT_EQ(chars.charColour, c.charColour);
+        EXPECT_EQ(chars.shadeColour, c.shadeColour);
+        EXPECT_EQ((chars.attributes & kAttrUnderline) != 0, c.underlined);
+        EXPECT_EQ(chars.size, plain.size);
+        EXPECT_EQ(getParaShape(cell.text->paraShape).alignment, kAlignCentre);
+    }
 }
 
 } // namespace
