@@ -301,10 +301,10 @@ FrameObj* createFrame(int code, int kind, int& result) {
         return nullptr;
     frame->placement = -1;
     frame->ownerCode = static_cast<int16_t>(code);
-    const bool inline_ =
+    const bool ownParagraph =
         code != kCodeLine && frame->anchorKind == kAnchorChar &&
         !(code == kCodeBox && (kind == kBoxTextButton || kind == kBoxHyperText || kind == kBoxEquation));
-    if (inline_ && !isolateFrameCode()) {
+    if (ownParagraph && !isolateFrameCode()) {
         removeCodeAtCursor();
         return nullptr;
     }

@@ -126,6 +126,15 @@ protected:
         return box;
     }
 
+    // The table size form answered once with the given size, so that it is offered next.
+    void askTableSizeAnswers(int cols, int rows) {
+        keys().pause(10).text(std::to_string(cols) + "\n" + std::to_string(rows) + "\n");
+        int r = 0, c = 0;
+        ASSERT_TRUE(askTableSize(r, c));
+        ASSERT_EQ(r, rows);
+        ASSERT_EQ(c, cols);
+    }
+
     ParaNode* m_head = nullptr;
 };
 
@@ -250,10 +259,14 @@ TEST_F(FrameDialogsTest, EscInTheTableSizeFormMakesNothing) {
 // A heap that fails at each allocation in turn leaves neither a code nor a payload behind, until
 // the budget is large enough for the object to be made.
 TEST_F(FrameDialogsTest, FailingHeapLeavesNoCodeBehind) {
-    for (int kind : {kBoxTextBox, kBoxEquation, kBoxTextButton}) {
+    // The table size form takes Return for each of its fields: a 2 x 2 table.
+    keys().setExhaustedWord(0x1C0D);
+    askTableSizeAnswers(2, 2);
+    for (int kind : {kBoxTable, kBoxTextBox, kBoxEquation, kBoxTextButton}) {
         SCOPED_TRACE(kind);
         bool made = false;
-        for (int budget = 0; !made && budget < 400; ++budget) {
+        int budget = 0;
+        for (; !made && budget < 2000; ++budget) {
             setDocParas({"above", "below"});
             setCursor(g_editState.curText->next, 2);
             relayoutAll();
@@ -266,6 +279,7 @@ TEST_F(FrameDialogsTest, FailingHeapLeavesNoCodeBehind) {
             leaveDocSubText(true);
         }
         EXPECT_TRUE(made);
+        EXPECT_GT(budget, 1) << "the object was made without any allocation failing";
         EXPECT_NE(firstBox(), nullptr);
     }
 }
