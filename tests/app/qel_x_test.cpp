@@ -634,6 +634,20 @@ TEST_F(QelWindowTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Deep below"))) << readable(docUnits());
 }
 
+// The payload of the first box code of the document's main text; null when it has none.
+const BoxObj* firstBoxOfDoc() {
+    const BoxObj* box = nullptr;
+    const ParaNode* para = curDocSlot().paraList;
+    do {
+        const TextCode* units = paraText(para);
+        for (int i = 0; !box && i < para->length - 1; i += getCodeLength(units[i]))
+            if (units[i] == kCodeBox)
+                box = getCodePayload<BoxObj>(units + i);
+        para = para->next;
+    } while (!box && para != curDocSlot().paraList);
+    return box;
+}
+
 // A document with a table, made here: the cursor keys walk into the table's top row, Hangul goes
 // into its first two cells, Up leaves the table, Alt+S saves, and the file read back holds both
 // texts in those cells.
@@ -660,15 +674,7 @@ TEST_F(QelWindowTest, HangulTypedIntoTwoTableCellsIsSaved) {
         ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
-    const BoxObj* box = nullptr;
-    const ParaNode* para = curDocSlot().paraList;
-    do {
-        const TextCode* units = paraText(para);
-        for (int i = 0; !box && i < para->length - 1; i += getCodeLength(units[i]))
-            if (units[i] == kCodeBox)
-                box = getCodePayload<BoxObj>(units + i);
-        para = para->next;
-    } while (!box && para != curDocSlot().paraList);
+    const BoxObj* box = firstBoxOfDoc();
     ASSERT_NE(box, nullptr) << readable(docUnits());
     ASSERT_GE(box->cellCount, 2);
     const auto cellUnits = [&](int cell) { return paraUnits(box->cells[cell].text); };
@@ -711,9 +717,10 @@ TEST_F(QelWindowTest, TableMadeFromTheMenuIsTypedIntoAndSaved) {
         Session::settle();
         session.keys({"3", "Return", "2", "Return"});
         Session::settle();
-        session.type("ab");
-        session.keys({"Right"});
-        session.type("cd");
+        session.type("gksrmf"); // 한글 on the 2-beolsik keyboard
+        // The first Right ends the syllable being composed, the second moves to the next cell.
+        session.keys({"Right", "Right"});
+        session.type("dkssud"); // 안녕
         Session::settle();
         const PixelImage shown = session.capture();
         ASSERT_GT(shown.width, 0);
@@ -730,15 +737,7 @@ TEST_F(QelWindowTest, TableMadeFromTheMenuIsTypedIntoAndSaved) {
         ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
-    const BoxObj* box = nullptr;
-    const ParaNode* para = curDocSlot().paraList;
-    do {
-        const TextCode* units = paraText(para);
-        for (int i = 0; !box && i < para->length - 1; i += getCodeLength(units[i]))
-            if (units[i] == kCodeBox)
-                box = getCodePayload<BoxObj>(units + i);
-        para = para->next;
-    } while (!box && para != curDocSlot().paraList);
+    const BoxObj* box = firstBoxOfDoc();
     ASSERT_NE(box, nullptr) << readable(docUnits());
     ASSERT_EQ(box->cellCount, 6);
     std::set<int> xs, ys;
@@ -749,8 +748,8 @@ TEST_F(QelWindowTest, TableMadeFromTheMenuIsTypedIntoAndSaved) {
     EXPECT_EQ(xs.size(), 3u);
     EXPECT_EQ(ys.size(), 2u);
     const auto cellUnits = [&](int cell) { return paraUnits(box->cells[cell].text); };
-    EXPECT_TRUE(contains(cellUnits(0), unitsFromUtf8("ab"))) << readable(cellUnits(0));
-    EXPECT_TRUE(contains(cellUnits(1), unitsFromUtf8("cd"))) << readable(cellUnits(1));
+    EXPECT_TRUE(contains(cellUnits(0), unitsFromUtf8("한글"))) << readable(cellUnits(0));
+    EXPECT_TRUE(contains(cellUnits(1), unitsFromUtf8("안녕"))) << readable(cellUnits(1));
 }
 
 } // namespace

@@ -441,6 +441,9 @@ bool editFrame(FrameObj* frame, int code, int kind) {
         layoutFrameText(frame);
     }
     if ((result & kFrameDlgEnter) && box) {
+        // The text around the new or changed object is shown before the object is entered:
+        // once inside it only the object is drawn.
+        refreshDocView();
         if (!creating && kind == kBoxTable && g_tableEditHooks.pushBackKey)
             g_tableEditHooks.pushBackKey(kKeyF5);
         enterTable(box, 0, 0, false, kKeyRight);
