@@ -313,8 +313,8 @@ FrameObj* createFrame(int code, int kind, int& result) {
     return frame;
 }
 
-int runFrameDialog(FrameObj* frame) {
-    switch (frame->ownerCode) {
+int runFrameDialog(FrameObj* frame, int code) {
+    switch (code) {
     case kCodeBox:
         return boxDlg(static_cast<BoxObj*>(frame));
     case kCodePicture:
@@ -326,8 +326,8 @@ int runFrameDialog(FrameObj* frame) {
     }
 }
 
-void enterCaption(FrameObj* frame) {
-    const int kind = frame->ownerCode == kCodePicture ? kSubPictureCaption : kSubTableCaption;
+void enterCaption(FrameObj* frame, int code) {
+    const int kind = code == kCodePicture ? kSubPictureCaption : kSubTableCaption;
     if (g_tableEditHooks.enterCaption)
         g_tableEditHooks.enterCaption(frame, kind, isCaptionEmpty(*frame));
 }
@@ -412,10 +412,13 @@ bool editFrame(FrameObj* frame, int code, int kind) {
         if (!frame)
             return false;
     } else {
-        code = frame->ownerCode;
+        // The code the frame stands in, when the caller knows it, rather than the owning code the
+        // record carries (a record read from a file may say anything).
+        if (code != kCodeBox && code != kCodePicture && code != kCodeLine)
+            code = frame->ownerCode;
         kind = code == kCodeBox ? static_cast<BoxObj*>(frame)->boxKind : -1;
         const uint8_t anchorBefore = frame->anchorKind;
-        result = runFrameDialog(frame);
+        result = runFrameDialog(frame, code);
         if (!result)
             return false;
         if ((anchorBefore == kAnchorChar) != (frame->anchorKind == kAnchorChar)) {
@@ -448,7 +451,7 @@ bool editFrame(FrameObj* frame, int code, int kind) {
             g_tableEditHooks.pushBackKey(kKeyF5);
         enterTable(box, 0, 0, false, kKeyRight);
     } else if (result & kFrameDlgCaption) {
-        enterCaption(frame);
+        enterCaption(frame, code);
     }
     if (creating) {
         // Leaving the new object repaints the whole view.

@@ -21,8 +21,9 @@ enum FrameDlgResult : int {
 inline constexpr int kMaxNewTableSide = 35;
 inline constexpr int kFirstNewTableSide = 5;
 
-// With a frame, edits that box, picture or line; without one, makes a frame of code 10 (kind 0
-// table, 1 text box, 2 equation, 3 text button, 4 hypertext button), 11 or 14 at the cursor.
+// With a frame, edits that box, picture or line (the code it stands in, or 0 for the record's
+// own); without one, makes a frame of code 10 (kind 0 table, 1 text box, 2 equation, 3 text
+// button, 4 hypertext button), 11 or 14 at the cursor.
 // True when something was made or changed.
 bool editFrame(FrameObj* frame, int code, int kind);
 
