@@ -135,6 +135,18 @@ protected:
         ASSERT_EQ(c, cols);
     }
 
+    // The box Ctrl+N and the letter open, as drawn while it waits for a key, against a golden
+    // image; Esc closes it.
+    void expectBoxGolden(uint32_t letter, const char* name) {
+        ctrlN(letter);
+        keys().pause(10);
+        press(XK_Escape);
+        BoxShot::arm(keys(), m_ui->screen);
+        runLoop();
+        ASSERT_TRUE(BoxShot::shot.has_value());
+        EXPECT_TRUE(matchesGolden(*BoxShot::shot, name, kGoldenFolder));
+    }
+
     ParaNode* m_head = nullptr;
 };
 
@@ -364,37 +376,19 @@ TEST_F(FrameDialogsTest, TableAndEquationMenusHaveTheirItems) {
 }
 
 TEST_F(FrameDialogsTest, GoldenTableSizeForm) {
-    ctrlN(XK_t);
-    keys().pause(10);
-    press(XK_Escape);
-    BoxShot::arm(keys(), m_ui->screen);
-    runLoop();
-    ASSERT_TRUE(BoxShot::shot.has_value());
-    EXPECT_TRUE(matchesGolden(*BoxShot::shot, "table_size_form", kGoldenFolder));
+    expectBoxGolden(XK_t, "table_size_form");
 }
 
 TEST_F(FrameDialogsTest, GoldenTextBoxDialog) {
     ASSERT_NE(makeTextBox(), nullptr);
     relayoutAll();
-    ctrlN(XK_k);
-    keys().pause(10);
-    press(XK_Escape);
-    BoxShot::arm(keys(), m_ui->screen);
-    runLoop();
-    ASSERT_TRUE(BoxShot::shot.has_value());
-    EXPECT_TRUE(matchesGolden(*BoxShot::shot, "text_box_dialog", kGoldenFolder));
+    expectBoxGolden(XK_k, "text_box_dialog");
 }
 
 TEST_F(FrameDialogsTest, GoldenTableFrameDialog) {
     ASSERT_NE(makeDocWithTable(), nullptr);
     setCursor(g_editState.curText->next, 0);
-    ctrlN(XK_k);
-    keys().pause(10);
-    press(XK_Escape);
-    BoxShot::arm(keys(), m_ui->screen);
-    runLoop();
-    ASSERT_TRUE(BoxShot::shot.has_value());
-    EXPECT_TRUE(matchesGolden(*BoxShot::shot, "table_frame_dialog", kGoldenFolder));
+    expectBoxGolden(XK_k, "table_frame_dialog");
 }
 
 // A hypertext button's two looks: the cell's borders and colour, the text's character shape and
