@@ -205,6 +205,9 @@ void installEditorHooks() {
 
     g_tableEditHooks.enterBoxText = [](BoxObj* box, int kind) { return enterSubText(box, kind, kEnterExisting, true); };
     g_tableEditHooks.pushBackKey = [](int key) { ungetKey(key); };
+    g_tableEditHooks.enterCaption = [](FrameObj* frame, int kind, bool isNew) {
+        return enterSubText(frame, kind, isNew ? kEnterNew : kEnterExisting, false);
+    };
 
     g_searchHooks.enterSubText = [](const SearchPlace& place) {
         SubTextPos loc;

@@ -100,6 +100,7 @@
 #include "ui/menu_engine.h"
 #include "ui/message_box.h"
 #include "ui/mouse/mouse_zones.h"
+#include "ui/objects/frame_dialogs.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/popup_box.h"
 #include "ui/print/print_dialog.h"
@@ -244,6 +245,7 @@ void resetValues() {
     resetToolbox();
     resetMouseZones();
     resetOutlineDialog();
+    resetFrameDialogs();
     resetDocCmdState();
     resetFileDlg();
     resetQuickJumpState();

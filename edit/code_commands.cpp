@@ -30,7 +30,7 @@ void editCodeAtCursor() {
     case kCodeBox:
     case kCodePicture:
     case kCodeLine:
-        editFrame(frame, 0, 0);
+        editFrame(frame, code, 0);
         break;
     case kCodeComment:
         editHiddenComment(false);

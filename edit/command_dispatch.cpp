@@ -26,6 +26,7 @@
 #include "edit/table_edit.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
+#include "objects/frame_obj.h"
 #include "objects/table_rows.h"
 #include "render/view_services.h"
 #include "storage/config.h"
@@ -51,6 +52,7 @@
 #include "ui/manual.h"
 #include "ui/menu_bar.h"
 #include "ui/mouse/mouse_zones.h"
+#include "ui/objects/frame_dialogs.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/print/fax_dialog.h"
 #include "ui/print/page_setup_dialog.h"
@@ -60,6 +62,7 @@
 #include "ui/search/search_commands.h"
 #include "ui/toolbox.h"
 
+#include <array>
 #include <cstring>
 
 namespace qel {
@@ -399,8 +402,30 @@ void layoutMenuCmd() {
         reportCmdNotAvailable();
 }
 
+namespace {
+
+// The objects menu 6 makes: its items 0-5 by code and box kind.
+struct NewFrameItem {
+    int code;
+    int kind;
+};
+constexpr std::array<NewFrameItem, 6> kNewFrameItems = {{
+    {kCodePicture, -1},
+    {kCodeBox, kBoxTable},
+    {kCodeBox, kBoxEquation},
+    {kCodeLine, -1},
+    {kCodeBox, kBoxTextBox},
+    {kCodeBox, kBoxTextButton},
+}};
+
+} // namespace
+
 void frameMenuCmd() {
-    if (isCommandItem() && g_menuChoice.item == 7)
+    const int item = g_menuChoice.item;
+    if (isCommandItem() && item >= 0 && item < static_cast<int>(kNewFrameItems.size())) {
+        const NewFrameItem& made = kNewFrameItems[static_cast<std::size_t>(item)];
+        editFrame(nullptr, made.code, made.kind);
+    } else if (isCommandItem() && g_menuChoice.item == 7)
         editCodeAtCursor();
     else if (isCommandItem() && g_menuChoice.item == 8)
         runTableEdit();

@@ -142,15 +142,6 @@ bool allocBuiltCells(BoxObj& box, int count) {
     return true;
 }
 
-// Removes a frame code just inserted at the cursor, freeing its payload.
-void removeCodeAtCursor() {
-    ParaNode* para = g_editState.cursorPara;
-    int at = g_editState.cursorIndex;
-    freeCodesInRange(para, at, at + CtrlCodeLengths[kCodeBox], kOwnerNone);
-    cutParaUnits(para, at, CtrlCodeLengths[kCodeBox]);
-    updateCodeMask(para);
-}
-
 // Inserts a box code at the cursor and moves the built box into its payload, keeping the
 // payload's caption ring; `built` is left without cells either way.
 BoxObj* placeBuiltBox(BoxObj& built) {
@@ -319,6 +310,14 @@ BoxObj* initTableByWidths(BoxObj& built, int rows, int cols, std::span<const int
     for (int i = 0; i < built.cellCount; ++i)
         built.cells[i].centred = 1;
     return placeBuiltBox(built);
+}
+
+void removeCodeAtCursor() {
+    ParaNode* para = g_editState.cursorPara;
+    int at = g_editState.cursorIndex;
+    freeCodesInRange(para, at, at + CtrlCodeLengths[kCodeBox], kOwnerNone);
+    cutParaUnits(para, at, CtrlCodeLengths[kCodeBox]);
+    updateCodeMask(para);
 }
 
 bool isolateFrameCode() {

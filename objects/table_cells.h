@@ -48,6 +48,8 @@ BoxObj* initTableByWidths(BoxObj& built, int rows, int cols, std::span<const int
 BoxObj* insTableByWidths(int rows, int cols, std::span<const int32_t> widths);
 // Puts the frame code at the cursor into a paragraph of its own; false with the text unchanged.
 bool isolateFrameCode();
+// Removes a frame code just inserted at the cursor, freeing its payload.
+void removeCodeAtCursor();
 
 // A cleared unregistered table with `count` empty cells and an empty caption, taking the current
 // box's margins; null (nothing left) when memory runs out.

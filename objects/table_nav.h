@@ -8,6 +8,7 @@
 namespace qel {
 
 struct BoxObj;
+struct FrameObj;
 struct CodePos;
 struct ParaNode;
 
@@ -24,6 +25,8 @@ enum CharAtXFlag : int {
 struct TableEditHooks {
     bool (*enterBoxText)(BoxObj* box, int kind) = nullptr;
     void (*pushBackKey)(int key) = nullptr;
+    // Entering a frame's caption (sub-text 4 or 5); a new caption starts with its number.
+    bool (*enterCaption)(FrameObj* frame, int kind, bool isNew) = nullptr;
 };
 extern TableEditHooks g_tableEditHooks;
 void resetTableEditHooks();

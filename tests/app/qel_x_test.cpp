@@ -27,6 +27,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
@@ -749,6 +750,75 @@ TEST_F(QelWindowTest, APictureCornerDraggedKeepsItsRatioInTheSavedFile) {
     EXPECT_NEAR(read->contentWidth * 1000 / std::max<int>(read->contentHeight, 1), 2000, 60) << "its ratio kept";
     EXPECT_EQ(read->hPos, 3000) << "the corner opposite stayed";
     EXPECT_EQ(read->vPos, 3000);
+}
+
+// The rows (or columns) of a capture that hold a dark run of at least `length` pixels in a line
+// across (or down) the image.
+std::set<int> darkRuns(const PixelImage& image, bool rows, int length) {
+    std::set<int> found;
+    const auto dark = [&](int x, int y) { return (image.at(x, y) & 0xFFFFFF) < 0x404040; };
+    const int lines = rows ? image.height : image.width;
+    const int along = rows ? image.width : image.height;
+    for (int line = 0; line < lines; ++line) {
+        int run = 0;
+        for (int i = 0; i < along && run < length; ++i)
+            run = dark(rows ? i : line, rows ? line : i) ? run + 1 : 0;
+        if (run >= length)
+            found.insert(line);
+    }
+    return found;
+}
+
+// Ctrl+N T makes a table: the form takes 3 columns and 2 rows, the new table is entered at its
+// top-left cell, two cells are typed into, the borders are on the screen, and the saved file
+// holds the table with both texts.
+TEST_F(QelWindowTest, TableMadeFromTheMenuIsTypedIntoAndSaved) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/made.qel";
+    ParaNode* head = setDocText({"above", "below"});
+    placeCursor(head->next, 0); // the program starts on "below"
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    {
+        Session session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        const PixelImage before = session.capture();
+        session.keys({"ctrl+n", "t"});
+        Session::settle();
+        session.keys({"3", "Return", "2", "Return"});
+        Session::settle();
+        session.type("gksrmf"); // 한글 on the 2-beolsik keyboard
+        // The first Right ends the syllable being composed, the second moves to the next cell.
+        session.keys({"Right", "Right"});
+        session.type("dkssud"); // 안녕
+        Session::settle();
+        const PixelImage shown = session.capture();
+        ASSERT_GT(shown.width, 0);
+        // Three horizontal and four vertical border lines that were not there before.
+        std::set<int> across = darkRuns(shown, true, 120);
+        for (int row : darkRuns(before, true, 120))
+            across.erase(row);
+        std::set<int> down = darkRuns(shown, false, 30);
+        for (int column : darkRuns(before, false, 30))
+            down.erase(column);
+        EXPECT_GE(across.size(), 3u);
+        EXPECT_GE(down.size(), 4u);
+        session.keys({"Up", "Up"});
+        ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    const BoxObj* box = firstPayload<BoxObj>(kCodeBox);
+    ASSERT_NE(box, nullptr) << readable(docUnits());
+    ASSERT_EQ(box->cellCount, 6);
+    std::set<int> xs, ys;
+    for (int i = 0; i < box->cellCount; ++i) {
+        xs.insert(box->cells[i].x);
+        ys.insert(box->cells[i].y);
+    }
+    EXPECT_EQ(xs.size(), 3u);
+    EXPECT_EQ(ys.size(), 2u);
+    const auto cellUnits = [&](int cell) { return paraUnits(box->cells[cell].text); };
+    EXPECT_TRUE(contains(cellUnits(0), unitsFromUtf8("한글"))) << readable(cellUnits(0));
+    EXPECT_TRUE(contains(cellUnits(1), unitsFromUtf8("안녕"))) << readable(cellUnits(1));
 }
 
 } // namespace

@@ -634,13 +634,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {5, 8, -1},
         {5, 9, -1},
         {5, 10, -1},
-        // Frame menu: the embedded objects.
-        {6, 0, -1},
-        {6, 1, -1},
-        {6, 2, -1},
-        {6, 3, -1},
-        {6, 4, -1},
-        {6, 5, -1},
         // Tools menu: the language and office tools.
         {8, 0, -1},
         {8, 1, -1},

@@ -82,14 +82,16 @@ TEST_F(CodeEditorsTest, EditCodeFindsThePageNumberCodeBeforeTheCursor) {
 }
 
 // The edit-code command opens the editor of the code's own kind: notes and hidden comments open
-// their text; the frame, bookmark and cross-reference dialogs are not there yet.
+// their text, a box its frame dialog (Esc closes it); the bookmark and cross-reference dialogs are
+// not there yet.
 TEST_F(CodeEditorsTest, EditCodeOpensTheEditorOfTheKind) {
+    constexpr int kFrameDialog = -2;
     const struct {
         int code;
-        int subText; // the sub-text entered, or -1 for the message
+        int subText; // the sub-text entered, -1 for the message, kFrameDialog for a dialog
     } cases[] = {
         {kCodeNote, kSubFootnote}, {kCodeComment, kSubComment}, {kCodeBookmark, -1},
-        {kCodePicture, -1},        {kCodeCrossRef, -1},
+        {kCodeBox, kFrameDialog},  {kCodeCrossRef, -1},
     };
     for (const auto& c : cases) {
         setDocParas({"ab"});
@@ -98,9 +100,17 @@ TEST_F(CodeEditorsTest, EditCodeOpensTheEditorOfTheKind) {
         setCursor(g_editState.curText, 1 + CtrlCodeLengths[c.code]);
         resetErrorState();
         command(kCtrlN, XK_k);
+        if (c.subText == kFrameDialog) {
+            keys().pause(10);
+            press(XK_Escape);
+        }
         run();
         expectScriptUsed();
-        if (c.subText >= 0) {
+        if (c.subText == kFrameDialog) {
+            EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
+            EXPECT_EQ(g_errorState.code, 0);
+            EXPECT_EQ(docText(), "a<10>b");
+        } else if (c.subText >= 0) {
             EXPECT_EQ(g_docWindows.editCtx, kEditSubText) << c.code;
             EXPECT_EQ(g_docWindows.subText.kind, c.subText) << c.code;
             leaveSubText(false);
