@@ -3,7 +3,6 @@
 #include "base/johab_literal.h"
 #include "ui/form_dialogs.h"
 
-
 namespace qel {
 
 using namespace qel::literals;
