@@ -225,7 +225,7 @@ void openFrame(FrameObj* frame, int code, int handle) {
             enterTable(static_cast<BoxObj*>(frame), 0, 0, false, 0);
         return;
     }
-    editFrame(frame, 0, 0);
+    editFrame(frame, code, 0);
 }
 
 } // namespace

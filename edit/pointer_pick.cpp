@@ -134,9 +134,10 @@ int pickAtPointer(bool textOnly) {
         return kHitNone;
     setCursor(hit.para, hit.offset);
     if (hit.kind == kHitFrame || hit.kind == kHitFrameBeforeLine) {
+        // The code the frame stands in: the record's own owning code may be anything a file said.
         auto* frame = static_cast<FrameObj*>(hit.object);
         if (!followFrameLink(frame))
-            dragFrame(frame, frame->ownerCode, key);
+            dragFrame(frame, paraText(hit.para)[hit.offset], key);
     } else {
         enterSubText(hit.object, captionKindOf(hit.kind, paraText(hit.para)[hit.offset]), kEnterExisting, false);
     }

@@ -251,6 +251,17 @@ TEST_F(PointerPickTest, TheKeyboardPointerPicksAFrameWithEnter) {
     EXPECT_EQ(textOf(paraText(paraAt(2)), paraAt(2)->length), "abZ" + code(kCodePicture) + "cd");
 }
 
+// A press on a picture picks it; a second press and release on it opens the picture's dialog, whose
+// letters then act on the picture: L flips keeping the line spacing, D ends the dialog.
+TEST_F(PointerPickTest, ASecondClickOnAPictureOpensItsDialog) {
+    buildDoc();
+    const auto [x, y] = framePixel(pagePicture, 0, kPictureSize);
+    const int kept = pagePicture->keepLineSpacing;
+    keys().click(x, y).pause(10).click(x, y).pause(10).key(XK_l).pause(10).key(XK_d);
+    runLoop();
+    EXPECT_NE(pagePicture->keepLineSpacing, kept);
+}
+
 // While a footnote is edited the view shows its text alone: a press on it moves the cursor within
 // it.
 TEST_F(PointerPickTest, APressInANoteBeingEditedMovesTheCursorInIt) {

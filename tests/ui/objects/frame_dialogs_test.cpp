@@ -11,6 +11,7 @@
 #include "objects/frame_obj.h"
 #include "objects/table_ctx.h"
 #include "tests/support/failing_heap.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/table_loop_fixture.h"
 #include "ui/objects/frame_dialogs.h"
 
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -98,19 +101,21 @@ protected:
         return texts;
     }
 
-    // The payload of the first box code of the main text; null when none.
-    static BoxObj* firstBox() {
+    // The payload of the first code `code` of the main text; null when none.
+    template <class Payload>
+    static Payload* firstPayload(TextCode code) {
         const ParaNode* head = g_docWindows.editCtx == kEditMainText ? g_editState.curText : curDocSlot().paraList;
         const ParaNode* para = head;
         do {
             const TextCode* units = paraText(para);
             for (int i = 0; i < para->length - 1; i += getCodeLength(units[i]))
-                if (units[i] == kCodeBox)
-                    return getCodePayload<BoxObj>(units + i);
+                if (units[i] == code)
+                    return getCodePayload<Payload>(units + i);
             para = para->next;
         } while (para != head);
         return nullptr;
     }
+    static BoxObj* firstBox() { return firstPayload<BoxObj>(kCodeBox); }
 
     static std::string cellText(const BoxObj* box, int cell) {
         const ParaNode* para = box->cells[cell].text;
@@ -266,6 +271,60 @@ TEST_F(FrameDialogsTest, EscInTheTableSizeFormMakesNothing) {
     BoxObj* box = firstBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->cellCount, kFirstNewTableSide * kFirstNewTableSide);
+}
+
+// A picture and a line made from the menu through their dialogs: the picture named by its typed
+// path and sized from its pixels (6 units a pixel), the line given its two ends. Esc in either
+// dialog makes nothing.
+TEST_F(FrameDialogsTest, PicturesAndLinesAreMadeThroughTheirDialogs) {
+    PrivateDir dir("frames");
+    const std::string pbm = dir.path() + "/dots.pbm";
+    const std::string pcx = dir.path() + "/dots.pcx";
+    {
+        std::ofstream out(pbm, std::ios::binary);
+        out << "P4\n30 20\n" << std::string(4 * 20, '\x55');
+    }
+    const std::string command = "ppmtopcx < '" + pbm + "' > '" + pcx + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    const int payloads = countLivePayloads();
+    ctrlN(XK_i);
+    answerKey(XK_Escape);
+    ctrlN(XK_l);
+    answerKey(XK_Escape);
+    runLoop();
+    EXPECT_EQ(mainParas(), (std::vector<std::string>{"above", "below"}));
+    EXPECT_EQ(countLivePayloads(), payloads);
+
+    ctrlN(XK_i);
+    answerKey(XK_n);
+    answer((pcx + "\n").c_str());
+    answerKey(XK_d);
+    ctrlN(XK_l);
+    answerKey(XK_s);
+    answer("1i\n1i\n");
+    answerKey(XK_e);
+    answer("2i\n0.5i\n");
+    answerKey(XK_d);
+    runLoop();
+    std::string text;
+    for (const std::string& para : mainParas())
+        text += para + "|";
+    EXPECT_NE(text.find("<11>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<14>"), std::string::npos) << text;
+    const PictureObj* picture = firstPayload<PictureObj>(kCodePicture);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(std::string(picture->fileName.data()), pcx);
+    EXPECT_EQ(picture->contentWidth, 180);
+    EXPECT_EQ(picture->contentHeight, 120);
+    const LineObj* line = firstPayload<LineObj>(kCodeLine);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->x1, 1800);
+    EXPECT_EQ(line->y1, 1800);
+    EXPECT_EQ(line->x2, 3600);
+    EXPECT_EQ(line->y2, 900);
+    EXPECT_EQ(line->contentWidth, 1801);
+    EXPECT_EQ(line->contentHeight, 901);
 }
 
 // A heap that fails at each allocation in turn leaves neither a code nor a payload behind, until
