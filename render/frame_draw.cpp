@@ -248,8 +248,11 @@ int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
     bool drawn = true;
     switch (frame->ownerCode) {
     case kCodeLine: {
+        // The ends are given where the frame's position is; the frame is their bounding box.
         const auto* line = static_cast<const LineObj*>(frame);
-        drawDocLineEx(outerX + line->x1, outerY + line->y1, outerX + line->x2, outerY + line->y2, line->colour,
+        const int x = outerX - std::min(line->x1, line->x2);
+        const int y = outerY - std::min(line->y1, line->y2);
+        drawDocLineEx(x + line->x1, y + line->y1, x + line->x2, y + line->y2, line->colour,
                       std::max<int>(line->thickness, 1), line->shade == 0 ? 100 : line->shade);
         break;
     }

@@ -225,6 +225,24 @@ TEST_F(FrameDragTest, BandLiesOnTheDrawnBorder) {
     EXPECT_EQ(band.x2 - band.x1, picture->outerWidth / kUpp);
 }
 
+// A line away from its anchor's origin is drawn inside its frame: both drawn ends are the band's
+// ends, and the pixel beyond each end along the line is paper.
+TEST_F(FrameDragTest, LineIsDrawnWhereItsBandIs) {
+    LineObj* line = makeLine(kAnchorPage, 1200, 900, 3000, 900);
+    ASSERT_NE(line, nullptr);
+    layOutAndShow();
+    ASSERT_GE(line->page, 0) << "the frame was placed";
+    const FrameBand band = getFrameBand(*line, kCodeLine);
+    const PixelImage screen = m_ui->screen.image();
+    const auto at = [&](int x, int y) { return screen.at(g_docView.x + x, g_docView.y + y); };
+    const auto paper = at(band.x1, band.y1 - 10);
+    EXPECT_NE(at(band.x1, band.y1), paper);
+    EXPECT_NE(at(band.x2, band.y2), paper);
+    EXPECT_NE(at((band.x1 + band.x2) / 2, band.y1), paper);
+    EXPECT_EQ(at(band.x1 - 2, band.y1), paper);
+    EXPECT_EQ(at(band.x2 + 2, band.y2), paper);
+}
+
 // The picked picture shows its band and eight handles over the frame; the drawing is XOR, so
 // leaving with Esc gives the view back as it was.
 TEST_F(FrameDragTest, PickedFrameShowsBandAndHandles) {
