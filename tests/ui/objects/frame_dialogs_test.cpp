@@ -41,17 +41,8 @@ struct BoxShot {
         keys = &keyboard;
         screen = &video;
         g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
-            if (openPopupCount() > 0 && !shot) {
-                int left = g_graphics.screen.width, top = g_graphics.screen.height, right = 0, bottom = 0;
-                for (int i = 0; i <= g_popups.depth; ++i) {
-                    const PopupEntry& e = g_popups.entries[static_cast<std::size_t>(i)];
-                    left = std::min(left, e.x);
-                    top = std::min(top, e.y);
-                    right = std::max(right, e.x + e.width);
-                    bottom = std::max(bottom, e.y + e.height);
-                }
-                shot = screen->image().crop(left, top, right - left, bottom - top);
-            }
+            if (openPopupCount() > 0 && !shot)
+                shot = openBoxesImage(*screen);
             return keys->wait(timeoutMs);
         };
     }
