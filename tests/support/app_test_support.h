@@ -39,6 +39,8 @@ public:
     std::string userDir() const { return m_root + "/user"; }
     std::string tempDir() const { return m_root + "/tmp"; }
     std::string workDir() const { return m_root + "/work"; }
+    // The run's own directory, beside the three above, for what the test keeps (logs).
+    std::string rootDir() const { return m_root; }
 
     // env(1) sets the directories and leaves DISPLAY as the test has it unless told to drop it;
     // `extraEnv` holds further NAME=value settings.

@@ -31,6 +31,9 @@ struct XAtoms {
     Atom utf8String = 0;
     Atom compoundText = 0;
     Atom incr = 0;
+    Atom netWmPid = 0;
+    Atom idlePing = 0;   // a client's question: tell me when you have handled my events
+    Atom idleReport = 0; // the answer: the ping's number, once the program waits for input
 };
 
 struct XFrontEndState {
@@ -69,6 +72,12 @@ struct XFrontEndState {
     SelectionSource selectionSource;
     std::string pasteBytes; // the last received text, as received
     Atom pasteType = 0;     // its type: UTF8_STRING, COMPOUND_TEXT or STRING
+    int pastesAsked = 0;    // conversions asked of other programs and not answered yet
+
+    // The idle handshake: the number of the last ping read and of the last one answered.
+    long pingToken = 0;
+    long answeredToken = 0;
+    bool waitedForKeys = false; // start-up is over: waits for input answer pings
 
     // Hooks of other modules.
     void (*resizeHandler)(int width, int height) = nullptr; // the editor's; default resizeScreen

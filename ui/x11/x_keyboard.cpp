@@ -248,6 +248,8 @@ void dispatchXEvent(XEvent& event) {
                 XSelectInput(s.display, s.targetWindow, kWindowEventMask);
                 XGrabKey(s.display, AnyKey, AnyModifier, s.targetWindow, True, GrabModeAsync, GrabModeAsync);
             }
+        } else if (event.xclient.message_type == s.atoms.idlePing && event.xclient.format == 32) {
+            s.pingToken = event.xclient.data.l[0];
         } else {
             noteEpsClientMessage(event.xclient);
         }
@@ -282,8 +284,12 @@ void discardXEvents() {
     if (!s.display)
         return;
     XEvent event;
-    while (XEventsQueued(s.display, QueuedAfterReading) > 0)
+    while (XEventsQueued(s.display, QueuedAfterReading) > 0) {
         XNextEvent(s.display, &event);
+        // Input is dropped; a waiting client's ping is not, or it would wait for ever.
+        if (event.type == ClientMessage && event.xclient.message_type == s.atoms.idlePing)
+            s.pingToken = event.xclient.data.l[0];
+    }
 }
 
 void sendKeyPress(Window window, unsigned state, KeySym keysym) {
