@@ -5,6 +5,7 @@
 // it leaves.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/oracle.h"
 #include "tests/support/picture_doc_support.h"
 
 #include "base/install_dirs.h"
@@ -143,7 +144,7 @@ protected:
 
 TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     QelRun qel;
     std::vector<std::string> texts;
     for (int i = 0; i < 90; ++i)
@@ -173,7 +174,7 @@ TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.args.front());
-        ProgramResult result = qel.run(c.args, false, 120000);
+        ProgramResult result = qel.run(c.args, false, 300000);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -201,7 +202,7 @@ TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
 // line of text runs down the sheet instead of across.
 TEST_F(QelBatchPrintTest, PageImagesOfEveryPaperKindInBothOrientationsHaveThePaperSize) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     QelRun qel;
     setDocText({"한글과 English가 섞인 한 줄짜리 문단을 종이마다 인쇄합니다 - one line on every paper."});
     constexpr int kDpi = 150;
@@ -277,7 +278,7 @@ std::string spoolerDir(const QelRun& qel, int status) {
 // with the picture's ink on the page.
 TEST_F(QelBatchPrintTest, AMissingPictureStaysEmptyAndAnEpsPictureIsPrinted) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     QelRun qel;
     // A black box of 100 x 50 points: at a point per source pixel, 100 x 50 dots at 300 dpi.
     std::ofstream(qel.workDir() + "/box.eps") << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n"

@@ -82,6 +82,9 @@ TEST(QelRun, WithoutQeldirTheInstallationBesideTheProgramIsUsed) {
 
 // No code from outside the program is ever loaded: the binary does not even import the loader.
 TEST(QelRun, TheBinaryImportsNoModuleLoader) {
+#ifdef QEL_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime linked into this build's program loads code itself";
+#endif
     const ProgramResult symbols = runProgram({"readelf", "--dyn-syms", "-W", std::string(QEL_BUILD_DIR) + "/qel"});
     ASSERT_EQ(symbols.exitCode, 0);
     ASSERT_NE(symbols.output.find("Symbol table"), std::string::npos);

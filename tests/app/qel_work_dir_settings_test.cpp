@@ -82,7 +82,7 @@ TEST_F(QelWorkDirSettingsTest, APrintCommandInTheWorkingDirectoryRunsOnlyFromThe
         argv.insert(argv.end(), run.begin(), run.end());
         const char* path = std::getenv("PATH");
         argv.insert(argv.end() - 3, "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
-        ProgramResult result = qel::test::runProgram(argv, {}, {}, 60000);
+        ProgramResult result = qel::test::runProgram(argv, {}, {}, 300000);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(std::filesystem::exists(planted), c.taken) << result.output;

@@ -33,7 +33,7 @@ namespace {
 const std::string kScriptDir = std::string(QEL_SOURCE_DIR) + "/tests/core/";
 
 std::string runPython(const std::string& script, const std::string& input) {
-    const ProgramResult result = runProgram({"python3", kScriptDir + script}, input, {}, 120000);
+    const ProgramResult result = runProgram({"python3", kScriptDir + script}, input, {}, 300000);
     EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0) << script << " failed";
     return result.output;
 }

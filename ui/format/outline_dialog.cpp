@@ -44,9 +44,7 @@ constexpr int kShapeItemCells = 20; // seven bullets and the blanks between them
 
 // The format list: formats 0-11 by their first four numbers, the path, the bullet.
 constexpr int kSequenceFormats = 12;
-constexpr int kPathItem = 12;
 constexpr int kBulletItem = 13;
-constexpr int kFormatItems = 14;
 
 constexpr int kDefItemCells = 16;
 constexpr int kDoneItem = kOutlineLevels;

@@ -277,7 +277,7 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
     s.copyGC = XCreateGC(s.display, s.root, 0, nullptr);
     int displayWidth = XDisplayWidth(s.display, s.screen);
     int displayHeight = XDisplayHeight(s.display, s.screen);
-    auto fail = [&s](const char* text) {
+    auto fail = [](const char* text) {
         XFreeGC(s.display, s.drawGC);
         XFreeGC(s.display, s.copyGC);
         XCloseDisplay(s.display);
