@@ -104,7 +104,11 @@ bool syncReplacement(int fd) {
 }
 
 bool finishReplacement(int fd) {
-    const bool synced = syncReplacement(fd);
+    return closeReplacement(fd, true);
+}
+
+bool closeReplacement(int fd, bool sync) {
+    const bool synced = !sync || syncReplacement(fd);
     const bool closed = closeFd(fd);
     if (synced && closed)
         return true;
