@@ -170,11 +170,16 @@ int readStatusKey() {
 
 } // namespace
 
-void printUsage() {
-    std::fputs(formatUsage().c_str(), stdout);
+void printUsage(bool asked) {
+    // Asked for, the usage is the output; after a command line it cannot run, it explains the
+    // refusal on standard error.
+    std::FILE* out = asked ? stdout : stderr;
+    if (!asked)
+        std::fprintf(out, "qel: %s needs a value\n\n", g_startOptions.optionWithoutValue.c_str());
+    std::fputs(formatUsage().c_str(), out);
     shutDown();
-    std::fflush(stdout);
-    std::exit(0);
+    std::fflush(out);
+    std::exit(asked ? 0 : kExitBadCommandLine);
 }
 
 int openDevices() {
@@ -284,8 +289,8 @@ int startUp(int argc, char** argv) {
     setFatalExitCleanup(shutDown);
     g_fileSysState.diskNameCode = diskNameCodeOfLocale();
     int nameIndex = parseOptions(argc, argv, g_startOptions);
-    if (nameIndex == kShowUsage)
-        printUsage();
+    if (nameIndex == kShowUsage || nameIndex == kMissingOptionValue)
+        printUsage(nameIndex == kShowUsage);
     // The document is named as the user's working directory saw it, whatever directory start-up
     // enters later.
     if (nameIndex > 0)
