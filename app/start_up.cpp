@@ -304,6 +304,8 @@ int startUp(int argc, char** argv) {
     loadSettingsOrExit();
     applyScreenOptions();
     g_tempFiles.dir = installDir(kDirTemp);
+    // From here on the replacement files this copy makes are listed for the next copy.
+    removeStaleTemps();
     applyStartOptions(options);
     g_programFiles.fontConfig = options.fontConfigFile;
     g_programFiles.styleFile = options.styleFile;
@@ -343,7 +345,6 @@ int startUp(int argc, char** argv) {
         fatalExit("Out of Memory...");
     redrawScreen();
     g_errorState.code = kErrNone;
-    removeStaleTemps();
     loadFileHistory();
     loadQuickJumpList();
     if (nameIndex > 0)

@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
+#include "base/stale_temps.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -95,6 +96,8 @@ int createReplacement(const std::string& temp, const std::string& permissionsOf,
         ::unlink(temp.c_str());
         return -1;
     }
+    // Listed until the run ends: a copy that is killed before the commit leaves the name behind.
+    noteReplacementTemp(temp);
     g_fileSysState.fileListChanged = true;
     return fd;
 }
