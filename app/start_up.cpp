@@ -15,6 +15,7 @@
 #include "base/temp_registry.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
+#include "core/error_report.h"
 #include "core/keyboard_macro.h"
 #include "core/macro_glossary.h"
 #include "core/pagination.h"
@@ -97,6 +98,19 @@ void saveOnConnectionLost() {
     fillNullKbdOps(&g_input.kbd);
     autoSaveDoc();
     closeFontMgr();
+}
+
+// A termination signal (the session ends, a kill): the changed document is saved aside to its
+// auto-save copy as when the X server goes away, the run is cleaned up, and the program ends by
+// the signal as its sender expects.
+void saveOnTerminateSignal(int signal) {
+    if (curDocSlot().modified == kDocModified)
+        autoSaveDoc();
+    shutDown();
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
 }
 
 // The options the editor and the storage modules read themselves.
@@ -388,6 +402,13 @@ void runStartupMacro() {
 int runProgram(int argc, char** argv) {
     int nameIndex = startUp(argc, argv);
     installInterruptHandler();
+    const bool batch = g_startOptions.batchPrintLevel > 0;
+    // A batch run keeps the usual meaning of the signals: it has no changes to save. Its errors
+    // never wait for a key, whether a window is open or not: they go to the standard error.
+    if (batch)
+        setMsgBoxHook(nullptr);
+    else
+        installTerminateHandler(saveOnTerminateSignal);
     std::signal(SIGQUIT, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     // A file-size limit then fails the write with EFBIG like a full disk, and the save reports it
@@ -401,7 +422,6 @@ int runProgram(int argc, char** argv) {
     // document opens.
     const bool recovered = hasAutosavedFiles() && offerAutosaveRecovery();
     bool opened = true;
-    const bool batch = g_startOptions.batchPrintLevel > 0;
     if (!recovered && nameIndex > 0)
         opened = openNamedFile(g_startOptions.docName.c_str(), batch);
     else if (!recovered && g_startOptions.quickLoad)
