@@ -275,7 +275,7 @@ std::string spoolerDir(const QelRun& qel, int status) {
 
 // Printed without a window, a picture whose file is missing is left empty with nobody asked where
 // it is, and the EPS picture beside it goes into the PostScript output, which Ghostscript renders
-// with the picture's ink on the page.
+// with the picture's ink on the page; the run ends with status 1 naming the missing picture.
 TEST_F(QelBatchPrintTest, AMissingPictureStaysEmptyAndAnEpsPictureIsPrinted) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
         QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
@@ -289,8 +289,8 @@ TEST_F(QelBatchPrintTest, AMissingPictureStaysEmptyAndAnEpsPictureIsPrinted) {
     const auto outcome =
         qel.runWithoutDisplay({"--b", "--p", "out.ps", "pictures.qel"}, {"PATH=" + bin + ":" + (path ? path : "")});
     ASSERT_TRUE(outcome.started);
-    EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    EXPECT_EQ(outcome.errors, "");
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "qel: 그림을 읽지 못한 틀은 비워 두고 인쇄했습니다. (gone.bmp)\n");
     const std::string ps = readAll(qel.workDir() + "/out.ps");
     ASSERT_NE(ps.find("%%EOF"), std::string::npos) << "the print went on to its end";
     EXPECT_NE(ps.find("rectfill"), std::string::npos) << "the EPS is in the output";
@@ -358,6 +358,37 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
              EXPECT_NE(ps.find("%%EOF"), std::string::npos);
          }},
         {"good page images", letter, {"--b=pcx100", "letter.qel"}, 0, {}, {"0001.pcx"}, {"0002.pcx"}},
+        {"the document itself named as the PostScript output",
+         goodSpooler,
+         {"--b", "--p", "letter.qel", "letter.qel"},
+         1,
+         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (letter.qel)"},
+         {"letter.qel"},
+         {"letter.$$$"},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) {
+             EXPECT_EQ(spoolLog(qel), "") << "nothing is spooled";
+             EXPECT_EQ(readAll(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document") << "the document is whole";
+         }},
+        {"a second name of the document (a hard link) as the PostScript output",
+         [goodSpooler](const QelRun& qel) {
+             goodSpooler(qel);
+             std::filesystem::create_hard_link(qel.workDir() + "/letter.qel", qel.workDir() + "/alias.ps");
+         },
+         {"--b", "--p", "alias.ps", "letter.qel"},
+         1,
+         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (alias.ps)"},
+         {"letter.qel", "alias.ps"},
+         {},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) {
+             EXPECT_EQ(spoolLog(qel), "");
+             EXPECT_EQ(readAll(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document");
+         }},
         {"a missing document",
          letter,
          {"--b=pcx100", "missing.qel"},

@@ -86,6 +86,9 @@ struct XFrontEndState {
     // The interrupt signal's self-pipe; kept across resets.
     int interruptPipe[2] = {-1, -1};
     volatile std::sig_atomic_t interruptPending = 0;
+    // A termination signal (SIGTERM, SIGHUP) that arrived, for the loop to hand to the hook.
+    volatile std::sig_atomic_t terminateSignal = 0;
+    void (*terminateHook)(int signal) = nullptr; // saves what can be saved and ends the program
 };
 
 extern XFrontEndState g_xFrontEnd;
@@ -144,6 +147,9 @@ void sendEscKey();
 // maps the window when it is unmapped and sends the quit keys otherwise.
 void installInterruptHandler();
 void serviceInterrupt();
+// SIGTERM and SIGHUP: the same flag and self-pipe, and the next turn of the loop hands the signal
+// to the hook, which saves what it can and ends the program (it does not return).
+void installTerminateHandler(void (*hook)(int signal));
 
 // Selections.
 void setSelectionSource(const SelectionSource& source);

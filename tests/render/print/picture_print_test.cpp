@@ -250,15 +250,17 @@ TEST_F(PicturePrintTest, AnEightBitEpsFarIntoTheStreamStillCorrectsTheHeader) {
 }
 
 // A batch print without a window asks nobody where a missing picture is: its frame stays empty
-// and the pages print, the EPS picture beside it included.
+// and the pages print, the EPS picture beside it included; the job then names the picture.
 TEST_F(PicturePrintTest, AMissingPictureStaysEmptyAndTheBatchPrintGoesOn) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
         QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     buildPrintDoc(false, 2);
     addPicture(makeEpsFile("there.eps", "ASCII"), 100);
     addPicture((m_user / "gone.bmp").string(), 100);
-    const std::filesystem::path psFile = printToFile("Level2", "ps2.pds", "-r0 -m4");
-    EXPECT_EQ(g_errorState.code, kErrNone);
+    // The print is whole; the job ends saying which picture it could not read.
+    const std::filesystem::path psFile = printToFile("Level2", "ps2.pds", "-r0 -m4", 1);
+    EXPECT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_EQ(g_errorState.detail, "(" + (m_user / "gone.bmp").string() + ")");
     const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
     ASSERT_FALSE(rendered.empty());
     EXPECT_GE(patternRow(rendered[0], 1, 1), 0) << "the EPS picture printed";
