@@ -4,6 +4,7 @@
 // frames as the window shows them, and the run ends with status 1 naming the pictures. And page
 // images are made durable once, when the job's files are complete, not page by page.
 #include "tests/support/app_test_support.h"
+#include "tests/support/storage_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/picture_doc_support.h"
 
@@ -19,10 +20,6 @@ namespace {
 using qel::test::ProgramResult;
 using qel::test::QelRun;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::size_t countOf(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -66,7 +63,7 @@ TEST_F(QelBatchPicturesTest, PicturesThatCannotBeReadLeaveTheirFramesAndEveryPag
         {"PostScript",
          {"--b", "--p", "out.ps", "letter.qel"},
          [](const QelRun& qel) {
-             const std::string ps = readAll(qel.workDir() + "/out.ps");
+             const std::string ps = readFile(qel.workDir() + "/out.ps");
              EXPECT_NE(ps.find("%%EOF"), std::string::npos) << "the print went on to its end";
              return static_cast<int>(countOf(ps, "%%Page: "));
          }},
@@ -120,7 +117,7 @@ TEST_F(QelBatchPicturesTest, PageImagesAreSyncedOnceWhenTheJobIsComplete) {
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, 0);
     ASSERT_TRUE(std::filesystem::exists(qel.workDir() + "/0003.pcx")) << "a job of several pages";
-    std::istringstream calls(readAll(log));
+    std::istringstream calls(readFile(log));
     const std::string work = std::filesystem::canonical(qel.workDir()).string() + "/";
     int fileSyncs = 0, systemSyncs = 0;
     for (std::string line; std::getline(calls, line);) {
@@ -129,8 +126,8 @@ TEST_F(QelBatchPicturesTest, PageImagesAreSyncedOnceWhenTheJobIsComplete) {
             fileSyncs += line.find("fsync(") != std::string::npos || line.find("fdatasync(") != std::string::npos;
         systemSyncs += line.find("syncfs(") != std::string::npos;
     }
-    EXPECT_EQ(fileSyncs, 0) << readAll(log);
-    EXPECT_EQ(systemSyncs, 1) << readAll(log);
+    EXPECT_EQ(fileSyncs, 0) << readFile(log);
+    EXPECT_EQ(systemSyncs, 1) << readFile(log);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // and failing, each with its exit status, its words on the standard error output and the files
 // it leaves.
 #include "tests/support/app_test_support.h"
+#include "tests/support/storage_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/oracle.h"
 #include "tests/support/picture_doc_support.h"
@@ -104,10 +105,6 @@ int dotsOf(int units, int dpi) {
     return (units * dpi + 1799) / 1800;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class QelBatchPrintTest : public DocFileFixture {
 protected:
@@ -291,15 +288,15 @@ TEST_F(QelBatchPrintTest, AMissingPictureStaysEmptyAndAnEpsPictureIsPrinted) {
     ASSERT_TRUE(outcome.started);
     EXPECT_EQ(outcome.status, 1) << outcome.errors;
     EXPECT_EQ(outcome.errors, "qel: 그림을 읽지 못한 틀은 비워 두고 인쇄했습니다. (gone.bmp)\n");
-    const std::string ps = readAll(qel.workDir() + "/out.ps");
+    const std::string ps = readFile(qel.workDir() + "/out.ps");
     ASSERT_NE(ps.find("%%EOF"), std::string::npos) << "the print went on to its end";
     EXPECT_NE(ps.find("rectfill"), std::string::npos) << "the EPS is in the output";
 
     const std::string pbm = qel.workDir() + "/page.pbm";
     const std::string command = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=pbmraw -r300 -sOutputFile=" + pbm + " " +
                                 qel.workDir() + "/out.ps > " + qel.workDir() + "/gs.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readAll(qel.workDir() + "/gs.log");
-    EXPECT_EQ(readAll(qel.workDir() + "/gs.log"), "");
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(qel.workDir() + "/gs.log");
+    EXPECT_EQ(readFile(qel.workDir() + "/gs.log"), "");
     std::ifstream in(pbm, std::ios::binary);
     // The header's fields, past any comment line among them.
     const auto field = [&in](auto& value) {
@@ -339,7 +336,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         spoolerDir(qel, 0);
     };
     const std::string spoolerOnPath = "PATH=${BIN}:${PATH}";
-    const auto spoolLog = [](const QelRun& qel) { return readAll(qel.workDir() + "/../spool.log"); };
+    const auto spoolLog = [](const QelRun& qel) { return readFile(qel.workDir() + "/../spool.log"); };
     const std::vector<BatchCase> cases = {
         {"a good PostScript run through the spooler",
          goodSpooler,
@@ -353,7 +350,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {},
          [spoolLog](const QelRun& qel) {
              EXPECT_EQ(spoolLog(qel), "lp -c out.ps\n");
-             const std::string ps = readAll(qel.workDir() + "/out.ps");
+             const std::string ps = readFile(qel.workDir() + "/out.ps");
              EXPECT_EQ(ps.substr(0, 2), "%!") << "a PostScript program";
              EXPECT_NE(ps.find("%%EOF"), std::string::npos);
          }},
@@ -370,7 +367,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {},
          [spoolLog](const QelRun& qel) {
              EXPECT_EQ(spoolLog(qel), "") << "nothing is spooled";
-             EXPECT_EQ(readAll(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document") << "the document is whole";
+             EXPECT_EQ(readFile(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document") << "the document is whole";
          }},
         {"a second name of the document (a hard link) as the PostScript output",
          [goodSpooler](const QelRun& qel) {
@@ -387,7 +384,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {},
          [spoolLog](const QelRun& qel) {
              EXPECT_EQ(spoolLog(qel), "");
-             EXPECT_EQ(readAll(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document");
+             EXPECT_EQ(readFile(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document");
          }},
         {"a missing document",
          letter,
@@ -399,7 +396,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         {"a damaged document",
          [letter](const QelRun& qel) {
              letter(qel);
-             const std::string whole = readAll(qel.workDir() + "/letter.qel");
+             const std::string whole = readFile(qel.workDir() + "/letter.qel");
              std::ofstream(qel.workDir() + "/damaged.qel", std::ios::binary) << whole.substr(0, whole.size() / 2);
          },
          {"--b=pcx100", "damaged.qel"},
@@ -582,7 +579,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          0,
          {},
          {},
-         [](const QelRun& qel) { EXPECT_EQ(readAll(qel.workDir() + "/0001.pcx"), "keep"); }},
+         [](const QelRun& qel) { EXPECT_EQ(readFile(qel.workDir() + "/0001.pcx"), "keep"); }},
         {"a history that cannot be written",
          [letter](const QelRun& qel) {
              letter(qel);
@@ -634,7 +631,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         // A kept print file is the one the message names, and it is whole.
         for (const std::string& file : kept) {
             EXPECT_NE(result.errors.find(file), std::string::npos) << file;
-            EXPECT_NE(readAll(file).find("%%EOF"), std::string::npos) << file;
+            EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos) << file;
         }
         if (c.check)
             c.check(qel);

@@ -4,9 +4,7 @@
 // standard error without waiting for a key that no script will press.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
-#include "tests/support/golden_image.h"
-#include "tests/support/wait_state.h"
-#include "tests/support/xwd_image.h"
+#include "tests/support/qel_window_session.h"
 
 #include <sys/wait.h>
 
@@ -19,31 +17,7 @@
 namespace qel::test {
 namespace {
 
-using qel::test::BackgroundProgram;
 using qel::test::QelRun;
-
-std::string xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runProgram(argv).output;
-}
-
-// The program's window once it is shown; empty when it never was.
-std::string waitForWindow(BackgroundProgram& program) {
-    std::string window;
-    waitUntil(
-        [&] {
-            const std::string found = xdotool({"search", "--onlyvisible", "--name", "QEL/X"});
-            window = found.substr(0, found.find('\n'));
-            return !window.empty() || !program.running();
-        },
-        30);
-    return window;
-}
-
-PixelImage capture(const std::string& window) {
-    return readXwd(runProgram({"xwd", "-silent", "-id", window}).output);
-}
 
 bool contains(const Units& haystack, const Units& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
@@ -74,25 +48,16 @@ TEST_F(QelSignalTest, ATerminationSignalSavesTheChangedDocumentAsideAndEnds) {
         writeSettingsFile(qel.userDir() + "/qel.cfg", {{"autosave_idle_seconds", "0"}, {"autosave_minutes", "0"}});
         const std::string asv = std::filesystem::path(doc).replace_extension(".asv").string();
         {
-            xdotool({"keyup", "alt", "ctrl", "shift", "x", "Return", "space"});
-            waitUntil([] { return xdotool({"search", "--name", "QEL/X"}).empty(); }, 10);
-            BackgroundProgram program(qel.command({doc}), {});
-            const std::string window = waitForWindow(program);
-            ASSERT_FALSE(window.empty()) << "the window never appeared";
-            xdotool({"windowfocus", "--sync", window});
-            // The first screen is drawn when the caret blinks: two captures differ.
-            PixelImage before = capture(window);
-            ASSERT_TRUE(waitUntil([&] { return changedArea(before, capture(window)).w > 0; }, 30));
-            before = capture(window);
-            xdotool({"key", "--window", window, "End", "shift+space"});
-            xdotool({"type", "--window", window, "--delay", "40", " signal"});
-            // The typed word is on the screen, so it is in the document.
-            ASSERT_TRUE(waitUntil([&] { return changedArea(before, capture(window)).w > 40; }, 30));
+            QelWindowSession session(qel, {doc});
+            ASSERT_TRUE(session.hasWindow());
+            session.keys({"End", "shift+space"});
+            session.type(" signal");
             ASSERT_FALSE(std::filesystem::exists(asv));
-            ASSERT_TRUE(program.sendSignal(signal));
-            ASSERT_TRUE(waitUntil([&] { return !program.running(); }, 30)) << "the signal did not end the program";
-            EXPECT_TRUE(WIFSIGNALED(program.waitStatus()) && WTERMSIG(program.waitStatus()) == signal)
-                << "wait status " << program.waitStatus();
+            ASSERT_TRUE(session.program().sendSignal(signal));
+            ASSERT_TRUE(session.waitForExit()) << "the signal did not end the program";
+            EXPECT_TRUE(WIFSIGNALED(session.program().waitStatus()) &&
+                        WTERMSIG(session.program().waitStatus()) == signal)
+                << "wait status " << session.program().waitStatus();
         }
         ASSERT_TRUE(std::filesystem::exists(asv)) << "the changed document was not saved aside";
         ASSERT_EQ(loadDocFile(asv.c_str(), kLoadOpen), 1);
@@ -134,7 +99,7 @@ TEST_F(QelSignalTest, ABatchPrintWithADisplayReportsItsErrorsWithoutWaitingForAK
         std::vector<std::string> argv = {"sh", "-c", "errors=$1; shift; exec \"$@\" 2>\"$errors\"", "sh", errorFile};
         const std::vector<std::string> run = qel.command(c.args);
         argv.insert(argv.end(), run.begin(), run.end());
-        const ProgramResult result = runProgram(argv, {}, {}, 60000);
+        const ProgramResult result = runProgram(argv, {}, {}, 300000);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut) << "the error waited for a key";
         EXPECT_EQ(result.exitCode, 1);

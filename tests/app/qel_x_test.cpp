@@ -17,7 +17,7 @@
 #include "tests/support/doc_file_support.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/iconv_oracle.h"
-#include "tests/support/program_window.h"
+#include "tests/support/qel_window_session.h"
 #include "tests/support/state_reset.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/xwd_image.h"
@@ -38,121 +38,6 @@ namespace {
 
 using qel::test::BackgroundProgram;
 using qel::test::QelRun;
-
-bool waitUntil(const std::function<bool()>& done, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// One run of the program with its window. Keys and the pointer go through XTest to the window,
-// which has the focus; each step waits until the program has handled it and waits for input
-// again (tests/support/program_window.h), so steps never race the program. At the end the
-// program's standard error and the test's X connection must hold no X error (and no sanitizer
-// report).
-class Session {
-public:
-    static constexpr int kExitSeconds = ProgramWindow::kStepTimeoutMs / 1000;
-
-    // The program's standard error goes to errorFile when one is named, else to a log of the run.
-    Session(const QelRun& qel, const std::vector<std::string>& args, const std::string& errorFile = {})
-        : m_errorFile(errorFile.empty() ? nextLogName(qel) : errorFile), m_program(qel.command(args), {}, m_errorFile) {
-        programWindowErrors().clear();
-        if (!m_x.connected()) {
-            ADD_FAILURE() << "no connection to the test's X server, or it has no XTest";
-            return;
-        }
-        const ProgramWindow::Outcome shown = m_x.waitForWindow(m_program.pid(), alive());
-        if (shown == ProgramWindow::Outcome::TimedOut)
-            ADD_FAILURE() << "the program's window did not appear, or the program never waited for input";
-        m_hasWindow = shown == ProgramWindow::Outcome::Idle;
-    }
-    ~Session() {
-        m_program.stop();
-        std::ifstream in(m_errorFile);
-        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (const char* sign : {"X Error", "Sanitizer", "runtime error:"})
-            EXPECT_EQ(errors.find(sign), std::string::npos) << "the program said: " << errors.substr(0, 4000);
-        for (const std::string& error : programWindowErrors())
-            ADD_FAILURE() << "the test's X connection had an error: " << error;
-    }
-
-    bool hasWindow() const { return m_hasWindow; }
-    BackgroundProgram& program() { return m_program; }
-
-    void type(const std::string& text) {
-        EXPECT_TRUE(m_x.typeText(text)) << "no key for a character of " << text;
-        step("typing \"" + text + "\"");
-    }
-    // Each key is a step: it may open a dialog that must be there before the next key.
-    void keys(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            EXPECT_TRUE(m_x.pressKey(name)) << "no key " << name;
-            if (step("the key " + name) == ProgramWindow::Outcome::Ended)
-                return;
-        }
-    }
-    // The window's pixels as the X server holds them.
-    PixelImage capture() {
-        qel::test::ProgramResult dump = qel::test::runProgram({"xwd", "-silent", "-id", m_x.windowId()});
-        return qel::test::readXwd(dump.output);
-    }
-    // A press and release of a mouse button at a window position.
-    void click(int button, int x, int y) {
-        m_x.movePointer(x, y);
-        step("moving the pointer");
-        m_x.setButton(button, true);
-        step("pressing button " + std::to_string(button));
-        m_x.setButton(button, false);
-        step("releasing button " + std::to_string(button));
-    }
-    // A button-1 press at one window position dragged to another and released there.
-    void drag(int x1, int y1, int x2, int y2) {
-        m_x.movePointer(x1, y1);
-        step("moving the pointer");
-        m_x.setButton(1, true);
-        step("pressing button 1");
-        m_x.movePointer(x2, y2);
-        step("dragging");
-        m_x.setButton(1, false);
-        step("releasing button 1");
-    }
-    bool waitForExit() {
-        return waitUntil([this] { return !m_program.running(); }, kExitSeconds);
-    }
-    // Alt+S saves the document under its name, then Alt+X; true when the program ended.
-    bool saveAndQuit() {
-        keys({"alt+s", "alt+x"});
-        return waitForExit();
-    }
-    // Lets go of the X server, for a test that takes it away.
-    void disconnect() { m_x.disconnect(); }
-
-private:
-    std::function<bool()> alive() {
-        return [this] { return m_program.running(); };
-    }
-    ProgramWindow::Outcome step(const std::string& what) {
-        const ProgramWindow::Outcome outcome = m_x.waitIdle(alive());
-        if (outcome == ProgramWindow::Outcome::TimedOut)
-            ADD_FAILURE() << "the program was still busy " << ProgramWindow::kStepTimeoutMs / 1000 << " s after "
-                          << what;
-        return outcome;
-    }
-    static std::string nextLogName(const QelRun& qel) {
-        static int runs = 0;
-        return qel.rootDir() + "/stderr-" + std::to_string(++runs) + ".txt";
-    }
-
-    std::string m_errorFile;
-    ProgramWindow m_x;
-    BackgroundProgram m_program;
-    bool m_hasWindow = false;
-};
 
 Units docUnits() {
     Units all;
@@ -207,7 +92,7 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     QelRun qel;
     const std::string saved = qel.workDir() + "/greeting.qel";
     {
-        Session session(qel, {});
+        QelWindowSession session(qel, {});
         ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
         // The first keyboard of the settings is the 2-beolsik Hangul one; Shift+Space toggles English.
         session.type("dkssudgktpdy");
@@ -276,7 +161,7 @@ long wakeupsOf(pid_t pid) {
 // come to differ, in a caret-sized box only; and a key typed after the long sleep is shown.
 TEST_F(QelWindowTest, AnIdleWindowSleepsUntilTheCaretBlinks) {
     QelRun qel;
-    Session session(qel, {});
+    QelWindowSession session(qel, {});
     ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
     const pid_t pid = session.program().pid();
     const long before = wakeupsOf(pid);
@@ -312,7 +197,7 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
     const auto asv = std::filesystem::path(doc).replace_extension(".asv");
 
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         // The text lies in the rows below the menu bar and the ruler, drawn as glyphs.
         const PixelImage shown = session.capture();
@@ -338,7 +223,7 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
     EXPECT_FALSE(contains(docUnits(), unitsFromUtf8("again")));
 
     {
-        Session session(qel, {});
+        QelWindowSession session(qel, {});
         ASSERT_TRUE(session.hasWindow());
         // "Read the auto-saved copy?" is answered yes (its default).
         session.keys({"Return"});
@@ -401,7 +286,7 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
     const std::string offered = qel.workDir() + "/offered.txt";
     std::ofstream(offered) << " 붙임";
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         // Below the menu bar (17 rows), the toolbox (28 rows) and the ruler (18 rows) the two lines
         // are the first two bands of ink.
@@ -417,7 +302,7 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
             [] {
                 return qel::test::runProgram({"xclip", "-o", "-selection", "primary"}).output == " 붙임";
             },
-            Session::kExitSeconds))
+            QelWindowSession::kExitSeconds))
             << "xclip never offered the text";
         session.click(2, 450, secondLine);
         session.keys({"ctrl+f"});
@@ -448,7 +333,7 @@ TEST_F(QelWindowTest, AToolboxButtonActsOnlyWhenReleasedOnIt) {
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     writeUserSettings(qel, {{"toolbox", "1"}});
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         session.keys({"ctrl+f"}); // the line into the scrap
         const int pasteX = 7 * 33 + 16;
@@ -470,7 +355,7 @@ TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
     QelRun qel;
     const StartSettings before = readStartSettings(m_env, qel.userDir());
     ASSERT_EQ(before.path, std::string(QEL_INSTALL_DIR) + "/sys/qel.cfg") << "the user has no settings of their own";
-    Session session(qel, {});
+    QelWindowSession session(qel, {});
     ASSERT_TRUE(session.hasWindow());
     // F10 opens the first menu; nine steps right reach the options menu, five down its toolbox
     // item, whose first sub-item switches the toolbox.
@@ -490,7 +375,7 @@ TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
 TEST_F(QelWindowTest, ColoursAndOptionsChosenSurviveARestart) {
     QelRun qel;
     {
-        Session session(qel, {});
+        QelWindowSession session(qel, {});
         ASSERT_TRUE(session.hasWindow());
         // F10 and the digit 0 open the options menu; 시스템 > 화면색: 바탕색 one to the left of
         // white is yellow; Esc leaves the dialog.
@@ -511,7 +396,7 @@ TEST_F(QelWindowTest, ColoursAndOptionsChosenSurviveARestart) {
         EXPECT_EQ(g_config.get(cfg::kScreenElements) & kCfgStatusLine, 0);
         resetAllState();
     }
-    Session session(qel, {});
+    QelWindowSession session(qel, {});
     ASSERT_TRUE(session.hasWindow());
     const PixelImage shot = session.capture();
     ASSERT_GT(shot.width, 100);
@@ -536,7 +421,7 @@ TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
     setenv("DISPLAY", display.c_str(), 1);
     const std::string errors = qel.workDir() + "/stderr.txt";
     {
-        Session session(qel, {doc}, errors);
+        QelWindowSession session(qel, {doc}, errors);
         EXPECT_TRUE(session.hasWindow());
         session.keys({"shift+space"});
         session.type("xyz");
@@ -567,7 +452,7 @@ TEST_F(QelWindowTest, ASaveBeyondAFileSizeLimitKeepsTheOldFileAndTheEdits) {
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     const Bytes old = readBytes(doc);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         const pid_t pid = session.program().pid();
         rlimit lifted{};
@@ -613,7 +498,7 @@ TEST_F(QelWindowTest, ADocumentSavedWithoutLayoutOpensLaidOut) {
     setDocText({words, "second paragraph " + words});
     ASSERT_EQ(curDocSlot().paraList->lineCount, 1) << "the paragraphs were never laid out";
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
-    Session session(qel, {doc});
+    QelWindowSession session(qel, {doc});
     ASSERT_TRUE(session.hasWindow());
     // Below the menu bar, the toolbox and the ruler each line of text is a band of ink; the two
     // paragraphs take nine or more lines each at the default page width.
@@ -634,7 +519,7 @@ TEST_F(QelWindowTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
     installDocRing(textRing("Deep"));
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         session.keys({"Escape"}); // the notice
         session.keys({"End", "shift+space"});
@@ -658,7 +543,7 @@ TEST_F(QelWindowTest, HangulTypedIntoTwoTableCellsIsSaved) {
     placeCursor(head, 0); // the file keeps the cursor: the program starts on "above"
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         session.keys({"Down"}); // from "above" into the table's top-left cell
         session.type("gksrmf"); // 한글 on the 2-beolsik keyboard
@@ -731,7 +616,7 @@ TEST_F(QelWindowTest, APictureCornerDraggedKeepsItsRatioInTheSavedFile) {
     placeCursor(head, 0);
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         const std::array<int, 4> box = findOutline(session.capture(), 17 + 18 + 10);
         ASSERT_GE(box[0], 0) << "the picture's border is drawn";
@@ -775,7 +660,7 @@ TEST_F(QelWindowTest, TableMadeFromTheMenuIsTypedIntoAndSaved) {
     placeCursor(head->next, 0); // the program starts on "below"
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         const PixelImage before = session.capture();
         session.keys({"ctrl+n", "t"});
