@@ -4,9 +4,9 @@
 // frames as the window shows them, and the run ends with status 1 naming the pictures. And page
 // images are made durable once, when the job's files are complete, not page by page.
 #include "tests/support/app_test_support.h"
-#include "tests/support/storage_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/picture_doc_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include <sys/stat.h>
 
@@ -19,7 +19,6 @@ namespace {
 
 using qel::test::ProgramResult;
 using qel::test::QelRun;
-
 
 std::size_t countOf(const std::string& text, const std::string& what) {
     std::size_t n = 0;

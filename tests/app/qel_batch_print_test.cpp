@@ -4,10 +4,10 @@
 // and failing, each with its exit status, its words on the standard error output and the files
 // it leaves.
 #include "tests/support/app_test_support.h"
-#include "tests/support/storage_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/oracle.h"
 #include "tests/support/picture_doc_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include "base/install_dirs.h"
 #include "render/paper_sizes.h"
@@ -104,7 +104,6 @@ bool decodeWithNetpbm(const std::string& file, Decoded& out) {
 int dotsOf(int units, int dpi) {
     return (units * dpi + 1799) / 1800;
 }
-
 
 class QelBatchPrintTest : public DocFileFixture {
 protected:
@@ -367,7 +366,8 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {},
          [spoolLog](const QelRun& qel) {
              EXPECT_EQ(spoolLog(qel), "") << "nothing is spooled";
-             EXPECT_EQ(readFile(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document") << "the document is whole";
+             EXPECT_EQ(readFile(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document")
+                 << "the document is whole";
          }},
         {"a second name of the document (a hard link) as the PostScript output",
          [goodSpooler](const QelRun& qel) {
