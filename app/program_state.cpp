@@ -41,6 +41,7 @@
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "lang/quick_correct.h"
+#include "lang/spell/spell_engine.h"
 #include "objects/object_services.h"
 #include "objects/picture_obj.h"
 #include "objects/table_ctx.h"
@@ -142,6 +143,8 @@ void releaseHeldState() {
     closeFontFileHandler();
     closeRasterizer();
     resetGlyphCache();
+    // lang: the spelling dictionaries' files and tables
+    resetSpellEngine();
     // storage
     resetDocStream();
     resetDocCipherState();

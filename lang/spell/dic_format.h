@@ -1,0 +1,162 @@
+// The byte formats of the spelling dictionaries, shared by the engine's readers and the dictionary
+// compiler: the 128-byte header of every file with its magics, the scramblers, the entries and pages
+// of the main dictionary, the information blocks and the three trie node forms.
+#pragma once
+
+#include "base/text_code.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qel {
+
+inline constexpr std::size_t kDicHeaderSize = 128;
+inline constexpr std::size_t kDicMagicSize = 48;
+
+enum class DicKind : int {
+    Main,
+    Info,
+    Particle,
+    Ending,
+    User,
+    Supplemental,
+    Warning,
+    English,
+    Mark,
+    ReplaceBuffer,
+    Loanword,
+};
+inline constexpr int kDicKindCount = 11;
+
+// The magic of a kind: its text, then the byte 0x1A and the tag bytes, then zeros up to 48 bytes.
+std::array<uint8_t, kDicMagicSize> dicMagic(DicKind kind);
+// The same magic with another three-character version after "File v".
+std::array<uint8_t, kDicMagicSize> dicMagicWithVersion(DicKind kind, std::string_view version);
+
+// A header unpacked: the magic and every field any kind has. Each kind packs only its own fields
+// (see packDicHeader); the others stay 0.
+struct DicHeader {
+    std::array<uint8_t, kDicMagicSize> magic{};
+    uint32_t id = 0;                 // main, information, supplemental: identification number
+    uint16_t longestWord = 0;        // main, supplemental: longest word in codes
+    uint16_t pageCount = 0;          // main, supplemental
+    uint32_t firstPageOffset = 0;    // main, supplemental
+    uint16_t indexCount = 0;         // particle, ending, supplemental, warning: first-character index entries
+    uint16_t nodeCount = 0;          // particle, ending, supplemental, warning: trie nodes
+    uint16_t recordCount = 0;        // particle and ending before 2.0, user, mark, loanword index
+    uint16_t classRecords = 0;       // ending: 20-byte class records
+    uint16_t classWords = 0;         // ending: 32-bit class words
+    uint16_t entryTag = 0;           // warning
+    uint16_t wordCount = 0;          // warning
+    uint32_t dataOffset = 0;         // English: offset of the word data
+    int32_t replaceRecords = 0;      // replace buffer
+    int32_t replaceHits = 0;         // replace buffer
+    uint16_t recordSize = 0;         // loanword: size of an index record
+    uint16_t pageSize = 0;           // loanword: size of a page
+    std::array<uint8_t, 60> title{}; // supplemental: Johab text, 0-terminated
+};
+
+// Through the record serializer, by the field layout of the kind.
+std::array<uint8_t, kDicHeaderSize> packDicHeader(DicKind kind, const DicHeader& header);
+bool unpackDicHeader(DicKind kind, std::span<const uint8_t> bytes, DicHeader& header);
+
+// --- Scramblers. Each is its own inverse: the writer applies the same routine as the reader.
+
+// The key number of trie node and first-character index tables.
+inline constexpr uint16_t kTableKeyNumber = 0x2E5B;
+// Every 16-bit little-endian word of the block exclusive-or the value of the key number.
+void scrambleWords(std::span<uint8_t> block, uint16_t keyNumber);
+// The user dictionary's records: the rolling key, exclusive-or the record number, on each word.
+void scrambleUserRecord(std::span<uint8_t> record, uint16_t recordNumber);
+// Records of the older user dictionaries: the rolling key through the password unscrambling.
+void unscrambleOldUserRecord(std::span<uint8_t> record, uint16_t recordNumber);
+
+// --- Main dictionary.
+
+inline constexpr std::size_t kMainPageSize = 512;
+inline constexpr std::size_t kPageIndexEntrySize = 24;
+inline constexpr int kPageIndexWordCodes = 11;
+// A word of an entry: the first codes shared with the previous word and those that follow, a
+// nibble each, so at most 15 codes stand on their own.
+inline constexpr int kMaxEntryCodes = 15;
+inline constexpr int kMaxSharedCodes = 15;
+inline constexpr int kMaxEntryItems = 11;
+inline constexpr int kMaxCategories = 12;
+inline constexpr int kMaxEntryMarks = 8;
+
+// Entry flags of a version-1.1 dictionary, and of the older ones.
+inline constexpr uint8_t kEntryConfusable = 0x20;
+inline constexpr uint8_t kEntryVariableItems = 0x10;
+inline constexpr uint8_t kEntryItemCountMask = 0x0F;
+constexpr int entryMarkCount(uint8_t flags, bool v11) {
+    return v11 ? flags >> 6 : flags >> 5;
+}
+constexpr int maxEntryMarks(bool v11) {
+    return v11 ? 3 : 7;
+}
+// A category item: the category in bits 0-5 and 7; bit 6 says that a u32 information offset follows.
+inline constexpr uint8_t kItemHasOffset = 0x40;
+inline constexpr uint8_t kItemCategoryMask = 0xBF;
+inline constexpr uint8_t kNonStandardCategory = 0x80;
+// An information offset: the block's offset in the low 30 bits, a confusable level in the top two.
+inline constexpr uint32_t kInfoOffsetMask = 0x3FFFFFFF;
+constexpr uint32_t makeInfoOffset(uint32_t offset, int level) {
+    return (offset & kInfoOffsetMask) | static_cast<uint32_t>(level & 3) << 30;
+}
+// The confusable level of an entry whose version-1.1 flag says "confusable" before an item names one.
+inline constexpr int kAlwaysConfusable = 32;
+
+// --- Information file.
+
+inline constexpr std::size_t kInfoBlockBytes = 256;
+// A block starts with four group heads: replacement forms, explanations 0 and 1, confusable partners.
+inline constexpr int kInfoGroupCount = 4;
+inline constexpr int kInfoReplacements = 0;
+inline constexpr int kInfoPartners = 3;
+constexpr uint16_t makeInfoGroupHead(int count, int offset) {
+    return static_cast<uint16_t>((count & 0x0F) | offset << 4);
+}
+// The message value of a replacement form is this plus the extra value of its suggestion.
+inline constexpr int kReplacementMessageBase = 110;
+
+// --- Trie nodes (all little-endian, packed).
+
+inline constexpr std::size_t kTrieNode6Size = 6;
+inline constexpr std::size_t kTrieNode4Size = 4;
+inline constexpr std::size_t kTrieIndexEntrySize = 4;
+// 8-bit form flags.
+inline constexpr uint8_t kNode8NoWordEnd = 0x80;
+inline constexpr uint8_t kNode8NotFirstChild = 0x40;
+// 14-bit form: the second word.
+inline constexpr uint16_t kNode14DistanceMask = 0x3FFF;
+inline constexpr uint16_t kNode14NotFirstChild = 0x4000;
+inline constexpr uint16_t kNode14NoWordEnd = 0x8000;
+// 4-byte form: the second word.
+inline constexpr uint16_t kNode4DistanceMask = 0x1FFF;
+inline constexpr uint16_t kNode4EntryFlag = 0x2000;
+inline constexpr uint16_t kNode4NotFirstChild = 0x4000;
+inline constexpr uint16_t kNode4NoWordEnd = 0x8000;
+// A 4-byte unit whose low byte is this matches any unit with the same high byte.
+inline constexpr uint8_t kTrieWildcard = 0x25;
+
+// The key the first-character index and the 8-bit walk compare by: a Hangul code by its low 15
+// bits, any other code in lower case.
+constexpr uint16_t foldTrieCode(uint16_t code) {
+    if (code & 0x8000)
+        return code & 0x7FFF;
+    return code >= 'A' && code <= 'Z' ? static_cast<uint16_t>(code + 32) : code;
+}
+
+// --- Confusable-word dictionary.
+
+// The entry tag the compiler writes: the message kind of a confusable word.
+inline constexpr uint16_t kWarnEntryTag = 15;
+// Node flag of a word listed for its replacement forms rather than for its partners.
+inline constexpr uint8_t kWarnReplacementMode = 0x02;
+inline constexpr int kWarnStackDepth = 50;
+inline constexpr int kWarnWordCodes = 30;
+
+} // namespace qel

@@ -1,0 +1,203 @@
+// The engine's set-up: host callbacks, option slots, error reporting, the dictionary set with its
+// open and close, the message texts and the state record.
+#include "lang/spell/spell_engine.h"
+
+#include "base/error_state.h"
+#include "base/johab_literal.h"
+
+#include <cstring>
+#include <utility>
+
+namespace qel {
+
+using namespace literals;
+
+SpellEngineState g_spellEngine;
+
+namespace {
+
+const char* const kMessages[kSpellMessageCount] = {
+    "맞춤법이 틀렸습니다."_jh,
+    "비표준어가 사용되었습니다."_jh,
+    "띄어쓰기가 잘못되었습니다."_jh,
+    "철자가 틀렸습니다."_jh,
+    "토씨가 틀렸습니다."_jh,
+    "틀린 한자어입니다."_jh,
+    "'-이/-히' 틀린 낱말입니다."_jh,
+    "비표준 토씨가 사용되었습니다."_jh,
+    "비표준 씨끝이 사용되었습니다."_jh,
+    "비표준 낱말과 토씨가 사용되었습니다."_jh,
+    "비표준 낱말과 씨끝이 사용되었습니다."_jh,
+    "중복된 어절이 발견되었습니다."_jh,
+    "복합명사를 단위명사로 띄었습니다."_jh,
+    "문장부호 다음에 여백이 없습니다."_jh,
+    "이전에 틀린 낱말을 참조하여 고쳤습니다."_jh,
+    "혼동하기 쉬운 말을 사용하셨습니다. 제시낱말 참조(F6)"_jh,
+    "혼동하기 쉬운 말과 비표준 토씨가 사용되었습니다.(F6)"_jh,
+    "혼동하기 쉬운 말과 비표준 씨끝이 사용되었습니다.(F6)"_jh,
+    "보조용언을 띄었습니다."_jh,
+};
+
+template <typename Fn>
+int registerCallback(Fn& slot, Fn fn) {
+    if (!fn)
+        return -1;
+    slot = fn;
+    return 0;
+}
+
+} // namespace
+
+int setSpellAllocFn(SpellAllocFn fn) {
+    return registerCallback(g_spellEngine.alloc, fn);
+}
+int setSpellReallocFn(SpellReallocFn fn) {
+    return registerCallback(g_spellEngine.realloc, fn);
+}
+int setSpellFreeFn(SpellFreeFn fn) {
+    return registerCallback(g_spellEngine.free, fn);
+}
+int setSpellPathFn(SpellPathFn fn) {
+    return registerCallback(g_spellEngine.path, fn);
+}
+
+int setSpellOption(int index, int32_t value) {
+    if (index < 0 || index >= kSpellOptionCount)
+        return -1;
+    g_spellEngine.options[static_cast<std::size_t>(index)] = value;
+    return 0;
+}
+
+int getSpellOption(int index, int32_t& value) {
+    if (index < 0 || index >= kSpellOptionCount)
+        return -1;
+    value = g_spellEngine.options[static_cast<std::size_t>(index)];
+    return 0;
+}
+
+void setSpellErrorReport(bool on) {
+    g_spellEngine.errorReport = on;
+}
+
+bool isSpellErrorReport() {
+    return g_spellEngine.errorReport;
+}
+
+void reportSpellError(int code) {
+    if (g_spellEngine.errorReport)
+        setError(code);
+}
+
+bool isSpellDicV11() {
+    return g_spellEngine.dicV11;
+}
+
+const char* spellMessageText(int kind) {
+    return kind >= 0 && kind < kSpellMessageCount ? kMessages[kind] : "";
+}
+
+int getSuggestionMessage(int n, TextCode* out, bool lengthOnly) {
+    const SuggestionListState& s = g_spellEngine.suggestions;
+    if (n < 0 || static_cast<std::size_t>(n) >= s.items.size() || static_cast<std::size_t>(n) >= s.kinds.size()) {
+        if (!lengthOnly && out)
+            out[0] = 0;
+        return 0;
+    }
+    const char* text = spellMessageText(s.kinds[static_cast<std::size_t>(n)][0]);
+    const int bytes = static_cast<int>(std::strlen(text));
+    if (!lengthOnly && out)
+        bytesToCodes(reinterpret_cast<const uint8_t*>(text), out);
+    return bytes + 6;
+}
+
+// --- Memory from the host.
+
+SpellBlock::SpellBlock(SpellBlock&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+
+SpellBlock& SpellBlock::operator=(SpellBlock&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+    }
+    return *this;
+}
+
+SpellBlock::~SpellBlock() {
+    release();
+}
+
+bool SpellBlock::allocate(std::size_t size) {
+    release();
+    if (!g_spellEngine.alloc || size > 0x7FFFFFFF)
+        return false;
+    // A block of 0 bytes is still a block: the tables of an empty dictionary.
+    void* p = g_spellEngine.alloc(static_cast<int32_t>(size == 0 ? 1 : size));
+    if (!p)
+        return false;
+    m_data = static_cast<uint8_t*>(p);
+    m_size = size;
+    return true;
+}
+
+void SpellBlock::release() {
+    if (m_data && g_spellEngine.free)
+        g_spellEngine.free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+}
+
+// --- The set.
+
+int openSpellDics() {
+    int (*const opens[])() = {openMainDic,    openParticleDic, openEndingDic,    openUserDic,
+                              openEnglishDic, openMarkDic,     openReplaceBuffer};
+    for (auto open : opens) {
+        if (open() != 0) {
+            closeSpellDics(false);
+            return -1;
+        }
+    }
+    g_spellEngine.reload = false;
+    return 0;
+}
+
+void closeSpellDics(bool keep) {
+    g_spellEngine.reload = !keep;
+    closeMainDic();
+    closeParticleDic();
+    closeEndingDic();
+    closeUserDic();
+    if (g_spellEngine.mainDic.count == 0)
+        closeSuppDics();
+    closeEnglishDic();
+    closeMarkDic();
+    closeReplaceBuffer();
+}
+
+void resetSpellEngine() {
+    SpellEngineState& e = g_spellEngine;
+    // Down to the last count, and the tables freed, while the callbacks are still there.
+    e.reload = true;
+    while (e.mainDic.count > 0)
+        closeMainDic();
+    while (e.warnDic.count > 0)
+        closeWarnDic();
+    for (OpenDicFile* file : {&e.particles, &e.endings, &e.userDic, &e.english, &e.markDic, &e.replaceBuffer}) {
+        file->count = std::min(file->count, 1);
+    }
+    closeParticleDic();
+    closeEndingDic();
+    closeUserDic();
+    closeEnglishDic();
+    closeMarkDic();
+    closeReplaceBuffer();
+    e.mainDic.pageIndex.release();
+    e.mainDic.page.release();
+    e.warnDic.nodes.release();
+    e.warnDic.index.release();
+    e = SpellEngineState{};
+}
+
+} // namespace qel
