@@ -131,7 +131,7 @@ KeyCode runFieldForm(FormField* fields, int labelX, int fieldX, int count, uint8
         if (key == kKeyEscape || key == kKeyShiftF10)
             return key;
         if (!valid) {
-            refuseNumberEntry("(" + std::to_string(field.minimum) + "-" + std::to_string(field.maximum) + ")");
+            refuseNumberEntry();
             continue;
         }
         drawFormField(field, labelX, fieldX);
@@ -313,7 +313,7 @@ KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, cons
             break;
         }
         if (valueText != text.data() && !parseNumField(field, text.data())) {
-            refuseNumberEntry(fmtNumRange(field, numFieldBound(field)));
+            refuseNumberEntry();
             continue;
         }
         drawNumField(field, labelX, fieldX, width);
