@@ -43,20 +43,6 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    // The paragraphs of the current text, joined by '\n', as UTF-8.
-    static std::string shownText() {
-        std::string out;
-        const ParaNode* head = g_editState.curText;
-        const ParaNode* para = head;
-        do {
-            if (para != head)
-                out += '\n';
-            out += textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1));
-            para = para->next;
-        } while (para != head);
-        return out;
-    }
-
     std::vector<std::string>* m_notices = nullptr;
 };
 
@@ -117,7 +103,7 @@ TEST_F(InterfaceCommandsTest, AnOpenThatCannotGoThroughLeavesTheWindowAsItWas) {
         quitAnswering(0);
         g_mainLoop.quit = false;
         runLoop();
-        EXPECT_EQ(shownText(), "my work\nstays here");
+        EXPECT_EQ(docUtf8(), "my work\nstays here");
         EXPECT_EQ(curDocSlot().fileName, name);
         EXPECT_EQ(curDocSlot().modified, kDocSaved);
         if (!c.notice) {
@@ -137,7 +123,7 @@ TEST_F(InterfaceCommandsTest, AnOpenThatCannotGoThroughLeavesTheWindowAsItWas) {
     quitAnswering(0);
     g_mainLoop.quit = false;
     runLoop();
-    EXPECT_EQ(shownText(), "plain notes");
+    EXPECT_EQ(docUtf8(), "plain notes");
     EXPECT_EQ(curDocSlot().fileName, text.string());
 }
 
@@ -145,7 +131,9 @@ TEST_F(InterfaceCommandsTest, AnOpenThatCannotGoThroughLeavesTheWindowAsItWas) {
 // word: ^QF with the option W.
 TEST_F(InterfaceCommandsTest, WholeWordSearchStopsAtPunctuation) {
     installDoc({"pineapple pie, apple.", "apples"});
-    keys().key(XK_q, kModCtrl).key(XK_f).pause(kSettleMs).text("apple\rW\r");
+    // A search that found nothing would say so in a box: the Esc closes it (in the text it does
+    // nothing).
+    keys().key(XK_q, kModCtrl).key(XK_f).pause(kSettleMs).text("apple\rW\r").pause(kSettleMs).key(XK_Escape);
     quitAnswering(0);
     runLoop();
     EXPECT_EQ(g_editState.cursorPara, g_editState.curText);
@@ -170,7 +158,7 @@ TEST_F(InterfaceCommandsTest, TheReplaceQuestionMarksItsMatch) {
     setCursor(g_editState.curText, 0);
     scrollToCursor();
 
-    keys().key(XK_q, kModCtrl).key(XK_a).pause(kSettleMs).text("one\rthree\r\r").key(XK_n);
+    keys().key(XK_q, kModCtrl).key(XK_a).text("one\rthree\r\r").key(XK_n);
     LoopShot::arm(ui->screen, keys());
     // After the last match the search says it finds no more.
     keys().pause(kSettleMs).key(XK_y).pause(kSettleMs).key(XK_Escape);
@@ -276,12 +264,13 @@ TEST_F(InterfaceCommandsTest, RuledLineProtectionFromTheInputMenu) {
     keys().key(XK_F10).key(XK_4).key(XK_Home);
     for (int i = 0; i < 5; ++i) // the items before the line item, the separator passed over
         keys().key(XK_Down);
-    // Overwrite mode (Insert), then the character.
-    keys().key(XK_Return).key(XK_Down).key(XK_Return).key(XK_Insert).text("x");
+    // Esc would close a box saying the item is not available (in the text it does nothing);
+    // overwrite mode (Insert), then the character.
+    keys().key(XK_Return).key(XK_Down).key(XK_Return).pause(kSettleMs).key(XK_Escape).key(XK_Insert).text("x");
     quitAnswering(0);
     runLoop();
     EXPECT_NE(g_typing.mode & kTypingProtected, 0);
-    EXPECT_EQ(shownText(), "┌─┐\n│ab│\n│x │\n└─┘");
+    EXPECT_EQ(docUtf8(), "┌─┐\n│ab│\n│x │\n└─┘");
 }
 
 } // namespace

@@ -563,19 +563,9 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
             const int sub = findSubMenu(menu, item);
             const int subs = sub < 0 ? 1 : g_menuBar.subMenus[static_cast<std::size_t>(sub)].count;
             for (int s = 0; s < subs; ++s) {
-                resetErrorState();
-                keys().clear();
-                g_menuChoice = MenuChoice{menu, item, s};
-                g_menuHandlers[static_cast<std::size_t>(menu)]();
-                const bool notAvailable = g_errorState.code == kErrCustom &&
-                                          std::string(g_errorState.customText.data()) == cmdNotAvailableText();
+                const bool notAvailable = saysNotAvailable(g_menuHandlers, menu, item, s);
                 EXPECT_EQ(notAvailable, listed(menu, item, s))
                     << (notAvailable ? "not available: " : "built now: ") << menu << "," << item << "," << s;
-                while (openPopupCount() > 0)
-                    closePopup();
-                if (g_docWindows.editCtx != kEditMainText)
-                    leaveSubText(false);
-                g_mainLoop.quit = false;
             }
         }
     }
@@ -960,20 +950,6 @@ TEST_F(MainLoopTest, KeyboardPointerPicksWithEnter) {
 
 namespace qel::test {
 namespace {
-
-// The document's paragraphs as UTF-8 lines (the own line pieces through the one code map).
-std::string docUtf8() {
-    std::string out;
-    const ParaNode* head = g_editState.curText;
-    const ParaNode* para = head;
-    do {
-        if (para != head)
-            out += '\n';
-        out += textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1));
-        para = para->next;
-    } while (para != head);
-    return out;
-}
 
 // Line drawing through Alt+D and the mode's keys: a 3 x 3 grid drawn with the thin pen, its right
 // side erased, then the mode ended with Esc.

@@ -91,19 +91,8 @@ protected:
                 const int subs = sub < 0 ? 1 : g_menuBar.subMenus[static_cast<std::size_t>(sub)].count;
                 for (int s = 0; s < subs; ++s) {
                     installDoc({"text"});
-                    resetErrorState();
-                    keys().clear();
-                    g_menuChoice = MenuChoice{menu, item, s};
-                    m_realHandlers[static_cast<std::size_t>(menu)]();
-                    const bool notAvailable = g_errorState.code == kErrCustom &&
-                                              std::string(g_errorState.customText.data()) == cmdNotAvailableText();
-                    if (!notAvailable)
+                    if (!saysNotAvailable(m_realHandlers, menu, item, s))
                         built.insert({menu, item, s});
-                    while (openPopupCount() > 0)
-                        closePopup();
-                    if (g_docWindows.editCtx != kEditMainText)
-                        leaveSubText(false);
-                    g_mainLoop.quit = false;
                 }
             }
         }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/start_services.h"
+#include "base/error_state.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
 #include "base/unicode_map.h"
@@ -33,6 +34,7 @@
 #include "ui/input_method.h"
 #include "ui/key_input.h"
 #include "ui/menu_bar.h"
+#include "ui/menu_choice.h"
 #include "ui/message_box.h"
 #include "ui/options/screen_options.h"
 #include "ui/popup_box.h"
@@ -199,6 +201,38 @@ protected:
         ASSERT_TRUE(loadPageSetup());
         calcTextWin();
         redrawScreen();
+    }
+
+    // The current text's paragraphs as UTF-8 lines (line pieces and symbols through the one code
+    // map), joined by '\n'.
+    static std::string docUtf8() {
+        std::string out;
+        const ParaNode* head = g_editState.curText;
+        const ParaNode* para = head;
+        do {
+            if (para != head)
+                out += '\n';
+            out += textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1));
+            para = para->next;
+        } while (para != head);
+        return out;
+    }
+
+    // Runs a menu command's handler with Esc to hand for whatever it asks; true when it says that
+    // it is not available yet. Boxes it left open and a sub-text it entered are closed.
+    bool saysNotAvailable(const MenuHandlerTable& handlers, int menu, int item, int sub) {
+        resetErrorState();
+        keys().clear();
+        g_menuChoice = MenuChoice{menu, item, sub};
+        handlers[static_cast<std::size_t>(menu)]();
+        const bool notAvailable =
+            g_errorState.code == kErrCustom && std::string(g_errorState.customText.data()) == cmdNotAvailableText();
+        while (openPopupCount() > 0)
+            closePopup();
+        if (g_docWindows.editCtx != kEditMainText)
+            leaveSubText(false);
+        g_mainLoop.quit = false;
+        return notAvailable;
     }
 
     // The texts of the notices shown in message boxes, in UTF-8.
