@@ -144,8 +144,8 @@ bool setupSearch(int mode) {
     return true;
 }
 
-// While the question is asked the match stands in view marked as a block is; a block the user
-// marked comes back afterwards.
+// While the question is asked, the match stands in view marked the way a block is; a block the
+// user marked comes back afterwards.
 class MatchMark {
 public:
     MatchMark(ParaNode* para, int at, int length) : m_kept(g_editState) {
