@@ -96,6 +96,7 @@ bool hasAnyExt(const std::string& name, std::initializer_list<const char*> exts)
 bool openInWindow(const std::string& chosen, bool isNew, int loadFlags) {
     DocOpenAnswers answers;
     const WipedOnExit wipePassword(answers.password);
+    const WipedOnExit wipeOlderPassword(answers.openAs.password);
     if (!isNew && !askDocOpen(chosen.c_str(), answers))
         return false;
     if (!confirmSaveDoc())
