@@ -247,9 +247,9 @@ struct TrieBuilder {
                                                    (wordEnd ? 0 : kNode14NoWordEnd)));
             storeLe16(p + 4, end ? end->value : 0);
         } else {
-            storeLe16(p + 2, static_cast<uint16_t>(distance | (end && end->entryFlag ? kNode4EntryFlag : 0) |
-                                                   (notFirst ? kNode4NotFirstChild : 0) |
-                                                   (wordEnd ? 0 : kNode4NoWordEnd)));
+            storeLe16(p + 2,
+                      static_cast<uint16_t>(distance | (end && end->entryFlag ? kNode4EntryFlag : 0) |
+                                            (notFirst ? kNode4NotFirstChild : 0) | (wordEnd ? 0 : kNode4NoWordEnd)));
         }
     }
 

@@ -19,6 +19,9 @@
 #                    format and size bytes
 #   fuzz_pictures    the picture test samples (tests/objects/picture_samples.py), after the
 #                    target's name byte
+#   fuzz_spell_dics  a main dictionary, its information file and a confusable-word dictionary
+#                    compiled by qel_spell_compiler from small sources, and header-only files of
+#                    the other kinds, after the target's selector bytes
 #
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
@@ -28,7 +31,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_doc_render" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_doc_render" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures" "$corpus/fuzz_spell_dics"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 cp "$corpus/fuzz_doc_reader/"* "$corpus/fuzz_doc_render/"
 
@@ -170,3 +173,34 @@ samples=$(mktemp -d)
         > "$corpus/fuzz_pictures/${name%.*}_${name##*.}.bin"
 done
 rm -rf "$samples"
+
+# The spelling dictionaries: selector 0 main dictionary, 1 information file, 2 confusable words,
+# 3 and a second byte for the other kinds.
+cmake --build "$build" --target qel_spell_compiler
+spell=$(mktemp -d)
+printf '# group\tending\tcategories\n' > "$spell/categories.txt"
+printf '사과\t5\n사과나무\t5\n가르치\t14,52\n가리키\t14\n몇일\t2!\n깨끗\t4,3!\n' > "$spell/extra.txt"
+printf 'explain\t가르치다\t지식을 알려 주다.\nconfusable\t가르치다\t2\t가리키다\nreplace\t몇일\t며칠\n' > "$spell/info.txt"
+"$build/devtools/qel_spell_compiler" - "$spell/categories.txt" "$spell/extra.txt" "$spell/info.txt" "$spell" >/dev/null
+{ printf '\000'; cat "$spell/natmal3.dic"; } > "$corpus/fuzz_spell_dics/main.bin"
+{ printf '\200'; cat "$spell/natmal3.dic"; } > "$corpus/fuzz_spell_dics/main_reporting.bin"
+{ printf '\001'; cat "$spell/natmal3.inf"; } > "$corpus/fuzz_spell_dics/info.bin"
+{ printf '\002'; cat "$spell/warning.dic"; } > "$corpus/fuzz_spell_dics/warning.bin"
+python3 - "$corpus/fuzz_spell_dics" <<'EOF'
+import sys
+
+# Header-only files of the other kinds: selector 3, the kind's number, the 128-byte header.
+magics = {
+    0: (b"QEL Speller Tossi Dictionary File v2.0", b"\x1a\x01\x02\x19\x12"),
+    1: (b"QEL Speller Ssikkut Dictionary File v2.0", b"\x1a\x01\x02\x19\x12"),
+    2: (b"QEL Speller User Dictionary File v2.0", b"\x1a\x01\xab\x02\xcd\x03"),
+    3: (b"QEL Speller English Dictionary File v1.0", b"\x1a\x94\x04\x10\x12"),
+    4: (b"QEL Speller Mark Dictionary File v1.0", b"\x1a\x94\x04\x10\x12"),
+    5: (b"QEL Speller Replace Buffer File v1.0", b"\x1a\x95\x04\x13\x69"),
+}
+for kind, (text, tags) in magics.items():
+    header = (text + tags).ljust(128, b"\0")
+    with open(f"{sys.argv[1]}/other_{kind}.bin", "wb") as f:
+        f.write(bytes([3, kind]) + header)
+EOF
+rm -rf "$spell"
