@@ -10,6 +10,7 @@
 #include "lang/spell/spell_engine.h"
 #include "tests/support/private_dir.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>

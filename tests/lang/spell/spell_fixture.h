@@ -90,8 +90,9 @@ protected:
     std::string path(int slot) const { return m_dir + "/" + spellSlotFile(slot); }
 
     void writeBytes(int slot, const std::vector<uint8_t>& bytes) {
-        std::string error;
-        ASSERT_TRUE(spellwriter::writeWholeFile(path(slot), bytes, error)) << error;
+        std::ofstream out(path(slot), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(out.good()) << path(slot);
     }
 
     // A file of the kind that holds only its header.
