@@ -11,9 +11,9 @@ namespace qel {
 
 struct BookmarkPayload;
 
-// Mode 0 fills a date code's year, month, weekday, day, hour and minute (units 41 to 46) from the
-// wall clock and, with `out`, writes its display text (41 units). Mode 1 is the calendar pop-up,
-// which does not exist yet. Returns 0.
+// Fills a date code's year, month, weekday, day, hour and minute (units 41 to 46) from the wall
+// clock and, with `out`, writes today's date and time as text ("2024년 5월 7일 화요일, 9시 30분", at
+// most 40 units and a 0). Mode 1 then runs the calendar pop-up. Returns 0.
 int getTodayDate(int mode, TextCode* dateCode, TextCode* out);
 
 bool addBookmark(const BookmarkPayload& bookmark);
