@@ -419,8 +419,9 @@ bool loadMacroFile(MacroRec& macro) {
         macro = unpackMacroRec(bytes.data() + kFileSigSize);
         return true;
     }
+    // Neither signed nor of an older file's length: no macro file, and the user is told so.
     if (length != static_cast<int64_t>(kOldOneMacroSize) && length != static_cast<int64_t>(kOldMacroKeysSize))
-        return false;
+        return setError(kErrDamagedFile), false;
     takeMacroKeys(macro, bytes.data(), static_cast<std::size_t>(length));
     return true;
 }

@@ -50,7 +50,8 @@ bool loadOldMacroFile(const std::string& dir, const std::string& name, std::arra
 // when written whole.
 bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask);
 // Reads one macro from the remembered single-macro file (g_macroGlossary.macroFileName); an older
-// file without signature holds only the key part. True on success.
+// file without signature holds only the key part. True on success; a file that is neither sets
+// error 71.
 bool loadMacroFile(MacroRec& macro);
 
 // The settings' default paper block (kind, orientation, size and margins) into a set-up.

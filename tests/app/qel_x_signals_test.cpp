@@ -80,7 +80,7 @@ TEST_F(QelSignalTest, ABatchPrintWithADisplayReportsItsErrorsWithoutWaitingForAK
     } cases[] = {
         {"a missing document", [](const QelRun&) {}, {"-b", "missing.qel"}, "missing.qel 파일이 없습니다."},
         {"a damaged document",
-         [this](const QelRun& qel) {
+         [](const QelRun& qel) {
              installDocRing(textRing("A letter cut short"));
              const std::string letter = qel.workDir() + "/letter.qel";
              ASSERT_EQ(saveDocFile(letter.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
