@@ -27,7 +27,7 @@ std::string countedColumns(std::string_view line) {
     for (char c : line) {
         if (columns.size() >= kCountedBytes)
             break;
-        if (c == '\r')
+        if (c == '\r' || c == '\n')
             continue;
         if (c == '\t')
             columns.append(kTabStep - columns.size() % kTabStep, ' ');

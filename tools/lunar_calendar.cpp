@@ -16,8 +16,8 @@ namespace {
 struct LunarYear {
     int year;
     int days;
-    int leapMonth;        // 0: none
-    unsigned longMonths;  // bit m - 1: month m has 30 days; bit 12: the leap month has
+    int leapMonth;       // 0: none
+    unsigned longMonths; // bit m - 1: month m has 30 days; bit 12: the leap month has
 };
 
 constexpr LunarYear kLunarYears[] = {

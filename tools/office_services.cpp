@@ -41,9 +41,9 @@ int getTodayDate(int mode, TextCode* dateCode, TextCode* out) {
     if (out) {
         static const char* const kWeekdays[7] = {"일"_jh, "월"_jh, "화"_jh, "수"_jh, "목"_jh, "금"_jh, "토"_jh};
         using std::to_string;
-        const std::string text = to_string(now.year) + "년 "_jh + to_string(now.month) + "월 "_jh +
-                                 to_string(now.day) + "일 "_jh + kWeekdays[((now.weekday % 7) + 7) % 7] +
-                                 "요일, "_jh + to_string(now.hour) + "시 "_jh + to_string(now.minute) + "분"_jh;
+        const std::string text = to_string(now.year) + "년 "_jh + to_string(now.month) + "월 "_jh + to_string(now.day) +
+                                 "일 "_jh + kWeekdays[((now.weekday % 7) + 7) % 7] + "요일, "_jh + to_string(now.hour) +
+                                 "시 "_jh + to_string(now.minute) + "분"_jh;
         bytesToWstr(text.c_str(), out, kDateTextUnits + 1);
     }
     if (mode == 1) {
@@ -155,8 +155,6 @@ bool loadLinkRecs(const char*, uint32_t length) {
     }
     return length == 0 || skipInBytes(length);
 }
-
-void saveAddons() {}
 
 void listDocForIndex(const char*) {}
 

@@ -58,8 +58,7 @@ bool writeRefTargetBlk(int window, bool blockOnly, int size);
 bool saveLinkRecs(const char* docName);
 bool loadLinkRecs(const char* docName, uint32_t length);
 
-// The add-on list and the quick-finder list, written by their own modules; nothing to do yet.
-void saveAddons();
+// The quick-finder list, written by its own module; nothing to do yet.
 void listDocForIndex(const char* fileName);
 
 // Whether the first bytes of a file are those of a dBASE table.

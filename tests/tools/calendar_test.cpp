@@ -109,8 +109,9 @@ TEST(CalendarSteps, MonthsAndYearsClampTheDayAndStopAtTheRangesEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CalDate got = c.unit == 'd' ? addDays(c.from, c.n) : c.unit == 'm' ? addMonths(c.from, c.n)
-                                                                                 : addYears(c.from, c.n);
+        const CalDate got = c.unit == 'd'   ? addDays(c.from, c.n)
+                            : c.unit == 'm' ? addMonths(c.from, c.n)
+                                            : addYears(c.from, c.n);
         EXPECT_EQ(isoDate(got), isoDate(c.to));
     }
 }
