@@ -34,7 +34,7 @@ void checkAnniversaries() {
         if (entry.name.size() > qel::kAnniversaryNameBytes || entry.days < 0 || entry.days > 3)
             std::abort();
     // Months at the ends of the lunar table and in the middle, with leap months about.
-    for (const auto [year, month] : {std::pair{1900, 1}, {1900, 9}, {1955, 4}, {2000, 12}, {2001, 1}, {2099, 12}}) {
+    for (const auto& [year, month] : {std::pair{1900, 1}, {1900, 9}, {1955, 4}, {2000, 12}, {2001, 1}, {2099, 12}}) {
         const qel::MonthMarks marks = qel::markMonthAnniversaries(entries, year, month);
         if (marks.lines.size() > qel::kMonthListLines)
             std::abort();
