@@ -32,6 +32,9 @@
 #include "render/print/print_ui_hooks.h"
 #include "storage/doc_convert.h"
 #include "storage/doc_password.h"
+#include "tools/addons.h"
+#include "tools/office_ui_hooks.h"
+#include "tools/text_echo.h"
 #include "ui/editor_modes.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
@@ -51,6 +54,7 @@
 #include "ui/print/printer_setup.h"
 #include "ui/services/service_table.h"
 #include "ui/status_line.h"
+#include "ui/tools/calendar_box.h"
 #include "ui/ui_screen.h"
 #include "ui/win_frame.h"
 #include "ui/x11/x_front_end.h"
@@ -181,6 +185,21 @@ void installQuestionTables() {
     macros.pickSlot = pickMacroSlotDlg;
     macros.askRepeatCount = askMacroRepeatCount;
     setMacroDlgHooks(macros);
+
+    OfficeUiHooks& office = g_officeUiHooks;
+    office.runCalendar = runCalendarBox;
+    office.typeChar = [](TextCode code) { insCharAtCursor(code, kCompFinished); };
+    office.escPressed = [] {
+        if (!isKeyPending())
+            return false;
+        const KeyCode key = waitKeyNoHelp();
+        if (key == kKeyEscape)
+            return true;
+        ungetKey(key);
+        return false;
+    };
+    g_messageBox.hooks.echoMessage = echoMessage;
+    g_macros.hooks.addonRunning = [] { return g_addons.moduleRunning; };
 
     StatusLineHooks status;
     status.redraw = drawStatusLine;

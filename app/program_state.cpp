@@ -79,8 +79,12 @@
 #include "storage/file_names.h"
 #include "storage/filter_cmd.h"
 #include "storage/settings_files.h"
+#include "tools/addons.h"
+#include "tools/calculator.h"
 #include "tools/fax_send.h"
 #include "tools/office_services.h"
+#include "tools/office_ui_hooks.h"
+#include "tools/text_echo.h"
 #include "ui/auto_switch.h"
 #include "ui/code_input.h"
 #include "ui/codes/code_editors.h"
@@ -225,6 +229,10 @@ void resetValues() {
     resetSavedPos();
     resetLinkHistory();
     resetFaxDial();
+    resetOfficeUiHooks();
+    resetCalculator();
+    resetAddons();
+    resetTextEcho();
     // ui
     resetScreenColours();
     resetProgramFiles();

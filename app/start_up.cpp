@@ -41,6 +41,7 @@
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 #include "storage/settings_files.h"
+#include "tools/addons.h"
 #include "ui/about_box.h"
 #include "ui/editor_modes.h"
 #include "ui/files/autosave_recovery.h"
@@ -361,6 +362,11 @@ int startUp(int argc, char** argv) {
     g_errorState.code = kErrNone;
     loadFileHistory();
     loadQuickJumpList();
+    const int addons = loadAddons();
+    if (addons == kAddonsInvalid)
+        fatalExit("Invalid qeladdon.ini");
+    if (addons == kAddonsNoMemory)
+        fatalExit("Out of Memory...");
     if (nameIndex > 0)
         enterDocDir(options.docName.c_str());
     enterSettingsDir();

@@ -19,7 +19,7 @@ constexpr int kPollStepMs = 5;
 
 // Only async-signal-safe calls from here on: the child reports why exec failed through the
 // close-on-exec pipe and leaves without running the parent's exit handlers.
-[[noreturn]] void execChild(char* const* argv, char* const* envp, int inFd, int outFd, int errorPipe) {
+[[noreturn]] void execChild(char* const* argv, char* const* envp, int inFd, int outFd, int errFd, int errorPipe) {
     setpgid(0, 0);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGXFSZ, SIG_DFL);
@@ -36,6 +36,10 @@ constexpr int kPollStepMs = 5;
     if (outFd >= 0 && outFd != 1) {
         dup2(outFd, 1);
         close(outFd);
+    }
+    if (errFd >= 0 && errFd != 2) {
+        dup2(errFd, 2);
+        close(errFd);
     }
     // Descriptors of the program (the X connection, open documents) stay out of the child.
     for (int fd = 3; fd < 1024; ++fd)
@@ -156,12 +160,25 @@ int spawn(const ChildSpec& spec, bool detach, pid_t& pid) {
             return cause;
         }
     }
+    int errFd = -1;
+    if (!spec.stderrFile.empty()) {
+        errFd = open(spec.stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (errFd < 0) {
+            int cause = errno;
+            close(inFd);
+            if (outFd >= 0)
+                close(outFd);
+            return cause;
+        }
+    }
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0) {
         int cause = errno;
         close(inFd);
         if (outFd >= 0)
             close(outFd);
+        if (errFd >= 0)
+            close(errFd);
         return cause;
     }
 
@@ -181,7 +198,7 @@ int spawn(const ChildSpec& spec, bool detach, pid_t& pid) {
             if (grandchild > 0)
                 _exit(0);
         }
-        execChild(argv.data(), envp.empty() ? nullptr : envp.data(), inFd, outFd, errorPipe[1]);
+        execChild(argv.data(), envp.empty() ? nullptr : envp.data(), inFd, outFd, errFd, errorPipe[1]);
     }
     int forkError = forked < 0 ? errno : 0;
     if (forked > 0 && !detach)
@@ -190,6 +207,8 @@ int spawn(const ChildSpec& spec, bool detach, pid_t& pid) {
     close(inFd);
     if (outFd >= 0)
         close(outFd);
+    if (errFd >= 0)
+        close(errFd);
     if (forked < 0) {
         close(errorPipe[0]);
         return forkError;

@@ -18,6 +18,7 @@ struct ChildSpec {
     // "NAME=value" entries set in the child's environment only (replacing one of the same name);
     // the program's own environment never holds them.
     std::vector<std::string> extraEnv{};
+    std::string stderrFile{}; // created or truncated (mode 0600) for standard error; empty: inherited
 };
 
 enum class ChildOutcome {

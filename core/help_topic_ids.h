@@ -197,6 +197,15 @@ inline constexpr int kSplitNotRect = 1209;
 inline constexpr int kJoinNotChar = 1210;
 inline constexpr int kJoinOtherContent = 1211;
 
+// Office tools.
+inline constexpr int kCalculator = 410;
+inline constexpr int kCalendar = 700;
+inline constexpr int kDocStats = 643;
+inline constexpr int kAddonList = 994;
+inline constexpr int kAddonName = 996;
+inline constexpr int kAddonPath = 997;
+inline constexpr int kAddonArguments = 998;
+
 struct NamedTopic {
     const char* name;
     int topic;
@@ -326,6 +335,13 @@ inline constexpr NamedTopic kAll[] = {
     {"kSplitNotRect", kSplitNotRect},
     {"kJoinNotChar", kJoinNotChar},
     {"kJoinOtherContent", kJoinOtherContent},
+    {"kCalculator", kCalculator},
+    {"kCalendar", kCalendar},
+    {"kDocStats", kDocStats},
+    {"kAddonList", kAddonList},
+    {"kAddonName", kAddonName},
+    {"kAddonPath", kAddonPath},
+    {"kAddonArguments", kAddonArguments},
 };
 
 } // namespace qel::help_topic

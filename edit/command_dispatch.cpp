@@ -30,6 +30,8 @@
 #include "objects/table_rows.h"
 #include "render/view_services.h"
 #include "storage/config.h"
+#include "tools/office_services.h"
+#include "tools/text_echo.h"
 #include "ui/about_box.h"
 #include "ui/codes/code_editors.h"
 #include "ui/editor_modes.h"
@@ -61,6 +63,9 @@
 #include "ui/print/printer_setup.h"
 #include "ui/search/search_commands.h"
 #include "ui/toolbox.h"
+#include "ui/tools/addon_dialogs.h"
+#include "ui/tools/calculator_box.h"
+#include "ui/tools/doc_stats_box.h"
 
 #include <array>
 #include <cstring>
@@ -125,7 +130,7 @@ bool runCmdKey(KeyCode key) {
         return true;
     }
     if (key == kEchoKey) {
-        reportCmdNotAvailable();
+        echoDocText();
         return true;
     }
     if (key == kKeySelectionReady) {
@@ -162,6 +167,15 @@ void programMenuCmd() {
         break;
     case 5:
         runHook(g_inputMethod.hooks.showKeyboardMap);
+        break;
+    case 6:
+        getTodayDate(1, nullptr, nullptr);
+        break;
+    case 7:
+        runCalculator();
+        break;
+    case 9:
+        pickAndRunAddon();
         break;
     case 11:
         keyboardFilesDlg();
@@ -235,6 +249,8 @@ void fileMenuCmd() {
             docSummaryCmd();
         else if (g_menuChoice.sub == 1)
             setDocPasswordCmd();
+        else if (g_menuChoice.sub == 2)
+            showDocStats();
         else if (g_menuChoice.sub == 3)
             toggleDocProtection();
         else

@@ -26,6 +26,7 @@ namespace {
 // brings its output back.
 constexpr const char* kInputExt = ".__o";
 constexpr const char* kOutputExt = ".__i";
+constexpr const char* kErrorsExt = ".__e";
 
 // Creates a unique file in the temporary directory holding `text`; its disk name, or empty on
 // failure (errno tells why).
@@ -98,13 +99,15 @@ int runFilterArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs
     spec.timeoutMs = timeoutMs;
     spec.wait = wait || bufs.hasOutput;
 
+    spec.extraEnv = bufs.extraEnv;
+
     std::string inputFile;
     std::string outputFile;
+    std::string errorsFile;
     auto removeTemps = [&] {
-        if (!inputFile.empty())
-            unlink(inputFile.c_str());
-        if (!outputFile.empty())
-            unlink(outputFile.c_str());
+        for (const std::string* file : {&inputFile, &outputFile, &errorsFile})
+            if (!file->empty())
+                unlink(file->c_str());
     };
     errno = 0;
     if (bufs.hasInput) {
@@ -126,10 +129,22 @@ int runFilterArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs
         }
         spec.stdoutFile = outputFile;
     }
+    if (bufs.hasErrors) {
+        errorsFile = makeFilterTemp(kErrorsExt);
+        if (errorsFile.empty()) {
+            bufs.lastResult = startFailure(errno ? errno : EIO);
+            removeTemps();
+            return 0;
+        }
+        spec.stderrFile = errorsFile;
+        spec.wait = true;
+    }
 
     bufs.lastResult = runChild(spec);
     bool ok = spec.wait ? bufs.lastResult.succeeded() : bufs.lastResult.outcome != ChildOutcome::FailedToStart;
     if (bufs.hasOutput && !readFirstLine(outputFile, bufs.outputSize, bufs.output))
+        ok = false;
+    if (bufs.hasErrors && !readFirstLine(errorsFile, bufs.outputSize, bufs.errors))
         ok = false;
     removeTemps();
     return ok ? 1 : 0;
@@ -142,8 +157,7 @@ int runFilterCmd(std::string_view command, std::string_view args, bool wait, int
     return runFilterArgv(shellArgv(line), wait, timeoutMs);
 }
 
-namespace {
-int reportRunFailure(const std::string& program) {
+int reportFilterFailure(const std::string& program) {
     const ChildResult& result = g_filterBufs.lastResult;
     if (result.outcome == ChildOutcome::FailedToStart && result.errorNumber > 0) {
         if (result.errorNumber == ENOENT)
@@ -156,18 +170,17 @@ int reportRunFailure(const std::string& program) {
     reportError();
     return -1;
 }
-} // namespace
 
 int runExtProg(std::string_view command, std::string_view args, bool wait, int timeoutMs) {
     if (runFilterCmd(command, args, wait, timeoutMs))
         return 1;
-    return reportRunFailure(std::string(command));
+    return reportFilterFailure(std::string(command));
 }
 
 int runExtProgArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs) {
     if (runFilterArgv(argv, wait, timeoutMs))
         return 1;
-    return reportRunFailure(argv.empty() ? std::string() : argv[0]);
+    return reportFilterFailure(argv.empty() ? std::string() : argv[0]);
 }
 
 int getFileTime(int, int*, int*) {

@@ -20,7 +20,11 @@ struct FilterBufs {
     bool hasOutput = false;
     std::size_t outputSize = 0; // the first output line is kept up to outputSize - 1 bytes
     std::string output;
-    ChildResult lastResult; // the outcome of the last run
+    // The first line of the standard error output is kept too (cut like the output).
+    bool hasErrors = false;
+    std::string errors;
+    std::vector<std::string> extraEnv; // "NAME=value" set for the program alone
+    ChildResult lastResult;            // the outcome of the last run
 };
 
 extern FilterBufs g_filterBufs;
@@ -38,6 +42,9 @@ const std::string& filterOutput();
 int runFilterArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs = -1);
 // A command line the user typed or configured ("command args"), run through /bin/sh.
 int runFilterCmd(std::string_view command, std::string_view args, bool wait, int timeoutMs = -1);
+
+// Reports why the last run failed, as runExtProg does; -1.
+int reportFilterFailure(const std::string& program);
 
 // The error code of a program that could not be run or failed (its message reads "the add-on
 // program cannot be run").

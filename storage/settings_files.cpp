@@ -14,7 +14,7 @@
 #include "storage/doc_stream.h"
 #include "storage/record_layout.h"
 #include "storage/typed_file.h"
-#include "tools/office_services.h"
+#include "tools/addons.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,9 +11,9 @@ namespace qel {
 
 struct BookmarkPayload;
 
-// Mode 0 fills a date code's year, month, weekday, day, hour and minute (units 41 to 46) from the
-// wall clock and, with `out`, writes its display text (41 units). Mode 1 is the calendar pop-up,
-// which does not exist yet. Returns 0.
+// Fills a date code's year, month, weekday, day, hour and minute (units 41 to 46) from the wall
+// clock and, with `out`, writes today's date and time as text ("2024년 5월 7일 화요일, 9시 30분", at
+// most 40 units and a 0). Mode 1 then runs the calendar pop-up. Returns 0.
 int getTodayDate(int mode, TextCode* dateCode, TextCode* out);
 
 bool addBookmark(const BookmarkPayload& bookmark);
@@ -58,8 +58,7 @@ bool writeRefTargetBlk(int window, bool blockOnly, int size);
 bool saveLinkRecs(const char* docName);
 bool loadLinkRecs(const char* docName, uint32_t length);
 
-// The add-on list and the quick-finder list, written by their own modules; nothing to do yet.
-void saveAddons();
+// The quick-finder list, written by its own module; nothing to do yet.
 void listDocForIndex(const char* fileName);
 
 // Whether the first bytes of a file are those of a dBASE table.

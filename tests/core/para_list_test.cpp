@@ -428,7 +428,7 @@ TEST_F(ParaListTest, NewEmptyDocReplacesTheTextAndResetsTheState) {
     EXPECT_EQ(g_editState.cursorIndex, 0);
     EXPECT_FALSE(curDocSlot().readOnly);
     EXPECT_EQ(countLivePayloads(), 0) << "the old text's payloads went with it";
-    Units date = test::unitsFromUtf8("2024년 5월 7일");
+    Units date = test::unitsFromUtf8("2024년 5월 7일 화요일, 9시 30분");
     date.push_back(0);
     EXPECT_EQ(Units(curDocSlot().summary.lines[kSummaryDate].begin(),
                     curDocSlot().summary.lines[kSummaryDate].begin() + date.size()),

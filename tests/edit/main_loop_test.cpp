@@ -504,15 +504,11 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
     // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
     const std::vector<std::array<int, 3>> unbuilt = {
-        // Program menu: tips, keyboard view, calendar, calculator, phone book, add-ons.
+        // Program menu: tips, keyboard view, phone book.
         {0, 4, -1},
         {0, 5, -1},
-        {0, 6, -1},
-        {0, 7, -1},
         {0, 8, -1},
-        {0, 9, -1},
-        // Document menu: statistics, finder, terminal, print dialogs.
-        {1, 6, 2},
+        // Document menu: finder, terminal, print dialogs.
         {1, 7, -1},
         {1, 9, -1},
         // Edit menu: bookmarks.

@@ -313,7 +313,8 @@ TEST_F(MenuBarTest, PullDownsByKeys) {
 }
 
 TEST_F(MenuBarTest, CommandsNotThereYetReportOnce) {
-    EXPECT_TRUE(runCmdKey(389)); // F11
+    g_menuChoice = {0, 8, 0}; // the phone book
+    programMenuCmd();
     EXPECT_EQ(g_errorState.code, kErrCustom);
     EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
 

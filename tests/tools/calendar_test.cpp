@@ -1,6 +1,8 @@
-#include "tools/calendar.h"
-
+#include "base/johab_literal.h"
+#include "tests/support/oracle.h"
+#include "tests/support/python_oracle.h"
 #include "tests/support/subprocess.h"
+#include "tools/calendar.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,24 @@
 
 namespace qel::test {
 namespace {
+
+using namespace literals;
+
+std::vector<std::string> outputLines(const ProgramResult& result) {
+    std::vector<std::string> lines;
+    std::istringstream out(result.output);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string isoDate(const CalDate& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+const long kLastDayNum = solarToDayNum({kLastCalYear, 12, 31});
 
 TEST(SerialDate, PatternsWriteTheirRunsAndCopyTheRest) {
     struct Case {
@@ -27,34 +47,197 @@ TEST(SerialDate, PatternsWriteTheirRunsAndCopyTheRest) {
     }
 }
 
-TEST(SerialDate, DayNumbersAgreeWithPythonsCalendar) {
-    // Every 97th day from 1900 to beyond 2100, and the days around each 1 March.
+// Every day from 1900 to 2099 (and samples beyond, which the worksheet import formats) against
+// python3's calendar: the date of each day number, the way back, and the weekday.
+TEST(SerialDate, EveryDayAgreesWithPythonsCalendar) {
     std::vector<long> days;
-    for (long day = -400; day < 80000; day += 97)
+    for (long day = -400; day < 0; day += 97)
         days.push_back(day);
-    for (int year = 1900; year <= 2100; year += 4)
-        for (long shift : {-1L, 0L, 1L})
-            days.push_back((year - 1900) * 36525L / 100 + 60 + shift);
-    std::string program = "import datetime,sys\nfor n in sys.stdin.read().split():\n"
-                          "    print((datetime.date(1899,12,31)+datetime.timedelta(days=int(n))).isoformat())\n";
+    for (long day = 0; day <= kLastDayNum + 400; ++day)
+        days.push_back(day);
+    const std::string program = "import datetime,sys\n"
+                                "for n in sys.stdin.read().split():\n"
+                                "    d = datetime.date(1899,12,31)+datetime.timedelta(days=int(n))\n"
+                                "    print(d.isoformat(), d.isoweekday() % 7)\n";
     std::string input;
     for (long day : days)
         input += std::to_string(day) + "\n";
-    const ProgramResult result = runProgram({"python3", "-c", program}, input);
-    ASSERT_EQ(result.exitCode, 0);
-    std::istringstream lines(result.output);
-    std::string expected;
-    for (long day : days) {
-        ASSERT_TRUE(std::getline(lines, expected));
-        EXPECT_EQ(fmtSerialDate("Y-M-D", day), expected) << day;
+    const std::vector<std::string> lines = outputLines(runProgram({"python3", "-c", program}, input));
+    ASSERT_EQ(lines.size(), days.size());
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const long day = days[i];
+        const CalDate date = dayNumToSolar(day);
+        ASSERT_EQ(isoDate(date) + " " + std::to_string(getWeekday(date)), lines[i]) << day;
+        ASSERT_EQ(fmtSerialDate("Y-M-D", day), lines[i].substr(0, 10)) << day;
+        ASSERT_EQ(solarToDayNum(date), day);
     }
 }
 
-TEST(SerialDate, LeapYearsFollowTheGregorianRule) {
+TEST(SerialDate, LeapYearsAndMonthLengths) {
     EXPECT_TRUE(isLeapYear(2000));
     EXPECT_TRUE(isLeapYear(1996));
     EXPECT_FALSE(isLeapYear(1900));
     EXPECT_FALSE(isLeapYear(1999));
+    EXPECT_EQ(daysInMonth(2000, 2), 29);
+    EXPECT_EQ(daysInMonth(1900, 2), 28);
+    EXPECT_EQ(daysInYear(1900), 365);
+    EXPECT_EQ(daysInYear(2000), 366);
+    EXPECT_EQ(getWeekday({1900, 1, 1}), 1) << "a Monday";
+    EXPECT_EQ(getWeekday({2000, 1, 1}), 6) << "a Saturday";
+}
+
+TEST(CalendarSteps, MonthsAndYearsClampTheDayAndStopAtTheRangesEnds) {
+    struct Case {
+        const char* what;
+        CalDate from;
+        char unit; // 'd', 'm' or 'y'
+        int n;
+        CalDate to;
+    };
+    const Case cases[] = {
+        {"31 January + 1 month", {1999, 1, 31}, 'm', 1, {1999, 2, 28}},
+        {"in a leap year", {2000, 1, 31}, 'm', 1, {2000, 2, 29}},
+        {"29 February + 1 year", {2000, 2, 29}, 'y', 1, {2001, 2, 28}},
+        {"back one day from 1 March", {1999, 3, 1}, 'd', -1, {1999, 2, 28}},
+        {"a month back over the year", {2000, 1, 15}, 'm', -1, {1999, 12, 15}},
+        {"31 May - 1 month", {2000, 5, 31}, 'm', -1, {2000, 4, 30}},
+        {"30 days forward", {1999, 12, 15}, 'd', 30, {2000, 1, 14}},
+        {"a month past 2099", {2099, 12, 31}, 'm', 1, {2099, 12, 31}},
+        {"a year before 1900", {1900, 6, 1}, 'y', -1, {1900, 6, 1}},
+        {"a day before 1900", {1900, 1, 1}, 'd', -1, {1900, 1, 1}},
+        {"seven days past 2099", {2099, 12, 28}, 'd', 7, {2099, 12, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CalDate got = c.unit == 'd'   ? addDays(c.from, c.n)
+                            : c.unit == 'm' ? addMonths(c.from, c.n)
+                                            : addYears(c.from, c.n);
+        EXPECT_EQ(isoDate(got), isoDate(c.to));
+    }
+}
+
+TEST(LunarCalendar, TheTablesFirstAndLastYears) {
+    EXPECT_EQ(lunarYearDays(1900), 384);
+    EXPECT_EQ(lunarLeapMonth(1900), 8);
+    EXPECT_EQ(lunarYearDays(2000), 354);
+    EXPECT_EQ(lunarYearDays(2001), 0);
+    EXPECT_EQ(lunarMonthDays(1900, -8), 29);
+    EXPECT_EQ(lunarMonthDays(1900, -7), 0) << "1900 has no leap seventh month";
+    // After month 8 of 1900 comes its leap month, then 9; after 12 the next year.
+    EXPECT_EQ(nextLunarMonth({1900, 8, 3}), (CalDate{1900, -8, 3}));
+    EXPECT_EQ(nextLunarMonth({1900, -8, 3}), (CalDate{1900, 9, 3}));
+    EXPECT_EQ(nextLunarMonth({1950, 12, 1}), (CalDate{1951, 1, 1}));
+
+    EXPECT_EQ(dayNumToLunar(31), (CalDate{1900, 1, 1}));
+    EXPECT_FALSE(dayNumToLunar(30)) << "before the table";
+    EXPECT_EQ(solarToLunar({2000, 2, 5}), (CalDate{2000, 1, 1}));
+    EXPECT_EQ(lunarToSolar({2000, 1, 1}), (CalDate{2000, 2, 5}));
+    const long lastLunarDay = *lunarToDayNum({2000, 12, lunarMonthDays(2000, 12)});
+    EXPECT_TRUE(dayNumToLunar(lastLunarDay));
+    EXPECT_FALSE(dayNumToLunar(lastLunarDay + 1)) << "after the table";
+    EXPECT_FALSE(lunarToDayNum({1950, 2, 31}));
+    EXPECT_FALSE(lunarToDayNum({2001, 1, 1}));
+
+    EXPECT_LT(compareDates({1900, 8, 30}, {1900, -8, 1}), 0);
+    EXPECT_LT(compareDates({1900, -8, 29}, {1900, 9, 1}), 0);
+    EXPECT_EQ(compareDates({1900, -8, 29}, {1900, -8, 29}), 0);
+    EXPECT_TRUE(isLunarInRange({1999, 1, 1}, {1999, 2, 1}, {1999, 1, 15}));
+    EXPECT_FALSE(isLunarInRange({1999, 1, 1}, {1999, 2, 1}, {1999, 2, 2}));
+    EXPECT_FALSE(isLunarInRange({2000, 12, 1}, {2001, 1, 1}, {2000, 12, 2})) << "a bound past the table";
+
+    EXPECT_EQ(getGanjiName(1984), "갑자"_jh);
+    EXPECT_EQ(getGanjiName(1997), "정축"_jh);
+    EXPECT_EQ(getGanjiName(1900), "경자"_jh);
+}
+
+// Every day of the table both ways against ICU's Korean (dangi) calendar: the lunar date of each
+// solar day, and the solar day of each lunar date.
+TEST(LunarCalendar, EveryDayAgreesWithIcu) {
+    const std::string python = findPythonWith("icu");
+    if (python.empty())
+        QEL_SKIP_WITHOUT_ORACLE("python3-icu is not installed");
+    const long first = kFirstLunarDayNum;
+    const long last = solarToDayNum({2000, 12, 31});
+    const std::string program = R"(
+import icu, sys
+first, last = int(sys.argv[1]), int(sys.argv[2])
+dangi = icu.Calendar.createInstance(icu.Locale('ko_KR@calendar=dangi'))
+dangi.setTimeZone(icu.TimeZone.getGMT())
+greg = icu.GregorianCalendar(icu.TimeZone.getGMT())
+greg.clear()
+greg.set(1899, 11, 31, 12, 0, 0)
+greg.add(icu.UCalendarDateFields.DATE, first)
+out = []
+for n in range(first, last + 1):
+    dangi.setTime(greg.getTime())
+    month = dangi.get(icu.UCalendarDateFields.MONTH) + 1
+    out.append('%d %d %d' % (dangi.get(icu.UCalendarDateFields.EXTENDED_YEAR) - 2333,
+                             -month if dangi.get(22) else month, dangi.get(icu.UCalendarDateFields.DATE)))
+    greg.add(icu.UCalendarDateFields.DATE, 1)
+print('\n'.join(out))
+)";
+    const std::vector<std::string> lines =
+        outputLines(runProgram({python, "-c", program, std::to_string(first), std::to_string(last)}));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(last - first + 1));
+    for (long n = first; n <= last; ++n) {
+        const std::string& icuDate = lines[static_cast<std::size_t>(n - first)];
+        int year = 0, month = 0, day = 0;
+        ASSERT_EQ(std::sscanf(icuDate.c_str(), "%d %d %d", &year, &month, &day), 3);
+        const std::optional<CalDate> lunar = solarToLunar(dayNumToSolar(n));
+        ASSERT_TRUE(lunar) << isoDate(dayNumToSolar(n));
+        ASSERT_EQ(*lunar, (CalDate{year, month, day})) << isoDate(dayNumToSolar(n)) << " ICU: " << icuDate;
+        ASSERT_EQ(lunarToSolar({year, month, day}), dayNumToSolar(n)) << icuDate;
+    }
+}
+
+// The days of the solar terms against the sun's longitude that python3-ephem computes (the
+// moment it reaches 285 degrees plus 15 for each term, in Korean time). Four days of the table
+// lie a day off the computed ones; they are listed, so any other difference shows.
+TEST(SolarTerms, TheTableAgreesWithTheSunButForFourKnownDays) {
+    EXPECT_EQ(getSolarTermName(1), "소한"_jh);
+    EXPECT_EQ(getSolarTermName(24), "동지"_jh);
+    EXPECT_EQ(getMonthFirstTerm(1995, 7), 13);
+    EXPECT_EQ(getMonthFirstTerm(1989, 7), 0);
+    EXPECT_EQ(getSolarTermDay(2001, 1), 0);
+
+    const std::string python = findPythonWith("ephem");
+    if (python.empty())
+        QEL_SKIP_WITHOUT_ORACLE("python3-ephem is not installed");
+    const std::string program = R"(
+import ephem, math
+def longitude(t):
+    return math.degrees(ephem.Ecliptic(ephem.Sun(ephem.Date(t)), epoch=ephem.Date(t)).lon)
+for year in range(1990, 2001):
+    days = []
+    for term in range(1, 25):
+        target = (285 + 15 * (term - 1)) % 360
+        month = (term + 1) // 2
+        lo = ephem.Date(ephem.Date((year, month, 1)) - 3)
+        hi = ephem.Date(lo + 34)
+        for _ in range(50):
+            mid = (lo + hi) / 2
+            if (longitude(mid) - target + 540) % 360 - 180 < 0:
+                lo = mid
+            else:
+                hi = mid
+        days.append(str(ephem.Date(hi + 9 * ephem.hour).tuple()[2]))
+    print(year, ' '.join(days))
+)";
+    const std::vector<std::string> lines = outputLines(runProgram({python, "-c", program}));
+    ASSERT_EQ(lines.size(), 11u);
+    std::vector<std::string> differing;
+    for (const std::string& line : lines) {
+        std::istringstream fields(line);
+        int year = 0;
+        fields >> year;
+        for (int term = 1; term <= kSolarTermCount; ++term) {
+            int day = 0;
+            fields >> day;
+            if (day != getSolarTermDay(year, term))
+                differing.push_back(std::to_string(year) + "/" + std::to_string(term));
+        }
+    }
+    EXPECT_EQ(differing, (std::vector<std::string>{"1990/1", "1990/21", "1995/6", "1999/1"}));
 }
 
 } // namespace

@@ -214,6 +214,9 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     // Tables: splitting, joining and sorting rows.
     withoutPage.insert(
         {"kTableNotSortable", "kSplitFirstRow", "kSplitNotChar", "kSplitNotRect", "kJoinNotChar", "kJoinOtherContent"});
+    // The office tools.
+    withoutPage.insert(
+        {"kCalculator", "kCalendar", "kDocStats", "kAddonList", "kAddonName", "kAddonPath", "kAddonArguments"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;

@@ -33,6 +33,7 @@
 #include "storage/doc_load.h"
 #include "storage/doc_stream.h"
 #include "storage/doc_writer.h"
+#include "tools/addons.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/file_manager.h"
@@ -293,7 +294,7 @@ const ServiceData g_serviceData = {
     &g_editState.curText,
     &g_uiScreen.moduleRunning,
     CtrlCodeLengths.data(),
-    nullptr,
+    &g_addons.moduleRunning,
 };
 
 void copyVideoOpsToServiceTable(const VideoDriverOps& ops) {

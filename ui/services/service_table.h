@@ -302,7 +302,7 @@ struct ServiceData {
     ParaNode** topPara;                 // 39
     bool* moduleRunning;                // 40
     const uint8_t* ctrlCodeLengths;     // 41
-    Absent addonRunning;                // 42
+    bool* addonRunning;                 // 42
 };
 
 inline constexpr int kServiceDataSize = 43;

@@ -45,6 +45,7 @@
 #include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/toolkit_fixture.h"
+#include "tools/addons.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/file_manager.h"
@@ -355,7 +356,7 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
         {39, &g_editState.curText},
         {40, &g_uiScreen.moduleRunning},
         {41, CtrlCodeLengths.data()},
-        {42, nullptr},
+        {42, &g_addons.moduleRunning},
     };
     ASSERT_EQ(std::size(cases), entries.size());
     for (const Entry& e : cases)

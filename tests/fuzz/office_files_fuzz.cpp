@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes to the readers of the user's office-tool files: the anniversaries of the
+// calendar ("date.txt") and the add-on list ("qeladdon.ini"), each read from the user directory
+// the way the program reads it. A read must keep the fields inside their sizes and the calendar
+// must place what it read in any month without reading outside its tables.
+#include "base/error_state.h"
+#include "base/install_dirs.h"
+#include "tests/support/private_dir.h"
+#include "tools/addons.h"
+#include "tools/anniversaries.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string g_dir;
+
+void setUpOnce() {
+    // Removed when the fuzzer exits.
+    static const qel::test::PrivateDir home("fuzz");
+    if (!home.made())
+        std::abort();
+    g_dir = home.path() + "/";
+    qel::g_dirTable.dirs[qel::kDirUser] = g_dir;
+    qel::g_dirTable.dirs[qel::kDirSystem] = g_dir;
+}
+
+void checkAnniversaries() {
+    const std::vector<qel::Anniversary> entries = qel::loadAnniversaries();
+    if (entries.size() > qel::kMaxAnniversaries)
+        std::abort();
+    for (const qel::Anniversary& entry : entries)
+        if (entry.name.size() > qel::kAnniversaryNameBytes || entry.days < 0 || entry.days > 3)
+            std::abort();
+    // Months at the ends of the lunar table and in the middle, with leap months about.
+    for (const auto& [year, month] : {std::pair{1900, 1}, {1900, 9}, {1955, 4}, {2000, 12}, {2001, 1}, {2099, 12}}) {
+        const qel::MonthMarks marks = qel::markMonthAnniversaries(entries, year, month);
+        if (marks.lines.size() > qel::kMonthListLines)
+            std::abort();
+    }
+}
+
+void checkAddons() {
+    qel::resetAddons();
+    const int result = qel::loadAddons();
+    const qel::AddonState& a = qel::g_addons;
+    if (result == qel::kAddonsLoaded && (a.savers.empty() || a.fileBroken))
+        std::abort();
+    for (const std::vector<qel::AddonRec>* list : {&a.savers, &a.addons})
+        for (const qel::AddonRec& e : *list)
+            if (e.name.size() > qel::kAddonNameBytes || e.path.size() > qel::kAddonPathBytes ||
+                e.arguments.size() > qel::kAddonPathBytes || e.iconFile.size() > qel::kAddonPathBytes)
+                std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static bool ready = (setUpOnce(), true);
+    (void)ready;
+    for (const char* name : {qel::kAnniversaryFile, qel::kAddonFile})
+        if (!qel::test::writeBytes(g_dir + name, data, size))
+            return 0;
+    qel::g_errorState.code = qel::kErrNone;
+    checkAnniversaries();
+    checkAddons();
+    return 0;
+}

@@ -1,0 +1,245 @@
+// The add-on list and the echo key as a user reaches them: an add-on entered through the list's
+// prompts and run (a recording stand-in on PATH shows the command line it got), the lists kept
+// in "qeladdon.ini", and the echo key writing the paragraph to the "garasade" a reader made.
+#include "base/install_dirs.h"
+#include "base/johab_literal.h"
+#include "tests/support/wait_state.h"
+#include "tests/ui/tools/office_tools_fixture.h"
+#include "tools/addons.h"
+#include "tools/text_echo.h"
+#include "ui/mouse/mouse_zones.h"
+#include "ui/tools/addon_dialogs.h"
+#include "ui/ui_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace qel::test {
+namespace {
+
+using namespace literals;
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A shell script that writes each of its arguments on a line of `record`.
+void writeRecorder(const fs::path& script, const fs::path& record) {
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string()
+                          << ".part'\nmv '" << record.string() << ".part' '" << record.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+}
+
+class AddonTest : public OfficeToolsTest {
+protected:
+    void SetUp() override {
+        OfficeToolsTest::SetUp();
+        m_bin = m_user / "bin";
+        fs::create_directories(m_bin);
+        m_env.set("PATH", m_bin.string() + ":" + std::getenv("PATH"));
+    }
+
+    fs::path m_bin;
+};
+
+// Ins on the list asks the name (its comma dropped), the path (asked again until the file
+// exists), whether to run in a terminal and the arguments; Enter on the new entry runs it. The
+// path, with a blank and quotes in it, reaches the program as one word; the arguments are the
+// user's words. In a terminal the program runs as "xterm -e path arguments".
+TEST_F(AddonTest, AnEntryMadeInTheListRunsWithItsArguments) {
+    const fs::path dir = m_user / "my \"odd\" it's";
+    fs::create_directories(dir);
+    const fs::path program = dir / "tool";
+    const fs::path record = m_user / "argv.txt";
+    writeRecorder(program, record);
+    writeRecorder(m_bin / "xterm", record);
+
+    struct Case {
+        const char* what;
+        uint32_t terminalAnswer;
+        std::string recorded;
+    };
+    const Case cases[] = {
+        {"on its own", XK_n, program.string() + "\nfirst\nsecond word\n"},
+        {"in a terminal", XK_y, (m_bin / "xterm").string() + "\n-e\n" + program.string() + "\nfirst\nsecond word\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAddons();
+        fs::remove(record);
+        installDoc({""});
+        chooseMenu(0, 9);
+        keys().pause(kSettleMs).key(XK_Insert);
+        keys().pause(kSettleMs).text("my, tool\r");
+        keys().pause(kSettleMs).text((m_user / "missing").string() + "\r");
+        keys().pause(kSettleMs).text(program.string() + "\r");
+        keys().pause(kSettleMs).key(c.terminalAnswer);
+        keys().pause(kSettleMs).text("first 'second word'\r");
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Return);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        ASSERT_EQ(g_addons.addons.size(), 1u);
+        const AddonRec& entry = g_addons.addons[0];
+        EXPECT_EQ(entry.name, "my tool");
+        EXPECT_EQ(entry.path, program.string());
+        EXPECT_EQ(entry.terminal, c.terminalAnswer == XK_y ? 'A' : ' ');
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(record); }, 120)) << "the add-on never wrote " << record;
+        EXPECT_EQ(fileText(record), c.recorded);
+    }
+}
+
+// The savers come back as they were, the default one first; an add-on added through the list
+// editing is written with its fields; nothing is written while nothing changed.
+TEST_F(AddonTest, TheListsKeepTheirEntriesThroughTheFile) {
+    const fs::path file = m_user / kAddonFile;
+    const std::string saved = std::string(kAddonHeader) + "\n" + "화면보호"_jh + " =\tstars,/usr/bin/stars,-fast\n" +
+                              "\tworms,/usr/bin/worms,\n\n" + "덧실행"_jh + " =\tcalc,/usr/bin/xcalc,,A,,0\n\n";
+    std::ofstream(file, std::ios::binary) << saved;
+    ASSERT_EQ(loadAddons(), kAddonsLoaded);
+    ASSERT_EQ(g_addons.savers.size(), 3u);
+    EXPECT_EQ(g_addons.savers[0].name, "흐려짐"_jh);
+    EXPECT_EQ(g_addons.savers[1].arguments, "-fast");
+    ASSERT_TRUE(saveAddons());
+    EXPECT_EQ(fileText(file), saved) << "nothing changed, nothing written";
+
+    AddonRec added;
+    added.name = "editor";
+    added.path = "/usr/bin/vi";
+    added.arguments = "-R";
+    added.terminal = 'A';
+    insertAddon(kAddonPrograms, added, 1);
+    ASSERT_TRUE(saveAddons());
+    const std::string expected = std::string(kAddonHeader) + "\n" + "화면보호"_jh + " =\t" + "흐려짐"_jh +
+                                 ",,\n\tstars,/usr/bin/stars,-fast\n\tworms,/usr/bin/worms,\n\n" + "덧실행"_jh +
+                                 " =\tcalc,/usr/bin/xcalc,,A,,0\n\teditor,/usr/bin/vi,-R,A,,0\n\n";
+    EXPECT_EQ(fileText(file), expected);
+    ASSERT_EQ(loadAddons(), kAddonsLoaded);
+    EXPECT_EQ(formatAddonText(g_addons), expected);
+}
+
+TEST_F(AddonTest, AMissingFileGivesTheDefaultSaverAndABadOneIsNeverWritten) {
+    ASSERT_EQ(loadAddons(), kAddonsLoaded);
+    EXPECT_TRUE(g_addons.addons.empty());
+    ASSERT_EQ(g_addons.savers.size(), 1u);
+    EXPECT_EQ(g_addons.savers[0].name, "흐려짐"_jh);
+
+    const fs::path file = m_user / kAddonFile;
+    for (const std::string& bad : {std::string("; some other file\n"), std::string(kAddonHeader) + "\nno sections\n"}) {
+        std::ofstream(file, std::ios::binary) << bad;
+        EXPECT_EQ(loadAddons(), kAddonsInvalid);
+        AddonRec added;
+        added.name = "x";
+        insertAddon(kAddonPrograms, added, 0);
+        saveAddons();
+        EXPECT_EQ(fileText(file), bad);
+    }
+}
+
+// A module add-on cannot be loaded: the flags are clear again and the mouse zones back.
+TEST_F(AddonTest, AModuleAddonFailsCleanly) {
+    addMouseZone(10, 10, 20, 20, 7, nullptr, nullptr, kZoneTipNone);
+    EXPECT_EQ(runAddonModule("module", ""), -1);
+    EXPECT_FALSE(g_addons.moduleRunning);
+    EXPECT_FALSE(g_uiScreen.moduleRunning);
+    ASSERT_EQ(g_mouseZones.zones.size(), 1u);
+    EXPECT_EQ(g_mouseZones.zones[0].id, 7);
+}
+
+class EchoTest : public OfficeToolsTest {
+protected:
+    void SetUp() override {
+        OfficeToolsTest::SetUp();
+        m_cwd = fs::current_path();
+        fs::current_path(m_user);
+    }
+    void TearDown() override {
+        fs::current_path(m_cwd);
+        OfficeToolsTest::TearDown();
+    }
+
+    // The echo key on a paragraph of 가, a blank and a, through the loop.
+    void pressEchoKey() {
+        installDoc({"x a"});
+        paraText(g_editState.curText)[0] = unicodeToTextCode(U'가');
+        keys().key(XK_g, kModAlt | kModShift);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+    }
+
+    fs::path m_cwd;
+};
+
+TEST_F(EchoTest, AReaderOfThePipeGetsTheParagraph) {
+    ASSERT_EQ(mkfifo("garasade", 0600), 0);
+    const int reader = open("garasade", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    pressEchoKey();
+    char got[16] = {};
+    const ssize_t n = read(reader, got, sizeof got);
+    close(reader);
+    const std::string ga = "가"_jh;
+    EXPECT_EQ(std::string(got, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), ga + " a\xFF");
+}
+
+// A link or another user's file in the document's directory never receives the text, and a pipe
+// nobody reads from (or whose reader stopped reading) does not hold the editor up.
+TEST_F(EchoTest, OnlyAPipeADeviceOrTheUsersOwnFileIsWritten) {
+    const fs::path target = m_user / "other.txt";
+    std::ofstream(target) << "kept";
+    fs::create_symlink(target, "garasade");
+    pressEchoKey();
+    EXPECT_EQ(fileText(target), "kept");
+    fs::remove("garasade");
+
+    std::ofstream("garasade") << "mine";
+    pressEchoKey();
+    const std::string ga = "가"_jh;
+    EXPECT_EQ(fileText("garasade"), ga + " a\xFF");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown("garasade", 65534, 65534), 0);
+        std::ofstream("garasade") << "theirs";
+        pressEchoKey();
+        EXPECT_EQ(fileText("garasade"), "theirs");
+    }
+    fs::remove("garasade");
+
+    ASSERT_EQ(mkfifo("garasade", 0600), 0);
+    pressEchoKey();
+    const int reader = open("garasade", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string notice(4000, 'n');
+    for (int i = 0; i < 40; ++i)
+        echoMessage(notice.c_str());
+    pressEchoKey();
+    close(reader);
+}
+
+TEST_F(EchoTest, WithoutTheFileNoticesAreNotEchoedUntilTheKeyOpensIt) {
+    pressEchoKey();
+    EXPECT_TRUE(g_textEcho.openFailed);
+    std::ofstream("garasade") << "";
+    echoMessage("notice");
+    EXPECT_EQ(fileText("garasade"), "");
+    pressEchoKey();
+    echoMessage("notice");
+    EXPECT_EQ(fileText("garasade").substr(0, 7), "notice\xFF");
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,39 @@
+// The editing loop with the menu bar shown and the English keyboard, and the keys that choose a
+// menu command as a user does: F10, the menu's digit, Down to the item among those shown, Enter,
+// and the same in the sub-menu.
+#pragma once
+
+#include "tests/support/main_loop_fixture.h"
+#include "ui/editor_modes.h"
+
+namespace qel::test {
+
+class OfficeToolsTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        showMenuBar();
+        setCurrentKeyboard(kKbdEnglish);
+        g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
+    }
+
+    // The keys of a menu choice in the menus shown now (short or full).
+    void chooseMenu(int menu, int item, int sub = -1) {
+        updateMenuStates(true);
+        keys().key(XK_F10).text(std::to_string((menu + 1) % 10)).key(XK_Home);
+        for (int i = 0; i < item; ++i) {
+            const std::string text = g_menuBar.itemTexts[static_cast<std::size_t>(globalItemNumber(menu, i))].data();
+            if (isMenuItemVisible(menu, i) && isMenuItemEnabled(menu, i) && text != "-")
+                keys().key(XK_Down);
+        }
+        keys().key(XK_Return);
+        if (sub >= 0) {
+            keys().key(XK_Home);
+            for (int i = 0; i < sub; ++i)
+                keys().key(XK_Down);
+            keys().key(XK_Return);
+        }
+    }
+};
+
+} // namespace qel::test

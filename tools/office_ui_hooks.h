@@ -1,0 +1,21 @@
+// What the office tools ask of the floors above them, which app/'s wiring fills in: the calendar
+// pop-up, typing a character into the document at the cursor, and whether the user pressed Esc to
+// stop a long job. Unset, the calendar says that it is not available, nothing is typed and no Esc
+// is ever waiting.
+#pragma once
+
+#include "base/text_code.h"
+
+namespace qel {
+
+struct OfficeUiHooks {
+    void (*runCalendar)() = nullptr;
+    void (*typeChar)(TextCode code) = nullptr;
+    // True when a key is waiting and it is Esc (which is then taken); another key stays waiting.
+    bool (*escPressed)() = nullptr;
+};
+
+extern OfficeUiHooks g_officeUiHooks;
+void resetOfficeUiHooks();
+
+} // namespace qel

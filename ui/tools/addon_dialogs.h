@@ -1,0 +1,19 @@
+// The add-on list ("덧실행"): the registered programs with an empty row for a new one; Enter runs
+// the chosen program, Ins, Del and '+' add, remove and edit entries through three prompts.
+#pragma once
+
+#include "tools/addons.h"
+
+namespace qel {
+
+// The list dialog, then the chosen add-on run.
+void pickAndRunAddon();
+// Runs an add-on module: both add-on-running flags are set and the mouse zones put aside while it
+// runs. Modules are never loaded (only the built-in drivers run), so the zones, the drawing state
+// and the flags are given back at once and -1 returned.
+int runAddonModule(const char* name, const char* arguments);
+// The three prompts of an entry (and the terminal question); false for Esc at any of them, the
+// entry then as it was.
+bool editAddonEntry(AddonRec& entry, bool isNew);
+
+} // namespace qel

@@ -1,0 +1,78 @@
+#include "ui/tools/calculator_box.h"
+
+#include "base/johab_literal.h"
+#include "core/help_topic_ids.h"
+#include "gfx/graphics.h"
+#include "gfx/key_code.h"
+#include "tools/calculator.h"
+#include "ui/editor_modes.h"
+#include "ui/line_editor.h"
+#include "ui/popup_box.h"
+#include "ui/ui_screen.h"
+
+#include <array>
+#include <cstring>
+
+namespace qel {
+
+using namespace literals;
+
+namespace {
+
+constexpr int kBoxWidthSpan = 280;
+constexpr int kBoxHeight = 109;
+constexpr int kFieldX = 24;
+constexpr int kFieldY = 65;
+constexpr int kTextRight = 247;
+
+// The text shown on the answer line for a round.
+std::string answerLine(const CalcResult& result) {
+    switch (result.outcome) {
+    case CalcOutcome::Answer:
+    case CalcOutcome::BcError:
+        return result.text;
+    case CalcOutcome::TimedOut:
+        return "계산이 너무 오래 걸립니다"_jh;
+    case CalcOutcome::NotRun:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+void runCalculator() {
+    const GraphicsState& g = g_graphics;
+    const int x1 = (g.screen.width - kBoxWidthSpan) / 16 * 8;
+    const int x2 = (g.screen.width + kBoxWidthSpan) / 16 * 8 + 7;
+    const int y1 = (g.screen.height - kBoxHeight) / 2 - 4;
+    const int y2 = (g.screen.height + kBoxHeight) / 2 - 4;
+    openPopup(x1, y1, x2, y2);
+    const int width = x2 - x1;
+    drawStrCentered(0, width, 7, 0, "  계산기  "_jh);
+    drawRect(11, 31, width - 18, 52, g.current.fg);
+    drawStrCentered(0, width, 90, 0, "+ - * / () .. ^Enter");
+
+    CalculatorState& calc = g_calculator;
+    std::array<char, kCalcExpressionBytes + 1> line{};
+    std::memcpy(line.data(), calc.expression.data(),
+                std::min<std::size_t>(calc.expression.size(), kCalcExpressionBytes));
+    EditField field{line.data(), kCalcExpressionBytes, kCalcExpressionBytes, kEditNumeric | kEditCtrlEnter};
+    KeyCode key = 0;
+    while ((key = editLine(field, kFieldX, kFieldY, help_topic::kCalculator)) != kKeyEscape) {
+        calc.expression = line.data();
+        if (calc.expression.empty())
+            continue;
+        const CalcResult result = evalCalcExpr(calc.expression);
+        calc.answer = result.outcome == CalcOutcome::Answer ? result.text : std::string();
+        drawStrAt(kFieldX, kTextRight, 33, 0, calc.expression.c_str(), 0);
+        drawStrAt(16, kTextRight, 49, 0, answerLine(result).c_str(), 0);
+        if (key == kKeyCtrlEnter)
+            break;
+    }
+    closePopup();
+    if (key == kKeyCtrlEnter && !isReadOnlyState())
+        typeCalcResult(calc.answer);
+}
+
+} // namespace qel
