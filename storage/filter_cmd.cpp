@@ -5,7 +5,7 @@
 #include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 
 #include <cerrno>
 #include <cstdio>

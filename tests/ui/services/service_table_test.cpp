@@ -14,13 +14,13 @@
 #include "base/install_dirs.h"
 #include "base/memory.h"
 #include "base/path_text.h"
+#include "core/bridge/error_report.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_report.h"
 #include "core/font_name_lists.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
@@ -48,11 +48,11 @@
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/file_manager.h"
+#include "ui/screen/toolbox.h"
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
 #include "ui/services/service_table.h"
-#include "ui/toolbox.h"
-#include "ui/wrapped_text.h"
+#include "ui/toolkit/wrapped_text.h"
 
 #include <array>
 #include <cstdio>
