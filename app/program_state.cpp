@@ -13,6 +13,7 @@
 #include "base/install_dirs.h"
 #include "base/length_units.h"
 #include "base/memory.h"
+#include "base/random_source.h"
 #include "base/stale_temps.h"
 #include "base/temp_registry.h"
 #include "core/bridge/doc_ui_hooks.h"
@@ -35,6 +36,7 @@
 #include "core/undelete.h"
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
+#include "edit/line_draw_mode.h"
 #include "edit/main_loop.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
@@ -53,6 +55,7 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_raster.h"
+#include "render/frame_draw.h"
 #include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
@@ -99,6 +102,7 @@
 #include "ui/menus/menu_engine.h"
 #include "ui/mouse/mouse_zones.h"
 #include "ui/objects/frame_dialogs.h"
+#include "ui/objects/picture_dialogs.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
@@ -110,6 +114,7 @@
 #include "ui/search/search_commands.h"
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
+#include "ui/services/service_table.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
 #include "ui/toolkit/popup_box.h"
@@ -172,6 +177,7 @@ void resetValues() {
     resetFileUiHooks();
     resetDirTable();
     resetLengthUnits();
+    resetRandom();
     resetTempFiles();
     resetStaleTemps();
     // gfx
@@ -215,6 +221,7 @@ void resetValues() {
     resetDocView();
     resetHitTest();
     resetPrintUiHooks();
+    setEqnMessageDrawer(nullptr);
     // objects, lang, tools
     resetPicCounters();
     resetPictureModule();
@@ -227,6 +234,8 @@ void resetValues() {
     resetProgramFiles();
     resetModuleServices();
     resetModuleAdapters();
+    resetServiceTable();
+    resetPictureDlg();
     resetUiScreen();
     resetMenuState();
     resetRulerDrag();
@@ -258,6 +267,7 @@ void resetValues() {
     // edit
     resetCommandDispatch();
     resetMainLoop();
+    resetLineDrawMode();
     resetShapeCopy();
     resetTyping();
     // app

@@ -496,6 +496,10 @@ void showLineMode(KeyCode key) {
     drawStatus(kStatusLineX, text);
 }
 
+void resetLineDrawMode() {
+    s_mode = ModeState{};
+}
+
 void runLineDrawMode() {
     EditState& state = g_editState;
     if (!state.cursorPara || isReadOnlyState())

@@ -5,11 +5,13 @@
 #include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
+#include "base/temp_registry.h"
 #include "core/bridge/error_report.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace qel {
@@ -33,14 +35,14 @@ std::string makeFilterTemp(const char* ext, std::string_view text = {}) {
     std::string path;
     if (!normFilePath(installDir(kDirTemp) + "qelxXXXXXX" + ext, path, kLongPathSize))
         return {};
-    int fd = mkstemps(path.data(), 4);
+    const int fd = createTempFile(path, std::strlen(ext));
     if (fd < 0)
         return {};
     const bool written = writeFd(fd, text.data(), text.size());
     const bool closed = closeFd(fd);
     if (!written || !closed) {
         const int cause = errno;
-        unlink(path.c_str());
+        deleteOwnTempFile(path);
         errno = cause;
         return {};
     }
@@ -102,9 +104,9 @@ int runFilterArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs
     std::string outputFile;
     auto removeTemps = [&] {
         if (!inputFile.empty())
-            unlink(inputFile.c_str());
+            deleteOwnTempFile(inputFile);
         if (!outputFile.empty())
-            unlink(outputFile.c_str());
+            deleteOwnTempFile(outputFile);
     };
     errno = 0;
     if (bufs.hasInput) {

@@ -12,6 +12,7 @@ inline constexpr int kEditScreenContents = 1224;
 // Menus and lists.
 inline constexpr int kFirstMenuItem = 68; // the item numbered n across all menus shows topic 68 + 2n
 inline constexpr int kCommandList = 806;
+inline constexpr int kKeyboardGroups = 534;
 inline constexpr int kTabEnds = 548;
 inline constexpr int kEditKeys = 466;
 inline constexpr int kPrinterDrivers = 653;
@@ -137,6 +138,7 @@ inline constexpr int kPrinterPaper = 657;
 inline constexpr int kPrinterSetup = 659;
 inline constexpr int kDocPaper = 665;
 inline constexpr int kPageMargins = 667;
+inline constexpr int kDefaultMargins = 669; // a margin of new documents, in the settings
 inline constexpr int kUserPaperSize = 672;
 inline constexpr int kPageSetup = 673;
 inline constexpr int kOutputPort = 1006;

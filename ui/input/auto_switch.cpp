@@ -1,5 +1,6 @@
 #include "ui/input/auto_switch.h"
 
+#include "base/byte_order.h"
 #include "base/code_conv.h"
 #include "base/file_system.h"
 #include "base/hangul_fields.h"
@@ -46,7 +47,7 @@ bool loadTrigramTable(std::string_view path, TrigramTable& table) {
     TrigramTable read;
     for (std::size_t k = 0; k <= kTrigramBuckets; ++k) {
         std::size_t at = kTrigramMagic.size() + 2 * k;
-        read.start[k] = static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+        read.start[k] = loadLe16(&bytes[at]);
         if (k > 0 && read.start[k] < read.start[k - 1])
             return false;
     }

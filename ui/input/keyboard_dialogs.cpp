@@ -32,11 +32,6 @@ using namespace qel::literals;
 
 namespace {
 
-constexpr int kGroupListTopic = 534;
-constexpr int kPaperKindTopic = 665;
-constexpr int kMarginTopic = 669;
-constexpr int kPaperSizeTopic = 672;
-
 constexpr int kHanjaGroup = 3;
 constexpr std::size_t kSettingsNameSize = kKeyboardFileNameSize - 1; // 12 characters
 constexpr int kMaxListedFiles = 50;
@@ -153,7 +148,7 @@ bool keyboardChoiceDlg(int x, int y, int* out) {
     const auto& groups = keyboardGroups();
     const int itemWidth = out ? 9 : 12;
     ItemMenu list(out ? nullptr : "글자판 선택"_jh, itemWidth, static_cast<int>(groups.size()), nullptr,
-                  kGroupListTopic, 0, x, y);
+                  help_topic::kKeyboardGroups, 0, x, y);
     for (std::size_t i = 0; i < groups.size(); ++i)
         list.setItem(static_cast<int>(i), groups[i].name);
     for (;;) {
@@ -291,7 +286,7 @@ bool pickPaperIn(int x, int y, int& kind, int& length, int& width, LengthUnit& u
     std::vector<std::string> names(paperNames().begin() + 1, paperNames().begin() + 1 + kListedPapers);
     names.emplace_back(paperNames()[0]);
     const int current = kind >= 1 && kind <= kListedPapers ? kind - 1 : kind == 0 ? kListedPapers : 0;
-    const int chosen = runPickList(nullptr, names, nullptr, current, 49, 159, kPaperKindTopic);
+    const int chosen = runPickList(nullptr, names, nullptr, current, 49, 159, help_topic::kDocPaper);
     if (chosen < 0)
         return false;
     if (chosen < kListedPapers) {
@@ -302,8 +297,8 @@ bool pickPaperIn(int x, int y, int& kind, int& length, int& width, LengthUnit& u
     }
     int16_t newLength = static_cast<int16_t>(std::clamp(length, 2130, 28400));
     int16_t newWidth = static_cast<int16_t>(std::clamp(width, 7100, 28400));
-    if (!askLength("길이"_jh, x, y, newLength, 2130, 28400, kPaperSizeTopic, unit) ||
-        !askLength("폭"_jh, x, y + 16, newWidth, 7100, 28400, kPaperSizeTopic, unit))
+    if (!askLength("길이"_jh, x, y, newLength, 2130, 28400, help_topic::kUserPaperSize, unit) ||
+        !askLength("폭"_jh, x, y + 16, newWidth, 7100, 28400, help_topic::kUserPaperSize, unit))
         return false;
     kind = 0;
     length = newLength;
@@ -351,7 +346,7 @@ void pageDefaultsDlg(int x, int y) {
             margin == kMarginBinding ? kMaxLengthInPercentField : g_config.get(cfg::kDefaultPaperLength) / 3;
         int16_t value = g_config.get(cfg::kDefaultMargins, margin);
         if (askLength(margins[static_cast<std::size_t>(margin)].prompt, x - 6, y + 14 + 16 * item, value, 0, maximum,
-                      kMarginTopic, unit))
+                      help_topic::kDefaultMargins, unit))
             g_config.set(cfg::kDefaultMargins, margin, value);
     }
     takeNewDocPaper();
