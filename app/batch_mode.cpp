@@ -4,7 +4,7 @@
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/johab_literal.h"
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 #include "render/print/batch_watch.h"
 #include "render/print/print_job.h"
 

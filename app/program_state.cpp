@@ -13,28 +13,30 @@
 #include "base/install_dirs.h"
 #include "base/length_units.h"
 #include "base/memory.h"
+#include "base/random_source.h"
 #include "base/stale_temps.h"
 #include "base/temp_registry.h"
+#include "core/bridge/doc_ui_hooks.h"
+#include "core/bridge/editor_services.h"
+#include "core/bridge/error_report.h"
+#include "core/bridge/keyboard_macro.h"
+#include "core/bridge/macro_glossary.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/char_metrics.h"
 #include "core/doc_slot.h"
-#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
-#include "core/error_report.h"
 #include "core/font_name_lists.h"
-#include "core/keyboard_macro.h"
 #include "core/line_chars.h"
-#include "core/macro_glossary.h"
 #include "core/payload_registry.h"
 #include "core/scrap.h"
 #include "core/search.h"
 #include "core/sel_text.h"
 #include "core/shape_pool.h"
-#include "core/status_line_hooks.h"
 #include "core/style_table.h"
 #include "core/undelete.h"
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
+#include "edit/line_draw_mode.h"
 #include "edit/main_loop.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
@@ -54,6 +56,7 @@
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/fonts/outline_raster.h"
+#include "render/frame_draw.h"
 #include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
@@ -85,41 +88,43 @@
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/text_echo.h"
-#include "ui/auto_switch.h"
-#include "ui/code_input.h"
 #include "ui/codes/code_editors.h"
-#include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/quick_jump.h"
 #include "ui/format/outline_dialog.h"
 #include "ui/format/quick_shape.h"
-#include "ui/hangul_jamo.h"
-#include "ui/help_topics.h"
-#include "ui/help_viewer.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/keyboard_files.h"
-#include "ui/line_editor.h"
-#include "ui/manual.h"
-#include "ui/menu_bar.h"
-#include "ui/menu_engine.h"
-#include "ui/message_box.h"
+#include "ui/help/help_topics.h"
+#include "ui/help/help_viewer.h"
+#include "ui/help/manual.h"
+#include "ui/input/auto_switch.h"
+#include "ui/input/code_input.h"
+#include "ui/input/hangul_jamo.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/input/keyboard_files.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_engine.h"
 #include "ui/mouse/mouse_zones.h"
 #include "ui/objects/frame_dialogs.h"
+#include "ui/objects/picture_dialogs.h"
 #include "ui/options/option_dialogs.h"
-#include "ui/popup_box.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
 #include "ui/print/print_preview.h"
-#include "ui/screen_colours.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/screen/status_line.h"
+#include "ui/screen/toolbox.h"
+#include "ui/screen/ui_screen.h"
 #include "ui/search/search_commands.h"
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
-#include "ui/status_line.h"
-#include "ui/toolbox.h"
-#include "ui/ui_screen.h"
-#include "ui/win_frame.h"
+#include "ui/services/service_table.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
+#include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/screen_colours.h"
+#include "ui/toolkit/win_frame.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
@@ -179,6 +184,7 @@ void resetValues() {
     resetFileUiHooks();
     resetDirTable();
     resetLengthUnits();
+    resetRandom();
     resetTempFiles();
     resetStaleTemps();
     // gfx
@@ -222,6 +228,7 @@ void resetValues() {
     resetDocView();
     resetHitTest();
     resetPrintUiHooks();
+    setEqnMessageDrawer(nullptr);
     // objects, lang, tools
     resetPicCounters();
     resetPictureModule();
@@ -238,6 +245,8 @@ void resetValues() {
     resetProgramFiles();
     resetModuleServices();
     resetModuleAdapters();
+    resetServiceTable();
+    resetPictureDlg();
     resetUiScreen();
     resetMenuState();
     resetRulerDrag();
@@ -269,6 +278,7 @@ void resetValues() {
     // edit
     resetCommandDispatch();
     resetMainLoop();
+    resetLineDrawMode();
     resetShapeCopy();
     resetTyping();
     // app

@@ -12,7 +12,7 @@
 #include "storage/file_history.h"
 #include "ui/files/quick_jump.h"
 #include "ui/print/print_many_dialog.h"
-#include "ui/toolbox.h"
+#include "ui/screen/toolbox.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "base/file_system.h"
 #include "core/page_records.h"
-#include "core/program_info.h"
+#include "ui/help/program_info.h"
 
 #include <cstdio>
 #include <cstdlib>

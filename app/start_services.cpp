@@ -3,8 +3,8 @@
 #include "edit/main_loop.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/file_dialog.h"
-#include "ui/help_viewer.h"
-#include "ui/menu_bar.h"
+#include "ui/help/help_viewer.h"
+#include "ui/menus/menu_bar.h"
 
 namespace qel {
 

@@ -36,6 +36,20 @@ void resetTempFiles() {
     g_tempFiles = TempFileRegistry{};
 }
 
+int createTempFile(std::string& pathTemplate, std::size_t suffixLength) {
+    const int fd = mkostemps(pathTemplate.data(), static_cast<int>(suffixLength), O_CLOEXEC);
+    if (fd >= 0)
+        noteOwnTempFile(pathTemplate);
+    return fd;
+}
+
+int createNamedTempFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        noteOwnTempFile(path);
+    return fd;
+}
+
 void noteOwnTempFile(std::string_view path) {
     if (!path.empty() && !isOwnTempFile(path))
         g_tempFiles.paths.emplace_back(path);
@@ -68,7 +82,7 @@ bool copyToOwnTempFile(const char* source, std::string& out) {
         return failCopy(source, errno);
     std::string_view extension = getExtension(source);
     std::string pattern = g_tempFiles.dir + "/" + kOwnCopyPrefix + "XXXXXX" + std::string(extension);
-    int output = mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+    int output = createTempFile(pattern, extension.size());
     if (output < 0) {
         int cause = errno;
         close(input);
@@ -82,10 +96,9 @@ bool copyToOwnTempFile(const char* source, std::string& out) {
         cause = errno;
     }
     if (!copied) {
-        unlink(pattern.c_str());
+        deleteOwnTempFile(pattern);
         return failCopy(source, cause);
     }
-    noteOwnTempFile(pattern);
     out = pattern;
     return true;
 }

@@ -18,7 +18,14 @@ extern TempFileRegistry g_tempFiles;
 // Forgets the directory and every recorded path (the files stay).
 void resetTempFiles();
 
-// Whoever creates a temporary file records it here.
+// The one maker of temporary files. createTempFile fills the six X before the last `suffixLength`
+// characters of `pathTemplate` to a name nobody has; createNamedTempFile takes `path` as it is.
+// Either creates the file exclusively, never through a link, readable by its owner only, and records
+// it as the program's own: the open descriptor, or -1 with errno set (EEXIST: the name is taken).
+int createTempFile(std::string& pathTemplate, std::size_t suffixLength);
+int createNamedTempFile(const std::string& path);
+
+// Whoever creates a temporary file otherwise records it here.
 void noteOwnTempFile(std::string_view path);
 bool isOwnTempFile(std::string_view path);
 // Deletes the file only when it is a recorded temporary, and forgets it; false otherwise (the file

@@ -4,10 +4,10 @@
 #include "render/fonts/glyph_types.h"
 
 #include "base/length_units.h"
+#include "core/bridge/editor_services.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
 #include "core/outline_num.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"

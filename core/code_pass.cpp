@@ -1,11 +1,11 @@
 #include "core/code_pass.h"
 
+#include "core/bridge/editor_services.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
 #include "core/line_breaker.h"
 #include "core/outline_num.h"
 #include "core/page_table.h"

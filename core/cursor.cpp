@@ -2,6 +2,7 @@
 
 #include "base/length_units.h"
 #include "base/line_dirs.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -10,7 +11,6 @@
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
-#include "core/status_line_hooks.h"
 #include "core/typing_state.h"
 #include "core/undelete.h"
 #include "gfx/graphics.h"

@@ -1,5 +1,6 @@
 #include "core/cursor_moves.h"
 
+#include "core/bridge/status_line_hooks.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
@@ -11,7 +12,6 @@
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
-#include "core/status_line_hooks.h"
 #include "core/typing_state.h"
 #include "core/undelete.h"
 #include "gfx/graphics.h"

@@ -1,9 +1,9 @@
 #include "core/doc_slot.h"
 
+#include "core/bridge/editor_modes.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/edit_state.h"
-#include "core/editor_modes.h"
 #include "core/para_node.h"
-#include "core/status_line_hooks.h"
 
 namespace qel {
 

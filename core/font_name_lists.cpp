@@ -2,7 +2,7 @@
 
 #include "base/fatal_exit.h"
 #include "base/memory.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 #include "render/fonts/font_manager.h"
 
 #include <algorithm>

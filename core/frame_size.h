@@ -2,7 +2,7 @@
 // caption, the caption's size from its text, and the fixed-width fields the frame dialogs fill.
 #pragma once
 
-#include "core/editor_services.h"
+#include "core/bridge/editor_services.h"
 
 namespace qel {
 

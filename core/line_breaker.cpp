@@ -2,12 +2,12 @@
 
 #include "base/memory.h"
 #include "base/wide_string.h"
+#include "core/bridge/editor_services.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
 #include "core/frame_layout.h"
 #include "core/page_table.h"
 #include "core/para_edit.h"

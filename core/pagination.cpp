@@ -1,8 +1,8 @@
 #include "core/pagination.h"
 
 #include "base/error_state.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "core/doc_slot.h"
-#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/frame_layout.h"
 #include "core/line_breaker.h"

@@ -2,6 +2,7 @@
 
 #include "base/length_units.h"
 #include "base/line_dirs.h"
+#include "core/bridge/editor_services.h"
 #include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
@@ -9,7 +10,6 @@
 #include "core/cursor_moves.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_list.h"

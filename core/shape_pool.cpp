@@ -2,10 +2,10 @@
 
 #include "base/error_state.h"
 #include "base/memory.h"
+#include "core/bridge/editor_services.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
-#include "core/editor_services.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
 #include "core/style_table.h"

@@ -1,6 +1,7 @@
 #include "core/undelete.h"
 
 #include "base/johab_literal.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
@@ -11,7 +12,6 @@
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
-#include "core/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "render/view_services.h"
 

@@ -3,14 +3,20 @@
 
 The folders are floors: base/ (1), gfx/ (2), the headless engines core/ storage/ render/ objects/
 lang/ tools/ (3), ui/ (4), edit/ (5) and app/ (6); main.cpp stands above them all. A file may
-include headers of its own floor and of lower floors. The few includes that reach upward are
-listed in ALLOWED with their reason; an allowed include that no longer exists is reported too, so
-the list stays honest.
+include headers of its own floor and of lower floors. Both include forms are read, "..." and
+<...>, and a header named relative to the including file ("../x.h", or a file beside it) is
+resolved to its place in the tree first. Program code never includes the tests, tools or data,
+and a top-level folder that is neither a floor nor one of those fails the check: new code goes on
+a floor. The few includes that reach upward are listed in ALLOWED with their reason; an allowed
+include that no longer exists is reported too, so the list stays honest. Calls that reach upward
+through a bare declaration are caught by the build: each floor's library is linked on its own
+with the floors below it.
 
 Usage: check_layers.py [source root]     exit status 0 when the tree keeps to its floors
 """
 
 import os
+import posixpath
 import re
 import sys
 
@@ -29,10 +35,13 @@ FLOORS = {
 }
 TOP = 7  # main.cpp
 
+# Top-level folders that hold no program code; the program never includes from them.
+NOT_PROGRAM = {"bench", "data", "devtools", "tests"}
+
 # (including file, included header): why the include reaches upward.
 ALLOWED = {}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 
 
 def floor_of(path):
@@ -41,31 +50,71 @@ def floor_of(path):
     return FLOORS.get(path.split("/", 1)[0])
 
 
+def is_build_tree(directory):
+    return os.path.exists(os.path.join(directory, "CMakeCache.txt"))
+
+
+def unknown_folders(root):
+    """Top-level folders that are neither a floor nor one of the folders without program code."""
+    found = []
+    for name in sorted(os.listdir(root)):
+        full = os.path.join(root, name)
+        if name.startswith(".") or not os.path.isdir(full) or is_build_tree(full):
+            continue
+        if name not in FLOORS and name not in NOT_PROGRAM:
+            found.append(name)
+    return found
+
+
 def program_files(root):
     for folder in FLOORS:
         for directory, _, names in os.walk(os.path.join(root, folder)):
             for name in sorted(names):
                 if name.endswith((".cpp", ".h")):
-                    yield os.path.relpath(os.path.join(directory, name), root)
+                    yield os.path.relpath(os.path.join(directory, name), root).replace(os.sep, "/")
     if os.path.exists(os.path.join(root, "main.cpp")):
         yield "main.cpp"
 
 
+def resolve(root, path, form, header):
+    """The header's path from the root as the compiler finds it: a quoted name beside the including
+    file when it is there (or names a parent folder), else from the root. None when it climbs out."""
+    beside = posixpath.normpath(posixpath.join(posixpath.dirname(path), header))
+    if form == '"' and (header.startswith(".") or os.path.exists(os.path.join(root, beside))):
+        candidate = beside
+    else:
+        candidate = posixpath.normpath(header)
+    return None if candidate == ".." or candidate.startswith("../") else candidate
+
+
+def include_problem(root, path, form, header):
+    own = floor_of(path)
+    resolved = resolve(root, path, form, header)
+    if resolved is None:
+        return f"{path}: includes {header}, which leaves the source tree"
+    folder = resolved.split("/", 1)[0]
+    if folder in NOT_PROGRAM and "/" in resolved:
+        return f"{path}: includes {header} from {folder}/, which is not program code"
+    target = floor_of(resolved)
+    if target is None or target <= own:
+        return None
+    if (path, resolved) in ALLOWED:
+        return "allowed"
+    return f"{path}: includes {header} (floor {target} above floor {own})"
+
+
 def violations(root):
-    found = []
+    found = [f"{name}/: a folder no floor owns; put program code on a floor" for name in unknown_folders(root)]
     seen_allowed = set()
     for path in program_files(root):
-        own = floor_of(path)
         with open(os.path.join(root, path), encoding="utf-8") as source:
             text = source.read()
-        for header in INCLUDE.findall(text):
-            target = floor_of(header)
-            if target is None or target <= own:
-                continue
-            if (path, header) in ALLOWED:
-                seen_allowed.add((path, header))
-                continue
-            found.append(f"{path}: includes {header} (floor {target} above floor {own})")
+        for form, header in INCLUDE.findall(text):
+            problem = include_problem(root, path, form, header)
+            if problem == "allowed":
+                seen_allowed.add((path, resolve(root, path, form, header)))
+            elif problem:
+                found.append(problem)
     for path, header in sorted(set(ALLOWED) - seen_allowed):
         found.append(f"{path}: the allowed include of {header} is gone; remove it from ALLOWED")
     return found
@@ -77,7 +126,7 @@ def main():
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} include(s) reach a higher floor", file=sys.stderr)
+        print(f"{len(found)} problem(s) with the floors", file=sys.stderr)
         return 1
     print("Every include keeps to its floor.")
     return 0

@@ -9,8 +9,8 @@
 #include "base/text_code.h"
 #include "base/unicode_map.h"
 #include "lang/syll_prefix_code.h"
-#include "ui/help_file.h"
-#include "ui/manual.h"
+#include "ui/help/help_file.h"
+#include "ui/help/manual.h"
 
 #include <cstdio>
 #include <cstdlib>

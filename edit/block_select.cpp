@@ -1,5 +1,6 @@
 #include "edit/block_select.h"
 
+#include "core/bridge/status_line_hooks.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
 #include "core/doc_slot.h"
@@ -7,7 +8,6 @@
 #include "core/line_steps.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
-#include "core/status_line_hooks.h"
 #include "core/undelete.h"
 #include "edit/command_dispatch.h"
 #include "edit/main_loop.h"
@@ -15,8 +15,8 @@
 #include "gfx/graphics.h"
 #include "render/hit_test.h"
 #include "render/view_services.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 
 #include "base/error_state.h"
 #include "gfx/key_code.h"
-#include "ui/menu_choice.h"
+#include "ui/menus/menu_choice.h"
 
 namespace qel {
 

@@ -1,6 +1,7 @@
 #include "edit/doc_windows.h"
 
 #include "base/johab_literal.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
@@ -8,7 +9,6 @@
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
-#include "core/status_line_hooks.h"
 #include "edit/edit_ctx.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
@@ -16,11 +16,11 @@
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "ui/files/doc_commands.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
-#include "ui/toolbox.h"
-#include "ui/ui_screen.h"
-#include "ui/win_frame.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/screen/toolbox.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <csignal>

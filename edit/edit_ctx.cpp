@@ -1,18 +1,18 @@
 #include "edit/edit_ctx.h"
 
+#include "core/bridge/help_topic_ids.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/code_pass.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/frame_size.h"
-#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
-#include "core/status_line_hooks.h"
 #include "edit/doc_windows.h"
 #include "edit/sub_text.h"
 #include "objects/frame_obj.h"
@@ -21,8 +21,8 @@
 #include "render/frame_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
-#include "ui/help_topics.h"
-#include "ui/win_frame.h"
+#include "ui/help/help_topics.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // text, and places that survive leaving and entering sub-texts.
 #pragma once
 
-#include "core/editor_services.h"
+#include "core/bridge/editor_services.h"
 
 #include <cstdint>
 

@@ -14,9 +14,9 @@
 #include "render/page_setup.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
-#include "ui/editor_modes.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 #include "ui/objects/frame_dialogs.h"
+#include "ui/screen/mode_answers.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,13 +3,13 @@
 #include "base/code_conv.h"
 #include "base/johab_literal.h"
 #include "base/line_dirs.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/line_chars.h"
 #include "core/page_table.h"
@@ -20,14 +20,14 @@
 #include "edit/main_loop.h"
 #include "gfx/graphics.h"
 #include "render/view_services.h"
-#include "ui/editor_modes.h"
-#include "ui/help_topics.h"
-#include "ui/input_method.h"
-#include "ui/item_menu.h"
-#include "ui/key_input.h"
-#include "ui/line_editor.h"
-#include "ui/status_line.h"
-#include "ui/ui_screen.h"
+#include "ui/help/help_topics.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/screen/status_line.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/item_menu.h"
+#include "ui/toolkit/line_editor.h"
 
 #include <algorithm>
 #include <array>
@@ -494,6 +494,10 @@ void showLineMode(KeyCode key) {
     if (key == kKeyF4 || key == kKeyF5 || key == kKeyAltD)
         text += setSample(g_lineDraw.pen);
     drawStatus(kStatusLineX, text);
+}
+
+void resetLineDrawMode() {
+    s_mode = ModeState{};
 }
 
 void runLineDrawMode() {

@@ -23,5 +23,7 @@ void pickLineSet();
 void showLineMode(KeyCode key);
 // The key loop of the mode, until Esc.
 void runLineDrawMode();
+// Forgets the kind of stroke chosen and the relayout the mode owed.
+void resetLineDrawMode();
 
 } // namespace qel

@@ -16,7 +16,7 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "tools/office_services.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 
 namespace qel {
 

@@ -2,6 +2,7 @@
 
 #include "base/johab_literal.h"
 #include "base/text_bytes.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
@@ -15,12 +16,11 @@
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "core/shape_pool.h"
-#include "core/status_line_hooks.h"
 #include "core/style_table.h"
 #include "edit/edit_ctx.h"
 #include "objects/frame_obj.h"
 #include "render/view_services.h"
-#include "ui/menu_engine.h"
+#include "ui/menus/menu_engine.h"
 
 #include <array>
 #include <cstdio>

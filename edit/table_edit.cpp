@@ -1,9 +1,9 @@
 #include "edit/table_edit.h"
 
 #include "base/error_state.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/status_line_hooks.h"
 #include "edit/command_dispatch.h"
 #include "gfx/key_code.h"
 #include "objects/cell_block.h"
@@ -13,8 +13,8 @@
 #include "objects/table_nav.h"
 #include "objects/table_struct.h"
 #include "render/view_services.h"
-#include "ui/help_topics.h"
-#include "ui/key_input.h"
+#include "ui/help/help_topics.h"
+#include "ui/input/key_input.h"
 #include "ui/objects/table_menu.h"
 
 namespace qel {

@@ -2,20 +2,20 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
+#include "core/bridge/macro_glossary.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
-#include "core/macro_glossary.h"
 #include "core/page_table.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "ui/files/choice_menu.h"
-#include "ui/menu_engine.h"
+#include "ui/menus/menu_engine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -21,11 +21,11 @@
 #include "render/fonts/glyph_types.h"
 #include "render/view_services.h"
 #include "storage/config.h"
-#include "ui/auto_switch.h"
-#include "ui/code_input.h"
-#include "ui/editor_modes.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
+#include "ui/input/auto_switch.h"
+#include "ui/input/code_input.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/mode_answers.h"
 
 #include <algorithm>
 

@@ -1,18 +1,18 @@
 #include "edit/undelete_cycle.h"
 
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/cursor.h"
 #include "core/edit_state.h"
-#include "core/help_topic_ids.h"
-#include "core/status_line_hooks.h"
 #include "core/undelete.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "render/view_services.h"
-#include "ui/help_topics.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/ui_screen.h"
+#include "ui/help/help_topics.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/ui_screen.h"
 
 namespace qel {
 

@@ -10,14 +10,14 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "ui/editor_modes.h"
 #include "ui/files/doc_commands.h"
 #include "ui/format/quick_shape.h"
 #include "ui/format/style_dialog.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 #include "ui/mouse/mouse_zones.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/screen/status_line.h"
 #include "ui/search/search_commands.h"
-#include "ui/status_line.h"
 
 namespace qel {
 

@@ -1,5 +1,5 @@
 // The stack of pop-up boxes open on the screen, each with the screen area saved under it. The
-// toolkit opens and closes the boxes (ui/popup_box.h); the depth tells any floor, the view repaint
+// toolkit opens and closes the boxes (ui/toolkit/popup_box.h); the depth tells any floor, the view repaint
 // among them, whether a box covers the screen.
 #pragma once
 

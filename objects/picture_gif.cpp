@@ -1,5 +1,6 @@
 #include "objects/picture_gif.h"
 
+#include "base/byte_order.h"
 #include "base/fd_io.h"
 
 #include <algorithm>
@@ -19,10 +20,6 @@ constexpr uint8_t kGifDefaultMap[16][3] = {
     {128, 128, 0},   {200, 200, 200}, {100, 100, 100}, {100, 100, 255}, {100, 255, 100}, {100, 255, 255},
     {255, 100, 100}, {255, 100, 255}, {255, 255, 100}, {255, 255, 255},
 };
-
-uint16_t le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
 
 void addMessage(std::string& messages, const char* text) {
     messages += text;
@@ -140,8 +137,8 @@ bool decodeImage(std::span<const uint8_t> data, std::size_t& pos, bool decode, G
         return false;
     }
     const uint8_t* desc = data.data() + pos;
-    const std::size_t width = le16(desc + 4);
-    const std::size_t height = le16(desc + 6);
+    const std::size_t width = loadLe16(desc + 4);
+    const std::size_t height = loadLe16(desc + 6);
     const uint8_t flags = desc[8];
     pos += 9;
     if (flags & 0x80) {
@@ -246,8 +243,8 @@ bool readGifHeader(PicInput& input, PictureState& state) {
                 return false;
             if (desc[8] & 0x80 && !input.read(state.palette.data(), 3 * tableEntries(desc[8])))
                 return false;
-            state.width = le16(desc + 4);
-            state.height = le16(desc + 6);
+            state.width = loadLe16(desc + 4);
+            state.height = loadLe16(desc + 6);
             state.format = kPicPalette256;
             state.rowBytes = state.planeBytes = static_cast<std::size_t>(state.width);
             state.method = kDecodeGifFile;

@@ -4,7 +4,7 @@
 #include "base/fd_io.h"
 #include "base/install_dirs.h"
 #include "base/memory.h"
-#include "core/doc_ui_hooks.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "objects/frame_obj.h"
 #include "objects/picture_obj.h"
 #include "objects/picture_tiff.h"

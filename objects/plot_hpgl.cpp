@@ -1,4 +1,4 @@
-#include "core/doc_ui_hooks.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "gfx/graphics.h"
 #include "objects/plot_draw.h"
 #include "render/doc_draw.h"

@@ -1,5 +1,7 @@
 #include "objects/plot_draw.h"
 
+#include "base/byte_order.h"
+
 #include <array>
 #include <cmath>
 
@@ -27,12 +29,15 @@ private:
     static bool isByte(int c) { return c >= 0 && c <= 255; }
     // A point: x and y, 16 bits each, most significant byte first, mapped into the frame.
     bool point(PicPoint& p) {
-        int bytes[4];
-        for (int& b : bytes)
-            if (!isByte(b = next()))
+        uint8_t bytes[4];
+        for (uint8_t& b : bytes) {
+            const int c = next();
+            if (!isByte(c))
                 return false;
-        const int x = bytes[0] << 8 | bytes[1];
-        const int y = bytes[2] << 8 | bytes[3];
+            b = static_cast<uint8_t>(c);
+        }
+        const int x = loadBe16(bytes);
+        const int y = loadBe16(bytes + 2);
         p.x = static_cast<int>(std::lround(static_cast<double>(x) * m_width / kLotusSpaceX));
         p.y = static_cast<int>(std::lround(static_cast<double>(kLotusSpaceY - y) * m_height / kLotusSpaceY));
         return true;

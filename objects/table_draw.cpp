@@ -1,6 +1,6 @@
 #include "objects/table_draw.h"
 
-#include "core/doc_ui_hooks.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "gfx/graphics.h"
 #include "objects/table_ctx.h"
 #include "render/dev_scale.h"

@@ -1,5 +1,7 @@
 #include "objects/table_nav.h"
 
+#include "core/bridge/editor_services.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/char_metrics.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
@@ -7,7 +9,6 @@
 #include "core/cursor_moves.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
@@ -15,7 +16,6 @@
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/shape_pool.h"
-#include "core/status_line_hooks.h"
 #include "gfx/key_code.h"
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"

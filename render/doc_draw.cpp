@@ -1,7 +1,7 @@
 #include "render/doc_draw.h"
 
 #include "base/error_state.h"
-#include "core/doc_ui_hooks.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "core/shape_pool.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"

@@ -1,7 +1,7 @@
 #include "base/error_state.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
-#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/page_table.h"
 #include "core/pagination.h"

@@ -1,5 +1,6 @@
 #include "storage/dir_tree.h"
 
+#include "base/byte_order.h"
 #include "base/dir_scan.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -469,7 +470,7 @@ bool parseDirCache(std::span<const uint8_t> bytes, DirTree& tree) {
     tree.dirty = false;
     if (bytes.size() < 2)
         return false;
-    const int count = bytes[0] | bytes[1] << 8;
+    const int count = loadLe16(bytes.data());
     if (count < 1 || count > kDirCacheMaxCount || bytes.size() < 2 + kDirNodeSize * static_cast<std::size_t>(count))
         return false;
     const RecLayout layout = recLayout(kLayoutDirNode);

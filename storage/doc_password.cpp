@@ -7,8 +7,8 @@
 #include "base/fd_io.h"
 #include "base/johab_literal.h"
 #include "base/memory.h"
-#include "core/error_report.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/error_report.h"
+#include "core/bridge/help_topic_ids.h"
 #include "storage/codec.h"
 
 #include <algorithm>

@@ -72,10 +72,9 @@ int makeTempName(std::string_view prefix, std::string& out, const char* ext) {
         std::string path;
         if (!normFilePath(name, path, kLongPathSize))
             return -1;
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = createNamedTempFile(path);
         if (fd >= 0) {
             close(fd);
-            noteOwnTempFile(path);
             out = name;
             return 0;
         }

@@ -5,11 +5,13 @@
 #include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
-#include "core/error_report.h"
+#include "base/temp_registry.h"
+#include "core/bridge/error_report.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 namespace qel {
@@ -34,14 +36,14 @@ std::string makeFilterTemp(const char* ext, std::string_view text = {}) {
     std::string path;
     if (!normFilePath(installDir(kDirTemp) + "qelxXXXXXX" + ext, path, kLongPathSize))
         return {};
-    int fd = mkstemps(path.data(), 4);
+    const int fd = createTempFile(path, std::strlen(ext));
     if (fd < 0)
         return {};
     const bool written = writeFd(fd, text.data(), text.size());
     const bool closed = closeFd(fd);
     if (!written || !closed) {
         const int cause = errno;
-        unlink(path.c_str());
+        deleteOwnTempFile(path);
         errno = cause;
         return {};
     }
@@ -107,7 +109,7 @@ int runFilterArgv(const std::vector<std::string>& argv, bool wait, int timeoutMs
     auto removeTemps = [&] {
         for (const std::string* file : {&inputFile, &outputFile, &errorsFile})
             if (!file->empty())
-                unlink(file->c_str());
+                deleteOwnTempFile(*file);
     };
     errno = 0;
     if (bufs.hasInput) {

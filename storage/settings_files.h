@@ -4,7 +4,7 @@
 // exit when they changed.
 #pragma once
 
-#include "core/macro_glossary.h"
+#include "core/bridge/macro_glossary.h"
 #include "render/page_setup.h"
 
 #include <array>

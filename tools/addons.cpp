@@ -11,7 +11,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/memory.h"
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 #include "objects/picture_obj.h"
 #include "render/print/idle_poll.h"
 #include "storage/filter_cmd.h"

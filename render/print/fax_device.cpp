@@ -4,7 +4,7 @@
 #include "base/child_process.h"
 #include "base/error_state.h"
 #include "base/johab_literal.h"
-#include "core/doc_ui_hooks.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "gfx/driver_module.h"
 #include "render/dev_scale.h"
 #include "render/drivers/page_driver.h"

@@ -1,7 +1,7 @@
 #include "render/print/print_ui_hooks.h"
 
 #include "base/error_state.h"
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 
 namespace qel {
 

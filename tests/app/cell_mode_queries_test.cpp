@@ -2,10 +2,10 @@
 // queries: the key help row, the box kind and whether a cell block is marked follow the current
 // table while a cell mode runs.
 #include "app/start_services.h"
+#include "core/bridge/editor_modes.h"
 #include "core/doc_slot.h"
-#include "core/editor_modes.h"
 #include "objects/table_ctx.h"
-#include "ui/editor_modes.h"
+#include "ui/screen/mode_answers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // keyboard and English through XTest, saving, quitting, starting again on the saved document,
 // recovering the auto-saved copy after the program was killed, the settings file at exit, the
 // end of the program when its X server goes away, and a save under a file-size limit.
+#include "core/bridge/keyboard_macro.h"
+#include "core/bridge/macro_glossary.h"
 #include "core/ctrl_codes.h"
 #include "core/frame_size.h"
-#include "core/keyboard_macro.h"
-#include "core/macro_glossary.h"
 #include "core/payload_registry.h"
 #include "gfx/graphics.h"
 #include "objects/table_cells.h"
@@ -21,7 +21,7 @@
 #include "tests/support/state_reset.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/xwd_image.h"
-#include "ui/keyboard_files.h"
+#include "ui/input/keyboard_files.h"
 
 #include <array>
 #include <chrono>

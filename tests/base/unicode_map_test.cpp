@@ -3,7 +3,7 @@
 #include "base/code_conv.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 #include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>

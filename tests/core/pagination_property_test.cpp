@@ -8,10 +8,10 @@
 //   breaks after an edit fall back in line with the old ones and runs keep the pages after that;
 // - flowing text: paragraphs without breaks, notes or frames, where an edit that changes a line
 //   count moves every later page break and the run lays out every page to the end.
+#include "core/bridge/doc_ui_hooks.h"
+#include "core/bridge/editor_services.h"
 #include "core/code_pass.h"
 #include "core/cursor.h"
-#include "core/doc_ui_hooks.h"
-#include "core/editor_services.h"
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"

@@ -6,9 +6,9 @@
 #include "core/pagination.h"
 
 #include "base/error_state.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "core/code_pass.h"
 #include "core/cursor.h"
-#include "core/doc_ui_hooks.h"
 #include "core/frame_layout.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"

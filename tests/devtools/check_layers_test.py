@@ -29,10 +29,11 @@ class PlantedTree(unittest.TestCase):
         self.tmp.cleanup()
 
     def plant(self, path, *includes):
+        """Writes a file including each header; a header written as <x> keeps its angle brackets."""
         full = os.path.join(self.root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "w", encoding="utf-8") as out:
-            out.write("".join(f'#include "{header}"\n' for header in includes))
+            out.write("".join(f"#include {h}\n" if h.startswith("<") else f'#include "{h}"\n' for h in includes))
 
     def run_script(self):
         return subprocess.run([sys.executable, SCRIPT, self.root], capture_output=True, text=True)
@@ -48,6 +49,10 @@ class PlantedTree(unittest.TestCase):
             ("app/a.cpp", "edit/b.h"),
             ("main.cpp", "app/b.h"),
             ("core/a.cpp", "generated_table.h"),  # not a floor: generated or outside headers
+            ("ui/a.cpp", "<vector>"),
+            ("ui/a.cpp", "<base/b.h>"),
+            ("ui/files/a.cpp", "../b.h"),  # ui/b.h
+            ("edit/keys/a.cpp", "../../ui/b.h"),
         ]
         for path, header in cases:
             with self.subTest(path=path, header=header):
@@ -63,17 +68,45 @@ class PlantedTree(unittest.TestCase):
             ("storage/a.cpp", "ui/files/b.h"),
             ("ui/a.cpp", "edit/b.h"),
             ("edit/a.cpp", "app/b.h"),
+            # The loopholes of a check that read only quoted names from the root:
+            ("core/a.cpp", "<ui/b.h>"),
+            ("core/layout/a.cpp", "../../ui/b.h"),
+            ("storage/a.cpp", "../edit/b.h"),
+            ("ui/a.cpp", "../../b.h"),  # climbs out of the tree
+            ("core/a.cpp", "tests/support/b.h"),  # program code never includes the tests
         ]
         for path, header in cases:
             with self.subTest(path=path, header=header):
                 self.plant(path, "base/fine.h", header)
                 found = check_layers.violations(self.root)
                 self.assertEqual(len(found), 1, found)
-                self.assertIn(f"{path}: includes {header}", found[0])
+                self.assertIn(f"{path}: includes {header.strip('<>')}", found[0])
                 result = self.run_script()
                 self.assertEqual(result.returncode, 1)
-                self.assertIn(header, result.stdout)
+                self.assertIn(header.strip("<>"), result.stdout)
                 os.remove(os.path.join(self.root, path))
+
+    def test_a_quoted_name_is_found_beside_the_file_first(self):
+        self.plant("app/b.h")
+        self.plant("core/a.cpp", "app/b.h")
+        self.assertEqual(len(check_layers.violations(self.root)), 1)
+        self.plant("core/app/b.h")  # the compiler now takes core/app/b.h
+        self.assertEqual(check_layers.violations(self.root), [])
+
+    def test_a_folder_no_floor_owns_fails(self):
+        self.plant("core/a.cpp", "base/b.h")
+        self.plant("widgets/button.cpp", "base/b.h")
+        found = check_layers.violations(self.root)
+        self.assertEqual(found, ["widgets/: a folder no floor owns; put program code on a floor"])
+        result = self.run_script()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("widgets/", result.stdout)
+
+    def test_hidden_folders_and_build_trees_are_not_program_folders(self):
+        self.plant(".ci/run.cpp", "app/b.h")
+        self.plant("build-clang/CMakeCache.txt")
+        self.plant("build-clang/generated/table.cpp", "app/b.h")
+        self.assertEqual(check_layers.violations(self.root), [])
 
     def test_tests_and_tools_are_not_floors(self):
         self.plant("tests/core/a_test.cpp", "app/b.h")

@@ -1,5 +1,5 @@
 #include "gfx/input_queue.h"
-#include "ui/win_frame.h"
+#include "ui/toolkit/win_frame.h"
 
 #include "tests/support/editing_test_support.h"
 

@@ -2,8 +2,8 @@
 // typed with scripted keys through the editing loop, and the pane above the script shows the
 // equation the script makes, or the script's error message on the pane's message line.
 #include "app/start_services.h"
+#include "core/bridge/editor_services.h"
 #include "core/cursor.h"
-#include "core/editor_services.h"
 #include "edit/main_loop.h"
 #include "gfx/popup_stack.h"
 #include "objects/eqn_format.h"
@@ -12,10 +12,10 @@
 #include "render/view_state.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/render_fixture.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
-#include "ui/win_frame.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <X11/keysym.h>
 

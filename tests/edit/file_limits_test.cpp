@@ -6,14 +6,14 @@
 #include "app/start_services.h"
 #include "base/error_state.h"
 #include "base/unicode_map.h"
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 #include "core/para_list.h"
 #include "edit/main_loop.h"
 #include "tests/support/file_cmd_fixture.h"
 #include "tests/support/storage_test_support.h"
-#include "ui/input_method.h"
-#include "ui/menu_bar.h"
-#include "ui/message_box.h"
+#include "ui/input/input_method.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/toolkit/message_box.h"
 
 #include <X11/keysym.h>
 

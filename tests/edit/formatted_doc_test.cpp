@@ -10,9 +10,9 @@
 #include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 #include "ui/files/doc_commands.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
 
 #include <X11/keysym.h>
 

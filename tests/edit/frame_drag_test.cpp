@@ -19,8 +19,8 @@
 #include "render/view_state.h"
 #include "storage/config.h"
 #include "tests/support/table_loop_fixture.h"
-#include "ui/editor_modes.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/mode_answers.h"
 
 #include <gtest/gtest.h>
 

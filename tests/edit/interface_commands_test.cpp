@@ -12,7 +12,7 @@
 #include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
 #include "ui/files/doc_info_dialogs.h"
-#include "ui/input_method.h"
+#include "ui/input/input_method.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "storage/typed_file.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/main_loop_fixture.h"
-#include "ui/win_frame.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <gtest/gtest.h>
 

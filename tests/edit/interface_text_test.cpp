@@ -4,9 +4,9 @@
 // one pull-down of each menu, the file manager and the status line.
 #include "tests/support/golden_image.h"
 #include "tests/support/main_loop_fixture.h"
-#include "ui/editor_modes.h"
-#include "ui/menu_bar.h"
-#include "ui/ui_screen.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/screen/ui_screen.h"
 
 #include <gtest/gtest.h>
 

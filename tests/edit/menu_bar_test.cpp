@@ -6,8 +6,8 @@
 #include "core/doc_slot.h"
 #include "edit/command_dispatch.h"
 #include "tests/support/toolkit_fixture.h"
-#include "ui/editor_modes.h"
-#include "ui/menu_bar.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/screen/mode_answers.h"
 
 #include <X11/X.h>
 

@@ -7,9 +7,9 @@
 // reason named in the table below.
 #include "objects/table_cells.h"
 #include "tests/support/main_loop_fixture.h"
-#include "ui/editor_modes.h"
-#include "ui/menu_bar.h"
-#include "ui/menu_choice.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_choice.h"
+#include "ui/screen/mode_answers.h"
 
 #include <gtest/gtest.h>
 

@@ -30,14 +30,14 @@
 #include "tests/support/headless_ui.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/toolkit_fixture.h"
-#include "ui/editor_modes.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/options/screen_options.h"
-#include "ui/popup_box.h"
-#include "ui/screen_colours.h"
-#include "ui/win_frame.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/screen_colours.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "tests/support/table_loop_fixture.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 
 #include <gtest/gtest.h>
 

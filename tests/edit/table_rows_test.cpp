@@ -3,11 +3,11 @@
 // Every refusal must leave the document and the user's scrap exactly as they were.
 #include "app/start_services.h"
 #include "base/unicode_map.h"
+#include "core/bridge/error_report.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_report.h"
-#include "core/help_topic_ids.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/scrap.h"
@@ -24,7 +24,7 @@
 #include "tests/support/private_dir.h"
 #include "tests/support/table_loop_fixture.h"
 #include "tests/support/window_fixture.h"
-#include "ui/message_box.h"
+#include "ui/toolkit/message_box.h"
 
 #include <X11/keysym.h>
 

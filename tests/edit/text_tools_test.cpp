@@ -1,8 +1,8 @@
 // Glossary entries taken from a block and expanded before the cursor, case conversion by table,
 // and a remembered character or paragraph shape given to a block.
 #include "base/johab_literal.h"
+#include "core/bridge/macro_glossary.h"
 #include "core/cursor.h"
-#include "core/macro_glossary.h"
 #include "edit/text_tools.h"
 #include "tests/support/window_fixture.h"
 

@@ -35,7 +35,7 @@
 #include "tests/fuzz/fuzz_doc_setup.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/private_dir.h"
-#include "ui/win_frame.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <cstdint>
 #include <cstdlib>

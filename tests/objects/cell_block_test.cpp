@@ -3,9 +3,9 @@
 // at each allocation in turn leaving table and scrap as they were.
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
-#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"

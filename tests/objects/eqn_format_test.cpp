@@ -1,7 +1,7 @@
 // Formatting equation boxes in the document: the box's content size and baseline from its script,
 // the line heights of a paragraph holding an inline equation, an equation shown as a paragraph,
 // and a broken script leaving the stored size alone.
-#include "core/editor_services.h"
+#include "core/bridge/editor_services.h"
 #include "core/para_edit.h"
 #include "objects/eqn_format.h"
 #include "objects/object_services.h"

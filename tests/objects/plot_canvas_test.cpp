@@ -1,13 +1,13 @@
 // Plots through the renderer's canvas on the memory screen: lines land where the frame's origin and
 // the zoom put them, in the pens' document colours, and a key pressed before drawing stops it.
-#include "core/doc_ui_hooks.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "gfx/graphics.h"
 #include "objects/plot_draw.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "tests/objects/text_picture_input.h"
 #include "tests/support/headless_ui.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

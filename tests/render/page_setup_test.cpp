@@ -5,7 +5,7 @@
 #include "render/shade_patterns.h"
 #include "render/text_line_draw.h"
 #include "tests/support/render_fixture.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 
 #include <X11/keysym.h>
 

@@ -1,7 +1,7 @@
 #include "tests/support/storage_test_support.h"
 
 #include "base/child_process.h"
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 #include "storage/filter_cmd.h"
 
 #include "base/johab_literal.h"

@@ -2,8 +2,8 @@
 // scramble; enciphered compressed bodies with their check block read back through the checks; the
 // password command and prompt driven by a scripted dialog.
 #include "base/error_state.h"
-#include "core/error_report.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/error_report.h"
+#include "core/bridge/help_topic_ids.h"
 #include "storage/codec.h"
 #include "storage/doc_password.h"
 #include "tests/support/codec_test_support.h"

@@ -2,7 +2,7 @@
 // program's own reader field by field against its source, the settings table checked against the
 // record layout, the look-up order, the exit write, hidden screen elements, and the macro and
 // glossary files with their older forms.
-#include "core/macro_glossary.h"
+#include "core/bridge/macro_glossary.h"
 #include "gfx/graphics.h"
 #include "render/drivers/page_driver.h"
 #include "render/paper_sizes.h"

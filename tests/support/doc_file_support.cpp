@@ -3,9 +3,9 @@
 #include "base/byte_order.h"
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
+#include "core/bridge/editor_services.h"
 #include "core/cursor.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
 #include "core/page_table.h"
 #include "storage/file_names.h"
 

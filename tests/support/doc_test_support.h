@@ -5,9 +5,9 @@
 
 #include "base/clock.h"
 #include "base/error_state.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
-#include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
 #include "core/page_table.h"
 #include "core/para_list.h"

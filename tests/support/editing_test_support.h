@@ -3,9 +3,9 @@
 // of the input method to typing or to the key handlers, as the editing loop will.
 #pragma once
 
+#include "core/bridge/status_line_hooks.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
-#include "core/status_line_hooks.h"
 #include "core/undelete.h"
 #include "edit/block_select.h"
 #include "edit/main_loop.h"
@@ -17,9 +17,9 @@
 #include "storage/config.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
-#include "ui/auto_switch.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
+#include "ui/input/auto_switch.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
 
 #include <X11/keysym.h>
 

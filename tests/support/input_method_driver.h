@@ -5,12 +5,12 @@
 
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
-#include "core/status_line_hooks.h"
+#include "core/bridge/status_line_hooks.h"
 #include "tests/support/headless_ui.h"
-#include "ui/auto_switch.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/keyboard_files.h"
+#include "ui/input/auto_switch.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/input/keyboard_files.h"
 
 #include <string>
 #include <string_view>

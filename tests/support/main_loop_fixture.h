@@ -31,15 +31,15 @@
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 #include "ui/files/autosave_recovery.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
-#include "ui/menu_choice.h"
-#include "ui/message_box.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_choice.h"
 #include "ui/options/screen_options.h"
-#include "ui/popup_box.h"
-#include "ui/screen_colours.h"
-#include "ui/win_frame.h"
+#include "ui/toolkit/message_box.h"
+#include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/screen_colours.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -12,12 +12,12 @@
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
 #include "tests/support/toolkit_fixture.h"
-#include "ui/help_topics.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
-#include "ui/menu_choice.h"
-#include "ui/win_frame.h"
+#include "ui/help/help_topics.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_choice.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <memory>
 #include <optional>

@@ -6,8 +6,8 @@
 #include "tests/support/stream_test_support.h"
 
 #include "base/file_ui_hooks.h"
-#include "core/keyboard_macro.h"
-#include "core/macro_glossary.h"
+#include "core/bridge/keyboard_macro.h"
+#include "core/bridge/macro_glossary.h"
 #include "gfx/pixel_image.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/print/pic_out_device.h"
@@ -20,8 +20,8 @@
 #include "storage/typed_file.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/quick_jump.h"
-#include "ui/manual.h"
-#include "ui/toolbox.h"
+#include "ui/help/manual.h"
+#include "ui/screen/toolbox.h"
 #include "ui/x11/x_settings.h"
 
 #include <gtest/gtest.h>

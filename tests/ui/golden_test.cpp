@@ -5,8 +5,8 @@
 #include "tests/support/toolkit_fixture.h"
 
 #include "base/johab_literal.h"
-#include "ui/about_box.h"
-#include "ui/form_dialogs.h"
+#include "ui/help/about_box.h"
+#include "ui/toolkit/form_dialogs.h"
 
 #include <array>
 #include <cstdio>

@@ -4,18 +4,18 @@
 #include "base/johab_literal.h"
 #include "base/text_bytes.h"
 #include "base/wide_string.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/code_edit.h"
 #include "core/code_pass.h"
 #include "core/code_text.h"
 #include "core/edit_state.h"
-#include "core/help_topic_ids.h"
 #include "core/para_node.h"
 #include "core/style_table.h"
 #include "lang/word_at_cursor.h"
 #include "ui/files/choice_menu.h"
-#include "ui/form_dialogs.h"
-#include "ui/item_menu.h"
-#include "ui/line_editor.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
+#include "ui/toolkit/line_editor.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,16 +7,16 @@
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
 #include "core/para_list.h"
-#include "core/status_line_hooks.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
 #include "storage/doc_load.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 #include "ui/files/doc_commands.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 
 #include <cstdio>
 #include <cstring>

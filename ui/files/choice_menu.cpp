@@ -2,8 +2,8 @@
 
 #include "base/code_conv.h"
 #include "base/johab_literal.h"
-#include "core/help_topic_ids.h"
-#include "ui/menu_engine.h"
+#include "core/bridge/help_topic_ids.h"
+#include "ui/menus/menu_engine.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,10 +8,10 @@
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
 #include "base/text_bytes.h"
+#include "core/bridge/help_topic_ids.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
-#include "core/help_topic_ids.h"
 #include "core/para_list.h"
-#include "core/status_line_hooks.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
 #include "storage/doc_load.h"
@@ -23,9 +23,9 @@
 #include "storage/typed_file.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/file_dialog.h"
-#include "ui/form_dialogs.h"
-#include "ui/line_editor.h"
-#include "ui/menu_engine.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/line_editor.h"
 
 #include <algorithm>
 #include <array>

@@ -1,14 +1,14 @@
 #include "ui/files/doc_info_dialogs.h"
 
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
-#include "core/help_topic_ids.h"
 #include "storage/doc_password.h"
 #include "storage/doc_summary.h"
-#include "ui/editor_modes.h"
-#include "ui/form_dialogs.h"
-#include "ui/line_editor.h"
-#include "ui/popup_box.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/popup_box.h"
 
 #include <algorithm>
 #include <array>

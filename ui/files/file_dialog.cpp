@@ -7,8 +7,8 @@
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
-#include "core/help_topic_ids.h"
 #include "storage/config.h"
 #include "storage/doc_summary.h"
 #include "storage/file_names.h"
@@ -16,9 +16,9 @@
 #include "ui/files/doc_info_dialogs.h"
 #include "ui/files/file_manager.h"
 #include "ui/files/quick_jump.h"
-#include "ui/line_editor.h"
-#include "ui/menu_engine.h"
-#include "ui/popup_box.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/popup_box.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // listed files; with the row helpers it sorts and reads by.
 #pragma once
 
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 
 #include <cstddef>
 #include <cstdint>

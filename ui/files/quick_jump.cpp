@@ -7,12 +7,12 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 #include "storage/typed_file.h"
-#include "ui/editable_list.h"
-#include "ui/line_editor.h"
-#include "ui/menu_engine.h"
-#include "ui/message_box.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/toolkit/editable_list.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
 
 #include <algorithm>
 #include <array>

@@ -2,16 +2,16 @@
 
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
-#include "core/help_topic_ids.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
-#include "ui/form_dialogs.h"
 #include "ui/format/format_walk.h"
-#include "ui/icon_font.h"
-#include "ui/item_menu.h"
 #include "ui/objects/margins_dialog.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/icon_font.h"
+#include "ui/toolkit/item_menu.h"
 
 #include <array>
 #include <string>

@@ -1,9 +1,9 @@
 #include "ui/format/colour_picker.h"
 
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/char_shape_cond.h"
-#include "core/help_topic_ids.h"
-#include "ui/menu_engine.h"
+#include "ui/menus/menu_engine.h"
 
 #include <array>
 #include <cstring>

@@ -3,17 +3,17 @@
 #include "base/johab_literal.h"
 #include "base/text_bytes.h"
 #include "base/wide_string.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
-#include "core/help_topic_ids.h"
 #include "core/outline_edit.h"
 #include "core/para_node.h"
-#include "ui/editor_modes.h"
-#include "ui/form_dialogs.h"
-#include "ui/item_menu.h"
-#include "ui/line_editor.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
+#include "ui/toolkit/line_editor.h"
 
 #include <algorithm>
 #include <array>

@@ -2,15 +2,15 @@
 
 #include "base/johab_literal.h"
 #include "base/length_units.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
-#include "core/help_topic_ids.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/quick_shape_steps.h"
-#include "ui/form_dialogs.h"
 #include "ui/format/format_walk.h"
-#include "ui/icon_font.h"
-#include "ui/item_menu.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/icon_font.h"
+#include "ui/toolkit/item_menu.h"
 
 #include <array>
 #include <string>

@@ -10,10 +10,10 @@
 #include "render/text_line_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
-#include "ui/editor_modes.h"
 #include "ui/format/format_walk.h"
-#include "ui/key_input.h"
-#include "ui/win_frame.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <map>

@@ -2,12 +2,12 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "core/bridge/editor_services.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/char_shape_cond.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
-#include "core/help_topic_ids.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "storage/file_names.h"
@@ -15,9 +15,9 @@
 #include "ui/format/char_shape_dialog.h"
 #include "ui/format/para_shape_dialog.h"
 #include "ui/format/tab_editor.h"
-#include "ui/line_editor.h"
-#include "ui/menu_engine.h"
-#include "ui/message_box.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
 
 #include <algorithm>
 #include <cstdio>

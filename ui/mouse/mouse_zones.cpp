@@ -5,11 +5,11 @@
 #include "gfx/input_queue.h"
 #include "gfx/popup_stack.h"
 #include "storage/config.h"
-#include "ui/key_input.h"
-#include "ui/popup_box.h"
-#include "ui/toolbox.h"
-#include "ui/ui_screen.h"
-#include "ui/win_frame.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/toolbox.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <cstring>
 

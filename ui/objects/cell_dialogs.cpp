@@ -2,16 +2,16 @@
 
 #include "base/johab_literal.h"
 #include "base/text_code.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
-#include "core/help_topic_ids.h"
 #include "objects/frame_obj.h"
 #include "objects/table_ctx.h"
 #include "render/view_services.h"
-#include "ui/form_dialogs.h"
 #include "ui/format/colour_picker.h"
-#include "ui/item_menu.h"
 #include "ui/objects/dialog_items.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "ui/objects/dialog_items.h"
 
 #include "base/johab_literal.h"
-#include "ui/form_dialogs.h"
+#include "ui/toolkit/form_dialogs.h"
 
 namespace qel {
 

@@ -2,12 +2,12 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "core/bridge/editor_services.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/editor_services.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
@@ -19,11 +19,11 @@
 #include "objects/table_ctx.h"
 #include "objects/table_nav.h"
 #include "render/view_services.h"
-#include "ui/form_dialogs.h"
-#include "ui/item_menu.h"
 #include "ui/objects/frame_subdialogs.h"
 #include "ui/objects/line_dialog.h"
 #include "ui/objects/picture_dialogs.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
 
 #include <array>
 #include <string>

@@ -9,10 +9,10 @@
 #include "objects/frame_obj.h"
 #include "objects/frame_offsets.h"
 #include "objects/length_text.h"
-#include "ui/form_dialogs.h"
-#include "ui/item_menu.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/objects/margins_dialog.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
 
 #include <algorithm>
 #include <array>

@@ -6,11 +6,11 @@
 #include "core/frame_size.h"
 #include "objects/frame_obj.h"
 #include "objects/length_text.h"
-#include "ui/form_dialogs.h"
 #include "ui/format/colour_picker.h"
-#include "ui/item_menu.h"
 #include "ui/objects/dialog_items.h"
 #include "ui/objects/frame_dialogs.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
 
 #include <algorithm>
 #include <array>

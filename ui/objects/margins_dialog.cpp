@@ -2,9 +2,9 @@
 
 #include "base/johab_literal.h"
 #include "base/length_units.h"
-#include "core/help_topic_ids.h"
-#include "ui/form_dialogs.h"
-#include "ui/item_menu.h"
+#include "core/bridge/help_topic_ids.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
 
 #include <algorithm>
 #include <array>

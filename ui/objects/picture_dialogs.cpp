@@ -9,7 +9,7 @@
 #include "base/length_units.h"
 #include "base/path_parts.h"
 #include "base/temp_registry.h"
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 #include "core/frame_size.h"
 #include "objects/frame_obj.h"
 #include "objects/length_text.h"
@@ -18,13 +18,13 @@
 #include "objects/picture_obj.h"
 #include "storage/file_names.h"
 #include "ui/files/file_dialog.h"
-#include "ui/form_dialogs.h"
-#include "ui/item_menu.h"
-#include "ui/line_editor.h"
-#include "ui/message_box.h"
 #include "ui/objects/dialog_items.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/objects/frame_subdialogs.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
 
 #include <array>
 #include <cstdio>

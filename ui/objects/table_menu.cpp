@@ -1,16 +1,16 @@
 #include "ui/objects/table_menu.h"
 
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
-#include "core/help_topic_ids.h"
 #include "objects/frame_obj.h"
 #include "objects/table_ctx.h"
 #include "objects/table_struct.h"
 #include "render/view_services.h"
-#include "ui/form_dialogs.h"
-#include "ui/menu_engine.h"
-#include "ui/message_box.h"
+#include "ui/menus/menu_engine.h"
 #include "ui/objects/cell_dialogs.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/message_box.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "ui/options/screen_options.h"
 
+#include "core/bridge/editor_modes.h"
 #include "core/doc_slot.h"
-#include "core/editor_modes.h"
 #include "gfx/graphics.h"
 #include "storage/config.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 #include "ui/x11/x_settings.h"
 
 namespace qel {

@@ -9,10 +9,10 @@
 #include "render/print/print_ui_hooks.h"
 #include "storage/config.h"
 #include "tools/fax_send.h"
-#include "ui/item_menu.h"
-#include "ui/line_editor.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/printer_setup.h"
+#include "ui/toolkit/item_menu.h"
+#include "ui/toolkit/line_editor.h"
 
 #include <algorithm>
 #include <array>

@@ -2,14 +2,14 @@
 
 #include "base/byte_text.h"
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
-#include "core/help_topic_ids.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
-#include "ui/item_menu.h"
 #include "ui/objects/margins_dialog.h"
 #include "ui/print/printer_setup.h"
+#include "ui/toolkit/item_menu.h"
 
 #include <array>
 #include <string>

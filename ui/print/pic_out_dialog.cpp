@@ -3,14 +3,14 @@
 #include "base/current_dir.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 #include "render/print/pic_out_device.h"
 #include "storage/file_names.h"
 #include "ui/files/choice_menu.h"
-#include "ui/form_dialogs.h"
-#include "ui/icon_font.h"
-#include "ui/line_editor.h"
 #include "ui/print/print_dialog.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/icon_font.h"
+#include "ui/toolkit/line_editor.h"
 
 #include <string>
 

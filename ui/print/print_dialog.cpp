@@ -6,10 +6,10 @@
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
 #include "base/path_text.h"
+#include "core/bridge/editor_modes.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
-#include "core/editor_modes.h"
-#include "core/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/page_setup.h"
@@ -19,9 +19,9 @@
 #include "render/print/print_ui_hooks.h"
 #include "storage/file_names.h"
 #include "ui/files/file_dialog.h"
-#include "ui/form_dialogs.h"
-#include "ui/item_menu.h"
-#include "ui/line_editor.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/item_menu.h"
+#include "ui/toolkit/line_editor.h"
 
 #include <algorithm>
 #include <array>

@@ -4,14 +4,14 @@
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "base/path_text.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 #include "gfx/key_code.h"
 #include "render/print/print_job.h"
 #include "storage/doc_summary.h"
-#include "ui/editable_list.h"
 #include "ui/files/doc_info_dialogs.h"
 #include "ui/files/file_dialog.h"
-#include "ui/menu_engine.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/toolkit/editable_list.h"
 
 #include <algorithm>
 #include <new>

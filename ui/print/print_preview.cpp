@@ -4,10 +4,10 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "core/bridge/error_report.h"
 #include "core/cursor_moves.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_report.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "gfx/graphics.h"
@@ -20,9 +20,9 @@
 #include "render/print/print_job.h"
 #include "render/view_services.h"
 #include "storage/config.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 #include "ui/print/print_dialog.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/ui_screen.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -14,12 +14,12 @@
 #include "render/view_services.h"
 #include "storage/file_names.h"
 #include "ui/files/file_dialog.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/line_editor.h"
-#include "ui/menu_engine.h"
-#include "ui/popup_box.h"
-#include "ui/ui_screen.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/popup_box.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include "core/para_node.h"
 #include "core/scrap.h"
 #include "gfx/graphics.h"
-#include "ui/screen_colours.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/screen_colours.h"
 
 #include <array>
 

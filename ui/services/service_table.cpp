@@ -1,6 +1,7 @@
 #include "ui/services/service_table.h"
 
 #include "base/byte_text.h"
+#include "base/clock.h"
 #include "base/code_conv.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
@@ -9,12 +10,13 @@
 #include "base/install_dirs.h"
 #include "base/memory.h"
 #include "base/path_text.h"
+#include "base/random_source.h"
+#include "core/bridge/error_report.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_report.h"
 #include "core/font_name_lists.h"
 #include "core/scrap.h"
 #include "core/shape_pool.h"
@@ -37,17 +39,18 @@
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/file_manager.h"
-#include "ui/help_topics.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
+#include "ui/help/help_topics.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/toolbox.h"
+#include "ui/screen/ui_screen.h"
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
-#include "ui/toolbox.h"
-#include "ui/ui_screen.h"
-#include "ui/wrapped_text.h"
+#include "ui/toolkit/wrapped_text.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -69,13 +72,34 @@ const void* cMemchr(const void* s, int c, std::size_t n) {
     return std::memchr(s, c, n);
 }
 
+// The add-ons' clock, calendar and random numbers are the program's own, which tests can set.
+clock_t svcClock() {
+    return static_cast<clock_t>(monotonicMillis() * (CLOCKS_PER_SEC / 1000));
+}
+time_t svcTime(time_t* out) {
+    const WallTime now = currentTime();
+    std::tm local{};
+    local.tm_year = now.year - 1900;
+    local.tm_mon = now.month - 1;
+    local.tm_mday = now.day;
+    local.tm_hour = now.hour;
+    local.tm_min = now.minute;
+    local.tm_sec = now.second;
+    local.tm_isdst = -1;
+    const time_t seconds = std::mktime(&local);
+    if (out)
+        *out = seconds;
+    return seconds;
+}
+
 std::string mergePathParts(std::string_view drive, std::string_view dir, std::string_view name, std::string_view ext) {
     return mergePath(drive, dir, name, ext);
 }
 
 } // namespace
 
-ServiceTable g_serviceTable = {
+// The table as the program hands it out; an add-on may overwrite a slot of g_serviceTable.
+const ServiceTable kDefaultServiceTable = {
     putPrnByte,
     putPrnStr,
     putPrnBytes,
@@ -164,9 +188,9 @@ ServiceTable g_serviceTable = {
     svcClosePopup,
     svcRunListDlg,
     svcFileDlg,
-    std::clock,
-    std::rand,
-    std::srand,
+    svcClock,
+    nextRandom,
+    seedRandom,
     std::strlen,
     lowerFileName,
     upperFileName,
@@ -179,7 +203,7 @@ ServiceTable g_serviceTable = {
     std::atof,
     fstatFile,
     statFile,
-    std::time,
+    svcTime,
     ::utime,
     std::sscanf,
     scanDirFirst,
@@ -262,6 +286,12 @@ ServiceTable g_serviceTable = {
     confirmSaveDoc,
     {},
 };
+
+ServiceTable g_serviceTable = kDefaultServiceTable;
+
+void resetServiceTable() {
+    g_serviceTable = kDefaultServiceTable;
+}
 
 const ServiceData g_serviceData = {
     &g_graphics.current,

@@ -312,6 +312,8 @@ static_assert(offsetof(ServiceData, composer) == 36 * sizeof(void*));
 
 // The table modules are handed; slots 62-72 are null until the display starts.
 extern ServiceTable g_serviceTable;
+// The table as the program hands it out, the display's slots null again.
+void resetServiceTable();
 // Points at the program's live state.
 extern const ServiceData g_serviceData;
 

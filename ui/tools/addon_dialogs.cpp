@@ -2,17 +2,17 @@
 
 #include "base/byte_text.h"
 #include "base/johab_literal.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 #include "gfx/driver_module.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "render/view_services.h"
-#include "ui/editable_list.h"
-#include "ui/line_editor.h"
-#include "ui/menu_engine.h"
-#include "ui/message_box.h"
+#include "ui/menus/menu_engine.h"
 #include "ui/mouse/mouse_zones.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/editable_list.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
 
 #include <array>
 #include <sys/stat.h>

@@ -1,14 +1,14 @@
 #include "ui/tools/calculator_box.h"
 
 #include "base/johab_literal.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "tools/calculator.h"
-#include "ui/editor_modes.h"
-#include "ui/line_editor.h"
-#include "ui/popup_box.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/popup_box.h"
 
 #include <array>
 #include <cstring>

@@ -2,15 +2,15 @@
 
 #include "base/clock.h"
 #include "base/johab_literal.h"
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "tools/anniversaries.h"
 #include "tools/calendar.h"
-#include "ui/help_topics.h"
-#include "ui/key_input.h"
-#include "ui/popup_box.h"
-#include "ui/ui_screen.h"
+#include "ui/help/help_topics.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/popup_box.h"
 
 #include <string>
 

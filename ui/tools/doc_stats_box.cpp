@@ -1,14 +1,14 @@
 #include "ui/tools/doc_stats_box.h"
 
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/edit_state.h"
-#include "core/help_topic_ids.h"
 #include "core/pagination.h"
 #include "tools/doc_stats.h"
-#include "ui/help_topics.h"
-#include "ui/key_input.h"
-#include "ui/popup_box.h"
-#include "ui/ui_screen.h"
+#include "ui/help/help_topics.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/popup_box.h"
 
 #include <array>
 

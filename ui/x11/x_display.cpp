@@ -1,8 +1,8 @@
 #include "base/error_state.h"
-#include "core/program_info.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "gfx/null_drivers.h"
+#include "ui/help/program_info.h"
 #include "ui/x11/x_front_end.h"
 
 #include "ui/x11/x_eps.h"

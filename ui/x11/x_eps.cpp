@@ -3,7 +3,7 @@
 #include "base/child_process.h"
 #include "base/clock.h"
 #include "base/error_state.h"
-#include "core/doc_ui_hooks.h"
+#include "core/bridge/doc_ui_hooks.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"

@@ -6,9 +6,9 @@
 #include "tests/lang/spell/spell_fixture.h"
 #include "tests/support/oracle.h"
 #include "tests/support/subprocess.h"
-#include "ui/auto_switch.h"
-#include "ui/hangul_jamo.h"
-#include "ui/input_method.h"
+#include "ui/input/auto_switch.h"
+#include "ui/input/hangul_jamo.h"
+#include "ui/input/input_method.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Equations drawn in the installed equation fonts, placed as characters in lines of text: a page
 // of them on the screen at 100 % and 200 % against golden images, and printed through the Level 2
 // PostScript driver, where Ghostscript's rendering must match our band rendering.
-#include "core/editor_services.h"
+#include "core/bridge/editor_services.h"
 #include "core/line_breaker.h"
 #include "objects/eqn_format.h"
 #include "objects/object_services.h"

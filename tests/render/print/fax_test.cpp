@@ -7,7 +7,7 @@
 #include "app/start_services.h"
 #include "render/print/fax_device.h"
 #include "render/print/fax_tiff.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 #include "ui/x11/x_settings.h"
 
 #include <random>

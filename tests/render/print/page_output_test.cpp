@@ -1,12 +1,12 @@
 // The page output loop on the memory printer behind the band device: crop marks around a page
 // smaller than the paper, an enlarged page split over several sheets, and the pauses between
 // sheets with the prompt answered by scripted keys.
-#include "core/error_report.h"
+#include "core/bridge/error_report.h"
 #include "tests/support/print_fixture.h"
 
-#include "ui/message_box.h"
-#include "ui/status_line.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/status_line.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/message_box.h"
 
 namespace qel::test {
 namespace {

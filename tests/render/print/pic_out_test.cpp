@@ -9,8 +9,8 @@
 #include "base/file_ui_hooks.h"
 #include "render/print/pic_encoders.h"
 #include "render/print/pic_out_device.h"
-#include "ui/key_input.h"
-#include "ui/message_box.h"
+#include "ui/input/key_input.h"
+#include "ui/toolkit/message_box.h"
 
 #include <X11/keysym.h>
 

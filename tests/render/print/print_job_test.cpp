@@ -5,7 +5,7 @@
 
 #include "base/temp_registry.h"
 #include "tests/support/iconv_oracle.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 
 // g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
 #if defined(__GNUC__) && !defined(__clang__)

@@ -16,9 +16,9 @@
 #include "tests/support/window_fixture.h"
 #include "tools/office_services.h"
 #include "ui/codes/code_editors.h"
-#include "ui/editor_modes.h"
-#include "ui/menu_bar.h"
-#include "ui/menu_choice.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_choice.h"
+#include "ui/screen/mode_answers.h"
 
 #include <array>
 #include <sstream>

@@ -4,10 +4,10 @@
 #include "tests/support/file_cmd_fixture.h"
 
 #include "storage/doc_writer.h"
-#include "ui/editor_modes.h"
 #include "ui/files/doc_info_dialogs.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/mode_answers.h"
 
 #include <array>
 #include <string>

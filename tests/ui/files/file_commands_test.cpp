@@ -9,7 +9,7 @@
 #include "core/para_edit.h"
 #include "storage/config.h"
 #include "storage/doc_writer.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

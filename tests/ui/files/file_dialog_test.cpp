@@ -1,9 +1,9 @@
 // The file dialog on a fixture directory: the five sort orders, the name comparison behind them,
 // sorting from the dialog itself, and the copy, rename and delete actions on a listed file.
-#include "core/help_topic_ids.h"
+#include "core/bridge/help_topic_ids.h"
 #include "tests/support/file_cmd_fixture.h"
 
-#include "ui/menu_engine.h"
+#include "ui/menus/menu_engine.h"
 
 namespace qel::test {
 namespace {

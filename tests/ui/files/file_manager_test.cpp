@@ -5,8 +5,8 @@
 #include "tests/support/file_cmd_fixture.h"
 #include "tests/support/golden_image.h"
 #include "ui/files/file_manager.h"
-#include "ui/input_method.h"
-#include "ui/line_editor.h"
+#include "ui/input/input_method.h"
+#include "ui/toolkit/line_editor.h"
 
 namespace qel::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "edit/command_dispatch.h"
 #include "storage/ks_text_export.h"
-#include "ui/menu_bar.h"
+#include "ui/menus/menu_bar.h"
 
 #include <filesystem>
 

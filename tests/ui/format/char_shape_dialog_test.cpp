@@ -11,7 +11,7 @@
 #include "tests/support/toolkit_fixture.h"
 #include "ui/format/char_shape_dialog.h"
 #include "ui/format/colour_picker.h"
-#include "ui/menu_bar.h"
+#include "ui/menus/menu_bar.h"
 
 #include <memory>
 #include <string>

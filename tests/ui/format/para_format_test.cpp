@@ -11,12 +11,12 @@
 #include "tests/support/golden_image.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tests/support/window_fixture.h"
-#include "ui/editor_modes.h"
 #include "ui/format/border_dialog.h"
 #include "ui/format/para_shape_dialog.h"
 #include "ui/format/quick_shape.h"
-#include "ui/menu_bar.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/objects/margins_dialog.h"
+#include "ui/screen/mode_answers.h"
 
 #include <array>
 #include <string>

@@ -9,9 +9,9 @@
 #include "core/cursor.h"
 #include "edit/command_dispatch.h"
 #include "ui/format/style_dialog.h"
-#include "ui/input_method.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
+#include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
 
 #include <fstream>
 #include <functional>

@@ -4,9 +4,9 @@
 // Enter and laid out by the line breaker, Esc leaving everything as it was (a hidden ruler hidden
 // again), the caret on the ruler at the zoom, a golden image of the ruler and the key help's arrows.
 #include "app/start_services.h"
+#include "core/bridge/editor_modes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
-#include "core/editor_modes.h"
 #include "core/para_node.h"
 #include "core/tab_stop_edit.h"
 #include "edit/command_dispatch.h"
@@ -16,7 +16,7 @@
 #include "tests/support/tab_stop_text.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tests/support/window_fixture.h"
-#include "ui/menu_bar.h"
+#include "ui/menus/menu_bar.h"
 
 #include <X11/keysym.h>
 

@@ -7,12 +7,12 @@
 #include "gfx/popup_stack.h"
 #include "storage/config.h"
 #include "tests/support/toolkit_fixture.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/mouse/mouse_zones.h"
-#include "ui/toolbox.h"
-#include "ui/toolbox_icons.h"
-#include "ui/win_frame.h"
+#include "ui/screen/toolbox.h"
+#include "ui/screen/toolbox_icons.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <fstream>
 #include <sstream>

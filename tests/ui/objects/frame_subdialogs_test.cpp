@@ -11,7 +11,7 @@
 #include "objects/frame_offsets.h"
 #include "render/page_setup.h"
 #include "tests/support/table_loop_fixture.h"
-#include "ui/menu_engine.h"
+#include "ui/menus/menu_engine.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/objects/frame_subdialogs.h"
 

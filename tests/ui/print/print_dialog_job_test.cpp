@@ -7,10 +7,10 @@
 #include "storage/doc_summary.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
-#include "ui/input_method.h"
+#include "ui/input/input_method.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
-#include "ui/status_line.h"
+#include "ui/screen/status_line.h"
 
 #include <X11/keysym.h>
 

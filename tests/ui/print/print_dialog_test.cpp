@@ -1,18 +1,18 @@
 // The print dialog as the user runs it: the Document menu's print command (Alt+P) driven by
 // scripted keys on the memory screen, its range, copies and option rows.
 #include "base/johab_literal.h"
+#include "core/bridge/editor_modes.h"
+#include "core/bridge/error_report.h"
 #include "core/doc_slot.h"
-#include "core/editor_modes.h"
-#include "core/error_report.h"
 #include "edit/command_dispatch.h"
 #include "render/print/page_output.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tests/support/window_fixture.h"
-#include "ui/editor_modes.h"
-#include "ui/message_box.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/toolkit/message_box.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -6,10 +6,10 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "ui/files/doc_commands.h"
-#include "ui/key_input.h"
+#include "ui/input/key_input.h"
 #include "ui/print/print_preview.h"
-#include "ui/toolbox.h"
-#include "ui/ui_screen.h"
+#include "ui/screen/toolbox.h"
+#include "ui/screen/ui_screen.h"
 
 #include <fstream>
 

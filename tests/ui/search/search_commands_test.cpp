@@ -17,10 +17,10 @@
 #include "edit/command_dispatch.h"
 #include "edit/edit_ctx.h"
 #include "edit/sub_text.h"
-#include "ui/input_method.h"
-#include "ui/menu_bar.h"
-#include "ui/message_box.h"
+#include "ui/input/input_method.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/search/search_commands.h"
+#include "ui/toolkit/message_box.h"
 
 #include <optional>
 #include <string>

@@ -9,9 +9,9 @@
 #include "tests/support/doc_test_support.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
-#include "ui/screen_colours.h"
+#include "ui/screen/ui_screen.h"
 #include "ui/services/module_services.h"
-#include "ui/ui_screen.h"
+#include "ui/toolkit/screen_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "app/start_services.h"
 #include "app/start_up.h"
 #include "base/byte_text.h"
+#include "base/clock.h"
 #include "base/code_conv.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
@@ -14,13 +15,14 @@
 #include "base/install_dirs.h"
 #include "base/memory.h"
 #include "base/path_text.h"
+#include "base/random_source.h"
+#include "core/bridge/error_report.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
-#include "core/error_report.h"
 #include "core/font_name_lists.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
@@ -49,11 +51,11 @@
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/file_manager.h"
+#include "ui/screen/toolbox.h"
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
 #include "ui/services/service_table.h"
-#include "ui/toolbox.h"
-#include "ui/wrapped_text.h"
+#include "ui/toolkit/wrapped_text.h"
 
 #include <array>
 #include <cstdio>
@@ -173,9 +175,8 @@ const std::vector<SlotCase>& expectedSlots() {
         SLOT(85, svcClosePopup),
         SLOT(86, svcRunListDlg),
         SLOT(87, svcFileDlg),
-        SLOT(88, ::clock),
-        SLOT(89, ::rand),
-        SLOT(90, ::srand),
+        SLOT(89, nextRandom),
+        SLOT(90, seedRandom),
         SLOT(91, ::strlen),
         SLOT(92, lowerFileName),
         SLOT(93, upperFileName),
@@ -185,7 +186,6 @@ const std::vector<SlotCase>& expectedSlots() {
         SLOT(100, ::atof),
         SLOT(101, fstatFile),
         SLOT(102, statFile),
-        SLOT(103, ::time),
         SLOT(104, ::utime),
         SLOT(105, ::sscanf),
         SLOT(106, scanDirFirst),
@@ -285,8 +285,37 @@ TEST(ServiceTable, EverySlotHoldsItsOperation) {
     EXPECT_EQ(g_serviceTable.strstr(text, "b/"), text + 2);
     EXPECT_EQ(g_serviceTable.memchr(text, 'c', 5), text + 4);
     EXPECT_EQ(g_serviceTable.mergePath("", "/dir/", "name", ".ext"), mergePath("", "/dir/", "name", ".ext"));
-    // Together with the display's slots and the five wrappers every slot is pinned once.
-    EXPECT_EQ(expectedSlots().size() + 11 + 5, static_cast<std::size_t>(kServiceTableSize));
+    // Together with the display's slots, the five wrappers and the clock and calendar below every
+    // slot is pinned once.
+    EXPECT_EQ(expectedSlots().size() + 11 + 5 + 2, static_cast<std::size_t>(kServiceTableSize));
+}
+
+// The add-ons read the program's own clocks, which tests set, not the system's.
+TEST(ServiceTable, ClockAndCalendarAreTheProgramsOwn) {
+    setClockMillis(5000);
+    const clock_t start = g_serviceTable.clock();
+    advanceClock(250);
+    EXPECT_EQ(g_serviceTable.clock() - start, static_cast<clock_t>(CLOCKS_PER_SEC / 4));
+
+    WallTime set;
+    set.year = 2024;
+    set.month = 3;
+    set.day = 5;
+    set.hour = 6;
+    set.minute = 7;
+    set.second = 8;
+    setWallTime(set);
+    time_t stored = 0;
+    const time_t seconds = g_serviceTable.time(&stored);
+    EXPECT_EQ(stored, seconds);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&seconds, &local), nullptr);
+    EXPECT_EQ(local.tm_year + 1900, 2024);
+    EXPECT_EQ(local.tm_mon + 1, 3);
+    EXPECT_EQ(local.tm_mday, 5);
+    EXPECT_EQ(local.tm_hour, 6);
+    EXPECT_EQ(local.tm_min, 7);
+    EXPECT_EQ(local.tm_sec, 8);
 }
 
 // The display's operations 3 to 13 reach slots 62-72 when the devices open.
@@ -304,6 +333,9 @@ TEST(ServiceTable, DisplayOperationsAreCopiedWhenTheDevicesOpen) {
         EXPECT_EQ(slots[62 + i], expected[i]) << "slot " << 62 + i;
     }
     closeDevices();
+    // The program's state reset takes the copied operations out again.
+    resetServiceTable();
+    EXPECT_EQ(slotsOf(g_serviceTable)[62], nullptr);
 }
 
 TEST(ServiceTable, EveryDataEntryPointsAtItsState) {

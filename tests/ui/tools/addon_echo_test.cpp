@@ -8,8 +8,8 @@
 #include "tools/addons.h"
 #include "tools/text_echo.h"
 #include "ui/mouse/mouse_zones.h"
+#include "ui/screen/ui_screen.h"
 #include "ui/tools/addon_dialogs.h"
-#include "ui/ui_screen.h"
 
 #include <gtest/gtest.h>
 

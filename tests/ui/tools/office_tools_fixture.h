@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/support/main_loop_fixture.h"
-#include "ui/editor_modes.h"
+#include "ui/screen/mode_answers.h"
 
 namespace qel::test {
 

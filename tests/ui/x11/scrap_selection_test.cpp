@@ -10,8 +10,8 @@
 #include "tests/support/layout_test_support.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/x_fixture.h"
-#include "ui/key_input.h"
-#include "ui/menu_bar.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 

@@ -1,0 +1,349 @@
+// The help topics that dialogs, lists, prompts and commands push while they wait for a key: one
+// name per page of the help file, so a number stands in one place and the help data can be checked
+// against it. Topic 0 is the contents; pushing 0 pushes nothing.
+#pragma once
+
+namespace qel::help_topic {
+
+// The help viewer's own pages.
+inline constexpr int kContents = 0;
+inline constexpr int kEditScreenContents = 1224;
+
+// Menus and lists.
+inline constexpr int kFirstMenuItem = 68; // the item numbered n across all menus shows topic 68 + 2n
+inline constexpr int kCommandList = 806;
+inline constexpr int kKeyboardGroups = 534;
+inline constexpr int kTabEnds = 548;
+inline constexpr int kEditKeys = 466;
+inline constexpr int kPrinterDrivers = 653;
+inline constexpr int kDeviceDrivers = 810;
+inline constexpr int kSpellErrors = 742;
+inline constexpr int kHanjaCandidates = 771;
+inline constexpr int kCodeTable = 550; // codes drawn as glyphs, the highlighted code on the help line
+inline constexpr int kCodeSets = 552;
+
+// Line editing inside dialogs.
+inline constexpr int kTabLeavesField = 557;      // Tab and Shift+Tab leave the field
+inline constexpr int kTabAltHLeavesField = 1150; // Tab and Alt+H leave the field
+
+// Message boxes and forms.
+inline constexpr int kYesNo = 704;
+inline constexpr int kOutOfRange = 1079;
+inline constexpr int kAbout = 1013;
+
+// Editing.
+inline constexpr int kPaste = 0; // the paste-kind choice has no page of its own
+inline constexpr int kReplaceStyle = 415;
+inline constexpr int kSaveBlock = 481;
+inline constexpr int kUndelete = 475;
+inline constexpr int kFirstSubText = 314; // sub-text kind k shows topic 314 + 5k
+inline constexpr int kSubTextStep = 5;
+inline constexpr int kGlossaryList = 562;
+inline constexpr int kCaseConversion = 178;
+inline constexpr int kShapeCopy = 818;
+inline constexpr int kTabSeriesStart = 838;
+inline constexpr int kTabSeriesInterval = 839;
+inline constexpr int kTabEditor = 840;
+
+// Search and replace.
+inline constexpr int kReplaceAsk = 417;
+inline constexpr int kFindStyle = 421;
+inline constexpr int kFindString = 423;
+inline constexpr int kReplaceString = 428;
+inline constexpr int kSearchOptions = 430;
+inline constexpr int kGotoLine = 437;
+inline constexpr int kGotoPage = 439;
+inline constexpr int kCodeToFind = 925;
+
+// Styles.
+inline constexpr int kStyleDefinition = 821;
+inline constexpr int kStyleCopyFrom = 823;
+inline constexpr int kStyleName = 824;
+inline constexpr int kStyleList = 825; // its list moves and deletes styles
+inline constexpr int kStyleLoad = 829;
+
+// Line drawing.
+inline constexpr int kLineDrawChar = 500;
+inline constexpr int kLineDrawMode = 502;
+
+// Outline numbering.
+inline constexpr int kOutlineShape = 506;
+inline constexpr int kOutlineStart = 510;
+inline constexpr int kOutlineUserFormat = 511;
+inline constexpr int kOutlineFormatList = 512;
+
+// Paragraph shape, borders and the distances dialog.
+inline constexpr int kParaShapeDialog = 569;
+inline constexpr int kParaAlignment = 572;
+inline constexpr int kLeftMarginField = 574;
+inline constexpr int kRightMarginField = 576;
+inline constexpr int kIndentField = 578;
+inline constexpr int kLineSpacingField = 580;
+inline constexpr int kSpaceAboveField = 583;
+inline constexpr int kSpaceBelowField = 584;
+inline constexpr int kWordSpacingField = 585;
+inline constexpr int kParaBorder = 530;
+inline constexpr int kShadeRatio = 532;
+inline constexpr int kBorderLineKind = 446;
+inline constexpr int kPageBorder = 533;
+inline constexpr int kMarginsDialog = 852;
+
+// Macros and the toolbox.
+inline constexpr int kMacroSlotList = 565;
+inline constexpr int kMacroName = 567;
+inline constexpr int kMacroRepeat = 705;
+inline constexpr int kMacroFull = 1203;
+inline constexpr int kMacroEditor = 989;
+inline constexpr int kMacroFileSave = 1216;
+inline constexpr int kMacroFileLoad = 1217;
+inline constexpr int kToolboxEditor = 1113;
+inline constexpr int kToolboxList = 1116;
+inline constexpr int kToolboxSave = 1196;
+inline constexpr int kToolboxLoad = 1197;
+
+// Files and documents.
+inline constexpr int kHangulCodeSet = 371;
+inline constexpr int kToHangulMenu = 776;
+inline constexpr int kPassword = 639;
+inline constexpr int kPasswordTooShort = 1169;
+inline constexpr int kDocSummary = 799;
+inline constexpr int kLaterVersion = 1204;
+inline constexpr int kDocFileDialog = 788;
+inline constexpr int kManualDir = 788;
+inline constexpr int kFileDialog = 920;
+inline constexpr int kFileSort = 920;
+inline constexpr int kFileRename = 835;
+inline constexpr int kTreeOnlyA = 996;
+inline constexpr int kTreeOnlyB = 882;
+inline constexpr int kFileManager = 971;
+inline constexpr int kFileManagerList = 385;
+inline constexpr int kFileManagerName = 386;
+inline constexpr int kSaveFormat = 791;
+inline constexpr int kSaveAs = 795;
+inline constexpr int kTextFileName = 797;
+inline constexpr int kTwoByteFileName = 798;
+inline constexpr int kStyleSave = 830;
+inline constexpr int kSecondCopy = 1003;
+inline constexpr int kInsertFile = 1171;
+inline constexpr int kQuickJump = 1097; // its list keeps the first entry in place
+inline constexpr int kQuickJumpName = 1099;
+inline constexpr int kQuickJumpPath = 1100; // the path field: no quick jump from inside it
+inline constexpr int kQuickJumpExtension = 1101;
+
+// Printing and picture output.
+inline constexpr int kChainPrintFile = 685;
+inline constexpr int kPictureFileName = 807;
+inline constexpr int kPictureResolution = 1002;
+inline constexpr int kPrinterPaper = 657;
+inline constexpr int kPrinterSetup = 659;
+inline constexpr int kDocPaper = 665;
+inline constexpr int kPageMargins = 667;
+inline constexpr int kDefaultMargins = 669; // a margin of new documents, in the settings
+inline constexpr int kUserPaperSize = 672;
+inline constexpr int kPageSetup = 673;
+inline constexpr int kOutputPort = 1006;
+inline constexpr int kPrintOddEven = 675;
+inline constexpr int kPrintOptions = 676;
+inline constexpr int kPrintPause = 680;
+inline constexpr int kPrintScale = 681;
+inline constexpr int kNextFile = 683;
+inline constexpr int kPrintMany = 686;
+inline constexpr int kNextFileName = 689;
+inline constexpr int kStartNumbers = 691;
+inline constexpr int kStartPage = 692;
+inline constexpr int kStartNote = 693;
+inline constexpr int kPrintRange = 694;
+inline constexpr int kPrintPartRange = 696;
+inline constexpr int kPrintDialog = 697;
+inline constexpr int kPrintCopies = 699;
+
+// Character shapes.
+inline constexpr int kColourList = 586;
+inline constexpr int kCharShapeDlg = 587;
+inline constexpr int kRepFontList = 591;
+inline constexpr int kScriptShapeDlg = 593;
+inline constexpr int kOtherGroups = 594;
+inline constexpr int kFirstGroupFontList = 595; // groups 0-3 show 595-598, groups 4-6 show 599
+inline constexpr int kOtherGroupFontList = 599;
+inline constexpr int kCharSize = 600;
+inline constexpr int kWidthRatio = 602;
+inline constexpr int kLetterSpacing = 604;
+inline constexpr int kCharShadeRatio = 605;
+
+// Settings of control codes at the cursor.
+inline constexpr int kNewNumber = 606;
+inline constexpr int kHideItems = 607;
+inline constexpr int kPageNumPos = 608;
+inline constexpr int kPageNumStyle = 612;
+inline constexpr int kDateFormatList = 613;
+inline constexpr int kFileNameCode = 614;
+inline constexpr int kUserDateFormat = 616;
+inline constexpr int kIndexFirstWord = 621;
+inline constexpr int kIndexSecondWord = 624;
+inline constexpr int kMergeFieldName = 627;
+inline constexpr int kOverlapChars = 628;
+
+// The options menu's dialogs and the program information.
+inline constexpr int kZoomPercent = 646;
+inline constexpr int kAutoSaveIdle = 648;
+inline constexpr int kScreenColours = 987;
+inline constexpr int kAutoSaveEvery = 1000;
+inline constexpr int kRulerUnit = 1005;
+inline constexpr int kProgramInfo = 1165;
+
+// Splitting and joining tables and sorting their rows.
+inline constexpr int kTableNotSortable = 1206;
+inline constexpr int kSplitFirstRow = 1207;
+inline constexpr int kSplitNotChar = 1208;
+inline constexpr int kSplitNotRect = 1209;
+inline constexpr int kJoinNotChar = 1210;
+inline constexpr int kJoinOtherContent = 1211;
+
+// Office tools.
+inline constexpr int kCalculator = 410;
+inline constexpr int kCalendar = 700;
+inline constexpr int kDocStats = 643;
+inline constexpr int kAddonList = 994;
+inline constexpr int kAddonName = 996;
+inline constexpr int kAddonPath = 997;
+inline constexpr int kAddonArguments = 998;
+
+struct NamedTopic {
+    const char* name;
+    int topic;
+};
+
+// Every topic above that names a page, for the check against the installed help file (the
+// numbering bases kFirstMenuItem and kFirstSubText name blocks, kSubTextStep a stride).
+inline constexpr NamedTopic kAll[] = {
+    {"kContents", kContents},
+    {"kEditScreenContents", kEditScreenContents},
+    {"kCommandList", kCommandList},
+    {"kTabEnds", kTabEnds},
+    {"kEditKeys", kEditKeys},
+    {"kPrinterDrivers", kPrinterDrivers},
+    {"kDeviceDrivers", kDeviceDrivers},
+    {"kSpellErrors", kSpellErrors},
+    {"kHanjaCandidates", kHanjaCandidates},
+    {"kTabLeavesField", kTabLeavesField},
+    {"kTabAltHLeavesField", kTabAltHLeavesField},
+    {"kYesNo", kYesNo},
+    {"kOutOfRange", kOutOfRange},
+    {"kAbout", kAbout},
+    {"kPaste", kPaste},
+    {"kReplaceStyle", kReplaceStyle},
+    {"kSaveBlock", kSaveBlock},
+    {"kUndelete", kUndelete},
+    {"kGlossaryList", kGlossaryList},
+    {"kCaseConversion", kCaseConversion},
+    {"kShapeCopy", kShapeCopy},
+    {"kStyleDefinition", kStyleDefinition},
+    {"kStyleCopyFrom", kStyleCopyFrom},
+    {"kStyleName", kStyleName},
+    {"kStyleList", kStyleList},
+    {"kStyleLoad", kStyleLoad},
+    {"kMacroSlotList", kMacroSlotList},
+    {"kMacroName", kMacroName},
+    {"kMacroRepeat", kMacroRepeat},
+    {"kMacroFull", kMacroFull},
+    {"kMacroEditor", kMacroEditor},
+    {"kMacroFileSave", kMacroFileSave},
+    {"kMacroFileLoad", kMacroFileLoad},
+    {"kToolboxEditor", kToolboxEditor},
+    {"kToolboxList", kToolboxList},
+    {"kToolboxSave", kToolboxSave},
+    {"kToolboxLoad", kToolboxLoad},
+    {"kHangulCodeSet", kHangulCodeSet},
+    {"kToHangulMenu", kToHangulMenu},
+    {"kPassword", kPassword},
+    {"kPasswordTooShort", kPasswordTooShort},
+    {"kDocSummary", kDocSummary},
+    {"kLaterVersion", kLaterVersion},
+    {"kDocFileDialog", kDocFileDialog},
+    {"kManualDir", kManualDir},
+    {"kFileDialog", kFileDialog},
+    {"kFileSort", kFileSort},
+    {"kFileRename", kFileRename},
+    {"kTreeOnlyA", kTreeOnlyA},
+    {"kTreeOnlyB", kTreeOnlyB},
+    {"kFileManager", kFileManager},
+    {"kFileManagerList", kFileManagerList},
+    {"kFileManagerName", kFileManagerName},
+    {"kSaveFormat", kSaveFormat},
+    {"kSaveAs", kSaveAs},
+    {"kTextFileName", kTextFileName},
+    {"kTwoByteFileName", kTwoByteFileName},
+    {"kStyleSave", kStyleSave},
+    {"kSecondCopy", kSecondCopy},
+    {"kInsertFile", kInsertFile},
+    {"kQuickJump", kQuickJump},
+    {"kQuickJumpName", kQuickJumpName},
+    {"kQuickJumpPath", kQuickJumpPath},
+    {"kQuickJumpExtension", kQuickJumpExtension},
+    {"kChainPrintFile", kChainPrintFile},
+    {"kPictureFileName", kPictureFileName},
+    {"kPictureResolution", kPictureResolution},
+    {"kPrinterPaper", kPrinterPaper},
+    {"kPrinterSetup", kPrinterSetup},
+    {"kDocPaper", kDocPaper},
+    {"kPageMargins", kPageMargins},
+    {"kUserPaperSize", kUserPaperSize},
+    {"kPageSetup", kPageSetup},
+    {"kOutputPort", kOutputPort},
+    {"kPrintOddEven", kPrintOddEven},
+    {"kPrintOptions", kPrintOptions},
+    {"kPrintPause", kPrintPause},
+    {"kPrintScale", kPrintScale},
+    {"kNextFile", kNextFile},
+    {"kPrintMany", kPrintMany},
+    {"kNextFileName", kNextFileName},
+    {"kStartNumbers", kStartNumbers},
+    {"kStartPage", kStartPage},
+    {"kStartNote", kStartNote},
+    {"kPrintRange", kPrintRange},
+    {"kPrintPartRange", kPrintPartRange},
+    {"kPrintDialog", kPrintDialog},
+    {"kPrintCopies", kPrintCopies},
+    {"kColourList", kColourList},
+    {"kCharShapeDlg", kCharShapeDlg},
+    {"kRepFontList", kRepFontList},
+    {"kScriptShapeDlg", kScriptShapeDlg},
+    {"kOtherGroups", kOtherGroups},
+    {"kOtherGroupFontList", kOtherGroupFontList},
+    {"kCharSize", kCharSize},
+    {"kWidthRatio", kWidthRatio},
+    {"kLetterSpacing", kLetterSpacing},
+    {"kCharShadeRatio", kCharShadeRatio},
+    {"kNewNumber", kNewNumber},
+    {"kHideItems", kHideItems},
+    {"kPageNumPos", kPageNumPos},
+    {"kPageNumStyle", kPageNumStyle},
+    {"kDateFormatList", kDateFormatList},
+    {"kFileNameCode", kFileNameCode},
+    {"kUserDateFormat", kUserDateFormat},
+    {"kIndexFirstWord", kIndexFirstWord},
+    {"kIndexSecondWord", kIndexSecondWord},
+    {"kMergeFieldName", kMergeFieldName},
+    {"kOverlapChars", kOverlapChars},
+    {"kZoomPercent", kZoomPercent},
+    {"kAutoSaveIdle", kAutoSaveIdle},
+    {"kScreenColours", kScreenColours},
+    {"kAutoSaveEvery", kAutoSaveEvery},
+    {"kRulerUnit", kRulerUnit},
+    {"kProgramInfo", kProgramInfo},
+    {"kTableNotSortable", kTableNotSortable},
+    {"kSplitFirstRow", kSplitFirstRow},
+    {"kSplitNotChar", kSplitNotChar},
+    {"kSplitNotRect", kSplitNotRect},
+    {"kJoinNotChar", kJoinNotChar},
+    {"kJoinOtherContent", kJoinOtherContent},
+    {"kCalculator", kCalculator},
+    {"kCalendar", kCalendar},
+    {"kDocStats", kDocStats},
+    {"kAddonList", kAddonList},
+    {"kAddonName", kAddonName},
+    {"kAddonPath", kAddonPath},
+    {"kAddonArguments", kAddonArguments},
+};
+
+} // namespace qel::help_topic

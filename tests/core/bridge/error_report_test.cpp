@@ -1,0 +1,286 @@
+// The error reporter through a recording message box; every expected text is written in UTF-8 and
+// turned into Johab by iconv, independently of the program's literal converter.
+#include "base/error_state.h"
+#include "core/bridge/error_report.h"
+
+#include "tests/support/iconv_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qel {
+namespace {
+
+using test::johabFromUtf8;
+
+struct ShownBox {
+    std::string text;
+    int firstKey;
+    int secondKey;
+    int helpTopic;
+    int pendingCodeWhileShown;
+    int pendingNoticeWhileShown;
+};
+
+std::vector<ShownBox> g_shown;
+int g_nextKey = kKeyEsc;
+int g_raiseWhileShown = kErrNone;
+std::vector<bool> g_macroStops;
+
+int recordBox(const char* text, int firstKey, int secondKey, int helpTopic) {
+    g_shown.push_back({text, firstKey, secondKey, helpTopic, g_errorState.code, g_errorState.notice});
+    if (g_raiseWhileShown != kErrNone)
+        setError(g_raiseWhileShown);
+    return g_nextKey;
+}
+
+void recordMacroStop(bool cancelled) {
+    g_macroStops.push_back(cancelled);
+}
+
+class ErrorReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_shown.clear();
+        g_macroStops.clear();
+        g_nextKey = kKeyEsc;
+        g_raiseWhileShown = kErrNone;
+        setMsgBoxHook(recordBox);
+        setMacroStopHook(recordMacroStop);
+    }
+};
+
+// A directory part that makes a path exactly `total` characters long with the given tail.
+std::string pathOfLength(std::size_t total, const std::string& tail) {
+    std::string dir = "/";
+    while (dir.size() + tail.size() + 1 < total)
+        dir += 'd';
+    return dir + "/" + tail;
+}
+
+TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
+    const std::string path60 = pathOfLength(60, "report.qel");
+    const std::string path61 = pathOfLength(61, "report.qel");
+    const std::string path70 = pathOfLength(70, "report.qel");
+    ASSERT_EQ(path60.size(), 60u);
+    ASSERT_EQ(path61.size(), 61u);
+    ASSERT_EQ(path70.size(), 70u);
+    const std::string longDir = pathOfLength(62, "");
+
+    struct Case {
+        int code;
+        std::string fileName;
+        std::string expectedUtf8;
+        int helpTopic;
+    };
+    const Case cases[] = {
+        {52, "", "찾는 문자열이 없습니다.", 1028},
+        {5, "", "지울 수 없는 파일입니다.", 1022},
+        {1, "", "시스템 관리자가 아닙니다.", kNoHelpTopic},
+        {28, "", "디스크 공간이 부족합니다.", kNoHelpTopic},
+        {50, "", "메모리가 부족합니다.", 1193},
+        {105, "", "X-Window 에서 오류가 났습니다.", kNoHelpTopic},
+        // Codes without a text of their own get the generic one, without help.
+        {6, "", "시스템 에러(6)", kNoHelpTopic},
+        {48, "", "시스템 에러(48)", kNoHelpTopic},
+        {49, "", "시스템 에러(49)", kNoHelpTopic},
+        {84, "", "시스템 에러(84)", kNoHelpTopic},
+        {102, "", "시스템 에러(102)", kNoHelpTopic},
+        // Past the own errors the table holds the notices and then ends: never shown as errors.
+        {106, "", "시스템 에러(106)", kNoHelpTopic},
+        {109, "", "시스템 에러(109)", kNoHelpTopic},
+        {110, "", "시스템 에러(110)", kNoHelpTopic},
+        {196, "", "시스템 에러(196)", kNoHelpTopic},
+        // The file name goes in front of four messages only.
+        {65, "/tmp/a.qel", "/tmp/a.qel 파일이 없습니다.", 1041},
+        {65, "", " 파일이 없습니다.", 1041},
+        {71, "b.qel", "b.qel 는 손상된 파일입니다.", 1047},
+        {74, "hanja.dic", "hanja.dic사전파일이 손상되어 있습니다.", 1051},
+        {93, "c.qel", "c.qel 는 손상된 압축파일입니다.", 1069},
+        {92, "/tmp/a.qel", "파일 또는 디렉토리 이름이 잘못되었습니다.", 1068},
+        {2, "/tmp/a.qel", "파일 또는 디렉토리 이름이 잘못되었습니다.", 1019},
+        // Up to 60 characters the whole path, beyond only name and extension.
+        {65, path60, path60 + " 파일이 없습니다.", 1041},
+        {65, path61, "report.qel 파일이 없습니다.", 1041},
+        {71, path70, "report.qel 는 손상된 파일입니다.", 1047},
+        {65, longDir + "index.html", "index.html 파일이 없습니다.", 1041},
+        {65, longDir + "my file.qel", "my file.qel 파일이 없습니다.", 1041},
+        {65, longDir + "Makefile", "Makefile 파일이 없습니다.", 1041},
+        {65, longDir + "archive.tar.gz", "archive.tar.gz 파일이 없습니다.", 1041},
+        {65, longDir + "..", " 파일이 없습니다.", 1041},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code << " file '" << c.fileName << "'");
+        SetUp();
+        setErrorFileName(c.fileName.c_str());
+        setError(c.code);
+        g_nextKey = kKeyEnter;
+        EXPECT_EQ(reportError(), kKeyEnter);
+        ASSERT_EQ(g_shown.size(), 1u);
+        EXPECT_EQ(g_shown[0].text, johabFromUtf8(c.expectedUtf8));
+        EXPECT_EQ(g_shown[0].helpTopic, c.helpTopic);
+        EXPECT_EQ(g_shown[0].firstKey, kKeyEsc);
+        EXPECT_EQ(g_shown[0].secondKey, kKeyEnter);
+        EXPECT_EQ(g_errorState.code, kErrNone);
+    }
+}
+
+TEST_F(ErrorReportTest, LongKoreanPathKeepsItsTwoByteCharactersWhole) {
+    // A Johab second byte may equal '\\'; it must not split the name.
+    std::string syllable;
+    for (char32_t cp = 0xAC00; cp <= 0xD7A3 && syllable.empty(); ++cp) {
+        std::string utf8 = test::utf8FromCodePoint(cp);
+        if (johabFromUtf8(utf8)[1] == '\\')
+            syllable = utf8;
+    }
+    ASSERT_FALSE(syllable.empty());
+    const std::string name = "보고" + syllable + "서.qel";
+    const std::string utf8Path = pathOfLength(66, "") + name;
+    setErrorFileName(johabFromUtf8(utf8Path).c_str());
+    setError(kErrFileMissing);
+    reportError();
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text, johabFromUtf8(name + " 파일이 없습니다."));
+}
+
+TEST_F(ErrorReportTest, CodesThatShowNothing) {
+    for (int code : {0, 197, 198, 200, 1000, -1}) {
+        SCOPED_TRACE(code);
+        SetUp();
+        setError(code);
+        EXPECT_EQ(reportError(), 0);
+        EXPECT_TRUE(g_shown.empty());
+        EXPECT_EQ(g_errorState.code, kErrNone);
+    }
+}
+
+TEST_F(ErrorReportTest, CustomMessageIsShownVerbatim) {
+    const std::string custom = johabFromUtf8("qel.cfg : Invalid config 설정");
+    setCustomError(custom.c_str());
+    reportError();
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text, custom);
+    EXPECT_EQ(g_shown[0].helpTopic, kNoHelpTopic);
+}
+
+TEST_F(ErrorReportTest, ADetailFollowsItsMessageWholeAndGoesWithTheNextError) {
+    const std::string path = "/home/user/" + std::string(120, 'p') + "/p_0P00001.prn";
+    setCustomError(johabFromUtf8("인쇄 명령(lp)이 실패했습니다(종료 상태 1).").c_str());
+    setErrorDetail(johabFromUtf8("인쇄 파일을 남겨 두었습니다: ") + path);
+    reportError();
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text,
+              johabFromUtf8("인쇄 명령(lp)이 실패했습니다(종료 상태 1). 인쇄 파일을 남겨 두었습니다: ") + path);
+    EXPECT_EQ(g_errorState.detail, "") << "the report takes the detail with it";
+
+    // A detail belongs to the error it was set for: a new error drops it.
+    g_shown.clear();
+    setError(kErrNotFound);
+    setErrorDetail("(old.ps)");
+    setError(kErrDiskFull);
+    reportError();
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text, johabFromUtf8("디스크가 용량이 부족합니다."));
+}
+
+TEST_F(ErrorReportTest, NoticesFollowTheError) {
+    struct Case {
+        int code;
+        int notice;
+        std::vector<std::string> expectedUtf8;
+        std::vector<int> helpTopics;
+    };
+    const Case cases[] = {
+        {kErrNotFound, kNoticeReadOnly, {"찾는 문자열이 없습니다.", "읽기 전용 파일입니다."}, {1028, 1024}},
+        {kErrNone, kNoticeReadOnly, {"읽기 전용 파일입니다."}, {1024}},
+        {kErrNone, kNoticeOutsideUserDir, {"현재 디렉토리가 사용자 디렉토리를 벗어났습니다."}, {kNoHelpTopic}},
+        {kErrCancelled, kNoticeReadOnly, {"읽기 전용 파일입니다."}, {1024}},
+        {kErrNone, kNoticeLongPathNotKept, {"경로가 길어서 이 파일은 최근 파일 기록에 남지 않습니다."}, {kNoHelpTopic}},
+        // Notices without a text, or beyond the four, show nothing.
+        {kErrNone, 3, {}, {}},
+        {kErrNone, 5, {}, {}},
+        {kErrNone, 200, {}, {}},
+        {kErrNotFound, -1, {"찾는 문자열이 없습니다."}, {1028}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "code " << c.code << " notice " << c.notice);
+        SetUp();
+        setError(c.code);
+        setNotice(c.notice);
+        reportError();
+        ASSERT_EQ(g_shown.size(), c.expectedUtf8.size());
+        for (std::size_t i = 0; i < g_shown.size(); ++i) {
+            EXPECT_EQ(g_shown[i].text, johabFromUtf8(c.expectedUtf8[i]));
+            EXPECT_EQ(g_shown[i].helpTopic, c.helpTopics[i]);
+        }
+        if (c.notice == kNoticeReadOnly) {
+            EXPECT_EQ(g_shown.back().firstKey, kKeyEsc) << "a notice closes on Esc only";
+            EXPECT_EQ(g_shown.back().secondKey, kKeyEsc);
+        }
+        EXPECT_EQ(g_errorState.notice, kNoticeNone);
+    }
+}
+
+TEST_F(ErrorReportTest, ReturnsTheKeyThatClosedTheLastBox) {
+    setError(kErrNotFound);
+    setNotice(kNoticeReadOnly);
+    g_nextKey = 'x';
+    EXPECT_EQ(reportError(), 'x');
+    EXPECT_EQ(g_shown.size(), 2u);
+}
+
+TEST_F(ErrorReportTest, PendingStateIsClearedBeforeShowingSoNewErrorsWaitForTheNextReport) {
+    setError(kErrNotFound);
+    setNotice(kNoticeReadOnly);
+    g_raiseWhileShown = kErrDiskFull;
+    reportError();
+    ASSERT_EQ(g_shown.size(), 2u);
+    EXPECT_EQ(g_shown[0].pendingCodeWhileShown, kErrNone);
+    EXPECT_EQ(g_shown[0].pendingNoticeWhileShown, kNoticeNone);
+    EXPECT_EQ(g_errorState.code, kErrDiskFull);
+
+    g_raiseWhileShown = kErrNone;
+    g_shown.clear();
+    reportError();
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].text, johabFromUtf8("디스크가 용량이 부족합니다."));
+}
+
+TEST_F(ErrorReportTest, EveryReportStopsAMacroAndACancelAlwaysDoes) {
+    struct Case {
+        int code;
+        bool cancelled;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {kErrCancelled, true, 0},
+        {kErrNotFound, false, 1},
+        {kErrPreviewNav, false, 0},
+        {kErrCustom, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetUp();
+        setError(c.code);
+        reportError();
+        EXPECT_EQ(g_shown.size(), c.boxes);
+        ASSERT_EQ(g_macroStops.size(), 1u);
+        EXPECT_EQ(g_macroStops[0], c.cancelled);
+    }
+}
+
+TEST_F(ErrorReportTest, WithoutHooksNoBoxIsShownAndEscAnswers) {
+    setMsgBoxHook(nullptr);
+    setMacroStopHook(nullptr);
+    setError(kErrCancelled);
+    EXPECT_EQ(reportError(), 0);
+    setError(kErrNotFound);
+    EXPECT_EQ(reportError(), kKeyEsc);
+    EXPECT_TRUE(g_shown.empty());
+    EXPECT_EQ(g_errorState.code, kErrNone);
+}
+
+} // namespace
+} // namespace qel

@@ -1,8 +1,0 @@
-#include "ui/menu_choice.h"
-
-namespace qel {
-
-MenuChoice g_menuChoice;
-MenuHandlerTable g_menuHandlers{};
-
-} // namespace qel

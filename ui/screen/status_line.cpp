@@ -1,0 +1,345 @@
+#include "ui/screen/status_line.h"
+
+#include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "base/length_units.h"
+#include "core/bridge/keyboard_macro.h"
+#include "core/bridge/status_line_hooks.h"
+#include "core/doc_slot.h"
+#include "gfx/graphics.h"
+#include "render/print/page_output.h"
+#include "storage/config.h"
+#include "ui/input/input_method.h"
+#include "ui/screen/ui_screen.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace qel {
+
+using namespace literals;
+
+StatusLineState g_statusLine;
+
+void resetStatusLine() {
+    g_statusLine = StatusLineState{};
+}
+
+namespace {
+
+constexpr int kModeWordX = 328;
+constexpr int kModeWordRight = 359;
+constexpr int kBoldAttr = 0x02;
+constexpr TextCode kArrowLeftRight = 0x2194;
+constexpr TextCode kArrowUpDown = 0x2195;
+constexpr int kKanaThroughHangulFirst = 12;
+constexpr int kKanaThroughHangulLast = 13;
+
+int screenWidth() {
+    return g_graphics.screen.width;
+}
+
+int statusTop() {
+    return g_graphics.statusLineTop;
+}
+
+const char* currentKeyboardName() {
+    const int temp = getTempKeyboard();
+    return keyboardName(temp >= 0 ? temp : currentKeyboard());
+}
+
+void drawLine(int x, const std::string& text) {
+    drawStrAt(x, screenWidth() - 1, statusTop(), 0, text.c_str(), kStrResetState);
+}
+
+void drawArrows(int x) {
+    pushUiColors();
+    drawUiChar(kArrowLeftRight, 0, x, statusTop() + 15);
+    drawUiChar(kArrowUpDown, 0, x + 16, statusTop() + 15);
+    popUiColors();
+}
+
+std::string withKeyboard(const char* format) {
+    char line[160];
+    std::snprintf(line, sizeof line, format, currentKeyboardName());
+    return line;
+}
+
+} // namespace
+
+void setStatusColors(bool on) {
+    StatusLineState& s = g_statusLine;
+    GraphicsState& g = g_graphics;
+    if (on) {
+        if (!g_uiScreen.moduleRunning || s.coloursSet)
+            return;
+        s.savedFg = g.current.fg;
+        s.savedBg = g.current.bg;
+        g.current.fg = g_editorModes.settings.statusFg;
+        g.current.bg = g_editorModes.settings.statusBg;
+        s.coloursSet = true;
+    } else if (s.coloursSet) {
+        g.current.fg = s.savedFg;
+        g.current.bg = s.savedBg;
+        s.coloursSet = false;
+    }
+}
+
+std::string formatStatusLine() {
+    const DocSlot& slot = curDocSlot();
+    std::string name = slot.fileName;
+    if (screenWidth() < 488 + 8 * (static_cast<int>(name.size()) + 2))
+        name = getFileNameExt(name, false);
+    int modified = slot.modified;
+    if (isReadOnlyState() && modified == kDocModified)
+        modified = kDocSaved;
+    const int block = getBlockMode();
+    const char* first = block == 1 ? "블록..."_jh : block == 2 ? "구역..."_jh : currentKeyboardName();
+    const int macro = g_macros.mode;
+    const char macroMark = macro == kMacroPlaying ? '}' : macro == kMacroRecording ? '{' : ' ';
+    const char* modeWord = isReadOnlyState() ? "보호"_jh : isInsertMode() ? "삽입"_jh : "수정"_jh;
+    const char modifiedMark = modified == kDocModified ? '*' : modified == kDocAutoSaved ? '+' : ' ';
+    char line[256];
+    std::snprintf(line, sizeof line, "%-13s                     %c %4s  %c%-s", first, macroMark, modeWord,
+                  modifiedMark, name.c_str());
+    std::string text = line;
+    const int temp = getTempKeyboard();
+    if (temp >= kKanaThroughHangulFirst && temp <= kKanaThroughHangulLast && text.size() >= 4)
+        text.replace(0, 4, "_   ");
+    return text;
+}
+
+void drawStatusLine() {
+    setStatusColors(true);
+    g_statusLine.messageShown = false;
+    if (g_graphics.statusLineShown && !isBottomPaneOpen() && !drawKeyHelpLine()) {
+        drawLine(kStatusLineX, formatStatusLine());
+        if (isLineProtected()) {
+            const char* word = isReadOnlyState() ? "보호"_jh : isInsertMode() ? "삽입"_jh : "수정"_jh;
+            drawStrAt(kModeWordX, kModeWordRight, statusTop(), kBoldAttr, word, 0);
+        }
+        redrawStatusPos();
+    }
+    setStatusColors(false);
+}
+
+int drawKeyHelpLine() {
+    const int mode = getKeyHelpMode();
+    const int top = statusTop();
+    switch (mode) {
+    case kKeyHelpCellBlock:
+        drawLine(kStatusLineX, " 셀블럭...  ^~     셀크기  T 표메뉴"_jh);
+        drawArrows(kStatusLineX + 8 * 14);
+        return 1;
+    case kKeyHelpTable:
+        drawLine(kStatusLineX, " @^~     셀크기  F5 셀블록  F7/F8 칸/줄블록  T 표메뉴"_jh);
+        drawArrows(kStatusLineX + 8 * 4);
+        return 1;
+    case kKeyHelpTextBox:
+        drawLine(kStatusLineX, " ^     글상자크기조절  T 글상자메뉴"_jh);
+        drawArrows(kStatusLineX + 8 * 2);
+        return 1;
+    case kKeyHelpTextButton:
+        drawLine(kStatusLineX, " ^     글단추크기조절  T 글단추메뉴"_jh);
+        drawArrows(kStatusLineX + 8 * 2);
+        return 1;
+    case kKeyHelpOtherBox:
+        drawLine(kStatusLineX, " ^     크기조절"_jh);
+        drawArrows(kStatusLineX + 8 * 2);
+        return 1;
+    case kKeyHelpLineDraw:
+        drawLine(kStatusPosX, "(~화살표)  F2 이동 F3 지우기 F4 그리기 F5 선종류"_jh);
+        return 1;
+    case kKeyHelpFileList:
+        drawLine(kStatusLineX, withKeyboard("%-13s + 요약  Ins 이름  ~Ins 복사  Del 지우기  ~F10 경로  Tab ~Tab"_jh));
+        return 1;
+    case kKeyHelpQcorrList:
+        drawLine(kStatusLineX, withKeyboard("%-13s @O 읽기  @S 쓰기  Esc 끝"_jh));
+        return 1;
+    case kKeyHelpStyleList:
+        drawLine(kStatusLineX, withKeyboard("%-13s M 이동  Ins 추가  Del 지우기  @O 읽기  @S 쓰기"_jh));
+        return 1;
+    case kKeyHelpKeepRow:
+    case kKeyHelpDictOther:
+        return 1;
+    case kKeyHelpMacroEditor:
+        drawLine(kStatusLineX, withKeyboard("%-13s + 이름  @N 새로  @O 읽기  @S 쓰기  PgUp/PgDn @숫자  ^X ^C ^V"_jh));
+        return 1;
+    case kKeyHelpToolboxEditor:
+        drawLine(kStatusLineX, "^Ins 차례추가 @N 새로 @D 기본값 @M 모두선택 @O 읽기 @S 쓰기 ESC 끝"_jh);
+        return 1;
+    case kKeyHelpDictWindow:
+        drawLine(kStatusLineX, withKeyboard("%-13s @H 찾은것  F5 확대/축소  ^F5 위치/크기  ^S 색깔"_jh));
+        return 1;
+    case kKeyHelpDictMove: {
+        const char* first = "사전 위치/크기 변경 : "_jh;
+        int x = kStatusLineX;
+        drawLine(x, first);
+        x += 8 * static_cast<int>(std::strlen(first));
+        drawArrows(x);
+        x += 32;
+        drawStrAt(x, screenWidth() - 1, top, 0, " 이동  ^"_jh, 0);
+        x += 8 * static_cast<int>(std::strlen(" 이동  ^"_jh));
+        drawArrows(x);
+        x += 32;
+        drawStrAt(x, screenWidth() - 1, top, 0, " 크기  Enter 끝  Esc 취소"_jh, 0);
+        return 1;
+    }
+    case kKeyHelpHanjaList: {
+        drawLine(kStatusLineX, withKeyboard("%-13s Enter 한자  ~Enter 한글(한자)  ^Enter 한자(한글)  ~F9 자전"_jh));
+        pushUiColors();
+        for (int x : {201, 345, 457}) {
+            drawUiChar(0x5174, 0, x, top + 15);
+            drawUiChar(0x4CE7, 0, x + 16, top + 15);
+        }
+        popUiColors();
+        return 1;
+    }
+    case kKeyHelpDialog:
+        redrawStatusPos();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void drawOwnKeyHelp(const char* text, std::initializer_list<int> arrowColumns) {
+    if (!g_graphics.statusLineShown || isBottomPaneOpen())
+        return;
+    setStatusColors(true);
+    pushScreenCtx();
+    drawLine(kStatusLineX, text);
+    pushUiColors();
+    for (int column : arrowColumns)
+        drawUiChar(kArrowLeftRight, 0, kStatusLineX + 8 * column, statusTop() + 15);
+    popUiColors();
+    popDrawCtx(0);
+    setStatusColors(false);
+}
+
+std::string formatStatusPos(const CursorPlace& place) {
+    const DocSlot& slot = curDocSlot();
+    const EditorModeSettings& settings = g_editorModes.settings;
+    char position[64];
+    if (settings.lineColumnShown) {
+        std::snprintf(position, sizeof position, "%3d줄 %3d칸"_jh, place.lineNumber, place.x / 125 + 1);
+    } else {
+        const auto& m = slot.pageSetup.margins;
+        const int v = place.y + m[kMarginTop] + m[kMarginHeader];
+        int h = place.x + m[kMarginLeft];
+        if (place.pageNumber % 2 != 0)
+            h += m[kMarginBinding];
+        switch (settings.rulerUnit) {
+        case 0:
+            std::snprintf(position, sizeof position, "%3dmm %3dmm", mulDivRound(v, 254, 18000),
+                          mulDivRound(h, 254, 18000));
+            break;
+        case 1: {
+            // Tenths of an inch, rounded to the nearest: 180 units each.
+            const int vt = (v + 90) / 180;
+            const int ht = (h + 90) / 180;
+            std::snprintf(position, sizeof position, "%2d.%1d\" %2d.%1d\"", vt / 10, vt % 10, ht / 10, ht % 10);
+            break;
+        }
+        default: {
+            const int cpi = settings.rulerUnit == 2 ? 15 : settings.rulerUnit == 3 ? 12 : 10;
+            std::snprintf(position, sizeof position, "%3dL %3dC", place.lineNumber, place.x / (1800 / cpi) + 1);
+        }
+        }
+    }
+    char pagePart[32];
+    const int ctx = g_docWindows.editCtx;
+    if (ctx == kEditSubText)
+        std::snprintf(pagePart, sizeof pagePart, "%s", "   (틀) "_jh);
+    else if (ctx == kEditTable)
+        std::snprintf(pagePart, sizeof pagePart, "%s", " (조판) "_jh);
+    else if (place.columnCount <= 1)
+        std::snprintf(pagePart, sizeof pagePart, "%5d쪽 "_jh, place.pageNumber);
+    else
+        std::snprintf(pagePart, sizeof pagePart, "%3d-%1d쪽 "_jh, place.pageNumber, place.column + 1);
+    return std::string(pagePart) + position;
+}
+
+void drawStatusPos(int page, int column, int y) {
+    CursorPlace place = getCursorPlace();
+    place.page = page;
+    place.column = column;
+    place.y = y;
+    drawStrAt(kStatusPosX, kStatusPosRight, statusTop(), 0, formatStatusPos(place).c_str(), kStrResetState);
+}
+
+void redrawStatusPos() {
+    const int mode = getKeyHelpMode();
+    if (!g_graphics.statusLineShown || isBottomPaneOpen() || isCellMode(mode) || mode == kKeyHelpLineDraw)
+        return;
+    const CursorPlace place = getCursorPlace();
+    drawStatusPos(place.page, place.column, place.y);
+}
+
+void drawStatusStyle() {
+    const int mode = getKeyHelpMode();
+    if (!g_graphics.statusLineShown || isCellMode(mode) || isBottomPaneOpen() || mode == kKeyHelpDialog ||
+        mode == kKeyHelpLineDraw)
+        return;
+    const EditorModeQueries& q = g_editorModes.queries;
+    const int code = q.codeAtCursor ? q.codeAtCursor() : -1;
+    std::string text;
+    if (code >= 0) {
+        text = "^";
+        if (q.codeName)
+            text += q.codeName(code);
+        setUiCharColor(1);
+    } else if (q.styleName) {
+        text = q.styleName();
+    }
+    char field[64];
+    std::snprintf(field, sizeof field, "%14s", text.c_str());
+    drawStrAt(screenWidth() - 120, screenWidth() - 1, statusTop(), 0, field, kStrResetState);
+    setUiCharColor(0);
+}
+
+void drawStatusRight(const char* message) {
+    const int n = static_cast<int>(std::strlen(message));
+    drawStrAt(screenWidth() - 8 * n, screenWidth() - 1, statusTop(), kUiAttrHighlight, message, kStrResetState);
+    g_statusLine.messageShown = true;
+}
+
+void drawPrintProgress() {
+    // The field at the left as the job starts, then the percentage further right on the status
+    // line, and a bar of up to 109 pixels 14 pixels above the bottom of the screen.
+    constexpr int kPercentX = 112;
+    constexpr int kBarX = 1;
+    constexpr int kBarAbove = 14;
+    constexpr int kBarHeight = 13;
+    constexpr int kBarLength = 109;
+    const int percent = g_printProgress.percent;
+    pushScreenCtx();
+    if (percent == 0) // the field at the left of the status line as the job starts
+        drawStrAt(0, kStatusLineX - 1, statusTop(), 0, " 0%", kStrResetState);
+    char text[8];
+    std::snprintf(text, sizeof text, "%3d%%", percent);
+    drawStrAt(kPercentX, kPercentX + 8 * 4 - 1, statusTop(), 0, text, kStrResetState);
+    const int shown = percent > 100 ? percent % 100 : percent;
+    const int length = (shown * kBarLength + 50) / 100;
+    if (length > 0)
+        vdFillRect(kBarX, g_graphics.screen.height - kBarAbove, length, kBarHeight, g_config.get(cfg::kTextColour));
+    popDrawCtx(0);
+}
+
+bool drawClockOnStatusLine(const char* text) {
+    if (g_statusLine.messageShown || !g_graphics.statusLineShown)
+        return false;
+    setStatusColors(true);
+    drawStrAt(screenWidth() - 72, screenWidth() - 9, statusTop(), 0, text, kStrResetState);
+    setStatusColors(false);
+    return true;
+}
+
+void showInputTextOnStatusLine(const char* text) {
+    if (*text)
+        drawStatusRight(text);
+    else
+        drawStatusLine();
+}
+
+} // namespace qel

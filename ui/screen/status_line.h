@@ -1,0 +1,51 @@
+// The status line and the key-help line on the bottom row: the keyboard, macro and insert state,
+// the modified mark, the file name, the page and cursor position, the style or code name at the
+// right end and short right-aligned messages; while a special mode runs, that mode's keys.
+#pragma once
+
+#include "ui/screen/mode_answers.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace qel {
+
+inline constexpr int kStatusLineX = 41;
+inline constexpr int kStatusPosX = 152;
+inline constexpr int kStatusPosRight = 311;
+
+struct StatusLineState {
+    bool messageShown = false; // a message occupies the row: the clock keeps off it
+    bool coloursSet = false;
+    int savedFg = 0;
+    int savedBg = 0;
+};
+
+extern StatusLineState g_statusLine;
+
+void resetStatusLine();
+
+void drawStatusLine();
+// 1 when the row is taken by a key-help line (drawn, or to be left alone), 0 otherwise.
+int drawKeyHelpLine();
+// The key-help line of a mode that keeps the row to itself (kKeyHelpKeepRow), with a left-right
+// arrow drawn at each of the given 8-pixel columns of the text.
+void drawOwnKeyHelp(const char* text, std::initializer_list<int> arrowColumns);
+void drawStatusPos(int page, int column, int y);
+void redrawStatusPos();
+void drawStatusStyle();
+void drawStatusRight(const char* message);
+void setStatusColors(bool on);
+// The progress field at the left of the line while a print job's pages go out.
+void drawPrintProgress();
+// The clock text at the right end, in the status-line colours; false when a message occupies the
+// row and nothing was drawn.
+bool drawClockOnStatusLine(const char* text);
+// A text the input method shows while it collects keys; an empty one brings the line back.
+void showInputTextOnStatusLine(const char* text);
+
+// The texts the line and the position field show for the current state (Johab bytes).
+std::string formatStatusLine();
+std::string formatStatusPos(const CursorPlace& place);
+
+} // namespace qel

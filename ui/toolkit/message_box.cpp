@@ -1,0 +1,103 @@
+#include "ui/toolkit/message_box.h"
+
+#include "base/johab_literal.h"
+#include "base/text_code.h"
+#include "core/bridge/error_report.h"
+#include "core/bridge/help_topic_ids.h"
+#include "core/bridge/keyboard_macro.h"
+#include "gfx/graphics.h"
+#include "gfx/input_queue.h"
+#include "ui/help/help_topics.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/popup_box.h"
+
+#include <array>
+#include <cstring>
+
+namespace qel {
+
+using namespace qel::literals;
+
+MessageBoxState g_messageBox;
+
+namespace {
+
+// A keyboard buffer holds no more than this; the bound also keeps a driver that always has a key
+// from holding the box up.
+constexpr int kMaxDiscardedKeys = 64;
+constexpr int kYesNoStride = 10;
+
+void discardPendingInput() {
+    g_keyInput.pushedKey = 0;
+    for (int i = 0; i < kMaxDiscardedKeys && kbdKeyWaiting(); ++i)
+        kbdReadKey();
+    InputEvent event;
+    while (getInputEvent(&event, ~0u, false)) {
+    }
+}
+
+struct YesNoItems {
+    std::array<char, 2 * kYesNoStride> bytes{};
+    YesNoItems() {
+        std::strcpy(bytes.data(), "예"_jh);
+        std::strcpy(bytes.data() + kYesNoStride, "아니오"_jh);
+    }
+};
+
+} // namespace
+
+void resetMessageBox() {
+    g_messageBox = MessageBoxState{};
+}
+
+KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTopic) {
+    if (!inputCanArrive()) {
+        // No screen shows the box and no key closes it: the text goes to the standard error
+        // output, in UTF-8 like every terminal of today, and the box counts as closed with Esc.
+        writeMessageToStderr(text);
+        return kKeyEscape;
+    }
+    const bool notice = firstKey == kKeyEscape || firstKey == -1;
+    if (notice || g_macros.mode != kMacroPlaying)
+        discardPendingInput();
+    const GraphicsState& g = g_graphics;
+    const int n = static_cast<int>(std::strlen(text));
+    const int left = 8 * ((g.screen.width / 8 - n - 4) / 2);
+    const int right = left + 8 * (n + 4);
+    const int top = (g.screen.height - 32) / 2;
+    const int bottom = (g.screen.height + 32) / 2;
+    openPopup(left, top, right, bottom);
+    drawStrAt(16, g_graphics.current.clipW - 1, 8, 0, text, 0);
+    if (notice && g_messageBox.hooks.echoMessage)
+        g_messageBox.hooks.echoMessage(text);
+    KeyCode key;
+    {
+        HelpTopicGuard help(helpTopic);
+        key = waitForKeys(firstKey, secondKey, 0, 0, kCaretNone);
+    }
+    closePopup();
+    return key;
+}
+
+int askYesNo(const char* question, int defaultItem) {
+    static YesNoItems items;
+    MenuDesc desc;
+    desc.title = question;
+    desc.items = items.bytes.data();
+    desc.current = static_cast<int16_t>(defaultItem == 1 ? 1 : 0);
+    desc.columns = 2;
+    desc.rows = 1;
+    const int length = static_cast<int>(std::strlen(question));
+    desc.itemWidth = length <= 33 ? 18 : length / 2 + 1;
+    desc.stride = kYesNoStride;
+    desc.last = 1;
+    desc.hotKeys = "YN";
+    desc.flags = kMenuOwnBox;
+    desc.helpTopic = help_topic::kYesNo;
+    return runMenu(desc);
+}
+
+} // namespace qel

@@ -1,0 +1,65 @@
+// The frame around the document view: the text window left by the menu bar, toolbox, rulers,
+// status line, split screen and panes; the rulers with their scale, margins and tab stops; the
+// splitter bar; and setting up the document windows at start-up.
+#pragma once
+
+#include "base/text_code.h"
+#include "core/bridge/editor_services.h"
+#include "gfx/driver_ops.h"
+#include "gfx/rect.h"
+
+namespace qel {
+
+struct ParaShape;
+struct TabSet;
+
+// Fixed sizes in pixels.
+inline constexpr int kMenuBarRows = 17; // the bar and the rule under it
+inline constexpr int kStatusLineHeight = 17;
+inline constexpr int kRulerSize = 17;
+inline constexpr int kToolboxRowHeight = 28;
+inline constexpr int kToolboxButtonWidth = 33;
+inline constexpr int kSplitBarSize = 4;
+inline constexpr int kBottomPaneHeight = 115;
+
+int getToolboxRows();
+int getScreenWidth();
+// Recomputes the text window from the screen layout.
+void calcTextWin();
+// calcTextWin and the rulers marked for repainting.
+void relayoutTextWin();
+// The rulers for the cursor's paragraph.
+void drawRulersAtCursor();
+// Before a key is read with the caret kind 'Q' or 'R': the cursor is scrolled into view, what its
+// move left stale on the status line and rulers is drawn, and with `repaint` the marked part of
+// the view is repainted (giving way to keys already waiting, so typing ahead is not slowed).
+void updateDocView(int caretKind, bool repaint);
+// The text caret's rectangle in screen pixels for the caret kind 'Q'; false when none is shown.
+bool getTextCaretRect(int caretKind, Rect& out);
+
+// Where the rulers' scales start and what the marks are measured from, in document units.
+struct RulerView {
+    int viewLeft = 0;  // the view's left edge
+    int viewTop = 0;   // the view's top
+    int leftLimit = 0; // the current line's left limit
+    int colWidth = 0;
+};
+void drawRulers(const ParaShape& shape, const TabSet& tabs, const RulerView& view);
+// The view of the cursor's line: the scale from the view's left edge measured from the cursor
+// column's left edge as the document is drawn, the marks from the line's left limit.
+RulerView getRulerViewAtCursor();
+// The screen x the horizontal ruler measures the margin markers from.
+int getRulerMarginOrigin(const RulerView& view);
+// Walks the ticks of one ruler from `start` (units) over `length` pixels, drawn shifted by
+// `offset`; returns the position of the first tick that reaches the length.
+int drawRulerScale(bool horizontal, int start, int offset, int length);
+// Draws the bar between the two windows; with `saved` the screen under it is saved first.
+void drawSplitBar(ScreenSave* saved);
+
+// Gives both windows an empty text and slot 0 the screen, full screen, the splitter in the middle.
+void initDocWins();
+
+// The screen width of a string: mode 1 TextCode text, else bytes (ASCII and Johab).
+int getStrScreenWidth(const void* text, int mode);
+
+} // namespace qel
