@@ -216,6 +216,13 @@ int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
         hitFrameObj(frame, outerX, outerY);
         return kFrameDrawn;
     }
+    if (screen && frame == g_repaint.deferredBox) {
+        // The box whose cells are edited is drawn after the main text around it.
+        g_repaint.placedBox = frame;
+        g_repaint.placedBoxX = originX + g_docView.scrollX;
+        g_repaint.placedBoxY = originY + getViewTop();
+        return kFrameDrawn;
+    }
     if (screen) {
         if (frameCodesShown())
             return kFrameDrawn;
@@ -279,6 +286,23 @@ int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
         drawDocRect(border.x, border.y, border.w, border.h, 0);
     }
     return kFrameDrawn;
+}
+
+void getFrameContentsOrigin(const FrameObj* frame, int originX, int originY, int* x, int* y) {
+    Box border, caption;
+    placeFrameBoxes(frame, originX + frame->placedX, originY + frame->placedY, border, caption);
+    *x = border.x + frame->innerMargins[kFrameLeft];
+    *y = border.y + frame->innerMargins[kFrameTop];
+}
+
+void drawEditedBox(BoxObj* box, int originX, int originY, bool whole) {
+    if (whole) {
+        drawFrameObj(box, originX, originY, false);
+        return;
+    }
+    int x = 0, y = 0;
+    getFrameContentsOrigin(box, originX, originY, &x, &y);
+    drawTable(box, x, y, false, kTableDrawChanged);
 }
 
 void drawFrameIfVisible(FrameObj* frame, int originX, int originY, bool defer) {
