@@ -3,6 +3,7 @@
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
 #include "core/edit_state.h"
+#include "core/editor_services.h"
 #include "core/main_text_scope.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
@@ -27,6 +28,7 @@
 #include "storage/config.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qel {
 
@@ -230,6 +232,7 @@ void invalidateView(int kind, ParaNode* para, int line) {
     }
     if (kind & (kRepaintView | kRepaintViewRulers | kRepaintViewBackground)) {
         r.pending |= kPendingWholeView | (kind & kPendingClear);
+        r.rulersPending = r.rulersPending || (kind & kRepaintViewRulers);
         setStart(viewText(), 0);
         return;
     }
@@ -491,6 +494,8 @@ int repaintView(bool stopOnKey) {
     popDrawCtx(0);
     g.current.fg = savedFg;
     g.current.bg = savedBg;
+    if (!interrupted && std::exchange(r.rulersPending, false))
+        drawDocRulers();
     return 0;
 }
 

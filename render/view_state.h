@@ -38,7 +38,8 @@ struct RepaintState {
     int startLine = 0;
     int lastKind = 0;
     int invalidateCount = 0;
-    int stripTop = 0; // document units, during a strip repaint
+    bool rulersPending = false; // the rulers are drawn again after the repaint
+    int stripTop = 0;           // document units, during a strip repaint
     int stripBottom = 0;
     bool inputSeen = false;     // a key arrived during this repaint
     bool framesPending = false; // frames were deferred to idle time

@@ -279,15 +279,18 @@ RulerView getRulerViewAtCursor() {
     const LineRec* line = state.cursorPara->lineCount ? getLineRec(state.cursorPara, state.cursorLine) : nullptr;
     view.leftLimit = line ? line->leftLimit : 0;
     view.colWidth = state.colWidth;
-    // The ruler's 0 stands where the renderer puts the cursor column's left edge.
-    int columnLeft = state.cursorPos.column * state.pagination.colPitch;
-    if (g_docWindows.editCtx == kEditMainText) {
-        const PageGeometry& geom = g_pageGeom;
-        columnLeft += geom.viewLeft;
-        const int page = state.cursorPos.page;
-        if (geom.pageView && page >= 0 && page <= state.lastPage && (getPageTable()[page].pageNumber & 1))
-            columnLeft += curDocSlot().pageSetup.margins[kMarginBinding];
+    // The ruler's 0 stands where the renderer puts the cursor column's left edge, or the edited
+    // cell's text.
+    int cellX = 0, cellY = 0;
+    if (getEditedCellTextOrigin(&cellX, &cellY)) {
+        view.viewLeft = -cellX;
+        return view;
     }
+    const PageGeometry& geom = g_pageGeom;
+    int columnLeft = state.cursorPos.column * state.pagination.colPitch + geom.viewLeft;
+    const int page = state.cursorPos.page;
+    if (geom.pageView && page >= 0 && page <= state.lastPage && (getPageTable()[page].pageNumber & 1))
+        columnLeft += curDocSlot().pageSetup.margins[kMarginBinding];
     view.viewLeft = g_docView.scrollX - columnLeft;
     return view;
 }

@@ -136,5 +136,48 @@ TEST_F(RepaintSessionTest, DialogsOpenedAndClosed) {
     runChecked("dialogs");
 }
 
+TEST_F(RepaintSessionTest, TypingACaptionAndAnEquation) {
+    startDoc({"above the objects", "below the objects"}, 1);
+    makeTable();
+    text("cell");
+    key(XK_Escape, kModShift); // out of the table, onto its code
+    key(XK_n, kModCtrl);       // the table's dialog
+    key(XK_k);
+    key(XK_c); // caption
+    key(XK_Return);
+    text(" of the caption");
+    key(XK_Escape, kModShift);
+    key(XK_Down);
+    pauseAfterKeys(1500); // the equation pane is drawn in idle time
+    key(XK_n, kModCtrl);
+    key(XK_m);
+    text("x over y");
+    key(XK_Escape, kModShift);
+    text(" after");
+    runChecked("caption");
+}
+
+TEST_F(RepaintSessionTest, EditingAHeader) {
+    startDoc({"the text under the header"});
+    key(XK_n, kModCtrl);
+    key(XK_h);
+    key(XK_Return);
+    text("header words");
+    key(XK_Escape, kModShift);
+    text("main ");
+    runChecked("header");
+}
+
+TEST_F(RepaintSessionTest, ThePreviewOpenedAndClosed) {
+    g_config.set(cfg::kRulers, kCfgHorizontalRuler | kCfgVerticalRuler);
+    startDoc({"a paragraph to preview", "and another"});
+    key(XK_p, kModAlt);
+    key(XK_Up); // the preview item, last of the dialog
+    key(XK_Return);
+    key(XK_Escape);
+    text("typed");
+    runChecked("preview");
+}
+
 } // namespace
 } // namespace qel::test

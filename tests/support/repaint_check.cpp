@@ -67,7 +67,7 @@ void RepaintCheck::arm(MemoryVideo& screen, ScriptedKeyboard& keys, const std::s
     m_screen = &screen;
     m_keys = &keys;
     m_name = name;
-    m_comparedAtWord = -1;
+    m_pending = Result{};
     s_active = this;
     m_previousWait = g_graphics.frontEnd.waitForInput;
     g_graphics.frontEnd.waitForInput = &RepaintCheck::waitForInput;
@@ -76,6 +76,7 @@ void RepaintCheck::arm(MemoryVideo& screen, ScriptedKeyboard& keys, const std::s
 void RepaintCheck::disarm() {
     if (s_active != this)
         return;
+    settle();
     s_active = nullptr;
     g_graphics.frontEnd.waitForInput = m_previousWait;
 }
@@ -105,39 +106,51 @@ void RepaintCheck::compareNow() {
     if (!editorWait || openPopupCount() > 0 || g_previewRun.active || isRepaintPending() || hasPendingFrames())
         return;
     const int word = m_keys->wordsRead();
-    if (word == m_comparedAtWord)
-        return;
-    m_comparedAtWord = word;
+    if (word != m_pending.word)
+        settle();
 
     const bool caretShown = k.caretVisible;
     if (caretShown)
         flipCaret(true);
-    const PixelImage incremental = m_screen->image();
+    PixelImage incremental = m_screen->image();
+    m_lastCaret = k.caret;
+    if (m_pending.word == word && incremental.pixels == m_pending.incremental.pixels) {
+        if (caretShown)
+            flipCaret(false);
+        return;
+    }
     const int w = incremental.width, h = incremental.height;
     const ScreenSave saved = m_screen->saveRect(0, 0, w, h);
     const DrawingMarks marks;
     drawEverything();
     marks.restore();
-    const PixelImage full = m_screen->image();
+    PixelImage full = m_screen->image();
     m_screen->restoreRect(saved, 0, 0, w, h);
     if (caretShown)
         flipCaret(false);
+    m_pending = Result{word, std::move(incremental), std::move(full)};
+}
 
+void RepaintCheck::settle() {
+    if (m_pending.word < 0)
+        return;
+    Result result = std::move(m_pending);
+    m_pending = Result{};
     ++m_comparisons;
-    m_lastIncremental = incremental;
-    m_lastCaret = k.caret;
+    m_lastIncremental = result.incremental;
     // The status line is left out: what it shows is not drawn from the document view.
+    const int w = result.incremental.width, h = result.incremental.height;
     const int rows = g_graphics.statusLineShown ? std::min(g_graphics.statusLineTop, h) : h;
-    const Rect area = changedArea(incremental.crop(0, 0, w, rows), full.crop(0, 0, w, rows));
+    const Rect area = changedArea(result.incremental.crop(0, 0, w, rows), result.full.crop(0, 0, w, rows));
     if (area.w == 0)
         return;
     const std::string base =
         std::string(QEL_BUILD_DIR) + "/repaint-diff/" + m_name + "-" + std::to_string(m_comparisons);
-    writePng(base + ".incremental.png", incremental);
-    writePng(base + ".full.png", full);
+    writePng(base + ".incremental.png", result.incremental);
+    writePng(base + ".full.png", result.full);
     std::ostringstream line;
-    line << "after key " << word << ": the screen differs from a full repaint in " << area.w << "x" << area.h << " at ("
-         << area.x << "," << area.y << ")\n  incremental: " << base << ".incremental.png\n  full: " << base
+    line << "after key " << result.word << ": the screen differs from a full repaint in " << area.w << "x" << area.h
+         << " at (" << area.x << "," << area.y << ")\n  incremental: " << base << ".incremental.png\n  full: " << base
          << ".full.png";
     m_failures.push_back(line.str());
 }

@@ -22,8 +22,8 @@ public:
     RepaintCheck(const RepaintCheck&) = delete;
     RepaintCheck& operator=(const RepaintCheck&) = delete;
 
-    // From now on every idle wait of the editor compares, once after each key read; `name` names
-    // the images kept.
+    // From now on the idle waits of the editor compare: the screen as it stood at the last wait
+    // before each next key; `name` names the images kept.
     void arm(MemoryVideo& screen, ScriptedKeyboard& keys, const std::string& name);
     void disarm();
 
@@ -40,14 +40,23 @@ public:
     static void drawEverything();
 
 private:
+    // The screens of the last wait after a key: what is compared is how the screen stood when the
+    // editor went on to the next key, the idle work done.
+    struct Result {
+        int word = -1; // keys read before the wait
+        PixelImage incremental;
+        PixelImage full;
+    };
+
     static int waitForInput(void* context, int timeoutMs);
     void compareNow();
+    void settle();
 
     int (*m_previousWait)(void*, int) = nullptr;
     MemoryVideo* m_screen = nullptr;
     ScriptedKeyboard* m_keys = nullptr;
     std::string m_name;
-    int m_comparedAtWord = -1;
+    Result m_pending;
     int m_comparisons = 0;
     std::vector<std::string> m_failures;
     PixelImage m_lastIncremental;

@@ -11,6 +11,7 @@
 #include "tests/support/private_dir.h"
 #include "tests/support/repaint_check.h"
 #include "tests/support/table_loop_fixture.h"
+#include "ui/options/screen_options.h"
 
 #include <string>
 
@@ -39,8 +40,8 @@ protected:
         PageSetup setup = makeDefaultPageSetup();
         curDocSlot().pageSetup = setup;
         ASSERT_TRUE(loadPageSetup());
-        g_keyInput.options.menuBarShown = true;
-        g_graphics.statusLineShown = true;
+        g_config.set(cfg::kScreenElements, kCfgMenuBar | kCfgStatusLine);
+        applyScreenOptions();
     }
 
     void TearDown() override {
@@ -62,14 +63,17 @@ protected:
     // next one and the check compares the screen at each key.
     void key(uint32_t keysym, unsigned modifiers = 0) {
         press(keysym, modifiers);
-        keys().pause(10);
+        keys().pause(m_pauseMs);
     }
     void text(const std::string& ascii) {
         for (char c : ascii) {
             type(std::string(1, c).c_str());
-            keys().pause(10);
+            keys().pause(m_pauseMs);
         }
     }
+    // Keys from here on wait this long (on the program's clock) before the next one: longer than a
+    // second lets the idle loop's once-a-second work (the equation pane) happen in between.
+    void pauseAfterKeys(int ms) { m_pauseMs = ms; }
 
     // Runs the scripted session with the check armed; every comparison must agree.
     void runChecked(const std::string& name) {
@@ -83,6 +87,7 @@ protected:
 
     RepaintCheck m_check;
     std::string m_user;
+    int m_pauseMs = 10;
 };
 
 } // namespace qel::test
