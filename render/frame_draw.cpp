@@ -76,7 +76,7 @@ bool frameCodesShown() {
 } // namespace
 
 void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask, const uint8_t* kinds) {
-    const bool screen = isScreenMode();
+    const bool screen = isDocView();
     const int mask = kinds ? kindOrMask : 0;
     const bool widen = !kinds && (kindOrMask & 0x80);
     int kind = kinds ? kinds[side] : kindOrMask & 0x7F;
@@ -113,7 +113,7 @@ void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask, co
         break;
     case kBorderDotted:
         fillDocShade(std::min(bx1, bx2), std::min(by1, by2), std::abs(bx2 - bx1), std::abs(by2 - by1),
-                     screen ? 50 : 110, pen);
+                     isScreenMode() ? 50 : 110, pen);
         break;
     case kBorderDouble: {
         const bool vertical = x1 == x2 && y1 != y2;

@@ -48,11 +48,11 @@ constexpr int kCrossRefTextUnits = 80;
 constexpr int kMaxTextUnits = 96;
 
 bool paraMarksShown() {
-    return isScreenMode() && g_devScale.mode == kPrintNone && g_config.get(cfg::kMarksShown) != 0;
+    return isDocView() && g_config.get(cfg::kMarksShown) != 0;
 }
 
 bool codesShown() {
-    return isScreenMode() && g_devScale.mode == kPrintNone && (g_config.get(cfg::kMarksShown) & 0x02) != 0;
+    return isDocView() && (g_config.get(cfg::kMarksShown) & 0x02) != 0;
 }
 
 int codeColourPixel() {
@@ -101,14 +101,14 @@ void drawNumberCode(const TextCode* code, const CharShape& shape, int x, int bas
     }
     if (code[0] == kCodeAutoNumber && code[1] == 0) {
         const RepaintState& r = g_repaint;
-        if (isScreenMode() && r.drawingSubText && g_docWindows.editCtx != kEditMainText) {
+        if (isDocView() && r.drawingSubText && g_docWindows.editCtx != kEditMainText) {
             std::snprintf(bytes, sizeof bytes, "##");
         } else {
             std::snprintf(bytes, sizeof bytes, "%d", r.drawingPageNumber);
         }
         bytesToWstr(bytes, text.data(), static_cast<int>(text.size()));
         int offset = 0;
-        if (isScreenMode()) {
+        if (isDocView()) {
             // Layout reserved an em; a narrower number is centred in it.
             const int width = getCodeTextWidth(kCodeAutoNumber, shape, text.data());
             if (width < shape.size)
@@ -164,7 +164,7 @@ void drawUnderline(const CharShape& shape, int x, int y, int width, int height) 
     if (shape.shadeRatio != 0)
         fillDocShade(x, y, width, height, shape.shadeRatio, shape.shadeColour);
     if (shape.attributes & kAttrUnderline) {
-        const int lineY = y + height - (isScreenMode() ? unitsPerDot() : 0);
+        const int lineY = y + height - (isDocView() ? unitsPerDot() : 0);
         const int colour = shape.shadeRatio == 100 ? shape.charColour : shape.shadeColour;
         drawDocLine(x, lineY, x + width, lineY, shape.shadeRatio == 0 ? shape.charColour : colour);
     }
@@ -228,7 +228,7 @@ void drawParaBorder(int x1, int y1, int x2, int y2, ParaNode* para, int line) {
     if (shape.borderLine == 0)
         return;
     const int kind = shape.borderLine | 0x80;
-    const int dot = isScreenMode() ? unitsPerDot() : 0;
+    const int dot = isDocView() ? unitsPerDot() : 0;
     if (line == 0 && !(shape.borderJoining && getParaShapeOf(para->prev).borderJoining && para->number != 0))
         drawBorderSide(x1, top, x2, top, 2, kind);
     if (line == para->lineCount - 1 &&
