@@ -2,9 +2,10 @@
 # Sets up a fresh Debian machine for QEL/X and then either starts the program or runs every test.
 #
 #   ./build.sh run [qel options]   install what is missing, build, assemble build/qelx/, start qel
-#   ./build.sh test                the same set-up, then the format and floor checks and every test,
-#                                  in a normal build and again in a build with AddressSanitizer and
-#                                  UBSan, then the fuzz targets for a minute each in a clang build
+#   ./build.sh test                the same set-up, then the format and floor checks, the program's
+#                                  own tests in the normal build (build/), every test in a clang
+#                                  build with AddressSanitizer and UBSan (build-asan/), and the fuzz
+#                                  targets of that build for a minute each
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -13,9 +14,9 @@ PACKAGES=(
     build-essential cmake g++ python3 pkg-config ccache clang-format
     libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-apps x11-utils xclip ghostscript netpbm python3-pil libtiff-tools
-    wamerican libhangul-dev bc openssl libwps-tools plotutils hp2xx
+    wamerican libhangul-dev bc openssl libwps-tools plotutils hp2xx strace
     libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core
-    clang libclang-rt-14-dev
+    clang-16 libclang-rt-16-dev
 )
 
 as_root() {
@@ -53,35 +54,72 @@ build() {
     shift
     local launcher=()
     if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
-    cmake -S "$ROOT" -B "$dir" -DQEL_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+    cmake -S "$ROOT" -B "$dir" -DQEL_WERROR=ON "${launcher[@]}" "$@" >/dev/null || return
     cmake --build "$dir" -j "$(jobs)"
 }
 
-FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures)
+FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_doc_render)
 FUZZ_SECONDS=60
 
-# Builds the fuzz targets with clang and libFuzzer in build-fuzz/ and runs them side by side for
-# FUZZ_SECONDS each, every one on a scratch copy of its seed corpus (tests/fuzz/corpus/<target>/)
-# in a private temporary directory. A target that stops on a crash, a leak, a hang or undefined
-# behaviour fails the script; its crash input is kept in build-fuzz/crashes/<target>/.
-run_fuzz() {
-    local dir=$ROOT/build-fuzz
-    local launcher=()
-    if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
-    # Warnings are the gcc build's to enforce; clang's own extra ones do not stop the fuzzing.
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQEL_FUZZ=ON \
-        -DQEL_WERROR=OFF -DQEL_BENCH=OFF "${launcher[@]}" >/dev/null
-    cmake --build "$dir" --target qel_fuzz_targets -j "$(jobs)"
+# Scratch directories the stages make; removed however the script ends.
+SCRATCH=()
+remove_scratch() {
+    if [ ${#SCRATCH[@]} -gt 0 ]; then rm -rf "${SCRATCH[@]}"; fi
+}
+trap remove_scratch EXIT
+# new_scratch <tag>: a new scratch directory, in NEW_SCRATCH.
+new_scratch() {
+    NEW_SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/qel-$1.XXXXXX") || return
+    SCRATCH+=("$NEW_SCRATCH")
+}
 
-    local scratch
-    scratch=$(mktemp -d "${TMPDIR:-/tmp}/qel-fuzz.XXXXXX")
+# How long each stage took, printed at the end whether the run passed or not.
+STAGE_TIMES=()
+print_stage_times() {
+    local status=$?
+    remove_scratch
+    if [ ${#STAGE_TIMES[@]} -gt 0 ]; then
+        echo "Stage times:"
+        printf '    %s\n' "${STAGE_TIMES[@]}"
+    fi
+    return $status
+}
+stage() {
+    local name=$1
+    shift
+    local start=$SECONDS status=0
+    echo "== $name"
+    "$@" || status=$?
+    STAGE_TIMES+=("$(printf '%-20s %5d s%s' "$name" $((SECONDS - start)) "$([ $status -eq 0 ] || echo '  FAILED')")")
+    return $status
+}
+
+# The sanitizer build is also the fuzzing build: clang instruments everything for AddressSanitizer,
+# UBSan and libFuzzer's coverage once, and the tests and the fuzz targets link the same objects.
+build_sanitized() {
+    build "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DQEL_SANITIZE=ON -DQEL_FUZZ=ON \
+        -DQEL_BENCH=OFF
+}
+
+run_sanitized_tests() {
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ROOT/build-asan"
+}
+
+# Runs the fuzz targets of build-asan/ side by side for FUZZ_SECONDS each, every one on a scratch
+# copy of its seed corpus (tests/fuzz/corpus/<target>/). A target that stops on a crash, a leak, a
+# hang or undefined behaviour fails the script; its crash input is kept in
+# build-asan/crashes/<target>/.
+run_fuzz() {
+    local dir=$ROOT/build-asan
+    new_scratch fuzz || return
+    local scratch=$NEW_SCRATCH
     rm -rf "$dir/crashes"
     local -A pids=()
     local target work
     for target in "${FUZZ_TARGETS[@]}"; do
         work=$scratch/$target
-        mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp"
-        cp "$ROOT/tests/fuzz/corpus/$target/"* "$work/corpus/"
+        mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp" || return
+        cp "$ROOT/tests/fuzz/corpus/$target/"* "$work/corpus/" || return
         (cd "$work" && TMPDIR=$work/tmp UBSAN_OPTIONS=print_stacktrace=1 \
             timeout $((FUZZ_SECONDS + 240)) "$dir/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" \
             -timeout=60 -artifact_prefix="$work/artifacts/" corpus >"$work/log" 2>&1) &
@@ -102,7 +140,6 @@ run_fuzz() {
             echo "  (run again with: $dir/tests/fuzz/$target <crash input>)"
         fi
     done
-    rm -rf "$scratch"
     if [ ${#failed[@]} -gt 0 ]; then
         echo "Fuzz targets that failed: ${failed[*]}" >&2
         return 1
@@ -119,7 +156,7 @@ check_format() {
     fi
     if [ -n "$files" ]; then
         # shellcheck disable=SC2086
-        clang-format --dry-run --Werror $files
+        clang-format --dry-run --Werror $files || return
     fi
     echo "Format check passed."
 }
@@ -128,16 +165,15 @@ check_format() {
 # behind there fails the run.
 run_tests() {
     local dir=$1
-    local scratch
-    scratch=$(mktemp -d "${TMPDIR:-/tmp}/qel-ctest-XXXXXX")
-    (cd "$dir" && TMPDIR=$scratch ctest --output-on-failure --schedule-random -j "$(jobs)")
+    new_scratch ctest || return
+    local scratch=$NEW_SCRATCH
+    (cd "$dir" && TMPDIR=$scratch ctest --output-on-failure --schedule-random -j "$(jobs)") || return
     local left
     left=$(find "$scratch" -mindepth 1 -maxdepth 1 | head -20)
-    rm -rf "$scratch"
     if [ -n "$left" ]; then
         echo "Tests left files in their temporary directory:" >&2
         echo "$left" >&2
-        exit 1
+        return 1
     fi
 }
 
@@ -145,19 +181,20 @@ case "${1:-}" in
 run)
     shift
     install_packages
-    build build
+    build build -DQEL_UNIT_TESTS=OFF
     export QELDIR="$ROOT/build/qelx"
     exec "$ROOT/build/qel" "$@"
     ;;
 test)
-    install_packages
-    check_format
-    python3 "$ROOT/devtools/check_layers.py" "$ROOT"
-    build build
-    run_tests build
-    build build-asan -DQEL_SANITIZE=ON -DQEL_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
-    run_fuzz
+    trap print_stage_times EXIT
+    stage "packages" install_packages
+    stage "format check" check_format
+    stage "floor check" python3 "$ROOT/devtools/check_layers.py" "$ROOT"
+    stage "build" build build -DQEL_UNIT_TESTS=OFF
+    stage "tests" run_tests build
+    stage "sanitizer build" build_sanitized
+    stage "sanitizer tests" run_sanitized_tests
+    stage "fuzzing" run_fuzz
     ;;
 *)
     echo "usage: $0 run [qel options] | $0 test" >&2

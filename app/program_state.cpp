@@ -13,6 +13,7 @@
 #include "base/install_dirs.h"
 #include "base/length_units.h"
 #include "base/memory.h"
+#include "base/stale_temps.h"
 #include "base/temp_registry.h"
 #include "core/char_metrics.h"
 #include "core/doc_slot.h"
@@ -172,6 +173,7 @@ void resetValues() {
     resetDirTable();
     resetLengthUnits();
     resetTempFiles();
+    resetStaleTemps();
     // gfx
     resetGraphicsState();
     resetInputState();

@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
+#include "base/stale_temps.h"
 #include "base/temp_registry.h"
 #include "objects/picture_obj.h"
 #include "render/fonts/font_cache_file.h"
@@ -36,11 +37,40 @@ void removeFontCache() {
     g_errorState.code = kErrNone;
 }
 
+namespace {
+
+// Every kind of file the program makes in its temporary directory and removes when it is done
+// with it, named as they are made (the print file of a job a spooler refused is not among them:
+// the user was told to take it from there).
+const std::vector<std::string>& tempFilePatterns() {
+    static const std::vector<std::string> patterns = {
+        // Made by makeTempName: document data, pictures, decoded GIFs.
+        "qel_?P?????.*",
+        // Pictures copied from the user's files.
+        std::string(kOwnCopyPrefix) + "??????*",
+        // A filter's input and output.
+        "qelx??????.__[io]",
+        // A converter's output.
+        "$$$$$$$$.qel",
+        "$$$$$$$_.qel",
+        // Older picture scratch files.
+        "*.$$[pP]",
+        // Replacements of files in the directory (the font cache).
+        "*.$$$",
+    };
+    return patterns;
+}
+
+} // namespace
+
 void removeStaleTemps() {
-    const std::string& dir = installDir(kDirTemp);
-    if (!dir.empty())
-        removeMatchingFiles(dir, "*.$$p"); // patterns meet extensions lower-cased
+    joinRunningCopies(installDir(kDirTemp), tempFilePatterns());
     g_errorState.code = kErrNone;
+}
+
+void leaveStaleTemps() {
+    removeStaleTemps();
+    leaveRunningCopies(tempFilePatterns());
 }
 
 void removeOwnTempFiles() {
@@ -62,7 +92,7 @@ void shutDown() {
     removeOwnTempFiles();
     stopDevices(true);
     closeDevices();
-    removeStaleTemps();
+    leaveStaleTemps();
     closeFontMgr();
     if (!g_shutDown.startDir.empty())
         changeDir(g_shutDown.startDir);

@@ -17,9 +17,13 @@ void resetShutDownState();
 // Every step is safe when its subsystem never started.
 void shutDown();
 
-// Deletes the stale "*.$$P" files of the temporary directory; nothing while that directory is not
-// known yet, so nothing in the current directory is ever touched.
+// Joins the copies of the program running with the temporary directory (stale_temps.h); when no
+// other runs, the temporary files ended copies left there and beside the files they were writing
+// go. Nothing while that directory is not known yet, so nothing in the current directory is
+// ever touched.
 void removeStaleTemps();
+// At the end of the run: the same, and this copy leaves the running copies.
+void leaveStaleTemps();
 // Deletes every temporary file this run recorded.
 void removeOwnTempFiles();
 

@@ -47,8 +47,10 @@ int parseOptions(int argc, char** argv, StartOptions& out) {
         bool doubleDash = arg[1] == '-';
         char letter = doubleDash ? arg[2] : arg[1];
         auto value = [&](std::string& target) {
-            if (i + 1 >= argc)
+            if (i + 1 >= argc) {
+                out.optionWithoutValue = args[i];
                 return false;
+            }
             target = args[++i];
             return true;
         };
@@ -67,7 +69,7 @@ int parseOptions(int argc, char** argv, StartOptions& out) {
                 break;
             case 'p':
                 if (!value(out.printOutputName))
-                    return kShowUsage;
+                    return kMissingOptionValue;
                 break;
             default:
                 break;
@@ -81,19 +83,19 @@ int parseOptions(int argc, char** argv, StartOptions& out) {
             return kShowUsage;
         case 'c':
             if (!value(out.settingsFile))
-                return kShowUsage;
+                return kMissingOptionValue;
             break;
         case 'f':
             if (!value(out.fontConfigFile))
-                return kShowUsage;
+                return kMissingOptionValue;
             break;
         case 's':
             if (!value(out.styleFile))
-                return kShowUsage;
+                return kMissingOptionValue;
             break;
         case 'm':
             if (!value(out.macroFile))
-                return kShowUsage;
+                return kMissingOptionValue;
             out.startupMacro = true;
             break;
         case 'z':
@@ -113,7 +115,7 @@ int parseOptions(int argc, char** argv, StartOptions& out) {
             break;
         case 'p':
             if (!value(number))
-                return kShowUsage;
+                return kMissingOptionValue;
             out.pageLimit = clampPageLimit(number.c_str());
             break;
         case '\0':
@@ -121,11 +123,11 @@ int parseOptions(int argc, char** argv, StartOptions& out) {
             break;
         case 'd':
             if (!value(out.displayName))
-                return kShowUsage;
+                return kMissingOptionValue;
             break;
         case 'g':
             if (!value(out.geometry))
-                return kShowUsage;
+                return kMissingOptionValue;
             break;
         default:
             break;

@@ -15,6 +15,7 @@
 #include "base/temp_registry.h"
 #include "core/doc_slot.h"
 #include "core/doc_ui_hooks.h"
+#include "core/error_report.h"
 #include "core/keyboard_macro.h"
 #include "core/macro_glossary.h"
 #include "core/pagination.h"
@@ -99,6 +100,19 @@ void saveOnConnectionLost() {
     closeFontMgr();
 }
 
+// A termination signal (the session ends, a kill): the changed document is saved aside to its
+// auto-save copy as when the X server goes away, the run is cleaned up, and the program ends by
+// the signal as its sender expects.
+void saveOnTerminateSignal(int signal) {
+    if (curDocSlot().modified == kDocModified)
+        autoSaveDoc();
+    shutDown();
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
 // The options the editor and the storage modules read themselves.
 void applyStartOptions(const StartOptions& options) {
     g_docWindows.pageLimit = options.pageLimit;
@@ -170,11 +184,16 @@ int readStatusKey() {
 
 } // namespace
 
-void printUsage() {
-    std::fputs(formatUsage().c_str(), stdout);
+void printUsage(bool asked) {
+    // Asked for, the usage is the output; after a command line it cannot run, it explains the
+    // refusal on standard error.
+    std::FILE* out = asked ? stdout : stderr;
+    if (!asked)
+        std::fprintf(out, "qel: %s needs a value\n\n", g_startOptions.optionWithoutValue.c_str());
+    std::fputs(formatUsage().c_str(), out);
     shutDown();
-    std::fflush(stdout);
-    std::exit(0);
+    std::fflush(out);
+    std::exit(asked ? 0 : kExitBadCommandLine);
 }
 
 int openDevices() {
@@ -284,8 +303,8 @@ int startUp(int argc, char** argv) {
     setFatalExitCleanup(shutDown);
     g_fileSysState.diskNameCode = diskNameCodeOfLocale();
     int nameIndex = parseOptions(argc, argv, g_startOptions);
-    if (nameIndex == kShowUsage)
-        printUsage();
+    if (nameIndex == kShowUsage || nameIndex == kMissingOptionValue)
+        printUsage(nameIndex == kShowUsage);
     // The document is named as the user's working directory saw it, whatever directory start-up
     // enters later.
     if (nameIndex > 0)
@@ -299,6 +318,8 @@ int startUp(int argc, char** argv) {
     loadSettingsOrExit();
     applyScreenOptions();
     g_tempFiles.dir = installDir(kDirTemp);
+    // From here on the replacement files this copy makes are listed for the next copy.
+    removeStaleTemps();
     applyStartOptions(options);
     g_programFiles.fontConfig = options.fontConfigFile;
     g_programFiles.styleFile = options.styleFile;
@@ -338,7 +359,6 @@ int startUp(int argc, char** argv) {
         fatalExit("Out of Memory...");
     redrawScreen();
     g_errorState.code = kErrNone;
-    removeStaleTemps();
     loadFileHistory();
     loadQuickJumpList();
     if (nameIndex > 0)
@@ -382,6 +402,13 @@ void runStartupMacro() {
 int runProgram(int argc, char** argv) {
     int nameIndex = startUp(argc, argv);
     installInterruptHandler();
+    const bool batch = g_startOptions.batchPrintLevel > 0;
+    // A batch run keeps the usual meaning of the signals: it has no changes to save. Its errors
+    // never wait for a key, whether a window is open or not: they go to the standard error.
+    if (batch)
+        setMsgBoxHook(nullptr);
+    else
+        installTerminateHandler(saveOnTerminateSignal);
     std::signal(SIGQUIT, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
     // A file-size limit then fails the write with EFBIG like a full disk, and the save reports it
@@ -395,7 +422,6 @@ int runProgram(int argc, char** argv) {
     // document opens.
     const bool recovered = hasAutosavedFiles() && offerAutosaveRecovery();
     bool opened = true;
-    const bool batch = g_startOptions.batchPrintLevel > 0;
     if (!recovered && nameIndex > 0)
         opened = openNamedFile(g_startOptions.docName.c_str(), batch);
     else if (!recovered && g_startOptions.quickLoad)

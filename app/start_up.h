@@ -17,8 +17,10 @@ void resetDeviceState();
 int runProgram(int argc, char** argv);
 // The start-up steps; the index in argv of the named document, 0 when none is named.
 int startUp(int argc, char** argv);
-// Writes the usage text, shuts down and exits with status 0.
-[[noreturn]] void printUsage();
+// Writes the usage text and shuts down. Asked for (-?), the text goes to the standard output and
+// the status is 0; after an option without its value, to the standard error after a line naming
+// the option, and the status is kExitBadCommandLine.
+[[noreturn]] void printUsage(bool asked);
 
 // 0 when both devices opened; a driver that cannot open ends the program with its own text.
 int openDevices();

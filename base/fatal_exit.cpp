@@ -21,7 +21,7 @@ void fatalExit(const char* message) {
     // Cleared first: a fatal error inside the clean-up must not run it again.
     if (void (*cleanup)() = std::exchange(g_fatalExitCleanup, nullptr))
         cleanup();
-    std::printf("%s\n", message);
+    std::fprintf(stderr, "%s\n", message);
     std::exit(1);
 }
 

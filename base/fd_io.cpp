@@ -16,6 +16,7 @@ constexpr FdCalls kSystemCalls = {
     [](int fd, const void* data, std::size_t n) { return ::write(fd, data, n); },
     [](int fd) { return ::close(fd); },
     [](int fd) { return ::fsync(fd); },
+    [](int fd) { return ::syncfs(fd); },
 };
 
 const FdCalls* g_fdCalls = &kSystemCalls;
@@ -70,14 +71,25 @@ bool writeFd(int fd, const void* data, std::size_t n) {
     return true;
 }
 
-bool syncFd(int fd) {
-    int (*sync)(int) = g_fdCalls->sync ? g_fdCalls->sync : kSystemCalls.sync;
+namespace {
+
+bool retrySync(int (*sync)(int), int fd) {
     for (;;) {
         if (sync(fd) == 0)
             return true;
         if (errno != EINTR)
             return false;
     }
+}
+
+} // namespace
+
+bool syncFd(int fd) {
+    return retrySync(g_fdCalls->sync ? g_fdCalls->sync : kSystemCalls.sync, fd);
+}
+
+bool syncFileSystemOf(int fd) {
+    return retrySync(g_fdCalls->syncAll ? g_fdCalls->syncAll : kSystemCalls.syncAll, fd);
 }
 
 bool closeFd(int fd) {

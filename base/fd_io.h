@@ -9,12 +9,13 @@
 namespace qel {
 
 // The system calls beneath. Tests install versions that fail part-way; null restores read, write,
-// close and fsync. A table without its own sync uses the system's.
+// close, fsync and syncfs. A table without its own syncs uses the system's.
 struct FdCalls {
     ssize_t (*read)(int fd, void* buffer, std::size_t n);
     ssize_t (*write)(int fd, const void* data, std::size_t n);
     int (*close)(int fd);
     int (*sync)(int fd) = nullptr;
+    int (*syncAll)(int fd) = nullptr; // syncfs: the whole file system holding the descriptor's file
 };
 void setFdCalls(const FdCalls* calls);
 
@@ -28,6 +29,9 @@ long readFd(int fd, void* buffer, std::size_t n);
 bool writeFd(int fd, const void* data, std::size_t n);
 // Makes the file's data durable (fsync); false on failure (errno tells).
 bool syncFd(int fd);
+// Makes everything written to the file system holding the descriptor's file durable at once
+// (syncfs): one sync for a job of many files. False on failure (errno tells).
+bool syncFileSystemOf(int fd);
 // Closes the descriptor; false when the close reported an error, which may mean lost data.
 bool closeFd(int fd);
 

@@ -4,6 +4,9 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "base/path_text.h"
+#include "base/stale_temps.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,6 +14,8 @@
 #include <unistd.h>
 
 namespace qel {
+
+using namespace literals;
 
 namespace {
 
@@ -57,10 +62,35 @@ bool givePermissions(int fd, const std::string& permissionsOf, int fixedMode) {
     return ::fchmod(fd, mode) == 0;
 }
 
+// In a shared directory (its sticky bit lets each user replace or move only their own entries) a
+// name held by another user's file or link cannot be replaced: says which, naming it, in place of
+// the bare "not permitted". False when the name is this user's or gone.
+bool explainForeignEntry(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || info.st_uid == ::geteuid())
+        return false;
+    setCustomError(S_ISLNK(info.st_mode) ? "다른 사용자의 링크가 그 이름에 있어 바꿀 수 없습니다."_jh
+                                         : "다른 사용자의 파일이라 바꿀 수 없습니다."_jh);
+    std::string shown = path;
+    convFileNameForShow(shown);
+    setErrorDetail("(" + shown + ")");
+    return true;
+}
+
+// A failed rename or removal of `path` (and, for a rename, of `other`): what stands in the way
+// when the system refused it, else the error from errno.
+void failOnEntries(const std::string& path, const std::string& other = {}) {
+    if (errno == EPERM && (explainForeignEntry(path) || (!other.empty() && explainForeignEntry(other)))) {
+        errno = 0;
+        return;
+    }
+    failFromErrno();
+}
+
 bool renamePath(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) == 0)
         return true;
-    failFromErrno();
+    failOnEntries(to, from);
     return false;
 }
 
@@ -95,6 +125,8 @@ int createReplacement(const std::string& temp, const std::string& permissionsOf,
         ::unlink(temp.c_str());
         return -1;
     }
+    // Listed until the run ends: a copy that is killed before the commit leaves the name behind.
+    noteReplacementTemp(temp);
     g_fileSysState.fileListChanged = true;
     return fd;
 }
@@ -104,7 +136,11 @@ bool syncReplacement(int fd) {
 }
 
 bool finishReplacement(int fd) {
-    const bool synced = syncReplacement(fd);
+    return closeReplacement(fd, true);
+}
+
+bool closeReplacement(int fd, bool sync) {
+    const bool synced = !sync || syncReplacement(fd);
     const bool closed = closeFd(fd);
     if (synced && closed)
         return true;
@@ -121,7 +157,7 @@ bool commitReplacement(const std::string& temp, const std::string& target, const
     struct stat info {};
     if (!backup.empty() && backup != target && ::lstat(target.c_str(), &info) == 0) {
         if (backup != temp && ::unlink(backup.c_str()) != 0 && errno != ENOENT) {
-            failFromErrno();
+            failOnEntries(backup);
             ok = false;
         }
         ok = ok && renamePath(target, backup);

@@ -34,6 +34,10 @@ bool syncReplacement(int fd);
 // the error code set (53 unless an error came first).
 bool finishReplacement(int fd);
 
+// The same without the sync, for a job of many files that syncs them all once when it is
+// complete (syncFileSystemOf): the close alone is checked.
+bool closeReplacement(int fd, bool sync = false);
+
 // Renames the finished temporary over `target`. With a `backup` name the old target first becomes
 // the backup (replacing an older backup) and is put back when the final rename fails. False with
 // the error code set, the temporary removed and the target as it was.

@@ -55,6 +55,20 @@ int openFile(std::string_view name, int flags) {
     return callOnName(name, kLongPathSize, [&](const std::string& path) { return open(path.c_str(), flags, 0666); });
 }
 
+int openRegularFile(std::string_view name) {
+    const int fd = openFile(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fd;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return kNotRegularFile;
+    }
+    // Reads of a regular file wait for the disk as ever.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 FILE* openFileStream(std::string_view name, const char* mode) {
     std::string path;
     if (!normFilePath(name, path, kLongPathSize))

@@ -32,7 +32,12 @@ void resetFileSysState();
 // from errno; an invalid name gives 92 without a call.
 int openFile(std::string_view name, int flags);
 FILE* openFileStream(std::string_view name, const char* mode); // sets no error code
-int createFile(std::string_view name);                         // creat, mode 0666
+// Opens a regular file for reading, never waiting: a FIFO, a device or a directory under the
+// name is not opened (nothing waits for a writer or a device) and gives kNotRegularFile with the
+// error code untouched; -1 when it cannot be opened, as openFile.
+inline constexpr int kNotRegularFile = -2;
+int openRegularFile(std::string_view name);
+int createFile(std::string_view name); // creat, mode 0666
 int accessFile(std::string_view name, int mode);
 int removeFile(std::string_view name);
 int renameFile(std::string_view oldName, std::string_view newName);

@@ -67,7 +67,7 @@ bool copyToOwnTempFile(const char* source, std::string& out) {
     if (input < 0)
         return failCopy(source, errno);
     std::string_view extension = getExtension(source);
-    std::string pattern = g_tempFiles.dir + "/qelXXXXXX" + std::string(extension);
+    std::string pattern = g_tempFiles.dir + "/" + kOwnCopyPrefix + "XXXXXX" + std::string(extension);
     int output = mkostemps(pattern.data(), static_cast<int>(extension.size()), O_CLOEXEC);
     if (output < 0) {
         int cause = errno;

@@ -29,6 +29,10 @@ bool deleteOwnTempFile(std::string_view path);
 // where it is (the print file of a job the spooler did not take).
 void releaseOwnTempFile(std::string_view path);
 
+// The name of a copy made by copyToOwnTempFile: this prefix, six letters or digits, and the
+// extension of its source.
+inline constexpr const char* kOwnCopyPrefix = "qel$";
+
 // Copies `source` into a new file of the temporary directory with the extension of `source`,
 // created exclusively and readable by its owner only, records it and names it in `out`. False with
 // the error code set (53 for a full disk, 65 otherwise) and nothing left behind.

@@ -33,7 +33,6 @@ constexpr CharShape makeScreenCellShape() {
 constexpr int kQuickSearchParas = 7;
 // Widths up to this many units take one text-mode cell.
 constexpr int kHalfCellWidth = 200;
-constexpr int kUnitsPerScreenPixel = 15;
 constexpr int kScreenCellPixels = 8;
 constexpr int kCrossRefTextUnits = 255;
 
@@ -181,10 +180,12 @@ int getCharAdvance(const ParaNode* para, int line, int index, int* bare) {
     return advance;
 }
 
+int getScreenCharCells(TextCode code) {
+    return code < 0x80 ? 1 : getCharCells(code);
+}
+
 int getScreenCharWidth(TextCode code) {
-    if (code <= kFirstCharCode)
-        return kScreenCellPixels;
-    return getCharWidth(&code, screenCellShape) / kUnitsPerScreenPixel;
+    return kScreenCellPixels * getScreenCharCells(code);
 }
 
 int getCharCells(TextCode code) {

@@ -33,7 +33,11 @@ int getCharSpacing(TextCode code, int width, const CharShape& shape);
 // How far the pen moves over the code at `index` on line `line`, justification included; the
 // bare width (getCharWidthAt) in `bare` when it is not null.
 int getCharAdvance(const ParaNode* para, int line, int index, int* bare);
-// Width in screen pixels for the text-mode interface.
+// Cells of the text-mode interface: ASCII always takes one, as the interface's texts are laid out
+// by their bytes; other characters as getCharCells says.
+int getScreenCharCells(TextCode code);
+// Width in screen pixels for the text-mode interface: 8 for a one-cell character, 16 for a
+// two-cell one, whatever its glyph's own width (the interface narrows a wider glyph to its cell).
 int getScreenCharWidth(TextCode code);
 // 1 or 2 text-mode cells.
 int getCharCells(TextCode code);

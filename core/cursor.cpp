@@ -364,8 +364,12 @@ void scrollToCursor() {
     state.scrollReq = 0;
     showViewFrom(docY - state.caretScreenY);
 
-    if (pos.column != state.shownColumn) {
+    if (pos.column != state.shownColumn || state.caretX != state.shownX || pos.y != state.shownY ||
+        state.cursorLineNo != state.shownLineNo) {
         state.shownColumn = pos.column;
+        state.shownX = state.caretX;
+        state.shownY = pos.y;
+        state.shownLineNo = state.cursorLineNo;
         state.statusDirty = true;
     }
     if (pos.page != state.shownPage) {

@@ -74,6 +74,9 @@ struct EditState {
     int shownPage = -1;
     int shownColumn = -1;
     int shownPageOffset = 0;
+    int shownX = -1; // the caret's x, y and line number in the position field
+    int shownY = -1;
+    int shownLineNo = -1;
 
     // The marked block (start never after end) while blockMode is not 0.
     uint8_t blockMode = kBlockNone;

@@ -177,6 +177,15 @@ void deletePara(ParaNode* head, ParaNode* node, int owner) {
     freeParaNode(node, owner);
 }
 
+int countRingParas(const ParaNode* head) {
+    if (!head)
+        return 0;
+    int count = 1;
+    for (const ParaNode* para = head->next; para != head; para = para->next)
+        ++count;
+    return count;
+}
+
 bool renumberParas(ParaNode* head, ParaNode* from) {
     head->number = 0;
     uint32_t number = from->number;

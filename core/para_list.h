@@ -11,6 +11,9 @@ struct ParaNode;
 // Paragraph numbers are 16-bit: a ring holds at most this many paragraphs.
 inline constexpr int kMaxRingParas = 65536;
 
+// The paragraphs of the ring `head` is in (null: 0).
+int countRingParas(const ParaNode* head);
+
 // `node` becomes a ring of its own, number 0, flags 0.
 void initParaRing(ParaNode* node);
 // A ring of one empty paragraph (the end code alone); null with error 50.

@@ -3,6 +3,7 @@
 #include "base/error_state.h"
 #include "base/hangul_fields.h"
 #include "base/johab_literal.h"
+#include "base/unicode_map.h"
 #include "base/wide_string.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
@@ -15,7 +16,9 @@
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
+#include "render/fonts/font_manager.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace qel {
@@ -29,6 +32,20 @@ SearchState g_savedSearch;
 
 bool isAsciiLetter(TextCode code) {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+}
+
+// A code that belongs to a word for the whole-word test: letters and digits of any script.
+// Blanks, control codes, ASCII punctuation, the Latin-1 signs and the symbol rows (the line
+// pieces among them) end a word.
+bool isWordLetter(TextCode code) {
+    if (code <= kFirstCharCode)
+        return false;
+    if (code < 0x80)
+        return std::isalnum(code) != 0;
+    const char32_t ch = textCodeToUnicode(code);
+    if ((ch >= 0xA0 && ch <= 0xBF) || ch == 0xD7 || ch == 0xF7)
+        return false;
+    return getCodeLang(code) != kLangSymbol;
 }
 
 bool hasAnyField(const CharShapeCond& cond) {
@@ -396,7 +413,7 @@ int matchAtPos(const ParaNode* para, int index) {
         ++i;
         ++at;
     }
-    if (s.wholeWords && ((index > 0 && isWordChar(text + index - 1)) || isWordChar(text + at)))
+    if (s.wholeWords && ((index > 0 && isWordLetter(text[index - 1])) || isWordLetter(text[at])))
         return 0;
     return at - index;
 }

@@ -1,14 +1,15 @@
 // Our font builder: writes the unified font files of the installation from openly licensed Debian
 // fonts and the font configuration "kvofont.ini" from its readable UTF-8 source.
 //
-//   qel_font_builder MAP RECIPE CONFIG_SOURCE FONT_DIR CONFIG_OUT
+//   qel_font_builder MAP OWN_GLYPHS RECIPE CONFIG_SOURCE FONT_DIR CONFIG_OUT
 //
 // MAP is the code table that devtools/dump_unicode_map prints from the program's one TextCode <->
-// Unicode map. RECIPE (data/fonts/fonts.src) lists one font file a line: file name, script group,
-// family name, font name, scrambling (none, A or B) and the source fonts, tried in order for each
-// character, or "placeholder" for a font of frames that marks codes no open font draws. Outlines
-// keep their curves: quadratic pieces become the cubics of the same curve, in design units six
-// times finer than the source's so that their control points stay exact.
+// Unicode map. OWN_GLYPHS (data/fonts/own_glyphs.src) names codes the map has no character for
+// that the program still draws (outline bullets), each with the character whose outline it takes. RECIPE
+// (data/fonts/fonts.src) lists one font file a line: file name, script group, family name, font name, scrambling (none,
+// A or B) and the source fonts, tried in order for each character, or "placeholder" for a font of frames that marks
+// codes no open font draws. Outlines keep their curves: quadratic pieces become the cubics of the same curve, in design
+// units six times finer than the source's so that their control points stay exact.
 #include "devtools/font_writer.h"
 
 #include <ft2build.h>
@@ -76,6 +77,30 @@ std::vector<CodeChar> readMap(const std::string& path) {
         map.push_back({static_cast<uint16_t>(code), static_cast<char32_t>(ch), language});
     }
     return map;
+}
+
+std::vector<std::string> splitTabs(const std::string& line);
+
+// The codes of OWN_GLYPHS join the map's: a code the map already names is refused, so a glyph is
+// never given two characters.
+void addOwnGlyphs(const std::string& path, std::vector<CodeChar>& map) {
+    std::ifstream in(path);
+    if (!in)
+        fail("cannot read " + path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto f = splitTabs(line);
+        if (f.size() != 4)
+            fail("own glyph line needs 4 tab-separated fields: " + line);
+        const CodeChar own{static_cast<uint16_t>(std::stoul(f[0], nullptr, 16)),
+                           static_cast<char32_t>(std::stoul(f[1], nullptr, 16)), std::stoi(f[2])};
+        if (std::any_of(map.begin(), map.end(), [&](const CodeChar& c) { return c.code == own.code; }))
+            fail("own glyph for a code the map names: " + f[0]);
+        map.push_back(own);
+    }
+    std::sort(map.begin(), map.end(), [](const CodeChar& a, const CodeChar& b) { return a.code < b.code; });
 }
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -541,14 +566,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 int run(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s MAP RECIPE CONFIG_SOURCE FONT_DIR CONFIG_OUT\n", argv[0]);
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s MAP OWN_GLYPHS RECIPE CONFIG_SOURCE FONT_DIR CONFIG_OUT\n", argv[0]);
         return 2;
     }
-    const std::vector<CodeChar> map = readMap(argv[1]);
-    const std::vector<Recipe> recipes = readRecipe(argv[2]);
+    std::vector<CodeChar> map = readMap(argv[1]);
+    addOwnGlyphs(argv[2], map);
+    const std::vector<Recipe> recipes = readRecipe(argv[3]);
     const JohabText johab(map);
-    const std::string fontDir = std::string(argv[4]) + "/";
+    const std::string fontDir = std::string(argv[5]) + "/";
 
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
@@ -575,12 +601,12 @@ int run(int argc, char** argv) {
         writeFile(fontDir + recipe.file, std::string(bytes.begin(), bytes.end()));
     }
 
-    std::ifstream source(argv[3], std::ios::binary);
+    std::ifstream source(argv[4], std::ios::binary);
     if (!source)
-        fail(std::string("cannot read ") + argv[3]);
+        fail(std::string("cannot read ") + argv[4]);
     std::stringstream text;
     text << source.rdbuf();
-    writeFile(argv[5], johab.convert(text.str()));
+    writeFile(argv[6], johab.convert(text.str()));
     return 0;
 }
 

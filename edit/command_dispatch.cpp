@@ -318,6 +318,8 @@ void inputMenuCmd() {
         editMacrosCmd();
     else if (c.item == 6 && c.sub == 0)
         runLineDrawMode();
+    else if (c.item == 6 && c.sub == 1)
+        flipRuledLineGuard();
     else if (c.item == 7)
         codeTableInsertCmd();
     else if (c.item == 8)

@@ -15,6 +15,7 @@
 #include "storage/config.h"
 #include "storage/settings_files.h"
 #include "ui/editor_modes.h"
+#include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
 #include "ui/form_dialogs.h"
 #include "ui/menu_bar.h"
@@ -88,6 +89,17 @@ void flipRuleGuard() {
     g_typing.ruledBoxState = kRuledBoxNone;
     drawStatusLine();
 }
+
+} // namespace
+
+void flipRuledLineGuard() {
+    g_typing.mode ^= kTypingProtected;
+    g_config.set(cfg::kBorderProtection, 0);
+    g_typing.ruledBoxState = kRuledBoxNone;
+    drawStatusLine();
+}
+
+namespace {
 
 // Returns whether the view is refreshed afterwards.
 bool runViewItem(int sub) {
@@ -164,7 +176,10 @@ bool runSystemItem(int sub) {
         flip(cfg::kShortcutMenu);
         return true;
     case 5:
+        // The clock starts or stops at once; a stopped one leaves the line as the line draws it.
         flip(cfg::kClock);
+        applyScreenOptions();
+        drawStatusLine();
         return false;
     case 6:
         flip(cfg::kLineColumnDisplay);
@@ -184,7 +199,8 @@ bool runSystemItem(int sub) {
 bool runSaveItem(int sub) {
     switch (sub) {
     case 0:
-        autoSaveDlg();
+        if (autoSaveDlg())
+            applyAutoSaveTimes();
         return false;
     case 1:
         setSimulSaveFmtCmd();
@@ -278,7 +294,7 @@ void zoomMenuCmd(int sub) {
     if (sub < 0 || sub > kUserZoomItem)
         return;
     GraphicsState& g = g_graphics;
-    const EditState& state = g_editState;
+    EditState& state = g_editState;
     const PageGeometry& geom = g_pageGeom;
     const PageSetup& setup = curDocSlot().pageSetup;
     const int units = std::max(g.unitsPerPixel, 1);
@@ -324,6 +340,8 @@ void zoomMenuCmd(int sub) {
     setDevScale();
     relayoutTextWin();
     loadPageSetup();
+    // The rulers' scale follows the zoom: they are drawn again with the status line.
+    state.statusDirty = true;
 }
 
 bool stepZoom(KeyCode key) {
@@ -345,6 +363,7 @@ bool stepZoom(KeyCode key) {
     setCursor(state.cursorPara, state.cursorIndex);
     fillDocRect(0, 0, state.viewWidth, state.viewHeight, g_graphics.defaultState.bg);
     invalidateView(kRepaintViewRulers, nullptr, 0);
+    state.statusDirty = true;
     return true;
 }
 

@@ -16,6 +16,10 @@ void zoomMenuCmd(int sub);
 // step is refused.
 bool stepZoom(KeyCode key);
 
+// The input menu's ruled-line protection: flips protection by hand, which ends the automatic kind
+// and what it had found.
+void flipRuledLineGuard();
+
 // Enters (true) or leaves edit-screen-only mode; only in the main text.
 void setEditScreenOnly(bool on);
 

@@ -120,6 +120,8 @@ struct SelectionSource {
 // - waitForInput: sleeps until input may have arrived or timeoutMs passed (a negative timeoutMs:
 //   until input, however long), non-zero when something arrived;
 // - discardInput: drops the keys and events that arrived and were not read yet;
+// - noteKeyWait: the program is about to sleep until a key comes (start-up is over); from the
+//   first such wait on, the front end may tell other clients that ask when the program is idle;
 // - offerSelections: what the front end hands other programs that ask for the selections; the
 //   block is offered when a drag marks one;
 // - ownClipboard: makes the program the owner of the clipboard, non-zero when it is;
@@ -149,6 +151,7 @@ struct FrontEnd {
     int (*pollMouseEvent)(void* inputCtx) = nullptr;
     int (*waitForInput)(void* inputCtx, int timeoutMs) = nullptr;
     void (*discardInput)(void* inputCtx) = nullptr;
+    void (*noteKeyWait)(void* inputCtx) = nullptr;
     void (*offerSelections)(void* inputCtx, const SelectionSource& source) = nullptr;
     int (*ownClipboard)(void* inputCtx) = nullptr;
     std::vector<TextCode> (*takePastedText)(void* inputCtx) = nullptr;

@@ -197,6 +197,12 @@ int waitForInput(int timeoutMs) {
     return f.waitForInput ? f.waitForInput(f.inputCtx, timeoutMs) : 0;
 }
 
+void noteKeyWait() {
+    const FrontEnd& f = g_graphics.frontEnd;
+    if (f.noteKeyWait)
+        f.noteKeyWait(f.inputCtx);
+}
+
 bool inputCanArrive() {
     return !g_graphics.frontEnd.noInput;
 }

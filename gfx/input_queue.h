@@ -127,6 +127,8 @@ void resumeInput();
 // something happened.
 int pollMouseEvent();
 int waitForInput(int timeoutMs);
+// Tells the front end that the program is about to sleep until a key comes.
+void noteKeyWait();
 // False when the front end has no keyboard or pointer: no key or click can ever arrive.
 bool inputCanArrive();
 // Drops what arrived and was not read yet.

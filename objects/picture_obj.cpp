@@ -44,17 +44,22 @@ constexpr int kFindPictureHelp = 843;
 constexpr std::size_t kPictureBuffer = 25600;
 constexpr int kUnknownSize = 100;
 
+// Opens a picture file; a FIFO or a device under its name is no picture (it would wait for a
+// writer for ever): kNotRegularFile.
+int openPictureAt(const std::string& path, std::string* found) {
+    const int fd = openRegularFile(path);
+    if (fd >= 0 && found)
+        *found = path;
+    return fd;
+}
+
 // Tries one place for the name, as spelled and then lower-cased.
 int openIn(std::string_view place, const PathParts& wanted, std::string* found) {
     std::string name = wanted.name, ext = wanted.ext;
     for (int pass = 0; pass < 2; ++pass) {
-        std::string candidate = mergePath("", place, name, ext);
-        int fd = openFile(candidate, O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            if (found)
-                *found = candidate;
+        const int fd = openPictureAt(mergePath("", place, name, ext), found);
+        if (fd >= 0 || fd == kNotRegularFile)
             return fd;
-        }
         lowerFileName(name);
         lowerFileName(ext);
     }
@@ -77,21 +82,25 @@ int findPictureFile(std::string_view name, bool mayAsk, std::string* foundPath) 
     if (name.empty())
         return -1;
     std::string given(name);
-    int fd = openFile(given, O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        if (foundPath)
-            *foundPath = given;
+    // A name that stands for something other than a file cannot be read as a picture.
+    const auto notFile = [] { return setError(kErrBadPicture), -1; };
+    int fd = openPictureAt(given, foundPath);
+    if (fd >= 0)
         return fd;
-    }
+    if (fd == kNotRegularFile)
+        return notFile();
     PathParts wanted;
     splitPath(given, wanted);
     PathParts doc;
     splitPath(docWinFileName(g_docWindows.curWin), doc);
     const std::string places[] = {doc.drive + doc.dir, g_curDirState.curDriveStr + g_curDirState.curDirStr,
                                   g_picCounters.pictureDir};
-    for (const std::string& place : places)
+    for (const std::string& place : places) {
         if ((fd = openIn(place, wanted, foundPath)) >= 0)
             return setError(kErrNone), fd;
+        if (fd == kNotRegularFile)
+            return notFile();
+    }
     setError(kErrNone);
     // Without a window there is nobody to ask: the picture stays empty and the work goes on.
     if (!mayAsk || !inputCanArrive() || g_printJob.windowless)
@@ -183,8 +192,11 @@ bool renderPicture(PictureObj* picture, std::string_view name, int* width, int* 
                    const PictureArea* area) {
     std::string path;
     int fd = findPictureFile(name, !measure, &path);
-    if (fd < 0)
+    if (fd < 0) {
+        if (g_errorState.code == kErrBadPicture)
+            *width = *height = kUnknownSize;
         return false;
+    }
     PicInput input(fd, kPictureBuffer);
     auto finish = [&](bool ok) {
         closeFd(fd);
@@ -223,8 +235,11 @@ bool renderPicture(PictureObj* picture, std::string_view name, int* width, int* 
 
 int probePictureFile(std::string_view name) {
     int fd = findPictureFile(name, false);
-    if (fd < 0)
-        return setError(kErrNone), -1;
+    if (fd < 0) {
+        const bool found = g_errorState.code == kErrBadPicture;
+        setError(kErrNone);
+        return found ? 0 : -1;
+    }
     PicInput input(fd, kPictureBuffer);
     PictureState state;
     int format = identifyRasterPicture(input, name, state);

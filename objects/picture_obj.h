@@ -57,7 +57,8 @@ int probePictureFile(std::string_view name);
 // Opens the picture file: the name as given, then its base name in the current document's
 // directory, the current directory and the picture directory, each as spelled and lower-cased. When
 // it is still missing and asking is allowed, asks the user for its directory, but only where a
-// window is open: a batch run asks nobody and the picture stays empty. The descriptor, or -1.
+// window is open: a batch run asks nobody and the picture stays empty. Only regular files are
+// opened: a FIFO or a device under the name gives error 66 at once. The descriptor, or -1.
 int findPictureFile(std::string_view name, bool mayAsk, std::string* foundPath = nullptr);
 
 // Frees the render caches of every picture among the page's frames: at exit, and by the allocator

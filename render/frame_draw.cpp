@@ -1,5 +1,6 @@
 #include "render/frame_draw.h"
 
+#include "base/error_state.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/frame_layout.h"
@@ -16,6 +17,7 @@
 #include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/print/page_output.h"
+#include "render/print/print_job.h"
 #include "render/text_line_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
@@ -66,7 +68,15 @@ bool drawPictureObj(PictureObj* picture, const Box& contents) {
     PictureArea area{
         contents.x, contents.y, contents.w, contents.h, contents.x - picture->hSkip, contents.y - picture->vSkip};
     int width = 0, height = 0;
-    return renderPicture(picture, picture->fileName.data(), &width, &height, false, &area);
+    if (renderPicture(picture, picture->fileName.data(), &width, &height, false, &area))
+        return true;
+    // A print goes on past a picture it cannot read, whose frame comes out as the window shows
+    // it; the job names the picture when it ends.
+    if (g_devScale.mode >= kPrintPrinter && (g_errorState.code == kErrNone || g_errorState.code == kErrBadPicture)) {
+        notePictureNotPrinted(picture->fileName.data());
+        g_errorState.code = kErrNone;
+    }
+    return false;
 }
 
 bool frameCodesShown() {

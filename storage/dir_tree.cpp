@@ -20,8 +20,6 @@ namespace qel {
 
 namespace {
 
-constexpr std::size_t kDirNodeNameBlock = 256; // the name, the two spare fields and the flags
-
 bool validIndex(const DirTree& tree, int16_t link) {
     return link >= -1 && link < tree.count();
 }

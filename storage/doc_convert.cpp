@@ -93,6 +93,13 @@ int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headS
             info.codeSet = kExtCodeJohab;
     }
     info.kind = kind;
+    // Without an importer a worksheet or table is refused before anything is asked about it.
+    if ((kind == kOpenAsWorksheet || kind == kOpenAsDatabase) && !g_openAsHooks.importFile) {
+        char text[kErrorTextSize];
+        std::snprintf(text, sizeof text, "%s 파일은 아직 문서로 불러올 수 없습니다."_jh, info.label);
+        setCustomError(text);
+        return -1;
+    }
     if (kind >= kOpenAsOldDoc && kind != kOpenAsWorksheet && kind != kOpenAsDatabase &&
         !prepareConversion(kind, name, info, mode))
         return setError(kErrCancelled), -1;

@@ -11,6 +11,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/font_name_lists.h"
+#include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/payload_stream.h"
 #include "core/payload_transfer.h"
@@ -30,6 +31,7 @@
 #include "tools/office_services.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -234,7 +236,24 @@ bool writeDocEnd(bool native) {
     return writeOutBytes(zeros.data(), size);
 }
 
+namespace {
+
+// The reader refuses a text of more paragraphs than 16-bit numbers count: such a file would never
+// open again, so none is written. False with the error set for a text of `count` paragraphs.
+bool paraCountFits(int count) {
+    if (count <= kMaxRingParas)
+        return true;
+    char text[kErrorTextSize];
+    std::snprintf(text, sizeof text, "문단이 %d개를 넘는 문서는 저장할 수 없습니다."_jh, kMaxRingParas);
+    setCustomError(text);
+    return false;
+}
+
+} // namespace
+
 bool writeParaList(const ParaNode* ring) {
+    if (!paraCountFits(countRingParas(ring)))
+        return false;
     if (ring) {
         const ParaNode* para = ring;
         do {
@@ -453,6 +472,11 @@ bool writeDocBody(int mode, int kind) {
     }
     if (!first || !last)
         return setError(kErrNotFound), false;
+    int count = 1;
+    for (const ParaNode* para = first; para != last && count <= kMaxRingParas; para = para->next)
+        ++count;
+    if (!paraCountFits(count))
+        return false;
     for (ParaNode* para = first;; para = para->next) {
         updateCodeMask(para);
         if (!writePara(para, para != first))

@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
+#include "base/johab_literal.h"
 #include "base/temp_registry.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
@@ -25,11 +26,14 @@
 #include "tools/office_services.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
 namespace qel {
+
+using namespace literals;
 
 namespace {
 
@@ -247,6 +251,15 @@ int installStyles(int window) {
 }
 
 int installInsertedDoc(LoadedDoc& doc, int window) {
+    // Paragraph numbers are 16-bit: a document that would grow past them is left as it was, and
+    // what was read is freed with `doc`.
+    const ParaNode* into = g_editState.cursorPara ? g_editState.cursorPara : curDocSlot().paraList;
+    if (doc.ring && countRingParas(into) + countRingParas(doc.ring) > kMaxRingParas) {
+        char text[kErrorTextSize];
+        std::snprintf(text, sizeof text, "문단이 %d개를 넘게 되어 끼워 넣지 않았습니다."_jh, kMaxRingParas);
+        setCustomError(text);
+        return 0;
+    }
     if (doc.ring)
         swapInInserted(doc, window);
     return g_errorState.code == kErrNone ? 1 : 0;

@@ -42,14 +42,72 @@ bool checkKnownPassword(const LoadedDoc& doc, const TextCode* text, int fd, off_
     }
 }
 
-int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPassword, const char* foreignTag);
+// What the information block of a native document says about opening it.
+struct NativeHead {
+    int version = kDocV300;
+    int revision = 0;
+    int extraLength = 0;
+    uint16_t passwordWord = 0;
+};
 
-// A file that is not a current document: the converter or an importer takes it.
+NativeHead readNativeHead(int kind, const std::array<uint8_t, kInfoBlockSize>& info) {
+    NativeHead head;
+    head.version = kind - kFileKindDocV300;
+    head.revision = head.version == kDocV300 ? info[kInfoRevision] : 0;
+    head.extraLength = head.version == kDocV200 ? 0 : loadLe16(&info[kInfoExtraLength]);
+    head.passwordWord = loadLe16(&info[kInfoPageSetup + kSetupPasswordWord]);
+    return head;
+}
+
+int protectionOf(const NativeHead& head) {
+    if (head.passwordWord == 0)
+        return kProtectNone;
+    if (head.version == kDocV300 && head.revision >= 1)
+        return head.passwordWord == kPasswordWordEnciphered ? kProtectEnciphered : kProtectEncipheredOld;
+    return kProtectScrambled;
+}
+
+off_t bodyStartOf(const NativeHead& head) {
+    return kExtraBlocksOffset + head.extraLength;
+}
+
+bool isNativeKind(int kind) {
+    return kind >= kFileKindDocV300 && kind <= kFileKindDocV200;
+}
+
+// After the kind check found no current document: the file's first bytes (a recognised older
+// document left its information block in the buffer), the stream closed. False, with the
+// document marked damaged, for a document's signature with less than its information block.
+bool takeOtherHead(int fd, int kind, std::array<uint8_t, kInfoBlockSize>& head) {
+    if (kind != kFileKindNone && ::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
+        head.fill(0);
+    closeInFile();
+    for (int k = kFileKindDocV300; k <= kFileKindDocV200; ++k)
+        if (std::equal(head.begin(), head.begin() + kFileSigSize, FileSigTable[static_cast<std::size_t>(k)].begin()))
+            return markDocDamaged(), false;
+    return true;
+}
+
+// The window gives up its document only once the new one is read and can take its place.
+bool makeRoomFor(const DocOpenAnswers* answers, int mode) {
+    return mode != kLoadOpen || !answers || !answers->makeRoom || answers->makeRoom();
+}
+
+int loadFile(const char* name, int mode, bool noNotice, const DocOpenAnswers* answers, const char* foreignTag);
+
+// A file that is not a current document: the converter or an importer takes it, as the answers
+// given beforehand say or as the user chooses now.
 int loadOtherFile(const char* name, int mode, int kindFound, const std::array<uint8_t, kInfoBlockSize>& head,
-                  bool noNotice) {
+                  bool noNotice, const DocOpenAnswers* answers) {
     OpenAsInfo info;
     const WipedOnExit wipePassword(info.password);
-    int kind = chooseOpenAs(kindFound, name, head.data(), static_cast<int>(head.size()), info, mode);
+    int kind = -1;
+    if (answers && answers->otherFile) {
+        info = answers->openAs;
+        kind = info.kind;
+    } else {
+        kind = chooseOpenAs(kindFound, name, head.data(), static_cast<int>(head.size()), info, mode);
+    }
     if (kind < 0)
         return 0;
     const char* switchText = kind == kOpenAsOldDoc    ? kSwitchOldDoc
@@ -57,6 +115,8 @@ int loadOtherFile(const char* name, int mode, int kindFound, const std::array<ui
                              : kind == kOpenAsOther   ? kSwitchOther
                                                       : nullptr;
     if (!switchText && kind <= kOpenAsEnglish) {
+        if (!makeRoomFor(answers, mode))
+            return 0;
         const int result =
             importTextFile(name, getTextReadFlags(kind, info.codeSet), info.codeSet, mode == kLoadInsert);
         if (result && g_openAsHooks.textImported)
@@ -66,18 +126,25 @@ int loadOtherFile(const char* name, int mode, int kindFound, const std::array<ui
     if (!switchText) {
         if (!g_openAsHooks.importFile)
             return reportCmdNotAvailable(), 0;
+        if (!makeRoomFor(answers, mode))
+            return 0;
         return g_openAsHooks.importFile(info, mode);
     }
     if (!runConverter(info, switchText))
         return 0;
-    const int result = loadFile(info.destination.c_str(), mode, noNotice, info.password.data(), info.tag);
+    DocOpenAnswers converted;
+    converted.makeRoom = answers ? answers->makeRoom : nullptr;
+    converted.password = info.password;
+    converted.passwordGiven = true;
+    const WipedOnExit wipeConverted(converted.password);
+    const int result = loadFile(info.destination.c_str(), mode, noNotice, &converted, info.tag);
     const int cause = g_errorState.code;
     removeFile(info.destination);
     g_errorState.code = cause;
     return result;
 }
 
-int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPassword, const char* foreignTag) {
+int loadFile(const char* name, int mode, bool noNotice, const DocOpenAnswers* answers, const char* foreignTag) {
     const int window = g_docWindows.curWin;
     LoadedDoc doc;
     const int fd = openInFile("", name, kStreamBufferSize);
@@ -98,29 +165,20 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
     } else {
         std::array<uint8_t, kInfoBlockSize> head{};
         const int kind = readFileKindHeader(fd, kFileKindDocV300, 0, head);
-        if (kind < kFileKindDocV300 || kind > kFileKindDocV200) {
-            // A recognised older document left its information block in the buffer: the decision
-            // needs the file's first bytes.
-            if (kind != kFileKindNone && ::pread(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
-                head.fill(0);
-            closeInFile();
-            // A document's signature with less than its information block behind it.
-            for (int k = kFileKindDocV300; k <= kFileKindDocV200; ++k)
-                if (std::equal(head.begin(), head.begin() + kFileSigSize,
-                               FileSigTable[static_cast<std::size_t>(k)].begin()))
-                    return markDocDamaged(), 0;
-            if (mode == kLoadSilent)
+        if (!isNativeKind(kind)) {
+            if (!takeOtherHead(fd, kind, head) || mode == kLoadSilent)
                 return 0;
-            return loadOtherFile(name, mode, kind, head, noNotice);
+            return loadOtherFile(name, mode, kind, head, noNotice, answers);
         }
         doc.info = head;
         g_docFile.version = kind - kFileKindDocV300;
     }
 
     const bool v300 = g_docFile.version == kDocV300;
-    g_docFile.revision = v300 ? doc.info[kInfoRevision] : 0;
-    doc.extraLength = g_docFile.version == kDocV200 ? 0 : loadLe16(&doc.info[kInfoExtraLength]);
-    doc.passwordWord = loadLe16(&doc.info[kInfoPageSetup + kSetupPasswordWord]);
+    const NativeHead native = readNativeHead(g_docFile.version + kFileKindDocV300, doc.info);
+    g_docFile.revision = native.revision;
+    doc.extraLength = native.extraLength;
+    doc.passwordWord = native.passwordWord;
     doc.compressed = g_docFile.version != kDocV200 && doc.info[kInfoPageSetup + kSetupCompress] != 0;
     const PageSetup fileSetup = unpackPageSetup(std::span(doc.info).subspan(kInfoPageSetup, kPageSetupSize));
     if (v300 && g_docFile.revision > kFormatRevision && mode != kLoadSilent)
@@ -135,15 +193,13 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
             closeInFile();
             return 0;
         }
-        g_docCipher.level =
-            v300 && g_docFile.revision >= 1
-                ? (doc.passwordWord == kPasswordWordEnciphered ? kProtectEnciphered : kProtectEncipheredOld)
-                : kProtectScrambled;
-        const off_t bodyStart = kExtraBlocksOffset + doc.extraLength;
+        g_docCipher.level = protectionOf(native);
+        const off_t bodyStart = bodyStartOf(native);
         bool passed;
-        if (knownPassword) {
-            std::copy_n(knownPassword, kPasswordCapacity, doc.password.text.begin());
-            passed = checkKnownPassword(doc, knownPassword, fd, bodyStart) || (setError(kErrBadPassword), false);
+        if (answers && answers->passwordGiven) {
+            const TextCode* known = answers->password.data();
+            std::copy_n(known, kPasswordCapacity, doc.password.text.begin());
+            passed = checkKnownPassword(doc, known, fd, bodyStart) || (setError(kErrBadPassword), false);
         } else {
             passed = askDocPassword(doc.password, doc.passwordWord, fd, bodyStart);
         }
@@ -172,12 +228,16 @@ int loadFile(const char* name, int mode, bool noNotice, const TextCode* knownPas
         return 0;
     if (mode == kLoadInsert)
         return installInsertedDoc(doc, window);
+    if (!makeRoomFor(answers, mode))
+        return 0;
     return installOpenedDoc(doc, window, OpenedFile{notWritable, docReadOnly, noNotice, foreignTag});
 }
 
 } // namespace
 
-int loadDocFile(const char* name, int mode) {
+namespace {
+
+int loadDocFileWith(const char* name, int mode, const DocOpenAnswers* answers) {
     const bool noNotice = mode & kLoadNoReadOnlyNotice;
     mode &= ~kLoadNoReadOnlyNotice;
     const bool recovering = mode == kLoadRecover;
@@ -187,7 +247,7 @@ int loadDocFile(const char* name, int mode) {
     resetDocFileState();
     g_docFile.loadMode = mode;
     g_docFile.inserting = mode == kLoadInsert;
-    const int result = loadFile(name, mode, noNotice, nullptr, nullptr);
+    const int result = loadFile(name, mode, noNotice, answers, nullptr);
     if (mode != kLoadOpen && mode != kLoadSilent)
         g_docCipher.level = keptLevel;
     if (result && mode == kLoadOpen && !recovering) {
@@ -199,6 +259,50 @@ int loadDocFile(const char* name, int mode) {
     resetDocFileState();
     showDocFileStatus(nullptr);
     return result;
+}
+
+} // namespace
+
+int askDocOpen(const char* name, DocOpenAnswers& answers) {
+    answers = DocOpenAnswers{};
+    const int fd = openInFile("", name, kStreamBufferSize);
+    if (fd < 0)
+        return 0;
+    std::array<uint8_t, kInfoBlockSize> head{};
+    const int kind = readFileKindHeader(fd, kFileKindDocV300, 0, head);
+    if (!isNativeKind(kind)) {
+        if (!takeOtherHead(fd, kind, head))
+            return 0;
+        OpenAsInfo& info = answers.openAs;
+        info.kind = chooseOpenAs(kind, name, head.data(), static_cast<int>(head.size()), info, kLoadOpen);
+        answers.otherFile = info.kind >= 0;
+        return answers.otherFile ? 1 : 0;
+    }
+    const NativeHead native = readNativeHead(kind, head);
+    bool passed = true;
+    if (native.passwordWord != 0) {
+        const int keptLevel = g_docCipher.level;
+        g_docCipher.level = protectionOf(native);
+        DocPassword typed;
+        const WipedOnExit wipeTyped(typed.text);
+        passed = askDocPassword(typed, native.passwordWord, fd, bodyStartOf(native));
+        if (passed) {
+            answers.password = typed.text;
+            answers.passwordGiven = true;
+        }
+        g_docCipher.level = keptLevel;
+        endDocCipher();
+    }
+    closeInFile();
+    return passed ? 1 : 0;
+}
+
+int loadAnsweredDocFile(const char* name, int mode, const DocOpenAnswers& answers) {
+    return loadDocFileWith(name, mode, &answers);
+}
+
+int loadDocFile(const char* name, int mode) {
+    return loadDocFileWith(name, mode, nullptr);
 }
 
 } // namespace qel

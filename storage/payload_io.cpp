@@ -97,16 +97,18 @@ void settleReadFrame(FrameObj& frame) {
     frame.hasCaption = takesCaptionRoom(frame);
 }
 
-bool readFrameHead(FrameObj& frame) {
+// The head names the code it belongs to; drawing and freeing take the frame's C++ type from that
+// name, so a head that names another code than the one it was read for is damage.
+bool readFrameHead(FrameObj& frame, int code) {
     std::array<uint8_t, kFrameHeadSize> packed;
     if (!readRecord(packed))
         return false;
     unpackFrameHead(packed, frame);
-    return true;
+    return frame.ownerCode == code || damaged();
 }
 
 bool readBox(BoxObj& box) {
-    if (!skipBytes(kPayloadPointerBytes) || !readFrameHead(box))
+    if (!skipBytes(kPayloadPointerBytes) || !readFrameHead(box, kCodeBox))
         return false;
     uint16_t reserved = 0;
     std::array<uint8_t, kBoxTailSize> tail;
@@ -158,7 +160,7 @@ PictureFileProbe s_pictureProbe = nullptr;
 bool readPicture(PictureObj& picture) {
     uint8_t dataSize[4];
     if (!readBytes(dataSize, sizeof dataSize) || !readBytes(picture.dataInfo.data(), picture.dataInfo.size()) ||
-        !readFrameHead(picture))
+        !readFrameHead(picture, kCodePicture))
         return false;
     const uint32_t size = loadLe32(dataSize);
     if (isV300()) {
@@ -202,7 +204,7 @@ bool readPicture(PictureObj& picture) {
 
 bool readLine(LineObj& line) {
     std::array<uint8_t, kLineTailSize> tail;
-    if (!skipBytes(kPayloadPointerBytes) || !readFrameHead(line) || !readRecord(tail))
+    if (!skipBytes(kPayloadPointerBytes) || !readFrameHead(line, kCodeLine) || !readRecord(tail))
         return false;
     unpackLineTail(tail, line);
     line.x1 = line.captionPos;

@@ -9,6 +9,7 @@
 #include "base/johab_literal.h"
 #include "gfx/graphics.h"
 #include "render/paper_sizes.h"
+#include "render/print/print_job.h"
 #include "storage/config.h"
 #include "storage/doc_stream.h"
 #include "storage/record_layout.h"
@@ -103,6 +104,33 @@ bool takesWorkingDirConfig(const std::string& path) {
                  "no one else may change\n",
                  path.c_str());
     return false;
+}
+
+// The settings the program may take a command line from: the user's own, else the installation's.
+bool readTrustedConfig(Config& trusted) {
+    std::array<uint8_t, kConfigImageSize> image{};
+    for (const std::string& path : {installDir(kDirUser) + kConfigName, installDir(kDirSystem) + kConfigName})
+        if (isRegularFile(path) && readConfigFile(path, image) == kFileKindConfig) {
+            packLayout(recLayout(kLayoutConfig), image, trusted.body);
+            return true;
+        }
+    return false;
+}
+
+// A settings file of the working directory may have come from anybody (an archive unpacked
+// there), so it never hands a command line to the shell: a print that runs a command takes its
+// destination from the trusted settings instead. True when a command was put aside.
+bool keepOutWorkingDirCommand(Config& config) {
+    if (config.get(cfg::kOutputPort) != kPortCommand)
+        return false;
+    Config trusted;
+    if (!readTrustedConfig(trusted)) {
+        trusted.set(cfg::kOutputPort, kPortLp);
+        trusted.set(cfg::kPortText, "lp");
+    }
+    config.set(cfg::kOutputPort, trusted.get(cfg::kOutputPort));
+    config.set(cfg::kPortText, trusted.get(cfg::kPortText));
+    return true;
 }
 
 // The settings file to read: the first candidate that is a file. `fromWorkingDir` tells whether it
@@ -296,7 +324,13 @@ bool loadSettings() {
         path = kConfigName;
     }
     g_settings.path = path;
+    g_settings.fromWorkingDir = fromWorkingDir;
     takeConfigImage(image);
+    if (fromWorkingDir && keepOutWorkingDirCommand(g_config))
+        std::fprintf(stderr,
+                     "qel: the print command of %s is not used: commands come only from your own settings or "
+                     "the installation's\n",
+                     path.c_str());
 
     const int16_t zoom = g_config.get(cfg::kZoom);
     g_graphics.unitsPerPixel = zoom <= 0 ? kDefaultUnitsPerPixel : zoom;
@@ -321,9 +355,12 @@ void saveSettings() {
     std::array<uint8_t, kConfigImageSize> onDisk{};
     bool same = readConfigFile(g_settings.path, onDisk) == kFileKindConfig;
     if (same) {
-        std::array<uint8_t, kConfigBodySize> packed{};
-        packLayout(recLayout(kLayoutConfig), onDisk, packed);
-        same = packed == g_config.body;
+        Config read;
+        packLayout(recLayout(kLayoutConfig), onDisk, read.body);
+        // The command put aside at start is no change of the user's.
+        if (g_settings.fromWorkingDir)
+            keepOutWorkingDirCommand(read);
+        same = read.body == g_config.body;
     }
     if (!same) {
         const auto image = configImage();
@@ -382,8 +419,9 @@ bool loadMacroFile(MacroRec& macro) {
         macro = unpackMacroRec(bytes.data() + kFileSigSize);
         return true;
     }
+    // Neither signed nor of an older file's length: no macro file, and the user is told so.
     if (length != static_cast<int64_t>(kOldOneMacroSize) && length != static_cast<int64_t>(kOldMacroKeysSize))
-        return false;
+        return setError(kErrDamagedFile), false;
     takeMacroKeys(macro, bytes.data(), static_cast<std::size_t>(length));
     return true;
 }

@@ -16,8 +16,9 @@ namespace qel {
 inline constexpr std::size_t kOldMacroKeysSize = 302; // keys, shift states and count without the name
 
 struct SettingsState {
-    std::string configOption; // the path given with -c; empty without
-    std::string path;         // the settings file that was read, compared with at exit
+    std::string configOption;    // the path given with -c; empty without
+    std::string path;            // the settings file that was read, compared with at exit
+    bool fromWorkingDir = false; // that file is the working directory's (it names no commands)
     // While the screen elements are hidden, the choices they are shown with again.
     bool elementsKept = false;
     uint8_t keptRulers = 0;
@@ -49,7 +50,8 @@ bool loadOldMacroFile(const std::string& dir, const std::string& name, std::arra
 // when written whole.
 bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask);
 // Reads one macro from the remembered single-macro file (g_macroGlossary.macroFileName); an older
-// file without signature holds only the key part. True on success.
+// file without signature holds only the key part. True on success; a file that is neither sets
+// error 71.
 bool loadMacroFile(MacroRec& macro);
 
 // The settings' default paper block (kind, orientation, size and margins) into a set-up.

@@ -6,6 +6,7 @@
 #include "base/johab_literal.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
+#include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
 #include "core/page_table.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <vector>
 
 namespace qel {
@@ -252,13 +254,6 @@ bool lineEndsPara(std::span<const uint8_t> line) {
     return std::none_of(line.begin(), line.end(), [](uint8_t byte) { return byte > '@'; });
 }
 
-int countRingParas(const ParaNode* head) {
-    int count = 1;
-    for (const ParaNode* para = head->next; para != head; para = para->next)
-        ++count;
-    return count;
-}
-
 } // namespace
 
 int TextParaReader::readByteMode(std::span<uint8_t> buffer, int& tabs) {
@@ -291,6 +286,7 @@ int TextParaReader::readByteMode(std::span<uint8_t> buffer, int& tabs) {
         skipBlanks = false;
         readAny = true;
         if (byte == kCarriageReturn || byte == kLineFeed) {
+            ++m_lineEnds;
             const std::span<const uint8_t> line(buffer.data() + lineStart, static_cast<std::size_t>(n - lineStart));
             if (lineMode || lineEndsPara(line)) {
                 m_afterCr = byte == kCarriageReturn;
@@ -380,6 +376,7 @@ int TextParaReader::readUnitMode(std::span<uint8_t> buffer) {
         }
         readAny = true;
         if (unit == kCarriageReturn || unit == kLineFeed) {
+            ++m_lineEnds;
             m_afterCr = unit == kCarriageReturn;
             return n + 1;
         }
@@ -435,6 +432,16 @@ ParaNode* makeTextPara(ParaNode* after, int flags, int codeSet, std::span<const 
     return node;
 }
 
+namespace {
+
+void reportTextCut(long line) {
+    char text[kErrorTextSize];
+    std::snprintf(text, sizeof text, "문단이 너무 많아 %ld번째 줄부터는 읽지 않았습니다."_jh, line);
+    setCustomError(text);
+}
+
+} // namespace
+
 int importTextFile(const char* name, int flags, int codeSet, bool insert) {
     if (openInFile("", name, kStreamBufferSize) < 0)
         return 0;
@@ -447,13 +454,15 @@ int importTextFile(const char* name, int flags, int codeSet, bool insert) {
     int tabs = 0;
     int paras = insert && state.curText ? countRingParas(state.curText) : 0;
     bool ok = true;
+    long cutAtLine = 0;
     for (;;) {
+        const long line = reader.lineEnds() + 1;
         const int count = reader.readTextPara(buffer, tabs);
         if (count == 0)
             break;
         // Paragraph numbers are 16-bit: a longer text is cut there.
         if (++paras >= kMaxRingParas) {
-            setError(kErrOutOfMemory);
+            cutAtLine = line;
             ok = false;
             break;
         }
@@ -477,13 +486,18 @@ int importTextFile(const char* name, int flags, int codeSet, bool insert) {
     if (insert) {
         renumberParas(state.curText, state.curText);
         markPagesDirty(state.curText, 0);
-        return ok && g_errorState.code == kErrNone ? 1 : 0;
+        if (first)
+            setDocModified(kDocModified);
+    } else {
+        ParaNode* ring = first ? first : newParaRing();
+        if (!ring)
+            return 0;
+        installAndLayoutDoc(ring);
+        setCursor(ring, 0);
     }
-    ParaNode* ring = first ? first : newParaRing();
-    if (!ring)
-        return 0;
-    installAndLayoutDoc(ring);
-    setCursor(ring, 0);
+    // Said last: what the layout of the cut text found (too many pages) matters less.
+    if (cutAtLine > 0)
+        reportTextCut(cutAtLine);
     return ok && g_errorState.code == kErrNone ? 1 : 0;
 }
 

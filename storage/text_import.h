@@ -86,6 +86,8 @@ public:
     int readTextPara(std::span<uint8_t> buffer, int& tabs);
     bool ended() const { return m_ended; }
     int flags() const { return m_flags; }
+    // The line ends read so far: the next paragraph starts in line lineEnds() + 1 of the text.
+    long lineEnds() const { return m_lineEnds; }
 
 private:
     int get();
@@ -99,6 +101,7 @@ private:
     int m_backCount = 0;
     bool m_afterCr = false; // the last line ended with a carriage return
     bool m_ended = false;
+    long m_lineEnds = 0;
 };
 
 // Turns a paragraph read by readTextPara (`count` its return value) into a node linked after
@@ -109,7 +112,9 @@ ParaNode* makeTextPara(ParaNode* after, int flags, int codeSet, std::span<const 
 
 // Loads the text file into the current window (flags as above, codeSet an ExtCodeKind): in place
 // of its document, or after the cursor paragraph when `insert`. 1 on success; 0 with the error set
-// when the file does not open or memory runs out (the paragraphs read so far stay).
+// when the file does not open or memory runs out (the paragraphs read so far stay), or when the
+// text holds more paragraphs than a document can: it is cut there, and the error says at which
+// line of the text.
 int importTextFile(const char* name, int flags, int codeSet, bool insert);
 
 } // namespace qel

@@ -158,8 +158,9 @@ KeyCode runFieldFormBox(int x, int y, int width, const char* title, FormField* f
     return key;
 }
 
-void refuseNumberEntry() {
-    msgBox(outOfRangeText(), -1, -1, help_topic::kOutOfRange);
+void refuseNumberEntry(const std::string& range) {
+    const std::string text = range.empty() ? std::string(outOfRangeText()) : outOfRangeText() + (" " + range);
+    msgBox(text.c_str(), -1, -1, help_topic::kOutOfRange);
 }
 
 int maxForUnit(uint8_t unit, const NumField& field) {
@@ -168,29 +169,45 @@ int maxForUnit(uint8_t unit, const NumField& field) {
     return field.maximum;
 }
 
-int fmtNumPrompt(std::string& valueText, std::string& labelText, NumField& field) {
-    const int bound = std::max(maxForUnit(field.unit, field), static_cast<int>(field.minimum));
-    const int value = std::clamp(static_cast<int>(*field.value), static_cast<int>(field.minimum), bound);
-    char text[200];
-    const char* label = field.label ? field.label : "";
+namespace {
+
+// The range a prompt shows after its label, "(1-10000)" or the bounds of a length with its unit;
+// empty for a field shown without one.
+std::string fmtNumRange(const NumField& field, int bound) {
+    char text[64];
     if ((field.unit & kUnitKindMask) == kUnitPlain) {
         if (field.x == kNumFieldNoRange)
-            std::snprintf(text, sizeof text, "%s?", label);
-        else
-            std::snprintf(text, sizeof text, "%s? (%d-%d)%s", label, field.minimum + field.offset, bound + field.offset,
-                          field.x == kNumFieldPercentRange ? "%" : "");
-        labelText = text;
+            return "";
+        std::snprintf(text, sizeof text, "(%d-%d)%s", field.minimum + field.offset, bound + field.offset,
+                      field.x == kNumFieldPercentRange ? "%" : "");
+        return text;
+    }
+    std::string low = formatLenText(field.minimum, field.unit);
+    std::string high = formatLenText(bound, field.unit);
+    const bool wide = bound >= 1000 && field.minimum >= 0;
+    low = cutBound(low, wide ? 2 : 3);
+    high = cutBound(high, wide ? 4 : 3);
+    std::snprintf(text, sizeof text, "(%s-%s)%s", low.c_str(), high.c_str(),
+                  kUnitNames[static_cast<std::size_t>(field.unit & kUnitKindMask)]);
+    return text;
+}
+
+int numFieldBound(const NumField& field) {
+    return std::max(maxForUnit(field.unit, field), static_cast<int>(field.minimum));
+}
+
+} // namespace
+
+int fmtNumPrompt(std::string& valueText, std::string& labelText, NumField& field) {
+    const int bound = numFieldBound(field);
+    const int value = std::clamp(static_cast<int>(*field.value), static_cast<int>(field.minimum), bound);
+    const std::string range = fmtNumRange(field, bound);
+    labelText = std::string(field.label ? field.label : "") + "?" + (range.empty() ? "" : " " + range);
+    if ((field.unit & kUnitKindMask) == kUnitPlain) {
+        char text[16];
         std::snprintf(text, sizeof text, "%d", value + field.offset);
         valueText = text;
     } else {
-        std::string low = formatLenText(field.minimum, field.unit);
-        std::string high = formatLenText(bound, field.unit);
-        const bool wide = bound >= 1000 && field.minimum >= 0;
-        low = cutBound(low, wide ? 2 : 3);
-        high = cutBound(high, wide ? 4 : 3);
-        std::snprintf(text, sizeof text, "%s? (%s-%s)%s", label, low.c_str(), high.c_str(),
-                      kUnitNames[static_cast<std::size_t>(field.unit & kUnitKindMask)]);
-        labelText = text;
         valueText = formatLenText(value, field.unit);
     }
     *field.value = static_cast<int16_t>(value);
@@ -231,6 +248,8 @@ KeyCode promptNumber(NumField& field) {
         // would move it.
         if (valueText == buffer.data() || parseNumField(field, buffer.data()))
             return kKeyReturn;
+        // The prompt comes back with the value it had; the message says what it takes.
+        refuseNumberEntry(fmtNumRange(field, numFieldBound(field)));
     }
 }
 

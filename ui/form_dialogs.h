@@ -57,8 +57,8 @@ KeyCode runFieldForm(FormField* fields, int labelX, int fieldX, int count, uint8
 KeyCode runFieldFormBox(int x, int y, int width, const char* title, FormField* fields, int labelX, int fieldX,
                         int count, uint8_t* flagByte, int helpTopic);
 
-// The message that refuses an entry outside its field's range.
-void refuseNumberEntry();
+// The message that refuses an entry outside its field's range, naming the range when given.
+void refuseNumberEntry(const std::string& range = "");
 // Asks one number with the one-line prompt until a valid value was stored (13) or Esc (27).
 KeyCode promptNumber(NumField& field);
 KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic);

@@ -621,6 +621,8 @@ void idleWait(int x, int y, int caretKind) {
             closeDigitLabels();
         // After input the next turn comes without sleeping, so that what the event started (an
         // exposure to repair, a resize) is done before the loop sleeps again.
+        if (!inputArrived)
+            noteKeyWait();
         inputArrived = waitForInput(inputArrived ? 0 : msUntilIdleWork(caretKind)) != 0;
         runIdleWork(x, y, caretKind);
     }

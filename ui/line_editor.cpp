@@ -87,7 +87,7 @@ private:
     int cellsBetween(int line, int from, int to) const {
         int cells = 0;
         for (int i = from; i < to; ++i)
-            cells += getCharCells(m_lines[static_cast<std::size_t>(line)][static_cast<std::size_t>(i)]);
+            cells += getScreenCharCells(m_lines[static_cast<std::size_t>(line)][static_cast<std::size_t>(i)]);
         return cells;
     }
     int pixelsBetween(int from, int to) const {
@@ -156,7 +156,7 @@ private:
         int cells = 0;
         int cursor = first();
         while (cursor < len) {
-            cells += getCharCells(cur()[static_cast<std::size_t>(cursor)]);
+            cells += getScreenCharCells(cur()[static_cast<std::size_t>(cursor)]);
             if (cells > m_width)
                 break;
             ++cursor;
@@ -170,7 +170,7 @@ private:
             first() = m_cursor;
         const int len = length(m_line);
         auto needed = [&] {
-            const int own = m_cursor < len ? getCharCells(cur()[static_cast<std::size_t>(m_cursor)]) : 0;
+            const int own = m_cursor < len ? getScreenCharCells(cur()[static_cast<std::size_t>(m_cursor)]) : 0;
             return cellsBetween(m_line, first(), m_cursor) + own;
         };
         while (first() < m_cursor && needed() > m_width)
@@ -205,7 +205,7 @@ private:
 
     bool insertCode(TextCode code) {
         const int len = length(m_line);
-        if (len + 1 >= lineRoom() || cellsBetween(m_line, 0, len) + getCharCells(code) > m_maximum)
+        if (len + 1 >= lineRoom() || cellsBetween(m_line, 0, len) + getScreenCharCells(code) > m_maximum)
             return false;
         Line& line = cur();
         std::copy_backward(line.begin() + m_cursor, line.begin() + len, line.begin() + len + 1);
@@ -218,7 +218,7 @@ private:
         if (m_cursor >= len)
             return insertCode(code);
         const TextCode old = cur()[static_cast<std::size_t>(m_cursor)];
-        if (cellsBetween(m_line, 0, len) - getCharCells(old) + getCharCells(code) > m_maximum)
+        if (cellsBetween(m_line, 0, len) - getScreenCharCells(old) + getScreenCharCells(code) > m_maximum)
             return false;
         cur()[static_cast<std::size_t>(m_cursor)] = code;
         return true;

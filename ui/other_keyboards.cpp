@@ -160,7 +160,6 @@ TextCode circledOf(int key, bool parenthesized) {
 // dagesh.
 constexpr uint8_t kNoCell = 255;
 constexpr uint8_t kDagesh = 30;
-constexpr uint8_t kFirstPoint = 31;
 
 std::array<uint8_t, 95> makeHebrewKeys() {
     std::array<uint8_t, 95> keys{};

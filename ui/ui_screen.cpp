@@ -1,9 +1,11 @@
 #include "ui/ui_screen.h"
 
 #include "base/code_conv.h"
+#include "base/johab_literal.h"
 #include "core/char_metrics.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
+#include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "ui/icon_font.h"
 
@@ -13,10 +15,13 @@
 
 namespace qel {
 
+using namespace literals;
+
 namespace {
 
 constexpr TextCode kLastStandardHanja = 0x5317; // beyond: the extension Hanja, marked when large
 constexpr int kExtHanjaColour = 2;
+constexpr int kHalfCellPixels = 8;
 constexpr uint16_t kJohabExtArea = 0xD900; // Johab Hanja and symbols start above it
 
 UiScreenState makeInitialUiScreen() {
@@ -53,12 +58,20 @@ void putUiBitmap(const uint8_t* bits, int bytes, int width, int x, int top) {
     g.current.fg = savedFg;
 }
 
+// The interface writes Latin in the installation's fixed-width face when it has one (its style
+// files are opened on first use, as a document's fonts are).
+int interfaceLatinFont() {
+    const int font = findFontIndex("고정폭"_jh, kLangEnglish);
+    return font >= 0 && OpenFont0(font, kLangEnglish) ? font : 0;
+}
+
 // A glyph of the font in UiCharShape at 1:1 scale (the document zoom must not apply). Colour 0
 // stands for the current foreground, so title bars and dialogs keep their own text colour.
 void drawFontChar(TextCode code, int attr, int x, int baseline) {
     UiScreenState& ui = g_uiScreen;
     GraphicsState& g = g_graphics;
     ui.charShape.attributes = static_cast<uint8_t>(attr & 0x7F);
+    ui.charShape.fonts[kLangEnglish] = static_cast<uint8_t>(interfaceLatinFont());
     const DevScale savedScale = g_devScale;
     g_devScale.xNum = g_devScale.xDen = g_devScale.yNum = g_devScale.yDen = 1;
     g_devScale.equal = true;
@@ -71,11 +84,21 @@ void drawFontChar(TextCode code, int attr, int x, int baseline) {
         if (code > kLastStandardHanja && code < kFirstHangulCode)
             ui.charShape.colour = kExtHanjaColour;
     }
+    // A half-width character keeps to its 8-pixel cell, so that no neighbour is drawn over and
+    // text sized by its cells shows whole: a glyph that would advance further is narrowed.
+    const auto language = static_cast<std::size_t>(getCodeLang(code));
+    const uint8_t savedRatio = ui.charShape.ratios[language];
+    if (getScreenCharCells(code) == 1) {
+        const int advance = getShapeCharWidth(code, &ui.charShape);
+        if (advance > kHalfCellPixels)
+            ui.charShape.ratios[language] = static_cast<uint8_t>(std::max(1, savedRatio * kHalfCellPixels / advance));
+    }
     const int savedColour0 = g.docColours[0];
     if (ui.charShape.colour == 0)
         g.docColours[0] = g.current.fg;
     drawCharGlyph(code, &ui.charShape, x, y);
     g.docColours[0] = savedColour0;
+    ui.charShape.ratios[language] = savedRatio;
     if (large && code > kLastStandardHanja && code < kFirstHangulCode)
         ui.charShape.colour = 0;
 

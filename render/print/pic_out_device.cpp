@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -103,10 +105,27 @@ const char* picBeginJob(void*, const PrnJob*, PrnCaps* caps) {
     return nullptr;
 }
 
+// New pages are written without a sync each (thousands of them would each wait for the disk);
+// once the job's files are complete, one sync of their file system makes them all durable.
+void syncPageFiles(PicOutJob& job) {
+    if (job.syncDir.empty())
+        return;
+    const int fd = ::open(job.syncDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && syncFileSystemOf(fd);
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced && g_errorState.code == 0) {
+        errno = 0;
+        setError(kErrDiskFull);
+    }
+    job.syncDir.clear();
+}
+
 void picEndJob(void*) {
     // A page still open here never reached its end: it is not a finished page.
     if (g_picOut.job.fd >= 0)
         discardPageFile(g_picOut.job);
+    syncPageFiles(g_picOut.job);
 }
 
 bool writePcxHeader(PicOutJob& job) {
@@ -136,7 +155,8 @@ int createPageFile(PicOutJob& job) {
     if (!normFilePath(job.fileName, job.diskName))
         return -1;
     struct stat info {};
-    if (::lstat(job.diskName.c_str(), &info) == 0) {
+    job.replacing = ::lstat(job.diskName.c_str(), &info) == 0;
+    if (job.replacing) {
         if (g_printJob.batch) {
             setError(kErrFileExists);
             setErrorDetail("(" + job.fileName + ")");
@@ -287,7 +307,7 @@ int picEndPage(void*) {
     if (g_picOut.settings.format == kPicOutGif)
         queueBytes(job, {0x3B});
     flushPending(job);
-    if (!finishReplacement(job.fd))
+    if (!closeReplacement(job.fd, job.replacing))
         job.writeFailed = true;
     job.fd = -1;
     if (job.writeFailed) {
@@ -300,6 +320,9 @@ int picEndPage(void*) {
         discardPageFile(job);
     } else if (!commitReplacement(job.tempName, job.diskName)) {
         setErrorFileName(job.fileName.c_str());
+    } else if (!job.replacing && job.syncDir.empty()) {
+        const std::size_t slash = job.diskName.rfind('/');
+        job.syncDir = slash == std::string::npos ? "." : slash == 0 ? "/" : job.diskName.substr(0, slash);
     }
     job.tempName.clear();
     return 1;

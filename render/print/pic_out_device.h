@@ -42,6 +42,10 @@ struct PicOutJob {
     // without asking again.
     bool replaceAgreed = false;
     std::vector<uint8_t> pending; // coded bytes not yet written to the file
+    // The page replaces a file of its name: it is synced before it takes that file's place, so a
+    // failing disk leaves the old file. New pages are synced all at once when the job ends.
+    bool replacing = false;
+    std::string syncDir; // where the job's new pages are, until the job syncs them
 };
 
 struct PicOutState {

@@ -33,6 +33,7 @@
 #include "storage/file_names.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,6 +206,22 @@ PrnJob makeFaxJob(bool landscape) {
     return job;
 }
 
+// Whether the job's output file is the document file being printed, under whatever name: writing
+// the print there would put it in the document's place.
+bool outputIsDocument(const std::string& output, const std::string& document) {
+    struct stat out {};
+    struct stat doc {};
+    if (output.empty() || document.empty() || !statFile(output, out) || !statFile(document, doc))
+        return false;
+    return out.st_dev == doc.st_dev && out.st_ino == doc.st_ino;
+}
+
+bool refuseOutputOverDocument(const std::string& output) {
+    setCustomError("인쇄할 문서에 인쇄 결과를 쓸 수 없습니다."_jh);
+    setErrorDetail("(" + output + ")");
+    return false;
+}
+
 bool openJobOutput() {
     g_printJob.outputName.clear();
     const int port = g_config.get(cfg::kOutputPort);
@@ -221,6 +238,8 @@ bool openJobOutput() {
             setError(kErrBadFileName);
         return false;
     }
+    if (outputIsDocument(name, curDocSlot().fileName))
+        return refuseOutputOverDocument(name);
     g_printJob.outputName = name;
     if (!openPrnStream(name.c_str())) {
         removePrnOutFile(name);
@@ -352,6 +371,19 @@ bool beginDevice(const std::string& driverName, const PrnJob& job, PrnCaps& caps
     return true;
 }
 
+// The pictures the job could not read did not stop it; now that it is done they are named.
+void reportPicturesNotPrinted() {
+    std::vector<std::string>& names = g_printJob.picturesNotPrinted;
+    if (!names.empty() && g_errorState.code == kErrNone) {
+        std::string list;
+        for (const std::string& name : names)
+            list += (list.empty() ? "" : ", ") + name;
+        setCustomError("그림을 읽지 못한 틀은 비워 두고 인쇄했습니다."_jh);
+        setErrorDetail("(" + list + ")");
+    }
+    names.clear();
+}
+
 void restoreScreenScale() {
     g_printJob.mode = kPrintNone;
     g_devScaleSource.mode = kPrintNone;
@@ -448,6 +480,10 @@ bool outputDocChain(int mode) {
         std::string next;
         if (!locateChainFile(nextDocName(), next) || !openPrintDoc(next.c_str()))
             break;
+        if (outputIsDocument(g_printJob.outputName, curDocSlot().fileName)) {
+            ok = refuseOutputOverDocument(g_printJob.outputName);
+            break;
+        }
         const int startPage = setup.continuePageNumbers ? lastNumber + 1 : 1;
         const int startNote = setup.continueFootnoteNumbers ? setup.firstFootnoteNumber + setup.footnoteCount : 1;
         PageSetup& opened = curDocSlot().pageSetup;
@@ -505,8 +541,15 @@ void saveStartNumbers(int page, int note) {
     g_errorState = kept;
 }
 
+void notePictureNotPrinted(const std::string& name) {
+    std::vector<std::string>& names = g_printJob.picturesNotPrinted;
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
 bool runPrintJob() {
     PrintJobState& job = g_printJob;
+    job.picturesNotPrinted.clear();
     PageGeometry& geom = g_pageGeom;
     const bool savedLandscape = geom.landscapePrint;
     const int savedFlags = g_printOptions.flags;
@@ -577,6 +620,7 @@ bool runPrintJob() {
     }
     if (!ownFiles)
         finishJobOutput(spoolCopies);
+    reportPicturesNotPrinted();
     g_printOptions.flags = savedFlags;
     setLandscapePrint(savedLandscape);
     restoreScreenScale();

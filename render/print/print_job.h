@@ -48,10 +48,16 @@ struct PrintJobState {
     int bandsPerPage = 1;
     std::string outputName;  // the printer output file of the running job
     std::string lastCommand; // the spooler command line last run, for the record
+    // The pictures of the running job that could not be read (missing, not a picture file): their
+    // frames print as the window shows them, and the job ends with an error naming them.
+    std::vector<std::string> picturesNotPrinted;
 };
 
 extern PrintJobState g_printJob;
 void resetPrintJob();
+
+// Notes a picture the running job could not read (each name once).
+void notePictureNotPrinted(const std::string& name);
 
 // Runs the print command for the current mode; afterwards the mode is 0 and the screen scale is
 // back. True when no error is left.

@@ -5,7 +5,9 @@
 // it leaves.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/oracle.h"
 #include "tests/support/picture_doc_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include "base/install_dirs.h"
 #include "render/paper_sizes.h"
@@ -103,11 +105,6 @@ int dotsOf(int units, int dpi) {
     return (units * dpi + 1799) / 1800;
 }
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class QelBatchPrintTest : public DocFileFixture {
 protected:
     // Saves the current document with the paper given (kind 0: the width and length given).
@@ -143,7 +140,7 @@ protected:
 
 TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     QelRun qel;
     std::vector<std::string> texts;
     for (int i = 0; i < 90; ++i)
@@ -173,7 +170,7 @@ TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.args.front());
-        ProgramResult result = qel.run(c.args, false, 120000);
+        ProgramResult result = qel.run(c.args, false, 300000);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -201,7 +198,7 @@ TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
 // line of text runs down the sheet instead of across.
 TEST_F(QelBatchPrintTest, PageImagesOfEveryPaperKindInBothOrientationsHaveThePaperSize) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     QelRun qel;
     setDocText({"한글과 English가 섞인 한 줄짜리 문단을 종이마다 인쇄합니다 - one line on every paper."});
     constexpr int kDpi = 150;
@@ -274,10 +271,10 @@ std::string spoolerDir(const QelRun& qel, int status) {
 
 // Printed without a window, a picture whose file is missing is left empty with nobody asked where
 // it is, and the EPS picture beside it goes into the PostScript output, which Ghostscript renders
-// with the picture's ink on the page.
+// with the picture's ink on the page; the run ends with status 1 naming the missing picture.
 TEST_F(QelBatchPrintTest, AMissingPictureStaysEmptyAndAnEpsPictureIsPrinted) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     QelRun qel;
     // A black box of 100 x 50 points: at a point per source pixel, 100 x 50 dots at 300 dpi.
     std::ofstream(qel.workDir() + "/box.eps") << "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 50\n"
@@ -288,17 +285,17 @@ TEST_F(QelBatchPrintTest, AMissingPictureStaysEmptyAndAnEpsPictureIsPrinted) {
     const auto outcome =
         qel.runWithoutDisplay({"--b", "--p", "out.ps", "pictures.qel"}, {"PATH=" + bin + ":" + (path ? path : "")});
     ASSERT_TRUE(outcome.started);
-    EXPECT_EQ(outcome.status, 0) << outcome.errors;
-    EXPECT_EQ(outcome.errors, "");
-    const std::string ps = readAll(qel.workDir() + "/out.ps");
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "qel: 그림을 읽지 못한 틀은 비워 두고 인쇄했습니다. (gone.bmp)\n");
+    const std::string ps = readFile(qel.workDir() + "/out.ps");
     ASSERT_NE(ps.find("%%EOF"), std::string::npos) << "the print went on to its end";
     EXPECT_NE(ps.find("rectfill"), std::string::npos) << "the EPS is in the output";
 
     const std::string pbm = qel.workDir() + "/page.pbm";
     const std::string command = "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=pbmraw -r300 -sOutputFile=" + pbm + " " +
                                 qel.workDir() + "/out.ps > " + qel.workDir() + "/gs.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << readAll(qel.workDir() + "/gs.log");
-    EXPECT_EQ(readAll(qel.workDir() + "/gs.log"), "");
+    ASSERT_EQ(std::system(command.c_str()), 0) << readFile(qel.workDir() + "/gs.log");
+    EXPECT_EQ(readFile(qel.workDir() + "/gs.log"), "");
     std::ifstream in(pbm, std::ios::binary);
     // The header's fields, past any comment line among them.
     const auto field = [&in](auto& value) {
@@ -338,7 +335,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         spoolerDir(qel, 0);
     };
     const std::string spoolerOnPath = "PATH=${BIN}:${PATH}";
-    const auto spoolLog = [](const QelRun& qel) { return readAll(qel.workDir() + "/../spool.log"); };
+    const auto spoolLog = [](const QelRun& qel) { return readFile(qel.workDir() + "/../spool.log"); };
     const std::vector<BatchCase> cases = {
         {"a good PostScript run through the spooler",
          goodSpooler,
@@ -352,11 +349,43 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {},
          [spoolLog](const QelRun& qel) {
              EXPECT_EQ(spoolLog(qel), "lp -c out.ps\n");
-             const std::string ps = readAll(qel.workDir() + "/out.ps");
+             const std::string ps = readFile(qel.workDir() + "/out.ps");
              EXPECT_EQ(ps.substr(0, 2), "%!") << "a PostScript program";
              EXPECT_NE(ps.find("%%EOF"), std::string::npos);
          }},
         {"good page images", letter, {"--b=pcx100", "letter.qel"}, 0, {}, {"0001.pcx"}, {"0002.pcx"}},
+        {"the document itself named as the PostScript output",
+         goodSpooler,
+         {"--b", "--p", "letter.qel", "letter.qel"},
+         1,
+         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (letter.qel)"},
+         {"letter.qel"},
+         {"letter.$$$"},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) {
+             EXPECT_EQ(spoolLog(qel), "") << "nothing is spooled";
+             EXPECT_EQ(readFile(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document")
+                 << "the document is whole";
+         }},
+        {"a second name of the document (a hard link) as the PostScript output",
+         [goodSpooler](const QelRun& qel) {
+             goodSpooler(qel);
+             std::filesystem::create_hard_link(qel.workDir() + "/letter.qel", qel.workDir() + "/alias.ps");
+         },
+         {"--b", "--p", "alias.ps", "letter.qel"},
+         1,
+         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (alias.ps)"},
+         {"letter.qel", "alias.ps"},
+         {},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) {
+             EXPECT_EQ(spoolLog(qel), "");
+             EXPECT_EQ(readFile(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document");
+         }},
         {"a missing document",
          letter,
          {"--b=pcx100", "missing.qel"},
@@ -367,7 +396,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         {"a damaged document",
          [letter](const QelRun& qel) {
              letter(qel);
-             const std::string whole = readAll(qel.workDir() + "/letter.qel");
+             const std::string whole = readFile(qel.workDir() + "/letter.qel");
              std::ofstream(qel.workDir() + "/damaged.qel", std::ios::binary) << whole.substr(0, whole.size() / 2);
          },
          {"--b=pcx100", "damaged.qel"},
@@ -550,7 +579,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          0,
          {},
          {},
-         [](const QelRun& qel) { EXPECT_EQ(readAll(qel.workDir() + "/0001.pcx"), "keep"); }},
+         [](const QelRun& qel) { EXPECT_EQ(readFile(qel.workDir() + "/0001.pcx"), "keep"); }},
         {"a history that cannot be written",
          [letter](const QelRun& qel) {
              letter(qel);
@@ -602,7 +631,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         // A kept print file is the one the message names, and it is whole.
         for (const std::string& file : kept) {
             EXPECT_NE(result.errors.find(file), std::string::npos) << file;
-            EXPECT_NE(readAll(file).find("%%EOF"), std::string::npos) << file;
+            EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos) << file;
         }
         if (c.check)
             c.check(qel);

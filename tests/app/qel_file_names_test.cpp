@@ -4,6 +4,7 @@
 // the user directory lies below HOME.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/oracle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,7 +102,7 @@ struct NameCase {
 
 TEST_F(QelFileNamesTest, DocumentsNamedAsUsersNameThemPrintInBatchMode) {
     if (std::system("command -v giftopnm > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "netpbm (giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (giftopnm) is not installed");
     QelRun qel;
     // Folders until the document's path passes 200 bytes.
     std::string deep = "deep";
@@ -132,7 +133,7 @@ TEST_F(QelFileNamesTest, DocumentsNamedAsUsersNameThemPrintInBatchMode) {
         const std::vector<std::string> argv = withEnvironment(
             qel.command({"--b=gif100", "--p", out + "/page.gif", argument}, false), {"LC_ALL", "LC_CTYPE", "LANG"},
             c.lang.empty() ? std::vector<std::string>{} : std::vector<std::string>{"LANG=" + c.lang});
-        const ProgramResult result = qel::test::runProgram(argv, {}, {}, 60000);
+        const ProgramResult result = qel::test::runProgram(argv, {}, {}, 300000);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut) << "a question without a display";
         EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -151,7 +152,7 @@ TEST_F(QelFileNamesTest, TheUserDirectoryIsBelowHome) {
     std::vector<std::string> argv = qel.command({"--b=gif100", "--p", qel.workDir() + "/p.gif", "letter.qel"}, false);
     std::erase_if(argv, [](const std::string& arg) { return arg.rfind("QELUSERDIR=", 0) == 0; });
     argv = withEnvironment(argv, {"QELUSERDIR", "QELHOMEDIR"}, {"HOME=" + home});
-    const ProgramResult result = qel::test::runProgram(argv, {}, {}, 60000);
+    const ProgramResult result = qel::test::runProgram(argv, {}, {}, 300000);
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;

@@ -36,20 +36,56 @@ void touch(const std::string& path) {
     std::ofstream(path) << "x";
 }
 
+// The run's standard output and standard error apart.
+struct Streams {
+    ProgramResult result; // its output is the standard output
+    std::string errors;
+};
+
+Streams runApart(const QelRun& qel, const std::vector<std::string>& program) {
+    const std::string errorFile = qel.workDir() + "/../stderr.txt";
+    std::vector<std::string> argv = {"sh", "-c", "errors=$1; shift; exec \"$@\" 2>\"$errors\"", "sh", errorFile};
+    argv.insert(argv.end(), program.begin(), program.end());
+    Streams streams;
+    streams.result = runProgram(argv, {}, {}, 20000);
+    std::ifstream in(errorFile, std::ios::binary);
+    streams.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(errorFile);
+    return streams;
+}
+
 TEST(QelRun, UsageTextExitsZeroAndDeletesNothing) {
-    const std::vector<std::vector<std::string>> cases = {{"-?"}, {"-h"}, {"-x", "-?"}, {"doc.qel", "-c"}, {"-p"}};
+    const std::vector<std::vector<std::string>> cases = {{"-?"}, {"-h"}, {"-x", "-?"}};
     for (const auto& args : cases) {
         QelRun qel;
         // A stale temporary in the working directory belongs to the user, not to this run.
         touch(qel.workDir() + "/old.$$P");
         touch(qel.workDir() + "/qel.fsv");
-        ProgramResult result = qel.run(args);
-        ASSERT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 0) << args.front();
-        EXPECT_EQ(result.output, kUsage) << args.front();
+        const Streams run = runApart(qel, qel.command(args));
+        ASSERT_TRUE(run.result.started);
+        EXPECT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitCode, 0) << args.front();
+        EXPECT_EQ(run.result.output, kUsage) << args.front();
+        EXPECT_EQ(run.errors, "") << args.front();
         EXPECT_TRUE(std::filesystem::exists(qel.workDir() + "/old.$$P")) << args.front();
         EXPECT_TRUE(std::filesystem::exists(qel.workDir() + "/qel.fsv")) << args.front();
+    }
+}
+
+// A command line whose last option lacks its value runs nothing: a script sees the failure in the
+// status and the usage on the standard error, after a line naming the option.
+TEST(QelRun, AnOptionWithoutItsValueFailsWithTheUsageOnStandardError) {
+    const std::vector<std::vector<std::string>> cases = {{"doc.qel", "-c"}, {"-p"}, {"--b", "doc.qel", "--p"}};
+    for (const auto& args : cases) {
+        QelRun qel;
+        touch(qel.workDir() + "/doc.qel");
+        const Streams run = runApart(qel, qel.command(args, false));
+        ASSERT_TRUE(run.result.started);
+        EXPECT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitCode, 2) << args.back();
+        EXPECT_EQ(run.result.output, "") << args.back();
+        EXPECT_EQ(run.errors, "qel: " + args.back() + " needs a value\n\n" + kUsage) << args.back();
+        EXPECT_EQ(QelRun::filesIn(qel.workDir()), std::vector<std::string>{"doc.qel"}) << "nothing was printed";
     }
 }
 
@@ -57,11 +93,13 @@ TEST(QelRun, WithoutADisplayTheDriverFailureEndsWithStatusOne) {
     // X tests running beside this one may hold the first displays; none reaches this one.
     QelRun qel;
     touch(qel.tempDir() + "/stale.$$P"); // left by an earlier run: the shut-down clears it
-    ProgramResult result = qel.run({"-d", ":987", "-p", "39"}, false);
+    const Streams run = runApart(qel, qel.command({"-d", ":987", "-p", "39"}, false));
+    const ProgramResult& result = run.result;
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Can't open Display::987.\n");
+    EXPECT_EQ(result.output, "") << "a fatal error is no output";
+    EXPECT_EQ(run.errors, "Can't open Display::987.\n");
     // The fatal exit shut down: no temporary file stays, and no setting changed so none was saved.
     EXPECT_TRUE(QelRun::filesIn(qel.tempDir()).empty());
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
@@ -71,17 +109,19 @@ TEST(QelRun, WithoutADisplayTheDriverFailureEndsWithStatusOne) {
 // it gets past its settings to the display.
 TEST(QelRun, WithoutQeldirTheInstallationBesideTheProgramIsUsed) {
     QelRun qel;
-    ProgramResult result =
-        runProgram({"env", "-u", "QELDIR", "-u", "DISPLAY", "--chdir=" + qel.workDir(), "QELUSERDIR=" + qel.userDir(),
-                    "QELTMPDIR=" + qel.tempDir(), std::string(QEL_BUILD_DIR) + "/qel", "-d", ":987"},
-                   {}, {}, 20000);
-    ASSERT_TRUE(result.started);
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Can't open Display::987.\n");
+    const Streams run = runApart(qel, {"env", "-u", "QELDIR", "-u", "DISPLAY", "--chdir=" + qel.workDir(),
+                                       "QELUSERDIR=" + qel.userDir(), "QELTMPDIR=" + qel.tempDir(),
+                                       std::string(QEL_BUILD_DIR) + "/qel", "-d", ":987"});
+    ASSERT_TRUE(run.result.started);
+    EXPECT_EQ(run.result.exitCode, 1);
+    EXPECT_EQ(run.errors, "Can't open Display::987.\n");
 }
 
 // No code from outside the program is ever loaded: the binary does not even import the loader.
 TEST(QelRun, TheBinaryImportsNoModuleLoader) {
+#ifdef QEL_SANITIZED
+    GTEST_SKIP() << "the sanitizer runtime linked into this build's program loads code itself";
+#endif
     const ProgramResult symbols = runProgram({"readelf", "--dyn-syms", "-W", std::string(QEL_BUILD_DIR) + "/qel"});
     ASSERT_EQ(symbols.exitCode, 0);
     ASSERT_NE(symbols.output.find("Symbol table"), std::string::npos);

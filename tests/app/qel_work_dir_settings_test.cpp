@@ -1,6 +1,7 @@
 // The built program printing in batch mode from a working directory that holds a settings file of
-// its own with a print command: the command runs only when that file is the user's own and nobody
-// else may change it; otherwise the user's settings print, and standard error says why.
+// its own with a print command: that command never runs, whoever the file belongs to (an archive
+// unpacked there is the user's own file): the print command comes from the user's settings, the
+// user's own settings never take the planted command in, and standard error says why.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
 
@@ -45,17 +46,17 @@ void writeRecordingCommand(const std::string& dir, const std::string& name, cons
 
 class QelWorkDirSettingsTest : public DocFileFixture {};
 
-TEST_F(QelWorkDirSettingsTest, APrintCommandInTheWorkingDirectoryRunsOnlyFromTheUsersOwnPrivateFile) {
+TEST_F(QelWorkDirSettingsTest, APrintCommandInTheWorkingDirectoryNeverRuns) {
     const struct {
         const char* name;
         mode_t mode;
         bool othersFile;
-        bool taken;
+        const char* notice; // what standard error says of the file
     } cases[] = {
-        {"the user's own, writable by the user alone", 0600, false, true},
-        {"writable by the group", 0660, false, false},
-        {"writable by everybody", 0606, false, false},
-        {"somebody else's", 0644, true, false},
+        {"the user's own, writable by the user alone", 0600, false, "the print command of "},
+        {"writable by the group", 0660, false, "qel.cfg is not used: settings in the working directory"},
+        {"writable by everybody", 0606, false, "qel.cfg is not used: settings in the working directory"},
+        {"somebody else's", 0644, true, "qel.cfg is not used: settings in the working directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,12 +83,16 @@ TEST_F(QelWorkDirSettingsTest, APrintCommandInTheWorkingDirectoryRunsOnlyFromThe
         argv.insert(argv.end(), run.begin(), run.end());
         const char* path = std::getenv("PATH");
         argv.insert(argv.end() - 3, "PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"));
-        ProgramResult result = qel::test::runProgram(argv, {}, {}, 60000);
+        ProgramResult result = qel::test::runProgram(argv, {}, {}, 300000);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
-        EXPECT_EQ(std::filesystem::exists(planted), c.taken) << result.output;
-        EXPECT_EQ(std::filesystem::exists(own), !c.taken) << "the user's own settings print instead";
-        EXPECT_EQ(result.output.find("qel.cfg is not used") != std::string::npos, !c.taken) << result.output;
+        EXPECT_FALSE(std::filesystem::exists(planted)) << result.output;
+        EXPECT_TRUE(std::filesystem::exists(own)) << "the user's own settings print instead";
+        EXPECT_NE(result.output.find(c.notice), std::string::npos) << result.output;
+        std::ifstream settings(qel.userDir() + "/qel.cfg", std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(settings)), std::istreambuf_iterator<char>());
+        EXPECT_NE(kept.find("own-print"), std::string::npos) << "the user's settings keep their own command";
+        EXPECT_EQ(kept.find("planted-print"), std::string::npos) << "the planted command came into them";
     }
 }
 

@@ -1,5 +1,5 @@
 // The built program under its own Xvfb, as a user runs it: typing Hangul with the 2-beolsik
-// keyboard and English through xdotool, saving, quitting, starting again on the saved document,
+// keyboard and English through XTest, saving, quitting, starting again on the saved document,
 // recovering the auto-saved copy after the program was killed, the settings file at exit, the
 // end of the program when its X server goes away, and a save under a file-size limit.
 #include "core/ctrl_codes.h"
@@ -17,6 +17,7 @@
 #include "tests/support/doc_file_support.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/iconv_oracle.h"
+#include "tests/support/qel_window_session.h"
 #include "tests/support/state_reset.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/support/xwd_image.h"
@@ -37,108 +38,6 @@ namespace {
 
 using qel::test::BackgroundProgram;
 using qel::test::QelRun;
-
-std::string xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return qel::test::runProgram(argv).output;
-}
-
-bool waitUntil(const std::function<bool()>& done, int seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// One run of the program with its window: keys go to the window, and each step waits
-// generously before the next, because dialogs drop keys typed ahead of them and a sanitizer
-// build on a busy machine is slow.
-class Session {
-public:
-    // The program's standard error goes to errorFile when one is named.
-    Session(const QelRun& qel, const std::vector<std::string>& args, const std::string& errorFile = {})
-        : m_program(startAlone(qel, args), {}, errorFile) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline && m_program.running()) {
-            std::string found = xdotool({"search", "--onlyvisible", "--name", "QEL/X"});
-            if (!found.empty()) {
-                m_window = found.substr(0, found.find('\n'));
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        if (!m_window.empty()) {
-            xdotool({"windowfocus", "--sync", m_window});
-            settle();
-        }
-    }
-
-    bool hasWindow() const { return !m_window.empty(); }
-    BackgroundProgram& program() { return m_program; }
-
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); }
-    void type(const std::string& text, int delay = 40) {
-        xdotool({"type", "--window", m_window, "--delay", std::to_string(delay), text});
-    }
-    void keys(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            xdotool({"key", "--window", m_window, name});
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-    }
-    // The window's pixels as the X server holds them.
-    PixelImage capture() {
-        qel::test::ProgramResult dump = qel::test::runProgram({"xwd", "-silent", "-id", m_window});
-        return qel::test::readXwd(dump.output);
-    }
-    // A press and release of a mouse button at a window position.
-    void click(int button, int x, int y) {
-        xdotool({"mousemove", "--window", m_window, std::to_string(x), std::to_string(y)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        xdotool({"click", "--window", m_window, std::to_string(button)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    bool waitForExit(int seconds) {
-        return waitUntil([this] { return !m_program.running(); }, seconds);
-    }
-    // Alt+S saves the document under its name, then Alt+X; true when the program ended.
-    bool saveAndQuit() {
-        settle();
-        keys({"alt+s"});
-        settle();
-        keys({"alt+x"});
-        return waitForExit(20);
-    }
-    // A button-1 press at one window position dragged to another and released there.
-    void drag(int x1, int y1, int x2, int y2) {
-        xdotool({"mousemove", "--window", m_window, std::to_string(x1), std::to_string(y1)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        xdotool({"mousedown", "--window", m_window, "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        xdotool({"mousemove", "--window", m_window, std::to_string(x2), std::to_string(y2)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        xdotool({"mouseup", "--window", m_window, "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-
-private:
-    // A key that ended the program leaves xdotool failing on the window that went away before the
-    // key's release, so the server keeps it held and repeats it into the next run's window: every
-    // key the tests use is let go first. The server also tears down an ended run's window a little
-    // after the program is gone, so the next run starts once no window of ours is left.
-    static std::vector<std::string> startAlone(const QelRun& qel, const std::vector<std::string>& args) {
-        xdotool({"keyup", "alt", "ctrl", "shift", "x", "Return", "space"});
-        waitUntil([] { return xdotool({"search", "--name", "QEL/X"}).empty(); }, 10);
-        return qel.command(args);
-    }
-
-    BackgroundProgram m_program;
-    std::string m_window;
-};
 
 Units docUnits() {
     Units all;
@@ -193,7 +92,7 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     QelRun qel;
     const std::string saved = qel.workDir() + "/greeting.qel";
     {
-        Session session(qel, {});
+        QelWindowSession session(qel, {});
         ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
         // The first keyboard of the settings is the 2-beolsik Hangul one; Shift+Space toggles English.
         session.type("dkssudgktpdy");
@@ -201,17 +100,13 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
         session.type(" Hello QEL");
         // Back to Hangul: the current keyboard is a setting, and this run is to change none.
         session.keys({"shift+space"});
-        session.settle();
         session.keys({"alt+s"});
-        session.settle();
-        session.type("greeting.qel", 20); // the program runs in the work directory
+        session.type("greeting.qel"); // the program runs in the work directory
         // Enter moves from the name to the title field; Enter in the title field saves.
         session.keys({"Return"});
-        session.settle();
         session.keys({"Return"});
-        session.settle();
         session.keys({"alt+x"});
-        ASSERT_TRUE(session.waitForExit(20)) << "Alt+X did not end the program";
+        ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
     }
 
     ASSERT_TRUE(std::filesystem::exists(saved));
@@ -266,7 +161,7 @@ long wakeupsOf(pid_t pid) {
 // come to differ, in a caret-sized box only; and a key typed after the long sleep is shown.
 TEST_F(QelWindowTest, AnIdleWindowSleepsUntilTheCaretBlinks) {
     QelRun qel;
-    Session session(qel, {});
+    QelWindowSession session(qel, {});
     ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
     const pid_t pid = session.program().pid();
     const long before = wakeupsOf(pid);
@@ -302,7 +197,7 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
     const auto asv = std::filesystem::path(doc).replace_extension(".asv");
 
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         // The text lies in the rows below the menu bar and the ruler, drawn as glyphs.
         const PixelImage shown = session.capture();
@@ -317,29 +212,26 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
         session.keys({"space", "End", "shift+space"});
         session.type(" again");
         ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(asv); }, 20)) << "no auto-save copy";
-        Session::settle();
         const Ink typed = inkIn(session.capture(), 40, 80);
         EXPECT_GT(typed.pixels, ink.pixels);
         EXPECT_FALSE(typed.solidBlock) << "typed glyphs drawn as solid blocks";
         ASSERT_TRUE(session.program().sendSignal(SIGKILL));
-        ASSERT_TRUE(session.waitForExit(10));
+        ASSERT_TRUE(session.waitForExit());
     }
     // The killed run left the document as it was saved.
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     EXPECT_FALSE(contains(docUnits(), unitsFromUtf8("again")));
 
     {
-        Session session(qel, {});
+        QelWindowSession session(qel, {});
         ASSERT_TRUE(session.hasWindow());
         // "Read the auto-saved copy?" is answered yes (its default).
         session.keys({"Return"});
-        Session::settle();
         session.keys({"alt+x"});
-        Session::settle();
         // The recovered document counts as changed: the quit asks to save it, and it is saved.
         if (session.program().running())
             session.keys({"Return"});
-        ASSERT_TRUE(session.waitForExit(20)) << "the second run did not end";
+        ASSERT_TRUE(session.waitForExit()) << "the second run did not end";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     const Units text = docUnits();
@@ -394,7 +286,7 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
     const std::string offered = qel.workDir() + "/offered.txt";
     std::ofstream(offered) << " 붙임";
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         // Below the menu bar (17 rows), the toolbox (28 rows) and the ruler (18 rows) the two lines
         // are the first two bands of ink.
@@ -405,10 +297,15 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
         ASSERT_EQ(
             qel::test::runProgram({"sh", "-c", "xclip -i -selection primary \"$0\" >/dev/null 2>&1", offered}).exitCode,
             0);
+        // xclip offers the text from a child of its own, which may take the selection a little later.
+        ASSERT_TRUE(waitUntil(
+            [] {
+                return qel::test::runProgram({"xclip", "-o", "-selection", "primary"}).output == " 붙임";
+            },
+            QelWindowSession::kExitSeconds))
+            << "xclip never offered the text";
         session.click(2, 450, secondLine);
-        Session::settle();
         session.keys({"ctrl+f"});
-        Session::settle();
         const qel::test::ProgramResult clipboard =
             qel::test::runProgram({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
         EXPECT_EQ(clipboard.exitCode, 0);
@@ -416,12 +313,10 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
         session.keys({"ctrl+Prior"});
         // The eighth button of the default toolbox pastes the scrap.
         session.click(1, 7 * 33 + 16, 17 + 14);
-        Session::settle();
         session.keys({"alt+x"});
-        Session::settle();
         if (session.program().running())
             session.keys({"Return"}); // save the changed document
-        ASSERT_TRUE(session.waitForExit(20));
+        ASSERT_TRUE(session.waitForExit());
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     const Units text = docUnits();
@@ -438,21 +333,17 @@ TEST_F(QelWindowTest, AToolboxButtonActsOnlyWhenReleasedOnIt) {
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     writeUserSettings(qel, {{"toolbox", "1"}});
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         session.keys({"ctrl+f"}); // the line into the scrap
-        Session::settle();
         const int pasteX = 7 * 33 + 16;
         const int pasteY = 17 + 14;
         session.drag(pasteX, pasteY, pasteX, pasteY + 200);
-        Session::settle();
         session.click(1, pasteX, pasteY);
-        Session::settle();
         session.keys({"alt+x"});
-        Session::settle();
         if (session.program().running())
             session.keys({"Return"});
-        ASSERT_TRUE(session.waitForExit(20));
+        ASSERT_TRUE(session.waitForExit());
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     const Units text = docUnits();
@@ -464,17 +355,15 @@ TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
     QelRun qel;
     const StartSettings before = readStartSettings(m_env, qel.userDir());
     ASSERT_EQ(before.path, std::string(QEL_INSTALL_DIR) + "/sys/qel.cfg") << "the user has no settings of their own";
-    Session session(qel, {});
+    QelWindowSession session(qel, {});
     ASSERT_TRUE(session.hasWindow());
     // F10 opens the first menu; nine steps right reach the options menu, five down its toolbox
     // item, whose first sub-item switches the toolbox.
     session.keys({"F10", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Right"});
     session.keys({"Down", "Down", "Down", "Down", "Down", "Return"});
-    Session::settle();
     session.keys({"Return"});
-    Session::settle();
     session.keys({"alt+x"});
-    ASSERT_TRUE(session.waitForExit(20));
+    ASSERT_TRUE(session.waitForExit());
     // The next start takes the user's own file, and in it the toolbox switch is turned over.
     const StartSettings after = readStartSettings(m_env, qel.userDir());
     EXPECT_EQ(after.path, qel.userDir() + "/qel.cfg");
@@ -486,19 +375,16 @@ TEST_F(QelWindowTest, ASettingChangedFromTheOptionsMenuIsSavedAtExit) {
 TEST_F(QelWindowTest, ColoursAndOptionsChosenSurviveARestart) {
     QelRun qel;
     {
-        Session session(qel, {});
+        QelWindowSession session(qel, {});
         ASSERT_TRUE(session.hasWindow());
         // F10 and the digit 0 open the options menu; 시스템 > 화면색: 바탕색 one to the left of
         // white is yellow; Esc leaves the dialog.
         session.keys({"F10", "0", "Down", "Down", "Return", "Return"});
-        Session::settle();
         session.keys({"Down", "Return", "End", "Left", "Return", "Escape"});
-        Session::settle();
         // The menu remembers 시스템 and its 화면색: three down is 상황선, switched off.
         session.keys({"F10", "0", "Return", "Down", "Down", "Down", "Return"});
-        Session::settle();
         session.keys({"alt+x"});
-        ASSERT_TRUE(session.waitForExit(20));
+        ASSERT_TRUE(session.waitForExit());
     }
     {
         m_env.set("QELDIR", std::string(QEL_INSTALL_DIR));
@@ -510,7 +396,7 @@ TEST_F(QelWindowTest, ColoursAndOptionsChosenSurviveARestart) {
         EXPECT_EQ(g_config.get(cfg::kScreenElements) & kCfgStatusLine, 0);
         resetAllState();
     }
-    Session session(qel, {});
+    QelWindowSession session(qel, {});
     ASSERT_TRUE(session.hasWindow());
     const PixelImage shot = session.capture();
     ASSERT_GT(shot.width, 100);
@@ -519,7 +405,7 @@ TEST_F(QelWindowTest, ColoursAndOptionsChosenSurviveARestart) {
     EXPECT_EQ(shot.at(shot.width / 2, shot.height - 3) & 0xFFFFFF, 0xFFFF00u);
     EXPECT_EQ(shot.at(shot.width / 2, shot.height * 2 / 3) & 0xFFFFFF, 0xFFFF00u);
     session.keys({"alt+x"});
-    ASSERT_TRUE(session.waitForExit(20));
+    ASSERT_TRUE(session.waitForExit());
 }
 
 TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
@@ -535,13 +421,13 @@ TEST_F(QelWindowTest, LosingTheXServerAutoSavesAndEnds) {
     setenv("DISPLAY", display.c_str(), 1);
     const std::string errors = qel.workDir() + "/stderr.txt";
     {
-        Session session(qel, {doc}, errors);
+        QelWindowSession session(qel, {doc}, errors);
         EXPECT_TRUE(session.hasWindow());
         session.keys({"shift+space"});
         session.type("xyz");
-        Session::settle();
+        session.disconnect();
         server.stop();
-        EXPECT_TRUE(session.waitForExit(20)) << "the program outlived its X server";
+        EXPECT_TRUE(session.waitForExit()) << "the program outlived its X server";
         EXPECT_TRUE(WIFEXITED(session.program().waitStatus()));
         EXPECT_EQ(WEXITSTATUS(session.program().waitStatus()), 1);
     }
@@ -566,7 +452,7 @@ TEST_F(QelWindowTest, ASaveBeyondAFileSizeLimitKeepsTheOldFileAndTheEdits) {
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     const Bytes old = readBytes(doc);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         const pid_t pid = session.program().pid();
         rlimit lifted{};
@@ -577,7 +463,6 @@ TEST_F(QelWindowTest, ASaveBeyondAFileSizeLimitKeepsTheOldFileAndTheEdits) {
         ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &low, nullptr), 0);
         session.keys({"shift+space"});
         session.type("edited ");
-        Session::settle();
         // The middle of the window is empty below the one line of text until a message shows there.
         const auto middleInk = [&session] {
             const PixelImage shown = session.capture();
@@ -585,21 +470,18 @@ TEST_F(QelWindowTest, ASaveBeyondAFileSizeLimitKeepsTheOldFileAndTheEdits) {
         };
         ASSERT_EQ(middleInk(), 0);
         session.keys({"alt+s"}); // a named document is saved at once
-        Session::settle();
         ASSERT_TRUE(session.program().running())
             << "the limit ended the program: wait status " << session.program().waitStatus();
         EXPECT_GT(middleInk(), 100) << "no message about the failed save";
         EXPECT_EQ(readBytes(doc), old);
         EXPECT_TRUE(tempFilesIn(qel.workDir()).empty());
         session.keys({"Escape"});
-        Session::settle();
         EXPECT_EQ(middleInk(), 0);
 
         ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &lifted, nullptr), 0);
         session.keys({"alt+s"});
-        Session::settle();
         session.keys({"alt+x"});
-        ASSERT_TRUE(session.waitForExit(20)) << "Alt+X did not end the program after the save";
+        ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program after the save";
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("edited Limited"))) << readable(docUnits());
@@ -616,7 +498,7 @@ TEST_F(QelWindowTest, ADocumentSavedWithoutLayoutOpensLaidOut) {
     setDocText({words, "second paragraph " + words});
     ASSERT_EQ(curDocSlot().paraList->lineCount, 1) << "the paragraphs were never laid out";
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
-    Session session(qel, {doc});
+    QelWindowSession session(qel, {doc});
     ASSERT_TRUE(session.hasWindow());
     // Below the menu bar, the toolbox and the ruler each line of text is a band of ink; the two
     // paragraphs take nine or more lines each at the default page width.
@@ -637,10 +519,9 @@ TEST_F(QelWindowTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
     installDocRing(textRing("Deep"));
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         session.keys({"Escape"}); // the notice
-        Session::settle();
         session.keys({"End", "shift+space"});
         session.type(" below");
         ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
@@ -662,7 +543,7 @@ TEST_F(QelWindowTest, HangulTypedIntoTwoTableCellsIsSaved) {
     placeCursor(head, 0); // the file keeps the cursor: the program starts on "above"
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         session.keys({"Down"}); // from "above" into the table's top-left cell
         session.type("gksrmf"); // 한글 on the 2-beolsik keyboard
@@ -735,7 +616,7 @@ TEST_F(QelWindowTest, APictureCornerDraggedKeepsItsRatioInTheSavedFile) {
     placeCursor(head, 0);
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         const std::array<int, 4> box = findOutline(session.capture(), 17 + 18 + 10);
         ASSERT_GE(box[0], 0) << "the picture's border is drawn";
@@ -779,18 +660,15 @@ TEST_F(QelWindowTest, TableMadeFromTheMenuIsTypedIntoAndSaved) {
     placeCursor(head->next, 0); // the program starts on "below"
     ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
     {
-        Session session(qel, {doc});
+        QelWindowSession session(qel, {doc});
         ASSERT_TRUE(session.hasWindow());
         const PixelImage before = session.capture();
         session.keys({"ctrl+n", "t"});
-        Session::settle();
         session.keys({"3", "Return", "2", "Return"});
-        Session::settle();
         session.type("gksrmf"); // 한글 on the 2-beolsik keyboard
         // The first Right ends the syllable being composed, the second moves to the next cell.
         session.keys({"Right", "Right"});
         session.type("dkssud"); // 안녕
-        Session::settle();
         const PixelImage shown = session.capture();
         ASSERT_GT(shown.width, 0);
         // Three horizontal and four vertical border lines that were not there before.

@@ -42,11 +42,16 @@ TEST(StartOptions, PageLimitOutsideItsRangeBecomesTheDefault) {
     }
 }
 
-TEST(StartOptions, UsageForHelpAndForAnOptionWithoutItsValue) {
-    const std::vector<std::vector<std::string>> cases = {{"-?"}, {"-h"},  {"doc", "-c"}, {"-p"},
-                                                         {"-m"}, {"--p"}, {"-x", "-?"}};
-    for (const auto& args : cases)
+TEST(StartOptions, UsageForHelpAndARefusalForAnOptionWithoutItsValue) {
+    const std::vector<std::vector<std::string>> help = {{"-?"}, {"-h"}, {"-x", "-?"}};
+    for (const auto& args : help)
         EXPECT_EQ(parse(args).result, kShowUsage) << args.front();
+    const std::vector<std::vector<std::string>> missing = {{"doc", "-c"}, {"-p"}, {"-m"}, {"--p"}, {"-z", "-d"}};
+    for (const auto& args : missing) {
+        const Parsed parsed = parse(args);
+        EXPECT_EQ(parsed.result, kMissingOptionValue) << args.back();
+        EXPECT_EQ(parsed.options.optionWithoutValue, args.back());
+    }
 }
 
 TEST(StartOptions, TheLastNameCountsAndUnknownLettersAreIgnored) {

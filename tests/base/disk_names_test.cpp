@@ -3,6 +3,7 @@
 // that carry any byte sequence of the disk through the program unchanged.
 #include "base/disk_names.h"
 
+#include "tests/support/hex_text.h"
 #include "tests/support/iconv_oracle.h"
 #include "tests/support/storage_test_support.h"
 
@@ -11,6 +12,8 @@
 
 namespace qel {
 namespace {
+
+using qel::test::hexOf;
 
 using test::EnvOverride;
 using test::IconvOracle;
@@ -27,16 +30,6 @@ std::optional<std::string> toDisk(std::string_view name, DiskNameCode code) {
         if (i + 1 >= name.size() || !appendDiskNameChar(lead, static_cast<unsigned char>(name[i + 1]), code, out))
             return std::nullopt;
         ++i;
-    }
-    return out;
-}
-
-std::string hexOf(std::string_view bytes) {
-    std::string out;
-    char digits[3];
-    for (unsigned char c : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", c);
-        out += digits;
     }
     return out;
 }

@@ -1,3 +1,4 @@
+#include "tests/support/hex_text.h"
 #include "tests/support/storage_test_support.h"
 
 #include "base/dir_scan.h"
@@ -11,6 +12,8 @@
 
 namespace qel {
 namespace {
+
+using qel::test::hexOf;
 
 using namespace literals;
 using test::readFile;
@@ -30,16 +33,6 @@ std::string diskNamesHex(const std::string& dir) {
 std::string encodeWithPython(const char* utf8, const char* codec) {
     return trimmed(
         runAndRead(std::string("python3 -c \"import sys; print('") + utf8 + "'.encode('" + codec + "').hex())\""));
-}
-
-std::string hexOf(std::string_view bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
 }
 
 struct DiskCodeCase {

@@ -250,13 +250,8 @@ TEST_F(ScratchTest, FreeingNullOrMoreThanWasTakenDoesNothing) {
 
 TEST_F(MemoryTest, InitScratchWithoutMemoryEndsTheProgram) {
     g_fake.refusals = 1;
-    // The message goes to standard output; the death test watches standard error.
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            initScratch();
-        },
-        ::testing::ExitedWithCode(1), "^Out of Memory\\.\\.\\.\n$");
+    // The message goes to standard error, which the death test watches.
+    EXPECT_EXIT(initScratch(), ::testing::ExitedWithCode(1), "^Out of Memory\\.\\.\\.\n$");
 }
 
 } // namespace

@@ -33,7 +33,7 @@ namespace {
 const std::string kScriptDir = std::string(QEL_SOURCE_DIR) + "/tests/core/";
 
 std::string runPython(const std::string& script, const std::string& input) {
-    const ProgramResult result = runProgram({"python3", kScriptDir + script}, input, {}, 120000);
+    const ProgramResult result = runProgram({"python3", kScriptDir + script}, input, {}, 300000);
     EXPECT_TRUE(result.started && !result.timedOut && result.exitCode == 0) << script << " failed";
     return result.output;
 }
@@ -85,7 +85,8 @@ TEST_F(SearchTest, MatchesFollowTheOptions) {
     const MatchCase cases[] = {
         {"plain", kFindMode, "사과", "", "사과나무 사과", {0, 5}},
         {"W: not inside a longer word", kFindMode, "사과", "W", "사과나무 사과", {5}},
-        {"W: punctuation is a word character", kFindMode, "ab", "W", "ab. ab,ab", {}},
+        {"W: punctuation ends a word", kFindMode, "ab", "W", "ab. ab,ab", {0, 4, 7}},
+        {"W: a symbol (※) ends a word", kFindMode, "ab", "W", "<x3438>ab<x3438>", {1}},
         {"W: codes and blanks end words", kFindMode, "ab", "W", "ab<t>ab ab", {0, 6, 9}},
         {"without U the case counts", kFindMode, "abc", "", "ABC abc", {4}},
         {"U: either case", kFindMode, "abc", "U", "ABC abc aBc", {0, 4, 8}},

@@ -18,8 +18,6 @@ constexpr KeyCode kCtrlRight = 553;
 constexpr KeyCode kCtrlCentre = 552;
 constexpr KeyCode kCtrlHome = 547;
 constexpr KeyCode kCtrlEnd = 555;
-constexpr KeyCode kCtrlT = 20;
-constexpr KeyCode kCtrlY = 25;
 constexpr KeyCode kAltY = 277;
 
 class CursorMoveTest : public EditingTest {

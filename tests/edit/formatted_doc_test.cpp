@@ -7,6 +7,7 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/layout_test_support.h"
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 #include "ui/files/doc_commands.h"
 #include "ui/input_method.h"
@@ -50,7 +51,7 @@ class FormattedDocTest : public PrintTest {};
 
 TEST_F(FormattedDocTest, AFormattedDocumentSavesReopensEqualAndPrintsAsItIsDrawn) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     buildPrintDoc(false, 8);
     initMenus();
     setCurrentKeyboard(kKbdEnglish);

@@ -43,6 +43,7 @@
 #include "tests/support/golden_image.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
+#include "tests/support/main_loop_fixture.h"
 #include "tests/support/private_dir.h"
 #include "ui/auto_switch.h"
 #include "ui/editor_modes.h"
@@ -73,13 +74,6 @@
 namespace qel::test {
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-constexpr int kUnitsPerPixel = 15;
-// Long enough for the idle loop to finish the repaint before the next key arrives.
-constexpr int kSettleMs = 50;
-constexpr uint16_t kAltXWord = 0x2D00;
-
 // The save questions the quit command asks, and the screen as it was when the first was asked.
 struct QuestionWatch {
     static inline int (*realAsk)(const std::string&, int) = nullptr;
@@ -98,106 +92,6 @@ struct QuestionWatch {
             return realAsk(question, defaultItem);
         };
     }
-};
-
-class MainLoopTest : public test::DocModelTest {
-protected:
-    void SetUp() override {
-        test::DocModelTest::SetUp();
-        ui = std::make_unique<HeadlessUi>(kScreenWidth, kScreenHeight);
-        m_user = qel::test::makePrivateDir("mainloop");
-        ASSERT_FALSE(m_user.empty());
-        g_dirTable.dirs[kDirUser] = m_user.string() + "/";
-        g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
-        g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
-        loadFontConfig(false);
-        g_config.set(cfg::kTextColour, 0);
-        g_config.set(cfg::kBackgroundColour, 15);
-        g_config.set(cfg::kPageOutline, 1);
-        g_keyInput.options.menuBarShown = false;
-        g_graphics.statusLineShown = false;
-        g_graphics.unitsPerPixel = kUnitsPerPixel;
-        g_devScaleSource.mode = kPrintNone;
-        setDevScale();
-        initMenus();
-        initDocWins();
-        ASSERT_TRUE(loadPageSetup());
-        calcTextWin();
-        installQuestionTables();
-        installEditorHooks();
-        installRenderHooks();
-        // A script that leaves the loop running ends it with Alt+X instead of Esc for ever.
-        keys().setExhaustedWord(kAltXWord);
-    }
-
-    void TearDown() override {
-        ui.reset();
-        qel::test::removePrivateDir(m_user.string());
-        test::DocModelTest::TearDown();
-    }
-
-    ScriptedKeyboard& keys() { return ui->keys; }
-
-    // Alt+X, and the answers to the save questions it asks, each after a pause so the question's
-    // box is open when its answer arrives.
-    void quitAnswering(int questions, uint32_t answer = XK_n) {
-        keys().pause(kSettleMs).key(XK_x, kModAlt);
-        for (int i = 0; i < questions; ++i)
-            keys().pause(kSettleMs).key(answer);
-    }
-
-    // Runs the loop over the script; it must end by the quit command with the script used up.
-    void runLoop() {
-        mainLoop();
-        EXPECT_TRUE(g_mainLoop.quit);
-        EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
-        EXPECT_EQ(keys().overruns(), 0) << "the loop read past the script";
-    }
-
-    // The document of a window as text, paragraphs joined by '\n'.
-    static std::string docText(int window) {
-        const ParaNode* head = g_docWindows.slots[static_cast<std::size_t>(window)].paraList;
-        if (window == g_docWindows.curWin)
-            head = g_editState.curText;
-        std::string text;
-        const ParaNode* para = head;
-        do {
-            if (para != head)
-                text += '\n';
-            text += test::textOf(paraText(para), para->length - 1);
-            para = para->next;
-        } while (para != head);
-        return text;
-    }
-
-    // A document of `count` numbered paragraphs, laid out and paginated, the cursor at its start.
-    static void makeLongDoc(int count) {
-        std::vector<std::string> texts;
-        for (int i = 0; i < count; ++i)
-            texts.push_back("paragraph " + std::to_string(i) + " of a long document");
-        installDoc(texts);
-    }
-
-    // F10 reaches the menus only while the bar is shown.
-    static void showMenuBar() {
-        g_keyInput.options.menuBarShown = true;
-        calcTextWin();
-        redrawScreen();
-    }
-
-    static void installLines(const std::vector<std::string>& texts) { installDoc(texts); }
-
-    // A document of these paragraphs, laid out and paginated, the cursor at its start.
-    static void installDoc(const std::vector<std::string>& texts) {
-        ParaNode* head = test::makeRing(texts);
-        installAndLayoutDoc(head);
-        setCursor(head, 0);
-        scrollToCursor();
-        curDocSlot().modified = kDocSaved;
-    }
-
-    std::unique_ptr<HeadlessUi> ui;
-    std::filesystem::path m_user;
 };
 
 TEST_F(MainLoopTest, TypedHangulAndEnglishAreEditedDrawnAndTheQuitQuestionAnswered) {
@@ -623,8 +517,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 9, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
-        // Input menu: ruled-line protection, the date as text.
-        {3, 6, 1},
+        // Input menu: the date as text.
         {3, 12, 0},
         // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
         // columns.
@@ -670,19 +563,9 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
             const int sub = findSubMenu(menu, item);
             const int subs = sub < 0 ? 1 : g_menuBar.subMenus[static_cast<std::size_t>(sub)].count;
             for (int s = 0; s < subs; ++s) {
-                resetErrorState();
-                keys().clear();
-                g_menuChoice = MenuChoice{menu, item, s};
-                g_menuHandlers[static_cast<std::size_t>(menu)]();
-                const bool notAvailable = g_errorState.code == kErrCustom &&
-                                          std::string(g_errorState.customText.data()) == cmdNotAvailableText();
+                const bool notAvailable = saysNotAvailable(g_menuHandlers, menu, item, s);
                 EXPECT_EQ(notAvailable, listed(menu, item, s))
                     << (notAvailable ? "not available: " : "built now: ") << menu << "," << item << "," << s;
-                while (openPopupCount() > 0)
-                    closePopup();
-                if (g_docWindows.editCtx != kEditMainText)
-                    leaveSubText(false);
-                g_mainLoop.quit = false;
             }
         }
     }
@@ -1067,20 +950,6 @@ TEST_F(MainLoopTest, KeyboardPointerPicksWithEnter) {
 
 namespace qel::test {
 namespace {
-
-// The document's paragraphs as UTF-8 lines (the own line pieces through the one code map).
-std::string docUtf8() {
-    std::string out;
-    const ParaNode* head = g_editState.curText;
-    const ParaNode* para = head;
-    do {
-        if (para != head)
-            out += '\n';
-        out += textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1));
-        para = para->next;
-    } while (para != head);
-    return out;
-}
 
 // Line drawing through Alt+D and the mode's keys: a 3 x 3 grid drawn with the thin pen, its right
 // side erased, then the mode ended with Esc.

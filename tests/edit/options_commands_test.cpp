@@ -355,7 +355,8 @@ TEST_F(OptionsTest, FixedAndTypedZoom) {
         chooseOption(6, s.sub);
         EXPECT_EQ(g_graphics.unitsPerPixel, s.units);
     }
-    chooseOption(6, 5, [](ScriptedKeyboard& k) { k.text("29\r").text("60\r"); });
+    // 29 % is below the smallest zoom of the screen: the refusal names the range and Esc closes it.
+    chooseOption(6, 5, [](ScriptedKeyboard& k) { k.text("29\r").pause(10).key(XK_Escape).text("60\r"); });
     EXPECT_EQ(g_graphics.unitsPerPixel, 25);
     EXPECT_EQ(markOf(6, 5), '@');
     chooseOption(6, 5, [](ScriptedKeyboard& k) { k.text("75").key(XK_Escape); });

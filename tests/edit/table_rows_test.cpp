@@ -33,7 +33,9 @@
 #include <fstream>
 #include <iterator>
 // g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <string>
 #include <vector>

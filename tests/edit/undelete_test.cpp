@@ -3,9 +3,6 @@
 namespace qel::test {
 namespace {
 
-constexpr KeyCode kCtrlT = 20;
-constexpr KeyCode kCtrlY = 25;
-
 class UndeleteTest : public EditingTest {
 protected:
     void key(KeyCode code) {

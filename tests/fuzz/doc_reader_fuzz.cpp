@@ -6,11 +6,9 @@
 #include "core/doc_slot.h"
 #include "core/para_list.h"
 #include "core/payload_registry.h"
-#include "core/shape_pool.h"
-#include "core/style_table.h"
 #include "storage/doc_load.h"
-#include "storage/doc_password.h"
 #include "storage/doc_stream.h"
+#include "tests/fuzz/fuzz_doc_setup.h"
 #include "tests/support/private_dir.h"
 
 #include <cstdint>
@@ -23,13 +21,6 @@ namespace {
 
 std::string g_file;
 
-int typePassword(void*, const char*, qel::TextCode* text, std::size_t) {
-    const char* typed = "secret1";
-    for (int i = 0; typed[i]; ++i)
-        text[i] = static_cast<qel::TextCode>(typed[i]);
-    return 13;
-}
-
 void setUpOnce() {
     // Removed when the fuzzer exits.
     static const qel::test::PrivateDir home("fuzz");
@@ -41,14 +32,7 @@ void setUpOnce() {
     setenv("QELTMPDIR", dir, 1);
     qel::initInstallDirs();
     g_file = std::string(dir) + "/input.qel";
-    qel::internShape(qel::makeDefaultCharShape());
-    qel::internShape(qel::makeDefaultParaShape());
-    qel::internShape(qel::makeDefaultTabSet());
-    qel::StyleTable& defaults = qel::g_styleTables.tables[qel::kDefaultStyles];
-    defaults.count = 1;
-    defaults.styles[0].name[0] = 'B';
-    qel::resetWinStyles(0);
-    qel::setPasswordUiHooks({typePassword, nullptr});
+    qel::fuzz::setUpDocModel();
 }
 
 } // namespace
@@ -61,10 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     qel::g_errorState.code = qel::kErrNone;
     qel::newEmptyDoc();
     qel::loadDocFile(g_file.c_str(), qel::kLoadOpen);
-    qel::resetDocStream();
-    qel::newEmptyDoc();
-    // What the document held is freed with it; anything still registered leaked.
-    if (qel::countLivePayloads() != 0)
-        std::abort();
+    qel::fuzz::closeDocOrAbort();
     return 0;
 }

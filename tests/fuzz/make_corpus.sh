@@ -1,6 +1,8 @@
 #!/bin/bash
 # Rewrites the committed seed corpora in tests/fuzz/corpus/<target>/:
 #   fuzz_doc_reader  documents saved by the program's document writer (fuzz_seed_writer)
+#   fuzz_doc_render  the same documents (one holds every kind of object: tables, a text box, an
+#                    equation, a button, pictures kept in files, data and the document, a line)
 #   fuzz_font_file   font files written by our font writer (fuzz_seed_writer)
 #   fuzz_inflate     raw deflate streams made by python3's zlib, after the target's two
 #                    request-size bytes
@@ -26,8 +28,9 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_doc_render" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
+cp "$corpus/fuzz_doc_reader/"* "$corpus/fuzz_doc_render/"
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
 import sys

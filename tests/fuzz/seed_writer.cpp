@@ -1,11 +1,18 @@
 // Writes the seed inputs of the document and font file fuzz targets with the program's own writers:
 // documents saved by the document writer in each version, plain, compressed and with a password,
-// and font files written by the font writer with each kind of glyph lookup. make_corpus.sh runs it;
-// its output is committed under corpus/<target>/.
+// one with a picture embedded in it that the picture readers decode, and font files written by the
+// font writer with each kind of glyph lookup. make_corpus.sh runs it; its output is committed under
+// corpus/<target>/.
 //
 //   fuzz_seed_writer <doc seed dir> <font seed dir>
+#include "base/byte_order.h"
+#include "base/install_dirs.h"
+#include "base/temp_registry.h"
 #include "devtools/font_writer.h"
+#include "render/print/pic_encoders.h"
+#include "storage/file_names.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/picture_doc_support.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +38,44 @@ struct DocSeed {
     const char* name;
     int mode;
     bool compress;
-    const char* password; // the fuzz target types "secret1" when asked
-    bool everyFeature;    // the fixture document with every paragraph feature and code kind
+    const char* password;  // the fuzz target types "secret1" when asked
+    bool everyFeature;     // the fixture document with every paragraph feature and code kind
+    bool embedded = false; // a letter with a picture embedded in the document
 };
+
+// A 16 x 16 black-and-white PCX picture of checks, run-length coded.
+std::string checkedPcx() {
+    std::vector<uint8_t> bytes(128, 0);
+    bytes[0] = 0x0A; // PCX
+    bytes[1] = 5;    // version
+    bytes[2] = 1;    // run-length coded
+    bytes[3] = 1;    // bits per pixel
+    storeLe16(&bytes[8], 15);
+    storeLe16(&bytes[10], 15);
+    storeLe16(&bytes[12], 72);
+    storeLe16(&bytes[14], 72);
+    bytes[16 + 3] = bytes[16 + 4] = bytes[16 + 5] = 255; // colour 1 white
+    bytes[65] = 1;                                       // planes
+    storeLe16(&bytes[66], 2);
+    storeLe16(&bytes[68], 1);
+    for (int row = 0; row < 16; ++row) {
+        const uint8_t pattern = (row / 4) % 2 ? 0xF0 : 0x0F;
+        const uint8_t line[2] = {pattern, pattern};
+        appendPcxRow(bytes, line, 2);
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The picture becomes a file of the temporary directory that the document embeds when saved.
+void embedPictureFirst(const std::string& bytes) {
+    std::string name;
+    ASSERT_EQ(makeTempName(installDir(kDirTemp) + "qel", name, ".pcx"), 0);
+    noteOwnTempFile(name);
+    std::ofstream(name, std::ios::binary) << bytes;
+    PictureObj* picture = insertPictureFirst(newPictureFrame(name, 100, 100, 1200, 1200));
+    ASSERT_NE(picture, nullptr);
+    picture->storageKind = kPictureInTempFile;
+}
 
 class DocSeedWriter : public DocFileFixture, public ::testing::WithParamInterface<DocSeed> {};
 
@@ -41,6 +83,10 @@ TEST_P(DocSeedWriter, Writes) {
     const DocSeed& c = GetParam();
     if (c.everyFeature) {
         buildFixtureDoc();
+    } else if (c.embedded) {
+        installDocRing(ringOf({buildPara(unitsFromUtf8("묻은 그림이 든 편지"), ParaLook{})}));
+        placeCursor(curDocSlot().paraList, 0);
+        embedPictureFirst(checkedPcx());
     } else {
         Units first = unitsFromUtf8("한글 문서 ");
         first += codeUnits(kCodeTab, {1200});
@@ -65,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DocSeedWriter,
                                            DocSeed{"small_v300_password.qel", kSaveDoc, false, "secret1", false},
                                            DocSeed{"small_v210.qel", kSaveV210, false, "", false},
                                            DocSeed{"small_v200_password.qel", kSaveV200, false, "secret1", false},
-                                           DocSeed{"features_v300.qel", kSaveDoc, false, "", true}));
+                                           DocSeed{"features_v300.qel", kSaveDoc, false, "", true},
+                                           DocSeed{"picture_v300.qel", kSaveDoc, false, "", false, true}));
 
 std::vector<uint8_t> rows(int width, int height, uint8_t fill) {
     return std::vector<uint8_t>(static_cast<std::size_t>((width + 7) / 8 * height), fill);

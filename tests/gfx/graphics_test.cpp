@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/headless_ui.h"
+#include "tests/support/palette_colours.h"
 
 namespace qel {
 namespace {
 
 using test::HeadlessUi;
 
-constexpr int kRed = 12, kBlue = 9, kWhite = 15, kGrey = 7, kBlack = 0;
+using namespace test::palette;
 
 TEST(GraphicsTest, OpenPlacesStatusLineAndStartClearsToBackground) {
-    g_graphics.defaultState.bg = kGrey;
+    g_graphics.defaultState.bg = kLightGrey;
     MemoryVideo screen(640, 480);
     ScriptedKeyboard keys;
     setFrontEnd(headlessFrontEnd(screen, keys));
@@ -23,9 +24,9 @@ TEST(GraphicsTest, OpenPlacesStatusLineAndStartClearsToBackground) {
     EXPECT_EQ(g_graphics.screen.planes, 4);
     startVideo();
     EXPECT_TRUE(screen.isShown());
-    EXPECT_EQ(screen.colourAt(0, 0), kGrey);
-    EXPECT_EQ(screen.colourAt(639, 479), kGrey);
-    EXPECT_EQ(screen.windowBackground(), kGrey);
+    EXPECT_EQ(screen.colourAt(0, 0), kLightGrey);
+    EXPECT_EQ(screen.colourAt(639, 479), kLightGrey);
+    EXPECT_EQ(screen.windowBackground(), kLightGrey);
     EXPECT_EQ(stopVideo(), 1);
     closeVideo();
     EXPECT_FALSE(screen.isOpen());
@@ -139,8 +140,8 @@ TEST(GraphicsTest, HitTestPassFreezesTheState) {
 
 TEST(GraphicsTest, RectAndShadowPixels) {
     HeadlessUi ui(100, 100);
-    drawRect(10, 10, 1, 1, kRed);
-    EXPECT_EQ(ui.screen.colourAt(10, 10), kRed);
+    drawRect(10, 10, 1, 1, kLightRed);
+    EXPECT_EQ(ui.screen.colourAt(10, 10), kLightRed);
     EXPECT_EQ(ui.screen.colourAt(11, 10), kBlack);
     setViewport(20, 20, 80, 80);
     drawShadowRect(0, 0, 10, 5, kWhite);
@@ -154,14 +155,14 @@ TEST(GraphicsTest, RectAndShadowPixels) {
 
 TEST(GraphicsTest, FillDocRectRoundsEdgesAndSkipsInsideALineBand) {
     HeadlessUi ui(100, 100);
-    fillDocRect(14, 29, 31, 16, kBlue); // pixels x 0..2 (45/15 = 3), y 1..2 (45/15 = 3)
-    EXPECT_EQ(ui.screen.colourAt(0, 1), kBlue);
-    EXPECT_EQ(ui.screen.colourAt(2, 2), kBlue);
+    fillDocRect(14, 29, 31, 16, kLightBlue); // pixels x 0..2 (45/15 = 3), y 1..2 (45/15 = 3)
+    EXPECT_EQ(ui.screen.colourAt(0, 1), kLightBlue);
+    EXPECT_EQ(ui.screen.colourAt(2, 2), kLightBlue);
     EXPECT_EQ(ui.screen.colourAt(3, 2), kBlack);
     EXPECT_EQ(ui.screen.colourAt(0, 0), kBlack);
     EXPECT_EQ(ui.screen.colourAt(0, 3), kBlack);
     g_graphics.lineBandOpen = true;
-    fillDocRect(0, 0, 150, 150, kRed);
+    fillDocRect(0, 0, 150, 150, kLightRed);
     EXPECT_EQ(ui.screen.colourAt(5, 5), kBlack);
 }
 
@@ -181,15 +182,15 @@ TEST(GraphicsTest, ScrollViewRowsMovesTheViewBody) {
 
 TEST(GraphicsTest, SavedScreenAreasComeBack) {
     HeadlessUi ui(50, 50);
-    vdFillRect(0, 0, 50, 50, kBlue);
+    vdFillRect(0, 0, 50, 50, kLightBlue);
     ScreenSave save = saveScreenRect(10, 10, 20, 20);
     ASSERT_NE(save, 0u);
-    vdFillRect(5, 5, 30, 30, kRed);
+    vdFillRect(5, 5, 30, 30, kLightRed);
     restoreScreenRect(save, 10, 10, 20, 20);
     freeScreenRect(save);
-    EXPECT_EQ(ui.screen.colourAt(10, 10), kBlue);
-    EXPECT_EQ(ui.screen.colourAt(29, 29), kBlue);
-    EXPECT_EQ(ui.screen.colourAt(9, 9), kRed);
+    EXPECT_EQ(ui.screen.colourAt(10, 10), kLightBlue);
+    EXPECT_EQ(ui.screen.colourAt(29, 29), kLightBlue);
+    EXPECT_EQ(ui.screen.colourAt(9, 9), kLightRed);
     EXPECT_EQ(ui.screen.savedAreaCount(), 0);
 }
 

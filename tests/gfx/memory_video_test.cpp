@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/headless_ui.h"
+#include "tests/support/palette_colours.h"
 
 namespace qel {
 namespace {
 
 using test::HeadlessUi;
 
-constexpr int kBlack = 0, kBlue = 1, kRed = 12, kYellow = 14, kWhite = 15;
+using namespace test::palette;
 
 DrawState stateWith(int fg, int bg, int mode, int clipW = 100, int clipH = 100) {
     DrawState s;
@@ -31,16 +32,17 @@ TEST(MemoryVideoTest, PutBitsModes) {
         int mode;
         int oneBit, zeroBit; // colour numbers after drawing on red
     };
-    const Case cases[] = {{kDrawCopy, kYellow, kBlue}, {kDrawTransparent, kYellow, kRed}, {kDrawGrey, kYellow, kBlue}};
+    const Case cases[] = {
+        {kDrawCopy, kYellow, kBlue}, {kDrawTransparent, kYellow, kLightRed}, {kDrawGrey, kYellow, kBlue}};
     for (const Case& c : cases) {
         HeadlessUi ui(20, 4);
-        vdFillRect(0, 0, 20, 4, kRed);
+        vdFillRect(0, 0, 20, 4, kLightRed);
         const uint8_t bits[] = {0x80, 0x40}; // 10 wide: bit 0 and bit 9 set
         putBits(stateWith(kYellow, kBlue, c.mode), bits, 2, 1, 10, 1);
         EXPECT_EQ(ui.screen.colourAt(2, 1), c.oneBit) << "mode " << c.mode;
         EXPECT_EQ(ui.screen.colourAt(3, 1), c.zeroBit) << "mode " << c.mode;
         EXPECT_EQ(ui.screen.colourAt(11, 1), c.oneBit) << "mode " << c.mode;
-        EXPECT_EQ(ui.screen.colourAt(12, 1), kRed) << "mode " << c.mode;
+        EXPECT_EQ(ui.screen.colourAt(12, 1), kLightRed) << "mode " << c.mode;
     }
 }
 
@@ -56,9 +58,9 @@ TEST(MemoryVideoTest, ClipOfTheLastCopyModeOperationStaysInOtherModes) {
     EXPECT_EQ(ui.screen.colourAt(5, 4), kBlack);
     EXPECT_EQ(ui.screen.colourAt(4, 5), kBlack);
     // A clip of size 0 still lets one pixel through, as X is sent size 1.
-    DrawState zero = stateWith(kRed, kBlack, kDrawCopy, 0, 0);
-    v.vdFillRect(v.ctx, &zero, 0, 0, 10, 10, kRed);
-    EXPECT_EQ(ui.screen.colourAt(0, 0), kRed);
+    DrawState zero = stateWith(kLightRed, kBlack, kDrawCopy, 0, 0);
+    v.vdFillRect(v.ctx, &zero, 0, 0, 10, 10, kLightRed);
+    EXPECT_EQ(ui.screen.colourAt(0, 0), kLightRed);
     EXPECT_EQ(ui.screen.colourAt(1, 0), kWhite);
 }
 
@@ -131,9 +133,9 @@ TEST(MemoryVideoTest, FullScreenWindowTakesTheDrawing) {
     HeadlessUi ui(10, 10);
     VideoDriverOps& v = g_graphics.video;
     EXPECT_EQ(v.vdOpenFullScreen(v.ctx), 1);
-    vdFillRect(0, 0, 3, 3, kRed);
+    vdFillRect(0, 0, 3, 3, kLightRed);
     EXPECT_EQ(ui.screen.fullScreenImage().width, 1024);
-    EXPECT_EQ(ui.screen.fullScreenImage().at(1, 1), MemoryVideo::kPcColours[kRed]);
+    EXPECT_EQ(ui.screen.fullScreenImage().at(1, 1), MemoryVideo::kPcColours[kLightRed]);
     EXPECT_EQ(ui.screen.colourAt(1, 1), kBlack);
     v.vdCloseFullScreen(v.ctx);
     vdFillRect(0, 0, 3, 3, kBlue);

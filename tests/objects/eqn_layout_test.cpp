@@ -11,7 +11,7 @@ namespace {
 
 // Fixed advances: every character half the size, the blank 36 % of it (so one eighteenth of a
 // blank is 2 % of the size), bold adding a tenth.
-int fixedWidth(void*, TextCode code, int size, int, bool bold) {
+int fixedLayoutWidth(void*, TextCode code, int size, int, bool bold) {
     const int width = size * (code == ' ' ? 36 : 50) / 100;
     return bold ? width + width / 10 : width;
 }
@@ -31,7 +31,7 @@ int kindWidth(void*, TextCode code, int, int fontKind, bool) {
     return code == ' ' ? 360 : fontKind * 100;
 }
 
-std::unique_ptr<Laid> lay(const std::string& script, int (*width)(void*, TextCode, int, int, bool) = fixedWidth) {
+std::unique_ptr<Laid> lay(const std::string& script, int (*width)(void*, TextCode, int, int, bool) = fixedLayoutWidth) {
     auto laid = std::make_unique<Laid>();
     std::vector<uint16_t> text(script.begin(), script.end());
     text.push_back(0);

@@ -2,6 +2,7 @@
 // hand-made files (coded here with root codes only) pin the interlace order, the end of the data,
 // block errors, colour tables and the size cap.
 #include "objects/picture_gif.h"
+#include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 
@@ -136,7 +137,7 @@ std::vector<uint8_t> sequence(std::size_t n) {
 TEST(GifDecoder, FilesOfNetpbmAndPilDecodeToPilsFirstFrame) {
     const std::string python = pythonWithPil();
     if (python.empty() || std::system("pamtogif -version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "PIL (package python3-pil) or netpbm (pamtogif) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("PIL (package python3-pil) or netpbm (pamtogif) is not installed");
     test::PrivateDir dir("gif");
     ASSERT_TRUE(dir.made());
     ASSERT_EQ(std::system((python + " " + QEL_SOURCE_DIR + "/tests/objects/gif_samples.py " + dir.path()).c_str()), 0);

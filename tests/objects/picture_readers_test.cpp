@@ -5,6 +5,7 @@
 #include "objects/picture_bmp_pcx.h"
 #include "objects/picture_formats.h"
 #include "objects/picture_tiff.h"
+#include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ protected:
     void SetUp() override {
         if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0 ||
             std::system("command -v tiffcp ppmtobmp ppmtopcx pbmtomacp macptopbm > /dev/null 2>&1") != 0)
-            GTEST_SKIP() << "PIL, netpbm or tiffcp is not installed";
+            QEL_SKIP_WITHOUT_ORACLE("PIL, netpbm or tiffcp is not installed");
         m_dir = test::makePrivateDir("pictures");
         ASSERT_FALSE(m_dir.empty());
         std::string command = "/usr/bin/python3 " + std::string(QEL_SOURCE_DIR) + "/tests/objects/picture_samples.py " +

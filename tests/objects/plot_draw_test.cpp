@@ -3,6 +3,7 @@
 // plotutils drawn by us and by hp2xx into bitmaps of one size that must agree.
 #include "objects/plot_draw.h"
 #include "tests/objects/text_picture_input.h"
+#include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 
@@ -172,7 +173,7 @@ bool readPbm(const std::string& bytes, Bitmap& out) {
 
 TEST(HpglPlot, AGraphOfPlotutilsMatchesHp2xx) {
     if (std::system("command -v graph >/dev/null && command -v hp2xx >/dev/null") != 0)
-        GTEST_SKIP() << "plotutils (graph) or hp2xx is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("plotutils (graph) or hp2xx is not installed");
     test::PrivateDir dir("hpgl");
     ASSERT_TRUE(dir.made());
     test::writeFile(dir.file("data"), "0 0\n1 1\n2 0.5\n3 2\n4 1\n5 2.5\n6 0.2\n");

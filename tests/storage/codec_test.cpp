@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "storage/codec.h"
 #include "tests/support/codec_test_support.h"
+#include "tests/support/stream_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,6 @@ using namespace test;
 using test::Bytes;
 
 class CodecTest : public ::testing::Test {};
-
-uint32_t le32At(const Bytes& b, std::size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 struct Sample {
     const char* name;

@@ -3,6 +3,7 @@
 // checked with zlib and enciphered ones deciphered by hand; the losses the older layouts document;
 // passwords, backups, auto-save copies, insertion and style files.
 #include "tests/support/doc_file_support.h"
+#include "tests/support/stream_test_support.h"
 
 #include "base/byte_order.h"
 #include "base/code_conv.h"
@@ -54,10 +55,6 @@ Inflation zlibInflate(const uint8_t* data, std::size_t size) {
 std::size_t firstDifference(const Bytes& a, const Bytes& b) {
     const auto mismatch = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     return static_cast<std::size_t>(mismatch.first - a.begin());
-}
-
-uint32_t le32At(const Bytes& bytes, std::size_t at) {
-    return loadLe32(bytes.data() + at);
 }
 
 std::size_t bodyStartOf(const Bytes& file) {

@@ -7,6 +7,7 @@
 #include "storage/codec.h"
 #include "storage/doc_password.h"
 #include "tests/support/codec_test_support.h"
+#include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(DesCipher, InteroperatesWithOpenssl) {
         des.encryptBlocks(ours.data(), ours.size());
         Bytes theirsPlain;
         if (!runOpenssl(hexOf(key), ours, theirsPlain, true))
-            GTEST_SKIP() << "openssl cannot run DES here";
+            QEL_SKIP_WITHOUT_ORACLE("openssl cannot run DES here");
         EXPECT_EQ(theirsPlain, plain);
 
         Bytes theirs;

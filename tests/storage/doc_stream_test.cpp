@@ -44,7 +44,7 @@ Bytes alignedImage(int layoutId, std::mt19937& rng, std::size_t count = 1) {
 
 // What a document writer sends through the stream: records of a few layouts, text as words, and a
 // block larger than the stream's buffer, half incompressible so the compressor emits many pieces.
-struct Sample {
+struct StreamSample {
     Bytes paraHead;  // layout 10
     Bytes pageSetup; // layout 12
     Bytes bookmarks; // three of layout 35
@@ -52,7 +52,7 @@ struct Sample {
     Bytes block;
     Bytes plain; // the bytes the file must hold for all of them, before compression
 
-    explicit Sample(unsigned seed) {
+    explicit StreamSample(unsigned seed) {
         std::mt19937 rng(seed);
         paraHead = alignedImage(kLayoutParaHeadWithShape, rng);
         pageSetup = alignedImage(kLayoutPageSetup, rng);
@@ -110,11 +110,6 @@ struct Sample {
     }
 };
 
-uint32_t le32At(const Bytes& bytes, std::size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
-
 // A compressed body as zlib sees it: the raw deflate data, then our trailer of CRC-32 and length.
 void expectZlibReads(const Bytes& body, const Bytes& expected, std::size_t bytesAfterTrailer) {
     test::ZlibInflated z = test::zlibInflateRaw(body, 15);
@@ -160,7 +155,7 @@ TEST_F(DocStreamTest, WhatIsWrittenReadsBackAndZlibAgrees) {
         SCOPED_TRACE(c.name);
         resetDocCipherState();
         resetErrorState();
-        const Sample sample(7);
+        const StreamSample sample(7);
         const std::string file = path(std::string(c.name) + ".qel");
         const std::string temp = tempOf(file);
 
@@ -374,7 +369,7 @@ TEST_F(DocStreamTest, AFailedWriteKeepsTheSaveFromCommittingWhateverClearsTheErr
         {"plain, the close fails", false, FailAt::Close},
         {"password without a key", true, FailAt::NoCipherKey},
     };
-    const Sample sample(11);
+    const StreamSample sample(11);
     // The size of a complete compressed file, to fail within its last bytes.
     std::size_t compressedSize = 0;
     {
@@ -467,7 +462,7 @@ TEST_F(DocStreamTest, ACipherWithoutMemoryFailsTheSave) {
     g_docCipher.level = kProtectEnciphered;
     ASSERT_TRUE(startDocCipher(passwordOf("secret words").data()));
     setHeapFunctions(&noHeap);
-    const Sample sample(3);
+    const StreamSample sample(3);
     sample.write();
     setHeapFunctions(nullptr);
     EXPECT_EQ(g_errorState.code, kErrOutOfMemory);
@@ -478,7 +473,7 @@ TEST_F(DocStreamTest, ACipherWithoutMemoryFailsTheSave) {
 }
 
 TEST_F(DocStreamTest, ARealFileSizeLimitFailsTheSaveAndLeavesTheOldFile) {
-    const Sample sample(5);
+    const StreamSample sample(5);
     for (bool compress : {false, true}) {
         SCOPED_TRACE(compress ? "compressed" : "plain");
         const std::string file = makeOldFile("doc.qel");
@@ -510,7 +505,7 @@ TEST_F(DocStreamTest, ARealFileSizeLimitFailsTheSaveAndLeavesTheOldFile) {
 }
 
 TEST_F(DocStreamTest, AFailedReadStaysFailedThoughTheCodecClearsTheError) {
-    const Sample sample(9);
+    const StreamSample sample(9);
     ASSERT_GE(createOutFile(path("body"), path("body"), false), 0);
     ASSERT_TRUE(startStreamCodec(false));
     ASSERT_TRUE(sample.write());

@@ -140,7 +140,7 @@ protected:
         std::vector<std::string> argv = {"python3", "-c", kReader};
         for (const std::string& name : names)
             argv.push_back(path(name));
-        const ProgramResult result = runProgram(argv, {}, {}, 120000);
+        const ProgramResult result = runProgram(argv, {}, {}, 300000);
         EXPECT_EQ(result.exitCode, 0) << "the reader failed: a line is no EUC-KR text";
         std::vector<KsFile> files;
         std::istringstream in(result.output);

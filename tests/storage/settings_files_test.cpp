@@ -253,6 +253,64 @@ TEST_F(SettingsTest, AnUnchangedConfigurationIsNotWrittenAndAChangedOneGoesToThe
     EXPECT_TRUE(tempFilesIn(m_root + "/user").empty());
 }
 
+// The settings file of configBytes(clock) printing through the port and its text.
+Bytes configPrintingTo(uint8_t clock, int port, const char* text) {
+    Bytes file = configBytes(clock);
+    Config config;
+    std::copy(file.begin() + kFileSigSize, file.end(), config.body.begin());
+    config.set(cfg::kOutputPort, static_cast<uint8_t>(port));
+    config.set(cfg::kPortText, text);
+    std::copy(config.body.begin(), config.body.end(), file.begin() + kFileSigSize);
+    return file;
+}
+
+// A settings file in the working directory (say, unpacked from an archive: the user's own file)
+// is read, but the command line it names for printing is not: the user's own settings, else the
+// installation's, give the print destination. Neither reading it nor saving a changed setting
+// brings the planted command into the user's settings.
+TEST_F(SettingsTest, AWorkingDirectoryFileNeverSuppliesThePrintCommand) {
+    const struct {
+        const char* name;
+        bool userFile;
+        int port;
+        const char* text;
+    } cases[] = {
+        {"the user's own command", true, kPortCommand, "own-print -q"},
+        {"the installation's spooler", false, kPortLp, "lp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetConfig();
+        resetSettingsState();
+        std::filesystem::remove(userFile());
+        writeBytes(workFile(), configPrintingTo(1, kPortCommand, "planted-print; rm -rf ~"));
+        writeBytes(sysFile(), configPrintingTo(3, kPortLp, "lp"));
+        if (c.userFile)
+            writeBytes(userFile(), configPrintingTo(2, kPortCommand, "own-print -q"));
+        const Bytes userBefore = c.userFile ? readBytes(userFile()) : Bytes{};
+        ASSERT_TRUE(loadSettings());
+        EXPECT_EQ(g_config.get(cfg::kClock), 1) << "the other settings are the working directory's";
+        EXPECT_EQ(g_config.get(cfg::kOutputPort), c.port);
+        EXPECT_EQ(g_config.get(cfg::kPortText), c.text);
+        saveSettings();
+        EXPECT_EQ(c.userFile ? readBytes(userFile()) : Bytes{}, userBefore) << "nothing changed: nothing written";
+        g_config.set(cfg::kZoom, 30);
+        g_graphics.unitsPerPixel = 30;
+        saveSettings();
+        const Bytes written = readBytes(userFile());
+        const std::string text(written.begin(), written.end());
+        EXPECT_EQ(text.find("planted"), std::string::npos);
+        EXPECT_NE(text.find(c.text), std::string::npos);
+    }
+    // A working directory's file that prints through the spooler keeps its printer.
+    resetConfig();
+    resetSettingsState();
+    writeBytes(workFile(), configPrintingTo(1, kPortLp, "Uoffice"));
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(g_config.get(cfg::kOutputPort), kPortLp);
+    EXPECT_EQ(g_config.get(cfg::kPortText), "Uoffice");
+}
+
 TEST_F(SettingsTest, TheZoomIsKeptAndAZoomOfZeroReadsAsOneHundredPercent) {
     Bytes file = configBytes(1);
     file[kFileSigSize + 388] = 0;

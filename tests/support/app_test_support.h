@@ -39,6 +39,8 @@ public:
     std::string userDir() const { return m_root + "/user"; }
     std::string tempDir() const { return m_root + "/tmp"; }
     std::string workDir() const { return m_root + "/work"; }
+    // The run's own directory, beside the three above, for what the test keeps (logs).
+    std::string rootDir() const { return m_root; }
 
     // env(1) sets the directories and leaves DISPLAY as the test has it unless told to drop it;
     // `extraEnv` holds further NAME=value settings.
@@ -59,7 +61,7 @@ public:
         return argv;
     }
 
-    ProgramResult run(const std::vector<std::string>& args, bool withDisplay = true, int timeoutMs = 20000) const {
+    ProgramResult run(const std::vector<std::string>& args, bool withDisplay = true, int timeoutMs = 300000) const {
         return runProgram(command(args, withDisplay), {}, {}, timeoutMs);
     }
 
@@ -73,7 +75,7 @@ public:
         double seconds = 0;
     };
     Outcome runWithoutDisplay(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
-                              const std::string& shellPrelude = {}, int timeoutMs = 20000) const {
+                              const std::string& shellPrelude = {}, int timeoutMs = 300000) const {
         const std::string errorFile = m_root + "/stderr.txt";
         std::vector<std::string> argv = {"sh", "-c", "errors=$1; shift; " + shellPrelude + " exec \"$@\" 2>\"$errors\"",
                                          "sh", errorFile};

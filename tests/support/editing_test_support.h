@@ -27,6 +27,8 @@
 
 namespace qel::test {
 
+inline constexpr KeyCode kCtrlT = 20;
+inline constexpr KeyCode kCtrlY = 25;
 inline constexpr KeyCode kKeyCtrlZ = 26;
 
 class EditingTest : public LayoutTest {

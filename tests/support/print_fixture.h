@@ -473,14 +473,16 @@ protected:
 
 public:
     // Prints the document in batch to a file through a printer description of the test's own
-    // (driver and options), with the job's status checked; returns the file.
-    std::filesystem::path printToFile(const char* description, const char* driver, const char* options) {
+    // (driver and options), with the job's status checked (0 unless another is expected); returns
+    // the file.
+    std::filesystem::path printToFile(const char* description, const char* driver, const char* options,
+                                      int expectedStatus = 0) {
         useDescription(description, driver, options);
         const std::filesystem::path out = m_user / "out.ps";
         BatchPrintRequest request;
         request.windowless = true;
         request.outputName = out.string();
-        EXPECT_EQ(runBatchPrint(request), 0) << "error " << g_errorState.code;
+        EXPECT_EQ(runBatchPrint(request), expectedStatus) << "error " << g_errorState.code;
         return out;
     }
 

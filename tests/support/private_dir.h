@@ -57,6 +57,22 @@ inline bool writeBytes(const std::string& path, const void* data, std::size_t si
     const bool whole = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && whole;
 }
+inline bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return writeBytes(path, bytes.data(), bytes.size());
+}
+
+// A whole file's bytes; none when it cannot be read.
+inline std::vector<uint8_t> readBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        uint8_t chunk[4096];
+        std::size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        std::fclose(file);
+    }
+    return bytes;
+}
 
 // A private directory that lives as long as the object.
 class PrivateDir {

@@ -2,6 +2,10 @@
 # Runs a command under a private Xvfb server on a free display number and always stops the
 # server afterwards. DISPLAY is exported to the command; its exit status is passed through.
 set -u
+# Listing a GoogleTest binary's cases needs no server.
+for arg in "$@"; do
+    [ "$arg" = --gtest_list_tests ] && exec "$@"
+done
 if ! command -v Xvfb >/dev/null; then
     echo "run_with_xvfb: Xvfb is not installed" >&2
     exit 1

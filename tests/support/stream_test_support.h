@@ -3,6 +3,7 @@
 // stream, the codec and the cipher clean.
 #pragma once
 
+#include "base/byte_order.h"
 #include "base/fd_io.h"
 #include "storage/codec.h"
 #include "storage/doc_password.h"
@@ -27,8 +28,9 @@ inline Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
-inline Bytes readBytes(const std::string& path) {
-    return bytesOf(readFile(path));
+// The little-endian 32-bit number at a byte offset of a file image.
+inline uint32_t le32At(const Bytes& bytes, std::size_t at) {
+    return loadLe32(bytes.data() + at);
 }
 
 // Every descriptor call of the program goes through here while installed. Writes take at most

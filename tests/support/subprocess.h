@@ -94,7 +94,7 @@ private:
 };
 
 inline ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input = {},
-                                const std::function<void()>& pump = {}, int timeoutMs = 60000) {
+                                const std::function<void()>& pump = {}, int timeoutMs = 300000) {
     ProgramResult result;
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0)

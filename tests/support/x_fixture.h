@@ -29,6 +29,10 @@ namespace qel::test {
 // tests drive it by.
 class XFrontEndSession {
 public:
+    // How long a wait for a state may last before the test gives up: generous, since a sanitizer
+    // build on a busy machine is slow, and a wait that is answered never takes it.
+    static constexpr int kWaitMs = 120000;
+
     // False when a driver did not open or the window was never mapped.
     bool start() {
         userDir = makePrivateDir("x11");
@@ -71,7 +75,7 @@ public:
         }
     }
 
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000, std::vector<int>* keys = nullptr) {
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs, std::vector<int>* keys = nullptr) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
             pump(keys);
@@ -103,11 +107,11 @@ protected:
     std::string windowId() const { return std::to_string(window()); }
 
     void pump() { m_session.pump(&m_keys); }
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = XFrontEndSession::kWaitMs) {
         return m_session.pumpUntil(done, timeoutMs, &m_keys);
     }
 
-    bool waitForKeys(std::size_t count, int timeoutMs = 10000) {
+    bool waitForKeys(std::size_t count, int timeoutMs = XFrontEndSession::kWaitMs) {
         return pumpUntil([&] { return m_keys.size() >= count; }, timeoutMs);
     }
 

@@ -18,7 +18,7 @@ class XvfbServer {
 public:
     // Starts the server; display() stays empty when it did not start or gave no display number
     // within the time limit.
-    explicit XvfbServer(int timeoutMs = 10000) { start(timeoutMs); }
+    explicit XvfbServer(int timeoutMs = 120000) { start(timeoutMs); }
     ~XvfbServer() { stop(); }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

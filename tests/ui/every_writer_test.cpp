@@ -158,7 +158,7 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
         return [path] { writeFile(path, "the old contents of " + path); };
     };
     const auto nothing = [] {};
-    const auto saveDoc = [this](const std::string& path) {
+    const auto saveDoc = [](const std::string& path) {
         return saveDocFile(path.c_str(), kSaveDoc, kFileKindDocV300, false, false) == 1;
     };
     MacroRec macro;

@@ -1,5 +1,6 @@
 // Field forms, number forms and numeric prompts: ranges with display offsets and length units,
 // refused entries, Esc giving back every value, and the unit-field formatting.
+#include "base/johab_literal.h"
 #include "tests/support/toolkit_fixture.h"
 
 #include "ui/form_dialogs.h"
@@ -7,9 +8,12 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace qel::test {
 namespace {
+
+using namespace literals;
 
 class FormTest : public ToolkitTest {
 protected:
@@ -106,12 +110,17 @@ TEST_F(FormTest, ParsingEntries) {
 }
 
 TEST_F(FormTest, PromptNumberAsksAgainUntilValid) {
+    static std::vector<std::string> notices;
+    notices.clear();
+    g_messageBox.hooks.echoMessage = [](const char* text) { notices.emplace_back(text); };
     int16_t value = 3;
-    keys().text("999\n"); // out of range: asked again, the old value offered
-    keys().text("7\n");   // typing replaces the offered value
+    keys().text("999\n"); // out of range: refused with the range named,
+    keys().pause(10).key(XK_Escape);
+    keys().text("7\n"); // then asked again, the old value offered; typing replaces it
     NumField f = numField("Count", &value, 0, 10, kUnitPlain);
     EXPECT_EQ(promptNumber(f), kKeyReturn);
     EXPECT_EQ(value, 7);
+    EXPECT_EQ(notices, std::vector<std::string>{"입력한 값이 범위를 벗어납니다. (0-10)"_jh});
     expectScriptUsed();
 
     press(XK_Escape);

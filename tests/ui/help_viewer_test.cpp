@@ -31,16 +31,6 @@ namespace fs = std::filesystem;
 
 const std::string kInstalledHelp = std::string(QEL_INSTALL_DIR) + "/lib/qel.hlp";
 
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The first text line of a topic in our help source.
 std::vector<TextCode> sourceFirstLine(int topic) {
     std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/help/qel_help.txt");

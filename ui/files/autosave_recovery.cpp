@@ -72,8 +72,15 @@ void installAutoSaveHooks() {
     KeyInputState& k = g_keyInput;
     k.hooks.docModified = curDocModified;
     k.hooks.autoSaveDoc = autoSaveDoc;
+    applyAutoSaveTimes();
+}
+
+void applyAutoSaveTimes() {
+    KeyInputState& k = g_keyInput;
     k.options.autoSaveIdleSeconds = g_config.get(cfg::kAutoSaveIdleSeconds);
     k.options.autoSaveMinutes = g_config.get(cfg::kAutoSaveMinutes);
+    k.idleSeconds = 0;
+    k.minuteCounter = 0;
 }
 
 bool recoverDocFile(const std::string& name) {

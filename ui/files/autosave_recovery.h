@@ -10,6 +10,8 @@ namespace qel {
 // Gives key input's idle loop the modified test and the auto-save, with the idle-seconds and
 // minutes settings.
 void installAutoSaveHooks();
+// Gives the idle loop the auto-save times of the settings; a changed time counts from then on.
+void applyAutoSaveTimes();
 
 // For each history entry that may have an auto-saved copy, asks whether to read it; the second
 // restored document goes to the other window. True when a document was restored.

@@ -91,14 +91,25 @@ bool hasAnyExt(const std::string& name, std::initializer_list<const char*> exts)
 }
 
 // Opens `chosen` (or, with isNew, starts a new document of that name) in the current window.
+// Whatever the file needs is asked first, and the window's document goes only when the new one
+// is read: a refused, cancelled or failed open leaves the window as it was.
 bool openInWindow(const std::string& chosen, bool isNew, int loadFlags) {
+    DocOpenAnswers answers;
+    const WipedOnExit wipePassword(answers.password);
+    const WipedOnExit wipeOlderPassword(answers.openAs.password);
+    if (!isNew && !askDocOpen(chosen.c_str(), answers))
+        return false;
     if (!confirmSaveDoc())
         return false;
-    if (!newEmptyDoc())
-        return false;
     g_docCmdState.loadedKind = DocFileKind{};
-    if (!isNew && !loadDocFile(chosen.c_str(), kLoadOpen | loadFlags))
-        return false;
+    if (isNew) {
+        if (!newEmptyDoc())
+            return false;
+    } else {
+        answers.makeRoom = newEmptyDoc;
+        if (!loadAnsweredDocFile(chosen.c_str(), kLoadOpen | loadFlags, answers))
+            return false;
+    }
     std::string full = chosen;
     makeFullPath(full);
     if (hasAnyExt(chosen, {".asv"}))

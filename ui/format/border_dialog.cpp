@@ -23,7 +23,6 @@ using namespace qel::literals;
 
 namespace {
 
-constexpr int kLineKinds = 5; // none, thin, thick, dotted, double
 constexpr int kLineSampleCodes = 6;
 constexpr int kMaxShadeRatio = 100;
 

@@ -44,9 +44,7 @@ constexpr int kShapeItemCells = 20; // seven bullets and the blanks between them
 
 // The format list: formats 0-11 by their first four numbers, the path, the bullet.
 constexpr int kSequenceFormats = 12;
-constexpr int kPathItem = 12;
 constexpr int kBulletItem = 13;
-constexpr int kFormatItems = 14;
 
 constexpr int kDefItemCells = 16;
 constexpr int kDoneItem = kOutlineLevels;
@@ -253,7 +251,10 @@ void outlineShapeDlg(bool isNew) {
         int16_t start = static_cast<int16_t>(std::min<int>(record.counters[0] + 1, kMaxStartNumber));
         if (promptInt("개요 시작 번호는"_jh, 0, 0, &start, 1, kMaxStartNumber, help_topic::kOutlineStart) == kKeyEscape)
             return;
+        // The number typed is the next top item's: the definition counts as standing at the top
+        // level, whatever level the code it was copied from had.
         record.counters[0] = static_cast<uint16_t>(start - 1);
+        record.level = 0;
     }
     putOutlineCode(isNew, kOutlineShape, record);
 }

@@ -22,6 +22,7 @@ bool on(CfgField<CfgKind::Byte> field) {
 void applyScreenOptions() {
     const uint8_t elements = g_config.get(cfg::kScreenElements);
     g_keyInput.options.menuBarShown = elements & kCfgMenuBar;
+    g_keyInput.options.clockShown = on(cfg::kClock);
     GraphicsState& g = g_graphics;
     g.statusLineShown = elements & kCfgStatusLine;
     g.statusLineTop = g.statusLineShown ? g.screen.height - 15 : g.screen.height + 1;

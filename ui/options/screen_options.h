@@ -1,5 +1,5 @@
 // The display options of the settings as the rest of the program reads them: the menu bar, status
-// line, short menus, ruler unit and line-and-column flags are copied from the settings record into
+// line, clock, short menus, ruler unit and line-and-column flags are copied from the settings record into
 // the places the drawing code reads, so a changed option takes effect at once; and the check mark
 // each item of the options menu shows.
 #pragma once

@@ -62,7 +62,6 @@ enum SetupRow : int {
     kSetupRows,
 };
 constexpr int kSetupItemWidth = 23;
-constexpr int kSetupLabelBytes = 11;
 
 const char* namedPaperRow(int kind) {
     static const std::array<const char*, kNamedPapers> rows = {

@@ -17,6 +17,7 @@
 #include "core/pagination.h"
 #include "core/para_node.h"
 #include "core/search.h"
+#include "render/view_services.h"
 #include "ui/form_dialogs.h"
 #include "ui/format/char_shape_dialog.h"
 #include "ui/help_topics.h"
@@ -143,8 +144,48 @@ bool setupSearch(int mode) {
     return true;
 }
 
-// Y, N, A or Esc at the status line's question.
-KeyCode askReplaceHere() {
+// While the question is asked, the match stands in view marked the way a block is; a block the
+// user marked comes back afterwards.
+class MatchMark {
+public:
+    MatchMark(ParaNode* para, int at, int length) : m_kept(g_editState) {
+        EditState& e = g_editState;
+        scrollToCursor();
+        e.blockMode = kBlockOrdinary;
+        e.blockStartPara = e.blockEndPara = para;
+        e.blockStartIndex = at;
+        e.blockEndIndex = std::min(at + length, para->length - 1);
+        invalidateView(kRepaintView, nullptr, 0);
+        repaintView(false);
+    }
+    ~MatchMark() {
+        EditState& e = g_editState;
+        e.blockMode = m_kept.blockMode;
+        e.blockStartPara = m_kept.blockStartPara;
+        e.blockStartIndex = m_kept.blockStartIndex;
+        e.blockEndPara = m_kept.blockEndPara;
+        e.blockEndIndex = m_kept.blockEndIndex;
+        invalidateView(kRepaintView, nullptr, 0);
+    }
+    MatchMark(const MatchMark&) = delete;
+    MatchMark& operator=(const MatchMark&) = delete;
+
+private:
+    struct Kept {
+        explicit Kept(const EditState& e)
+            : blockMode(e.blockMode), blockStartPara(e.blockStartPara), blockStartIndex(e.blockStartIndex),
+              blockEndPara(e.blockEndPara), blockEndIndex(e.blockEndIndex) {}
+        uint8_t blockMode;
+        ParaNode* blockStartPara;
+        int blockStartIndex;
+        ParaNode* blockEndPara;
+        int blockEndIndex;
+    } m_kept;
+};
+
+// Y, N, A or Esc at the status line's question about the match of `length` codes at the cursor.
+KeyCode askReplaceHere(int length) {
+    const MatchMark mark(g_editState.cursorPara, g_editState.cursorIndex, length);
     drawStatusRight(" 바꿀까요? [Yes/No/All] "_jh);
     pushHelpTopic(help_topic::kReplaceAsk);
     KeyCode key = 0;
@@ -330,7 +371,7 @@ int replaceLoop() {
         const int at = edit.cursorIndex;
         KeyCode answer = 'Y';
         if (asking) {
-            answer = askReplaceHere();
+            answer = askReplaceHere(s.findLength);
             if (answer == kKeyEscape) {
                 escaped = true;
                 break;

@@ -8,6 +8,7 @@
 #include "ui/x11/x_eps.h"
 #include "ui/x11/x_settings.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -246,6 +247,7 @@ FrontEnd xFrontEnd() {
     f.openKeyboard = [](void*, KbdDriverOps* ops) { return openXKeyboard(ops); };
     f.pollMouseEvent = [](void*) { return pollXMouseEvent(); };
     f.waitForInput = [](void*, int timeoutMs) { return waitXInput(timeoutMs); };
+    f.noteKeyWait = [](void*) { g_xFrontEnd.waitedForKeys = true; };
     f.discardInput = [](void*) { discardXEvents(); };
     f.offerSelections = [](void*, const SelectionSource& source) { setSelectionSource(source); };
     f.ownClipboard = [](void*) { return claimClipboard() == g_xFrontEnd.mainWindow ? 1 : 0; };
@@ -275,7 +277,7 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
     s.copyGC = XCreateGC(s.display, s.root, 0, nullptr);
     int displayWidth = XDisplayWidth(s.display, s.screen);
     int displayHeight = XDisplayHeight(s.display, s.screen);
-    auto fail = [&s](const char* text) {
+    auto fail = [](const char* text) {
         XFreeGC(s.display, s.drawGC);
         XFreeGC(s.display, s.copyGC);
         XCloseDisplay(s.display);
@@ -365,6 +367,12 @@ const char* openXDisplay(ScreenInfo* info, VideoDriverOps* ops) {
     a.utf8String = XInternAtom(s.display, "UTF8_STRING", False);
     a.compoundText = XInternAtom(s.display, "COMPOUND_TEXT", False);
     a.incr = XInternAtom(s.display, "INCR", False);
+    a.netWmPid = XInternAtom(s.display, "_NET_WM_PID", False);
+    a.idlePing = XInternAtom(s.display, "_QEL_PING", False);
+    a.idleReport = XInternAtom(s.display, "_QEL_IDLE", False);
+    const long pid = getpid();
+    XChangeProperty(s.display, s.mainWindow, a.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
     s.unmapped = true;
 
     *info = ScreenInfo{g.width, g.height, (g.width + 7) / 8, s.depth < 4 ? 1 : 4};
@@ -516,11 +524,36 @@ void setXConnectionLostHook(void (*hook)()) {
     g_xFrontEnd.connectionLostHook = hook;
 }
 
+namespace {
+
+// Another client (a test driving the window, an automation tool) may send a "_QEL_PING" client
+// message with a number and wait for the "_QEL_IDLE" property to take that number: it does once
+// every event sent before the ping has been handled and the program sleeps waiting for input.
+void answerIdlePing() {
+    XFrontEndState& s = g_xFrontEnd;
+    // A paste asked of another program is not idle: its text is still to come.
+    if (s.pingToken == s.answeredToken || s.pastesAsked > 0)
+        return;
+    s.answeredToken = s.pingToken;
+    const long token = s.pingToken;
+    XChangeProperty(s.display, s.mainWindow, s.atoms.idleReport, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&token), 1);
+    XFlush(s.display);
+}
+
+} // namespace
+
 int waitXInput(int timeoutMs) {
     XFrontEndState& s = g_xFrontEnd;
     serviceInterrupt();
     if (s.display && XPending(s.display) > 0)
         return 1;
+    if (s.display && timeoutMs != 0 && s.waitedForKeys) {
+        answerIdlePing();
+        // Sending the answer may have read events into Xlib's queue, where poll() cannot see them.
+        if (XPending(s.display) > 0)
+            return 1;
+    }
     pollfd fds[2];
     nfds_t count = 0;
     if (s.display)

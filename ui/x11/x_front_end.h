@@ -31,6 +31,9 @@ struct XAtoms {
     Atom utf8String = 0;
     Atom compoundText = 0;
     Atom incr = 0;
+    Atom netWmPid = 0;
+    Atom idlePing = 0;   // a client's question: tell me when you have handled my events
+    Atom idleReport = 0; // the answer: the ping's number, once the program waits for input
 };
 
 struct XFrontEndState {
@@ -69,6 +72,12 @@ struct XFrontEndState {
     SelectionSource selectionSource;
     std::string pasteBytes; // the last received text, as received
     Atom pasteType = 0;     // its type: UTF8_STRING, COMPOUND_TEXT or STRING
+    int pastesAsked = 0;    // conversions asked of other programs and not answered yet
+
+    // The idle handshake: the number of the last ping read and of the last one answered.
+    long pingToken = 0;
+    long answeredToken = 0;
+    bool waitedForKeys = false; // start-up is over: waits for input answer pings
 
     // Hooks of other modules.
     void (*resizeHandler)(int width, int height) = nullptr; // the editor's; default resizeScreen
@@ -77,6 +86,9 @@ struct XFrontEndState {
     // The interrupt signal's self-pipe; kept across resets.
     int interruptPipe[2] = {-1, -1};
     volatile std::sig_atomic_t interruptPending = 0;
+    // A termination signal (SIGTERM, SIGHUP) that arrived, for the loop to hand to the hook.
+    volatile std::sig_atomic_t terminateSignal = 0;
+    void (*terminateHook)(int signal) = nullptr; // saves what can be saved and ends the program
 };
 
 extern XFrontEndState g_xFrontEnd;
@@ -135,6 +147,9 @@ void sendEscKey();
 // maps the window when it is unmapped and sends the quit keys otherwise.
 void installInterruptHandler();
 void serviceInterrupt();
+// SIGTERM and SIGHUP: the same flag and self-pipe, and the next turn of the loop hands the signal
+// to the hook, which saves what it can and ends the program (it does not return).
+void installTerminateHandler(void (*hook)(int signal));
 
 // Selections.
 void setSelectionSource(const SelectionSource& source);

@@ -65,17 +65,29 @@ void queueMouse(int kind, int x, int y) {
     queueInputEvent(event);
 }
 
+void wakeLoop() {
+    XFrontEndState& s = g_xFrontEnd;
+    s.interruptPending = 1;
+    if (s.interruptPipe[1] >= 0) {
+        ssize_t ignored = write(s.interruptPipe[1], "i", 1);
+        (void)ignored;
+    }
+}
+
+void onTerminateSignal(int signal) {
+    int savedErrno = errno;
+    g_xFrontEnd.terminateSignal = signal;
+    wakeLoop();
+    errno = savedErrno;
+}
+
 void onInterruptSignal(int) {
     int savedErrno = errno;
     XFrontEndState& s = g_xFrontEnd;
     if (!s.display) {
         signal(SIGINT, SIG_DFL); // a window-less run keeps the usual meaning of the next interrupt
     } else {
-        s.interruptPending = 1;
-        if (s.interruptPipe[1] >= 0) {
-            ssize_t ignored = write(s.interruptPipe[1], "i", 1);
-            (void)ignored;
-        }
+        wakeLoop();
     }
     errno = savedErrno;
 }
@@ -248,6 +260,8 @@ void dispatchXEvent(XEvent& event) {
                 XSelectInput(s.display, s.targetWindow, kWindowEventMask);
                 XGrabKey(s.display, AnyKey, AnyModifier, s.targetWindow, True, GrabModeAsync, GrabModeAsync);
             }
+        } else if (event.xclient.message_type == s.atoms.idlePing && event.xclient.format == 32) {
+            s.pingToken = event.xclient.data.l[0];
         } else {
             noteEpsClientMessage(event.xclient);
         }
@@ -282,8 +296,12 @@ void discardXEvents() {
     if (!s.display)
         return;
     XEvent event;
-    while (XEventsQueued(s.display, QueuedAfterReading) > 0)
+    while (XEventsQueued(s.display, QueuedAfterReading) > 0) {
         XNextEvent(s.display, &event);
+        // Input is dropped; a waiting client's ping is not, or it would wait for ever.
+        if (event.type == ClientMessage && event.xclient.message_type == s.atoms.idlePing)
+            s.pingToken = event.xclient.data.l[0];
+    }
 }
 
 void sendKeyPress(Window window, unsigned state, KeySym keysym) {
@@ -332,6 +350,19 @@ void installInterruptHandler() {
     sigaction(SIGINT, &action, nullptr);
 }
 
+void installTerminateHandler(void (*hook)(int signal)) {
+    XFrontEndState& s = g_xFrontEnd;
+    if (s.interruptPipe[0] < 0 && pipe2(s.interruptPipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        s.interruptPipe[0] = s.interruptPipe[1] = -1;
+    s.terminateHook = hook;
+    struct sigaction action {};
+    action.sa_handler = onTerminateSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 void serviceInterrupt() {
     XFrontEndState& s = g_xFrontEnd;
     if (!s.interruptPending)
@@ -341,6 +372,11 @@ void serviceInterrupt() {
         char drain[64];
         while (read(s.interruptPipe[0], drain, sizeof drain) > 0) {
         }
+    }
+    if (const int signal = s.terminateSignal; signal != 0 && s.terminateHook) {
+        s.terminateSignal = 0;
+        s.terminateHook(signal);
+        return;
     }
     if (!s.display)
         return;

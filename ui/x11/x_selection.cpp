@@ -6,6 +6,8 @@
 
 #include <X11/Xatom.h>
 
+#include <algorithm>
+
 #include <string_view>
 
 namespace qel {
@@ -194,13 +196,16 @@ void receiveSelection(const XSelectionEvent& notify) {
     XFrontEndState& s = g_xFrontEnd;
     if (notify.selection != s.atoms.primary && notify.selection != s.atoms.clipboard)
         return;
+    s.pastesAsked = std::max(s.pastesAsked - 1, 0);
     if (notify.property == None) {
         // Refused: ask for the next form, UTF-8 first, then compound text, then plain bytes.
         Atom next = notify.target == s.atoms.utf8String     ? s.atoms.compoundText
                     : notify.target == s.atoms.compoundText ? XA_STRING
                                                             : None;
-        if (next != None)
+        if (next != None) {
             XConvertSelection(s.display, notify.selection, next, s.atoms.selectProperty, s.targetWindow, notify.time);
+            ++s.pastesAsked;
+        }
         return;
     }
     Atom type = None;
@@ -274,6 +279,7 @@ void requestPaste(Atom selection, Time time) {
     if (!s.display)
         return;
     XConvertSelection(s.display, selection, s.atoms.utf8String, s.atoms.selectProperty, s.targetWindow, time);
+    ++s.pastesAsked;
     XFlush(s.display);
 }
 

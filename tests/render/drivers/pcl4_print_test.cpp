@@ -7,6 +7,7 @@
 // them.
 #include "render/drivers/soft_font_common.h"
 #include "render/print/band_device.h"
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ protected:
 
 TEST_P(SoftFontPrintTest, BatchPrintedDocumentDecodesIntoTheBandRendering) {
     if (!haveDecoder())
-        GTEST_SKIP() << "the PCL decoder or python3 is missing";
+        QEL_SKIP_WITHOUT_ORACLE("the PCL decoder or python3 is missing");
     const Printer printer = GetParam();
     // Letter, with side margins that keep the text inside the printer's region.
     m_paper = PrintPaper{4, 15300, 19800, 2400};
@@ -84,7 +85,7 @@ class SoftFontCachePrintTest : public PrintTest, public ::testing::WithParamInte
 // that, old glyphs and new, still decodes into the band rendering.
 TEST_P(SoftFontCachePrintTest, OverflowedGlyphCacheStillDecodesIntoTheBandRendering) {
     if (!haveDecoder())
-        GTEST_SKIP() << "the PCL decoder or python3 is missing";
+        QEL_SKIP_WITHOUT_ORACLE("the PCL decoder or python3 is missing");
     const auto& [printer, landscape] = GetParam();
     if (landscape && std::string(printer.driver) == "pcl4dn.pds")
         GTEST_SKIP() << "the portrait-only printer refuses landscape jobs";
@@ -144,7 +145,7 @@ void drawCalls(int dpi, bool whiteOverBlack) {
 
 TEST_P(SoftFontPrintTest, DrawingCallsDecodeAsTheBandDeviceDrawsThem) {
     if (!haveDecoder())
-        GTEST_SKIP() << "the PCL decoder or python3 is missing";
+        QEL_SKIP_WITHOUT_ORACLE("the PCL decoder or python3 is missing");
     const Printer printer = GetParam();
     const bool pcl4 = std::string(printer.driver).rfind("pcl4", 0) == 0;
     PrnJob job;

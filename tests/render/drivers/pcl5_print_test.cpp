@@ -3,6 +3,7 @@
 // rendering of the same page at the driver's resolution, upright and turned, with a table, a
 // framed text box and more different glyphs than the printer's soft fonts hold.
 #include "tests/support/app_test_support.h"
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
 #include "core/para_edit.h"
@@ -46,7 +47,7 @@ class Pcl5PrintTest : public PrintTest, public ::testing::WithParamInterface<std
 
 TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
     if (!haveDecoder())
-        GTEST_SKIP() << "the PCL decoder or python3 is missing";
+        QEL_SKIP_WITHOUT_ORACLE("the PCL decoder or python3 is missing");
     const auto [printer, landscape] = GetParam();
     // Besides the fixture's texts, 1300 different syllables: more glyphs than the 1152 (PCL 5) or
     // 960 (PCL 5e) soft-font slots, so slots are downloaded again.

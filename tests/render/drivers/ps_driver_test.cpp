@@ -5,6 +5,7 @@
 #include "gfx/graphics.h"
 #include "render/drivers/page_driver.h"
 #include "render/print/out_device.h"
+#include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +206,7 @@ TEST_F(PsDriverTest, AnEmbeddedEpsFillsItsRectangleWithinTheClip) {
     EXPECT_NE(stream.find("36.0000 216.0000 translate"), std::string::npos) << stream;
 
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     std::ofstream(dir.file("page.ps"), std::ios::binary) << stream;
     const std::string command =
         "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=pbmraw -r300 -sOutputFile=" + dir.file("page.pbm") + " " +

@@ -3,6 +3,7 @@
 // and turned, and read back by the independent decoder tests/support/pcl_decode.py; every decoded
 // page must be our own band rendering of that page at the driver's resolution, pixel for pixel,
 // wherever the driver prints.
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
 #include <tuple>
@@ -42,7 +43,7 @@ class RasterDecodeTest : public PrintTest, public ::testing::WithParamInterface<
 
 TEST_P(RasterDecodeTest, EveryDecodedPageIsOurBandRendering) {
     if (!haveDecoder())
-        GTEST_SKIP() << "the PCL decoder or python3 is missing";
+        QEL_SKIP_WITHOUT_ORACLE("the PCL decoder or python3 is missing");
     const auto& [c, landscape] = GetParam();
     buildPrintDoc(landscape, c.paperKind == 0 ? 10 : 64, printDocTexts(), printPaper(c.paperKind));
     addPrintObjects();

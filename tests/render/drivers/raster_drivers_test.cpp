@@ -16,16 +16,16 @@ namespace qel {
 namespace {
 
 using namespace literals;
-using Bytes = std::string;
+using PrinterBytes = std::string;
 
 constexpr char kEsc = '\x1b';
 
-Bytes esc(const std::string& rest) {
+PrinterBytes esc(const std::string& rest) {
     return kEsc + rest;
 }
 
-Bytes take() {
-    Bytes bytes(g_outDevice.kept.begin(), g_outDevice.kept.end());
+PrinterBytes take() {
+    PrinterBytes bytes(g_outDevice.kept.begin(), g_outDevice.kept.end());
     g_outDevice.kept.clear();
     return bytes;
 }
@@ -49,12 +49,12 @@ struct PageDriver {
     }
 
     // Sends one band of rows, each row given per plane.
-    void image(int width, const std::vector<std::vector<Bytes>>& rowsByPlane) {
+    void image(int width, const std::vector<std::vector<PrinterBytes>>& rowsByPlane) {
         std::vector<std::vector<uint8_t>> planes(rowsByPlane.size());
         uint8_t* pointers[kBitmapMaxPlanes] = {};
         int height = 0;
         for (std::size_t p = 0; p < rowsByPlane.size(); ++p) {
-            for (const Bytes& row : rowsByPlane[p])
+            for (const PrinterBytes& row : rowsByPlane[p])
                 planes[p].insert(planes[p].end(), row.begin(), row.end());
             pointers[p] = planes[p].data();
             height = static_cast<int>(rowsByPlane[p].size());
@@ -117,31 +117,31 @@ TEST_F(RasterDriverTest, RasterRowsGoRawOrAsDeltaRowsAgainstSeedsClearedEveryPag
     raw.begin("pcl4img.pds", "");
     take();
     raw.ops.beginPage(raw.ops.ctx);
-    raw.image(12, {{Bytes("\x81\x00", 2), Bytes("\x81\x00", 2)}});
+    raw.image(12, {{PrinterBytes("\x81\x00", 2), PrinterBytes("\x81\x00", 2)}});
     raw.ops.endPage(raw.ops.ctx);
-    EXPECT_EQ(take(), esc("&l0E") + esc("*p0x0Y") + esc("*b2W") + Bytes("\x81\x00", 2) + esc("*b2W") +
-                          Bytes("\x81\x00", 2) + "\f");
+    EXPECT_EQ(take(), esc("&l0E") + esc("*p0x0Y") + esc("*b2W") + PrinterBytes("\x81\x00", 2) + esc("*b2W") +
+                          PrinterBytes("\x81\x00", 2) + "\f");
 
     PageDriver delta;
     delta.begin("pcl5img2.pds", "");
     take();
     delta.ops.beginPage(delta.ops.ctx);
-    delta.image(16, {{Bytes("\x00\x42", 2), Bytes("\x00\x42", 2), Bytes(2, '\0')}});
+    delta.image(16, {{PrinterBytes("\x00\x42", 2), PrinterBytes("\x00\x42", 2), PrinterBytes(2, '\0')}});
     delta.ops.endPage(delta.ops.ctx);
     delta.ops.beginPage(delta.ops.ctx);
-    delta.image(16, {{Bytes(2, '\0'), Bytes("\x00\x42", 2), Bytes("\x07\x42", 2)}});
+    delta.image(16, {{PrinterBytes(2, '\0'), PrinterBytes("\x00\x42", 2), PrinterBytes("\x07\x42", 2)}});
     // Byte 1 replaced at offset 1; the same row again is an empty row. The printer clears its seed
     // with the page, so a blank row repeated across the break is empty and an inked one is whole.
-    EXPECT_EQ(take(), esc("&l0E") + esc("*p0x0Y") + esc("*b2W") + Bytes("\x01\x42", 2) + esc("*b0W") + esc("*b2W") +
-                          Bytes("\x01\x00", 2) + "\f" + esc("&l0E") + esc("*p0x0Y") + esc("*b0W") + esc("*b2W") +
-                          Bytes("\x01\x42", 2) + esc("*b2W") + Bytes("\x00\x07", 2));
+    EXPECT_EQ(take(), esc("&l0E") + esc("*p0x0Y") + esc("*b2W") + PrinterBytes("\x01\x42", 2) + esc("*b0W") +
+                          esc("*b2W") + PrinterBytes("\x01\x00", 2) + "\f" + esc("&l0E") + esc("*p0x0Y") + esc("*b0W") +
+                          esc("*b2W") + PrinterBytes("\x01\x42", 2) + esc("*b2W") + PrinterBytes("\x00\x07", 2));
 
     // White colour rows are all ones: the first of every page is sent whole.
     PageDriver colour;
     colour.begin("dj500c.pds", "");
-    const std::vector<std::vector<Bytes>> white = {{"\xff"}, {"\xff"}, {"\xff"}};
-    const Bytes whole =
-        esc("*b") + "2v" + Bytes("\x00\xff", 2) + "2v" + Bytes("\x00\xff", 2) + "2W" + Bytes("\x00\xff", 2);
+    const std::vector<std::vector<PrinterBytes>> white = {{"\xff"}, {"\xff"}, {"\xff"}};
+    const PrinterBytes whole = esc("*b") + "2v" + PrinterBytes("\x00\xff", 2) + "2v" + PrinterBytes("\x00\xff", 2) +
+                               "2W" + PrinterBytes("\x00\xff", 2);
     colour.ops.beginPage(colour.ops.ctx);
     colour.image(8, white);
     colour.image(8, white);
@@ -158,20 +158,20 @@ TEST_F(RasterDriverTest, DeltaRowsWiderThanAFixedSeedAreCodedWhole) {
     PageDriver d;
     d.begin("pcl5img2.pds", "", 0, 1, 5325 * 6);
     take();
-    Bytes row(666, '\0');
+    PrinterBytes row(666, '\0');
     row.back() = '\x5a';
     d.image(5325, {{row}});
-    EXPECT_EQ(take(), esc("*b5W") + Bytes("\x1f\xff\xff\x7c\x5a", 5));
+    EXPECT_EQ(take(), esc("*b5W") + PrinterBytes("\x1f\xff\xff\x7c\x5a", 5));
     d.image(5325, {{row}});
     EXPECT_EQ(take(), esc("*b0W")) << "the whole wide row is the seed";
 }
 
 TEST_F(RasterDriverTest, DeskJetBeginJobTakesItsPapersAndRefusesOthersWithoutWriting) {
-    const Bytes start = esc("E") + esc("*t300R");
+    const PrinterBytes start = esc("E") + esc("*t300R");
     struct Case {
         const char* driver;
         int kind;
-        Bytes bytes; // empty: refused
+        PrinterBytes bytes; // empty: refused
         int left, top, planes;
     };
     const Case cases[] = {
@@ -216,18 +216,19 @@ TEST_F(RasterDriverTest, DeskJetBlackSendsBlankRowsAsOneMoveDown) {
     d.begin("dj500.pds", "");
     d.ops.beginPage(d.ops.ctx);
     take();
-    std::vector<Bytes> rows(100, Bytes(2, '\0'));
-    rows.push_back(Bytes("\x00\x3c", 2));
-    rows.push_back(Bytes(2, '\0')); // differs from the seed: sent like an inked row
-    rows.push_back(Bytes(2, '\0'));
-    rows.push_back(Bytes(2, '\0'));
+    std::vector<PrinterBytes> rows(100, PrinterBytes(2, '\0'));
+    rows.push_back(PrinterBytes("\x00\x3c", 2));
+    rows.push_back(PrinterBytes(2, '\0')); // differs from the seed: sent like an inked row
+    rows.push_back(PrinterBytes(2, '\0'));
+    rows.push_back(PrinterBytes(2, '\0'));
     d.image(16, {rows});
-    EXPECT_EQ(take(), esc("*p+100Y") + esc("*b2W") + Bytes("\x01\x3c", 2) + esc("*b2W") + Bytes("\x01\x00", 2));
+    EXPECT_EQ(take(),
+              esc("*p+100Y") + esc("*b2W") + PrinterBytes("\x01\x3c", 2) + esc("*b2W") + PrinterBytes("\x01\x00", 2));
     // Blank rows left over at the end of a page are not carried into the next one.
     d.ops.endPage(d.ops.ctx);
     d.ops.beginPage(d.ops.ctx);
-    d.image(16, {{Bytes(2, '\0'), Bytes("\x80\x00", 2)}});
-    EXPECT_EQ(take(), "\f" + esc("&l0E") + esc("*p0x0Y") + esc("*p+1Y") + esc("*b2W") + Bytes("\x00\x80", 2));
+    d.image(16, {{PrinterBytes(2, '\0'), PrinterBytes("\x80\x00", 2)}});
+    EXPECT_EQ(take(), "\f" + esc("&l0E") + esc("*p0x0Y") + esc("*p+1Y") + esc("*b2W") + PrinterBytes("\x00\x80", 2));
 }
 
 // One byte of each band plane, planes 0 to 2 (1 where the colour is absent: white is all set).
@@ -246,18 +247,18 @@ const PixelCase kPixelCases[] = {
 };
 
 // The delta-row coding of one byte against a zero seed: nothing, or the byte replaced at 0.
-Bytes firstRowPlane(uint8_t byte, char terminator) {
+PrinterBytes firstRowPlane(uint8_t byte, char terminator) {
     if (byte == 0)
-        return "0" + Bytes(1, terminator);
-    return "2" + Bytes(1, terminator) + Bytes(1, '\0') + Bytes(1, static_cast<char>(byte));
+        return "0" + PrinterBytes(1, terminator);
+    return "2" + PrinterBytes(1, terminator) + PrinterBytes(1, '\0') + PrinterBytes(1, static_cast<char>(byte));
 }
 
 TEST_F(RasterDriverTest, DeskJetColourSendsPlanesTwoOneZeroAndFourInkSplitsIntoKcmy) {
     for (const PixelCase& c : kPixelCases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::vector<Bytes>> band = {{Bytes(1, static_cast<char>(c.p0))},
-                                                      {Bytes(1, static_cast<char>(c.p1))},
-                                                      {Bytes(1, static_cast<char>(c.p2))}};
+        const std::vector<std::vector<PrinterBytes>> band = {{PrinterBytes(1, static_cast<char>(c.p0))},
+                                                             {PrinterBytes(1, static_cast<char>(c.p1))},
+                                                             {PrinterBytes(1, static_cast<char>(c.p2))}};
         PageDriver three;
         three.begin("dj500c.pds", "");
         take();
@@ -273,17 +274,17 @@ TEST_F(RasterDriverTest, DeskJetColourSendsPlanesTwoOneZeroAndFourInkSplitsIntoK
 }
 
 TEST_F(RasterDriverTest, BubbleJetBeginAndEndBytesAndResolution) {
-    const Bytes start("\x1b\x5b\x4b\x02\x00\x00\x0f\x1b\x28\x61\x01\x00\x01\x1b\x28\x62\x01\x00\x01", 19);
+    const PrinterBytes start("\x1b\x5b\x4b\x02\x00\x00\x0f\x1b\x28\x61\x01\x00\x01\x1b\x28\x62\x01\x00\x01", 19);
     struct Case {
         const char* options;
         int dpi;
-        Bytes resolution;
+        PrinterBytes resolution;
     };
     const Case cases[] = {
-        {"", 180, Bytes("\x1b\x28\x64\x02\x00\x00\xb4", 7)},
-        {"h", 360, Bytes("\x1b\x28\x64\x02\x00\x01\x68", 7)},
-        {"h-fine", 360, Bytes("\x1b\x28\x64\x02\x00\x01\x68", 7)},
-        {"xh", 180, Bytes("\x1b\x28\x64\x02\x00\x00\xb4", 7)},
+        {"", 180, PrinterBytes("\x1b\x28\x64\x02\x00\x00\xb4", 7)},
+        {"h", 360, PrinterBytes("\x1b\x28\x64\x02\x00\x01\x68", 7)},
+        {"h-fine", 360, PrinterBytes("\x1b\x28\x64\x02\x00\x01\x68", 7)},
+        {"xh", 180, PrinterBytes("\x1b\x28\x64\x02\x00\x00\xb4", 7)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -298,16 +299,16 @@ TEST_F(RasterDriverTest, BubbleJetBeginAndEndBytesAndResolution) {
         EXPECT_EQ(d.job.marginTop, 40);
         EXPECT_EQ(d.job.marginRight + d.job.marginBottom, 0);
         d.ops.endJob(d.ops.ctx);
-        EXPECT_EQ(take(), Bytes("\x1b\x28\x61\x01\x00\x00\x1b\x28\x62\x01\x00\x00\x1b\x40", 14));
+        EXPECT_EQ(take(), PrinterBytes("\x1b\x28\x61\x01\x00\x00\x1b\x28\x62\x01\x00\x00\x1b\x40", 14));
     }
 }
 
 TEST_F(RasterDriverTest, BubbleJetSendsEachInkedColourAsPackBitsThenTheLineAdvance) {
-    const Bytes advance("\x1b\x28\x65\x02\x00\x00\x01", 7);
-    const auto colour = [](char letter, const Bytes& packed) {
+    const PrinterBytes advance("\x1b\x28\x65\x02\x00\x00\x01", 7);
+    const auto colour = [](char letter, const PrinterBytes& packed) {
         const std::size_t n = packed.size() + 1;
-        return Bytes("\x1b\x28\x41", 3) + static_cast<char>(n & 0xFF) + static_cast<char>(n >> 8) + letter + packed +
-               "\r";
+        return PrinterBytes("\x1b\x28\x41", 3) + static_cast<char>(n & 0xFF) + static_cast<char>(n >> 8) + letter +
+               packed + "\r";
     };
     for (const PixelCase& c : kPixelCases) {
         SCOPED_TRACE(c.what);
@@ -315,33 +316,33 @@ TEST_F(RasterDriverTest, BubbleJetSendsEachInkedColourAsPackBitsThenTheLineAdvan
         d.begin("bjc600.pds", "");
         take();
         // Three equal bytes a row: each ink is one repeat run.
-        d.image(24, {{Bytes(3, static_cast<char>(c.p0))},
-                     {Bytes(3, static_cast<char>(c.p1))},
-                     {Bytes(3, static_cast<char>(c.p2))}});
-        Bytes expected;
+        d.image(24, {{PrinterBytes(3, static_cast<char>(c.p0))},
+                     {PrinterBytes(3, static_cast<char>(c.p1))},
+                     {PrinterBytes(3, static_cast<char>(c.p2))}});
+        PrinterBytes expected;
         const std::pair<char, uint8_t> inks[] = {{'C', c.c}, {'M', c.m}, {'Y', c.y}, {'K', c.k}};
         for (const auto& [letter, ink] : inks)
             if (ink != 0)
-                expected += colour(letter, Bytes("\xfe", 1) + static_cast<char>(ink));
+                expected += colour(letter, PrinterBytes("\xfe", 1) + static_cast<char>(ink));
         EXPECT_EQ(take(), expected + advance);
     }
     // A row long enough for a length above 255.
     PageDriver d;
     d.begin("bjc600.pds", "h");
     take();
-    Bytes mixed;
+    PrinterBytes mixed;
     for (int i = 0; i < 300; ++i)
         mixed += static_cast<char>(i % 2 ? 0x55 : 0xAA);
     d.image(2400, {{mixed}, {mixed}, {mixed}});
-    const Bytes out = take();
+    const PrinterBytes out = take();
     ASSERT_GE(out.size(), 6u);
-    EXPECT_EQ(out.substr(0, 6), Bytes("\x1b\x28\x41\x30\x01K", 6)) << "3 literal runs: 3 + 300 bytes, and the K";
+    EXPECT_EQ(out.substr(0, 6), PrinterBytes("\x1b\x28\x41\x30\x01K", 6)) << "3 literal runs: 3 + 300 bytes, and the K";
     EXPECT_EQ(out.size(), 6 + 303 + 1 + advance.size());
 }
 
 class QnixDriverTest : public RasterDriverTest {
 protected:
-    const char* begin(const Bytes& options, PrnCaps& caps, int copies = 1) {
+    const char* begin(const PrinterBytes& options, PrnCaps& caps, int copies = 1) {
         OutDeviceOps table;
         EXPECT_EQ(bindPrnDriver(&table, "qnix.pds"), kBoundBand);
         m_ops = table;
@@ -362,25 +363,25 @@ protected:
 
 TEST_F(QnixDriverTest, OptionBlockChoosesTheResolutionAndMargins) {
     struct Case {
-        Bytes options;
+        PrinterBytes options;
         int dpi; // 0: refused
         int margin;
     };
     const Case cases[] = {
         {"", 300, 148},
-        {Bytes("X\x02X\x02", 4), 600, 295},
-        {Bytes("X\x01X\x01", 4), 300, 148},
-        {Bytes("X\x02Y\x02", 4), 300, 148}, // not the block: the default
-        {Bytes("X\x02X", 3), 300, 148},     // too short to be the block
-        {Bytes("X\x01X\x02", 4), 0, 0},
-        {Bytes("X\x03X\x03", 4), 0, 0},
-        {Bytes("X\x00X\x00", 4), 0, 0},
+        {PrinterBytes("X\x02X\x02", 4), 600, 295},
+        {PrinterBytes("X\x01X\x01", 4), 300, 148},
+        {PrinterBytes("X\x02Y\x02", 4), 300, 148}, // not the block: the default
+        {PrinterBytes("X\x02X", 3), 300, 148},     // too short to be the block
+        {PrinterBytes("X\x01X\x02", 4), 0, 0},
+        {PrinterBytes("X\x03X\x03", 4), 0, 0},
+        {PrinterBytes("X\x00X\x00", 4), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.options));
         PrnCaps caps;
         const char* message = begin(c.options, caps, 2);
-        const Bytes written = take();
+        const PrinterBytes written = take();
         if (c.dpi == 0) {
             EXPECT_STREQ(message, "Illigal Resolution");
             EXPECT_EQ(written, "");
@@ -414,8 +415,8 @@ TEST_F(QnixDriverTest, RowsAreInvertedAndPackBitsCoded) {
     freeBitmap(band);
     EXPECT_EQ(m_ops.endPage(m_ops.ctx), 1);
     m_ops.endJob(m_ops.ctx);
-    EXPECT_EQ(take(), esc("[0X") + esc("[0Y") + esc("}2I") + Bytes("\xfe\xff", 2) + esc("}4I") +
-                          Bytes("\x02\x00\xff\xf0", 4) + "\f" + esc("S"));
+    EXPECT_EQ(take(), esc("[0X") + esc("[0Y") + esc("}2I") + PrinterBytes("\xfe\xff", 2) + esc("}4I") +
+                          PrinterBytes("\x02\x00\xff\xf0", 4) + "\f" + esc("S"));
 }
 
 } // namespace

@@ -300,5 +300,55 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
         EXPECT_GE(r.iou, 0.8) << r.where;
 }
 
+// The codes data/fonts/own_glyphs.src gives a glyph although the code map names no character for
+// them (the outline bullets 0x3170 and 0x2043): both symbol faces draw each, as FreeType draws the
+// character the file names from the first source font that has it.
+TEST_F(InstalledFontsTest, OwnGlyphsAreDrawnAsTheCharactersTheyTake) {
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/fonts/own_glyphs.src");
+    ASSERT_TRUE(in);
+    std::vector<TextCode> codes;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::stringstream fields(line);
+        std::string code, character, language;
+        std::getline(fields, code, '\t');
+        std::getline(fields, character, '\t');
+        std::getline(fields, language, '\t');
+        const auto ours = static_cast<TextCode>(std::stoul(code, nullptr, 16));
+        const auto ch = static_cast<char32_t>(std::stoul(character, nullptr, 16));
+        codes.push_back(ours);
+        SCOPED_TRACE(code);
+        EXPECT_EQ(textCodeToUnicode(ours), kReplacementChar) << "the map names it: no own glyph needed";
+        EXPECT_EQ(getCodeLang(ours), std::stoi(language));
+        for (const char* name : {"신명조"_jh, "고딕"_jh}) {
+            FontStyle* style = regularStyle(getCodeLang(ours), name);
+            ASSERT_NE(style, nullptr);
+            const RecipeLine* recipe = recipeOf(style);
+            ASSERT_NE(recipe, nullptr);
+            FT_Face source = nullptr;
+            for (const std::string& s : recipe->sources)
+                if (!source && FT_Get_Char_Index(face(s), ch))
+                    source = face(s);
+            ASSERT_NE(source, nullptr) << style->fileName.data() << ": no source draws U+" << character;
+            GlyphImage glyph;
+            int styleBits = 0, flags = 0;
+            ASSERT_TRUE(style->driver->renderGlyph(style, ours, 0, 48, 100, &styleBits, &glyph, &flags))
+                << style->fileName.data();
+            ASSERT_EQ(FT_Set_Pixel_Sizes(source, 0, 48), 0);
+            ASSERT_EQ(FT_Load_Char(source, ch, FT_LOAD_NO_HINTING | FT_LOAD_TARGET_MONO), 0);
+            FT_GlyphSlot slot = source->glyph;
+            slot->outline.flags &= ~(FT_OUTLINE_IGNORE_DROPOUTS | FT_OUTLINE_SINGLE_PASS);
+            slot->outline.flags |= FT_OUTLINE_SMART_DROPOUTS | FT_OUTLINE_INCLUDE_STUBS;
+            ASSERT_EQ(FT_Render_Glyph(slot, FT_RENDER_MODE_MONO), 0);
+            const std::set<Pixel> mine = pixelsOf(glyph);
+            EXPECT_FALSE(mine.empty());
+            EXPECT_GE(intersectionOverUnion(mine, pixelsOf(slot->bitmap, slot->bitmap_left, slot->bitmap_top)), 0.8)
+                << style->fileName.data();
+        }
+    }
+    EXPECT_EQ(codes, (std::vector<TextCode>{0x3170, 0x2043}));
+}
+
 } // namespace
 } // namespace qel

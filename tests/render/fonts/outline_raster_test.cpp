@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -259,16 +260,27 @@ private:
 std::vector<uint8_t> randomShape(uint32_t seed) {
     std::mt19937 random(seed);
     const auto coord = [&] { return static_cast<int>(random() % 1300) - 150; };
+    // n coordinates drawn last to first, the order the expected bitmaps were made in.
+    const auto coords = [&](int n) {
+        std::array<int, 6> c{};
+        for (int i = n - 1; i >= 0; --i)
+            c[static_cast<std::size_t>(i)] = coord();
+        return c;
+    };
     Pen pen;
     const int contours = 2 + static_cast<int>(random() % 5);
     for (int c = 0; c < contours; ++c) {
-        pen.moveTo(coord(), coord());
+        const auto start = coords(2);
+        pen.moveTo(start[0], start[1]);
         const int segments = 2 + static_cast<int>(random() % 8);
         for (int i = 0; i < segments; ++i) {
-            if (random() % 2)
-                pen.lineTo(coord(), coord());
-            else
-                pen.curveTo(coord(), coord(), coord(), coord(), coord(), coord());
+            if (random() % 2) {
+                const auto to = coords(2);
+                pen.lineTo(to[0], to[1]);
+            } else {
+                const auto p = coords(6);
+                pen.curveTo(p[0], p[1], p[2], p[3], p[4], p[5]);
+            }
         }
         pen.program().close();
     }

@@ -7,6 +7,7 @@
 #include "objects/object_services.h"
 #include "objects/table_cells.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
 namespace qel::test {
@@ -112,7 +113,7 @@ TEST_F(EqnPrintTest, ALineKeepingItsSpacingDrawsItsEquationWhole) {
 
 TEST_F(EqnPrintTest, GhostscriptRendersEquationsAsTheBandDeviceDoes) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     buildEquationDoc();
     const std::vector<PageRaster> reference = renderThroughBands(false);
     ASSERT_FALSE(reference.empty());

@@ -1,6 +1,7 @@
 // Fax output: the T.4 coder's code words, fax files of the fixture document checked by libtiff's
 // own tools (tiffinfo, tiffcp) and decoded against our band rendering, the fax command built from
 // the window settings (through a recording stand-in on PATH), and the fax file's life cycle.
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
 #include "app/start_services.h"
@@ -225,7 +226,7 @@ protected:
 
 TEST_F(FaxTest, LibtiffDecodesEveryRunLengthOfBothColours) {
     if (!haveTiffTools())
-        GTEST_SKIP() << "tiffinfo and tiffcp (package libtiff-tools) are not installed";
+        QEL_SKIP_WITHOUT_ORACLE("tiffinfo and tiffcp (package libtiff-tools) are not installed");
     // Row r: a white run of r dots, then black to the end; then rows of random dots.
     std::vector<std::vector<uint8_t>> rows;
     for (int r = 0; r <= kFaxWidth; ++r) {
@@ -342,7 +343,7 @@ protected:
 
 TEST_P(FaxJobTest, TwoPagesPassLibtiffAndDecodeToTheBandRendering) {
     if (!haveTiffTools())
-        GTEST_SKIP() << "tiffinfo and tiffcp (package libtiff-tools) are not installed";
+        QEL_SKIP_WITHOUT_ORACLE("tiffinfo and tiffcp (package libtiff-tools) are not installed");
     const auto [fine, landscape] = GetParam();
     buildPrintDoc(landscape, 10);
     ASSERT_EQ(g_editState.lastPage, 1) << "the fixture must fill exactly two pages";

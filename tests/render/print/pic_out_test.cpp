@@ -2,6 +2,7 @@
 // decodes to the pixels of our own band rendering of that page; the PCX run-length coding and
 // the GIF LZW coder decode to what went in; the batch option; page sizes; repeated jobs; and a
 // failing disk, which must never leave a short page file behind.
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 #include "tests/support/stream_test_support.h"
 
@@ -183,7 +184,7 @@ struct PageCase {
 
 TEST_F(PicOutTest, EveryPageFileDecodesToTheBandRenderingOfThatPage) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     const PageCase cases[] = {
         {"pcx150", ".pcx", 150, false},
         {"PCX150", ".pcx", 150, true},
@@ -364,7 +365,7 @@ TEST_F(PicOutTest, PcxRowsCodeRunsAndEscapeHighBytes) {
 
 TEST_F(PicOutTest, PcxRowsDecodeWithNetpbmToWhatWentIn) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     // Rows with runs at the start, the end, longer than one count, bytes that look like counts and
     // a last byte that only half belongs to the picture.
     std::vector<std::vector<uint8_t>> rows;
@@ -398,7 +399,7 @@ TEST_F(PicOutTest, PcxRowsDecodeWithNetpbmToWhatWentIn) {
 
 TEST_F(PicOutTest, GifBandsOfNoiseDecodeWithNetpbmToWhatWentIn) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     // Noise fills the LZW table many times over, so the coder must clear it and start again;
     // three bands make three images, the last one shorter.
     PageSetup& setup = curDocSlot().pageSetup;
@@ -454,7 +455,7 @@ TEST_F(PicOutTest, GifBandsOfNoiseDecodeWithNetpbmToWhatWentIn) {
 // Rows no band reached are blank paper: the page is still written, at its full size.
 TEST_F(PicOutTest, APageTheBandsLeftShortIsWrittenWithBlankRows) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     PageSetup& setup = curDocSlot().pageSetup;
     setup.paperKind = 0;
     setup.paperWidth = 3600;
@@ -551,7 +552,7 @@ protected:
 
 TEST_F(PicOutDialogTest, TheMenuChoosesFormatFileNameAndSettings) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     buildPrintDoc(false, 4);
     // Settings: across 75, down 60, reverse on; then PCX under a name of the user's.
     ui->keys.key(XK_Down).key(XK_Down).key(XK_Return);
@@ -583,7 +584,7 @@ TEST_F(PicOutDialogTest, TheMenuChoosesFormatFileNameAndSettings) {
 // pages (one key answers), whose old files are replaced, never written through.
 TEST_F(PicOutDialogTest, OneYesReplacesTheExistingPageFilesOfTheJob) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm (pcxtoppm, giftopnm) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm (pcxtoppm, giftopnm) is not installed");
     buildPrintDoc(false, 30);
     const int pageCount = g_editState.lastPage + 1;
     ASSERT_GE(pageCount, 3);

@@ -10,6 +10,7 @@
 #include "objects/picture_formats.h"
 #include "objects/picture_obj.h"
 #include "objects/table_cells.h"
+#include "tests/support/oracle.h"
 #include "tests/support/picture_doc_support.h"
 #include "tests/support/print_fixture.h"
 
@@ -144,7 +145,7 @@ protected:
     // render; nothing (the test skipped) without Ghostscript or netpbm.
     void pictureDocForGhostscript(std::vector<PageRaster>& reference) {
         if (std::system("gs --version > /dev/null 2>&1") != 0)
-            GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+            QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
         printPictureDoc();
         if (!IsSkipped())
             reference = renderThroughBands(false);
@@ -152,7 +153,7 @@ protected:
 
     void printPictureDoc(int tall = 100) {
         if (std::system("ppmtobmp --version > /dev/null 2>&1") != 0)
-            GTEST_SKIP() << "netpbm is not installed";
+            QEL_SKIP_WITHOUT_ORACLE("netpbm is not installed");
         buildPrintDoc(false, 4);
         addPicture(makePictureFile(), tall);
     }
@@ -234,7 +235,7 @@ TEST_F(PicturePrintTest, AnEpsPictureIsEmbeddedWhereTheBandDevicePutsTheSamePatt
 // in the file.
 TEST_F(PicturePrintTest, AnEightBitEpsFarIntoTheStreamStillCorrectsTheHeader) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     buildPrintDoc(false, 2);
     addPicture(makeEpsFile("late.eps", "\xea\xb0\x80 8-bit"), 100);
     // Put before it, this one fills more than the output holds back before writing.
@@ -249,15 +250,17 @@ TEST_F(PicturePrintTest, AnEightBitEpsFarIntoTheStreamStillCorrectsTheHeader) {
 }
 
 // A batch print without a window asks nobody where a missing picture is: its frame stays empty
-// and the pages print, the EPS picture beside it included.
+// and the pages print, the EPS picture beside it included; the job then names the picture.
 TEST_F(PicturePrintTest, AMissingPictureStaysEmptyAndTheBatchPrintGoesOn) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     buildPrintDoc(false, 2);
     addPicture(makeEpsFile("there.eps", "ASCII"), 100);
     addPicture((m_user / "gone.bmp").string(), 100);
-    const std::filesystem::path psFile = printToFile("Level2", "ps2.pds", "-r0 -m4");
-    EXPECT_EQ(g_errorState.code, kErrNone);
+    // The print is whole; the job ends saying which picture it could not read.
+    const std::filesystem::path psFile = printToFile("Level2", "ps2.pds", "-r0 -m4", 1);
+    EXPECT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_EQ(g_errorState.detail, "(" + (m_user / "gone.bmp").string() + ")");
     const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
     ASSERT_FALSE(rendered.empty());
     EXPECT_GE(patternRow(rendered[0], 1, 1), 0) << "the EPS picture printed";

@@ -8,7 +8,9 @@
 #include "ui/key_input.h"
 
 // g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <sys/stat.h>
 

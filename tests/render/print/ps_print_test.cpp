@@ -1,10 +1,13 @@
 // Batch printing to PostScript checked against Ghostscript: every page of the output must render
 // without an error and match our own band-device rendering of the same page, with glyphs defined
 // once for the job and, when the printer's glyph array is small, slots defined again.
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
 // g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 #include <cstring>
@@ -54,7 +57,7 @@ class PsPrintTest : public PrintTest, public ::testing::WithParamInterface<std::
 
 TEST_P(PsPrintTest, GhostscriptRendersEveryPageAsTheBandDeviceDoes) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     const auto [printer, landscape] = GetParam();
     // Besides the fixture's texts, one of 200 different syllables: more glyphs than a small array
     // holds.

@@ -2,6 +2,7 @@
 // matches our band rendering to a dot, borders, shades and diagonals included.
 #include "objects/table_cells.h"
 #include "objects/table_ctx.h"
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
 namespace qel::test {
@@ -17,7 +18,7 @@ protected:
 
 TEST_F(TablePrintTest, GhostscriptRendersATableAsTheBandDeviceDoes) {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Ghostscript (package ghostscript) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
     buildPrintDoc(false, 3);
     const int32_t widths[] = {1500, 1200, 1800};
     BoxObj* box = insTableByWidths(3, 3, widths);

@@ -169,11 +169,14 @@ TEST_F(CodeEditorsTest, HidePromptSetsTheBitsOfTheDigitsTyped) {
     EXPECT_EQ(codeAt(0, 8)[1], kOddPageStart);
 }
 
-// New numbers: footnotes stop at 5000 (5001 is refused and asked again), pages at 10000.
+// New numbers: footnotes stop at 5000 (5001 is refused, the range named, and asked again), pages
+// at 10000.
 TEST_F(CodeEditorsTest, NewNumberRangesByKind) {
     setDocParas({"ab"});
     menuCommand(5, 4, 1);
-    type("5001\n20\n"); // the prompt asks again after 5001
+    type("5001\n");
+    afterPause(XK_Escape); // the refusal
+    type("20\n");
     run();
     expectScriptUsed();
     ASSERT_EQ(codeAt(0, 0)[0], kCodeNewNumber);

@@ -201,10 +201,18 @@ TEST_F(CharShapeDialogTest, EscChangesNothingAndFindIsOfferedOnlyWithAChange) {
 
 TEST_F(CharShapeDialogTest, NumbersOutsideTheirRangesAreRefused) {
     CharShapeCond record = fullShape(makeDefaultCharShape());
-    // 300 % is refused and asked again, then 150 % is taken for every group.
-    type("w300\n150\n");
-    type("p-60\n-5\n");
-    type("a101\n40\nd");
+    // 300 % is refused (the refusal closed with Esc) and asked again, then 150 % is taken for
+    // every group.
+    const auto refused = [this](const char* entry) {
+        type(entry);
+        keys().pause(10).key(XK_Escape);
+    };
+    refused("w300\n");
+    type("150\n");
+    refused("p-60\n");
+    type("-5\n");
+    refused("a101\n");
+    type("40\nd");
     ASSERT_EQ(runDialog(record, 0), 1);
     for (int group = 0; group < kScriptGroups; ++group) {
         EXPECT_EQ(record.shape.widthRatios[static_cast<std::size_t>(group)], 150);

@@ -161,7 +161,8 @@ TEST_F(ParaFormatTest, NarrowColumnRefusesMarginsInsteadOfStoringThem) {
     // In a wider column the same field takes a value, and an entry past its range is refused.
     curDocSlot().pageSetup.paperWidth = 4000;
     g_notices.clear();
-    type("L20\n"); // 2500 units: more than 2000 - 500 - 360, asked again
+    type("L20\n");         // 2500 units: more than 2000 - 500 - 360,
+    afterPause(XK_Escape); // refused with the range named, and asked again
     type("1\nD");
     EXPECT_TRUE(editParaShape(&paraAt(0)->paraShape));
     EXPECT_EQ(shapeOf(0).leftMargin, 125);
@@ -405,7 +406,8 @@ TEST_F(ParaFormatTest, PageBorderDistancesLeftAsTheyWereKeepTheDocumentSaved) {
 TEST_F(ParaFormatTest, MarginsDialogLimitsOppositeSides) {
     int16_t values[4] = {100, 200, 300, 400};
     type("\n");      // 왼쪽
-    type("1000b\n"); // more than 1000 - 200: refused, asked again
+    type("1000b\n"); // more than 1000 - 200: refused with the range named, asked again
+    afterPause(XK_Escape);
     type("800b\n");
     press(XK_Escape);
     EXPECT_TRUE(editMarginsDlg(values, 10, 100, nullptr, 1000, 1000, true));

@@ -459,14 +459,15 @@ TEST_F(FrameSubDialogTest, CellMarginsLimitedByTheTableSize) {
         bool changed;
         std::array<int16_t, 4> expected;
     };
-    // Table 3000 x 1800, every margin 35 at first. An entry past the limit is asked again; Esc
-    // then leaves the side as it was.
+    // Table 3000 x 1800, every margin 35 at first. An entry past the limit is refused with a
+    // message naming the range (the first Esc closes it) and asked again; Esc then leaves the
+    // side as it was.
     const std::vector<Case> cases = {
         {"left up to width less right", 2, {kEnter, typed("2965b\n"), kEsc}, true, {2965, 35, 35, 35}},
-        {"left past width less right", 2, {kEnter, typed("2966b\n"), kEsc, kEsc}, false, {35, 35, 35, 35}},
+        {"left past width less right", 2, {kEnter, typed("2966b\n"), kEsc, kEsc, kEsc}, false, {35, 35, 35, 35}},
         {"right after a wide left",
          2,
-         {kEnter, typed("2000b\n"), kDown, kEnter, typed("1001b\n"), kEsc, kEsc},
+         {kEnter, typed("2000b\n"), kDown, kEnter, typed("1001b\n"), kEsc, kEsc, kEsc},
          true,
          {2000, 35, 35, 35}},
         {"right fits beside the left",
@@ -476,7 +477,7 @@ TEST_F(FrameSubDialogTest, CellMarginsLimitedByTheTableSize) {
          {2000, 1000, 35, 35}},
         {"bottom limited by the height",
          2,
-         {kDown, kDown, kDown, kEnter, typed("1766b\n"), kEsc, kEsc},
+         {kDown, kDown, kDown, kEnter, typed("1766b\n"), kEsc, kEsc, kEsc},
          false,
          {35, 35, 35, 35}},
         // After an entry in inches the next side is shown in inches (35 units: "0.01"); accepted

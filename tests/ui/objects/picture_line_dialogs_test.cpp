@@ -10,6 +10,7 @@
 #include "objects/object_services.h"
 #include "objects/picture_obj.h"
 #include "tests/support/file_cmd_fixture.h"
+#include "tests/support/oracle.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/objects/line_dialog.h"
 #include "ui/objects/picture_dialogs.h"
@@ -120,7 +121,7 @@ std::vector<long> lineFields(const LineObj& l) {
 // where that would pass 32767.
 TEST_F(PictureLineDialogTest, APickedFileIsSizedFromItsPixels) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm is not installed");
     struct Case {
         int width, height;
         bool fromList;
@@ -162,7 +163,7 @@ TEST_F(PictureLineDialogTest, APickedFileIsSizedFromItsPixels) {
 // picture are refused with a message; the picture keeps the file it had.
 TEST_F(PictureLineDialogTest, AFileThatCannotBeTakenKeepsTheOldName) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm is not installed");
     const std::string old = makePcx(path("old.pcx"), 10, 10);
     // A directory whose path makes the file's path exactly `length` bytes long.
     auto deepFile = [&](std::size_t length) {
@@ -301,7 +302,7 @@ TEST_F(PictureLineDialogTest, SavingAnEmbeddedPictureCopiesItsBytes) {
 // kind of picture is offered, and embedding a new picture into a temporary file of the program.
 TEST_F(PictureLineDialogTest, OptionsChangeThePictureAsOffered) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm is not installed");
     const std::string pcx = makePcx(path("opt.pcx"), 8, 8);
     const std::string pcxBytes = readFile(pcx);
     writeFile(path("art.eps"), "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n");
@@ -440,7 +441,7 @@ TEST_F(PictureLineDialogTest, TheRenderCacheGoesWhenTheDrawingChanges) {
 // Esc at the dialog's menu leaves the picture as it was, whatever was changed before it.
 TEST_F(PictureLineDialogTest, EscLeavesThePictureUnchanged) {
     if (!haveNetpbm())
-        GTEST_SKIP() << "netpbm is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("netpbm is not installed");
     const std::string file = makePcx(path("esc.pcx"), 30, 20);
     const std::vector<std::pair<const char*, std::function<void()>>> scripts = {
         {"at once", []() {}},

@@ -1,6 +1,7 @@
 // Sending a fax from the fax dialog end to end: the fixture document printed into a fax file, a
 // recording "sendfax" first on PATH that keeps a copy of what it was given, libtiff's tiffinfo on
 // that copy; and the dialog's preview drawn on the fax paper.
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
 #include "base/johab_literal.h"
@@ -123,7 +124,7 @@ TEST_F(FaxSendTest, ANumberSendsOneFaxFileThatLibtiffReads) {
     EXPECT_EQ(printerPaper(), printer);
 
     if (std::system("command -v tiffinfo > /dev/null") != 0)
-        GTEST_SKIP() << "tiffinfo (package libtiff-tools) is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("tiffinfo (package libtiff-tools) is not installed");
     std::string errors;
     int status = 0;
     const std::string info = outputOf("tiffinfo '" + sent[0].string() + "'", m_user, errors, status);

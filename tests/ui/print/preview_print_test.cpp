@@ -19,9 +19,9 @@ namespace {
 constexpr int kPictureWidth = 96;
 constexpr int kPictureHeight = 64;
 constexpr int kSheetColour = 15;
-constexpr uint16_t kWordPgDn = 0x5100;
-constexpr uint16_t kWordCtrlPgUp = 0x6425;
-constexpr uint16_t kWordEsc = 0x011B;
+constexpr uint16_t kPreviewPgDn = 0x5100;
+constexpr uint16_t kPreviewCtrlPgUp = 0x6425;
+constexpr uint16_t kPreviewEsc = 0x011B;
 
 // A preview sheet as drawn: the screen and where the page lay on it.
 struct Sheet {
@@ -253,7 +253,7 @@ protected:
         };
         for (const uint16_t word : words)
             ui->keys.word(word).pause(10);
-        ui->keys.word(kWordEsc);
+        ui->keys.word(kPreviewEsc);
         // As the print dialog's preview item starts it: the job turns the paper for a landscape
         // document as printing does.
         g_printJob.mode = kPrintPreview;
@@ -277,8 +277,8 @@ TEST_F(PreviewPrintTest, EachSheetIsThePrintedPage) {
             buildObjectDoc(landscape);
             const std::vector<PageRaster> printed = renderThroughBands(landscape);
             ASSERT_GE(printed.size(), 2u);
-            std::vector<uint16_t> pages(printed.size() - 1, kWordPgDn);
-            pages.insert(pages.begin(), kWordCtrlPgUp);
+            std::vector<uint16_t> pages(printed.size() - 1, kPreviewPgDn);
+            pages.insert(pages.begin(), kPreviewCtrlPgUp);
             const std::vector<Sheet> sheets = previewSheets(pages);
             ASSERT_EQ(sheets.size(), printed.size());
             for (std::size_t i = 0; i < printed.size(); ++i) {
@@ -302,7 +302,7 @@ TEST_F(PreviewPrintTest, EveryZoomStepShowsThePrintedPage) {
         const std::vector<PageRaster> printed = renderThroughBands(landscape);
         ASSERT_FALSE(printed.empty());
         const PageRaster page = landscape ? turnedBack(printed[0]) : printed[0];
-        std::vector<uint16_t> keys = {kWordCtrlPgUp, ',', '-'};
+        std::vector<uint16_t> keys = {kPreviewCtrlPgUp, ',', '-'};
         keys.insert(keys.end(), 16, '+');
         const std::vector<Sheet> sheets = previewSheets(keys);
         ASSERT_EQ(sheets.size(), keys.size());

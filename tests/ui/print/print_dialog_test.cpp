@@ -47,8 +47,8 @@ protected:
     }
 };
 
-// Copies outside 1-1000 are refused by the number prompt, which asks again (a second Esc would
-// otherwise be left over); 1000 is taken.
+// Copies outside 1-1000 are refused by the number prompt with a message naming the range, and
+// asked again (a second Esc would otherwise be left over); 1000 is taken.
 TEST_F(PrintDialogTest, CopiesOutsideOneToAThousandAreRefused) {
     for (const char* refused : {"0\n", "1001\n"}) {
         SCOPED_TRACE(refused);
@@ -57,8 +57,10 @@ TEST_F(PrintDialogTest, CopiesOutsideOneToAThousandAreRefused) {
         down(2);
         press(XK_Return);
         keys().pause(10).text(refused);
+        afterPause(XK_Escape); // closes the refusal
         afterPause(XK_Escape); // leaves the prompt asked again
         runPrint();
+        EXPECT_EQ(g_notices, std::vector<std::string>{"입력한 값이 범위를 벗어납니다. (1-1000)"_jh});
         EXPECT_EQ(g_printOptions.copies, 3);
     }
     down(2);
@@ -171,8 +173,9 @@ TEST_F(PrintDialogTest, StartNumbersGoToThePageSetUp) {
         keys().pause(10);
         down(c.row);
         press(XK_Return);
-        keys().pause(10).text(c.refused); // refused: asked again
-        keys().pause(10).text(c.taken);
+        keys().pause(10).text(c.refused);
+        afterPause(XK_Escape); // refused with the range named: asked again
+        keys().text(c.taken);
         afterPause(XK_Escape);
         runPrint();
         EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, c.page);

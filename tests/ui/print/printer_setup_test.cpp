@@ -411,7 +411,7 @@ TEST_F(PrinterSetupTest, PageSetupPaperAndTheSameUserSizeReportNoChange) {
 }
 
 // The margins: each up to a third of the paper length, the binding up to 7090 units. The number
-// prompt refuses an entry past its limit by asking again.
+// prompt refuses an entry past its limit with a message naming the range, and asks again.
 TEST_F(PrinterSetupTest, MarginsAreLimitedToAThirdOfThePaperAndTheBindingTo7090) {
     PageSetup& setup = curDocSlot().pageSetup;
     setup.paperKind = kPaperKindA4;
@@ -422,6 +422,7 @@ TEST_F(PrinterSetupTest, MarginsAreLimitedToAThirdOfThePaperAndTheBindingTo7090)
     keys().pause(10);
     press(XK_Return); // the top margin
     keys().pause(10).text(std::to_string(third + 1) + "b\n");
+    afterPause(XK_Escape); // closes the refusal
     afterPause(XK_Escape); // leaves the prompt asked again
     afterPause(XK_Escape); // the list
     afterPause(XK_Escape);
@@ -439,7 +440,8 @@ TEST_F(PrinterSetupTest, MarginsAreLimitedToAThirdOfThePaperAndTheBindingTo7090)
     down(6);
     press(XK_Return);
     keys().pause(10).text("7091b\n");
-    keys().pause(10).text("7090b\n");
+    afterPause(XK_Escape); // the refusal naming the range
+    keys().text("7090b\n");
     afterPause(XK_Escape);
     afterPause(XK_Escape);
     EXPECT_TRUE(pageSetupDlg());

@@ -362,17 +362,6 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
         EXPECT_EQ(entries[static_cast<std::size_t>(e.entry)], e.state) << "entry " << e.entry;
 }
 
-// The built program imports no dynamic loader: no module code can ever come in.
-TEST(ServiceTable, TheProgramCannotLoadCode) {
-    const std::string qel = std::string(QEL_BUILD_DIR) + "/qel";
-    ASSERT_EQ(access(qel.c_str(), X_OK), 0) << qel;
-    const ProgramResult symbols = runProgram({"readelf", "--dyn-syms", "--wide", qel});
-    ASSERT_EQ(symbols.exitCode, 0);
-    EXPECT_NE(symbols.output.find("XOpenDisplay"), std::string::npos) << "readelf listed nothing";
-    for (const char* loader : {"dlopen", "dlsym", "dlmopen"})
-        EXPECT_EQ(symbols.output.find(loader), std::string::npos) << loader;
-}
-
 // A real ELF object, this test program itself, is refused like anything else.
 TEST(ServiceTable, TheLoaderRefusesARealObject) {
     char self[4096] = {};

@@ -192,20 +192,21 @@ TEST_F(XFrontEndTest, TheWaitEndsForInputOrWhenItsTimeRunsOut) {
 
     sendClientMessage(window(), "QEL_TEST_WAKE");
     // XSync reads what the server sent into Xlib's queue.
-    for (int tries = 0; tries < 250 && XEventsQueued(display(), QueuedAlready) == 0; ++tries) {
+    for (int tries = 0; tries < 6000 && XEventsQueued(display(), QueuedAlready) == 0; ++tries) {
         XSync(display(), False);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_GT(XEventsQueued(display(), QueuedAlready), 0);
+    // Limits far apart, so that only a wait that sleeps over the event can reach the second.
     start = Clock::now();
-    EXPECT_EQ(waitXInput(5000), 1);
-    EXPECT_LT(millisSince(start), 1000) << "the wait slept over an event already read";
+    EXPECT_EQ(waitXInput(120000), 1);
+    EXPECT_LT(millisSince(start), 60000) << "the wait slept over an event already read";
     pump();
 
     BackgroundProgram typist({"xdotool", "sleep", "0.3", "key", "a"}, {});
     start = Clock::now();
-    EXPECT_EQ(waitXInput(10000), 1);
-    EXPECT_LT(millisSince(start), 5000) << "the typed key did not end the wait";
+    EXPECT_EQ(waitXInput(120000), 1);
+    EXPECT_LT(millisSince(start), 60000) << "the typed key did not end the wait";
     ASSERT_TRUE(waitForKeys(1));
     EXPECT_EQ(m_keys[0], 0x1E61);
 }

@@ -1,0 +1,40 @@
+// Temporary files left behind by copies of the program that ended without cleaning up (a crash, a
+// kill): every running copy holds a shared lock on one file of the temporary directory, so a copy
+// that can take it alone knows no other copy owns anything there; and each copy lists the
+// replacement temporaries it makes outside that directory (a page image's, a document's) in a
+// journal of its own, which tells the next copy alone where they may be left.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel {
+
+struct StaleTempState {
+    std::string dir;     // the temporary directory joined; empty: none
+    int lockFd = -1;     // shared lock on "<dir>qel.run" while this copy runs
+    int journalFd = -1;  // this copy's journal, opened at its first entry
+    std::string journal; // its path
+};
+
+extern StaleTempState g_staleTemps;
+// Closes the lock and the journal without removing anything (tests; a fresh start).
+void resetStaleTemps();
+
+// Joins the copies running with this temporary directory (the directory with its slash). When
+// no other copy runs, first removes what ended copies left: the files of the directory whose
+// names match one of `patterns` (fnmatch) and that are this user's regular files, and the
+// temporaries the journals of ended copies list that are still there. True when it was alone.
+bool joinRunningCopies(const std::string& dir, const std::vector<std::string>& patterns);
+
+// Notes a replacement temporary this copy creates; relative paths are taken from the current
+// directory. Nothing happens before joinRunningCopies, or when the temporary lies in the
+// temporary directory itself (the patterns find those).
+void noteReplacementTemp(std::string_view path);
+
+// At the end of the run: removes this copy's journal (its temporaries are gone), and when no
+// other copy runs removes what ended copies left, as joinRunningCopies does, and the lock file.
+void leaveRunningCopies(const std::vector<std::string>& patterns);
+
+} // namespace qel

@@ -1,0 +1,113 @@
+// The built program with its window under its own Xvfb: a termination signal (SIGTERM, SIGHUP)
+// saves the changed document aside to its auto-save copy before the program ends, as losing the
+// X server does; and a batch print started where a display is open reports its errors on the
+// standard error without waiting for a key that no script will press.
+#include "tests/support/app_test_support.h"
+#include "tests/support/doc_file_support.h"
+#include "tests/support/qel_window_session.h"
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace qel::test {
+namespace {
+
+using qel::test::QelRun;
+
+bool contains(const Units& haystack, const Units& needle) {
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+}
+
+Units docUnits() {
+    Units all;
+    const ParaNode* head = curDocSlot().paraList;
+    const ParaNode* node = head;
+    do {
+        const Units units = paraUnits(node);
+        all.insert(all.end(), units.begin(), units.end());
+        node = node->next;
+    } while (node != head);
+    return all;
+}
+
+class QelSignalTest : public DocFileFixture {};
+
+TEST_F(QelSignalTest, ATerminationSignalSavesTheChangedDocumentAsideAndEnds) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        QelRun qel;
+        const std::string doc = qel.workDir() + "/letter.qel";
+        installDocRing(textRing("Hello QEL"));
+        ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        // No auto-save of its own: the copy can only come from the signal.
+        writeSettingsFile(qel.userDir() + "/qel.cfg", {{"autosave_idle_seconds", "0"}, {"autosave_minutes", "0"}});
+        const std::string asv = std::filesystem::path(doc).replace_extension(".asv").string();
+        {
+            QelWindowSession session(qel, {doc});
+            ASSERT_TRUE(session.hasWindow());
+            session.keys({"End", "shift+space"});
+            session.type(" signal");
+            ASSERT_FALSE(std::filesystem::exists(asv));
+            ASSERT_TRUE(session.program().sendSignal(signal));
+            ASSERT_TRUE(session.waitForExit()) << "the signal did not end the program";
+            EXPECT_TRUE(WIFSIGNALED(session.program().waitStatus()) &&
+                        WTERMSIG(session.program().waitStatus()) == signal)
+                << "wait status " << session.program().waitStatus();
+        }
+        ASSERT_TRUE(std::filesystem::exists(asv)) << "the changed document was not saved aside";
+        ASSERT_EQ(loadDocFile(asv.c_str(), kLoadOpen), 1);
+        EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Hello QEL signal")));
+        ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+        EXPECT_FALSE(contains(docUnits(), unitsFromUtf8("signal"))) << "the document itself is as it was saved";
+        // The run was cleaned up: nothing of it is left in the temporary directory.
+        std::vector<std::string> left = QelRun::filesIn(qel.tempDir());
+        std::erase(left, std::string("qel.fsv"));
+        EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left.front());
+    }
+}
+
+TEST_F(QelSignalTest, ABatchPrintWithADisplayReportsItsErrorsWithoutWaitingForAKey) {
+    const struct {
+        const char* what;
+        std::function<void(const QelRun&)> prepare;
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {"a missing document", [](const QelRun&) {}, {"-b", "missing.qel"}, "missing.qel 파일이 없습니다."},
+        {"a damaged document",
+         [](const QelRun& qel) {
+             installDocRing(textRing("A letter cut short"));
+             const std::string letter = qel.workDir() + "/letter.qel";
+             ASSERT_EQ(saveDocFile(letter.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+             std::ifstream in(letter, std::ios::binary);
+             const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             std::ofstream(qel.workDir() + "/damaged.qel", std::ios::binary) << whole.substr(0, whole.size() / 2);
+         },
+         {"-b", "damaged.qel"},
+         "damaged.qel 는 손상된 파일입니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        c.prepare(qel);
+        const std::string errorFile = qel.workDir() + "/../stderr.txt";
+        std::vector<std::string> argv = {"sh", "-c", "errors=$1; shift; exec \"$@\" 2>\"$errors\"", "sh", errorFile};
+        const std::vector<std::string> run = qel.command(c.args);
+        argv.insert(argv.end(), run.begin(), run.end());
+        const ProgramResult result = runProgram(argv, {}, {}, 300000);
+        ASSERT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut) << "the error waited for a key";
+        EXPECT_EQ(result.exitCode, 1);
+        std::ifstream in(errorFile);
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,192 @@
+// The file commands at their limits, through the editing loop as a user types them: a document
+// inserted past the 65,536 paragraphs a document holds is refused and the window stays as it was;
+// a text of more lines opens cut, saying at which line, and untitled; a window that holds more
+// paragraphs anyway is never saved into a file the reader refuses; and a save refused in a shared
+// directory says what stands in the way.
+#include "app/start_services.h"
+#include "base/error_state.h"
+#include "base/unicode_map.h"
+#include "core/error_report.h"
+#include "core/para_list.h"
+#include "edit/main_loop.h"
+#include "tests/support/file_cmd_fixture.h"
+#include "tests/support/storage_test_support.h"
+#include "ui/input_method.h"
+#include "ui/menu_bar.h"
+#include "ui/message_box.h"
+
+#include <X11/keysym.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace qel::test {
+namespace {
+
+constexpr uint16_t kAltXWord = 0x2D00;
+
+// The engines' messages shown in the loop, as UTF-8.
+std::vector<std::string> g_shown;
+
+int recordAndShow(const char* text, int firstKey, int secondKey, int helpTopic) {
+    g_shown.push_back(johabToUtf8(text));
+    return msgBox(text, firstKey, secondKey, helpTopic);
+}
+
+bool wasShown(const std::string& message) {
+    return std::find(g_shown.begin(), g_shown.end(), message) != g_shown.end();
+}
+
+std::string shownList() {
+    std::string all;
+    for (const std::string& text : g_shown)
+        all += "\n  " + text;
+    return all;
+}
+
+class FileLimitsTest : public FileCmdFixture {
+protected:
+    void SetUp() override {
+        FileCmdFixture::SetUp();
+        initMenus();
+        installEditorHooks();
+        installRenderHooks();
+        setCurrentKeyboard(kKbdEnglish);
+        // Leaving a changed document is answered "do not save".
+        g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
+        g_shown.clear();
+        setMsgBoxHook(recordAndShow);
+        keys().setExhaustedWord(kAltXWord);
+    }
+    void TearDown() override {
+        setMsgBoxHook(nullptr);
+        FileCmdFixture::TearDown();
+    }
+
+    // A key read by a box that opens on the keys before it.
+    void later(uint32_t keysym, unsigned modifiers = 0) { keys().pause(10).key(keysym, modifiers); }
+    void laterType(const std::string& text) {
+        keys().pause(10);
+        type(text.c_str());
+    }
+    // The script, then Alt+X; the loop must end with the script used up.
+    void runLoop() {
+        later(XK_x, kModAlt);
+        mainLoop();
+        EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
+    }
+};
+
+TEST_F(FileLimitsTest, InsertingADocumentPastTheParagraphLimitLeavesTheWindowAsItWas) {
+    // 65,535 paragraphs on the disk; with the window's two the document would hold 65,537.
+    setDocText(std::vector<std::string>(kMaxRingParas - 1, "x"));
+    ASSERT_EQ(save("big.qel"), 1);
+    saveSampleDoc("letter.qel", "first");
+    setDocModified(kDocSaved);
+
+    press(XK_o, kModCtrl);  // insert a file
+    later(XK_o, kModAlt);   // its name typed
+    laterType("big.qel\r"); // in the directory the test works in
+    later(XK_Escape);       // the message
+    runLoop();
+
+    EXPECT_TRUE(wasShown("문단이 65536개를 넘게 되어 끼워 넣지 않았습니다.")) << shownList();
+    EXPECT_EQ(countRingParas(g_editState.curText), 2);
+    EXPECT_EQ(curDocSlot().modified, kDocSaved);
+}
+
+TEST_F(FileLimitsTest, ATextOfMoreLinesThanADocumentHoldsOpensCutAndUntitled) {
+    {
+        std::ofstream text(path("long.txt"));
+        for (int line = 1; line <= kMaxRingParas + 500; ++line)
+            text << "line " << line << "\n";
+    }
+    press(XK_o, kModAlt); // open
+    later(XK_o, kModAlt); // its name typed
+    laterType("long.txt\r");
+    later(XK_Return); // read it by lines
+    later(XK_Return); // in the code found
+    later(XK_Escape); // the message
+    runLoop();
+
+    // The layout of the cut text finds too many pages for the page limit; what the user must hear
+    // is that the text was cut, and where.
+    EXPECT_TRUE(wasShown("문단이 너무 많아 65536번째 줄부터는 읽지 않았습니다.")) << shownList();
+    const ParaNode* head = g_editState.curText;
+    EXPECT_EQ(countRingParas(head), kMaxRingParas - 1);
+    EXPECT_EQ(textToUtf8(paraText(head->prev), static_cast<std::size_t>(head->prev->length - 1)), "line 65535");
+    EXPECT_EQ(winName().find("long.txt"), std::string::npos) << "a save must not write the cut text over the file";
+}
+
+TEST_F(FileLimitsTest, AWindowOfMoreParagraphsThanTheReaderTakesIsNotSaved) {
+    saveSampleDoc("letter.qel", "first");
+    const std::string before = readFile(path("letter.qel"));
+    // However the window came to hold them (an insert used to leave them there, its error shown).
+    setDocText(std::vector<std::string>(kMaxRingParas + 1, "x"));
+    g_errorState.code = kErrNone;
+    setWinName(path("letter.qel"));
+    setDocModified(kDocModified);
+
+    press(XK_s, kModAlt); // save
+    later(XK_Escape);     // the message
+    runLoop();
+
+    EXPECT_TRUE(wasShown("문단이 65536개를 넘는 문서는 저장할 수 없습니다.")) << shownList();
+    EXPECT_TRUE(readFile(path("letter.qel")) == before) << "the saved document stays as it was";
+    EXPECT_TRUE(tempFilesIn(m_root).empty());
+}
+
+// In a directory everybody may write to, with the sticky bit (as /tmp), a user may replace only
+// their own entries: a document there that is another user's file, or another user's link to a
+// document, cannot be saved over. The message says which, not "not the administrator".
+TEST_F(FileLimitsTest, ARefusedSaveInASharedDirectorySaysWhatStandsInTheWay) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's files need root here";
+    const std::string shared = path("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
+    const struct {
+        const char* what;
+        bool link;
+        std::string message;
+    } cases[] = {
+        {"another user's file", false, "다른 사용자의 파일이라 바꿀 수 없습니다. (" + shared + "/doc.qel)"},
+        {"another user's link", true, "다른 사용자의 링크가 그 이름에 있어 바꿀 수 없습니다. (" + shared + "/doc.qel)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string doc = shared + "/doc.qel";
+        std::filesystem::remove(doc);
+        saveSampleDoc(c.link ? "real.qel" : "shared/doc.qel", "the owner's text");
+        const std::string real = c.link ? path("real.qel") : doc;
+        ASSERT_EQ(::chmod(real.c_str(), 0666), 0);
+        if (c.link) {
+            ASSERT_EQ(::symlink(real.c_str(), doc.c_str()), 0);
+        }
+        const std::string before = readFile(real);
+        ASSERT_TRUE(newEmptyDoc());
+        const int status = runAsNobody([&] {
+            if (::access(doc.c_str(), R_OK | W_OK) != 0)
+                return 77; // the directories above the scratch directory are closed to nobody
+            if (!openDocNamed(doc.c_str()))
+                return 2;
+            g_shown.clear();
+            type("new ");
+            press(XK_s, kModAlt);
+            later(XK_Escape);
+            runLoop();
+            EXPECT_TRUE(wasShown(c.message)) << shownList();
+            return 0;
+        });
+        if (status == -1 || status == 77) {
+            GTEST_SKIP() << "nobody cannot reach the scratch directory here";
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(readFile(real) == before) << "the owner's document stays as it was";
+        EXPECT_TRUE(tempFilesIn(shared).empty()) << "no temporary is left";
+    }
+}
+
+} // namespace
+} // namespace qel::test

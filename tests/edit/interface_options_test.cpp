@@ -1,0 +1,184 @@
+// The screen follows what the user does and the options take effect at once, with the installed
+// settings and through the editing loop: the status line's position field follows the cursor and is
+// drawn whole after block marking and dialogs, the ruler follows a zoom, the clock shows and ticks
+// on the test clock and stops when switched off, and new auto-save times save at the new interval.
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/main_loop_fixture.h"
+#include "ui/win_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <filesystem>
+#include <string>
+
+namespace qel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InterfaceOptionsTest : public MainLoopTest {
+protected:
+    static constexpr int kOptionsMenuDigit = XK_0;
+    // The right end of the status line holds the style's name and the clock.
+    static constexpr int kStatusRightPart = 120;
+
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        useInstalledSettings();
+        setCurrentKeyboard(kKbdEnglish);
+        installDoc({"first line of the text", "second line", "third line with more words"});
+        redrawScreen();
+        // The quit command's save question is answered "no" without a box.
+        g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
+    }
+
+    // Runs the script through the loop and a last pause; the screen at that pause comes back.
+    PixelImage shotAtPause() {
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLast);
+        keys().pause(kSettleMs);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        EXPECT_TRUE(LoopShot::image.has_value());
+        return LoopShot::image.value_or(PixelImage{});
+    }
+
+    // The screen as a fresh drawing of everything shows the current state.
+    PixelImage freshScreen() {
+        redrawScreen();
+        return ui->screen.image();
+    }
+
+    PixelImage statusLeft(const PixelImage& image) const {
+        const int top = g_graphics.statusLineTop;
+        return image.crop(0, top, kScreenWidth - kStatusRightPart, kScreenHeight - top);
+    }
+    PixelImage clockArea(const PixelImage& image) const {
+        const int top = g_graphics.statusLineTop;
+        return image.crop(kScreenWidth - 72, top, 64, kScreenHeight - top);
+    }
+    // The ruler's rows below the line it shares with the menu bar.
+    PixelImage rulerBand(const PixelImage& image) const {
+        return image.crop(0, g_docView.y - kRulerSize + 1, kScreenWidth, kRulerSize - 1);
+    }
+
+    // F10, the options menu, Down to the item and sub-item from the top, Enter.
+    void chooseOption(int item, int sub) {
+        g_menuBar.menus[9].current = 0;
+        g_menuBar.subMenus[static_cast<std::size_t>(findSubMenu(9, item))].current = 0;
+        keys().key(XK_F10).key(kOptionsMenuDigit).key(XK_Home);
+        for (int i = 0; i < item; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return);
+        for (int i = 0; i < sub; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return);
+    }
+};
+
+// Typing and moving change the line and column the status line shows; what it shows is what a
+// fresh drawing of the line shows, also after a block was marked and after a dialog was closed.
+TEST_F(InterfaceOptionsTest, StatusLineFollowsTheCursorAndIsDrawnWhole) {
+    const PixelImage atStart = statusLeft(ui->screen.image());
+    struct Case {
+        const char* what;
+        void (*script)(ScriptedKeyboard&);
+    };
+    const Case cases[] = {
+        {"typing", [](ScriptedKeyboard& k) { k.text("abc"); }},
+        {"moving down and to the line's end", [](ScriptedKeyboard& k) { k.key(XK_Down).key(XK_Down).key(XK_End); }},
+        {"moving back to the start", [](ScriptedKeyboard& k) { k.key(XK_Prior, kModCtrl); }},
+        {"after marking a block",
+         [](ScriptedKeyboard& k) { k.key(XK_F3).key(XK_Down).key(XK_Right).key(XK_Right).key(XK_Escape); }},
+        {"after the character shape dialog",
+         [](ScriptedKeyboard& k) { k.key(XK_l, kModAlt).pause(50).key(XK_Escape); }},
+        {"after the go-to-line prompt",
+         [](ScriptedKeyboard& k) { k.key(XK_q, kModCtrl).key(XK_g).pause(50).text("3\r"); }},
+    };
+    PixelImage previous = atStart;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script(keys());
+        const PixelImage shown = statusLeft(shotAtPause());
+        EXPECT_EQ(describeDifference(statusLeft(freshScreen()), shown), "");
+        previous = shown;
+    }
+    // The cursor ended on the third line's start: the field says so and no longer "1줄 1칸".
+    EXPECT_EQ(g_editState.cursorPara, g_editState.curText->next->next);
+    EXPECT_NE(describeDifference(atStart, previous), "");
+}
+
+// A zoom chosen in the options menu draws the ruler to the new scale.
+TEST_F(InterfaceOptionsTest, TheRulerFollowsTheZoom) {
+    const PixelImage at100 = rulerBand(shotAtPause());
+    chooseOption(6, 3); // 150 %
+    const PixelImage at150 = rulerBand(shotAtPause());
+    EXPECT_EQ(g_graphics.unitsPerPixel, 10);
+    EXPECT_EQ(describeDifference(rulerBand(freshScreen()), at150), "");
+    EXPECT_NE(describeDifference(at100, at150), "");
+}
+
+// The clock of the installed settings is drawn and moves on with the clock; switched off in the
+// options menu it goes from the line.
+TEST_F(InterfaceOptionsTest, TheClockShowsTicksAndStops) {
+    ASSERT_EQ(g_config.get(cfg::kClock), 1);
+    const PixelImage first = clockArea(shotAtPause());
+    EXPECT_GT(inkIn(first, 0, 0, first.width, first.height), 20) << "no clock drawn";
+    keys().pause(1000);
+    const PixelImage second = clockArea(shotAtPause());
+    EXPECT_NE(describeDifference(first, second), "") << "the clock stands still";
+
+    chooseOption(2, 5);
+    keys().pause(1000);
+    const PixelImage off = clockArea(shotAtPause());
+    EXPECT_EQ(g_config.get(cfg::kClock), 0);
+    EXPECT_EQ(inkIn(off, 0, 0, off.width, off.height), 0) << "the clock is still drawn";
+}
+
+// The auto-saves of the idle loop, and whether the ".asv" copy stood on the disk right after each.
+struct AutoSaves {
+    static inline void (*save)() = nullptr;
+    static inline fs::path copy;
+    static inline int count = 0;
+    static inline bool copyWritten = false;
+
+    static void watch(const fs::path& asv) {
+        copy = asv;
+        count = 0;
+        copyWritten = false;
+        save = g_keyInput.hooks.autoSaveDoc;
+        g_keyInput.hooks.autoSaveDoc = [] {
+            save();
+            ++count;
+            copyWritten = fs::exists(copy);
+        };
+    }
+};
+
+// A document with changes is saved as its ".asv" copy after the minutes the auto-save form sets:
+// not within a minute with the installed ten, within a minute once the form says one.
+TEST_F(InterfaceOptionsTest, NewAutoSaveTimesSaveAtTheNewInterval) {
+    const fs::path doc = m_user / "letter.qel";
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    curDocSlot().fileName = doc.string();
+    ASSERT_EQ(g_config.get(cfg::kAutoSaveMinutes), 10);
+    AutoSaves::watch(m_user / "letter.asv");
+
+    keys().text("x").pause(61'000);
+    shotAtPause();
+    EXPECT_EQ(AutoSaves::count, 0) << "saved before its ten minutes";
+
+    chooseOption(3, 0);
+    keys().pause(kSettleMs).text("0\r1\r").text("y").pause(61'000);
+    shotAtPause();
+    EXPECT_EQ(g_config.get(cfg::kAutoSaveMinutes), 1);
+    EXPECT_EQ(AutoSaves::count, 1) << "not saved within the one minute set";
+    EXPECT_TRUE(AutoSaves::copyWritten);
+}
+
+} // namespace
+} // namespace qel::test
