@@ -168,6 +168,21 @@ TEST_F(RepaintSessionTest, EditingAHeader) {
     runChecked("header");
 }
 
+// Lines drawn down through paragraphs join across the spacing; erasing them clears the joins.
+TEST_F(RepaintSessionTest, DrawingAndErasingLines) {
+    startDoc({"", "text under the drawing"});
+    key(XK_d, kModAlt);
+    for (int i = 0; i < 4; ++i)
+        key(XK_Right);
+    for (int i = 0; i < 3; ++i)
+        key(XK_Down);
+    key(XK_F3); // erase back up
+    for (int i = 0; i < 2; ++i)
+        key(XK_Up);
+    key(XK_Escape);
+    runChecked("line-drawing");
+}
+
 TEST_F(RepaintSessionTest, ThePreviewOpenedAndClosed) {
     g_config.set(cfg::kRulers, kCfgHorizontalRuler | kCfgVerticalRuler);
     startDoc({"a paragraph to preview", "and another"});

@@ -5,6 +5,7 @@
 // line, and the object's own ink (a long horizontal stroke for lines, tables and boxes) lies there.
 #include "core/cursor.h"
 #include "core/edit_state.h"
+#include "core/line_chars.h"
 #include "core/main_text_scope.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
@@ -75,6 +76,60 @@ PageRaster viewRaster(const PixelImage& screen) {
             page.pixels[static_cast<std::size_t>(y) * view.width + x] =
                 screen.at(view.x + x, view.y + y) != paper ? 1 : 0;
     return page;
+}
+
+// The smallest rectangle holding all ink; empty (width 0) for none.
+struct InkBox {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+};
+
+InkBox inkBox(const PageRaster& page) {
+    InkBox box{page.width, page.height, -1, -1};
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.at(x, y)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box.right < 0 ? InkBox{} : box;
+}
+
+// Checks that a drawn bracket (a top and a bottom side joined by a left side) is whole: the left
+// side (the column richest in ink) is a stroke, or two, without a gap, each row between the top
+// and bottom sides holds that side and nothing else, and both sides run most of the bracket's width.
+void expectBracket(const PageRaster& page, int stroke) {
+    const InkBox box = inkBox(page);
+    ASSERT_GT(box.width(), 4 * stroke) << "a bracket is drawn";
+    int side = box.left, most = 0;
+    for (int x = box.left; x <= box.right; ++x) {
+        int count = 0;
+        for (int y = box.top; y <= box.bottom; ++y)
+            count += page.at(x, y);
+        if (count > most) {
+            most = count;
+            side = x;
+        }
+    }
+    int gaps = 0, strays = 0;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        bool ink = false;
+        for (int x = std::max(side - stroke, 0); x <= side + stroke; ++x)
+            ink = ink || page.at(x, y);
+        gaps += ink ? 0 : 1;
+    }
+    for (int y = box.top + 2 * stroke; y <= box.bottom - 2 * stroke; ++y) {
+        bool stray = false;
+        for (int x = box.left; x <= box.right; ++x)
+            stray = stray || (page.at(x, y) && std::abs(x - side) > 2 * stroke);
+        strays += stray ? 1 : 0;
+    }
+    EXPECT_EQ(gaps, 0) << "rows where the left side has no ink";
+    EXPECT_EQ(strays, 0) << "rows with ink away from the left side";
+    EXPECT_GT(longestRun(page, box.top, 2 * stroke), box.width() * 3 / 4) << "the top side";
+    EXPECT_GT(longestRun(page, box.bottom - 2 * stroke, 2 * stroke + 1), box.width() * 3 / 4) << "the bottom side";
 }
 
 class ObjectsInPlaceTest : public ScreenSessionTest {
@@ -261,6 +316,39 @@ TEST_F(ObjectsInPlaceTest, ObjectsMadeByTheMenusStandAtTheCursor) {
             EXPECT_GT(longestRun(viewAfter, shown.row, 4 * lineDots * 1800 / kDpi / upp), viewAfter.width / 6)
                 << "its stroke is drawn there";
         }
+    }
+}
+
+// A bracket drawn in line-drawing mode over four lines, in each of the pen's sets: the pieces of
+// one line join those of the next on paper and on screen, the corners and the side drawn as
+// strokes (a glyph missing from the fonts would print as a box of its own).
+TEST_F(ObjectsInPlaceTest, LineDrawingJoinsAcrossLines) {
+    for (int set = 0; set < 7; ++set) {
+        SCOPED_TRACE("set " + std::to_string(set));
+        startDoc({""});
+        g_lineDraw.pen = set; // the pen as the set popup leaves it
+        key(XK_d, kModAlt);
+        for (int i = 0; i < 8; ++i)
+            key(XK_Right);
+        key(XK_F2); // back to the start without drawing
+        key(XK_Home);
+        key(XK_F4);
+        for (int i = 0; i < 3; ++i)
+            key(XK_Down);
+        for (int i = 0; i < 8; ++i)
+            key(XK_Right);
+        key(XK_Escape);
+        runLoop();
+        g_mainLoop.quit = false;
+        ASSERT_EQ(g_editState.curText->next->next->next->next, g_editState.curText) << "four lines";
+        const std::vector<PageRaster> printed = printPages();
+        ASSERT_EQ(printed.size(), 1u);
+        {
+            SCOPED_TRACE("printed");
+            expectBracket(printed[0], kDpi / 30);
+        }
+        SCOPED_TRACE("on screen");
+        expectBracket(drawView(0), 4);
     }
 }
 
