@@ -170,13 +170,22 @@ TEST_F(QelWindowTest, AnIdleWindowSleepsUntilTheCaretBlinks) {
     const long woken = wakeupsOf(pid) - before;
     EXPECT_LE(woken, 15) << "woke " << woken << " times in two idle seconds";
 
-    const PixelImage idle = session.capture();
+    // The first change after an idle picture is the caret's blink. A change of more than a caret's
+    // size (the status line's clock turning a minute, a first screen still being drawn on a busy
+    // machine) only starts the watch again from the newer picture.
+    PixelImage idle = session.capture();
     Rect caret;
-    // A sanitizer build on a busy machine may still be drawing its first screen for a while.
-    ASSERT_TRUE(waitUntil([&] { return (caret = changedArea(idle, session.capture())).w > 0; }, 20))
-        << "the caret does not blink";
-    EXPECT_LE(caret.w, 16);
-    EXPECT_LE(caret.h, 40);
+    const auto caretSized = [](const Rect& r) { return r.w > 0 && r.w <= 16 && r.h <= 40; };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            PixelImage now = session.capture();
+            caret = changedArea(idle, now);
+            if (caret.w > 0 && !caretSized(caret))
+                idle = std::move(now);
+            return caretSized(caret);
+        },
+        60))
+        << "the caret does not blink (last change " << caret.w << "x" << caret.h << ")";
     session.type("x");
     EXPECT_TRUE(waitUntil(
         [&] {
