@@ -7,6 +7,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_steps.h"
+#include "core/main_text_scope.h"
 #include "core/page_table.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
@@ -58,8 +59,8 @@ bool isHorizontalPiece(TextCode code) {
 } // namespace
 
 void showViewFrom(int top) {
-    // A sub-text is edited in a view of its own: the document's pages keep their place.
-    if (!isMainText())
+    // A box's cells are edited where the box stands: the main text's pages keep their place.
+    if (getEditedBox())
         return;
     setViewTop(top);
     g_docView.scrollX = g_editState.viewLeft;
@@ -259,9 +260,9 @@ void calcCursorLineNo(bool force) {
 
 bool scrollX(int x, int w, int* screenX) {
     EditState& state = g_editState;
-    x += state.cursorPos.column * state.pagination.colPitch;
-    if (isMainText())
-        x += g_pageGeom.viewLeft;
+    // The view draws the text being edited (a sub-text as a page of its own) from the page's left
+    // edge on.
+    x += state.cursorPos.column * state.pagination.colPitch + g_pageGeom.viewLeft;
     if (!(state.scrollReq & kScrollKeepGoalX))
         state.goalViewX = x;
     if (w == 0)

@@ -92,6 +92,9 @@ struct SubTextState {
     bool eqnPane = false;         // the equation's preview pane is in use
     bool typingAutoStart = false; // the automatic start of a new note or caption is being typed
     int cell = 0;                 // the cell being edited, written by the table editor
+    // The size of the edited box the main text was last laid out with.
+    int boxWidth = 0;
+    int boxHeight = 0;
 };
 
 struct DocWindows {

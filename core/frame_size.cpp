@@ -46,6 +46,8 @@ void calcFrameSize(FrameObj* frame) {
             cell.height = box->contentHeight;
         }
     }
+    // A caption given room is shown: the caption dialog and its text decide it, as a file does.
+    frame->hasCaption = takesCaptionRoom(*frame) ? 1 : 0;
     frame->outerWidth = static_cast<int16_t>(frame->contentWidth + frame->sideCaptionWidth + frameMarginsH(*frame));
     frame->outerHeight = static_cast<int16_t>(frame->contentHeight + frame->captionBand + frameMarginsV(*frame));
 }

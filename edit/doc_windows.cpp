@@ -14,6 +14,7 @@
 #include "gfx/key_code.h"
 #include "render/print/idle_poll.h"
 #include "render/view_services.h"
+#include "render/view_state.h"
 #include "storage/config.h"
 #include "ui/files/doc_commands.h"
 #include "ui/input/key_input.h"
@@ -260,7 +261,8 @@ void openBottomPane(bool zoomSplit) {
     }
     calcTextWin();
     const GraphicsState& g = g_graphics;
-    const int bottom = g.screen.height - (g.statusLineShown ? kStatusLineHeight : 0);
+    // The arrows take the last rows of the text window, below the vertical ruler.
+    const int bottom = g_docView.y + g_docView.height;
     pushScreenCtx();
     vdFillRect(0, bottom - kBottomPaneHeight, g.screen.width, kBottomPaneHeight, g.current.bg);
     popDrawCtx(0);
@@ -283,7 +285,7 @@ void closeBottomPane() {
 
 void refreshCurWin() {
     calcTextWin();
-    invalidateView(kRepaintView, nullptr, 0);
+    invalidateView(kRepaintViewRulers, nullptr, 0);
     setCursor(g_editState.cursorPara, g_editState.cursorIndex);
     scrollToCursor();
     redrawStatusLine();
@@ -320,7 +322,8 @@ void drawScrollArrows() {
     const GraphicsState& g = g_graphics;
     if (!(g_config.get(cfg::kRulers) & kCfgVerticalRuler))
         return;
-    const int bottom = g.screen.height - (g.statusLineShown ? kStatusLineHeight : 0);
+    // The arrows take the last rows of the text window, below the vertical ruler.
+    const int bottom = g_docView.y + g_docView.height;
     pushScreenCtx();
     const int fg = g.current.fg;
     drawUiChar(kArrowUp, 0, 0, bottom - 32 + 15);

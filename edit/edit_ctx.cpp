@@ -8,6 +8,7 @@
 #include "core/edit_state.h"
 #include "core/frame_size.h"
 #include "core/line_breaker.h"
+#include "core/main_text_scope.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "core/para_node.h"
@@ -140,6 +141,8 @@ void enterEditCtx(int kind, FrameObj* frame, void* payload, bool quiet) {
         break;
     case kSubBoxCell: {
         auto* box = static_cast<BoxObj*>(frame);
+        sub.boxWidth = box->outerWidth;
+        sub.boxHeight = box->outerHeight;
         if (box->cells && box->cellCount > 0)
             width = box->cells[0].width - box->innerMargins[kFrameLeft] - box->innerMargins[kFrameRight];
         break;
@@ -275,6 +278,23 @@ int compareEditPos(const SubTextPos& a, const ParaNode* paraA, int indexA, const
         indexB = b.holderIndex;
     }
     return compareMainTextPlaces(paraA, indexA, paraB, indexB);
+}
+
+void followEditedBoxSize() {
+    BoxObj* box = getEditedBox();
+    SubTextState& sub = g_docWindows.subText;
+    if (!box || (box->outerWidth == sub.boxWidth && box->outerHeight == sub.boxHeight))
+        return;
+    sub.boxWidth = box->outerWidth;
+    sub.boxHeight = box->outerHeight;
+    if (!sub.holderPara)
+        return;
+    // The paragraph holding the box is laid out again, so that the text around it moves with it
+    // as it will when the box is left.
+    MainTextScope mainText;
+    ParaNode* para = sub.holderPara;
+    relayoutPara(para, findLineOfIndex(para, sub.holderIndex));
+    markPagesDirty(para, 0);
 }
 
 void closeSubTextCmd() {

@@ -44,5 +44,8 @@ int compareEditPos(const SubTextPos& a, const ParaNode* paraA, int indexA, const
 
 // The toolbox command that closes a sub-text.
 void closeSubTextCmd();
+// While a box's cells are edited: after the box changed size, the main text around it is laid out
+// again from the paragraph holding it.
+void followEditedBoxSize();
 
 } // namespace qel

@@ -521,6 +521,7 @@ void mainLoop() {
         if (g_docWindows.editCtx == kEditTable && g_tableCtx.box) {
             updateCellHeight(g_tableCtx.box, g_tableCtx.curCell);
             relayoutTable(0);
+            followEditedBoxSize();
         }
         const KeyCode key = getInputKey(0, 0, kCaretText);
         const int state = g_keyInput.compState;

@@ -19,6 +19,7 @@
 #include "core/style_table.h"
 #include "edit/edit_ctx.h"
 #include "objects/frame_obj.h"
+#include "render/page_setup.h"
 #include "render/view_services.h"
 #include "ui/menus/menu_engine.h"
 
@@ -206,6 +207,12 @@ bool enterSubText(void* payload, int kind, int entry, bool quiet) {
     state.cursorPara = ring;
     state.cursorIndex = 0;
     state.cursorLine = 0;
+    if (kind != kSubBoxCell) {
+        // The text is shown as a page of its own, from its first line at the view's top; leaving
+        // it scrolls the main text back to where it was.
+        state.caretScreenY = 0;
+        state.cursorDocY = g_pageGeom.textTop;
+    }
     g_docWindows.title = title;
     redrawStatusLine();
 

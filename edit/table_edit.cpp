@@ -5,6 +5,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "edit/command_dispatch.h"
+#include "edit/edit_ctx.h"
 #include "gfx/key_code.h"
 #include "objects/cell_block.h"
 #include "objects/frame_obj.h"
@@ -122,7 +123,8 @@ void runTableEdit() {
             invalidateView(kRepaintView, nullptr, 0);
         }
         pushHelpTopic(table.blockActive ? kHelpCellBlock : kHelpTableLoop);
-        int key = waitKey();
+        // The view follows the marks and shows the current cell while the loop waits.
+        int key = getKey(0, 0, kCaretCell);
         popHelpTopic();
         if (key >= 'a' && key <= 'z')
             key -= 'a' - 'A';
@@ -171,6 +173,7 @@ void runTableEdit() {
             selectCellAt(table.rememberedX, table.rememberedY);
         }
         tidyCells();
+        followEditedBoxSize();
     }
     if (table.blockActive)
         endCellBlock();

@@ -8,6 +8,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
+#include "core/main_text_scope.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
@@ -74,7 +75,7 @@ bool needsFullRepaint(const CharShape& shape, TextCode ch, const ParaNode* para)
     int group = getCodeLang(ch);
     return shape.shadeRatio != 0 || (shape.attributes & kAttrUnderline) ||
            shape.letterSpacings[static_cast<std::size_t>(group)] < 0 || getParaShapeOf(para).borderLine != 0 ||
-           g_docWindows.editCtx == kEditTable;
+           getEditedBox() != nullptr;
 }
 
 void drawGlyphAtCaret(TextCode ch, const CharShape& shape, TextCode replaced = 0,
@@ -88,8 +89,9 @@ void drawGlyphAtCaret(TextCode ch, const CharShape& shape, TextCode replaced = 0
     glyph.erasedShape = replacedShape;
     glyph.x = state.caretScreenX / upp;
     glyph.y = state.caretBaseY / upp;
+    // The rows a repaint of the line draws: from its top to its bottom, each cut to the pixel.
     glyph.lineTop = state.caretScreenY / upp;
-    glyph.lineHeight = (getLineHeight(state.cursorPara, state.cursorLine) + upp - 1) / upp;
+    glyph.lineHeight = (state.caretScreenY + getLineHeight(state.cursorPara, state.cursorLine)) / upp - glyph.lineTop;
     drawViewGlyph(glyph);
 }
 

@@ -61,6 +61,11 @@ struct FrameObj {
     uint8_t redraw = 0; // 2 after the frame moved
 };
 
+// A frame shows its caption when the caption takes room beside or above or below it.
+inline bool takesCaptionRoom(const FrameObj& frame) {
+    return frame.captionBand != 0 || frame.sideCaptionWidth != 0;
+}
+
 // An inline frame counted as one character of its text's size when the line's spacing is taken,
 // so that the frame does not spread the lines around it.
 inline bool keepsTextLineSpacing(const FrameObj& frame) {

@@ -108,9 +108,6 @@ RowConverter::RowConverter(const PictureState& state, int outWidth, int planes, 
             row.assign(std::size_t(outWidth) + 4, 0);
     setupDirect();
     m_blocks = blocks && m_planes == 4 && m_colours >= 256;
-    if (m_blocks)
-        for (auto& row : m_carry)
-            row.assign((std::size_t(outWidth) + 1) / 2 * 3 + 12, 0);
 }
 
 namespace {
@@ -121,9 +118,13 @@ constexpr uint32_t kDisplay16[16] = {
     0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
 };
 
-// Channel c (0 red, 1 green, 2 blue) of a display colour.
-int displayChannel(int index, int c) {
-    return int(kDisplay16[index] >> (16 - 8 * c) & 0xFF);
+// The display colour that is exactly this red, green and blue; -1 when none is.
+int exactDisplayIndex(const int* rgb) {
+    const uint32_t colour = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]);
+    for (int i = 0; i < 16; ++i)
+        if (kDisplay16[i] == colour)
+            return i;
+    return -1;
 }
 
 // Entry i of the standard 16-colour palette of pictures, red, green, blue: dark grey at 7, light
@@ -324,7 +325,8 @@ void RowConverter::convert(const uint8_t* source, int y, uint8_t* out) {
     for (int x = 0; x < m_width; ++x) {
         int c[3];
         rgb(source, m_columns[std::size_t(x)], c);
-        int t = m_halftone == 4 ? 16 * kBayer4[y & 3][x & 3] + 15 : kColourTable8[y & 7][x & 7];
+        // Thresholds half a step above each level of the matrix: full channels ink everywhere.
+        int t = m_halftone == 4 ? 16 * kBayer4[y & 3][x & 3] + 8 : kColourTable8[y & 7][x & 7];
         bool any = false;
         for (int k = 0; k < 3; ++k)
             if (c[2 - k] > t) { // plane 0 blue, 1 green, 2 red
@@ -336,61 +338,36 @@ void RowConverter::convert(const uint8_t* source, int y, uint8_t* out) {
     }
 }
 
-// Rows are made in pairs from 2 x 2 blocks of pixels, with an error carried from block to block:
-// dark pixels (all channels below 128) are doubled and shown without the bright bit, each channel
-// thresholded by the 4 x 4 Bayer matrix; 3/16 of a block's error goes on to its neighbours.
+// Rows are made in pairs, as 2 x 2 blocks of pixels, by an ordered dither: dark pixels (all
+// channels below 128) are doubled and shown without the bright bit, each channel thresholded by the
+// 4 x 4 Bayer matrix half a step above each level. A pixel whose colour the display shows exactly is
+// shown as that colour, so pictures drawn in the display's own colours show without speckles. (An
+// error carried from block to block made exact colours speckle too and, kept to 0..255, only ever
+// pushed toward light.)
 void RowConverter::convertPair(const uint8_t* top, const uint8_t* bottom, int y, uint8_t* outTop, uint8_t* outBottom) {
     std::memset(outTop, 0, m_rowLength);
     std::memset(outBottom, 0, m_rowLength);
     const std::size_t planeLength = (std::size_t(m_width) + 7) / 8;
-    const int blocks = (m_width + 1) / 2;
-    auto add = [](std::vector<int>& row, int block, int c, int value) {
-        int& slot = row[std::size_t(block + 2) * 3 + std::size_t(c)];
-        slot = std::clamp(slot + value, 0, 255);
-    };
-    for (int i = 0; i < blocks; ++i) {
-        int carried[3], sum[3] = {0, 0, 0};
-        for (int c = 0; c < 3; ++c)
-            carried[c] = m_carry[0][std::size_t(i + 2) * 3 + std::size_t(c)];
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx) {
-                const int x = 2 * i + dx;
-                if (x >= m_width)
-                    continue;
-                int v[3];
-                rgb(dy ? bottom : top, m_columns[std::size_t(x)], v);
-                for (int c = 0; c < 3; ++c)
-                    v[c] += carried[c];
+    for (int dy = 0; dy < 2; ++dy)
+        for (int x = 0; x < m_width; ++x) {
+            int v[3];
+            rgb(dy ? bottom : top, m_columns[std::size_t(x)], v);
+            int index = exactDisplayIndex(v);
+            if (index < 0) {
                 const bool dark = v[0] < 128 && v[1] < 128 && v[2] < 128;
-                const int threshold = kBayer4[(y + dy) & 3][x & 3];
-                int index = 0;
+                const int threshold = 16 * kBayer4[(y + dy) & 3][x & 3] + 8;
+                index = 0;
                 for (int c = 0; c < 3; ++c)
-                    if ((dark ? 2 * v[c] : v[c]) / 16 > threshold)
+                    if ((dark ? 2 * v[c] : v[c]) > threshold)
                         index |= 4 >> c; // red 4, green 2, blue 1
                 if (!dark && index)
                     index |= 8;
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += v[c] - displayChannel(index, c);
-                uint8_t* out = dy ? outBottom : outTop;
-                for (int k = 0; k < 4; ++k)
-                    if (index & (1 << k))
-                        setInk(out + std::size_t(k) * planeLength, x);
             }
-        for (int c = 0; c < 3; ++c) {
-            const int q = sum[c] / 16 + sum[c] / 8;
-            add(m_carry[0], i + 1, c, q);
-            add(m_carry[0], i + 2, c, q / 2);
-            const int next[5] = {q / 4, q / 2, q, q / 2, q / 4};
-            const int after[5] = {q / 8, q / 4, q / 2, q / 4, q / 8};
-            for (int k = 0; k < 5; ++k) {
-                add(m_carry[1], i - 2 + k, c, next[k]);
-                add(m_carry[2], i - 2 + k, c, after[k]);
-            }
+            uint8_t* out = dy ? outBottom : outTop;
+            for (int k = 0; k < 4; ++k)
+                if (index & (1 << k))
+                    setInk(out + std::size_t(k) * planeLength, x);
         }
-    }
-    std::swap(m_carry[0], m_carry[1]);
-    std::swap(m_carry[1], m_carry[2]);
-    std::fill(m_carry[2].begin(), m_carry[2].end(), 0);
 }
 
 namespace {

@@ -56,7 +56,6 @@ private:
     bool m_swap78 = false;    // the picture's 7 and 8 are the display's 8 and 7
     bool m_redLowBit = false; // index bit 1 is red (bit 4 blue), the other layout of the 16 colours
     bool m_blocks = false;
-    std::vector<int> m_carry[3]; // block method: per block row, three channels a block
 };
 
 // Draws the identified picture from its input into the area with the given halftone kind, reusing

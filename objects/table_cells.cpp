@@ -91,11 +91,10 @@ void initLineDefaults(LineObj& line) {
     line.anchorKind = kAnchorPara;
     line.wrapKind = kFlowTransparent;
     int width = cursorTextWidth();
-    int y = g_editState.cursorPos.y;
     line.x1 = 0;
-    line.y1 = clampUnits(y);
+    line.y1 = 0;
     line.x2 = clampUnits(width - 1);
-    line.y2 = line.y1;
+    line.y2 = 0;
     line.thickness = kLineThickness;
     line.shade = kSolidShade;
     line.colour = 0;
@@ -236,7 +235,26 @@ void initNewFrame(FrameObj* frame, int code, int kind) {
         break;
     }
     takeOverPrevFrame(*frame, code, kind);
+    if (code == kCodeLine) {
+        // A new line runs across the column at the cursor, in its anchor's coordinates.
+        auto* line = static_cast<LineObj*>(frame);
+        line->y1 = line->y2 = clampUnits(getCursorYFromAnchor(line->anchorKind));
+    }
     calcFrameSize(frame);
+}
+
+int getCursorYFromAnchor(int anchor) {
+    const EditState& state = g_editState;
+    const PageSetup& setup = curDocSlot().pageSetup;
+    switch (anchor) {
+    case kAnchorPage:
+        return state.cursorPos.y;
+    case kAnchorPaper:
+        return state.cursorPos.y + setup.margins[kMarginTop] + setup.margins[kMarginHeader];
+    default:
+        // A paragraph's frame is placed below the anchor's line, a character's on it.
+        return 0;
+    }
 }
 
 bool initCell(BoxObj* box, int cell, int x, int y, int width, int height, int contentHeight, bool withRing) {

@@ -32,6 +32,9 @@ int getPendingFontSize();
 // for 14) with the defaults of a new object at the cursor, takes over the look of the previous
 // frame of the same code and kind before the cursor, and computes its outer size.
 void initNewFrame(FrameObj* frame, int code, int kind);
+// The cursor line's y in the coordinates of an anchor kind: 0 for a paragraph (a paragraph's frame
+// stands below its anchor's line) and a character, the page text's or the paper's y otherwise.
+int getCursorYFromAnchor(int anchor);
 
 // Sets up one slot of the box's cell array; with a ring also gives it an empty content ring in the
 // pending shape (false when that cannot be made).

@@ -27,6 +27,10 @@ bool isScreenMode() {
     return g_devScale.mode == kPrintNone || g_devScale.mode == kPrintPreview;
 }
 
+bool isDocView() {
+    return g_devScale.mode == kPrintNone;
+}
+
 int docColourPixel(int colour) {
     return g_graphics.docColours[static_cast<std::size_t>(colour & 7)];
 }

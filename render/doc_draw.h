@@ -14,6 +14,9 @@ struct CharShape;
 
 // Whether the current mode draws on the screen (the screen itself or the preview).
 bool isScreenMode();
+// Whether the document view is drawn: what only the editing view shows (marks, guide lines, the
+// erasing of what was there). The preview draws everything as the printer does.
+bool isDocView();
 
 // Screen colour number of a document colour 0-7.
 int docColourPixel(int colour);

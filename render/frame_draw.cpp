@@ -86,7 +86,7 @@ bool frameCodesShown() {
 } // namespace
 
 void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask, const uint8_t* kinds) {
-    const bool screen = isScreenMode();
+    const bool screen = isDocView();
     const int mask = kinds ? kindOrMask : 0;
     const bool widen = !kinds && (kindOrMask & 0x80);
     int kind = kinds ? kinds[side] : kindOrMask & 0x7F;
@@ -123,7 +123,7 @@ void drawBorderSide(int x1, int y1, int x2, int y2, int side, int kindOrMask, co
         break;
     case kBorderDotted:
         fillDocShade(std::min(bx1, bx2), std::min(by1, by2), std::abs(bx2 - bx1), std::abs(by2 - by1),
-                     screen ? 50 : 110, pen);
+                     isScreenMode() ? 50 : 110, pen);
         break;
     case kBorderDouble: {
         const bool vertical = x1 == x2 && y1 != y2;
@@ -226,6 +226,13 @@ int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
         hitFrameObj(frame, outerX, outerY);
         return kFrameDrawn;
     }
+    if (screen && frame == g_repaint.deferredBox) {
+        // The box whose cells are edited is drawn after the main text around it.
+        g_repaint.placedBox = frame;
+        g_repaint.placedBoxX = originX + g_docView.scrollX;
+        g_repaint.placedBoxY = originY + getViewTop();
+        return kFrameDrawn;
+    }
     if (screen) {
         if (frameCodesShown())
             return kFrameDrawn;
@@ -289,6 +296,23 @@ int drawFrameObj(FrameObj* frame, int originX, int originY, bool defer) {
         drawDocRect(border.x, border.y, border.w, border.h, 0);
     }
     return kFrameDrawn;
+}
+
+void getFrameContentsOrigin(const FrameObj* frame, int originX, int originY, int* x, int* y) {
+    Box border, caption;
+    placeFrameBoxes(frame, originX + frame->placedX, originY + frame->placedY, border, caption);
+    *x = border.x + frame->innerMargins[kFrameLeft];
+    *y = border.y + frame->innerMargins[kFrameTop];
+}
+
+void drawEditedBox(BoxObj* box, int originX, int originY, bool whole) {
+    if (whole) {
+        drawFrameObj(box, originX, originY, false);
+        return;
+    }
+    int x = 0, y = 0;
+    getFrameContentsOrigin(box, originX, originY, &x, &y);
+    drawTable(box, x, y, false, kTableDrawChanged);
 }
 
 void drawFrameIfVisible(FrameObj* frame, int originX, int originY, bool defer) {

@@ -7,12 +7,18 @@
 
 namespace qel {
 
+struct BoxObj;
 struct FrameObj;
 
 enum FrameDrawResult : int { kFrameDrawn = 0, kFrameDeferred = 1, kFrameNotDrawn = 2 };
 
 int drawFrameObj(FrameObj* frame, int pageY, int xOffset, bool defer);
 void drawFrameIfVisible(FrameObj* frame, int pageY, int xOffset, bool defer);
+// The box whose cells are edited, at a frame origin as drawFrameObj takes it: whole (caption,
+// every cell, border) or only the cells whose state changed and the current one.
+void drawEditedBox(BoxObj* box, int originX, int originY, bool whole);
+// The top left of a frame's contents for a frame origin as drawFrameObj takes it.
+void getFrameContentsOrigin(const FrameObj* frame, int originX, int originY, int* x, int* y);
 // The floating frames of a page.
 void drawPageFrames(int page, int pageY, int xOffset);
 void drawColumnSeparators(int page, int column, int pageY, int xOffset);

@@ -34,7 +34,7 @@ namespace {
 constexpr int kTextHeightLimit = 20000;
 
 int drawLine(ParaNode* para, int line, int top, int left, int right) {
-    return isScreenMode() ? drawTextLine(para, line, top, left, right) : drawPrintLine(para, line, top, left, right);
+    return isDocView() ? drawTextLine(para, line, top, left, right) : drawPrintLine(para, line, top, left, right);
 }
 
 void clearBand(int x1, int y1, int x2, int y2) {
@@ -85,7 +85,7 @@ void drawParasInRect(ParaNode* para, int firstLine, int top, int height, int lef
     const bool hitHere =
         para != g_editState.curText && hitSubTextArea(subKind, holder, left, top, right - 1, bottom - 1);
     pushDrawCtx();
-    if (isScreenMode()) {
+    if (isDocView()) {
         int clipBottom = bottom + 1;
         int dummy = 0;
         docToDevXY(&dummy, &clipBottom);
@@ -217,7 +217,7 @@ void drawPageNumber(int page, int pageY, int xOffset) {
     }
     baseline -= shape.size * 15 / 100;
     baseline += pageY;
-    if (isScreenMode()) {
+    if (isDocView()) {
         beginLineDraw(x, baseline - shape.size, x + width, baseline + shape.size / 4 + 1, nullptr, 0);
         drawCodeText(0, x, baseline, shape, text.data(), 0);
         endLineDraw();

@@ -48,11 +48,11 @@ constexpr int kCrossRefTextUnits = 80;
 constexpr int kMaxTextUnits = 96;
 
 bool paraMarksShown() {
-    return isScreenMode() && g_devScale.mode == kPrintNone && g_config.get(cfg::kMarksShown) != 0;
+    return isDocView() && g_config.get(cfg::kMarksShown) != 0;
 }
 
 bool codesShown() {
-    return isScreenMode() && g_devScale.mode == kPrintNone && (g_config.get(cfg::kMarksShown) & 0x02) != 0;
+    return isDocView() && (g_config.get(cfg::kMarksShown) & 0x02) != 0;
 }
 
 int codeColourPixel() {
@@ -101,14 +101,14 @@ void drawNumberCode(const TextCode* code, const CharShape& shape, int x, int bas
     }
     if (code[0] == kCodeAutoNumber && code[1] == 0) {
         const RepaintState& r = g_repaint;
-        if (isScreenMode() && r.drawingSubText && g_docWindows.editCtx != kEditMainText) {
+        if (isDocView() && r.drawingSubText && g_docWindows.editCtx != kEditMainText) {
             std::snprintf(bytes, sizeof bytes, "##");
         } else {
             std::snprintf(bytes, sizeof bytes, "%d", r.drawingPageNumber);
         }
         bytesToWstr(bytes, text.data(), static_cast<int>(text.size()));
         int offset = 0;
-        if (isScreenMode()) {
+        if (isDocView()) {
             // Layout reserved an em; a narrower number is centred in it.
             const int width = getCodeTextWidth(kCodeAutoNumber, shape, text.data());
             if (width < shape.size)
@@ -148,6 +148,23 @@ int shadeBottom(ParaNode* para, int line, int y2) {
     return y2 + std::max(getLineGap(para, line), 0);
 }
 
+int lineEnd(const ParaNode* para, int line);
+
+// The bottom of a line's band on the screen: it reaches through the gap below for a shade and for
+// the strokes that join a line-drawing character to the line below, so that they are cleared and
+// drawn with the line.
+int lineBandBottom(ParaNode* para, int line, int y2) {
+    const int bottom = shadeBottom(para, line, y2);
+    if (bottom != y2 || getLineGap(para, line) <= 0)
+        return bottom;
+    const TextCode* text = paraText(para);
+    const int end = lineEnd(para, line);
+    for (int i = getLineRec(para, line)->start; i < end; i += getCodeLength(text[i]))
+        if (!isCtrlCode(text[i]) && (getLineDirs(text[i]) & kLineDown))
+            return y2 + getLineGap(para, line);
+    return y2;
+}
+
 } // namespace
 
 void sendClip() {
@@ -164,7 +181,7 @@ void drawUnderline(const CharShape& shape, int x, int y, int width, int height) 
     if (shape.shadeRatio != 0)
         fillDocShade(x, y, width, height, shape.shadeRatio, shape.shadeColour);
     if (shape.attributes & kAttrUnderline) {
-        const int lineY = y + height - (isScreenMode() ? unitsPerDot() : 0);
+        const int lineY = y + height - (isDocView() ? unitsPerDot() : 0);
         const int colour = shape.shadeRatio == 100 ? shape.charColour : shape.shadeColour;
         drawDocLine(x, lineY, x + width, lineY, shape.shadeRatio == 0 ? shape.charColour : colour);
     }
@@ -228,7 +245,7 @@ void drawParaBorder(int x1, int y1, int x2, int y2, ParaNode* para, int line) {
     if (shape.borderLine == 0)
         return;
     const int kind = shape.borderLine | 0x80;
-    const int dot = isScreenMode() ? unitsPerDot() : 0;
+    const int dot = isDocView() ? unitsPerDot() : 0;
     if (line == 0 && !(shape.borderJoining && getParaShapeOf(para->prev).borderJoining && para->number != 0))
         drawBorderSide(x1, top, x2, top, 2, kind);
     if (line == para->lineCount - 1 &&
@@ -244,7 +261,7 @@ void beginLineDraw(int x1, int y1, int x2, int y2, ParaNode* para, int line) {
             const ParaShape& shape = getParaShapeOf(para);
             if (line == 0)
                 top -= shape.spaceAbove;
-            bottom = std::min(shadeBottom(para, line, y2), getViewHeightUnits());
+            bottom = std::min(lineBandBottom(para, line, y2), getViewHeightUnits());
         }
         docToDevXY(&left, &top);
         docToDevXY(&right, &bottom);
@@ -390,7 +407,7 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
     const int bottom = top + height;
     const ParaShape& paraShape = getParaShapeOf(para);
     const int spaceAbove = line == 0 ? paraShape.spaceAbove : 0;
-    const int bandBottom = shadeBottom(para, line, bottom);
+    const int bandBottom = lineBandBottom(para, line, bottom);
     if (!isYSpanToDraw(top - spaceAbove, bandBottom))
         return bandBottom;
     const int gap = getLineGap(para, line);
@@ -435,7 +452,8 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
         } else {
             seenNonBlank = true;
             drawUnderline(shape, pen, top, advance, height);
-            drawDocChar(code, shape, pen, lc.baseline);
+            // Line-drawing characters join across the line spacing on the screen as on paper.
+            drawLineDrawingChar(code, shape, pen, lc.baseline, advance, gap);
         }
         pen += advance;
         lastIndex = i;
@@ -503,9 +521,11 @@ void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int basel
         return;
     const int m = (code - kFirstBasicLinePiece) / kLinePiecesPerSet * 2;
     const TextCode horizontal = static_cast<TextCode>(m + 12293), vertical = static_cast<TextCode>(m + 12294);
-    // The offsets run while below the gap (or extra width) plus one and a half steps.
+    // The offsets run while below the gap (or extra width) plus one and a half steps. A vertical
+    // piece is a whole em high: one step down it would stand above a corner's middle, so the
+    // pieces below start at the second step, where the character's own stroke begins.
     if ((basic & kLineDown) && gapBelow >= 0 && (gapBelow != 0 || horizontal != 12297))
-        for (int offset = h; offset * 2 < 2 * gapBelow + 3 * h; offset += h)
+        for (int offset = 2 * h; offset * 2 < 2 * gapBelow + 3 * h; offset += h)
             drawDocChar(vertical, shape, x, baseline + offset);
     if ((basic & kLineRight) && extra >= 0 && (extra != 0 || horizontal != 12297))
         for (int offset = h; offset * 2 < 2 * extra + 3 * h; offset += h)

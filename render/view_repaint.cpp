@@ -1,8 +1,10 @@
 #include "base/error_state.h"
 #include "core/bridge/doc_ui_hooks.h"
+#include "core/bridge/editor_services.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/main_text_scope.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "core/para_edit.h"
@@ -11,6 +13,8 @@
 #include "core/shape_pool.h"
 #include "gfx/graphics.h"
 #include "gfx/popup_stack.h"
+#include "objects/frame_obj.h"
+#include "objects/table_ctx.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/fonts/glyph_cache.h"
@@ -24,6 +28,7 @@
 #include "storage/config.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qel {
 
@@ -83,6 +88,18 @@ bool reachedCursor(const ParaNode* para, int line) {
 void setStart(ParaNode* para, int line) {
     g_repaint.startPara = para;
     g_repaint.startLine = line;
+}
+
+// The text whose pages the view shows: the main text while a box's cells are edited (the box is
+// drawn at its place in it), else the text being edited.
+ParaNode* viewText() {
+    return getEditedBox() ? curDocSlot().paraList : g_editState.curText;
+}
+
+// Marks made in the text of the box whose cells are edited, rather than in the main text around
+// it (which is edited through a MainTextScope meanwhile).
+bool isBoxTextMark() {
+    return getEditedBox() && g_editState.curText != curDocSlot().paraList;
 }
 
 } // namespace
@@ -179,7 +196,7 @@ void repaintStrip(int kind, int pixels) {
     r.stripTop = topPixel * unitsPerPixel();
     r.stripBottom = (topPixel + pixels) * unitsPerPixel();
     r.pending = kPendingStrip;
-    setStart(g_editState.curText, 0);
+    setStart(viewText(), 0);
     repaintView(false);
     r.pending = 0;
     restoreDocViewport(&savedViewport);
@@ -198,9 +215,7 @@ void invalidateView(int kind, ParaNode* para, int line) {
     ++g_editState.highlightRepaint; // block marking counts the requests of its round
     r.lastKind = kind;
     if (kind == kRepaintStripTop || kind == kRepaintStripBottom) {
-        if (g_docWindows.editCtx == kEditTable)
-            return;
-        if (g_graphics.macroRepeating) {
+        if (g_graphics.macroRepeating || getEditedBox()) {
             kind = kRepaintView;
         } else if (r.pending) {
             const bool manyColumns = getPageColumnCount(g_docView.topPage) > 1;
@@ -217,11 +232,17 @@ void invalidateView(int kind, ParaNode* para, int line) {
     }
     if (kind & (kRepaintView | kRepaintViewRulers | kRepaintViewBackground)) {
         r.pending |= kPendingWholeView | (kind & kPendingClear);
-        setStart(g_editState.curText, 0);
+        r.rulersPending = r.rulersPending || (kind & kRepaintViewRulers);
+        setStart(viewText(), 0);
         return;
     }
     if (!para)
         return;
+    if (isBoxTextMark()) {
+        r.boxMarked = true;
+        r.pending |= static_cast<uint8_t>(kind & 0x07);
+        return;
+    }
     if (!r.pending) {
         setStart(para, line);
     } else {
@@ -270,17 +291,21 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
             clearView(columnX, textTop + column.filled, rightClip, noteTop);
         ParaNode* para = c == position.column && position.para ? position.para : column.firstPara;
         int line = c == position.column && position.para ? position.line : column.firstLine;
-        int previousBottom = -1;
+        // The bottom of the line drawn before in this column; a line above the view has a
+        // negative one.
+        bool afterLine = false;
+        int previousBottom = 0;
         ParaNode* lastDrawn = nullptr;
         int lastDrawnLine = 0;
         while (column.lastPara && para) {
             const LineRec* lineRecord = getLineRec(para, line);
             const int top = textTop + lineRecord->y;
             const int spaceAbove = line == 0 ? getParaShapeOf(para).spaceAbove : 0;
-            if (screen && previousBottom >= 0)
+            if (screen && afterLine)
                 clearView(columnX, previousBottom, rightClip, top - spaceAbove);
             previousBottom = screen ? drawTextLine(para, line, top, columnX, rightClip)
                                     : drawPrintLine(para, line, top, columnX, rightClip);
+            afterLine = true;
             lastDrawn = para;
             lastDrawnLine = line;
             const bool columnEnd = para == column.lastPara && line == column.lastLine;
@@ -311,6 +336,9 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
             para = nextPara;
             line = nextLine;
         }
+        // The gap below the column's last line belongs to the height the column fills.
+        if (screen && !isSmallRepaint() && afterLine)
+            clearView(columnX, previousBottom, rightClip, textTop + column.filled);
         // A pick below the column's last line takes that line.
         if (g_hitTest.active && g_hitTest.kind == kHitNone && lastDrawn &&
             isPtrInDocRect(columnX, textTop, rightClip, noteTop - 1)) {
@@ -357,6 +385,82 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
     return false;
 }
 
+namespace {
+
+// Draws the marked pages of the text the view shows, from the repaint start to the bottom of the
+// view; true when a waiting key interrupted it.
+bool drawMarkedPages(bool stopOnKey) {
+    RepaintState& r = g_repaint;
+    GraphicsState& g = g_graphics;
+    if (r.pending & kPendingClear) {
+        vdFillRect(0, 0, g_docView.width, g_docView.height, g.current.bg);
+        r.pending &= static_cast<uint8_t>(~kPendingClear);
+        r.drawKind = r.pending;
+    }
+    const PageGeometry& geom = g_pageGeom;
+    if (!r.startPara)
+        setStart(g_editState.curText, 0);
+    LinePos position = makeTextPos(r.startPara, r.startLine);
+    findPosPage(position);
+    const int viewHeight = getViewHeightUnits();
+    int page = position.page;
+    if (page < g_docView.topPage) {
+        // Marks above the view: drawing starts with the first visible page.
+        page = g_docView.topPage;
+        position = LinePos{};
+        position.page = static_cast<int16_t>(page);
+    }
+    int pageY = (page - g_docView.topPage) * geom.pageLength - g_docView.topOffset;
+    r.inputSeen = r.inputSeen && stopOnKey;
+    while (r.pending != 0 && pageY < viewHeight && page <= g_editState.lastPage) {
+        if (position.page != page) {
+            position = LinePos{};
+            position.page = static_cast<int16_t>(page);
+        }
+        if (!position.para) {
+            const ColumnRec& first = getPageTable()[page].columns[0];
+            position.para = first.firstPara;
+            position.line = first.firstLine;
+            position.column = 0;
+        }
+        if (pageY + geom.pageLength > 0 && drawPageFrom(pageY, stopOnKey, position, pageXOffset(page)))
+            return true;
+        ++page;
+        pageY += geom.pageLength;
+        if (page > g_editState.lastPage && g_editState.pagination.pending && pageY < viewHeight)
+            paginateUpTo(-1, false);
+    }
+    if (r.pending != 0 && pageY < viewHeight && (r.pending & (kPendingWholeView | kPendingStrip)))
+        clearView(-getViewWidthUnits(), pageY, getViewWidthUnits(), viewHeight);
+    return false;
+}
+
+// While a box's cells are edited: the main text around the box where it is marked, then the box
+// at its place, whole after the main text was drawn or the box changed size, else only the cells
+// whose state changed. True when a waiting key interrupted the main text.
+bool repaintAroundEditedBox(BoxObj* box, bool stopOnKey) {
+    RepaintState& r = g_repaint;
+    const bool mainMarked = r.startPara || (r.pending & (kPendingWholeView | kPendingStrip | kPendingClear));
+    if (mainMarked) {
+        MainTextScope mainText;
+        r.deferredBox = box;
+        const bool interrupted = drawMarkedPages(stopOnKey);
+        r.deferredBox = nullptr;
+        if (interrupted)
+            return true;
+    }
+    TableCtx& table = g_tableCtx;
+    if (r.placedBox == box) {
+        const bool whole = mainMarked || (table.redrawBits & (kTableRedrawSize | kTableRedrawAll));
+        drawEditedBox(box, r.placedBoxX - g_docView.scrollX, r.placedBoxY - getViewTop(), whole);
+        if (box == table.box)
+            table.redrawBits = 0;
+    }
+    return false;
+}
+
+} // namespace
+
 int repaintView(bool stopOnKey) {
     RepaintState& r = g_repaint;
     if (openPopupCount() > 0 || !g_docView.shown)
@@ -376,59 +480,62 @@ int repaintView(bool stopOnKey) {
     r.drawKind = r.pending;
 
     bool interrupted = false;
-    if (g_editState.curText && g_docWindows.editCtx == kEditMainText) {
-        if (r.pending & kPendingClear) {
-            vdFillRect(0, 0, g_docView.width, g_docView.height, g.current.bg);
-            r.pending &= static_cast<uint8_t>(~kPendingClear);
-            r.drawKind = r.pending;
-        }
-        const PageGeometry& geom = g_pageGeom;
-        if (!r.startPara)
-            setStart(g_editState.curText, 0);
-        LinePos position = makeTextPos(r.startPara, r.startLine);
-        findPosPage(position);
-        const int viewHeight = getViewHeightUnits();
-        int page = position.page;
-        if (page < g_docView.topPage) {
-            // Marks above the view: drawing starts with the first visible page.
-            page = g_docView.topPage;
-            position = LinePos{};
-            position.page = static_cast<int16_t>(page);
-        }
-        int pageY = (page - g_docView.topPage) * geom.pageLength - g_docView.topOffset;
-        r.inputSeen = r.inputSeen && stopOnKey;
-        while (r.pending != 0 && pageY < viewHeight && page <= g_editState.lastPage) {
-            if (position.page != page) {
-                position = LinePos{};
-                position.page = static_cast<int16_t>(page);
-            }
-            if (!position.para) {
-                const ColumnRec& first = getPageTable()[page].columns[0];
-                position.para = first.firstPara;
-                position.line = first.firstLine;
-                position.column = 0;
-            }
-            if (pageY + geom.pageLength > 0 && drawPageFrom(pageY, stopOnKey, position, pageXOffset(page))) {
-                interrupted = true;
-                break;
-            }
-            ++page;
-            pageY += geom.pageLength;
-            if (page > g_editState.lastPage && g_editState.pagination.pending && pageY < viewHeight)
-                paginateUpTo(-1, false);
-        }
-        if (!interrupted && r.pending != 0 && pageY < viewHeight && (r.pending & (kPendingWholeView | kPendingStrip)))
-            clearView(-getViewWidthUnits(), pageY, getViewWidthUnits(), viewHeight);
-    }
+    const uint8_t context = g_docWindows.editCtx;
+    if (BoxObj* box = getEditedBox())
+        interrupted = repaintAroundEditedBox(box, stopOnKey);
+    else if (g_editState.curText && (context == kEditMainText || context == kEditSubText))
+        interrupted = drawMarkedPages(stopOnKey);
     if (!interrupted) {
         r.pending = 0;
         r.inputSeen = false;
         r.startPara = nullptr;
+        r.boxMarked = false;
     }
     popDrawCtx(0);
     g.current.fg = savedFg;
     g.current.bg = savedBg;
+    if (!interrupted && std::exchange(r.rulersPending, false))
+        drawDocRulers();
     return 0;
+}
+
+namespace {
+
+// The current cell of the edited box as it was last drawn: its rectangle in the view (document
+// units); null when the box was not drawn yet.
+const CellRec* findEditedCell(int* x, int* y) {
+    const BoxObj* box = getEditedBox();
+    const RepaintState& r = g_repaint;
+    if (!box || r.placedBox != box || !box->cells)
+        return nullptr;
+    const int cell = box == g_tableCtx.box ? g_tableCtx.curCell : 0;
+    if (cell < 0 || cell >= box->cellCount)
+        return nullptr;
+    getFrameContentsOrigin(box, r.placedBoxX - g_docView.scrollX, r.placedBoxY - getViewTop(), x, y);
+    const CellRec& rec = box->cells[cell];
+    *x += rec.x;
+    *y += rec.y;
+    return &rec;
+}
+
+} // namespace
+
+bool getEditedCellTextOrigin(int* x, int* y) {
+    const CellRec* cell = findEditedCell(x, y);
+    if (!cell)
+        return false;
+    *x += getEditedBox()->cellMargins[kFrameLeft];
+    *y += getCellTextTop(*cell);
+    return true;
+}
+
+bool getEditedCellRect(int* x, int* y, int* w, int* h) {
+    const CellRec* cell = findEditedCell(x, y);
+    if (!cell)
+        return false;
+    *w = cell->width;
+    *h = cell->height;
+    return true;
 }
 
 void repaintFromCursor() {

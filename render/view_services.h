@@ -66,6 +66,11 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset);
 // Idle time: the page frames deferred during a repaint, and whether any wait.
 void drawPendingFrames();
 bool hasPendingFrames();
+// While a box's cells are edited: where the current cell's text starts in the view (document
+// units from the view's top left), as the box was last drawn; false when it was not drawn yet.
+bool getEditedCellTextOrigin(int* x, int* y);
+// The same cell's rectangle.
+bool getEditedCellRect(int* x, int* y, int* w, int* h);
 // Draws one page in printer mode; 1 printed, 0 stopped.
 int printPage(int page);
 

@@ -38,7 +38,8 @@ struct RepaintState {
     int startLine = 0;
     int lastKind = 0;
     int invalidateCount = 0;
-    int stripTop = 0; // document units, during a strip repaint
+    bool rulersPending = false; // the rulers are drawn again after the repaint
+    int stripTop = 0;           // document units, during a strip repaint
     int stripBottom = 0;
     bool inputSeen = false;     // a key arrived during this repaint
     bool framesPending = false; // frames were deferred to idle time
@@ -55,6 +56,15 @@ struct RepaintState {
     int textOriginY = 0;
     // Equation editing: the pane's equation; null when not in equation mode.
     void* equationFrame = nullptr;
+    // While a box's cells are edited the view shows the main text with the box at its place:
+    // marks in the box's text ask for its cells only, and the main text drawn around it leaves
+    // the box to be drawn afterwards, noting where its frame stands (document units over the
+    // stacked pages, from the view's left edge before scrolling).
+    bool boxMarked = false;
+    const void* deferredBox = nullptr;
+    const void* placedBox = nullptr;
+    int placedBoxX = 0;
+    int placedBoxY = 0;
 };
 
 extern DocView g_docView;

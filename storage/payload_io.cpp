@@ -94,7 +94,7 @@ void settleReadFrame(FrameObj& frame) {
         frame.captionBand = 0;
         frame.captionTextHeight = 0;
     }
-    frame.hasCaption = frame.captionBand != 0 || frame.sideCaptionWidth != 0;
+    frame.hasCaption = takesCaptionRoom(frame);
 }
 
 // The head names the code it belongs to; drawing and freeing take the frame's C++ type from that

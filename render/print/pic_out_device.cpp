@@ -378,6 +378,23 @@ bool parsePicOutOpt(const char* text) {
     return true;
 }
 
+void reportPicOutDpi(const char* text) {
+    const int dpi = g_picOut.settings.dpiX;
+    std::string digits;
+    for (const char* at = text + std::min<std::size_t>(std::strlen(text), 3);
+         std::isdigit(static_cast<unsigned char>(*at)); ++at)
+        digits += *at;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (!digits.empty() && first != std::string::npos && digits.substr(first) == std::to_string(dpi))
+        return;
+    // A resolution the user did not ask for is used: say which one the pages get.
+    if (!digits.empty())
+        std::fprintf(stderr, "qel: page images cannot be written at %s dpi (%d-%d); they are written at %d dpi\n",
+                     digits.c_str(), kPicOutMinDpi, kPicOutMaxDpi, dpi);
+    else
+        std::fprintf(stderr, "qel: no resolution given for the page images; they are written at %d dpi\n", dpi);
+}
+
 bool runPicOutSetup() {
     PicOutSettings& s = g_picOut.settings;
     if (g_printJob.batch) {

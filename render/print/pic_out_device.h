@@ -60,6 +60,9 @@ void resetPicOut();
 // The batch option after "--b=": "gif" or "pcx" in any case, optionally followed by a resolution
 // of 50 to 200 dots per inch for both axes. True when the text named a format.
 bool parsePicOutOpt(const char* text);
+// In a batch run, tells on standard error when the resolution the option text asked for (after
+// its three letters) is not the one the page images get: missing, or outside 50-200.
+void reportPicOutDpi(const char* text);
 // The settings dialog; in batch mode the base path is the print output name without extension.
 // True when a format and a file name were chosen.
 bool runPicOutSetup();

@@ -701,6 +701,8 @@ int runBatchPrint(const BatchPrintRequest& request) {
         setError(kErrNoDriver);
         return 1;
     }
+    if (request.level == 2)
+        reportPicOutDpi(request.picOption.c_str());
     // Without a window nobody can stop a job that hangs: it ends when its pages stop coming.
     if (request.windowless)
         startBatchWatch();

@@ -160,20 +160,29 @@ TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
         std::string prefix;
         std::string ext;
         int dpi;
+        std::string said; // on standard error
     };
     const std::string out = qel.workDir() + "/out";
     std::filesystem::create_directories(out);
     const RunCase cases[] = {
         // Without an output name the files are named by their numbers alone.
-        {{"--b=gif100", "letter.qel"}, qel.workDir(), "", ".gif", 100},
-        {{"--b=PCX150", "--p", out + "/page.pcx", "letter.qel"}, out, "page", ".pcx", 150},
+        {{"--b=gif100", "letter.qel"}, qel.workDir(), "", ".gif", 100, ""},
+        {{"--b=PCX150", "--p", out + "/page.pcx", "letter.qel"}, out, "page", ".pcx", 150, ""},
+        // A resolution out of range is not taken silently.
+        {{"--b=pcx300", "--p", out + "/big.pcx", "letter.qel"},
+         out,
+         "big",
+         ".pcx",
+         200,
+         "qel: page images cannot be written at 300 dpi (50-200); they are written at 200 dpi\n"},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.args.front());
-        ProgramResult result = qel.run(c.args, false, 300000);
+        const QelRun::Outcome result = qel.runWithoutDisplay(c.args);
         ASSERT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.errors, c.said);
         int pages = 0;
         for (;;) {
             char number[16];

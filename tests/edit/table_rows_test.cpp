@@ -18,6 +18,7 @@
 #include "objects/table_nav.h"
 #include "objects/table_rows.h"
 #include "objects/table_struct.h"
+#include "render/view_services.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/doc_file_support.h"
@@ -196,6 +197,13 @@ protected:
         g_mainLoop.quit = false;
     }
 
+    // The whole view drawn as it stands: drawing places the tables on their pages.
+    static void drawView() {
+        calcTextWin();
+        invalidateView(kRepaintView, nullptr, 0);
+        repaintView(false);
+    }
+
     // Enters the table whose code the cursor is on, from the left.
     void enterAt(ParaNode* para) {
         int index = 0;
@@ -220,13 +228,14 @@ TEST_F(TableRowsTest, SplitAtRowTwoAndJoinAgainGivesTheOriginalDocument) {
     const std::vector<TextCode> clip = ascii("clip");
     ASSERT_TRUE(setScrapText(clip.data(), static_cast<int>(clip.size())));
     g_scrap.pasteKind = kPasteAsArea;
-    // Into the table and out again: the editor places the table on its page, as it does for the
-    // join below.
+    // Into the table and out again, the view drawn: the editor places the table on its page, as it
+    // does for the join below.
     press(XK_Down);
     press(XK_Up);
     runLoop();
     setCursor(g_editState.curText, 0);
     relayoutAll();
+    drawView();
     const std::string original = save(dir, "original.qel");
     const std::string originalContent = docContent();
 
@@ -337,6 +346,7 @@ TEST_F(TableRowsTest, RefusalsShowTheirMessageAndChangeNothing) {
         }
         const std::vector<TextCode> clip = ascii("clip");
         ASSERT_TRUE(setScrapText(clip.data(), static_cast<int>(clip.size())));
+        drawView();
         const std::string before = docContent();
         const std::vector<std::vector<std::string>> rowsBefore = [&] {
             std::vector<std::vector<std::string>> all;

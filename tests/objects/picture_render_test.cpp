@@ -228,12 +228,10 @@ TEST(Dithering, SixteenColoursWithTheStandardPaletteAreCopiedIntoThePlanes) {
     }
 }
 
-TEST(Dithering, BlockMethodCarriesEachBlocksError) {
-    // Dark red 100 on eight columns: doubled to 200 (200 / 16 = 12) against the 4 x 4 matrix rows
-    // 0 8 2 10 and 12 4 14 6, without the bright bit. Block 0 inks three of its four pixels: error
-    // 400 - 3 x 128 = 16, 3/16 of it (3) to block 1 and 3 / 2 to block 2. Block 1 (103, the same
-    // pattern) has error 28 and carries 4 to block 2, which at 105 (210 / 16 = 13) inks all four.
-    // Block 2's error is negative: block 3 gets nothing.
+TEST(Dithering, BlockMethodThresholdsEachPixel) {
+    // Dark red 100 on eight columns: doubled to 200, inked where 200 lies above 16 x the 4 x 4
+    // matrix + 8: all of row 0 (0 8 2 10), columns 1 and 3 of row 1 (12 4 14 6), without the
+    // bright bit.
     PictureState st;
     resetPictureState(st);
     st.format = kPicRgb24;
@@ -248,7 +246,7 @@ TEST(Dithering, BlockMethodCarriesEachBlocksError) {
     Bytes top(4), bottom(4);
     converter.convertPair(source.data(), source.data(), 0, top.data(), bottom.data());
     EXPECT_EQ(top, (Bytes{0x00, 0x00, 0xFF, 0x00}));
-    EXPECT_EQ(bottom, (Bytes{0x00, 0x00, 0x5D, 0x00}));
+    EXPECT_EQ(bottom, (Bytes{0x00, 0x00, 0x55, 0x00}));
 
     // Bright colours keep the bright bit; white is every plane.
     std::fill(source.begin(), source.end(), 255);
@@ -259,6 +257,105 @@ TEST(Dithering, BlockMethodCarriesEachBlocksError) {
     // Only the four-plane output of many colours uses blocks.
     EXPECT_FALSE(RowConverter(st, 8, 4, 4, false).usesBlocks());
     EXPECT_FALSE(RowConverter(st, 8, 1, 4, true).usesBlocks());
+}
+
+// The 16 display colours (index bits 1 blue, 2 green, 4 red, 8 bright), red, green, blue.
+constexpr std::array<std::array<int, 3>, 16> kScreenColours = {{
+    {0, 0, 0},
+    {0, 0, 128},
+    {0, 128, 0},
+    {0, 128, 128},
+    {128, 0, 0},
+    {128, 0, 128},
+    {128, 128, 0},
+    {192, 192, 192},
+    {128, 128, 128},
+    {0, 0, 255},
+    {0, 255, 0},
+    {0, 255, 255},
+    {255, 0, 0},
+    {255, 0, 255},
+    {255, 255, 0},
+    {255, 255, 255},
+}};
+
+// A true-colour picture of `width` x `height` pixels drawn by the block method: the display
+// colour index of every pixel, row by row.
+std::vector<int> drawByBlocks(int width, int height, const std::function<std::array<int, 3>(int, int)>& colourAt) {
+    PictureState st;
+    resetPictureState(st);
+    st.format = kPicRgb24;
+    st.width = width;
+    st.height = height;
+    st.rowBytes = st.planeBytes = std::size_t(3 * width);
+    RowConverter converter(st, width, 4, 4, true);
+    EXPECT_TRUE(converter.usesBlocks());
+    const std::size_t planeLength = (std::size_t(width) + 7) / 8;
+    std::vector<int> indices;
+    for (int y = 0; y < height; y += 2) {
+        Bytes rows[2], out[2];
+        for (int dy = 0; dy < 2; ++dy) {
+            for (int x = 0; x < width; ++x)
+                for (int c : colourAt(x, y + dy))
+                    rows[dy].push_back(static_cast<uint8_t>(c));
+            out[dy].assign(converter.rowLength(), 0);
+        }
+        converter.convertPair(rows[0].data(), rows[1].data(), y, out[0].data(), out[1].data());
+        for (const Bytes& row : out)
+            for (int x = 0; x < width; ++x) {
+                int index = 0;
+                for (int k = 0; k < 4; ++k)
+                    index |= (row[std::size_t(k) * planeLength + std::size_t(x) / 8] >> (7 - x % 8) & 1) << k;
+                indices.push_back(index);
+            }
+    }
+    return indices;
+}
+
+// Pictures of many colours on the 16-colour screen: a pixel in a display colour shows as that
+// colour whatever stands around it, and a flat colour between display colours shows, on average,
+// as itself (full channels inked at every place of the matrix, none left out).
+TEST(Dithering, BlockMethodKeepsDisplayColoursAndAverages) {
+    constexpr int kSize = 16;
+    // Stripes of every display colour, a pixel of another colour in each stripe.
+    const auto stripes = [](int x, int y) {
+        return x % 5 == 2 && y % 3 == 1 ? std::array<int, 3>{100, 150, 200} : kScreenColours[std::size_t(x + y) % 16];
+    };
+    const std::vector<int> shown = drawByBlocks(kSize, kSize, stripes);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (!(x % 5 == 2 && y % 3 == 1)) {
+                EXPECT_EQ(shown[std::size_t(y * kSize + x)], (x + y) % 16) << x << "," << y;
+            }
+
+    const std::array<int, 3> flats[] = {{200, 200, 200}, {240, 240, 240}, {60, 20, 90}, {30, 90, 220}, {250, 20, 20}};
+    for (const auto& flat : flats) {
+        const std::vector<int> dots = drawByBlocks(kSize, kSize, [&](int, int) { return flat; });
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0;
+            for (int index : dots)
+                sum += kScreenColours[std::size_t(index)][std::size_t(c)];
+            EXPECT_NEAR(sum / double(dots.size()), flat[std::size_t(c)], 16)
+                << "colour " << flat[0] << "," << flat[1] << "," << flat[2] << " channel " << c;
+        }
+    }
+}
+
+// Flat white through the four colour planes: every pixel on every row of the matrix.
+TEST(Dithering, ColourPlanesInkFullChannelsEverywhere) {
+    PictureState st;
+    resetPictureState(st);
+    st.format = kPicRgb24;
+    st.width = 8;
+    st.height = 4;
+    st.rowBytes = st.planeBytes = 24;
+    const Bytes source(24, 255);
+    RowConverter converter(st, 8, 4, 4);
+    Bytes out(converter.rowLength());
+    for (int y = 0; y < 4; ++y) {
+        converter.convert(source.data(), y, out.data());
+        EXPECT_EQ(out, (Bytes{0xFF, 0xFF, 0xFF, 0xFF})) << "row " << y;
+    }
 }
 
 TEST(Dithering, TwentyFourBitDeviceTakesBytePlanes) {

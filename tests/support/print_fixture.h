@@ -232,6 +232,53 @@ struct PrintPaper {
     int16_t sideMargin = 700; // the document's left and right margins
 };
 
+// Runs the document through the current output device as a job of `mode` would, at the device's
+// resolution and the given print scale; the screen scale is back afterwards. False when a page
+// failed or a stop was asked.
+inline bool outputDocThroughDevice(int mode, const PrnJob& job, int scale = 100) {
+    PrnCaps caps;
+    EXPECT_EQ(devBeginJob(&job, &caps), nullptr);
+    g_printJob.mode = mode;
+    g_printJob.caps = caps;
+    g_devScaleSource.mode = mode;
+    g_devScaleSource.dpiX = caps.dpiX;
+    g_devScaleSource.dpiY = caps.dpiY;
+    g_devScaleSource.scaleX = g_devScaleSource.scaleY = scale;
+    setDevScale();
+    const bool done = outputDocChain(0);
+    devEndJob();
+    g_printJob.mode = kPrintNone;
+    g_devScaleSource = DevScaleSource{};
+    setDevScale();
+    return done;
+}
+
+// Our own rendering of every page of the current document: the band device in front of the memory
+// printer, at its resolution (300 dpi unless given), on the paper given, with the printable width
+// that much short of the paper's.
+inline std::vector<PageRaster> renderDocThroughBands(const PrintPaper& paper, bool landscape,
+                                                     std::optional<int> dpi = {}, int trimWidth = 0) {
+    MemoryPrinter::get().pages.clear();
+    if (dpi)
+        MemoryPrinter::get().dpi = *dpi;
+    MemoryPrinter::get().trimWidth = trimWidth;
+    g_outDevice.inner = MemoryPrinter::ops();
+    g_outDevice.boundKind = kBoundBand;
+    initBandDevice(&g_outDevice.current);
+    setLandscapePrint(landscape);
+    EXPECT_TRUE(loadPageSetup());
+    PrnJob job;
+    job.paperKind = paper.kind;
+    job.paperWidth = paper.width;
+    job.paperLength = paper.length;
+    job.landscape = landscape ? 1 : 0;
+    EXPECT_TRUE(outputDocThroughDevice(kPrintPrinter, job));
+    setLandscapePrint(false);
+    loadPageSetup();
+    resetOutDevice();
+    return MemoryPrinter::get().pages;
+}
+
 class PrintTest : public RenderTest {
 protected:
     void SetUp() override {
@@ -398,25 +445,8 @@ protected:
         ASSERT_EQ(g_errorState.code, 0);
     }
 
-    // Runs the document through the current output device as a job of `mode` would, at the
-    // device's resolution and the given print scale; the screen scale is back afterwards. False
-    // when a page failed or a stop was asked.
     static bool outputThroughDevice(int mode, const PrnJob& job, int scale = 100) {
-        PrnCaps caps;
-        EXPECT_EQ(devBeginJob(&job, &caps), nullptr);
-        g_printJob.mode = mode;
-        g_printJob.caps = caps;
-        g_devScaleSource.mode = mode;
-        g_devScaleSource.dpiX = caps.dpiX;
-        g_devScaleSource.dpiY = caps.dpiY;
-        g_devScaleSource.scaleX = g_devScaleSource.scaleY = scale;
-        setDevScale();
-        const bool done = outputDocChain(0);
-        devEndJob();
-        g_printJob.mode = kPrintNone;
-        g_devScaleSource = DevScaleSource{};
-        setDevScale();
-        return done;
+        return outputDocThroughDevice(mode, job, scale);
     }
 
     // The print document's paper: 7200 x 9000, or the named paper of the kind.
@@ -431,26 +461,7 @@ protected:
     // resolution, on the paper given, with the printable width that much short of the paper's.
     std::vector<PageRaster> renderThroughBands(bool landscape, std::optional<PrintPaper> given = {},
                                                std::optional<int> dpi = {}, int trimWidth = 0) {
-        const PrintPaper paper = given.value_or(m_paper);
-        MemoryPrinter::get().pages.clear();
-        if (dpi)
-            MemoryPrinter::get().dpi = *dpi;
-        MemoryPrinter::get().trimWidth = trimWidth;
-        g_outDevice.inner = MemoryPrinter::ops();
-        g_outDevice.boundKind = kBoundBand;
-        initBandDevice(&g_outDevice.current);
-        setLandscapePrint(landscape);
-        EXPECT_TRUE(loadPageSetup());
-        PrnJob job;
-        job.paperKind = paper.kind;
-        job.paperWidth = paper.width;
-        job.paperLength = paper.length;
-        job.landscape = landscape ? 1 : 0;
-        EXPECT_TRUE(outputThroughDevice(kPrintPrinter, job));
-        setLandscapePrint(false);
-        loadPageSetup();
-        resetOutDevice();
-        return MemoryPrinter::get().pages;
+        return renderDocThroughBands(given.value_or(m_paper), landscape, dpi, trimWidth);
     }
 
     // Configures a printer-mode job to the description file and port.

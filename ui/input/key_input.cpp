@@ -425,7 +425,7 @@ void flipCaret(bool hideOnly) {
             setDrawClip(screen.clipX, screen.clipY, screen.clipW, screen.clipH);
         }
         vdXorRect(r.x, r.y, r.w, r.h);
-        if (k.caretKind == kCaretCellText && r.w > 6 && r.h > 6)
+        if ((k.caretKind == kCaretCellText || k.caretKind == kCaretCell) && r.w > 6 && r.h > 6)
             vdXorRect(r.x + 3, r.y + 3, r.w - 6, r.h - 6);
         if (onScreen)
             popDrawCtx(0);

@@ -6,6 +6,7 @@
 #include "core/frame_size.h"
 #include "objects/frame_obj.h"
 #include "objects/length_text.h"
+#include "objects/table_cells.h"
 #include "ui/format/colour_picker.h"
 #include "ui/objects/dialog_items.h"
 #include "ui/objects/frame_dialogs.h"
@@ -131,8 +132,13 @@ int lineDlg(LineObj* line, bool) {
                 break;
             const std::vector<std::string> names(anchorNames().begin(), anchorNames().end());
             const int anchor = runPickList(nullptr, names, nullptr, copy.anchorKind & 3, x, y, kHelpAnchor);
-            if (anchor >= 0)
+            if (anchor >= 0 && anchor != (copy.anchorKind & 3)) {
+                // The ends keep their place on the page: they move into the new anchor's coordinates.
+                const int shift = getCursorYFromAnchor(anchor) - getCursorYFromAnchor(copy.anchorKind & 3);
+                copy.y1 = static_cast<int16_t>(std::clamp(copy.y1 + shift, 0, kMaxPosition));
+                copy.y2 = static_cast<int16_t>(std::clamp(copy.y2 + shift, 0, kMaxPosition));
                 copy.anchorKind = static_cast<uint8_t>(anchor);
+            }
             break;
         }
         default:

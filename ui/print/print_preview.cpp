@@ -12,12 +12,14 @@
 #include "core/pagination.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
+#include "gfx/rect.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
+#include "render/text_line_draw.h"
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "ui/input/key_input.h"
@@ -104,14 +106,17 @@ int scaled(int64_t value, int64_t num, int64_t den) {
     return static_cast<int>(value * num / std::max<int64_t>(den, 1));
 }
 
-PreviewLayout computeLayout() {
+// The page (or pair) fitted into an area of the screen's width less 56 pixels and `areaH` rows,
+// at the zoom.
+PreviewLayout fitLayout(int areaH, int zoom) {
     const PreviewState& p = g_preview;
     const GraphicsState& g = g_graphics;
     const PageGeometry& geom = g_pageGeom;
     PreviewLayout layout;
     const int screenW = g.screen.width, screenH = g.screen.height;
     layout.keyLineTop = screenH - kSeparatorFromBottom - 1 - kRowHeight;
-    const int areaW = std::max(screenW - kAreaMarginX, 1), areaH = std::max(screenH - kAreaMarginY, 1);
+    const int areaW = std::max(screenW - kAreaMarginX, 1);
+    areaH = std::max(areaH, 1);
     const int pageW = scaled(geom.pageWidth, std::max(geom.printScaleX, 1), 100);
     const int pageL = scaled(geom.pageLength, std::max(geom.printScaleY, 1), 100);
     int paperW = 0, paperL = 0;
@@ -133,8 +138,8 @@ PreviewLayout computeLayout() {
     layout.pageWidth = std::max(scaled(pageW, num, den), 1);
     layout.pageHeight = std::max(scaled(pageL, num, den), 1);
     if (!paper && !p.facing) {
-        layout.pageWidth = layout.pageWidth * p.zoom / 100;
-        layout.pageHeight = layout.pageHeight * p.zoom / 100;
+        layout.pageWidth = layout.pageWidth * zoom / 100;
+        layout.pageHeight = layout.pageHeight * zoom / 100;
     }
     int boxW = p.facing ? 2 * layout.pageWidth : layout.pageWidth, boxH = layout.pageHeight;
     if (paper) {
@@ -154,6 +159,50 @@ PreviewLayout computeLayout() {
         layout.paperTop = boxY + (boxH - layout.paperHeight) / 2;
     }
     return layout;
+}
+
+// The two paper names shown at the lower right, and the width they take.
+struct PaperLabels {
+    std::string edit;
+    std::string feed;
+    int width = 0;
+};
+
+PaperLabels paperLabels() {
+    // The labels are held in plain pointers first: clang 14 crashes on a literal spelled inside
+    // these initialisers.
+    const char* editLabel = "편집:"_jh;
+    const char* feedLabel = "프린터공급:"_jh;
+    PaperLabels labels;
+    labels.edit = std::string(editLabel) + previewPaperName(curDocSlot().pageSetup.paperKind);
+    labels.feed = std::string(feedLabel) + previewPaperName(g_config.get(cfg::kPrinterPaperKind));
+    labels.width = static_cast<int>(std::max(labels.edit.size(), labels.feed.size())) * 8;
+    return labels;
+}
+
+// Where the paper names stand: their rows above the key line, right-aligned.
+Rect paperLabelsArea(const PreviewLayout& layout) {
+    const int width = paperLabels().width;
+    const int x = std::max(g_graphics.screen.width - width - kPlaceShift, 0);
+    return Rect{x, layout.keyLineTop - 2 * kRowHeight, g_graphics.screen.width - x, 2 * kRowHeight};
+}
+
+// Whether the page (or pair) reaches under the paper names.
+bool coversPaperLabels(const PreviewLayout& layout) {
+    const Rect labels = paperLabelsArea(layout);
+    const int boxW = g_preview.facing ? 2 * layout.pageWidth : layout.pageWidth;
+    return layout.left + boxW > labels.x && layout.top + layout.pageHeight > labels.y;
+}
+
+// The page fitted as the screen allows; where the fitted page would reach under the paper names
+// it is fitted into the rows above them instead, so that neither hides the other. The zoom then
+// enlarges that fit.
+PreviewLayout computeLayout() {
+    int areaH = g_graphics.screen.height - kAreaMarginY;
+    const PreviewLayout fitted = fitLayout(areaH, 100);
+    if (coversPaperLabels(fitted))
+        areaH = paperLabelsArea(fitted).y - kPlaceShift - 2;
+    return fitLayout(areaH, g_preview.zoom);
 }
 
 void drawKeyLine(const PreviewLayout& layout) {
@@ -206,6 +255,8 @@ bool drawSheet(int index, int x, int y, const PreviewLayout& layout) {
     const int clipRight = std::min(x + layout.pageWidth, g.screen.width);
     const int clipBottom = std::min(y + layout.pageHeight, layout.keyLineTop);
     setDrawClip(clipLeft - x, clipTop - y, std::max(clipRight - clipLeft, 0), std::max(clipBottom - clipTop, 0));
+    // Glyphs are put transparently, which keeps the clip last sent to the display: this one is sent.
+    sendClip();
     g.current.mode = kDrawTransparent;
     g.docViewport = g.current;
     const bool drawn = printPage(index) != 0;
@@ -213,6 +264,7 @@ bool drawSheet(int index, int x, int y, const PreviewLayout& layout) {
         drawMarginLines(index);
     restoreDocViewport(&savedViewport);
     popDrawCtx(0);
+    sendClip();
     return drawn && checkDrawAbort() == 0;
 }
 
@@ -228,25 +280,30 @@ void drawLabels(const PreviewLayout& layout, int leftPage, int rightPage) {
     const int labelW = static_cast<int>(label.size()) * 8;
     int labelX = std::max(layout.left + pairW + kPlaceShift, kPlaceShift);
     labelX = std::min(labelX, g.screen.width - labelW);
-    drawStrAt(labelX, g.screen.width - 1, layout.top, 0, label.c_str(), kStrTransparent);
-
-    const int docKind = curDocSlot().pageSetup.paperKind;
-    // The labels are held in plain pointers first: clang 14 crashes on a literal spelled inside
-    // these initialisers.
-    const char* editLabel = "편집:"_jh;
-    const char* feedLabel = "프린터공급:"_jh;
-    const std::string edit = std::string(editLabel) + previewPaperName(docKind);
-    const std::string feed = std::string(feedLabel) + previewPaperName(g_config.get(cfg::kPrinterPaperKind));
-    const int textW = static_cast<int>(std::max(edit.size(), feed.size())) * 8;
-    const int textX = std::max(g.screen.width - textW - kPlaceShift, 0);
-    drawStrAt(textX, g.screen.width - 1, layout.keyLineTop - 2 * kRowHeight, 0, edit.c_str(), kStrTransparent);
-    drawStrAt(textX, g.screen.width - 1, layout.keyLineTop - kRowHeight, 0, feed.c_str(), kStrTransparent);
+    // A page zoomed in under the labels keeps its place: the labels are left out.
+    if (labelX >= layout.left + pairW)
+        drawStrAt(labelX, g.screen.width - 1, layout.top, 0, label.c_str(), kStrTransparent);
+    if (coversPaperLabels(layout)) {
+        popDrawCtx(0);
+        return;
+    }
+    const PaperLabels names = paperLabels();
+    const Rect area = paperLabelsArea(layout);
+    drawStrAt(area.x, g.screen.width - 1, area.y, 0, names.edit.c_str(), kStrTransparent);
+    drawStrAt(area.x, g.screen.width - 1, area.y + kRowHeight, 0, names.feed.c_str(), kStrTransparent);
     popDrawCtx(0);
 }
 
 // Draws the shown page or pair; false when a key or an error stopped it.
 bool drawPreview(int page, bool keyLineDrawn) {
     const GraphicsState& g = g_graphics;
+    // The preview shows whole pages as printed, whatever view the editor uses.
+    const PageGeometry viewGeometry = g_pageGeom;
+    usePageViewGeometry();
+    struct GeometryBack {
+        const PageGeometry& kept;
+        ~GeometryBack() { g_pageGeom = kept; }
+    } back{viewGeometry};
     const PreviewLayout layout = computeLayout();
     g_previewRun.layout = layout;
     DevScaleSource& source = g_devScaleSource;

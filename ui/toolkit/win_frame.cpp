@@ -241,11 +241,29 @@ bool getTextCaretRect(int caretKind, Rect& out) {
     constexpr int kCaretWidth = 2;
     const EditState& state = g_editState;
     const DocView& view = g_docView;
+    const int upp = unitsPerPixel();
+    int cellX = 0, cellY = 0, cellW = 0, cellH = 0;
+    if (caretKind == kCaretCell) {
+        // The table key loop marks the current cell itself, as far as the view shows it.
+        if (!view.shown || !getEditedCellRect(&cellX, &cellY, &cellW, &cellH))
+            return false;
+        const int left = std::max(cellX / upp, 0), top = std::max(cellY / upp, 0);
+        const int right = std::min((cellX + cellW) / upp, view.width);
+        const int bottom = std::min((cellY + cellH) / upp, view.height);
+        if (right <= left || bottom <= top)
+            return false;
+        out = Rect{view.x + left, view.y + top, right - left + 1, bottom - top + 1};
+        return true;
+    }
     if (caretKind != kCaretText || !view.shown || !state.cursorPara || state.cursorPara->lineCount == 0)
         return false;
-    const int upp = unitsPerPixel();
-    const int x = state.caretScreenX / upp;
-    const int y = state.caretScreenY / upp;
+    int x = state.caretScreenX / upp;
+    int y = state.caretScreenY / upp;
+    if (getEditedCellTextOrigin(&cellX, &cellY)) {
+        // In a box's cell the caret stands where the box shows the cell's text.
+        x = (cellX + state.caretX) / upp;
+        y = (cellY + getLineRec(state.cursorPara, state.cursorLine)->y) / upp;
+    }
     const int height = std::max(getLineHeight(state.cursorPara, state.cursorLine) / upp, 1);
     if (x < 0 || y < 0 || x >= view.width || y >= view.height)
         return false;
@@ -261,15 +279,18 @@ RulerView getRulerViewAtCursor() {
     const LineRec* line = state.cursorPara->lineCount ? getLineRec(state.cursorPara, state.cursorLine) : nullptr;
     view.leftLimit = line ? line->leftLimit : 0;
     view.colWidth = state.colWidth;
-    // The ruler's 0 stands where the renderer puts the cursor column's left edge.
-    int columnLeft = state.cursorPos.column * state.pagination.colPitch;
-    if (g_docWindows.editCtx == kEditMainText) {
-        const PageGeometry& geom = g_pageGeom;
-        columnLeft += geom.viewLeft;
-        const int page = state.cursorPos.page;
-        if (geom.pageView && page >= 0 && page <= state.lastPage && (getPageTable()[page].pageNumber & 1))
-            columnLeft += curDocSlot().pageSetup.margins[kMarginBinding];
+    // The ruler's 0 stands where the renderer puts the cursor column's left edge, or the edited
+    // cell's text.
+    int cellX = 0, cellY = 0;
+    if (getEditedCellTextOrigin(&cellX, &cellY)) {
+        view.viewLeft = -cellX;
+        return view;
     }
+    const PageGeometry& geom = g_pageGeom;
+    int columnLeft = state.cursorPos.column * state.pagination.colPitch + geom.viewLeft;
+    const int page = state.cursorPos.page;
+    if (geom.pageView && page >= 0 && page <= state.lastPage && (getPageTable()[page].pageNumber & 1))
+        columnLeft += curDocSlot().pageSetup.margins[kMarginBinding];
     view.viewLeft = g_docView.scrollX - columnLeft;
     return view;
 }

@@ -301,8 +301,8 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
 }
 
 // The codes data/fonts/own_glyphs.src gives a glyph although the code map names no character for
-// them (the outline bullets 0x3170 and 0x2043): both symbol faces draw each, as FreeType draws the
-// character the file names from the first source font that has it.
+// them (the outline bullets and the strokes that extend line-drawing pieces): both symbol faces draw each, as FreeType
+// draws the character the file names from the first source font that has it.
 TEST_F(InstalledFontsTest, OwnGlyphsAreDrawnAsTheCharactersTheyTake) {
     std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/fonts/own_glyphs.src");
     ASSERT_TRUE(in);
@@ -347,7 +347,11 @@ TEST_F(InstalledFontsTest, OwnGlyphsAreDrawnAsTheCharactersTheyTake) {
                 << style->fileName.data();
         }
     }
-    EXPECT_EQ(codes, (std::vector<TextCode>{0x3170, 0x2043}));
+    // The two outline bullets, then the strokes that extend the line-drawing pieces of sets 0-6.
+    std::vector<TextCode> expected = {0x3170, 0x2043};
+    for (TextCode code = 0x3005; code <= 0x3012; ++code)
+        expected.push_back(code);
+    EXPECT_EQ(codes, expected);
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+// What the user sees while editing is what a full repaint of the same state shows: scripted
+// sessions through the editing loop, the screen compared with a full repaint after every key.
+#include "tests/support/screen_session_fixture.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+class RepaintSessionTest : public ScreenSessionTest {
+protected:
+    // A table of three columns and two rows made through Ctrl+N T where the cursor is; the cursor
+    // in its top-left cell.
+    void makeTable() {
+        key(XK_n, kModCtrl);
+        key(XK_t);
+        text("3\n2\n");
+    }
+};
+
+TEST_F(RepaintSessionTest, TypingIntoATable) {
+    startDoc({"above the table", "below the table"}, 1);
+    makeTable();
+    text("one");
+    key(XK_Right);
+    text("words in a cell wrap onto more lines as they are typed into it");
+    key(XK_Down);
+    text("x");
+    key(XK_BackSpace);
+    key(XK_Up);
+    for (int i = 0; i < 30; ++i)
+        key(XK_BackSpace);
+    key(XK_Down);
+    key(XK_Down);
+    text("after");
+    runChecked("table");
+}
+
+// The caret stands in the cell being typed into: between the table's top border and the border
+// under the first row, right after the typed text, as the screen shows them.
+TEST_F(RepaintSessionTest, TheCaretStandsInTheCellBeingTyped) {
+    startDoc({"above the table", "below the table"}, 1);
+    makeTable();
+    text("one");
+    key(XK_Right);
+    text("two");
+    runChecked("caret");
+    const Rect caret = m_check.lastCaret();
+    ASSERT_GT(caret.h, 0) << "a caret was shown";
+    const PixelImage& screen = m_check.lastIncremental();
+    const uint32_t paper = screen.at(g_docView.x + 2, g_docView.y + 2);
+    // Rows of the view crossed by a long horizontal run of ink: the table's borders.
+    std::vector<int> borders;
+    for (int y = g_docView.y; y < g_docView.y + g_docView.height; ++y) {
+        int run = 0, longest = 0;
+        for (int x = g_docView.x; x < g_docView.x + g_docView.width; ++x) {
+            run = screen.at(x, y) != paper ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest > g_docView.width / 2)
+            borders.push_back(y);
+    }
+    ASSERT_GE(borders.size(), 2u) << "the table's borders are drawn";
+    EXPECT_GT(caret.y, borders[0]) << "below the table's top border";
+    EXPECT_LE(caret.y + caret.h, borders[1]) << "above the border under the first row";
+    bool inkBefore = false;
+    for (int y = caret.y; y < caret.y + caret.h; ++y)
+        for (int x = caret.x - 12; x < caret.x; ++x)
+            inkBefore = inkBefore || screen.at(x, y) != paper;
+    EXPECT_TRUE(inkBefore) << "the typed text ends at the caret";
+}
+
+TEST_F(RepaintSessionTest, MergingSplittingAndMarkingCells) {
+    startDoc({"above the table", "below the table"}, 1);
+    makeTable();
+    text("a");
+    key(XK_Right);
+    text("b");
+    key(XK_Left);
+    key(XK_Left);
+    key(XK_F5, kModShift); // a cell block
+    key(XK_Right);
+    key(XK_Down);
+    key(XK_Escape);
+    key(XK_F5, kModShift);
+    key(XK_Right);
+    key(XK_m); // merged
+    key(XK_F5, kModShift);
+    key(XK_s); // split
+    key(XK_r);
+    key(XK_Return);
+    text("c");
+    runChecked("cells");
+}
+
+TEST_F(RepaintSessionTest, TypingIntoATextBox) {
+    startDoc({"above the box", "below the box"}, 1);
+    key(XK_n, kModCtrl);
+    key(XK_b);
+    text("boxed words\nand a second line\nand a third");
+    key(XK_Escape, kModShift);
+    text("!");
+    runChecked("textbox");
+}
+
+TEST_F(RepaintSessionTest, ScrollingAndZooming) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 60; ++i)
+        texts.push_back("paragraph " + std::to_string(i) + " of a document long enough to scroll through");
+    startDoc(texts);
+    for (int i = 0; i < 30; ++i)
+        key(XK_Down);
+    key(XK_Next);
+    key(XK_Next);
+    key(XK_Prior);
+    key(XK_KP_Add, kModShift);
+    key(XK_Down);
+    key(XK_KP_Subtract, kModShift);
+    key(XK_KP_Subtract, kModShift);
+    key(XK_End);
+    text(" typed");
+    key(XK_Home, kModCtrl);
+    runChecked("scroll");
+}
+
+TEST_F(RepaintSessionTest, DialogsOpenedAndClosed) {
+    startDoc({"a paragraph under the dialogs", "another one"});
+    key(XK_l, kModAlt);
+    key(XK_Escape);
+    key(XK_t, kModAlt);
+    key(XK_Escape);
+    text("typed");
+    runChecked("dialogs");
+}
+
+TEST_F(RepaintSessionTest, TypingACaptionAndAnEquation) {
+    startDoc({"above the objects", "below the objects"}, 1);
+    makeTable();
+    text("cell");
+    key(XK_Escape, kModShift); // out of the table, onto its code
+    key(XK_n, kModCtrl);       // the table's dialog
+    key(XK_k);
+    key(XK_c); // caption
+    key(XK_Return);
+    text(" of the caption");
+    key(XK_Escape, kModShift);
+    key(XK_Down);
+    pauseAfterKeys(1500); // the equation pane is drawn in idle time
+    key(XK_n, kModCtrl);
+    key(XK_m);
+    text("x over y");
+    key(XK_Escape, kModShift);
+    text(" after");
+    runChecked("caption");
+}
+
+TEST_F(RepaintSessionTest, EditingAHeader) {
+    startDoc({"the text under the header"});
+    key(XK_n, kModCtrl);
+    key(XK_h);
+    key(XK_Return);
+    text("header words");
+    key(XK_Escape, kModShift);
+    text("main ");
+    runChecked("header");
+}
+
+// Lines drawn down through paragraphs join across the spacing; erasing them clears the joins.
+TEST_F(RepaintSessionTest, DrawingAndErasingLines) {
+    startDoc({"", "text under the drawing"});
+    key(XK_d, kModAlt);
+    for (int i = 0; i < 4; ++i)
+        key(XK_Right);
+    for (int i = 0; i < 3; ++i)
+        key(XK_Down);
+    key(XK_F3); // erase back up
+    for (int i = 0; i < 2; ++i)
+        key(XK_Up);
+    key(XK_Escape);
+    runChecked("line-drawing");
+}
+
+TEST_F(RepaintSessionTest, ThePreviewOpenedAndClosed) {
+    g_config.set(cfg::kRulers, kCfgHorizontalRuler | kCfgVerticalRuler);
+    startDoc({"a paragraph to preview", "and another"});
+    key(XK_p, kModAlt);
+    key(XK_Up); // the preview item, last of the dialog
+    key(XK_Return);
+    key(XK_Escape);
+    text("typed");
+    runChecked("preview");
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,356 @@
+// Objects made through the menus stand where the user made them: a line, a table, a text box and
+// an equation made with Ctrl+N at the top, in the middle and near the bottom of a page, in the
+// second of two columns and inside a table cell. The document is printed through the band device
+// and its view drawn before and after: the first place where either changed is the cursor's
+// line, and the object's own ink (a long horizontal stroke for lines, tables and boxes) lies there.
+#include "core/cursor.h"
+#include "core/edit_state.h"
+#include "core/line_chars.h"
+#include "core/main_text_scope.h"
+#include "core/page_table.h"
+#include "core/pagination.h"
+#include "core/para_node.h"
+#include "core/shape_pool.h"
+#include "edit/edit_ctx.h"
+#include "objects/table_cells.h"
+#include "render/view_services.h"
+#include "render/view_state.h"
+#include "tests/support/print_fixture.h"
+#include "tests/support/screen_session_fixture.h"
+
+#include <X11/keysym.h>
+
+#include <functional>
+
+namespace qel::test {
+namespace {
+
+constexpr int kDpi = 300;
+
+enum class Place { Top, Middle, NearBottom, SecondColumn, InCell };
+
+// Where something first differs between two renderings, in reading order: the page (0 for the
+// view) and the row; page -1 when nothing does.
+struct Change {
+    int page = -1;
+    int row = 0;
+};
+
+Change firstChange(const std::vector<PageRaster>& before, const std::vector<PageRaster>& after) {
+    for (std::size_t p = 0; p < std::max(before.size(), after.size()); ++p) {
+        if (p >= before.size() || p >= after.size())
+            return {static_cast<int>(p), 0};
+        const PageRaster& a = before[p];
+        const PageRaster& b = after[p];
+        for (int y = 0; y < std::min(a.height, b.height); ++y)
+            for (int x = 0; x < std::min(a.width, b.width); ++x)
+                if (a.at(x, y) != b.at(x, y))
+                    return {static_cast<int>(p), y};
+    }
+    return {};
+}
+
+// The longest run of ink in the rows from `top` on, `rows` of them.
+int longestRun(const PageRaster& page, int top, int rows) {
+    int longest = 0;
+    for (int y = std::max(top, 0); y < std::min(top + rows, page.height); ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width; ++x) {
+            run = page.at(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+// The view as a one-page raster: any colour but the paper is ink.
+PageRaster viewRaster(const PixelImage& screen) {
+    const DocView& view = g_docView;
+    PageRaster page;
+    page.width = view.width;
+    page.height = view.height;
+    page.pixels.resize(static_cast<std::size_t>(view.width) * view.height);
+    const uint32_t paper = MemoryVideo::kPcColours[15];
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x)
+            page.pixels[static_cast<std::size_t>(y) * view.width + x] =
+                screen.at(view.x + x, view.y + y) != paper ? 1 : 0;
+    return page;
+}
+
+// The smallest rectangle holding all ink; empty (width 0) for none.
+struct InkBox {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+};
+
+InkBox inkBox(const PageRaster& page) {
+    InkBox box{page.width, page.height, -1, -1};
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (page.at(x, y)) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box.right < 0 ? InkBox{} : box;
+}
+
+// Checks that a drawn bracket (a top and a bottom side joined by a left side) is whole: the left
+// side (the column richest in ink) is a stroke, or two, without a gap, each row between the top
+// and bottom sides holds that side and nothing else, and both sides run most of the bracket's width.
+void expectBracket(const PageRaster& page, int stroke) {
+    const InkBox box = inkBox(page);
+    ASSERT_GT(box.width(), 4 * stroke) << "a bracket is drawn";
+    int side = box.left, most = 0;
+    for (int x = box.left; x <= box.right; ++x) {
+        int count = 0;
+        for (int y = box.top; y <= box.bottom; ++y)
+            count += page.at(x, y);
+        if (count > most) {
+            most = count;
+            side = x;
+        }
+    }
+    int gaps = 0, strays = 0;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        bool ink = false;
+        for (int x = std::max(side - stroke, 0); x <= side + stroke; ++x)
+            ink = ink || page.at(x, y);
+        gaps += ink ? 0 : 1;
+    }
+    for (int y = box.top + 2 * stroke; y <= box.bottom - 2 * stroke; ++y) {
+        bool stray = false;
+        for (int x = box.left; x <= box.right; ++x)
+            stray = stray || (page.at(x, y) && std::abs(x - side) > 2 * stroke);
+        strays += stray ? 1 : 0;
+    }
+    EXPECT_EQ(gaps, 0) << "rows where the left side has no ink";
+    EXPECT_EQ(strays, 0) << "rows with ink away from the left side";
+    EXPECT_GT(longestRun(page, box.top, 2 * stroke), box.width() * 3 / 4) << "the top side";
+    EXPECT_GT(longestRun(page, box.bottom - 2 * stroke, 2 * stroke + 1), box.width() * 3 / 4) << "the bottom side";
+}
+
+class ObjectsInPlaceTest : public ScreenSessionTest {
+protected:
+    void SetUp() override {
+        ScreenSessionTest::SetUp();
+        MemoryPrinter::get() = MemoryPrinter{};
+        g_config.set(cfg::kPrinterPaperKind, kPaperKindA4);
+        installRenderHooks();
+    }
+
+    // Forty paragraphs over two pages, all in two columns for the column case.
+    void makeDoc(Place place) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < 40; ++i)
+            texts.push_back("paragraph " + std::to_string(i) + " with enough words to fill most of a line here");
+        ParaNode* head = setDocParas(texts);
+        if (place == Place::SecondColumn) {
+            ParaShape shape = baseParaShape();
+            shape.columns = 2;
+            shape.columnGap = 600;
+            const int index = internParaShape(shape);
+            for (ParaNode* para = head;;) {
+                setParaShape(para, index);
+                para = para->next;
+                if (para == head)
+                    break;
+            }
+            relayoutAll();
+        }
+        if (place == Place::InCell) {
+            setCursor(paraAt(10), 0);
+            const int32_t widths[] = {4000, 4000};
+            ASSERT_NE(insTableByWidths(2, 2, widths), nullptr);
+            relayoutAll();
+        }
+        paginateUpTo(-1, false);
+        setCursor(g_editState.curText, 0);
+        calcTextWin();
+    }
+
+    // Down from the text's start to the paragraph.
+    void downTo(const ParaNode* target) {
+        ASSERT_NE(target, nullptr);
+        int count = 0;
+        for (const ParaNode* para = g_editState.curText; para != target && count < 100; para = para->next)
+            ++count;
+        ASSERT_LT(count, 100);
+        for (int i = 0; i < count; ++i)
+            key(XK_Down);
+    }
+
+    // The cursor's paragraph for a place, and the keys that bring the cursor there from the start.
+    void moveTo(Place place) {
+        switch (place) {
+        case Place::Top:
+            break;
+        case Place::Middle:
+            for (int i = 0; i < 12; ++i)
+                key(XK_Down);
+            break;
+        case Place::NearBottom: {
+            // Four lines above the last line of the first page.
+            downTo(getPageTable()[0].columns[0].lastPara);
+            for (int i = 0; i < 4; ++i)
+                key(XK_Up);
+            break;
+        }
+        case Place::SecondColumn: {
+            downTo(getPageTable()[0].columns[1].firstPara);
+            key(XK_Down);
+            break;
+        }
+        case Place::InCell:
+            for (int i = 0; i < 11; ++i)
+                key(XK_Down);
+            break;
+        }
+        key(XK_Home);
+    }
+
+    // The document's pages through the band device on A4 at 300 dpi, no key waiting meanwhile.
+    std::vector<PageRaster> printPages() {
+        PrintPaper a4{kPaperKindA4, paperSizes[kPaperKindA4].width, paperSizes[kPaperKindA4].length};
+        g_config.set(cfg::kPrinterPaperWidth, a4.width);
+        g_config.set(cfg::kPrinterPaperLength, a4.length);
+        keys().setExhaustedWord(0);
+        std::vector<PageRaster> pages = renderDocThroughBands(a4, false, kDpi);
+        keys().setExhaustedWord(0x2D00);
+        return pages;
+    }
+
+    // The view from a fixed top (document units over the stacked pages), drawn whole.
+    PageRaster drawView(int top) {
+        MainTextScope mainText;
+        setViewTop(top);
+        invalidateView(kRepaintViewBackground, nullptr, 0);
+        repaintView(false);
+        return viewRaster(m_ui->screen.image());
+    }
+};
+
+TEST_F(ObjectsInPlaceTest, ObjectsMadeByTheMenusStandAtTheCursor) {
+    struct Case {
+        const char* what;
+        Place place;
+        std::function<void()> make;
+        bool stroke; // the object draws a long horizontal stroke
+    };
+    const auto line = [this] {
+        key(XK_n, kModCtrl);
+        key(XK_l);
+        key(XK_d); // done, as the dialog offers it
+    };
+    const auto table = [this] {
+        key(XK_n, kModCtrl);
+        key(XK_t);
+        text("2\n2\n");
+        text("cell");
+        key(XK_Escape, kModShift);
+    };
+    const auto textBox = [this] {
+        key(XK_n, kModCtrl);
+        key(XK_b);
+        text("boxed");
+        key(XK_Escape, kModShift);
+    };
+    const auto equation = [this] {
+        key(XK_n, kModCtrl);
+        key(XK_m);
+        text("x over y");
+        key(XK_Escape, kModShift);
+    };
+    const auto lineInCell = [this] {
+        key(XK_n, kModCtrl);
+        key(XK_l);
+        key(XK_d);
+        key(XK_Escape, kModShift);
+    };
+    const std::vector<Case> cases = {
+        {"a line at the top", Place::Top, line, true},
+        {"a line in the middle", Place::Middle, line, true},
+        {"a line near the bottom", Place::NearBottom, line, true},
+        {"a line in the second column", Place::SecondColumn, line, true},
+        {"a line in a table cell", Place::InCell, lineInCell, true},
+        {"a table in the middle", Place::Middle, table, true},
+        {"a table near the bottom", Place::NearBottom, table, true},
+        {"a text box in the middle", Place::Middle, textBox, true},
+        {"an equation in the middle", Place::Middle, equation, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDoc(c.place);
+        moveTo(c.place);
+        runLoop();
+        g_mainLoop.quit = false;
+        ASSERT_EQ(g_docWindows.editCtx, kEditMainText);
+        scrollToCursor();
+        // Where the cursor's line stands on its page, in dots, and how tall it is.
+        const LinePos at = g_editState.cursorPos;
+        const int lineDots = getLineHeight(g_editState.cursorPara, g_editState.cursorLine) * kDpi / 1800;
+        const int cursorRow = (g_pageGeom.textTop + at.y) * kDpi / 1800;
+        const int viewTop = at.page * g_pageGeom.pageLength + g_pageGeom.textTop + at.y - 3000;
+        const std::vector<PageRaster> printedBefore = printPages();
+        const PageRaster viewBefore = drawView(viewTop);
+
+        c.make();
+        runLoop();
+        g_mainLoop.quit = false;
+        ASSERT_EQ(g_docWindows.editCtx, kEditMainText);
+        const std::vector<PageRaster> printedAfter = printPages();
+        const PageRaster viewAfter = drawView(viewTop);
+
+        const Change printed = firstChange(printedBefore, printedAfter);
+        EXPECT_EQ(printed.page, at.page) << "printed on the cursor's page";
+        EXPECT_NEAR(printed.row, cursorRow, 2 * lineDots) << "printed at the cursor's line";
+        const Change shown = firstChange({viewBefore}, {viewAfter});
+        ASSERT_EQ(shown.page, 0) << "drawn in the view";
+        const int upp = std::max(g_graphics.unitsPerPixel, 1);
+        EXPECT_NEAR(shown.row, 3000 / upp, 2 * lineDots * 1800 / kDpi / upp) << "drawn at the cursor's line";
+        if (c.stroke && printed.page >= 0 && printed.page < static_cast<int>(printedAfter.size())) {
+            const PageRaster& page = printedAfter[static_cast<std::size_t>(printed.page)];
+            EXPECT_GT(longestRun(page, printed.row, 4 * lineDots), page.width / 6) << "its stroke is printed there";
+            EXPECT_GT(longestRun(viewAfter, shown.row, 4 * lineDots * 1800 / kDpi / upp), viewAfter.width / 6)
+                << "its stroke is drawn there";
+        }
+    }
+}
+
+// A bracket drawn in line-drawing mode over four lines, in each of the pen's sets: the pieces of
+// one line join those of the next on paper and on screen, the corners and the side drawn as
+// strokes (a glyph missing from the fonts would print as a box of its own).
+TEST_F(ObjectsInPlaceTest, LineDrawingJoinsAcrossLines) {
+    for (int set = 0; set < 7; ++set) {
+        SCOPED_TRACE("set " + std::to_string(set));
+        startDoc({""});
+        g_lineDraw.pen = set; // the pen as the set popup leaves it
+        key(XK_d, kModAlt);
+        for (int i = 0; i < 8; ++i)
+            key(XK_Right);
+        key(XK_F2); // back to the start without drawing
+        key(XK_Home);
+        key(XK_F4);
+        for (int i = 0; i < 3; ++i)
+            key(XK_Down);
+        for (int i = 0; i < 8; ++i)
+            key(XK_Right);
+        key(XK_Escape);
+        runLoop();
+        g_mainLoop.quit = false;
+        ASSERT_EQ(g_editState.curText->next->next->next->next, g_editState.curText) << "four lines";
+        const std::vector<PageRaster> printed = printPages();
+        ASSERT_EQ(printed.size(), 1u);
+        {
+            SCOPED_TRACE("printed");
+            expectBracket(printed[0], kDpi / 30);
+        }
+        SCOPED_TRACE("on screen");
+        expectBracket(drawView(0), 4);
+    }
+}
+
+} // namespace
+} // namespace qel::test
