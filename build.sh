@@ -116,6 +116,14 @@ run_fuzz() {
     rm -rf "$dir/crashes"
     local -A pids=()
     local target work
+    # Every target needs its seeds before any starts: a stage that fails half-way would leave
+    # fuzzers running in the scratch directory it removes.
+    for target in "${FUZZ_TARGETS[@]}"; do
+        if [ -z "$(ls -A "$ROOT/tests/fuzz/corpus/$target" 2>/dev/null)" ]; then
+            echo "Fuzz target $target has no seed corpus in tests/fuzz/corpus/$target" >&2
+            return 1
+        fi
+    done
     for target in "${FUZZ_TARGETS[@]}"; do
         work=$scratch/$target
         mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp" || return

@@ -204,3 +204,18 @@ for kind, (text, tags) in magics.items():
         f.write(bytes([3, kind]) + header)
 EOF
 rm -rf "$spell"
+
+# The office tools' files: the same bytes stand for the user's anniversaries and add-on list.
+mkdir -p "$corpus/fuzz_office_files"
+python3 - "$corpus/fuzz_office_files" <<'EOF'
+import sys
+
+dates = ("heading line\n* a comment\n19990101 1 new year\r\n00001225 2 christmas\n-\t0815 3 harvest\n"
+         "-  -0401 1 leap four\n0000#x01 1 lettered\n20000140 1 day 40\n")
+addons = ("; QEL AddOn Configuration V3.00\n" + "화면보호 =\t흐려짐,,\n\tstars,/usr/bin/stars,-fast\n\n"
+          + "덧실행 =\tcalc,/usr/bin/xcalc,,A,,0\n\teditor,/usr/bin/vi,-R,A,icon.ico,1\n\n")
+with open(f"{sys.argv[1]}/dates.txt", "wb") as f:
+    f.write(dates.encode("johab"))
+with open(f"{sys.argv[1]}/addons.ini", "wb") as f:
+    f.write(addons.encode("johab"))
+EOF
