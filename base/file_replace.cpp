@@ -106,6 +106,10 @@ std::string replacementNameOf(std::string_view target) {
 }
 
 int createReplacement(const std::string& temp, const std::string& permissionsOf, int fixedMode) {
+    // Listed until the run ends, and before the file exists: a copy killed between making the file
+    // and listing it would leave a name no journal holds. (A name stands there already only as a
+    // file this very function removes as its own.)
+    noteReplacementTemp(temp);
     int fd = openExclusive(temp);
     if (fd < 0 && errno == EEXIST && isOwnRegularFile(temp) && ::unlink(temp.c_str()) == 0)
         fd = openExclusive(temp);
@@ -125,8 +129,6 @@ int createReplacement(const std::string& temp, const std::string& permissionsOf,
         ::unlink(temp.c_str());
         return -1;
     }
-    // Listed until the run ends: a copy that is killed before the commit leaves the name behind.
-    noteReplacementTemp(temp);
     g_fileSysState.fileListChanged = true;
     return fd;
 }
