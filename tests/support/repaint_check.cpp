@@ -76,7 +76,7 @@ void RepaintCheck::arm(MemoryVideo& screen, ScriptedKeyboard& keys, const std::s
 void RepaintCheck::disarm() {
     if (s_active != this)
         return;
-    settle();
+    judgePending();
     s_active = nullptr;
     g_graphics.frontEnd.waitForInput = m_previousWait;
 }
@@ -107,7 +107,7 @@ void RepaintCheck::compareNow() {
         return;
     const int word = m_keys->wordsRead();
     if (word != m_pending.word)
-        settle();
+        judgePending();
 
     const bool caretShown = k.caretVisible;
     if (caretShown)
@@ -131,7 +131,7 @@ void RepaintCheck::compareNow() {
     m_pending = Result{word, std::move(incremental), std::move(full)};
 }
 
-void RepaintCheck::settle() {
+void RepaintCheck::judgePending() {
     if (m_pending.word < 0)
         return;
     Result result = std::move(m_pending);

@@ -50,7 +50,8 @@ private:
 
     static int waitForInput(void* context, int timeoutMs);
     void compareNow();
-    void settle();
+    // Compares the pending incremental screen with its full repaint and records the verdict.
+    void judgePending();
 
     int (*m_previousWait)(void*, int) = nullptr;
     MemoryVideo* m_screen = nullptr;
