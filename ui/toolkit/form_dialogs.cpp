@@ -7,6 +7,7 @@
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
 #include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +23,8 @@ using namespace qel::literals;
 namespace {
 
 constexpr KeyCode kKeyShiftF10 = 349;
+// Pixels between a number form's longest prompt and its field frame.
+constexpr int kPromptGap = 8;
 
 const char* outOfRangeText() {
     return "입력한 값이 범위를 벗어납니다."_jh;
@@ -283,18 +286,32 @@ KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, cons
     }
     if (count <= 0)
         return kKeyEscape;
+    std::vector<int16_t> kept(static_cast<std::size_t>(count));
+    std::vector<uint8_t> keptUnits(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        kept[static_cast<std::size_t>(i)] = *fields[i].value;
+        keptUnits[static_cast<std::size_t>(i)] = fields[i].unit;
+    }
+    // A prompt with its range is never cut at the field: the field column moves right past the
+    // widest one and the box widens with it, up to the screen's width.
+    int widest = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string valueText, labelText;
+        fmtNumPrompt(valueText, labelText, fields[i]);
+        widest = std::max(widest, getStrScreenWidth(labelText.c_str(), 0));
+    }
+    const int shift = std::max(labelX + widest + kPromptGap - fieldX, 0);
+    width = std::min(width + shift, g_graphics.screen.width);
+    fieldX += shift;
     const int cells = std::clamp((width - fieldX) / 8 - 1, 1, kEditMaxCells);
     const int height = 22 * count + 24 - (title ? 0 : 24);
     if (x == 0 && y == 0) {
         x = std::max((g_graphics.screen.width - width) / 2, 0);
         y = std::max((g_graphics.screen.height - height) / 2, 0);
     }
+    x = std::clamp(x, 0, std::max(g_graphics.screen.width - width, 0));
     openTitledPopup(x, y, x + width - 1, y + height - 1, title, nullptr);
-    std::vector<int16_t> kept(static_cast<std::size_t>(count));
-    std::vector<uint8_t> keptUnits(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        kept[static_cast<std::size_t>(i)] = *fields[i].value;
-        keptUnits[static_cast<std::size_t>(i)] = fields[i].unit;
         fields[i].y = static_cast<int16_t>((title ? 24 : 4) + 22 * i);
         drawNumField(fields[i], labelX, fieldX, width);
     }

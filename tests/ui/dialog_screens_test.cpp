@@ -1,0 +1,117 @@
+// Dialogs as a user sees them, drawn with the installed fonts: reached through the editing loop with
+// the keys a user presses, the screen taken while the dialog waits for its next key. Every text a
+// dialog shows is there whole: a label is not cut at its field.
+#include "base/johab_literal.h"
+#include "gfx/popup_stack.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/screen_session_fixture.h"
+#include "ui/objects/frame_dialogs.h"
+#include "ui/toolkit/win_frame.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace qel::test {
+namespace {
+
+using namespace literals;
+
+constexpr const char* kGoldenFolder = "tests/ui/golden";
+
+// The screen cut to the open boxes, the last time the loop waited with a box open.
+struct OpenBoxProbe {
+    static inline std::optional<PixelImage> shot;
+    static inline ScriptedKeyboard* keys = nullptr;
+    static inline MemoryVideo* screen = nullptr;
+    static void arm(ScriptedKeyboard& keyboard, MemoryVideo& video) {
+        shot.reset();
+        keys = &keyboard;
+        screen = &video;
+        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            if (openPopupCount() > 0)
+                shot = openBoxesImage(*screen);
+            return keys->wait(timeoutMs);
+        };
+    }
+};
+
+// The commonest colour of a region, taken as its background.
+uint32_t backgroundOf(const PixelImage& image, int x, int y, int w, int h) {
+    std::map<uint32_t, int> counts;
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col)
+            ++counts[image.at(col, row)];
+    uint32_t best = 0;
+    int most = -1;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            best = colour;
+            most = count;
+        }
+    return best;
+}
+
+// The first and last columns with ink in a region; first > last when there is none.
+std::pair<int, int> inkColumns(const PixelImage& image, int x, int y, int w, int h) {
+    const uint32_t paper = backgroundOf(image, x, y, w, h);
+    int first = x + w, last = x - 1;
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col)
+            if (image.at(col, row) != paper) {
+                first = std::min(first, col);
+                last = std::max(last, col);
+            }
+    return {first, last};
+}
+
+using DialogScreensTest = ScreenSessionTest;
+
+// The first column from `x` on where one colour other than the paper runs down all of rows
+// [top, bottom]: the left edge of a field's frame; -1 when none does.
+int frameLeft(const PixelImage& image, int x, int top, int bottom) {
+    const uint32_t paper = backgroundOf(image, x, top, image.width - x, bottom - top + 1);
+    for (; x < image.width; ++x) {
+        const uint32_t colour = image.at(x, top);
+        bool whole = colour != paper;
+        for (int row = top; whole && row <= bottom; ++row)
+            whole = image.at(x, row) == colour;
+        if (whole)
+            return x;
+    }
+    return -1;
+}
+
+// Ctrl+N T asks for the new table's size: each prompt with its range stands left of its field,
+// whole.
+TEST_F(DialogScreensTest, NumberFormShowsEveryPromptWhole) {
+    startDoc({"text"});
+    OpenBoxProbe::arm(keys(), m_ui->screen);
+    key(XK_n, kModCtrl);
+    key(XK_t);
+    key(XK_Escape);
+    runLoop();
+    ASSERT_TRUE(OpenBoxProbe::shot.has_value()) << "the table size form never waited for a key";
+    const PixelImage& shot = *OpenBoxProbe::shot;
+    const std::string range = " (1-" + std::to_string(kMaxNewTableSide) + ")";
+    const std::string prompts[] = {std::string("칸 수?"_jh) + range, std::string("줄 수?"_jh) + range};
+    for (int i = 0; i < 2; ++i) {
+        const int top = 24 + 22 * i; // the form's rows below its title
+        const int frame = frameLeft(shot, 8, top - 1, top + 16);
+        ASSERT_GT(frame, 0) << "no field frame in row " << i;
+        // From inside the box's left edge to just before the frame: the ink spans the prompt's
+        // width, less at most the blank right of its last glyph.
+        const auto [first, last] = inkColumns(shot, 8, top, frame - 8, 16);
+        const int width = getStrScreenWidth(prompts[i].c_str(), 0);
+        EXPECT_GE(last - first + 1, width - 4) << "prompt " << i << " is cut at its field";
+        EXPECT_LT(last, frame - 2) << "prompt " << i << " runs into its field";
+    }
+    EXPECT_TRUE(matchesGolden(shot, "table_size_form", kGoldenFolder));
+}
+
+} // namespace
+} // namespace qel::test
