@@ -10,6 +10,7 @@
 #include "base/path_text.h"
 #include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "storage/dir_tree.h"
 #include "storage/file_names.h"
 #include "ui/files/doc_commands.h"
@@ -32,15 +33,6 @@ namespace qel {
 using namespace literals;
 
 namespace {
-
-enum : KeyCode {
-    kKeyAltQ = 272,
-    kKeyAltO = 280,
-    kKeyF4 = 318,
-    kKeyF6 = 320,
-    kKeyF7 = 321,
-    kKeyF8 = 322,
-};
 
 // Cell values of the grids: line pieces, the two markers of the file list, characters from 32.
 enum Cell : int {

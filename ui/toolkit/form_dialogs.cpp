@@ -3,6 +3,7 @@
 #include "base/johab_literal.h"
 #include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
@@ -20,8 +21,6 @@ namespace qel {
 using namespace qel::literals;
 
 namespace {
-
-constexpr KeyCode kKeyShiftF10 = 349;
 
 const char* outOfRangeText() {
     return "입력한 값이 범위를 벗어납니다."_jh;
