@@ -207,6 +207,15 @@ TEST_F(OptionsTest, EveryFlipItemChangesItsSettingItsMarkAndTheView) {
     EXPECT_TRUE(keys().empty());
 }
 
+// The window-manager item shows the front end's setting; a front end without one shows it on.
+TEST_F(OptionsTest, WindowManagerMarkFollowsTheFrontEnd) {
+    EXPECT_EQ(markOf(2, 8), '@');
+    g_graphics.frontEnd.windowManagerCompatible = [](void*) { return 0; };
+    EXPECT_EQ(markOf(2, 8), '$');
+    g_graphics.frontEnd.windowManagerCompatible = [](void*) { return 1; };
+    EXPECT_EQ(markOf(2, 8), '@');
+}
+
 // What the switches of the status line and menu bar move at once: the text window and with it the
 // caret's row, and where the status line is drawn.
 TEST_F(OptionsTest, ScreenElementsMoveTheTextWindowAtOnce) {
