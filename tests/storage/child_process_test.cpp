@@ -217,7 +217,7 @@ protected:
     void SetUp() override {
         test::StorageFixture::SetUp();
         s_shown.clear();
-        setMsgBoxHook([](const char* text, int, int, int) {
+        setMsgBoxHook([](const char* text, int, int, int) -> int {
             s_shown.push_back(text);
             return kKeyEscape;
         });
