@@ -31,31 +31,6 @@ namespace {
 constexpr int kScreenMoveMargin = 251;
 constexpr int kScrollStep = 250;
 
-enum ModifiedKeys : KeyCode {
-    kKeyShiftHome = 515,
-    kKeyShiftUp = 516,
-    kKeyShiftPgUp = 517,
-    kKeyShiftLeft = 519,
-    kKeyShiftRight = 521,
-    kKeyShiftEnd = 523,
-    kKeyShiftDown = 524,
-    kKeyShiftPgDn = 525,
-    kKeyShiftIns = 526,
-    kKeyCtrlHome = 547,
-    kKeyCtrlUp = 548,
-    kKeyCtrlPgUp = 549,
-    kKeyCtrlLeft = 551,
-    kKeyCtrlCentre = 552,
-    kKeyCtrlRight = 553,
-    kKeyCtrlEnd = 555,
-    kKeyCtrlDown = 556,
-    kKeyCtrlPgDn = 557,
-    kKeyCtrlDel = 559,
-    kKeyCtrlT = 20,
-    kKeyCtrlY = 25,
-    kKeyAltY = 277,
-};
-
 ParaNode* textHead() {
     return g_editState.curText;
 }

@@ -13,6 +13,7 @@
 #include "edit/main_loop.h"
 #include "edit/pointer_pick.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "render/hit_test.h"
 #include "render/view_services.h"
 #include "ui/input/input_method.h"
@@ -24,7 +25,6 @@ namespace qel {
 
 namespace {
 
-constexpr KeyCode kKeyAltG = 290;
 constexpr int kHighlightPending = 10;
 constexpr int kHighlightStart = 4;
 constexpr int kHighlightLimit = 3;

@@ -19,6 +19,7 @@
 #include "core/style_table.h"
 #include "edit/main_loop.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "render/view_services.h"
 #include "ui/help/help_topics.h"
 #include "ui/input/input_method.h"
@@ -40,9 +41,6 @@ using namespace literals;
 
 namespace {
 
-constexpr KeyCode kKeyF3 = 317, kKeyF4 = 318, kKeyF5 = 319, kKeyAltD = 288;
-constexpr KeyCode kKeyCtrlLeft = 551, kKeyCtrlRight = 553;
-constexpr KeyCode kKeyShiftLeft = 519, kKeyShiftRight = 521, kKeyShiftUp = 516, kKeyShiftDown = 524;
 // Move mode hands keys to the cursor moves at the start of the editing key table.
 constexpr int kLineModeMoveKeys = 28;
 // The longest run of blanks a line is padded with to reach a column.

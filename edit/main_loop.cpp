@@ -32,6 +32,7 @@
 #include "edit/win_bars.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "gfx/key_code.h"
 #include "objects/object_services.h"
 #include "objects/table_ctx.h"
 #include "render/frame_draw.h"
@@ -68,33 +69,6 @@ void resetMainLoop() {
 }
 
 namespace {
-
-enum LoopKeys : KeyCode {
-    kKeyCtrlD = 4,
-    kKeyCtrlF = 6,
-    kKeyCtrlR = 18,
-    kKeyCtrlS = 19,
-    kKeyCtrlMinus = 31,
-    kKeyAltQ = 272,
-    kKeyAltR = 275,
-    kKeyAltA = 286,
-    kKeyShiftF6 = 345,
-    kKeyCtrlF4 = 353,
-    kKeyAltF3 = 362,
-    kKeyAltF4 = 363,
-    kKeyF11 = 389,
-    kKeyF12 = 390,
-    kKeyShiftEsc = 513,
-    kKeyShiftPadMinus = 518,
-    kKeyShiftPadPlus = 522,
-    kKeyCtrlEsc = 545,
-    kKeyCtrlSpace = 546,
-    kKeyAltSpace = 578,
-    kKeyAltUp = 580,
-    kKeyAltLeft = 583,
-    kKeyAltRight = 585,
-    kKeyAltDown = 588,
-};
 
 constexpr int kFileNameCells = 50;
 

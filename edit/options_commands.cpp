@@ -9,6 +9,7 @@
 #include "core/typing_state.h"
 #include "edit/doc_windows.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "render/dev_scale.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
@@ -34,8 +35,8 @@ using namespace literals;
 
 namespace {
 
-constexpr int kKeyZoomOut = 518;
-constexpr int kKeyZoomIn = 522;
+constexpr int kKeyZoomOut = kKeyShiftPadMinus;
+constexpr int kKeyZoomIn = kKeyShiftPadPlus;
 constexpr int kMaxZoomPercent = 250;
 constexpr int kMinUnitsPerPixel = 6;
 constexpr int kZoomUnitsScreen = 30000; // units per pixel times the screen width stays below this

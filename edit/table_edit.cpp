@@ -22,20 +22,6 @@ namespace qel {
 
 namespace {
 
-enum TableLoopKey : int {
-    kKeyCtrlB = 2,
-    kKeyCtrlC = 3,
-    kKeyCtrlV = 22,
-    kKeyF3 = 317,
-    kKeyF4 = 318,
-    kKeyF5 = 319,
-    kKeyF7 = 321,
-    kKeyF8 = 322,
-    kKeyShiftF5 = 344,
-    kKeyShiftEsc = 513,
-    kKeyCtrlEsc = 545,
-};
-
 constexpr int kHelpCellBlock = 449;
 constexpr int kHelpTableLoop = 452;
 constexpr int kErrSizeProtected = 68;

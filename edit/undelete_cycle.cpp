@@ -20,7 +20,6 @@ using namespace qel::literals;
 
 namespace {
 
-constexpr KeyCode kKeyCtrlZ = 26;
 constexpr int kPromptWidth = 248;
 
 void drawUndeletePrompt() {

@@ -128,7 +128,9 @@ struct SelectionSource {
 // - takePastedText: the text of another program whose arrival a kEvSelectionReady event announced,
 //   lines ending in 13, or nothing; the front end forgets it;
 // - showEps: renders an EPS picture through the PostScript interpreter and shows it; non-zero when
-//   it was shown.
+//   it was shown;
+// - windowManagerCompatible: whether the window follows the window manager's conventions (the
+//   front end's setting shown as a check mark of the screen options); without the hook it does.
 // A front end with noInput has no keyboard and no pointer at all (batch printing without a window,
 // or the X connection lost): nothing can ever answer a question, so a wait for a key ends at once
 // with Esc and messages go to the standard error output.
@@ -145,6 +147,7 @@ struct FrontEnd {
     int (*copyBackExposed)(void* videoCtx) = nullptr;
     void (*resizeScreen)(void* videoCtx, int width, int height) = nullptr;
     int (*showEps)(void* videoCtx, const EpsShowRequest& request) = nullptr;
+    int (*windowManagerCompatible)(void* videoCtx) = nullptr;
 
     void* inputCtx = nullptr;
     const char* (*openKeyboard)(void* inputCtx, KbdDriverOps* ops) = nullptr;

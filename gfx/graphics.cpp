@@ -327,6 +327,11 @@ bool showEpsPicture(const EpsShowRequest& request) {
     return g_graphics.videoOpen && f.showEps && f.showEps(f.videoCtx, request) != 0;
 }
 
+bool windowManagerCompatible() {
+    const FrontEnd& f = g_graphics.frontEnd;
+    return !f.windowManagerCompatible || f.windowManagerCompatible(f.videoCtx) != 0;
+}
+
 ScreenSave saveScreenRect(int x, int y, int w, int h) {
     const FrontEnd& f = g_graphics.frontEnd;
     return g_graphics.videoOpen && f.saveScreenRect ? f.saveScreenRect(f.videoCtx, x, y, w, h) : 0;

@@ -117,6 +117,8 @@ void ringBell(int volume);
 ScreenSave saveScreenRect(int x, int y, int w, int h);
 // Shows an EPS picture through the front end; false when it has no way to or did not.
 bool showEpsPicture(const EpsShowRequest& request);
+// The front end's window-manager setting; true for a front end without one.
+bool windowManagerCompatible();
 void restoreScreenRect(ScreenSave save, int x, int y, int w, int h);
 void freeScreenRect(ScreenSave save);
 // Called on every turn of the idle loop.

@@ -15,6 +15,7 @@
 #include "core/payload_transfer.h"
 #include "core/payloads.h"
 #include "core/scrap.h"
+#include "gfx/key_code.h"
 #include "objects/table_cells.h"
 #include "objects/table_ctx.h"
 
@@ -30,11 +31,11 @@ namespace {
 
 constexpr int kErrCellsNotInLine = 87;
 constexpr int kHelpPasteDirection = 470;
-constexpr int kKeyCopy = 3;
-constexpr int kKeyCutContents = 4;
-constexpr int kKeyCut = 24;
-constexpr int kKeyClear = 19;
-constexpr int kKeyDelete = 5;
+constexpr int kKeyCopy = kKeyCtrlC;
+constexpr int kKeyCutContents = kKeyCtrlD;
+constexpr int kKeyCut = kKeyCtrlX;
+constexpr int kKeyClear = kKeyCtrlS;
+constexpr int kKeyDelete = kKeyCtrlE;
 constexpr int kBoxCodeUnits = 4;
 
 CellRec* curCells() {

@@ -33,8 +33,8 @@ using namespace qel::literals;
 
 namespace {
 
-constexpr int kKeyCopyCells = 3; // Ctrl+C of the cell block keys
-constexpr int kKeyCutCells = 24; // Ctrl+X
+constexpr int kKeyCopyCells = kKeyCtrlC; // Ctrl+C of the cell block keys
+constexpr int kKeyCutCells = kKeyCtrlX;
 
 // The row copied by copyRowForMove, waiting for pasteRowForMove.
 ParaNode* g_heldRow = nullptr;
@@ -92,7 +92,7 @@ private:
 };
 
 void refuse(const char* text, int helpTopic) {
-    showMsgBox(text, kKeyEnter, kKeyEsc, helpTopic);
+    showMsgBox(text, kKeyReturn, kKeyEscape, helpTopic);
 }
 
 bool inTableEditor() {

@@ -8,22 +8,6 @@ namespace qel {
 
 struct CellRec;
 
-// The modified arrow keys of resizeByKey.
-enum ResizeKey : int {
-    kKeyShiftUp = 516,
-    kKeyShiftLeft = 519,
-    kKeyShiftRight = 521,
-    kKeyShiftDown = 524,
-    kKeyCtrlUp = 548,
-    kKeyCtrlLeft = 551,
-    kKeyCtrlRight = 553,
-    kKeyCtrlDown = 556,
-    kKeyAltUp = 580,
-    kKeyAltLeft = 583,
-    kKeyAltRight = 585,
-    kKeyAltDown = 588,
-};
-
 // Every cell the command covers (axis 0 columns, 1 rows) becomes n pieces; false when the cells
 // could not be reserved (error 50) or a cell could not grow to n least pieces.
 bool splitCells(int axis, int n);

@@ -9,6 +9,7 @@
 #include "base/memory.h"
 #include "core/bridge/error_report.h"
 #include "core/bridge/help_topic_ids.h"
+#include "gfx/key_code.h"
 #include "storage/codec.h"
 
 #include <algorithm>
@@ -359,7 +360,8 @@ bool changeDocPassword(DocPassword& pw) {
         const std::size_t length = passwordLength(typed.data());
         if (length == 0 || length >= kPasswordMinLength)
             break;
-        showMsgBox("암호를 5자 이상으로 다시 입력하여 주십시오."_jh, kKeyEsc, kKeyEsc, help_topic::kPasswordTooShort);
+        showMsgBox("암호를 5자 이상으로 다시 입력하여 주십시오."_jh, kKeyEscape, kKeyEscape,
+                   help_topic::kPasswordTooShort);
     }
     if (passwordLength(typed.data()) > 0) {
         if (askPassword("한번 더 입력해 주세요."_jh, again.data()) == 27)

@@ -4,6 +4,7 @@
 #include "base/file_system.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
+#include "gfx/key_code.h"
 
 #include <cstdio>
 #include <cstring>
@@ -98,7 +99,7 @@ constexpr const char* kMessageEnding = "니다."_jh;
 
 int showOnStderr(const char* text, int, int, int) {
     writeMessageToStderr(text);
-    return kKeyEsc;
+    return kKeyEscape;
 }
 
 MsgBoxHook g_msgBoxHook = showOnStderr;
@@ -184,13 +185,13 @@ int reportError() {
     if (buildErrorMessage(code, message, helpTopic)) {
         if (!detail.empty())
             message += " " + detail;
-        key = g_msgBoxHook(message.c_str(), kKeyEsc, kKeyEnter, helpTopic);
+        key = g_msgBoxHook(message.c_str(), kKeyEscape, kKeyReturn, helpTopic);
     }
     if (notice >= 1 && kFirstNoticeEntry + notice < static_cast<int>(kErrorMsgCount)) {
         const ErrorMsg& entry = ErrorMsgTable[kFirstNoticeEntry + notice];
         if (*entry.stem) {
             message = std::string(entry.stem) + kMessageEnding;
-            key = g_msgBoxHook(message.c_str(), kKeyEsc, kKeyEsc, entry.helpTopic);
+            key = g_msgBoxHook(message.c_str(), kKeyEscape, kKeyEscape, entry.helpTopic);
         }
     }
     if (g_macroStopHook)

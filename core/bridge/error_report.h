@@ -25,9 +25,6 @@ extern const std::array<ErrorMsg, kErrorMsgCount> ErrorMsgTable;
 // Longest error file name put whole in front of a message; longer ones give their name and extension.
 inline constexpr std::size_t kMaxWholeFileNamePrefix = 60;
 
-inline constexpr int kKeyEnter = 13;
-inline constexpr int kKeyEsc = 27;
-
 // Shows one line of text in a box that closes on firstKey, secondKey or Esc, with the help topic
 // (kNoHelpTopic for none), and returns the closing key. Errors close on Esc or Enter, notices on Esc.
 using MsgBoxHook = int (*)(const char* text, int firstKey, int secondKey, int helpTopic);

@@ -9,6 +9,7 @@
 #include "core/bridge/error_report.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/status_line_hooks.h"
+#include "gfx/key_code.h"
 #include "render/print/print_ui_hooks.h"
 #include "storage/doc_convert.h"
 #include "storage/doc_file_ui.h"
@@ -76,7 +77,7 @@ TEST_F(QuestionTablesTest, EveryUnfilledQuestionReportsThatItIsNotAvailable) {
         {"password prompt",
          [] {
              std::array<TextCode, kPasswordCapacity> text{};
-             return askPassword("Password?", text.data()) == kKeyEsc && text[0] == 0;
+             return askPassword("Password?", text.data()) == kKeyEscape && text[0] == 0;
          }},
         {"reading method of a text file", [this] { return load("notes.txt") == 0; }},
         {"code set of a text file",
@@ -107,9 +108,9 @@ TEST_F(QuestionTablesTest, WithoutAScreenOrKeyboardNothingIsDrawnOrWaiting) {
         {"key poll", [] { return !isKeyWaiting(); }},
         {"load progress", [] { return showDocFileStatus(" 읽기... "_jh), showDocFileStatus(nullptr), true; }},
         {"document windows", [] { return leaveDocSubText(true), calcDocTextWin(), drawDocRulers(), true; }},
-        {"printing: stop key", [] { return readPrintKey() == kKeyEsc && !isPrintInputPending(); }},
+        {"printing: stop key", [] { return readPrintKey() == kKeyEscape && !isPrintInputPending(); }},
         {"printing: progress and redraw",
-         [] { return unreadPrintKey(kKeyEsc), showPrintProgress(), redrawPrintScreen(), true; }},
+         [] { return unreadPrintKey(kKeyEscape), showPrintProgress(), redrawPrintScreen(), true; }},
         {"macros: add-on", [] { return !g_macros.hooks.addonRunning(); }},
     };
     for (const auto& [entry, call] : entries) {
@@ -121,8 +122,8 @@ TEST_F(QuestionTablesTest, WithoutAScreenOrKeyboardNothingIsDrawnOrWaiting) {
 
 TEST_F(QuestionTablesTest, WithoutAMessageBoxMessagesGoToTheStandardErrorOutput) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(showMsgBox("하나"_jh, kKeyEsc, kKeyEnter, kNoHelpTopic), kKeyEsc);
-    EXPECT_EQ(showPrintMessage("둘"_jh, kNoHelpTopic), kKeyEsc);
+    EXPECT_EQ(showMsgBox("하나"_jh, kKeyEscape, kKeyReturn, kNoHelpTopic), kKeyEscape);
+    EXPECT_EQ(showPrintMessage("둘"_jh, kNoHelpTopic), kKeyEscape);
     setError(kErrFileMissing);
     reportError();
     const std::string written = testing::internal::GetCapturedStderr();

@@ -11,6 +11,7 @@
 #include "objects/table_nav.h"
 #include "render/view_state.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/render_fixture.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
@@ -53,11 +54,7 @@ class EqnPaneTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        initMenus();
-        initDocWins();
-        installQuestionTables();
-        installEditorHooks();
-        installRenderHooks();
+        ASSERT_TRUE(startHeadlessEditor(15));
         keys().setExhaustedWord(kAltXWord);
         // The script is typed in Latin letters.
         setCurrentKeyboard(kKbdEnglish);

@@ -4,6 +4,7 @@
 #include "core/edit_state.h"
 #include "edit/block_select.h"
 #include "edit/command_dispatch.h"
+#include "gfx/key_code.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/layout_test_support.h"
@@ -18,10 +19,6 @@
 
 namespace qel::test {
 namespace {
-
-constexpr KeyCode kKeyAltL = 294; // the character shape dialog
-constexpr KeyCode kKeyAltT = 276; // the paragraph shape dialog
-constexpr KeyCode kKeyF10 = 324;  // the menu bar
 
 // Every paragraph's text with the full character shape of each unit, and its paragraph shape.
 struct FormattedPara {

@@ -27,6 +27,7 @@
 #include "storage/settings_files.h"
 #include "tests/support/doc_test_support.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/toolkit_fixture.h"
@@ -71,9 +72,7 @@ protected:
         m_user = makePrivateDir("options");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
-        g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
-        g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
-        loadFontConfig(false);
+        useInstalledFonts();
         g_config.set(cfg::kTextColour, 0);
         g_config.set(cfg::kBackgroundColour, 15);
         g_config.set(cfg::kPageOutline, 1);
@@ -81,16 +80,7 @@ protected:
         g_config.set(cfg::kRulers, kCfgHorizontalRuler);
         applyScreenOptions();
         settleScreenColours();
-        g_graphics.unitsPerPixel = 15;
-        g_devScaleSource.mode = kPrintNone;
-        setDevScale();
-        initMenus();
-        initDocWins();
-        ASSERT_TRUE(loadPageSetup());
-        calcTextWin();
-        installQuestionTables();
-        installEditorHooks();
-        installRenderHooks();
+        ASSERT_TRUE(startHeadlessEditor(15));
         installAndLayoutDoc(makeRing({"first paragraph", "second paragraph"}));
         setCursor(curDocSlot().paraList, 0);
         curDocSlot().modified = kDocSaved;
@@ -205,6 +195,15 @@ TEST_F(OptionsTest, EveryFlipItemChangesItsSettingItsMarkAndTheView) {
         EXPECT_EQ(c.value(), before);
     }
     EXPECT_TRUE(keys().empty());
+}
+
+// The window-manager item shows the front end's setting; a front end without one shows it on.
+TEST_F(OptionsTest, WindowManagerMarkFollowsTheFrontEnd) {
+    EXPECT_EQ(markOf(2, 8), '@');
+    g_graphics.frontEnd.windowManagerCompatible = [](void*) { return 0; };
+    EXPECT_EQ(markOf(2, 8), '$');
+    g_graphics.frontEnd.windowManagerCompatible = [](void*) { return 1; };
+    EXPECT_EQ(markOf(2, 8), '@');
 }
 
 // What the switches of the status line and menu bar move at once: the text window and with it the

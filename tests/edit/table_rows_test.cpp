@@ -13,6 +13,7 @@
 #include "core/scrap.h"
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
+#include "gfx/key_code.h"
 #include "objects/table_cells.h"
 #include "objects/table_ctx.h"
 #include "objects/table_nav.h"
@@ -58,7 +59,7 @@ int recordAndShow(const char* text, int firstKey, int secondKey, int helpTopic) 
 // The same without the box, for commands run outside the editing loop.
 int recordOnly(const char* text, int, int, int helpTopic) {
     g_shown.push_back({johabToUtf8(text), helpTopic});
-    return kKeyEsc;
+    return kKeyEscape;
 }
 
 constexpr std::array<int32_t, 3> kThreeColumns = {1000, 1000, 1000};

@@ -1,3 +1,4 @@
+#include "gfx/key_code.h"
 #include "tests/support/storage_test_support.h"
 
 #include "base/child_process.h"
@@ -216,9 +217,9 @@ protected:
     void SetUp() override {
         test::StorageFixture::SetUp();
         s_shown.clear();
-        setMsgBoxHook([](const char* text, int, int, int) {
+        setMsgBoxHook([](const char* text, int, int, int) -> int {
             s_shown.push_back(text);
-            return kKeyEsc;
+            return kKeyEscape;
         });
     }
     static inline std::vector<std::string> s_shown;

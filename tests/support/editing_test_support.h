@@ -11,6 +11,7 @@
 #include "edit/main_loop.h"
 #include "edit/typing.h"
 #include "edit/undelete_cycle.h"
+#include "gfx/key_code.h"
 #include "lang/quick_correct.h"
 #include "render/page_setup.h"
 #include "render/view_state.h"
@@ -29,7 +30,6 @@ namespace qel::test {
 
 inline constexpr KeyCode kCtrlT = 20;
 inline constexpr KeyCode kCtrlY = 25;
-inline constexpr KeyCode kKeyCtrlZ = 26;
 
 class EditingTest : public LayoutTest {
 protected:

@@ -26,6 +26,7 @@
 #include "storage/settings_files.h"
 #include "tests/support/doc_test_support.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
 #include "tests/support/private_dir.h"
@@ -116,24 +117,13 @@ protected:
         m_user = qel::test::makePrivateDir("mainloop");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
-        g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
-        g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
-        loadFontConfig(false);
+        useInstalledFonts();
         g_config.set(cfg::kTextColour, 0);
         g_config.set(cfg::kBackgroundColour, 15);
         g_config.set(cfg::kPageOutline, 1);
         g_keyInput.options.menuBarShown = false;
         g_graphics.statusLineShown = false;
-        g_graphics.unitsPerPixel = kUnitsPerPixel;
-        g_devScaleSource.mode = kPrintNone;
-        setDevScale();
-        initMenus();
-        initDocWins();
-        ASSERT_TRUE(loadPageSetup());
-        calcTextWin();
-        installQuestionTables();
-        installEditorHooks();
-        installRenderHooks();
+        ASSERT_TRUE(startHeadlessEditor(kUnitsPerPixel));
         // A script that leaves the loop running ends it with Alt+X instead of Esc for ever.
         keys().setExhaustedWord(kAltXWord);
     }

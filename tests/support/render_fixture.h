@@ -30,6 +30,7 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
 #include "tests/support/private_dir.h"
@@ -62,9 +63,7 @@ protected:
         m_user = qel::test::makePrivateDir("render");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
-        g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
-        g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
-        loadFontConfig(false);
+        useInstalledFonts();
         g_config.set(cfg::kTextColour, kTextColour);
         g_config.set(cfg::kBackgroundColour, kBackgroundColour);
         g_config.set(cfg::kHighlightColours, 0, kCodeColour);

@@ -8,6 +8,7 @@
 #include "edit/doc_windows.h"
 #include "render/fonts/font_config.h"
 #include "render/page_setup.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/repaint_check.h"
 #include "tests/support/table_loop_fixture.h"
@@ -16,14 +17,6 @@
 #include <string>
 
 namespace qel::test {
-
-// The fonts a user sees: the font configuration of the build's installation directory, read as
-// start-up reads it (the interface draws with each language's first font).
-inline void useInstalledFonts() {
-    g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
-    g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
-    loadFontConfig(false);
-}
 
 class ScreenSessionTest : public TableLoopTest {
 protected:

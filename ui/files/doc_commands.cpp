@@ -12,6 +12,7 @@
 #include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
 #include "core/para_list.h"
+#include "gfx/key_code.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
 #include "storage/doc_load.h"
@@ -42,7 +43,6 @@ DocCmdState g_docCmdState;
 
 namespace {
 
-constexpr int kKeyShiftF10 = 349;
 constexpr int kFormWidth = 504;
 constexpr int kFormLabelX = 8;
 constexpr int kFormFieldX = 88;

@@ -10,6 +10,7 @@
 #include "base/path_text.h"
 #include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "storage/dir_tree.h"
 #include "storage/file_names.h"
 #include "ui/files/doc_commands.h"
@@ -17,6 +18,7 @@
 #include "ui/help/help_topics.h"
 #include "ui/input/key_input.h"
 #include "ui/screen/ui_screen.h"
+#include "ui/toolkit/cell_grid.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
 #include "ui/toolkit/popup_box.h"
@@ -33,29 +35,6 @@ using namespace literals;
 
 namespace {
 
-enum : KeyCode {
-    kKeyAltQ = 272,
-    kKeyAltO = 280,
-    kKeyF4 = 318,
-    kKeyF6 = 320,
-    kKeyF7 = 321,
-    kKeyF8 = 322,
-};
-
-// Cell values of the grids: line pieces, the two markers of the file list, characters from 32.
-enum Cell : int {
-    kCellHorizontal = 0,
-    kCellVertical = 1,
-    kCellBranchDown = 2,
-    kCellBranchRight = 3,
-    kCellCorner = 4,
-    kCellMoreAbove = 5,
-    kCellMoreBelow = 6,
-    kCellBlank = ' ',
-};
-
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 16;
 constexpr int kGridLeft = 4;
 constexpr int kGridTop = 20;
 constexpr int kLevelCells = 16;
@@ -63,119 +42,6 @@ constexpr int kFirstLevelCell = 2;
 constexpr int kNameCells = 14;
 constexpr int kNameFieldCells = 15;
 constexpr int kFileColumnCells = 13;
-
-// A character grid in a box: what should be shown and what is shown; flushing draws the rows
-// that differ, each whole so two-byte characters stay one glyph.
-class CellGrid {
-public:
-    void resize(int columns, int rows, int left, int top) {
-        m_columns = columns;
-        m_rows = rows;
-        m_left = left;
-        m_top = top;
-        m_cells.assign(static_cast<std::size_t>(columns * rows), kCellBlank);
-        m_shown.assign(m_cells.size(), -1);
-    }
-    void clear() { std::fill(m_cells.begin(), m_cells.end(), static_cast<int>(kCellBlank)); }
-    void forget() { std::fill(m_shown.begin(), m_shown.end(), -1); }
-    void put(int x, int y, int value) {
-        if (x >= 0 && y >= 0 && x < m_columns && y < m_rows)
-            m_cells[static_cast<std::size_t>(y * m_columns + x)] = value;
-    }
-    int at(int x, int y) const { return m_cells[static_cast<std::size_t>(y * m_columns + x)]; }
-    // Bytes from cell x on; a two-byte character that would not fit whole is left out.
-    void text(int x, int y, const std::string& bytes, int maxCells) {
-        for (std::size_t i = 0; i < bytes.size() && static_cast<int>(i) < maxCells; ++i) {
-            const auto c = static_cast<unsigned char>(bytes[i]);
-            if (c >= 0x80) {
-                if (static_cast<int>(i) + 2 > maxCells || i + 1 >= bytes.size())
-                    break;
-                put(x + static_cast<int>(i), y, c);
-                ++i;
-                put(x + static_cast<int>(i), y, static_cast<unsigned char>(bytes[i]));
-                continue;
-            }
-            put(x + static_cast<int>(i), y, c < ' ' ? ' ' : c);
-        }
-    }
-    void flush() {
-        for (int y = 0; y < m_rows; ++y) {
-            const auto from = m_cells.begin() + y * m_columns;
-            if (std::equal(from, from + m_columns, m_shown.begin() + y * m_columns))
-                continue;
-            std::copy(from, from + m_columns, m_shown.begin() + y * m_columns);
-            drawRow(y);
-        }
-    }
-    int columns() const { return m_columns; }
-    int rows() const { return m_rows; }
-    int cellX(int x) const { return m_left + x * kCellWidth; }
-    int cellY(int y) const { return m_top + y * kCellHeight; }
-
-private:
-    void drawRow(int y) {
-        const int top = cellY(y);
-        vdFillRect(m_left, top, m_columns * kCellWidth, kCellHeight, g_graphics.current.bg);
-        const int fg = g_graphics.current.fg;
-        int x = 0;
-        while (x < m_columns) {
-            const int value = at(x, y);
-            const int left = cellX(x);
-            const int midX = left + kCellWidth / 2;
-            const int midY = top + kCellHeight / 2;
-            const int right = left + kCellWidth - 1;
-            const int bottom = top + kCellHeight - 1;
-            switch (value) {
-            case kCellHorizontal:
-                vdLine(left, midY, right, midY, fg);
-                break;
-            case kCellVertical:
-                vdLine(midX, top, midX, bottom, fg);
-                break;
-            case kCellBranchDown:
-                vdLine(left, midY, right, midY, fg);
-                vdLine(midX, midY, midX, bottom, fg);
-                break;
-            case kCellBranchRight:
-                vdLine(midX, top, midX, bottom, fg);
-                vdLine(midX, midY, right, midY, fg);
-                break;
-            case kCellCorner:
-                vdLine(midX, top, midX, midY, fg);
-                vdLine(midX, midY, right, midY, fg);
-                break;
-            case kCellMoreAbove:
-            case kCellMoreBelow: {
-                // A small triangle pointing the way the list goes on.
-                for (int k = 0; k < 4; ++k) {
-                    const int row = value == kCellMoreAbove ? midY - 2 + k : midY + 1 - k;
-                    vdLine(midX - k, row, midX + k, row, fg);
-                }
-                break;
-            }
-            default: {
-                std::string run;
-                int end = x;
-                while (end < m_columns && at(end, y) >= kCellBlank) {
-                    run += static_cast<char>(at(end, y));
-                    ++end;
-                }
-                drawStrAt(left, cellX(end) - 1, top, 0, run.c_str(), 0);
-                x = end;
-                continue;
-            }
-            }
-            ++x;
-        }
-    }
-
-    int m_columns = 0;
-    int m_rows = 0;
-    int m_left = 0;
-    int m_top = 0;
-    std::vector<int> m_cells;
-    std::vector<int> m_shown;
-};
 
 // One directory entry of a file list.
 struct ListedEntry {
@@ -198,13 +64,13 @@ std::vector<ListedEntry> listDirEntries(const std::string& path) {
 // closes it. Returns that key.
 KeyCode showFileList(const std::string& title, const std::vector<ListedEntry>& entries) {
     const ScreenInfo& screen = g_graphics.screen;
-    const int screenRows = screen.height / kCellHeight;
-    const int screenColumns = screen.width / kCellWidth;
+    const int screenRows = screen.height / kGridCellHeight;
+    const int screenColumns = screen.width / kGridCellWidth;
     const int rows = screenRows > 25 ? screenRows - 13 : 12;
     const int columns = screenColumns > 80 ? screenColumns / 20 - 1 : 5;
     const int cells = columns * kFileColumnCells + 2;
-    const int width = cells * kCellWidth + 8;
-    const int height = (rows + 1) * kCellHeight + 40;
+    const int width = cells * kGridCellWidth + 8;
+    const int height = (rows + 1) * kGridCellHeight + 40;
     const std::string boxTitle = abbrevPath(title, static_cast<std::size_t>(cells - 2));
     HelpTopicGuard help(help_topic::kFileManagerList);
     openTitledPopup(0, 0, width, height, boxTitle.c_str(), nullptr);
@@ -330,7 +196,7 @@ DirReadHooks FileManager::readHooks(int& shownCount) {
 }
 
 DirReadResult FileManager::readWholeTree() {
-    openTitledPopup(0, 0, 40 * kCellWidth, 60, "디렉토리를 읽고 있습니다."_jh, nullptr);
+    openTitledPopup(0, 0, 40 * kGridCellWidth, 60, "디렉토리를 읽고 있습니다."_jh, nullptr);
     int shown = 0;
     const DirReadResult result = readWholeDirTree(m_tree, readHooks(shown));
     closePopup();
@@ -346,7 +212,7 @@ DirReadResult FileManager::refreshNode(int node) {
     if (node == 0)
         return readWholeTree();
     const std::string path = dirNodePath(m_tree, node);
-    openTitledPopup(0, 0, std::max<int>(40, static_cast<int>(path.size()) + 4) * kCellWidth, 60,
+    openTitledPopup(0, 0, std::max<int>(40, static_cast<int>(path.size()) + 4) * kGridCellWidth, 60,
                     "한 디렉토리를 읽고 있습니다."_jh, nullptr);
     drawStrAt(8, 8 * 80, 40, 0, path.c_str(), 0);
     int shown = 0;
@@ -479,7 +345,7 @@ void FileManager::drawTree() {
     const int y = cur.row - m_top;
     const std::string& name = m_tree.nodes[static_cast<std::size_t>(m_cur)].name;
     const int width = std::min<int>(static_cast<int>(name.size()), kNameCells);
-    invertCell(m_grid.cellX(cellOf(cur.level)), m_grid.cellY(y), width * kCellWidth);
+    invertCell(m_grid.cellX(cellOf(cur.level)), m_grid.cellY(y), width * kGridCellWidth);
 }
 
 void FileManager::moveRows(int delta) {
@@ -720,8 +586,8 @@ bool FileManager::handleKey(KeyCode key, KeyCode& end) {
     case kKeyMousePress: {
         const int mx = g_keyInput.mouseX - g_graphics.current.originX;
         const int my = g_keyInput.mouseY - g_graphics.current.originY;
-        const int row = (my - kGridTop) / kCellHeight + m_top;
-        const int cell = (mx - kGridLeft) / kCellWidth;
+        const int row = (my - kGridTop) / kGridCellHeight + m_top;
+        const int cell = (mx - kGridLeft) / kGridCellWidth;
         for (const Placed& p : m_placed) {
             const int x = kFirstLevelCell + kLevelCells * p.level;
             if (p.row == row && cell >= x - 1 && cell < x + kNameCells) {
@@ -817,20 +683,20 @@ KeyCode FileManager::browse() {
 
 KeyCode FileManager::run(std::string* dir) {
     const ScreenInfo& screen = g_graphics.screen;
-    m_columns = std::max(40, screen.width / kCellWidth - 4);
-    m_rows = std::max(4, (screen.height - 40) / kCellHeight - 3);
-    const int width = m_columns * kCellWidth + 8;
-    const int height = m_rows * kCellHeight + 40;
+    m_columns = std::max(40, screen.width / kGridCellWidth - 4);
+    m_rows = std::max(4, (screen.height - 40) / kGridCellHeight - 3);
+    const int width = m_columns * kGridCellWidth + 8;
+    const int height = m_rows * kGridCellHeight + 40;
     initDirTree(m_tree);
     openTitledPopup(0, 0, width, height, "", " F2 읽기 F4 보기 F6 이름 F7 만들기 F8 지우기 - @Q, @O"_jh);
     m_grid.resize(m_columns, m_rows, kGridLeft, kGridTop);
     if (!fileExists(cacheFile())) {
         const std::string notice = "트리 정보 파일은 아래 디렉토리에 저장됩니다."_jh;
         const std::string where = installDir(kDirUser);
-        const int boxWidth = (std::max(notice.size(), where.size()) + 4) * kCellWidth;
-        openPopup(0, 0, boxWidth, 2 * kCellHeight + 24);
-        drawStrAt(2 * kCellWidth, boxWidth - 8, 8, 0, notice.c_str(), 0);
-        drawStrAt(2 * kCellWidth, boxWidth - 8, 8 + kCellHeight, 0, where.c_str(), 0);
+        const int boxWidth = (std::max(notice.size(), where.size()) + 4) * kGridCellWidth;
+        openPopup(0, 0, boxWidth, 2 * kGridCellHeight + 24);
+        drawStrAt(2 * kGridCellWidth, boxWidth - 8, 8, 0, notice.c_str(), 0);
+        drawStrAt(2 * kGridCellWidth, boxWidth - 8, 8 + kGridCellHeight, 0, where.c_str(), 0);
         waitKey();
         closePopup();
         setError(kErrNone);

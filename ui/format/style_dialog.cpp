@@ -10,6 +10,7 @@
 #include "core/edit_state.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
+#include "gfx/key_code.h"
 #include "storage/file_names.h"
 #include "ui/files/doc_commands.h"
 #include "ui/format/char_shape_dialog.h"
@@ -30,9 +31,6 @@ namespace qel {
 using namespace literals;
 
 namespace {
-
-constexpr KeyCode kKeyAltO = 280;
-constexpr KeyCode kKeyAltS = 287;
 
 constexpr int kListRows = 11;
 constexpr int kListRowSize = 22; // "%-19s %d" and its terminator

@@ -8,6 +8,7 @@
 #include "core/bridge/status_line_hooks.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "gfx/key_code.h"
 #include "ui/help/help_topics.h"
 #include "ui/input/key_input.h"
 #include "ui/macros/macro_dialogs.h"
@@ -52,14 +53,6 @@ constexpr int kSlotLabelX = 8;
 constexpr int kPositionX = 72;
 constexpr int kRecordLabelX = 136;
 constexpr int kModeLabelX = 240;
-
-constexpr KeyCode kKeyCtrlC = 3;
-constexpr KeyCode kKeyCtrlV = 22;
-constexpr KeyCode kKeyCtrlX = 24;
-constexpr KeyCode kKeyAltE = 274;
-constexpr KeyCode kKeyAltO = 280;
-constexpr KeyCode kKeyAltS = 287;
-constexpr KeyCode kKeyAltN = 305;
 
 // The bit of a stored shift byte that stands for the Insert state.
 constexpr uint8_t kInsertStateBit = 0x80;

@@ -22,11 +22,6 @@ inline constexpr int kMenuTextSize = 20; // 19 bytes and a 0
 inline constexpr int kMaxTwoKeyCandidates = 15;
 // The titles fill the top 16 pixel rows; the bar's bottom line is row 16 (core/win_frame.h counts 17).
 inline constexpr int kMenuTitleHeight = 16;
-inline constexpr KeyCode kKeyF10 = 324;
-inline constexpr KeyCode kKeyF11 = 389;
-inline constexpr KeyCode kKeyF12 = 390;
-inline constexpr KeyCode kKeyShiftF6 = 345;
-inline constexpr KeyCode kKeyCtrlF4 = 353;
 
 // Kinds of the last hit test of the pointer.
 enum MenuHitKind : int {

@@ -4,6 +4,7 @@
 #include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "gfx/key_code.h"
 #include "ui/help/help_topics.h"
 #include "ui/input/code_input.h"
 #include "ui/input/key_input.h"
@@ -31,18 +32,6 @@ constexpr int kRepeatFirstMs = 250;
 constexpr int kRepeatNextMs = 60;
 
 constexpr int kDriverNameOffset = 37; // the name inside an item of the driver lists
-
-constexpr KeyCode kKeyCtrlO = 15;
-constexpr KeyCode kKeyCtrlT = 20;
-constexpr KeyCode kKeyCtrlU = 21;
-constexpr KeyCode kKeyAltO = 280;
-constexpr KeyCode kKeyAltQ = 272;
-constexpr KeyCode kKeyAltS = 287;
-constexpr KeyCode kKeyF8 = 322;
-constexpr KeyCode kKeyShiftF10 = 349;
-constexpr KeyCode kKeyShiftIns = 526;
-constexpr KeyCode kKeyEscLike = 513;
-constexpr KeyCode kKeyAlt0 = 385;
 
 int rowHeightOf(const MenuDesc& d) {
     if (d.flags & kMenuLargeRows)
@@ -425,7 +414,7 @@ private:
                 return r;
         }
 
-        if (key == kKeyEscape || key == kKeyEscLike) {
+        if (key == kKeyEscape || key == kKeyShiftEsc) {
             if (moving() && !(m_d.current == 0 && (!m_grid || firstFixed()))) {
                 m_picked = -1;
                 return std::nullopt;

@@ -74,7 +74,6 @@ struct GridDlgDesc : MenuDesc {
 inline constexpr KeyCode kGridDrawOnly = -1; // draw the dialog and return at once
 inline constexpr KeyCode kGridFixFirst = -2; // moving never moves item 0 nor drops on it
 inline constexpr int kGridMovedBase = -11;   // -(place + 11) after an item was moved
-inline constexpr KeyCode kKeySpoolerChanged = 3856;
 
 // The list actions of the file dialog on a row of a file list; each answers whether the listing
 // changed. Null: the key does nothing.

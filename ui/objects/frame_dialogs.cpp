@@ -39,8 +39,6 @@ constexpr int kHelpBoxDlg = 883;
 constexpr int kHelpHyperTextDlg = 1226;
 constexpr int kHelpTableFrameDlg = 886;
 
-constexpr int kKeyF5 = kKeyF1 + 4;
-
 // The looks of a hypertext button.
 constexpr int kLinkStyleText = 1;
 constexpr uint8_t kLinkTextColour = 2;

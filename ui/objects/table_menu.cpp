@@ -3,6 +3,7 @@
 #include "base/johab_literal.h"
 #include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
+#include "gfx/key_code.h"
 #include "objects/frame_obj.h"
 #include "objects/table_ctx.h"
 #include "objects/table_struct.h"
@@ -20,15 +21,6 @@ namespace qel {
 using namespace qel::literals;
 
 namespace {
-
-constexpr int kKeyShiftIns = 526;
-constexpr int kKeyCtrlB = 2;
-constexpr int kKeyCtrlC = 3;
-constexpr int kKeyCtrlD = 4;
-constexpr int kKeyCtrlE = 5;
-constexpr int kKeyCtrlS = 19;
-constexpr int kKeyCtrlV = 22;
-constexpr int kKeyCtrlX = 24;
 
 // The menu's items are one column wider than their texts.
 constexpr int kMenuItemWidth = kTableMenuTextSize - 1;

@@ -5,7 +5,6 @@
 #include "gfx/graphics.h"
 #include "storage/config.h"
 #include "ui/input/key_input.h"
-#include "ui/x11/x_settings.h"
 
 namespace qel {
 
@@ -83,7 +82,7 @@ int optionCheckMark(int menu, int item, int sub) {
     case 0x27:
         return on(cfg::kAutoHelp);
     case 0x28:
-        return g_xSettings.wmCompatible != 0;
+        return windowManagerCompatible();
     case 0x30:
         return g_config.get(cfg::kAutoSaveIdleSeconds) != 0 || g_config.get(cfg::kAutoSaveMinutes) != 0;
     case 0x31:

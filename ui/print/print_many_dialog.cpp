@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kShownCells = 56;
 constexpr std::size_t kMaxPathBytes = 79; // a full path of 80 bytes with its terminator
-constexpr KeyCode kKeyAltP = 281;
 
 enum SpecialKey : int { kSpecialIns, kSpecialDel, kSpecialPlus, kSpecialEquals, kSpecialPrint };
 

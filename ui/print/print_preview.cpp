@@ -51,14 +51,6 @@ constexpr int kMarginColour = 4;
 constexpr int kSheetColour = 15;
 constexpr int kEdgeColour = 0;
 
-enum PreviewKeys : KeyCode {
-    kKeyCtrlP = 16,
-    kKeyAltP = 281,
-    kKeyF7 = 321,
-    kKeyCtrlPgUp = 549,
-    kKeyCtrlPgDn = 557,
-};
-
 bool reportPageSetupMissing() {
     reportCmdNotAvailable();
     return false;

@@ -9,6 +9,7 @@
 #include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "storage/config.h"
 #include "storage/record_layout.h"
 #include "storage/typed_file.h"
@@ -39,12 +40,7 @@ constexpr int kZoomMenu = 9;
 constexpr int kZoomItem = 6;
 constexpr int kPrintPreviewCmd = 4;
 constexpr int kPickListRows = 15;
-constexpr KeyCode kKeyAddFromList = 558;
-constexpr KeyCode kKeyAltN = 305;
-constexpr KeyCode kKeyAltO = 280;
-constexpr KeyCode kKeyAltS = 287;
-constexpr KeyCode kKeyAltD = 288;
-constexpr KeyCode kKeyAltM = 306;
+constexpr KeyCode kKeyAddFromList = kKeyCtrlIns;
 
 // The file's body is one record of layout 24: the description, the count and a command number
 // for each of the 60 places. The layout has no gaps, so the image the typed file reads and writes

@@ -3,6 +3,7 @@
 #include "base/johab_literal.h"
 #include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
@@ -22,7 +23,6 @@ using namespace qel::literals;
 
 namespace {
 
-constexpr KeyCode kKeyShiftF10 = 349;
 // Pixels between a number form's longest prompt and its field frame.
 constexpr int kPromptGap = 8;
 

@@ -9,6 +9,7 @@
 #include "core/bridge/status_line_hooks.h"
 #include "core/char_metrics.h"
 #include "gfx/graphics.h"
+#include "gfx/key_code.h"
 #include "storage/file_names.h"
 #include "ui/files/path_input.h"
 #include "ui/help/help_topics.h"
@@ -30,10 +31,6 @@ namespace qel {
 LineEditorState g_lineEditor;
 
 namespace {
-
-constexpr KeyCode kKeyAltH = 291;
-constexpr KeyCode kKeyAltQ = 272;
-constexpr KeyCode kKeyShiftF10 = 349;
 
 using Line = std::vector<TextCode>;
 

@@ -244,6 +244,7 @@ FrontEnd xFrontEnd() {
     f.copyBackExposed = [](void*) { return xCopyBackExposed(); };
     f.resizeScreen = [](void*, int width, int height) { resizeXBacking(width, height); };
     f.showEps = [](void*, const EpsShowRequest& request) { return showEpsOnScreen(request); };
+    f.windowManagerCompatible = [](void*) { return g_xSettings.wmCompatible; };
     f.openKeyboard = [](void*, KbdDriverOps* ops) { return openXKeyboard(ops); };
     f.pollMouseEvent = [](void*) { return pollXMouseEvent(); };
     f.waitForInput = [](void*, int timeoutMs) { return waitXInput(timeoutMs); };

@@ -3,6 +3,7 @@
 #include "base/error_state.h"
 #include "core/bridge/error_report.h"
 
+#include "gfx/key_code.h"
 #include "tests/support/iconv_oracle.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ struct ShownBox {
 };
 
 std::vector<ShownBox> g_shown;
-int g_nextKey = kKeyEsc;
+int g_nextKey = kKeyEscape;
 int g_raiseWhileShown = kErrNone;
 std::vector<bool> g_macroStops;
 
@@ -45,7 +46,7 @@ protected:
     void SetUp() override {
         g_shown.clear();
         g_macroStops.clear();
-        g_nextKey = kKeyEsc;
+        g_nextKey = kKeyEscape;
         g_raiseWhileShown = kErrNone;
         setMsgBoxHook(recordBox);
         setMacroStopHook(recordMacroStop);
@@ -116,13 +117,13 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         SetUp();
         setErrorFileName(c.fileName.c_str());
         setError(c.code);
-        g_nextKey = kKeyEnter;
-        EXPECT_EQ(reportError(), kKeyEnter);
+        g_nextKey = kKeyReturn;
+        EXPECT_EQ(reportError(), kKeyReturn);
         ASSERT_EQ(g_shown.size(), 1u);
         EXPECT_EQ(g_shown[0].text, johabFromUtf8(c.expectedUtf8));
         EXPECT_EQ(g_shown[0].helpTopic, c.helpTopic);
-        EXPECT_EQ(g_shown[0].firstKey, kKeyEsc);
-        EXPECT_EQ(g_shown[0].secondKey, kKeyEnter);
+        EXPECT_EQ(g_shown[0].firstKey, kKeyEscape);
+        EXPECT_EQ(g_shown[0].secondKey, kKeyReturn);
         EXPECT_EQ(g_errorState.code, kErrNone);
     }
 }
@@ -216,8 +217,8 @@ TEST_F(ErrorReportTest, NoticesFollowTheError) {
             EXPECT_EQ(g_shown[i].helpTopic, c.helpTopics[i]);
         }
         if (c.notice == kNoticeReadOnly) {
-            EXPECT_EQ(g_shown.back().firstKey, kKeyEsc) << "a notice closes on Esc only";
-            EXPECT_EQ(g_shown.back().secondKey, kKeyEsc);
+            EXPECT_EQ(g_shown.back().firstKey, kKeyEscape) << "a notice closes on Esc only";
+            EXPECT_EQ(g_shown.back().secondKey, kKeyEscape);
         }
         EXPECT_EQ(g_errorState.notice, kNoticeNone);
     }
@@ -277,7 +278,7 @@ TEST_F(ErrorReportTest, WithoutHooksNoBoxIsShownAndEscAnswers) {
     setError(kErrCancelled);
     EXPECT_EQ(reportError(), 0);
     setError(kErrNotFound);
-    EXPECT_EQ(reportError(), kKeyEsc);
+    EXPECT_EQ(reportError(), kKeyEscape);
     EXPECT_TRUE(g_shown.empty());
     EXPECT_EQ(g_errorState.code, kErrNone);
 }

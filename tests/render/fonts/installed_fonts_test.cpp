@@ -9,6 +9,7 @@
 #include "render/fonts/font_file.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/private_dir.h"
 
 #include <ft2build.h>
@@ -95,9 +96,7 @@ protected:
         m_user = qel::test::makePrivateDir("installed-fonts");
         ASSERT_FALSE(m_user.empty());
         g_dirTable.dirs[kDirUser] = m_user.string() + "/";
-        g_dirTable.dirs[kDirSystem] = std::string(QEL_INSTALL_DIR) + "/sys/";
-        g_dirTable.dirs[kDirFont] = std::string(QEL_INSTALL_DIR) + "/font/";
-        loadFontConfig(false);
+        test::useInstalledFonts();
         ASSERT_EQ(FT_Init_FreeType(&m_library), 0);
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 // Saving as KS-code text the way a user does it: Alt+V, the last entry of the save-format menu and
 // the proposed name, on a headless screen with scripted keys.
+#include "gfx/key_code.h"
 #include "tests/support/file_cmd_fixture.h"
 
 #include "edit/command_dispatch.h"
@@ -11,7 +12,6 @@
 namespace qel::test {
 namespace {
 
-constexpr KeyCode kKeyAltV = 303; // @V: save under a new name
 constexpr int kKsFormatDowns = 5; // the sixth and last format
 
 class KsTextSaveTest : public FileCmdFixture {

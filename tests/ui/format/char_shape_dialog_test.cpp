@@ -6,6 +6,7 @@
 #include "core/font_name_lists.h"
 #include "edit/command_dispatch.h"
 #include "edit/typing.h"
+#include "gfx/key_code.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/layout_test_support.h"
 #include "tests/support/toolkit_fixture.h"
@@ -21,8 +22,6 @@ namespace qel::test {
 namespace {
 
 using namespace qel::literals;
-
-constexpr KeyCode kKeyAltL = 294; // the character shape command of the Format menu
 
 class CharShapeDialogTest : public LayoutTest {
 protected:

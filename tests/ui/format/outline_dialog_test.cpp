@@ -2,6 +2,7 @@
 // moved with Ctrl+Ins, Ctrl+(+) and Ctrl+(-) (also over a block), the user format menu with its
 // format list and character prompts, the automatic tabs through the menu bar, editing the
 // definition at the cursor, and golden pictures of "개요 모양" and "개요모양 정의".
+#include "gfx/key_code.h"
 #include "tests/support/file_cmd_fixture.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/outline_text.h"
@@ -17,12 +18,6 @@
 namespace qel::test {
 namespace {
 
-constexpr KeyCode kKeyCtrlK = 11;
-constexpr KeyCode kKeyCtrlN = 14;
-constexpr KeyCode kKeyCtrlIns = 558;
-constexpr KeyCode kKeyCtrlPlus = 554;
-constexpr KeyCode kKeyCtrlMinus = 550;
-constexpr KeyCode kKeyF10 = 324;
 const char* const kGoldenFolder = "tests/ui/format/golden";
 
 class OutlineDialogTest : public FileCmdFixture {
@@ -85,11 +80,11 @@ TEST_F(OutlineDialogTest, AShapeFromTheListNumbersTheItemsAfterIt) {
     EXPECT_EQ(doc(), (std::vector<std::string>{"[=][I.]one", "[II.]two", "[III.]three"}));
 
     setCursor(head->next, head->next->length - 1);
-    runKey(kKeyCtrlPlus);
-    runKey(kKeyCtrlPlus);
+    runKey(kKeyCtrlPadPlus);
+    runKey(kKeyCtrlPadPlus);
     EXPECT_EQ(doc(), (std::vector<std::string>{"[=][I.]one", "<t><t>[1.]two", "[II.]three"}));
     setCursor(head->next, head->next->length - 1);
-    runKey(kKeyCtrlMinus);
+    runKey(kKeyCtrlPadMinus);
     EXPECT_EQ(doc(), (std::vector<std::string>{"[=][I.]one", "<t>[가.]two", "[II.]three"}));
     EXPECT_EQ(curDocSlot().modified, kDocModified);
 }
@@ -149,9 +144,9 @@ TEST_F(OutlineDialogTest, AUserFormatWithCircledNumbersABulletAndDecorations) {
 
     runKey(kKeyCtrlIns);
     insertAt(head->next, 0);
-    runKey(kKeyCtrlPlus);
+    runKey(kKeyCtrlPadPlus);
     insertAt(head->next->next, 0);
-    runKey(kKeyCtrlPlus);
+    runKey(kKeyCtrlPadPlus);
     EXPECT_EQ(doc(), (std::vector<std::string>{"[=][①]a", "<t>[□]b", "<t><t>[(a)]c"}));
 
     // The next new definition starts from the format remembered: done at once, it is the same.
@@ -241,7 +236,7 @@ TEST_F(OutlineDialogTest, ABlockShiftsEveryItemAndOtherSubItemsWait) {
     markOrdinaryBlock(head->next, 0, head->next->next, 1);
     runKey(kKeyCtrlIns); // inserts nothing while a block is marked
     EXPECT_EQ(doc(), (std::vector<std::string>{"[1.]a", "[2.]b", "[3.]c"}));
-    runKey(kKeyCtrlPlus);
+    runKey(kKeyCtrlPadPlus);
     EXPECT_EQ(doc(), (std::vector<std::string>{"[1.]a", "<t>[1.1.]b", "<t>[1.2.]c"}));
     EXPECT_EQ(g_editState.blockMode, kBlockNone);
 }
@@ -264,7 +259,7 @@ TEST_F(OutlineDialogTest, TheAutomaticTabsThroughTheMenuBar) {
     EXPECT_EQ(doc(), (std::vector<std::string>{"x<t><t>a[1.]"}));
     toggleTabs();
     EXPECT_TRUE(areOutlineTabsOn());
-    runKey(kKeyCtrlPlus);
+    runKey(kKeyCtrlPadPlus);
     EXPECT_EQ(doc(), (std::vector<std::string>{"x<t>a[1.1.]"}));
 }
 

@@ -7,6 +7,7 @@
 #include "core/doc_slot.h"
 #include "core/quick_shape_steps.h"
 #include "edit/command_dispatch.h"
+#include "gfx/key_code.h"
 #include "render/page_setup.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/toolkit_fixture.h"
@@ -27,12 +28,11 @@ namespace {
 
 using namespace qel::literals;
 
-constexpr KeyCode kKeyAltT = 276;         // @T: the paragraph shape dialog
-constexpr KeyCode kKeyLeftNarrower = 364; // @F5
-constexpr KeyCode kKeyFirstLineOut = 354; // ^F5
-constexpr KeyCode kKeySpacingWider = 812; // @~Z
-constexpr KeyCode kKeyBold = 816;         // @~B
-constexpr KeyCode kKeyLarger = 786;       // @~E
+constexpr KeyCode kKeyLeftNarrower = kKeyAltF5;     // @F5
+constexpr KeyCode kKeyFirstLineOut = kKeyCtrlF5;    // ^F5
+constexpr KeyCode kKeySpacingWider = kKeyAltShiftZ; // @~Z
+constexpr KeyCode kKeyBold = kKeyAltShiftB;         // @~B
+constexpr KeyCode kKeyLarger = kKeyAltShiftE;       // @~E
 constexpr const char* kGoldenFolder = "tests/ui/format/golden";
 
 std::vector<std::string> g_notices;

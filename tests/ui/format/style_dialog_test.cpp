@@ -3,6 +3,7 @@
 // paragraph's style, deleting moves paragraphs to a replacement, new styles stop at the dialog's
 // limit, style files go out and come back into the other window, the definition dialog's items,
 // Ctrl+digit applying styles, and golden pictures of the two dialogs.
+#include "gfx/key_code.h"
 #include "tests/support/file_cmd_fixture.h"
 #include "tests/support/golden_image.h"
 
@@ -21,7 +22,6 @@
 namespace qel::test {
 namespace {
 
-constexpr KeyCode kKeyF6 = 320;
 const char* const kGoldenFolder = "tests/ui/format/golden";
 
 class StyleDialogTest : public FileCmdFixture {

@@ -5,6 +5,7 @@
 #include "core/bridge/error_report.h"
 #include "core/doc_slot.h"
 #include "edit/command_dispatch.h"
+#include "gfx/key_code.h"
 #include "render/print/page_output.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/toolkit_fixture.h"
@@ -24,8 +25,6 @@ namespace qel::test {
 namespace {
 
 using namespace qel::literals;
-
-constexpr KeyCode kKeyAltP = 281; // the print command of the Document menu
 
 std::vector<std::string> g_notices;
 

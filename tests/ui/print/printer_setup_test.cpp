@@ -6,6 +6,7 @@
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "edit/command_dispatch.h"
+#include "gfx/key_code.h"
 #include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/print_job.h"
@@ -31,8 +32,6 @@ namespace {
 
 using namespace qel::literals;
 
-constexpr KeyCode kKeyCtrlP = 16; // the printer set-up of the Document menu
-constexpr KeyCode kKeyF7 = 321;   // the page set-up of the Format menu
 constexpr const char* kGoldenFolder = "tests/ui/print/golden";
 
 std::vector<std::string> g_notices;

@@ -1,6 +1,7 @@
 // Message boxes and yes/no questions, and the hooks that give them to the error reporter, the
 // file layer, the document model and key input.
 #include "app/start_services.h"
+#include "gfx/key_code.h"
 #include "tests/support/toolkit_fixture.h"
 
 #include "base/error_state.h"
@@ -50,7 +51,7 @@ TEST_F(MessageBoxTest, WithoutInputMessagesGoToStandardErrorAndQuestionsAnswerEs
     g_graphics.frontEnd.noInput = true;
     keys().setExhaustedWord(0); // no keyboard ever has a key
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(msgBox("디스크가 용량이 부족합니다."_jh, kKeyEscape, kKeyEnter, 1079), kKeyEscape);
+    EXPECT_EQ(msgBox("디스크가 용량이 부족합니다."_jh, kKeyEscape, kKeyReturn, 1079), kKeyEscape);
     EXPECT_EQ(msgBox("Overwrite?", 'Y', 'N', -1), kKeyEscape);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "qel: 디스크가 용량이 부족합니다.\nqel: Overwrite?\n");
     EXPECT_EQ(askYesNo("파일을 지울까요?"_jh, 0), -1);
