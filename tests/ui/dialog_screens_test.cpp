@@ -3,6 +3,7 @@
 // dialog shows is there whole: a label is not cut at its field.
 #include "base/johab_literal.h"
 #include "gfx/popup_stack.h"
+#include "render/print/print_job.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/screen_session_fixture.h"
 #include "ui/objects/frame_dialogs.h"
@@ -11,10 +12,13 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qel::test {
 namespace {
@@ -23,18 +27,26 @@ using namespace literals;
 
 constexpr const char* kGoldenFolder = "tests/ui/golden";
 
-// The screen cut to the open boxes, the last time the loop waited with a box open.
+// The screen cut to the open boxes, the last time the loop waited with at least `depth` boxes
+// open, and where the top box stood then.
 struct OpenBoxProbe {
     static inline std::optional<PixelImage> shot;
+    static inline PixelImage wholeScreen;
+    static inline PopupEntry topBox;
+    static inline int depth = 1;
     static inline ScriptedKeyboard* keys = nullptr;
     static inline MemoryVideo* screen = nullptr;
-    static void arm(ScriptedKeyboard& keyboard, MemoryVideo& video) {
+    static void arm(ScriptedKeyboard& keyboard, MemoryVideo& video, int boxes = 1) {
         shot.reset();
+        depth = boxes;
         keys = &keyboard;
         screen = &video;
         g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
-            if (openPopupCount() > 0)
+            if (openPopupCount() >= depth) {
                 shot = openBoxesImage(*screen);
+                wholeScreen = screen->image();
+                topBox = g_popups.entries[static_cast<std::size_t>(g_popups.depth)];
+            }
             return keys->wait(timeoutMs);
         };
     }
@@ -111,6 +123,64 @@ TEST_F(DialogScreensTest, NumberFormShowsEveryPromptWhole) {
         EXPECT_LT(last, frame - 2) << "prompt " << i << " runs into its field";
     }
     EXPECT_TRUE(matchesGolden(shot, "table_size_form", kGoldenFolder));
+}
+
+// Ctrl+P and Enter list the printer description files: each description, however long and in
+// whatever script, ends a blank column before its file name, which starts in column 37.
+TEST_F(DialogScreensTest, PrinterListKeepsABlankBeforeEveryFileName) {
+    const std::string dir = m_user + "/drivers/";
+    std::filesystem::create_directories(dir);
+    const std::string hangul = "한"_jh;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"short.pdr", "Short"},
+        {"long.pdr", std::string(60, 'W')},
+        {"exact.pdr", std::string(37, 'M')},
+        {"kor.pdr",
+         [&] {
+             std::string text;
+             for (int i = 0; i < 19; ++i)
+                 text += hangul;
+             return text;
+         }()},
+        {"mixed.pdr", "A" + hangul + hangul + std::string(40, 'b')},
+    };
+    for (const auto& [name, description] : files) {
+        PrnDescription desc;
+        desc.description = description;
+        desc.driverName = "ps2.pds";
+        const std::vector<uint8_t> bytes = makePrnDescription(desc);
+        std::ofstream(dir + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    g_dirTable.dirs[kDirDriver] = dir;
+    startDoc({"text"});
+    OpenBoxProbe::arm(keys(), m_ui->screen, 2);
+    key(XK_p, kModCtrl);
+    key(XK_Return);
+    key(XK_Escape);
+    key(XK_Escape);
+    runLoop();
+    ASSERT_TRUE(OpenBoxProbe::shot.has_value()) << "the list never waited for a key";
+    const PopupEntry box = OpenBoxProbe::topBox;
+    const PixelImage& screen = OpenBoxProbe::wholeScreen;
+    // The rows start 7 pixels right of the box's edge and 19 below it, under the title bar.
+    constexpr int kItemsLeft = 7;
+    constexpr int kItemsTop = 19;
+    constexpr int kNameColumn = 37;
+    const auto columnX = [&](int column) { return box.x + kItemsLeft + 8 * column; };
+    for (int row = 0; row < static_cast<int>(files.size()); ++row) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
+        const int y = box.y + kItemsTop + 16 * row;
+        const uint32_t paper = backgroundOf(screen, columnX(0), y, 8 * 49, 16);
+        bool blank = true;
+        for (int dy = 0; dy < 16; ++dy)
+            for (int x = columnX(kNameColumn - 1); x < columnX(kNameColumn); ++x)
+                blank = blank && screen.at(x, y + dy) == paper;
+        EXPECT_TRUE(blank) << "the column before the file name holds ink";
+        const int nameStart = inkColumns(screen, columnX(kNameColumn), y, 8 * 12, 16).first;
+        EXPECT_LT(nameStart, columnX(kNameColumn) + 8) << "the file name starts in column 37";
+    }
+    EXPECT_TRUE(matchesGolden(*OpenBoxProbe::shot, "printer_driver_list", kGoldenFolder));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "ui/toolkit/item_menu.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <array>
@@ -36,10 +37,12 @@ constexpr std::size_t kPaperRowColumns = 23;
 constexpr std::size_t kPaperValueColumns = 10;
 constexpr int kUserSizeColumns = 4;
 
-// The list of description files: the description in 37 columns, then the file name, in 50 bytes.
-constexpr std::size_t kDriverDescColumns = 37;
-constexpr std::size_t kDriverEntrySize = 50;
-constexpr std::size_t kDriverNameBytes = kDriverEntrySize - kDriverDescColumns - 1;
+// The list of description files: the description in 37 columns, then the file name, 49 columns in
+// all. A description is cut to 36 columns as drawn, so that a blank always stands before the name.
+constexpr int kDriverDescColumns = 37;
+constexpr int kDriverListColumns = 49;
+constexpr int kColumnPixels = 8;
+constexpr std::size_t kDriverNameBytes = kDriverListColumns - kDriverDescColumns;
 constexpr int kDriverListRows = 16;
 
 constexpr int kPortPromptCells = 40;
@@ -149,8 +152,15 @@ std::string paperName(int kind, PaperSizeSource source) {
     return userPaperRow(width, length);
 }
 
-std::vector<std::string> listPrnDriverFiles(const std::string& dir, const char* pattern) {
-    std::vector<std::string> entries;
+namespace {
+
+struct DriverEntry {
+    std::string row; // the description drawn 37 columns wide, then the file name
+    std::string name;
+};
+
+std::vector<DriverEntry> listDriverEntries(const std::string& dir, const char* pattern) {
+    std::vector<DriverEntry> entries;
     FindRec rec;
     const int kept = saveErrState();
     for (int found = findFirstFile(dir + "*" + pattern, rec, kAttrFile); found == 0; found = findNextFile(rec)) {
@@ -166,29 +176,42 @@ std::vector<std::string> listPrnDriverFiles(const std::string& dir, const char* 
         std::string description;
         if (!readPrnDescHead(head.data(), got, description))
             continue;
-        std::string entry = cutBytes(description, kDriverDescColumns);
-        entry.resize(kDriverDescColumns, ' ');
-        entry += rec.name;
-        entries.push_back(std::move(entry));
+        // Cut and padded by drawn width: a two-byte character may take one column or two.
+        std::string row = cutStrToScreenWidth(description, kColumnPixels * (kDriverDescColumns - 1));
+        while (getStrScreenWidth(row.c_str(), 0) < kColumnPixels * kDriverDescColumns)
+            row += ' ';
+        entries.push_back({row + rec.name, rec.name});
     }
     g_errorState.code = kept;
-    std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char p, char q) {
+    std::sort(entries.begin(), entries.end(), [](const DriverEntry& a, const DriverEntry& b) {
+        return std::lexicographical_compare(a.row.begin(), a.row.end(), b.row.begin(), b.row.end(), [](char p, char q) {
             return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
         });
     });
     return entries;
 }
 
+} // namespace
+
+std::vector<std::string> listPrnDriverFiles(const std::string& dir, const char* pattern) {
+    std::vector<std::string> rows;
+    for (DriverEntry& entry : listDriverEntries(dir, pattern))
+        rows.push_back(std::move(entry.row));
+    return rows;
+}
+
 bool choosePrnDriverFile(const char* title, const char* pattern, std::string& result, int helpTopic) {
-    const std::vector<std::string> entries = listPrnDriverFiles(g_dirTable.dirs[kDirDriver], pattern);
+    const std::vector<DriverEntry> entries = listDriverEntries(g_dirTable.dirs[kDirDriver], pattern);
     if (entries.empty())
         return false;
-    std::vector<char> items(entries.size() * kDriverEntrySize, 0);
+    std::size_t stride = 1;
+    for (const DriverEntry& entry : entries)
+        stride = std::max(stride, entry.row.size() + 1);
+    std::vector<char> items(entries.size() * stride, 0);
     int current = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::memcpy(items.data() + i * kDriverEntrySize, entries[i].data(), entries[i].size());
-        if (entries[i].substr(kDriverDescColumns) == result)
+        std::memcpy(items.data() + i * stride, entries[i].row.data(), entries[i].row.size());
+        if (entries[i].name == result)
             current = static_cast<int>(i);
     }
     MenuDesc desc;
@@ -196,15 +219,15 @@ bool choosePrnDriverFile(const char* title, const char* pattern, std::string& re
     desc.items = items.data();
     desc.current = static_cast<int16_t>(current);
     desc.rows = static_cast<uint8_t>(std::min<std::size_t>(entries.size(), kDriverListRows));
-    desc.itemWidth = static_cast<int32_t>(kDriverEntrySize - 1);
-    desc.stride = static_cast<int32_t>(kDriverEntrySize);
+    desc.itemWidth = kDriverListColumns;
+    desc.stride = static_cast<int32_t>(stride);
     desc.last = static_cast<int16_t>(entries.size() - 1);
     desc.flags = kMenuOwnBox;
     desc.helpTopic = static_cast<int16_t>(helpTopic);
     const int chosen = runMenu(desc);
     if (chosen < 0)
         return false;
-    result = entries[static_cast<std::size_t>(chosen)].substr(kDriverDescColumns);
+    result = entries[static_cast<std::size_t>(chosen)].name;
     return true;
 }
 

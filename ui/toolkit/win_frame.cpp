@@ -411,6 +411,23 @@ void initDocWins() {
     windows.splitX = screen.width / 2 / 8 * 8;
 }
 
+namespace {
+
+// The drawn width of the byte character at `at` (0 for one that ends the text) and its length.
+int byteCharWidth(const unsigned char* bytes, std::size_t at, std::size_t& length) {
+    if (bytes[at] < 0x80) {
+        length = 1;
+        return getScreenCharWidth(bytes[at]);
+    }
+    length = 2;
+    if (bytes[at + 1] <= 32)
+        return 0;
+    auto code = static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+    return getScreenCharWidth(code > kLastPlainJohab ? convCharFromExtOf(code, kExtCodeJohab) : code);
+}
+
+} // namespace
+
 int getStrScreenWidth(const void* text, int mode) {
     int width = 0;
     if (mode == 1) {
@@ -419,18 +436,27 @@ int getStrScreenWidth(const void* text, int mode) {
         return width;
     }
     const auto* bytes = static_cast<const unsigned char*>(text);
-    for (std::size_t i = 0; bytes[i];) {
-        if (bytes[i] < 0x80) {
-            width += getScreenCharWidth(bytes[i++]);
-            continue;
-        }
-        if (bytes[i + 1] <= 32)
+    std::size_t length = 0;
+    for (std::size_t i = 0; bytes[i]; i += length) {
+        const int step = byteCharWidth(bytes, i, length);
+        if (step == 0)
             break;
-        auto code = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
-        width += getScreenCharWidth(code > kLastPlainJohab ? convCharFromExtOf(code, kExtCodeJohab) : code);
-        i += 2;
+        width += step;
     }
     return width;
+}
+
+std::string cutStrToScreenWidth(const std::string& text, int width) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.c_str());
+    int used = 0;
+    std::size_t at = 0, length = 0;
+    for (; at < text.size(); at += length) {
+        const int step = byteCharWidth(bytes, at, length);
+        if (step == 0 || used + step > width)
+            break;
+        used += step;
+    }
+    return text.substr(0, at);
 }
 
 } // namespace qel

@@ -3,6 +3,8 @@
 // splitter bar; and setting up the document windows at start-up.
 #pragma once
 
+#include <string>
+
 #include "base/text_code.h"
 #include "core/bridge/editor_services.h"
 #include "gfx/driver_ops.h"
@@ -61,5 +63,8 @@ void initDocWins();
 
 // The screen width of a string: mode 1 TextCode text, else bytes (ASCII and Johab).
 int getStrScreenWidth(const void* text, int mode);
+// A byte text (ASCII and Johab) cut to the characters that fit `width` pixels as drawn; a
+// two-byte character is kept or dropped whole.
+std::string cutStrToScreenWidth(const std::string& text, int width);
 
 } // namespace qel

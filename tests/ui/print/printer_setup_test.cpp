@@ -113,7 +113,8 @@ std::string driverRow(const std::string& description, const std::string& file) {
 }
 
 // Only files whose head carries the signature and version 2 are listed, sorted by their bytes,
-// the description cut to 37 columns without splitting a Hangul syllable.
+// the description cut to 36 columns without splitting a Hangul syllable, so that a blank stands
+// before the file name in column 37.
 TEST_F(PrinterSetupTest, TheDriverListHoldsTheValidDescriptionsSorted) {
     const std::string hangul = "한글"_jh;
     std::string longHangul;
@@ -135,7 +136,7 @@ TEST_F(PrinterSetupTest, TheDriverListHoldsTheValidDescriptionsSorted) {
         driverRow("Alpha printer", "a.pdr"),
         driverRow("Beta printer", "b.pdr"),
         driverRow("Only the head", "head.pdr"),
-        driverRow(std::string(37, 'X'), "long.pdr"),
+        driverRow(std::string(36, 'X'), "long.pdr"),
         driverRow(longHangul.substr(0, 36), "kor.pdr"),
     };
     EXPECT_EQ(listPrnDriverFiles(driverDir() + "/", ".pdr"), expected);
