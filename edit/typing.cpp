@@ -89,9 +89,12 @@ void drawGlyphAtCaret(TextCode ch, const CharShape& shape, TextCode replaced = 0
     glyph.erasedShape = replacedShape;
     glyph.x = state.caretScreenX / upp;
     glyph.y = state.caretBaseY / upp;
-    // The rows a repaint of the line draws: from its top to its bottom, each cut to the pixel.
+    // The rows a repaint of the line draws: from its top through the gap below it, each cut to the
+    // pixel; a glyph may hang below the line's height into the gap.
+    const int band =
+        getLineHeight(state.cursorPara, state.cursorLine) + std::max(getLineGap(state.cursorPara, state.cursorLine), 0);
     glyph.lineTop = state.caretScreenY / upp;
-    glyph.lineHeight = (state.caretScreenY + getLineHeight(state.cursorPara, state.cursorLine)) / upp - glyph.lineTop;
+    glyph.lineHeight = (state.caretScreenY + band) / upp - glyph.lineTop;
     drawViewGlyph(glyph);
 }
 

@@ -148,21 +148,12 @@ int shadeBottom(ParaNode* para, int line, int y2) {
     return y2 + std::max(getLineGap(para, line), 0);
 }
 
-int lineEnd(const ParaNode* para, int line);
-
-// The bottom of a line's band on the screen: it reaches through the gap below for a shade and for
-// the strokes that join a line-drawing character to the line below, so that they are cleared and
-// drawn with the line.
+// The bottom of a line's band on the screen: it reaches through the gap below the line, which
+// belongs to the line alone, so that what hangs below the line's height is cleared and drawn with
+// it: glyphs that reach lower than the line's descent (an underscore does), a shade, and the
+// strokes that join a line-drawing character to the line below.
 int lineBandBottom(ParaNode* para, int line, int y2) {
-    const int bottom = shadeBottom(para, line, y2);
-    if (bottom != y2 || getLineGap(para, line) <= 0)
-        return bottom;
-    const TextCode* text = paraText(para);
-    const int end = lineEnd(para, line);
-    for (int i = getLineRec(para, line)->start; i < end; i += getCodeLength(text[i]))
-        if (!isCtrlCode(text[i]) && (getLineDirs(text[i]) & kLineDown))
-            return y2 + getLineGap(para, line);
-    return y2;
+    return y2 + std::max(getLineGap(para, line), 0);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 // What the user sees while editing is what a full repaint of the same state shows: scripted
 // sessions through the editing loop, the screen compared with a full repaint after every key.
+#include "gfx/popup_stack.h"
+#include "tests/support/idle_probe.h"
 #include "tests/support/screen_session_fixture.h"
+#include "ui/print/print_preview.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace qel::test {
@@ -192,6 +196,56 @@ TEST_F(RepaintSessionTest, ThePreviewOpenedAndClosed) {
     key(XK_Escape);
     text("typed");
     runChecked("preview");
+}
+
+// The status line row at the editor's first and last waits for a key with no box open.
+struct StatusRows {
+    std::optional<PixelImage> first;
+    std::optional<PixelImage> last;
+};
+
+// The preview takes the whole screen; closed with Esc, the document unchanged, the status line
+// shows again what it showed before, every pixel of it.
+TEST_F(RepaintSessionTest, TheStatusLineComesBackWholeAfterThePreview) {
+    g_config.set(cfg::kRulers, kCfgHorizontalRuler | kCfgVerticalRuler);
+    startDoc({"a paragraph", "and another"});
+    const uint8_t modified = curDocSlot().modified;
+    key(XK_p, kModAlt);
+    key(XK_Up); // the preview item, last of the dialog
+    key(XK_Return);
+    key(XK_Escape);
+    StatusRows rows;
+    IdleProbe::arm(keys(), [&rows, this] {
+        if (g_keyInput.caretKind != kCaretText || openPopupCount() > 0 || g_previewRun.active)
+            return;
+        const int top = g_graphics.statusLineTop;
+        rows.last = m_ui->screen.image().crop(0, top, g_graphics.screen.width, g_graphics.screen.height - top);
+        if (!rows.first)
+            rows.first = rows.last;
+    });
+    runLoop();
+    ASSERT_TRUE(rows.first && rows.last) << "the editor never waited";
+    const Rect area = changedArea(*rows.first, *rows.last);
+    EXPECT_EQ(area.w, 0) << "the status line differs in " << area.w << "x" << area.h << " at x " << area.x;
+    EXPECT_EQ(curDocSlot().modified, modified) << "the document was left as it was";
+}
+
+// An underscore lies lower than the line's height leaves room for below the baseline: typed, and
+// drawn again with the whole view, it shows in the gap under the line, as it prints.
+TEST_F(RepaintSessionTest, UnderscoresShowUnderTheLineAtTheDefaultZoom) {
+    startDoc({"", "next"});
+    text("x__");
+    runChecked("underscore");
+    const Rect caret = m_check.lastCaret();
+    ASSERT_GT(caret.h, 0) << "a caret was shown";
+    const PixelImage& screen = m_check.lastIncremental();
+    const uint32_t paper = screen.at(caret.x + 4, caret.y + caret.h / 2);
+    // Left of the caret, over the two underscores, below the line's rows.
+    int ink = 0;
+    for (int y = caret.y + caret.h; y < caret.y + caret.h + caret.h / 2; ++y)
+        for (int x = caret.x - 10; x < caret.x; ++x)
+            ink += screen.at(x, y) != paper ? 1 : 0;
+    EXPECT_GE(ink, 8) << "the underscores under the line are not drawn";
 }
 
 } // namespace
