@@ -5,6 +5,7 @@
 #include "gfx/popup_stack.h"
 #include "render/print/print_job.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/idle_probe.h"
 #include "tests/support/screen_session_fixture.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/toolkit/win_frame.h"
@@ -28,27 +29,20 @@ using namespace literals;
 constexpr const char* kGoldenFolder = "tests/ui/golden";
 
 // The screen cut to the open boxes, the last time the loop waited with at least `depth` boxes
-// open, and where the top box stood then.
+// open, and the whole screen and the top box then.
 struct OpenBoxProbe {
     static inline std::optional<PixelImage> shot;
     static inline PixelImage wholeScreen;
     static inline PopupEntry topBox;
-    static inline int depth = 1;
-    static inline ScriptedKeyboard* keys = nullptr;
-    static inline MemoryVideo* screen = nullptr;
-    static void arm(ScriptedKeyboard& keyboard, MemoryVideo& video, int boxes = 1) {
+    static void arm(ScriptedKeyboard& keyboard, MemoryVideo& video, int depth = 1) {
         shot.reset();
-        depth = boxes;
-        keys = &keyboard;
-        screen = &video;
-        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
-            if (openPopupCount() >= depth) {
-                shot = openBoxesImage(*screen);
-                wholeScreen = screen->image();
-                topBox = g_popups.entries[static_cast<std::size_t>(g_popups.depth)];
-            }
-            return keys->wait(timeoutMs);
-        };
+        IdleProbe::arm(keyboard, [&video, depth] {
+            if (openPopupCount() < depth)
+                return;
+            shot = openBoxesImage(video);
+            wholeScreen = video.image();
+            topBox = g_popups.entries[static_cast<std::size_t>(g_popups.depth)];
+        });
     }
 };
 
