@@ -112,6 +112,7 @@
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
 #include "ui/print/print_preview.h"
+#include "ui/lang/tips_window.h"
 #include "ui/screen/mode_answers.h"
 #include "ui/screen/status_line.h"
 #include "ui/screen/toolbox.h"
@@ -248,6 +249,7 @@ void resetValues() {
     resetServiceTable();
     resetPictureDlg();
     resetUiScreen();
+    resetTipsState();
     resetMenuState();
     resetRulerDrag();
     resetMessageBox();

@@ -45,6 +45,7 @@
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/path_input.h"
+#include "ui/lang/tips_window.h"
 #include "ui/files/quick_jump.h"
 #include "ui/help/about_box.h"
 #include "ui/input/key_input.h"
@@ -438,8 +439,10 @@ int runProgram(int argc, char** argv) {
     int status = 0;
     if (batch)
         status = runBatch(opened, nameIndex > 0 ? argv[nameIndex] : nullptr);
-    else
+    else {
+        showTips(false);
         mainLoop();
+    }
 
     if (!g_startOptions.keepFontCache)
         saveFontCacheAtExit();

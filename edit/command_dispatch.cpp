@@ -36,6 +36,7 @@
 #include "ui/files/doc_commands.h"
 #include "ui/files/doc_info_dialogs.h"
 #include "ui/files/file_manager.h"
+#include "ui/lang/tips_window.h"
 #include "ui/format/border_dialog.h"
 #include "ui/format/char_shape_dialog.h"
 #include "ui/format/outline_dialog.h"
@@ -164,6 +165,9 @@ void programMenuCmd() {
         break;
     case 3:
         programInfoDlg();
+        break;
+    case 4:
+        showTips(true);
         break;
     case 5:
         runHook(g_inputMethod.hooks.showKeyboardMap);
