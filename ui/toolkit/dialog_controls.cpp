@@ -130,7 +130,8 @@ void DropDown::draw() {
         vdFillRect(left, top, width - 24, height, kWidgetLightGrey);
         drawBevelBox(left, top, left + width - 24, top + height, true);
         if (!label.empty())
-            drawStrAt(left, left + width, top - 18, 0, label.c_str(), 0);
+            drawStrAt(left + width + 6, left + width + 6 + 8 * static_cast<int>(label.size()), top + 2, 0,
+                      label.c_str(), 0);
         vdLine(left, top + height, left + width - 24, top + height, kWidgetWhite);
     }
     drawArrow(false);
@@ -230,7 +231,8 @@ bool RadioGroup::setCurrent(int i) {
     return true;
 }
 
-Panel::Panel(Dialog& parent, int x, int y, int w, int h, int bevel) : Widget(x, y, w, h), bevel(bevel), m_parent(parent) {
+Panel::Panel(Dialog& parent, int x, int y, int w, int h, int bevel)
+    : Widget(x, y, w, h), bevel(bevel), m_parent(parent) {
     parent.addChild(this);
 }
 

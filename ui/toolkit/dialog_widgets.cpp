@@ -209,8 +209,8 @@ int Dialog::run() {
                 dragOutline(true);
             continue;
         }
-        const bool taken = std::any_of(m_children.begin(), m_children.end(),
-                                       [&](Widget* child) { return child->call(key) != 0; });
+        const bool taken =
+            std::any_of(m_children.begin(), m_children.end(), [&](Widget* child) { return child->call(key) != 0; });
         if (!taken && (key == kKeyEscape || key == kKeyAltX || key == kKeyF4))
             return key;
     }
