@@ -11,6 +11,7 @@
 #include "gfx/input_queue.h"
 #include "gfx/key_code.h"
 #include "objects/picture_obj.h"
+#include "render/dev_scale.h"
 #include "ui/input/key_input.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/dialog_controls.h"
@@ -255,14 +256,18 @@ void drawTip(int x, int y, int right, int index) {
         if (parseTipImage(line, image)) {
             const std::string path = findTipImage(t.file, image.name);
             if (!path.empty()) {
+                // A picture goes to the screen in its colours, whatever device the document last drew on.
+                const DevScale savedScale = g_devScale;
+                g_devScale.planes = g_graphics.screen.planes;
                 const std::size_t slash = path.rfind('/');
                 drawPcxImageAt(x + image.x, y + image.y, std::string_view(path).substr(0, slash + 1),
                                std::string_view(path).substr(slash + 1));
+                g_devScale = savedScale;
             }
             continue;
         }
         const std::string text(line);
-        top = drawWrappedText(x, right, top, text.c_str(), t.shape, 0, kTipLineStep);
+        top = drawWrappedText(x, right, top, text.c_str(), t.shape, kWrapInPlace, kTipLineStep);
     }
 }
 

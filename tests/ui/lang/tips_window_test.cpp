@@ -3,6 +3,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "gfx/key_code.h"
+#include "render/fonts/font_manager.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/toolkit_fixture.h"
 #include "ui/lang/tips_window.h"
@@ -97,8 +98,8 @@ TEST_F(TipsWindowTest, ClosingAdvancesTheSetAndOutOfRangeValuesTakeDefaults) {
         int shownSet;
         const char* nextLevel;
     };
-    for (const Case& c : {Case{"2", "1", 2, "0"}, Case{"0", "1", 0, "1"}, Case{"3", "129", 0, "1"},
-                          Case{"-1", "", 0, "1"}}) {
+    for (const Case& c :
+         {Case{"2", "1", 2, "0"}, Case{"0", "1", 0, "1"}, Case{"3", "129", 0, "1"}, Case{"-1", "", 0, "1"}}) {
         g_tipsIni = {{"tipslevel", c.level}, {"tipscount", c.count}};
         newRun();
         press(XK_Escape);
@@ -130,8 +131,8 @@ TEST_F(TipsWindowTest, UnreadableSetsGiveError199AndNoWindow) {
         const char* bytes; // null: no file
     };
     const std::string headerOnly = std::string("#한걸음씩"_jh) + "\ntext without a tip line\n";
-    for (const Case& c : {Case{"missing", nullptr}, Case{"header only", headerOnly.c_str()},
-                          Case{"no header", ".\ntip\n"}}) {
+    for (const Case& c :
+         {Case{"missing", nullptr}, Case{"header only", headerOnly.c_str()}, Case{"no header", ".\ntip\n"}}) {
         std::filesystem::remove(m_dir + "/dict/tips_1.dat");
         if (c.bytes)
             write("dict/tips_1.dat", c.bytes);
@@ -161,6 +162,26 @@ TEST_F(TipsWindowTest, PicturesAreOnlyPlainNamesFromTheKnownDirectories) {
     TipImage image;
     EXPECT_FALSE(parseTipImage("IMAGES 1 2 a.pcx", image));
     EXPECT_FALSE(parseTipImage("IMAGE x 2 a.pcx", image));
+}
+
+TEST_F(TipsWindowTest, WindowShowsTheTipTextAndPictureInItsPanel) {
+    // The tip face is looked up by name: a second family stands for it.
+    for (int language = 0; language < kLanguageCount; ++language)
+        ASSERT_GE(registerMenuFont(language, "명조"_jh, 'M'), 1);
+    std::filesystem::copy_file(QEL_INSTALL_DIR "/lib/step.pcx", m_dir + "/dict/step.pcx");
+    write("dict/tips_1.dat", std::string("#한걸음씩"_jh) + "\n.\n" +
+                                 "Tips wrap at the right edge of the white panel, line by line, and a picture "
+                                 "stands where its line says.\n" +
+                                 "IMAGE 40 110 STEP.PCX\n" +
+                                 "한글 줄도 나뉩니다: 글자 사이의 빈칸에서 줄이 바뀝니다."_jh + "\n");
+    IdleBoxShot shot;
+    shot.arm(screen(), keys());
+    keys().pause(10000);
+    press(XK_Escape);
+    EXPECT_EQ(showTips(true), 1);
+    // The shot is cut to what changed: anything of the tip drawn outside the window widens it.
+    EXPECT_TRUE(shot.matches("tips_window", "tests/ui/golden"));
+    EXPECT_EQ(openPopupCount(), 0);
 }
 
 } // namespace
