@@ -40,6 +40,7 @@
 #include "ui/format/style_dialog.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
+#include "ui/lang/tips_window.h"
 #include "ui/macros/macro_dialogs.h"
 #include "ui/menus/menu_choice.h"
 #include "ui/mouse/mouse_zones.h"
@@ -252,10 +253,14 @@ void installEditorHooks() {
 
 namespace {
 
-// A fax setting goes into the window settings at once, and into their file once one was read.
-bool keepFaxSetting(std::string_view key, std::string_view value) {
+// A fax or tips setting goes into the window settings at once, and into their file once one was read.
+bool keepWindowSetting(std::string_view key, std::string_view value) {
     setXIniValue(key, value);
     return g_xSettings.userDir.empty() || saveXSettings();
+}
+
+bool readTipsSetting(std::string_view key, std::string& value) {
+    return getXIniValue(key, value) && !value.empty();
 }
 
 } // namespace
@@ -272,7 +277,7 @@ void installRenderHooks() {
     p.confirmLeaveDoc = confirmSaveDoc;
     p.openDoc = openDocNamed;
     p.redrawScreen = redrawScreen;
-    p.keepFaxSetting = keepFaxSetting;
+    p.keepFaxSetting = keepWindowSetting;
     setPreviewHooks(PreviewHooks{pageSetupDlg, printerSetupDlg});
     // The equation pane's message line runs from x 8 to x 639 with its top at y 16.
     setEqnMessageDrawer([](const char* message) { drawStrAt(8, 639, 16, 0, message, 0); });
@@ -283,6 +288,10 @@ void takeFaxSettings() {
     getXIniValue("faxcmd", fax.command);
     getXIniValue("faxphone", fax.phone);
     getXIniValue("faxetc", fax.extra);
+}
+
+void takeTipsSettings() {
+    setTipsSettingsHooks(TipsSettingsHooks{readTipsSetting, keepWindowSetting});
 }
 
 } // namespace qel

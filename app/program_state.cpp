@@ -103,6 +103,7 @@
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
+#include "ui/lang/tips_window.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/mouse/mouse_zones.h"
@@ -248,6 +249,7 @@ void resetValues() {
     resetServiceTable();
     resetPictureDlg();
     resetUiScreen();
+    resetTipsState();
     resetMenuState();
     resetRulerDrag();
     resetMessageBox();

@@ -16,6 +16,7 @@ void installStartupHooks() {
     installEditorHooks();
     installRenderHooks();
     takeFaxSettings();
+    takeTipsSettings();
 }
 
 void initStartupMenus() {

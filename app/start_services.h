@@ -19,6 +19,8 @@ void installEditorHooks();
 void installRenderHooks();
 // The fax device's settings from the window settings, once the display has read them.
 void takeFaxSettings();
+// The tips window reads and keeps its three settings in the window settings.
+void takeTipsSettings();
 // The menu bar's texts, hot keys and sub-menus (kept apart: the menu bar's header and the window
 // frame's header both name their bar height).
 void initStartupMenus();

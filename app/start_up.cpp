@@ -49,6 +49,7 @@
 #include "ui/help/about_box.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
+#include "ui/lang/tips_window.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/options/screen_options.h"
 #include "ui/screen/mode_answers.h"
@@ -438,8 +439,10 @@ int runProgram(int argc, char** argv) {
     int status = 0;
     if (batch)
         status = runBatch(opened, nameIndex > 0 ? argv[nameIndex] : nullptr);
-    else
+    else {
+        showTips(false);
         mainLoop();
+    }
 
     if (!g_startOptions.keepFontCache)
         saveFontCacheAtExit();

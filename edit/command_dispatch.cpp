@@ -50,6 +50,7 @@
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
+#include "ui/lang/tips_window.h"
 #include "ui/macros/macro_editor.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/mouse/mouse_zones.h"
@@ -164,6 +165,9 @@ void programMenuCmd() {
         break;
     case 3:
         programInfoDlg();
+        break;
+    case 4:
+        showTips(true);
         break;
     case 5:
         runHook(g_inputMethod.hooks.showKeyboardMap);

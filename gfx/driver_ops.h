@@ -129,6 +129,8 @@ struct SelectionSource {
 //   lines ending in 13, or nothing; the front end forgets it;
 // - showEps: renders an EPS picture through the PostScript interpreter and shows it; non-zero when
 //   it was shown;
+// - sendKeyPress: a key press (keysym and KeyModifier bits) sent to the program's own window, read
+//   back like a typed key;
 // - windowManagerCompatible: whether the window follows the window manager's conventions (the
 //   front end's setting shown as a check mark of the screen options); without the hook it does.
 // A front end with noInput has no keyboard and no pointer at all (batch printing without a window,
@@ -158,6 +160,7 @@ struct FrontEnd {
     void (*offerSelections)(void* inputCtx, const SelectionSource& source) = nullptr;
     int (*ownClipboard)(void* inputCtx) = nullptr;
     std::vector<TextCode> (*takePastedText)(void* inputCtx) = nullptr;
+    void (*sendKeyPress)(void* inputCtx, uint32_t keysym, unsigned modifiers) = nullptr;
 };
 
 } // namespace qel

@@ -27,6 +27,7 @@ FrontEnd headlessFrontEnd(MemoryVideo& video, ScriptedKeyboard& keyboard) {
     f.pollMouseEvent = [](void* ctx) { return keysOf(ctx)->pollMouse(); };
     f.waitForInput = [](void* ctx, int timeoutMs) { return keysOf(ctx)->wait(timeoutMs); };
     f.takePastedText = [](void* ctx) { return keysOf(ctx)->takePastedText(); };
+    f.sendKeyPress = [](void* ctx, uint32_t keysym, unsigned modifiers) { keysOf(ctx)->sendKey(keysym, modifiers); };
     return f;
 }
 

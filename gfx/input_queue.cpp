@@ -207,6 +207,12 @@ bool inputCanArrive() {
     return !g_graphics.frontEnd.noInput;
 }
 
+void sendKeyPress(uint32_t keysym, unsigned modifiers) {
+    const FrontEnd& f = g_graphics.frontEnd;
+    if (f.sendKeyPress)
+        f.sendKeyPress(f.inputCtx, keysym, modifiers);
+}
+
 void discardInput() {
     const FrontEnd& f = g_graphics.frontEnd;
     if (f.discardInput)

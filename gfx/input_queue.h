@@ -133,6 +133,9 @@ void noteKeyWait();
 bool inputCanArrive();
 // Drops what arrived and was not read yet.
 void discardInput();
+// Sends a key press (keysym and KeyModifier bits) to the program's own window; nothing without a
+// front end that can.
+void sendKeyPress(uint32_t keysym, unsigned modifiers);
 
 // The selections, through the front end (nothing happens without one that has them): what is
 // offered to other programs, taking the clipboard (true when the program owns it), and the text

@@ -54,6 +54,7 @@ enum KeyCodes : KeyCode {
     kKeyAltH = 291,
     kKeyAltL = 294,
     kKeyAltZ = 300,
+    kKeyAltX = 301,
     kKeyAltV = 303,
     kKeyAltB = 304,
     kKeyAltN = 305,

@@ -39,6 +39,12 @@ ScriptedKeyboard& ScriptedKeyboard::key(uint32_t keysym, unsigned modifiers) {
     return word(m_layout.keyWord(keysym, modifiers), pcShiftByteOf(modifiers));
 }
 
+void ScriptedKeyboard::sendKey(uint32_t keysym, unsigned modifiers) {
+    requireLayout(m_layout);
+    m_script.push_front(
+        Entry{Kind::Word, m_layout.keyWord(keysym, modifiers), pcShiftByteOf(modifiers), 0, 0, 0, 0, {}});
+}
+
 ScriptedKeyboard& ScriptedKeyboard::text(std::string_view ascii) {
     requireLayout(m_layout);
     for (char c : ascii) {

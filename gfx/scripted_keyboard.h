@@ -38,6 +38,9 @@ public:
     ScriptedKeyboard& word(uint16_t biosWord, uint8_t shiftByte = 0);
     // A key of the layout: keysym (XK_...) with KeyModifier bits.
     ScriptedKeyboard& key(uint32_t keysym, unsigned modifiers = 0);
+    // A key the program sends to its own window (a dialog's button standing for a key): it arrives
+    // before the rest of the script, as it would before keys the user had not pressed yet.
+    void sendKey(uint32_t keysym, unsigned modifiers);
     // ASCII text typed on the layout ('\n' and '\r' Return, '\t' Tab, '\b' BackSpace, '\x1b' Esc).
     ScriptedKeyboard& text(std::string_view ascii);
     // A mouse event of an InputEventKind at a window position.

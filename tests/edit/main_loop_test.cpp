@@ -504,8 +504,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
     // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
     const std::vector<std::array<int, 3>> unbuilt = {
-        // Program menu: tips, keyboard view, phone book.
-        {0, 4, -1},
+        // Program menu: keyboard view, phone book.
         {0, 5, -1},
         {0, 8, -1},
         // Document menu: finder, terminal, print dialogs.

@@ -19,6 +19,8 @@
 #                    format and size bytes
 #   fuzz_pictures    the picture test samples (tests/objects/picture_samples.py), after the
 #                    target's name byte
+#   fuzz_tips        the tip sets of data/tips converted to Johab by iconv, a header-only set and
+#                    a set with CR-LF lines, blank-indented tip starts and picture lines
 #   fuzz_spell_dics  a main dictionary, its information file and a confusable-word dictionary
 #                    compiled by qel_spell_compiler from small sources, and header-only files of
 #                    the other kinds, after the target's selector bytes
@@ -31,7 +33,7 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_doc_render" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures" "$corpus/fuzz_spell_dics"
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_doc_render" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures" "$corpus/fuzz_spell_dics" "$corpus/fuzz_tips"
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
 cp "$corpus/fuzz_doc_reader/"* "$corpus/fuzz_doc_render/"
 
@@ -163,6 +165,14 @@ printf '%b' '\x01\x0a\x01\x00\x00\x00\x01\x00\x08\x00\x44\x00\x00\x00\x00\x0C\x7
 printf '%s\n' '%!PS-Adobe-3.0 EPSF-3.0' '%%BoundingBox: (atend)' '%%Pages: 1' '%%BeginPreview: 8 2 1 2' '% FF' \
     '% 00' '%%EndPreview' '0 0 moveto' '%%Trailer' '%%BoundingBox: 0 0 612 792' \
     >"$corpus/fuzz_eps_header/atend_preview.eps"
+
+for n in 1 2 3; do
+    iconv -f UTF-8 -t JOHAB "$here/../../data/tips/tips_$n.txt" >"$corpus/fuzz_tips/tips_$n.dat"
+done
+header=$(printf '#한걸음씩' | iconv -f UTF-8 -t JOHAB)
+printf '%s\nno tip line\n' "$header" >"$corpus/fuzz_tips/header_only.dat"
+printf '%s\r\n .1\r\ntext\r\nIMAGE 10 -5 Step.PCX\r\n\t.2\r\nIMAGE 1 2 ../x.pcx\r\nIMAGE\t3 4\r\nIMAGES 1 1 a\r\n.' \
+    "$header" >"$corpus/fuzz_tips/crlf.dat"
 
 du -ab "$corpus"
 

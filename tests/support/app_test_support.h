@@ -4,6 +4,7 @@
 
 #include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
+#include "ui/x11/x_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,9 @@ public:
         std::filesystem::create_directories(tempDir());
         std::filesystem::create_directories(workDir());
         std::filesystem::permissions(tempDir(), std::filesystem::perms::owner_all);
+        // The tips window opens at every start by default: a run keeps it for the menu unless its
+        // test writes window settings of its own.
+        std::ofstream(userDir() + "/" + kXIniName) << kXIniHeader << "\ntipswhen = 3\n";
     }
     ~QelRun() { removePrivateDir(m_root); }
     QelRun(const QelRun&) = delete;

@@ -199,6 +199,7 @@ Source takeNextInput(uint16_t& word, uint8_t& shiftByte) {
         }
         k.mouseX = event.x;
         k.mouseY = event.y;
+        k.mouseClicks = event.clicks;
         shiftByte = kMouseShiftByte;
         if (event.kind == kEvSelectionReady) {
             word = kKeySelectionReady;

@@ -83,6 +83,7 @@ struct KeyInputState {
     int mouseY = 0;
     int pressX = 0;
     int pressY = 0;
+    int mouseClicks = 0; // the input queue's click count of the last mouse key (2 on a double click)
 
     // Idle loop. The blink counts the changes of bit 3 of the hundredths of a second (twelve a
     // second); times of day are counted from midnight, -1 when none was seen yet.

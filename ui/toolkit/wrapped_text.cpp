@@ -245,7 +245,8 @@ int layoutWrappedText(int left, int right, int top, const void* text, const Glyp
 int drawWrappedText(int left, int right, int top, const void* text, const GlyphShape& shape, int flags, int lineStep) {
     GraphicsState& g = g_graphics;
     pushDrawCtx();
-    g.current = g.defaultState;
+    if (!(flags & kWrapInPlace))
+        g.current = g.defaultState;
     vdFillRect(left, top, right - left + 1, shape.size, g.current.bg);
     const DevScale savedScale = g_devScale;
     g_devScale.xNum = g_devScale.xDen = g_devScale.yNum = g_devScale.yDen = 1;

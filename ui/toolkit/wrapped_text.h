@@ -13,7 +13,8 @@ namespace qel {
 inline constexpr int kWrappedTextMaxLines = 50; // lines beyond are drawn but not justified
 
 enum WrappedTextFlag : int {
-    kWrapWide = 0x01, // TextCode text, no escapes
+    kWrapWide = 0x01,    // TextCode text, no escapes
+    kWrapInPlace = 0x02, // drawn in the current viewport and colours, not the full screen's defaults
 };
 
 struct WrappedLines {

@@ -253,6 +253,10 @@ FrontEnd xFrontEnd() {
     f.offerSelections = [](void*, const SelectionSource& source) { setSelectionSource(source); };
     f.ownClipboard = [](void*) { return claimClipboard() == g_xFrontEnd.mainWindow ? 1 : 0; };
     f.takePastedText = [](void*) { return takePastedXText(); };
+    f.sendKeyPress = [](void*, uint32_t keysym, unsigned modifiers) {
+        sendKeyPress(g_xFrontEnd.mainWindow, modifiers, keysym);
+        XFlush(g_xFrontEnd.display);
+    };
     return f;
 }
 
