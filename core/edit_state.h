@@ -136,6 +136,10 @@ inline int getLastPage() {
 inline bool isPaginationPending() {
     return g_editState.pagination.pending;
 }
+// The frames anchored on the page being laid out.
+inline FrameObj* getPageFrames() {
+    return g_editState.pageFrames;
+}
 // The width of the column being laid out.
 inline int getColWidth() {
     return g_editState.colWidth;
