@@ -7,6 +7,7 @@
 // "vs_gs_pdfwrite": how many times faster our whole print job is than that one conversion).
 #include "base/child_process.h"
 #include "bench/bench_document.h"
+#include "core/edit_state.h"
 #include "render/drivers/page_driver.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
@@ -140,7 +141,7 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
     if (state.range(0) == kEveryCharacterSmallCache)
         g_config.set(cfg::kGlyphCacheKb, 10);
     bench::startBenchDocument(kParas, prose ? proseWordCode : bench::benchWordCode);
-    const int pages = g_editState.lastPage + 1;
+    const int pages = getLastPage() + 1;
     const std::string output = (screen.user() / "out.ps").string();
     for (auto _ : state) {
         BatchPrintRequest request;
@@ -206,7 +207,7 @@ void BM_BatchPrintPcl(benchmark::State& state) {
     g_config.set(cfg::kOutputPort, kPortFile);
     g_config.set(cfg::kPrinterPaperKind, kPaperKindA4);
     bench::startBenchDocument(kParas, c.glyphDense ? bench::benchWordCode : proseWordCode);
-    const int pages = g_editState.lastPage + 1;
+    const int pages = getLastPage() + 1;
     const std::string output = (screen.user() / "out.prn").string();
     g_config.set(cfg::kPrinterFile, c.description);
     bool failed = false;

@@ -116,6 +116,35 @@ inline bool isCurText(const ParaNode* head) {
     return head && head == g_editState.curText;
 }
 
+// Named reads for modules that need only one or two fields of the editing state.
+inline ParaNode* getCurText() {
+    return g_editState.curText;
+}
+inline ParaNode* getCursorPara() {
+    return g_editState.cursorPara;
+}
+inline int getCursorIndex() {
+    return g_editState.cursorIndex;
+}
+inline bool isBlockMarked() {
+    return g_editState.blockMode != kBlockNone;
+}
+// The last page pagination has reached so far.
+inline int getLastPage() {
+    return g_editState.lastPage;
+}
+inline bool isPaginationPending() {
+    return g_editState.pagination.pending;
+}
+// The frames anchored on the page being laid out.
+inline FrameObj* getPageFrames() {
+    return g_editState.pageFrames;
+}
+// The width of the column being laid out.
+inline int getColWidth() {
+    return g_editState.colWidth;
+}
+
 // The first and last paragraph of the marked block; the cursor's paragraph without a block.
 void getBlockParas(ParaNode*& first, ParaNode*& last);
 

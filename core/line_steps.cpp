@@ -11,7 +11,7 @@ namespace qel {
 namespace {
 
 bool stepLine(LinePos& pos, bool down) {
-    const ParaNode* head = g_editState.curText;
+    const ParaNode* head = getCurText();
     if (down)
         return nextLineInRing(pos.para, pos.line, head);
     if (pos.line > 0) {

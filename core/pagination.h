@@ -8,7 +8,6 @@
 namespace qel {
 
 struct HeaderPayload;
-struct NotePayload;
 struct ParaNode;
 
 // Fills the table until paragraph number n is placed (-1: the whole text and its endnotes); with
@@ -21,11 +20,9 @@ void paginateInBackground();
 // protected blocks (a block's lines from its first line; a three-line widow/orphan paragraph).
 int keepLinesHeight(ParaNode* para, int line, int height);
 int protectedHeight(ParaNode* ringHead, ParaNode* para, int line, int height);
+// The gap below a line: the paragraph's line spacing applied to the line's height.
+int getLineGapOf(ParaNode* para, int line);
 
-// The note's text follows the current column width.
-void fitNoteText(NotePayload* note);
-// A footnote met on a placed line of `anchorPage` goes into the note areas from the last page on.
-void placeFootnote(int anchorPage, int column, NotePayload* note);
 // Page settings codes of a placed line on page `page`.
 void setPageHeaderFooter(int page, HeaderPayload* header);
 void applyNewNumberCode(int page, const TextCode* code);

@@ -120,7 +120,7 @@ void initParaNode(ParaNode* node, int capacity, int lines) {
     first->y = 0;
     first->leftStart = static_cast<int16_t>(shape.leftMargin + shape.indent);
     first->leftLimit = 0;
-    first->rightLimit = static_cast<int16_t>(g_editState.colWidth - 1);
+    first->rightLimit = static_cast<int16_t>(getColWidth() - 1);
     node->number = 0;
     node->codeMask = 0;
 }

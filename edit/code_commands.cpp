@@ -19,7 +19,7 @@ void editCodeAtCursor() {
     const int code = findCodeToEdit(&frame);
     if (code < 0)
         return;
-    const TextCode* unit = paraText(g_editState.cursorPara) + g_editState.cursorIndex;
+    const TextCode* unit = paraText(getCursorPara()) + getCursorIndex();
     switch (code) {
     case kCodeBookmark:
         runBookmarkDlg(0);

@@ -53,6 +53,7 @@
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_editor.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/mouse/mouse_zones.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/options/option_dialogs.h"
@@ -89,19 +90,17 @@ bool isCommandItem() {
     return n >= 0 && std::strcmp(g_menuBar.itemTexts[static_cast<std::size_t>(n)].data(), "-") != 0;
 }
 
+// The command g_menuChoice names.
+MenuCmd chosenCmd() {
+    const MenuChoice& c = g_menuChoice;
+    return menuCmdAt(c.menu, c.item, c.sub);
+}
+
 // Runs a service another module installs, or reports that the command is not there.
 void runHook(void (*hook)()) {
     if (hook)
         hook();
     else
-        reportCmdNotAvailable();
-}
-
-// The sub-item of "새번호로" after the six number kinds.
-constexpr int kOddPageSubItem = 6;
-
-void notAvailableMenuCmd() {
-    if (isCommandItem())
         reportCmdNotAvailable();
 }
 
@@ -150,38 +149,38 @@ bool runCmdKey(KeyCode key) {
 void programMenuCmd() {
     if (!isCommandItem())
         return;
-    switch (g_menuChoice.item) {
-    case 0:
+    switch (chosenCmd()) {
+    case MenuCmd::kAbout:
         showAboutBox();
         break;
-    case 1:
+    case MenuCmd::kHelp:
         // The contents page: the topic on top of the stack is 0 while the viewer opens.
         pushHelpTopic(0);
         runHelpViewer(0);
         popHelpTopic();
         break;
-    case 2:
+    case MenuCmd::kManual:
         runManual();
         break;
-    case 3:
+    case MenuCmd::kProgramInfo:
         programInfoDlg();
         break;
-    case 4:
+    case MenuCmd::kTutorial:
         showTips(true);
         break;
-    case 5:
+    case MenuCmd::kKeyboardMap:
         runHook(g_inputMethod.hooks.showKeyboardMap);
         break;
-    case 6:
+    case MenuCmd::kCalendar:
         getTodayDate(1, nullptr, nullptr);
         break;
-    case 7:
+    case MenuCmd::kCalculator:
         runCalculator();
         break;
-    case 9:
+    case MenuCmd::kAddons:
         pickAndRunAddon();
         break;
-    case 11:
+    case MenuCmd::kEnvironment:
         keyboardFilesDlg();
         break;
     default:
@@ -229,54 +228,54 @@ void refreshTextCodes(int flags) {
 void fileMenuCmd() {
     if (!isCommandItem())
         return;
-    switch (g_menuChoice.item) {
-    case 0:
+    switch (chosenCmd()) {
+    case MenuCmd::kNewDoc:
         closeDocCmd();
         break;
-    case 1:
+    case MenuCmd::kOpenDoc:
         openDocCmd(nullptr);
         break;
-    case 2:
-        runBlockCmd(5);
+    case MenuCmd::kInsertDoc:
+        runBlockCmd(kBlockInsertFile);
         break;
-    case 3:
+    case MenuCmd::kSaveDoc:
         if (g_editState.blockMode != kBlockNone)
-            runBlockCmd(6);
+            runBlockCmd(kBlockSaveAsFile);
         else
             saveDocCmd(kSaveHowPlain);
         break;
-    case 4:
+    case MenuCmd::kSaveDocAs:
         saveDocCmd(kSaveHowAs);
         break;
-    case 6:
-        if (g_menuChoice.sub == 0)
-            docSummaryCmd();
-        else if (g_menuChoice.sub == 1)
-            setDocPasswordCmd();
-        else if (g_menuChoice.sub == 2)
-            showDocStats();
-        else if (g_menuChoice.sub == 3)
-            toggleDocProtection();
-        else
-            reportCmdNotAvailable();
+    case MenuCmd::kDocSummary:
+        docSummaryCmd();
         break;
-    case 8:
+    case MenuCmd::kDocPassword:
+        setDocPasswordCmd();
+        break;
+    case MenuCmd::kDocStats:
+        showDocStats();
+        break;
+    case MenuCmd::kDocProtection:
+        toggleDocProtection();
+        break;
+    case MenuCmd::kFileManager:
         fileManagerCmd();
         break;
-    case 11:
+    case MenuCmd::kPrint:
         printDlg(0);
         break;
-    case 12:
+    case MenuCmd::kPrintMany:
         printManyDlg();
         break;
-    case 13:
+    case MenuCmd::kPrinterSetup:
         printerSetupDlg();
         break;
-    case 14:
+    case MenuCmd::kSendFax:
         leaveSubText(false);
         faxSendDlg();
         break;
-    case 15:
+    case MenuCmd::kQuit:
         quitCmd();
         break;
     default:
@@ -287,111 +286,169 @@ void fileMenuCmd() {
 void editMenuCmd() {
     if (!isCommandItem())
         return;
-    switch (g_menuChoice.item) {
-    case 6:
+    switch (chosenCmd()) {
+    case MenuCmd::kUndelete:
+        runBlockCmd(kBlockUndelete);
+        break;
+    case MenuCmd::kCopy:
+        runBlockCmd(kBlockCopy);
+        break;
+    case MenuCmd::kCut:
+        runBlockCmd(kBlockCut);
+        break;
+    case MenuCmd::kPaste:
+        runBlockCmd(kBlockPaste);
+        break;
+    case MenuCmd::kDelete:
+        runBlockCmd(kBlockDelete);
+        break;
+    case MenuCmd::kFind:
         findReplaceCmd(kFindMode);
         break;
-    case 7:
+    case MenuCmd::kReplace:
         findReplaceCmd(kReplaceMode);
         break;
-    case 8:
+    case MenuCmd::kQuickFind:
         findReplaceCmd(kQuickFindMode);
         break;
-    case 9:
+    case MenuCmd::kQuickReplace:
         findReplaceCmd(kQuickReplaceMode);
         break;
-    case 10:
+    case MenuCmd::kFindAgain:
         runSearch(true);
         break;
-    case 12:
+    case MenuCmd::kGoToLine:
         gotoLineCmd();
         break;
-    case 13:
+    case MenuCmd::kGoToPage:
         gotoPageCmd();
         break;
-    case 14:
+    case MenuCmd::kFindCode:
         findReplaceCmd(kCodeFindMode);
         break;
     default:
-        if (g_menuChoice.item <= 4)
-            runBlockCmd(g_menuChoice.item);
-        else
-            reportCmdNotAvailable();
+        reportCmdNotAvailable();
     }
 }
 
 void inputMenuCmd() {
     if (!isCommandItem())
         return;
-    const MenuChoice& c = g_menuChoice;
-    if (c.item == 0)
+    const int sub = g_menuChoice.sub;
+    switch (chosenCmd()) {
+    case MenuCmd::kChooseKeyboard:
         keyboardChoiceDlg(0, 0, nullptr);
-    else if (c.item == 1)
+        break;
+    case MenuCmd::kAssignKeyboard:
         keyboardAssignDlg();
-    else if (c.item == 2)
+        break;
+    case MenuCmd::kGlossaryList:
         glossaryCmd(kGlossaryListKey);
-    else if (c.item == 3)
+        break;
+    case MenuCmd::kGlossaryRun:
         glossaryCmd(0);
-    else if (c.item == 4 && (c.sub == 0 || c.sub == 1))
-        macroCmd(c.sub);
-    else if (c.item == 4 && c.sub == 2)
+        break;
+    case MenuCmd::kMacroDefine:
+    case MenuCmd::kMacroPlay:
+        macroCmd(sub);
+        break;
+    case MenuCmd::kMacroEdit:
         editMacrosCmd();
-    else if (c.item == 6 && c.sub == 0)
+        break;
+    case MenuCmd::kLineDraw:
         runLineDrawMode();
-    else if (c.item == 6 && c.sub == 1)
+        break;
+    case MenuCmd::kRuledLineGuard:
         flipRuledLineGuard();
-    else if (c.item == 7)
+        break;
+    case MenuCmd::kCodeTable:
         codeTableInsertCmd();
-    else if (c.item == 8)
+        break;
+    case MenuCmd::kOverlapChars:
         editOverlapChars(true);
-    else if (c.item == 9)
+        break;
+    case MenuCmd::kCaseConv:
         caseConvCmd();
-    else if (c.item == 11)
-        outlineNumCmd(c.sub);
-    else if (c.item == 12 && c.sub == 1)
+        break;
+    case MenuCmd::kOutlineShape:
+    case MenuCmd::kOutlineInsert:
+    case MenuCmd::kOutlineDeeper:
+    case MenuCmd::kOutlineShallower:
+    case MenuCmd::kOutlineTab:
+        outlineNumCmd(sub);
+        break;
+    case MenuCmd::kDateCode:
         insDateCodeCmd();
-    else if (c.item == 12 && c.sub == 2)
+        break;
+    case MenuCmd::kDateFormat:
         editDateFormat(true);
-    else if (c.item == 12 && c.sub == 3)
+        break;
+    case MenuCmd::kDateRefresh:
         refreshTextCodes(kPassForce | kPassRefreshDates);
-    else if (c.item == 12 && c.sub == 4)
+        break;
+    case MenuCmd::kFileNameCode:
         insFileNameCode();
-    else
+        break;
+    default:
         reportCmdNotAvailable();
+    }
 }
 
 void shapeMenuCmd() {
     if (!isCommandItem())
         return;
-    const MenuChoice& c = g_menuChoice;
+    const int sub = g_menuChoice.sub;
     const bool block = g_editState.blockMode != kBlockNone;
-    switch (c.item) {
-    case 0:
+    switch (chosenCmd()) {
+    case MenuCmd::kCharShape:
         block ? setBlockCharShape() : setCursorCharShape();
         break;
-    case 1:
+    case MenuCmd::kParaShape:
         block ? blockParaShapeCmd() : paraShapeCmd();
         break;
-    case 2:
+    case MenuCmd::kTabStops:
         tabSetCmd();
         break;
-    case 3:
+    case MenuCmd::kPageSetup:
         pageSetupCmd();
         break;
-    case 5:
-    case 6:
-        borderCmd(c.item - 5);
+    case MenuCmd::kParaBorder:
+        borderCmd(false);
         break;
-    case 7:
-        charAttrCmd(c.sub);
+    case MenuCmd::kPageBorder:
+        borderCmd(true);
         break;
-    case 8:
-        paraAttrCmd(c.sub);
+    case MenuCmd::kItalic:
+    case MenuCmd::kBold:
+    case MenuCmd::kUnderline:
+    case MenuCmd::kSuperscript:
+    case MenuCmd::kSubscript:
+    case MenuCmd::kPlainChars:
+    case MenuCmd::kLarger:
+    case MenuCmd::kSmaller:
+    case MenuCmd::kTaller:
+    case MenuCmd::kFlatter:
+    case MenuCmd::kWiderSpacing:
+    case MenuCmd::kNarrowerSpacing:
+        charAttrCmd(sub);
         break;
-    case 9:
+    case MenuCmd::kQuickHangingIndent:
+    case MenuCmd::kLeftMarginLess:
+    case MenuCmd::kLeftMarginMore:
+    case MenuCmd::kRightMarginMore:
+    case MenuCmd::kRightMarginLess:
+    case MenuCmd::kFirstLineOutdent:
+    case MenuCmd::kFirstLineIndent:
+    case MenuCmd::kBothMarginsMore:
+    case MenuCmd::kBothMarginsLess:
+    case MenuCmd::kLineSpacingLess:
+    case MenuCmd::kLineSpacingMore:
+        paraAttrCmd(sub);
+        break;
+    case MenuCmd::kShapeCopy:
         shapeCopyCmd();
         break;
-    case 10:
+    case MenuCmd::kStyles:
         styleDlg();
         break;
     default:
@@ -402,61 +459,84 @@ void shapeMenuCmd() {
 void layoutMenuCmd() {
     if (!isCommandItem())
         return;
-    const MenuChoice& c = g_menuChoice;
-    if (c.item == 0 || c.item == 1)
-        editHeaderFooter(c.item, true);
-    else if (c.item == 2 && (c.sub == 0 || c.sub == 1))
-        editFootnote(c.sub, true);
-    else if (c.item == 2 && c.sub == 3)
+    const int sub = g_menuChoice.sub;
+    switch (chosenCmd()) {
+    case MenuCmd::kHeader:
+        editHeaderFooter(kHeaderKind, true);
+        break;
+    case MenuCmd::kFooter:
+        editHeaderFooter(kFooterKind, true);
+        break;
+    case MenuCmd::kFootnote:
+    case MenuCmd::kEndnote:
+        editFootnote(sub, true);
+        break;
+    case MenuCmd::kSwapNotes:
         refreshTextCodes(kPassForce | kPassSwapNotes);
-    else if (c.item == 2 && c.sub == 5) {
+        break;
+    case MenuCmd::kHiddenComment:
         if (g_docWindows.editCtx == kEditMainText)
             editHiddenComment(true);
-    } else if (c.item == 4 && c.sub == kOddPageSubItem)
+        break;
+    case MenuCmd::kNewPageNumber:
+    case MenuCmd::kNewFootnoteNumber:
+    case MenuCmd::kNewEndnoteNumber:
+    case MenuCmd::kNewPictureNumber:
+    case MenuCmd::kNewTableNumber:
+    case MenuCmd::kNewEquationNumber:
+        editNewNumber(sub, true);
+        break;
+    case MenuCmd::kOddPageStart:
         editHideCode(kOddPageStart, true);
-    else if (c.item == 4)
-        editNewNumber(c.sub, true);
-    else if (c.item == 5)
+        break;
+    case MenuCmd::kPageNumPos:
         editPageNumPos(true);
-    else if (c.item == 6)
+        break;
+    case MenuCmd::kHideOnPage:
         editHideCode(kHideOnPage, true);
-    else
+        break;
+    default:
         reportCmdNotAvailable();
+    }
 }
 
-namespace {
-
-// The objects menu 6 makes: its items 0-5 by code and box kind.
-struct NewFrameItem {
-    int code;
-    int kind;
-};
-constexpr std::array<NewFrameItem, 6> kNewFrameItems = {{
-    {kCodePicture, -1},
-    {kCodeBox, kBoxTable},
-    {kCodeBox, kBoxEquation},
-    {kCodeLine, -1},
-    {kCodeBox, kBoxTextBox},
-    {kCodeBox, kBoxTextButton},
-}};
-
-} // namespace
-
 void frameMenuCmd() {
-    const int item = g_menuChoice.item;
-    if (isCommandItem() && item >= 0 && item < static_cast<int>(kNewFrameItems.size())) {
-        const NewFrameItem& made = kNewFrameItems[static_cast<std::size_t>(item)];
-        editFrame(nullptr, made.code, made.kind);
-    } else if (isCommandItem() && g_menuChoice.item == 7)
+    if (!isCommandItem())
+        return;
+    switch (chosenCmd()) {
+    case MenuCmd::kPicture:
+        editFrame(nullptr, kCodePicture, -1);
+        break;
+    case MenuCmd::kTable:
+        editFrame(nullptr, kCodeBox, kBoxTable);
+        break;
+    case MenuCmd::kEquation:
+        editFrame(nullptr, kCodeBox, kBoxEquation);
+        break;
+    case MenuCmd::kLine:
+        editFrame(nullptr, kCodeLine, -1);
+        break;
+    case MenuCmd::kTextBox:
+        editFrame(nullptr, kCodeBox, kBoxTextBox);
+        break;
+    case MenuCmd::kTextButton:
+        editFrame(nullptr, kCodeBox, kBoxTextButton);
+        break;
+    case MenuCmd::kEditObject:
         editCodeAtCursor();
-    else if (isCommandItem() && g_menuChoice.item == 8)
+        break;
+    case MenuCmd::kEditCells:
         runTableEdit();
-    else if (isCommandItem() && g_menuChoice.item == 9)
+        break;
+    case MenuCmd::kSplitTable:
         splitTableAtRow();
-    else if (isCommandItem() && g_menuChoice.item == 10)
+        break;
+    case MenuCmd::kJoinTables:
         joinNextTable();
-    else
-        notAvailableMenuCmd();
+        break;
+    default:
+        reportCmdNotAvailable();
+    }
 }
 
 void windowMenuCmd() {
@@ -464,30 +544,30 @@ void windowMenuCmd() {
         return;
     // The first four change what the current window shows; the others the whole screen's layout.
     bool wholeScreen = true;
-    switch (g_menuChoice.item) {
-    case 0:
+    switch (chosenCmd()) {
+    case MenuCmd::kSplitVertical:
         splitWindow(kSplitLeft);
         wholeScreen = false;
         break;
-    case 1:
+    case MenuCmd::kSplitHorizontal:
         splitWindow(kSplitTop);
         wholeScreen = false;
         break;
-    case 2:
+    case MenuCmd::kCloseWindow:
         closeWindow();
         wholeScreen = false;
         break;
-    case 3:
+    case MenuCmd::kNextWindow:
         switchWindow();
         wholeScreen = false;
         break;
-    case 4:
+    case MenuCmd::kFlipSplit:
         flipSplit();
         break;
-    case 5:
+    case MenuCmd::kResizeSplit:
         resizeSplit();
         break;
-    case 6:
+    case MenuCmd::kZoomWindow:
         zoomWindow(!g_docWindows.winZoomed);
         break;
     default:
@@ -501,13 +581,18 @@ void windowMenuCmd() {
 }
 
 void toolsMenuCmd() {
-    const MenuChoice& c = g_menuChoice;
-    if (isCommandItem() && c.item == 8 && c.sub == 0)
+    if (!isCommandItem())
+        return;
+    switch (chosenCmd()) {
+    case MenuCmd::kIndexMark:
         editIndexMark(true);
-    else if (isCommandItem() && c.item == 9 && c.sub == 0)
+        break;
+    case MenuCmd::kMergeField:
         editMergeField(true);
-    else
-        notAvailableMenuCmd();
+        break;
+    default:
+        reportCmdNotAvailable();
+    }
 }
 
 void optionsMenuCmd() {
@@ -517,14 +602,21 @@ void optionsMenuCmd() {
 }
 
 void hiddenMenuCmd() {
-    if (isCommandItem() && g_menuChoice.item == 1)
+    if (!isCommandItem())
+        return;
+    switch (chosenCmd()) {
+    case MenuCmd::kFindBackward:
         findAgainReverse();
-    else if (isCommandItem() && g_menuChoice.item == 10)
+        break;
+    case MenuCmd::kEditScreenOnly:
         setEditScreenOnly(!(g_config.get(cfg::kScreenElements) & kCfgElementsHidden));
-    else if (isCommandItem() && g_menuChoice.item == 11)
+        break;
+    case MenuCmd::kCodePage:
         codeInputInsertCmd();
-    else
-        notAvailableMenuCmd();
+        break;
+    default:
+        reportCmdNotAvailable();
+    }
 }
 
 } // namespace qel

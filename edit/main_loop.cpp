@@ -239,31 +239,31 @@ void saveBlockAsFile() {
 
 void runBlockCmd(int n) {
     switch (n) {
-    case 0:
+    case kBlockUndelete:
         restoreDeleted();
         break;
-    case 1:
-    case 2:
-        if (copyCutBlock(n == 1 ? kScrapCopy : kScrapCut))
+    case kBlockCopy:
+    case kBlockCut:
+        if (copyCutBlock(n == kBlockCopy ? kScrapCopy : kScrapCut))
             offerScrapToClipboard();
         break;
-    case 3:
+    case kBlockPaste:
         pasteScrap(false, nullptr, nullptr);
         break;
-    case 4:
+    case kBlockDelete:
         deleteBlockToBuffers();
         break;
-    case 5:
+    case kBlockInsertFile:
         if (!isReadOnlyState())
             insertDocFileCmd();
         break;
-    case 6:
+    case kBlockSaveAsFile:
         saveBlockAsFile();
         break;
-    case 8:
-    case 9:
-        if (!isReadOnlyState() || n == 8) {
-            if (copyCutLine(n == 8 ? kScrapCopy : kScrapCut))
+    case kBlockCopyLine:
+    case kBlockCutLine:
+        if (!isReadOnlyState() || n == kBlockCopyLine) {
+            if (copyCutLine(n == kBlockCopyLine ? kScrapCopy : kScrapCut))
                 offerScrapToClipboard();
         }
         break;
@@ -384,10 +384,10 @@ bool isMainText() {
 bool runLoopKey(KeyCode key) {
     switch (key) {
     case kKeyCtrlD:
-        runBlockCmd(9);
+        runBlockCmd(kBlockCutLine);
         return true;
     case kKeyCtrlF:
-        runBlockCmd(8);
+        runBlockCmd(kBlockCopyLine);
         return true;
     case kKeyCtrlR:
         relayoutDoc();

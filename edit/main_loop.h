@@ -47,8 +47,19 @@ bool runKeyTable(KeyCode key, int count = kEditKeyCount);
 // How many keys of the table the current window takes: kReadOnlyKeyCount while it is read-only.
 int activeKeyCount();
 
-// Block commands: 0 undelete, 1 copy, 2 cut, 3 paste, 4 delete, 5 insert a file, 6 save the block
-// as a file, 8 copy the current line, 9 cut the current line.
+// The block commands by number, as add-ons call them too.
+enum BlockCmd : int {
+    kBlockUndelete = 0,
+    kBlockCopy = 1,
+    kBlockCut = 2,
+    kBlockPaste = 3,
+    kBlockDelete = 4,
+    kBlockInsertFile = 5,
+    kBlockSaveAsFile = 6,
+    kBlockCopyLine = 8,
+    kBlockCutLine = 9,
+};
+
 void runBlockCmd(int n);
 
 // The quit command: the save question for each window, then the quit flag.

@@ -18,6 +18,7 @@
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/options/screen_options.h"
 #include "ui/screen/mode_answers.h"
@@ -102,130 +103,102 @@ void flipRuledLineGuard() {
 
 namespace {
 
-// Returns whether the view is refreshed afterwards.
-bool runViewItem(int sub) {
-    switch (sub) {
-    case 0:
+// Runs an option command; returns whether the view is refreshed afterwards.
+bool runOptionCmd(MenuCmd cmd, int sub) {
+    switch (cmd) {
+    case MenuCmd::kShowCodes:
         flipBits(cfg::kMarksShown, 0x02);
         return true;
-    case 1:
+    case MenuCmd::kShowParaMarks:
         g_config.set(cfg::kMarksShown, g_config.get(cfg::kMarksShown) ? 0 : 1);
         return true;
-    case 2:
+    case MenuCmd::kShowPictures:
         flip(cfg::kShowPictures);
         return true;
-    case 3:
+    case MenuCmd::kShowGuides:
         flip(cfg::kGuideLines);
         return true;
-    default:
-        return false;
-    }
-}
-
-bool runEditingItem(int sub) {
-    switch (sub) {
-    case 0:
+    case MenuCmd::kEnterTables:
         flip(cfg::kEnterTables);
         return false;
-    case 1:
+    case MenuCmd::kMoveFrames:
         flipPageFlag(&PageSetup::moveFrames);
         return true;
-    case 2:
+    case MenuCmd::kHideBlankLines:
         flipPageFlag(&PageSetup::hideBlankLines);
         return true;
-    case 3:
+    case MenuCmd::kAutoQuotes:
         flip(cfg::kAutoQuotes);
         return false;
-    case 4:
+    case MenuCmd::kDoubleCornerBrackets:
         flip(cfg::kDoubleCornerBrackets);
         return false;
-    case 5:
+    case MenuCmd::kInsertLock:
         flip(cfg::kInsertLock);
         return false;
-    case 6:
+    case MenuCmd::kPageMove:
         flip(cfg::kPageMove);
         return false;
-    case 7:
+    case MenuCmd::kEnlargedHanja:
         flip(cfg::kEnlargedHanja);
         return false;
-    case 8:
+    case MenuCmd::kCentreTables:
         flip(cfg::kCentreTables);
         return false;
-    case 9:
+    case MenuCmd::kBorderProtection:
         flipRuleGuard();
         return false;
-    default:
-        return false;
-    }
-}
-
-bool runSystemItem(int sub) {
-    switch (sub) {
-    case 0:
+    case MenuCmd::kScreenColours:
         colorDlg();
         return true;
-    case 1:
+    case MenuCmd::kMenuBarShown:
         flipScreenElement(kCfgMenuBar);
         return true;
-    case 2:
+    case MenuCmd::kAddonBar:
         flip(cfg::kAddonBar);
         return true;
-    case 3:
+    case MenuCmd::kStatusLine:
         flipScreenElement(kCfgStatusLine);
         return true;
-    case 4:
+    case MenuCmd::kShortcutMenu:
         flip(cfg::kShortcutMenu);
         return true;
-    case 5:
+    case MenuCmd::kClock:
         // The clock starts or stops at once; a stopped one leaves the line as the line draws it.
         flip(cfg::kClock);
         applyScreenOptions();
         drawStatusLine();
         return false;
-    case 6:
+    case MenuCmd::kLineColumnDisplay:
         flip(cfg::kLineColumnDisplay);
         applyScreenOptions();
         calcCursorLineNo(false);
         return true;
-    case 7:
+    case MenuCmd::kAutoHelp:
         flip(cfg::kAutoHelp);
         return true;
-    case 8:
+    case MenuCmd::kWindowManagerCompatible:
         return true;
-    default:
-        return false;
-    }
-}
-
-bool runSaveItem(int sub) {
-    switch (sub) {
-    case 0:
+    case MenuCmd::kAutoSave:
         if (autoSaveDlg())
             applyAutoSaveTimes();
         return false;
-    case 1:
+    case MenuCmd::kSecondCopy:
         setSimulSaveFmtCmd();
         return true;
-    case 2:
+    case MenuCmd::kBackup:
         flip(cfg::kBackup);
         return false;
-    case 3:
+    case MenuCmd::kCompress:
         flip(cfg::kCompress);
         return true;
-    default:
-        return false;
-    }
-}
-
-bool runRulerItem(int sub) {
-    switch (sub) {
-    case 0:
+    case MenuCmd::kHorizontalRuler:
         flipRuler(kCfgHorizontalRuler);
         return true;
-    case 1:
+    case MenuCmd::kVerticalRuler:
         flipRuler(kCfgVerticalRuler);
         return true;
-    case 2:
+    case MenuCmd::kRulerUnit:
         if (chooseRulerUnit()) {
             applyScreenOptions();
             invalidateView(kRepaintViewRulers, nullptr, 0);
@@ -233,56 +206,34 @@ bool runRulerItem(int sub) {
             drawStatusLine();
         }
         return false;
+    case MenuCmd::kToolboxShown:
+        flip(cfg::kToolbox);
+        return true;
+    case MenuCmd::kToolboxEdit:
+        if (!isReadOnlyState())
+            editToolbox();
+        return true;
+    case MenuCmd::kZoomPage:
+    case MenuCmd::kZoomWidth:
+    case MenuCmd::kZoom100:
+    case MenuCmd::kZoom150:
+    case MenuCmd::kZoom250:
+    case MenuCmd::kZoomUser:
+        zoomMenuCmd(sub);
+        return true;
+    case MenuCmd::kPageOutline:
+        flip(cfg::kPageOutline);
+        loadPageSetup();
+        return true;
     default:
         return false;
     }
 }
 
-bool runToolboxItem(int sub) {
-    if (sub == 0) {
-        flip(cfg::kToolbox);
-        return true;
-    }
-    if (sub == 1 && !isReadOnlyState())
-        editToolbox();
-    return sub == 1;
-}
-
 } // namespace
 
 void runOptionsItem(int item, int sub) {
-    bool refresh = false;
-    switch (item) {
-    case 0:
-        refresh = runViewItem(sub);
-        break;
-    case 1:
-        refresh = runEditingItem(sub);
-        break;
-    case 2:
-        refresh = runSystemItem(sub);
-        break;
-    case 3:
-        refresh = runSaveItem(sub);
-        break;
-    case 4:
-        refresh = runRulerItem(sub);
-        break;
-    case 5:
-        refresh = runToolboxItem(sub);
-        break;
-    case 6:
-        zoomMenuCmd(sub);
-        refresh = true;
-        break;
-    case 7:
-        flip(cfg::kPageOutline);
-        loadPageSetup();
-        refresh = true;
-        break;
-    default:
-        break;
-    }
+    const bool refresh = runOptionCmd(menuCmdAt(menuPlaceOf(MenuCmd::kViewOptions).menu, item, sub), sub);
     applyScreenOptions();
     if (refresh) {
         // The text window follows the elements around it before the cursor is placed again.

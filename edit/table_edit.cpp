@@ -65,7 +65,7 @@ void runKeyOnCells(int key) {
             cell->marks |= kCellSelected | kCellMarkForRedraw;
         invalidateView(kRepaintView, nullptr, 0);
     }
-    if (runCmdKey(key) && g_editState.blockMode == kBlockNone)
+    if (runCmdKey(key) && !isBlockMarked())
         table.needsRelayout = true;
     if (!hadBlock) {
         if (CellRec* cell = getCurCell())

@@ -260,7 +260,7 @@ void freePicCache(PictureObj* picture) {
 }
 
 void freeAllPicCaches() {
-    for (FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame)
+    for (FrameObj* frame = getPageFrames(); frame; frame = frame->nextFrame)
         if (frame->ownerCode == kCodePicture)
             freePicCache(static_cast<PictureObj*>(frame));
 }

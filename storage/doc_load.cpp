@@ -221,7 +221,7 @@ int loadFile(const char* name, int mode, bool noNotice, const DocOpenAnswers* an
             return markDocDamaged(), 0;
         return installStyles(window);
     }
-    const bool read = readDocContents(doc, mode == kLoadInsert ? g_editState.cursorPara : nullptr, name);
+    const bool read = readDocContents(doc, mode == kLoadInsert ? getCursorPara() : nullptr, name);
     if (!closeInFile() && g_errorState.code == kErrNone)
         setError(kErrDamagedCompressed);
     if (!read || g_errorState.code != kErrNone)

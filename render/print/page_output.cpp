@@ -198,7 +198,7 @@ bool runPageOutput() {
     const PageGeometry& geom = g_pageGeom;
     std::vector<int> numbers;
     const PageRec* pages = getPageTable();
-    for (int i = 0; i <= g_editState.lastPage; ++i)
+    for (int i = 0; i <= getLastPage(); ++i)
         numbers.push_back(pages[i].pageNumber);
     const std::vector<int> order = selectPages(o, numbers);
     const bool crop = (o.flags & kFlagCropMarks) != 0;

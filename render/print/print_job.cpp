@@ -456,7 +456,7 @@ bool outputDocChain(int mode) {
     g.docViewport = g.current;
     bool ok = true;
     for (;;) {
-        if (g_editState.pagination.pending)
+        if (isPaginationPending())
             paginateUpTo(-1, false);
         if (g_errorState.code != 0) {
             ok = false;
@@ -469,7 +469,7 @@ bool outputDocChain(int mode) {
         if (mode == kPrintPreview && runPrintPreview(hasChainedFile()) != kPreviewNextFile)
             break;
         const PrintOptions& o = g_printOptions;
-        const int lastNumber = getPageTable()[g_editState.lastPage].pageNumber;
+        const int lastNumber = getPageTable()[getLastPage()].pageNumber;
         // A numbered range goes on into the next file only when it reaches past this one.
         if (o.rangeFirst == kRangeCurrentDoc || o.rangeFirst == kRangeCurrentPage || o.rangeFirst == kRangeToCurrent ||
             (o.rangeFirst >= 0 && o.rangeLast <= lastNumber))
@@ -683,7 +683,7 @@ bool printDocList(const std::vector<std::string>& names) {
 }
 
 bool printDocNow() {
-    if (g_editState.pagination.pending)
+    if (isPaginationPending())
         paginateUpTo(-1, false);
     g_printJob.mode = g_printJob.batch && g_picOut.settings.chosen ? kPrintPictureFiles : kPrintPrinter;
     return runPrintJob();

@@ -7,6 +7,7 @@
 #include "edit/command_dispatch.h"
 #include "tests/support/toolkit_fixture.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/screen/mode_answers.h"
 
 #include <X11/X.h>
@@ -69,6 +70,48 @@ TEST_F(MenuBarTest, ItemCountsAndTextsFitTheirPullDowns) {
     const std::string find = std::string("찾기"_jh) + "\x84\x51" + std::string(6, ' ') + " ^QF";
     EXPECT_EQ(g_menuBar.itemTexts[static_cast<std::size_t>(globalItemNumber(2, 6))].data(), find);
     EXPECT_STREQ(g_menuBar.itemTexts[static_cast<std::size_t>(globalItemNumber(2, 5))].data(), "-");
+}
+
+// Every command id names one place, and the place names the id back; separators, places past the
+// end and sub-items past a sub-menu's end name none.
+TEST_F(MenuBarTest, CommandIdsAndTheirPlaces) {
+    for (int n = 1; n < static_cast<int>(MenuCmd::kCount); ++n) {
+        const auto cmd = static_cast<MenuCmd>(n);
+        const MenuPlace place = menuPlaceOf(cmd);
+        ASSERT_GE(place.menu, 0) << n;
+        EXPECT_EQ(menuCmdAt(place.menu, place.item, place.sub), cmd) << n;
+        if (place.sub >= 0) {
+            EXPECT_GE(findSubMenu(place.menu, place.item), 0) << n;
+        }
+    }
+    struct Case {
+        int menu, item, sub;
+        MenuCmd cmd;
+    };
+    const Case cases[] = {
+        {0, 0, 0, MenuCmd::kAbout},
+        {0, 10, 0, MenuCmd::kNone}, // separator
+        {0, 11, 0, MenuCmd::kEnvironment},
+        {0, 12, 0, MenuCmd::kNone}, // past the end
+        {1, 6, 0, MenuCmd::kDocSummary},
+        {1, 6, 3, MenuCmd::kDocProtection},
+        {1, 6, 4, MenuCmd::kNone}, // past the sub-menu's end
+        {1, 6, -1, MenuCmd::kDocInfo},
+        {1, 15, 0, MenuCmd::kQuit},
+        {2, 4, 0, MenuCmd::kDelete},
+        {3, 11, 1, MenuCmd::kOutlineInsert},
+        {4, 7, 11, MenuCmd::kNarrowerSpacing},
+        {5, 4, 6, MenuCmd::kOddPageStart},
+        {6, 10, 0, MenuCmd::kJoinTables},
+        {8, 14, 0, MenuCmd::kSort},
+        {9, 2, 8, MenuCmd::kWindowManagerCompatible},
+        {9, 6, 5, MenuCmd::kZoomUser},
+        {9, 7, 3, MenuCmd::kPageOutline}, // an item without a sub-menu takes any sub
+        {10, 11, 0, MenuCmd::kCodePage},
+        {11, 0, 0, MenuCmd::kNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(menuCmdAt(c.menu, c.item, c.sub), c.cmd) << c.menu << "/" << c.item << "/" << c.sub;
 }
 
 TEST_F(MenuBarTest, ParsedHotKeys) {

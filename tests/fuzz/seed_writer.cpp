@@ -13,6 +13,7 @@
 #include "storage/file_names.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/picture_doc_support.h"
+#include "tests/support/sample_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -114,10 +115,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DocSeedWriter,
                                            DocSeed{"features_v300.qel", kSaveDoc, false, "", true},
                                            DocSeed{"picture_v300.qel", kSaveDoc, false, "", false, true}));
 
-std::vector<uint8_t> rows(int width, int height, uint8_t fill) {
-    return std::vector<uint8_t>(static_cast<std::size_t>((width + 7) / 8 * height), fill);
-}
-
 // A triangle of the em square.
 std::vector<uint8_t> triangleProgram() {
     OutlineProgram p;
@@ -143,17 +140,17 @@ FontDescription latinFont() {
     stored.flags = kLookupRange;
     stored.first = 'A';
     stored.last = 'D';
-    stored.glyphs = {{true, {1, 7, 6, 7}, rows(6, 7, 0xFC)},
+    stored.glyphs = {{true, {1, 7, 6, 7}, glyphRows(6, 7, 0xFC)},
                      {false, {}, {}},
-                     {true, {0, 5, 9, 5}, rows(9, 5, 0xA5)},
-                     {true, {0, 6, 4, 6}, rows(4, 6, 0x90)}};
+                     {true, {0, 5, 9, 5}, glyphRows(9, 5, 0xA5)},
+                     {true, {0, 6, 4, 6}, glyphRows(4, 6, 0x90)}};
     Group common;
     common.flags = kLookupRange | kGroupCommonBox | kGroupNoBaseline;
     common.first = 'A';
     common.last = 'H';
     common.box = {1, 10, 8, 10};
     for (int i = 0; i < 8; ++i)
-        common.glyphs.push_back({true, {}, rows(8, 10, static_cast<uint8_t>(0x11 * i))});
+        common.glyphs.push_back({true, {}, glyphRows(8, 10, static_cast<uint8_t>(0x11 * i))});
     Group outline;
     outline.flags = kLookupRange | kGroupNoBaseline;
     outline.first = 'A';
@@ -163,33 +160,6 @@ FontDescription latinFont() {
         outline.glyphs.push_back({true, {100, 800, 800, 800}, triangleProgram()});
     f.sizes = {SizeClass{100, 1, {outline}}, SizeClass{8, kSizeKindBitmap, {stored}},
                SizeClass{12, kSizeKindBitmap, {common}}};
-    return f;
-}
-
-// Hangul syllables composed of jamo bitmaps, one variant each, with or without moved components.
-FontDescription composedFont(int lookup) {
-    FontDescription f;
-    f.familyName = kFamily;
-    f.fontName = "Seed Composed";
-    f.languageMask = 1 << kLangHangul;
-    f.widths.push_back({0x8000, 0xFFFF, 0, {1000}});
-    ComposedTable t;
-    for (auto& counts : t.variantCounts)
-        counts.fill(1);
-    t.variants.assign(3, 0);
-    if (lookup == kLookupComposedMoved) {
-        t.dx = {0, 2, 4};
-        t.dy = {0, -1, -2};
-    }
-    Group g;
-    g.flags = static_cast<uint16_t>(lookup);
-    g.first = 0x8000;
-    g.last = 0xFFFF;
-    g.tableNumber = 7;
-    g.tableBody = composedTable(t);
-    for (int k = 0; k < 96; ++k)
-        g.glyphs.push_back({true, {0, 8, 8, 1}, {static_cast<uint8_t>(k)}});
-    f.sizes = {SizeClass{8, kSizeKindBitmap, {g}}};
     return f;
 }
 
@@ -214,8 +184,8 @@ TEST(SeedFonts, Fonts) {
     scrambled.scramble = kScrambleA;
     const std::pair<const char*, FontDescription> fonts[] = {
         {"latin.huf", latinFont()},
-        {"composed.huf", composedFont(kLookupComposed)},
-        {"composed_moved.huf", composedFont(kLookupComposedMoved)},
+        {"composed.huf", composedSampleFont(kLookupComposed, kFamily, "Seed Composed")},
+        {"composed_moved.huf", composedSampleFont(kLookupComposedMoved, kFamily, "Seed Composed")},
         {"code_list.huf", codeListFont()},
         {"latin_scrambled.huf", scrambled},
     };

@@ -57,7 +57,7 @@ using ByteLine = std::array<char, 2 * kEditLineCodes + 1>;
 
 // The code the cursor is on; the editors in edit mode call it after isCursorNotOnCode.
 const TextCode* cursorCode() {
-    return paraText(g_editState.cursorPara) + g_editState.cursorIndex;
+    return paraText(getCursorPara()) + getCursorIndex();
 }
 
 // Copies up to n units of a code's text, stopping at 0, and terminates the copy.

@@ -4,6 +4,7 @@
 #include "base/unicode_map.h"
 #include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
+#include "core/edit_state.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
 #include "ui/format/format_walk.h"
@@ -80,7 +81,7 @@ void applyParaBorder(uint8_t touched, uint8_t shade, uint8_t line, uint8_t joini
 }
 
 void paraBorderCmd() {
-    ParaNode* para = g_editState.cursorPara;
+    ParaNode* para = getCursorPara();
     if (!para)
         return;
     const ParaShape& start = getParaShapeOf(para);

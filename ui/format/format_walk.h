@@ -33,7 +33,7 @@ void forEachBlockPara(Visit visit) {
     for (ParaNode* para = first; para; para = para->next) {
         if (!visit(para) || g_errorState.code != kErrNone)
             return;
-        if (para == last || para->next == g_editState.curText)
+        if (para == last || para->next == getCurText())
             return;
     }
 }

@@ -183,11 +183,10 @@ void fillLevelItems(ItemMenu& menu, const OutlineCodeRec& record) {
 // The record a shape starts from: the definition at the cursor when editing (false when there is
 // none), for a new one a copy of the outline code before the cursor or else style 1.
 bool takeStartRecord(bool isNew, OutlineCodeRec& record) {
-    const EditState& state = g_editState;
-    if (!state.cursorPara)
+    if (!getCursorPara())
         return false;
     if (!isNew) {
-        const TextCode* code = paraText(state.cursorPara) + state.cursorIndex;
+        const TextCode* code = paraText(getCursorPara()) + getCursorIndex();
         if (code[0] != kCodeOutline || code[1] != kOutlineShape)
             return false;
         record = readOutlineCode(code);
@@ -260,7 +259,7 @@ void outlineShapeDlg(bool isNew) {
 }
 
 void outlineNumCmd(int sub) {
-    const bool block = g_editState.blockMode != kBlockNone;
+    const bool block = isBlockMarked();
     if (sub == kSubTabs) {
         if (!block)
             setOutlineTabsOn(!areOutlineTabsOn());

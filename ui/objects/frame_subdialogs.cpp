@@ -78,8 +78,8 @@ std::string positionText(int value, const std::array<const char*, 4>& choices) {
 
 // A box or picture code under the cursor.
 bool cursorOnObjectCode() {
-    const ParaNode* para = g_editState.cursorPara;
-    const int index = g_editState.cursorIndex;
+    const ParaNode* para = getCursorPara();
+    const int index = getCursorIndex();
     if (!para || index < 0 || index >= para->length)
         return false;
     const TextCode code = paraText(para)[index];

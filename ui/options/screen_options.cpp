@@ -5,12 +5,11 @@
 #include "gfx/graphics.h"
 #include "storage/config.h"
 #include "ui/input/key_input.h"
+#include "ui/menus/menu_commands.h"
 
 namespace qel {
 
 namespace {
-
-constexpr int kOptionsMenu = 9;
 
 bool on(CfgField<CfgKind::Byte> field) {
     return g_config.get(field) != 0;
@@ -33,71 +32,69 @@ void applyScreenOptions() {
 }
 
 int optionCheckMark(int menu, int item, int sub) {
-    if (menu != kOptionsMenu)
-        return -1;
     const uint8_t elements = g_config.get(cfg::kScreenElements);
     const uint8_t rulers = g_config.get(cfg::kRulers);
     const PageSetup& setup = curDocSlot().pageSetup;
-    switch (item * 16 + sub) {
-    case 0x00:
+    switch (menuCmdAt(menu, item, sub)) {
+    case MenuCmd::kShowCodes:
         return (g_config.get(cfg::kMarksShown) & 0x02) != 0;
-    case 0x01:
+    case MenuCmd::kShowParaMarks:
         return on(cfg::kMarksShown);
-    case 0x02:
+    case MenuCmd::kShowPictures:
         return on(cfg::kShowPictures);
-    case 0x03:
+    case MenuCmd::kShowGuides:
         return on(cfg::kGuideLines);
-    case 0x10:
+    case MenuCmd::kEnterTables:
         return !on(cfg::kEnterTables);
-    case 0x11:
+    case MenuCmd::kMoveFrames:
         return setup.moveFrames != 0;
-    case 0x12:
+    case MenuCmd::kHideBlankLines:
         return setup.hideBlankLines != 0;
-    case 0x13:
+    case MenuCmd::kAutoQuotes:
         return on(cfg::kAutoQuotes);
-    case 0x14:
+    case MenuCmd::kDoubleCornerBrackets:
         return on(cfg::kDoubleCornerBrackets);
-    case 0x15:
+    case MenuCmd::kInsertLock:
         return on(cfg::kInsertLock);
-    case 0x16:
+    case MenuCmd::kPageMove:
         return on(cfg::kPageMove);
-    case 0x17:
+    case MenuCmd::kEnlargedHanja:
         return on(cfg::kEnlargedHanja);
-    case 0x18:
+    case MenuCmd::kCentreTables:
         return on(cfg::kCentreTables);
-    case 0x19:
+    case MenuCmd::kBorderProtection:
         return on(cfg::kBorderProtection);
-    case 0x21:
+    case MenuCmd::kMenuBarShown:
         return (elements & kCfgMenuBar) != 0;
-    case 0x22:
+    case MenuCmd::kAddonBar:
         return on(cfg::kAddonBar);
-    case 0x23:
+    case MenuCmd::kStatusLine:
         return (elements & kCfgStatusLine) != 0;
-    case 0x24:
+    case MenuCmd::kShortcutMenu:
         return on(cfg::kShortcutMenu);
-    case 0x25:
+    case MenuCmd::kClock:
         return on(cfg::kClock);
-    case 0x26:
+    case MenuCmd::kLineColumnDisplay:
         return on(cfg::kLineColumnDisplay);
-    case 0x27:
+    case MenuCmd::kAutoHelp:
         return on(cfg::kAutoHelp);
-    case 0x28:
+    case MenuCmd::kWindowManagerCompatible:
         return windowManagerCompatible();
-    case 0x30:
+    case MenuCmd::kAutoSave:
         return g_config.get(cfg::kAutoSaveIdleSeconds) != 0 || g_config.get(cfg::kAutoSaveMinutes) != 0;
-    case 0x31:
+    case MenuCmd::kSecondCopy:
         return g_config.get(cfg::kSecondCopyFormat) != 0;
-    case 0x32:
+    case MenuCmd::kBackup:
         return on(cfg::kBackup);
-    case 0x33:
+    case MenuCmd::kCompress:
         return on(cfg::kCompress);
-    case 0x40:
+    case MenuCmd::kHorizontalRuler:
         return (rulers & kCfgHorizontalRuler) != 0;
-    case 0x41:
+    case MenuCmd::kVerticalRuler:
         return (rulers & kCfgVerticalRuler) != 0;
-    case 0x50:
+    case MenuCmd::kToolboxShown:
         return on(cfg::kToolbox);
-    case 0x70:
+    case MenuCmd::kPageOutline:
         return on(cfg::kPageOutline);
     default:
         return -1;

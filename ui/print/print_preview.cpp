@@ -57,7 +57,7 @@ bool reportPageSetupMissing() {
 }
 
 int pageCount() {
-    return g_editState.lastPage + 1;
+    return getLastPage() + 1;
 }
 
 int pageNumberAt(int index) {
@@ -420,7 +420,7 @@ const char* previewPaperName(int kind) {
 }
 
 PreviewExit runPreview(bool hasNextFile) {
-    if (g_editState.pagination.pending)
+    if (isPaginationPending())
         paginateUpTo(-1, false);
     PreviewRun& run = g_previewRun;
     const PrintDlgOpenScope open(kPrintDlgOpenPreview);

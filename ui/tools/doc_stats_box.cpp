@@ -47,9 +47,9 @@ std::string fmtThousands(int64_t value) {
 void showDocStats() {
     DocStats stats;
     int64_t manuscriptLines = 0;
-    countDocStats(g_editState.curText, &stats, &manuscriptLines);
+    countDocStats(getCurText(), &stats, &manuscriptLines);
     paginateUpTo(-1, false);
-    const int64_t pages = g_editState.lastPage + 1;
+    const int64_t pages = getLastPage() + 1;
     std::string sheets = fmtThousands(manuscriptLines / kManuscriptLinesPerSheet);
     if (const int64_t tenths = manuscriptLines % kManuscriptLinesPerSheet)
         sheets += "." + std::to_string(tenths);

@@ -7,6 +7,7 @@
 #include "render/fonts/outline_font_drivers.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/sample_fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,6 @@ std::vector<uint8_t> squareProgram() {
     return p.bytes();
 }
 
-std::vector<uint8_t> rows(int width, int height, uint8_t fill) {
-    return std::vector<uint8_t>(static_cast<std::size_t>((width + 7) / 8 * height), fill);
-}
-
 // A Latin font: widths for 'A'..'Z', a stored 8-pixel size with per-glyph boxes ('A'..'C', 'B'
 // missing), a stored 16-pixel size with one box, and an outline class of squares for 'A'..'Z'.
 FontDescription latinFont() {
@@ -54,7 +51,9 @@ FontDescription latinFont() {
     g.flags = kLookupRange;
     g.first = 'A';
     g.last = 'C';
-    g.glyphs = {{true, {1, 7, 6, 7}, rows(6, 7, 0xFC)}, {false, {}, {}}, {true, {0, 5, 9, 5}, rows(9, 5, 0xFF)}};
+    g.glyphs = {{true, {1, 7, 6, 7}, test::glyphRows(6, 7, 0xFC)},
+                {false, {}, {}},
+                {true, {0, 5, 9, 5}, test::glyphRows(9, 5, 0xFF)}};
     small.groups.push_back(g);
 
     SizeClass resident{16, kSizeKindBitmap, {}};
@@ -64,7 +63,7 @@ FontDescription latinFont() {
     r.last = 'Z';
     r.box = {1, 12, 8, 8};
     for (int i = 0; i < 26; ++i)
-        r.glyphs.push_back({true, {}, rows(8, 8, static_cast<uint8_t>(i))});
+        r.glyphs.push_back({true, {}, test::glyphRows(8, 8, static_cast<uint8_t>(i))});
     resident.groups.push_back(r);
 
     SizeClass outlines{100, 1, {}};
@@ -77,37 +76,6 @@ FontDescription latinFont() {
         o.glyphs.push_back({true, {100, 800, 800, 800}, squareProgram()});
     outlines.groups.push_back(o);
     f.sizes = {outlines, small, resident};
-    return f;
-}
-
-// A Hangul font whose syllables are composed of jamo bitmaps: every initial, medial and final
-// jamo has one variant, a glyph of one row at its own height.
-FontDescription composedFont(int lookup, const std::string& fontName) {
-    FontDescription f;
-    f.familyName = kFamily;
-    f.fontName = fontName;
-    f.em = 1000;
-    f.languageMask = 1 << kLangHangul;
-    f.widths.push_back({0x8000, 0xFFFF, 0, {1000}});
-    ComposedTable t;
-    for (auto& counts : t.variantCounts)
-        counts.fill(1);
-    t.variants.assign(3, 0);
-    if (lookup == kLookupComposedMoved) {
-        t.dx = {0, 2, 4};
-        t.dy = {0, -1, -2};
-    }
-    Group g;
-    g.flags = static_cast<uint16_t>(lookup);
-    g.first = 0x8000;
-    g.last = 0xFFFF;
-    g.tableNumber = 7;
-    g.tableBody = composedTable(t);
-    // Glyphs: 32 initials, 32 medials, 32 finals; glyph k is a 8 x 1 row holding the value k.
-    for (int k = 0; k < 96; ++k)
-        g.glyphs.push_back({true, {0, 8, 8, 1}, {static_cast<uint8_t>(k)}});
-    SizeClass size{8, kSizeKindBitmap, {g}};
-    f.sizes = {size};
     return f;
 }
 
@@ -368,9 +336,9 @@ TEST_F(FontFileTest, DamagedGroupsAreNotDelivered) {
 
 TEST_F(FontFileTest, ComposedHangulHasOneComponentPerJamo) {
     FontStyle* s = nullptr;
-    ASSERT_EQ(
-        open("composed.huf", writeFontFile(composedFont(kLookupComposed, "Composed")), kLangHangul, initDriverA, &s),
-        kFontOk);
+    ASSERT_EQ(open("composed.huf", writeFontFile(test::composedSampleFont(kLookupComposed, kFamily, "Composed")),
+                   kLangHangul, initDriverA, &s),
+              kFontOk);
     // 0x8861: initial 2 (jamo 1), medial 3 (jamo 1), final fill; 0x8862 has final 2 (jamo 1).
     struct Case {
         TextCode code;
@@ -396,9 +364,9 @@ TEST_F(FontFileTest, ComposedHangulHasOneComponentPerJamo) {
 
 TEST_F(FontFileTest, MovedComponentsFormTheUnionOfTheirBoxes) {
     FontStyle* s = nullptr;
-    ASSERT_EQ(
-        open("moved.huf", writeFontFile(composedFont(kLookupComposedMoved, "Moved")), kLangHangul, initDriverA, &s),
-        kFontOk);
+    ASSERT_EQ(open("moved.huf", writeFontFile(test::composedSampleFont(kLookupComposedMoved, kFamily, "Moved")),
+                   kLangHangul, initDriverA, &s),
+              kFontOk);
     GlyphImage g;
     int flags = 0;
     // Initial at (0, 8), medial moved by (2, -1), final by (4, -2): 12 columns, 3 rows.
@@ -410,7 +378,7 @@ TEST_F(FontFileTest, MovedComponentsFormTheUnionOfTheirBoxes) {
 }
 
 TEST_F(FontFileTest, StylesOfOneTypefaceShareTheirTables) {
-    const std::vector<uint8_t> bytes = writeFontFile(composedFont(kLookupComposed, "Shared"));
+    const std::vector<uint8_t> bytes = writeFontFile(test::composedSampleFont(kLookupComposed, kFamily, "Shared"));
     FontStyle *regular = nullptr, *bold = nullptr;
     ASSERT_EQ(open("shared.huf", bytes, kLangHangul, initDriverA, &regular), kFontOk);
     ASSERT_EQ(open("sharedb.huf", bytes, kLangHangul, initDriverA, &bold), kFontOk);
