@@ -40,6 +40,7 @@
 #include "ui/format/style_dialog.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
+#include "ui/lang/hanja_list.h"
 #include "ui/macros/macro_dialogs.h"
 #include "ui/menus/menu_choice.h"
 #include "ui/mouse/mouse_zones.h"
@@ -241,6 +242,7 @@ void installEditorHooks() {
 
     installModeQueries();
     installKeyboardDialogs();
+    installHanjaHooks();
     g_menuHandlers = defaultMenuHandlers();
     setXResizeHandler(handleWinResize);
 }

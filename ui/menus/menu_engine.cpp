@@ -132,7 +132,10 @@ private:
     }
     bool isCodeTable() const { return m_d.helpTopic == help_topic::kCodeTable; }
     bool isStyleList() const { return !m_grid && m_d.helpTopic == help_topic::kStyleList; }
-    bool moveAllowed() const { return isStyleList() || specialIndex('M') >= 0 || specialIndex('m') >= 0; }
+    bool isHanjaList() const { return !m_grid && m_d.helpTopic == help_topic::kHanjaCandidates; }
+    bool moveAllowed() const {
+        return isStyleList() || isHanjaList() || specialIndex('M') >= 0 || specialIndex('m') >= 0;
+    }
     bool firstFixed() const {
         return isStyleList() || specialIndex(kGridFixFirst) >= 0 || m_d.helpTopic == help_topic::kQuickJump;
     }
@@ -497,6 +500,25 @@ private:
                 return kMenuKindKey;
             if (key == kKeyDel && m_d.last >= 0)
                 return kMenuDeletedBase - m_d.current;
+            break;
+        case help_topic::kHanjaCandidates:
+            if (m_grid || m_d.last < 0)
+                break;
+            // M picks a candidate up and M or Enter drops it; the other keys wait until it is down.
+            if (key == 'M' || key == 'm')
+                return pickOrDrop();
+            if (moving())
+                break;
+            if (key == kKeyTab)
+                return kMenuTab;
+            if (key == kKeyShiftTab)
+                return kMenuShiftTab;
+            if (key == kKeyIns || key == kKeyF8 || key == kKeyCtrlEnter)
+                return kMenuInsert;
+            if (key == kKeyDel)
+                return kMenuDeletedBase - m_d.current;
+            if (key == kKeyCtrlF10)
+                return kMenuCodeTable;
             break;
         case help_topic::kEditKeys:
             if (m_d.rows == 13 && (key == kKeyIns || key == kKeyDel))
