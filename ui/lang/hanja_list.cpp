@@ -243,8 +243,9 @@ void registerHanjaWord(TextCode* word, int length) {
     std::copy_n(word, std::min(length, kEditLineCodes - 1), hangul);
     int n = 0;
     for (;;) {
+        // Esc, or any other key that ends the question without Enter, ends the command.
         if (promptInput("추가할 단어의 한글 (12자 이내)"_jh, kEditWide, 50, hangul, 0, 0,
-                        help_topic::kHanjaWordHangul) == kKeyEscape)
+                        help_topic::kHanjaWordHangul) != kKeyReturn)
             return;
         n = countCodes(hangul);
         if (n >= 2 && n <= kHangulWordMax)
@@ -254,8 +255,8 @@ void registerHanjaWord(TextCode* word, int length) {
     TextCode hanja[kEditLineCodes] = {};
     std::copy_n(hangul, n, hanja);
     for (;;) {
-        if (promptInput("추가할 단어의 한자 (12자 이내)"_jh, kEditWide, 50, hanja, 0, 0, help_topic::kHanjaWordHanja) ==
-            kKeyEscape)
+        if (promptInput("추가할 단어의 한자 (12자 이내)"_jh, kEditWide, 50, hanja, 0, 0, help_topic::kHanjaWordHanja) !=
+            kKeyReturn)
             return;
         const int m = countCodes(hanja);
         if (m == n) {
