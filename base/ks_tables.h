@@ -1,6 +1,7 @@
 // The KS X 1001 tables that the build generates from a codec (devtools/gen_ks_tables.py): the Johab
-// codes of the 2350 precomposed syllables in KS order, and the Unicode characters of the Hanja, symbol
-// and kana rows at their internal codes, with the same characters sorted by Unicode for the way back.
+// codes of the 2350 precomposed syllables in KS order, the Unicode characters of the symbol and kana
+// rows at their internal codes, and those and the Hanja sorted by Unicode for the way back (the Hanja's
+// own table, with their readings, is base/hanja_table.h).
 #pragma once
 
 #include "base/text_code.h"
@@ -22,8 +23,6 @@ inline constexpr std::size_t kKanaCount = 192;
 
 // Ascending, which the binary search of the syllable numbering relies on.
 extern const std::array<uint16_t, kSyllableCount> kSyllableJohab;
-// Indexed by the Hanja number (internal code - 0x4000).
-extern const std::array<uint16_t, kHanjaCount> kHanjaUnicode;
 extern const std::array<uint16_t, kSymbolCount> kSymbolUnicode;
 extern const std::array<uint16_t, kKanaCount> kKanaUnicode;
 

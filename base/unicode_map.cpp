@@ -2,6 +2,7 @@
 
 #include "base/code_conv.h"
 #include "base/hangul_fields.h"
+#include "base/hanja_table.h"
 #include "base/johab_literal.h"
 #include "base/ks_tables.h"
 #include "base/line_dirs.h"
@@ -277,8 +278,8 @@ char32_t textCodeToUnicode(TextCode code) {
         return orReplacement(ks_tables::kSymbolUnicode[code - ks_tables::kFirstSymbol]);
     if (code >= kFirstSpecialSymbol && code < kFirstSpecialSymbol + kSpecialSymbolCount)
         return orReplacement(kSpecialSymbolChars[code - kFirstSpecialSymbol]);
-    if (code >= kFirstHanja && code < kFirstHanja + ks_tables::kHanjaCount)
-        return ks_tables::kHanjaUnicode[code - kFirstHanja];
+    if (code >= kFirstHanja && code <= hanja_table::kLastHanja)
+        return hanja_table::kHanjaEntries[code - kFirstHanja].unicode;
     return kReplacementChar;
 }
 
@@ -298,6 +299,12 @@ TextCode unicodeToTextCode(char32_t ch) {
         });
         if (found != ks.end() && found->unicode == ch)
             return found->code;
+        const auto& level2 = hanja_table::kLevel2ByUnicode;
+        auto hanja =
+            std::lower_bound(level2.begin(), level2.end(), ch,
+                             [](const hanja_table::HanjaEntry& entry, char32_t c) { return entry.unicode < c; });
+        if (hanja != level2.end() && hanja->unicode == ch)
+            return hanja->value;
     }
     if (isLatinByValue(ch))
         return static_cast<TextCode>(ch);

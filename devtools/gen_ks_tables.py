@@ -6,9 +6,10 @@ The tables come from the KS X 1001 codec of Python (cp949 restricted to the two-
 stays an independent oracle for the tests:
 
   - the Johab codes of the 2350 precomposed syllables in KS order (rows 0xB0-0xC8);
-  - the Unicode characters of the 4888 Hanja (rows 0xCA-0xFD), of the symbol rows
-    (0xA1-0xA9 and 0xAC, at their internal symbol codes) and of the kana rows 0xAA and 0xAB;
-  - all of those characters sorted by Unicode value with their internal codes, for the way back.
+  - the Unicode characters of the symbol rows (0xA1-0xA9 and 0xAC, at their internal symbol codes)
+    and of the kana rows 0xAA and 0xAB;
+  - those characters and the 4888 Hanja (rows 0xCA-0xFD, whose forward table devtools/gen_hanja_table.py
+    writes) sorted by Unicode value with their internal codes, for the way back.
 
 Usage: gen_ks_tables.py OUTPUT.cpp
 """
@@ -129,10 +130,6 @@ namespace qel::ks_tables {{
 
 const std::array<uint16_t, kSyllableCount> kSyllableJohab = {{
 {format_array(syllables)}
-}};
-
-const std::array<uint16_t, kHanjaCount> kHanjaUnicode = {{
-{format_array(hanja)}
 }};
 
 const std::array<uint16_t, kSymbolCount> kSymbolUnicode = {{

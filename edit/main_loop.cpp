@@ -24,6 +24,7 @@
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
+#include "edit/hanja_commands.h"
 #include "edit/options_commands.h"
 #include "edit/pointer_pick.h"
 #include "edit/table_edit.h"
@@ -89,27 +90,6 @@ void enterTableKey() {
         enterKey();
 }
 
-// F9: kana become Hangul here; the Hanja conversions are not there yet.
-void convCharAtCursor() {
-    if (isReadOnlyState())
-        return;
-    const EditState& state = g_editState;
-    if (state.blockMode != kBlockNone) {
-        const int chosen =
-            runChoiceMenu("한글로 바꿈"_jh, {"한자를 한글로"_jh, "일어를 한글로"_jh}, 0, help_topic::kToHangulMenu);
-        if (chosen == 1)
-            kanaToHangulCmd();
-        else if (chosen == 0)
-            reportCmdNotAvailable();
-        return;
-    }
-    const TextCode code = state.cursorPara ? paraText(state.cursorPara)[state.cursorIndex] : TextCode{0};
-    if (code >= kFirstKanaCode && code < kFirstSymbolCode)
-        kanaToHangulCmd();
-    else
-        reportCmdNotAvailable();
-}
-
 void pasteAskKey() {
     if (!isReadOnlyState())
         pasteScrap(true, nullptr, nullptr);
@@ -147,54 +127,54 @@ void cycleSuperSub() {
 } // namespace
 
 const std::array<EditKey, kEditKeyCount + 1> EditKeyTable = {{
-    {331, moveCharLeft},     // Left
-    {333, moveCharRight},    // Right
-    {328, moveLineUp},       // Up
-    {336, moveLineDown},     // Down
-    {551, moveWordLeft},     // Ctrl+Left
-    {553, moveWordRight},    // Ctrl+Right
-    {552, moveWordEnd},      // Ctrl+keypad centre
-    {329, pageUpKey},        // PgUp
-    {337, pageDownKey},      // PgDn
-    {547, moveViewTop},      // Ctrl+Home
-    {555, moveViewBottom},   // Ctrl+End
-    {549, moveDocTop},       // Ctrl+PgUp
-    {557, moveDocEnd},       // Ctrl+PgDn
-    {327, moveLineStart},    // Home
-    {335, moveLineEnd},      // End
-    {519, scrollViewLeft},   // Shift+Left
-    {521, scrollViewRight},  // Shift+Right
-    {516, scrollViewUp},     // Shift+Up
-    {524, scrollViewDown},   // Shift+Down
-    {515, moveParaStart},    // Shift+Home
-    {523, moveParaEnd},      // Shift+End
-    {517, shiftPageUpKey},   // Shift+PgUp
-    {525, shiftPageDownKey}, // Shift+PgDn
-    {579, columnJumpLeft},   // Alt+Home
-    {587, columnJumpRight},  // Alt+End
-    {548, moveLineUp},       // Ctrl+Up
-    {556, moveLineDown},     // Ctrl+Down
-    {13, enterTableKey},     // Enter
-    {323, convCharAtCursor}, // F9
-    {339, deleteKey},        // Del
-    {8, backspaceChar},      // Backspace
-    {20, deleteWordRight},   // Ctrl+T
-    {559, deleteWordRight},  // Ctrl+Del
-    {127, deleteWordLeft},   // Ctrl+Backspace
-    {277, deleteToLineEnd},  // Alt+Y
-    {25, deleteLine},        // Ctrl+Y
-    {1, cycleSuperSub},      // Ctrl+A
-    {9, tabKey},             // Tab
-    {338, insertKey},        // Ins
-    {526, toggleInsertMode}, // Shift+Ins
-    {317, blockKey},         // F3
-    {318, areaKey},          // F4
-    {368, notAvailableKey},  // Alt+F9: add a Hanja word
-    {2, pasteAskKey},        // Ctrl+B: paste asking block or area
-    {584, pointerModeCmd},   // Alt+keypad centre: pointer mode
-    {344, tableEditKey},     // Shift+F5: table cell editing
-    {358, notAvailableKey},  // Ctrl+F9: Hanja by radical
-    {577, toolboxListCmd},   // Alt+Esc: toolbox list
+    {331, moveCharLeft},         // Left
+    {333, moveCharRight},        // Right
+    {328, moveLineUp},           // Up
+    {336, moveLineDown},         // Down
+    {551, moveWordLeft},         // Ctrl+Left
+    {553, moveWordRight},        // Ctrl+Right
+    {552, moveWordEnd},          // Ctrl+keypad centre
+    {329, pageUpKey},            // PgUp
+    {337, pageDownKey},          // PgDn
+    {547, moveViewTop},          // Ctrl+Home
+    {555, moveViewBottom},       // Ctrl+End
+    {549, moveDocTop},           // Ctrl+PgUp
+    {557, moveDocEnd},           // Ctrl+PgDn
+    {327, moveLineStart},        // Home
+    {335, moveLineEnd},          // End
+    {519, scrollViewLeft},       // Shift+Left
+    {521, scrollViewRight},      // Shift+Right
+    {516, scrollViewUp},         // Shift+Up
+    {524, scrollViewDown},       // Shift+Down
+    {515, moveParaStart},        // Shift+Home
+    {523, moveParaEnd},          // Shift+End
+    {517, shiftPageUpKey},       // Shift+PgUp
+    {525, shiftPageDownKey},     // Shift+PgDn
+    {579, columnJumpLeft},       // Alt+Home
+    {587, columnJumpRight},      // Alt+End
+    {548, moveLineUp},           // Ctrl+Up
+    {556, moveLineDown},         // Ctrl+Down
+    {13, enterTableKey},         // Enter
+    {323, convCharAtCursor},     // F9
+    {339, deleteKey},            // Del
+    {8, backspaceChar},          // Backspace
+    {20, deleteWordRight},       // Ctrl+T
+    {559, deleteWordRight},      // Ctrl+Del
+    {127, deleteWordLeft},       // Ctrl+Backspace
+    {277, deleteToLineEnd},      // Alt+Y
+    {25, deleteLine},            // Ctrl+Y
+    {1, cycleSuperSub},          // Ctrl+A
+    {9, tabKey},                 // Tab
+    {338, insertKey},            // Ins
+    {526, toggleInsertMode},     // Shift+Ins
+    {317, blockKey},             // F3
+    {318, areaKey},              // F4
+    {368, registerHanjaWordCmd}, // Alt+F9: add a Hanja word
+    {2, pasteAskKey},            // Ctrl+B: paste asking block or area
+    {584, pointerModeCmd},       // Alt+keypad centre: pointer mode
+    {344, tableEditKey},         // Shift+F5: table cell editing
+    {358, notAvailableKey},      // Ctrl+F9: Hanja by radical
+    {577, toolboxListCmd},       // Alt+Esc: toolbox list
     {0, nullptr},
 }};
 

@@ -19,6 +19,11 @@ inline constexpr int kPrinterDrivers = 653;
 inline constexpr int kDeviceDrivers = 810;
 inline constexpr int kSpellErrors = 742;
 inline constexpr int kHanjaCandidates = 771;
+inline constexpr int kHanjaWordHangul = 778;
+inline constexpr int kHanjaWordHanja = 779;
+inline constexpr int kHanjaRunTooLong = 1191;
+inline constexpr int kHanjaWordLength = 1199;
+inline constexpr int kHanjaWordHanjaLength = 1200;
 inline constexpr int kCodeTable = 550; // codes drawn as glyphs, the highlighted code on the help line
 inline constexpr int kCodeSets = 552;
 

@@ -372,8 +372,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
 // say that they are not available.
 TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
-    // F9, Alt+F9 and Ctrl+F9: Hanja.
-    const std::vector<KeyCode> unbuilt = {323, 368, 358};
+    // Ctrl+F9: Hanja by radical.
+    const std::vector<KeyCode> unbuilt = {358};
     for (int i = 0; i < kEditKeyCount; ++i) {
         const KeyCode key = EditKeyTable[static_cast<std::size_t>(i)].key;
         resetErrorState();

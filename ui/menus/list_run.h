@@ -55,7 +55,10 @@ private:
     }
     bool isCodeTable() const { return m_d.helpTopic == help_topic::kCodeTable; }
     bool isStyleList() const { return !m_grid && m_d.helpTopic == help_topic::kStyleList; }
-    bool moveAllowed() const { return isStyleList() || specialIndex('M') >= 0 || specialIndex('m') >= 0; }
+    bool isHanjaList() const { return !m_grid && m_d.helpTopic == help_topic::kHanjaCandidates; }
+    bool moveAllowed() const {
+        return isStyleList() || isHanjaList() || specialIndex('M') >= 0 || specialIndex('m') >= 0;
+    }
     bool firstFixed() const {
         return isStyleList() || specialIndex(kGridFixFirst) >= 0 || m_d.helpTopic == help_topic::kQuickJump;
     }

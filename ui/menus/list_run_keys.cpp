@@ -141,6 +141,25 @@ std::optional<int> ListRun::listKindKey(KeyCode key) {
         if (key == kKeyDel && m_d.last >= 0)
             return kMenuDeletedBase - m_d.current;
         break;
+    case help_topic::kHanjaCandidates:
+        if (m_grid || m_d.last < 0)
+            break;
+        // M picks a candidate up and M or Enter drops it; the other keys wait until it is down.
+        if (key == 'M' || key == 'm')
+            return pickOrDrop();
+        if (moving())
+            break;
+        if (key == kKeyTab)
+            return kMenuTab;
+        if (key == kKeyShiftTab)
+            return kMenuShiftTab;
+        if (key == kKeyIns || key == kKeyF8 || key == kKeyCtrlEnter)
+            return kMenuInsert;
+        if (key == kKeyDel)
+            return kMenuDeletedBase - m_d.current;
+        if (key == kKeyCtrlF10)
+            return kMenuCodeTable;
+        break;
     case help_topic::kEditKeys:
         if (m_d.rows == 13 && (key == kKeyIns || key == kKeyDel))
             return kMenuTab;

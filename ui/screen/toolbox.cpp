@@ -86,7 +86,7 @@ const std::array<ToolboxCmd, kToolboxCmdCount>& buildCmdTable() {
         {3, 0, -1, "글자판선택"_jh, "글자판 선택ㅁ @F2"_jh, nullptr},
         {3, 7, -1, "코드표"_jh, "코드표ㅁ"_jh, nullptr},
         {3, 8, -1, "글자겹침"_jh, "글자 겹침ㅁ"_jh, nullptr},
-        {0, 0, -1, "한자사전"_jh, "한자 사전  F9"_jh, reportCmdNotAvailable},
+        {0, 0, -1, "한자사전"_jh, "한자 사전  F9"_jh, [] { ungetKey(kKeyF9); }},
         {3, 12, 0, "문자열"_jh, "문자열  ^KD"_jh, nullptr},
         {5, 2, 0, "각주"_jh, "각주  ^NN"_jh, nullptr},
         {3, 11, 1, "개요번호 삽입"_jh, "개요번호 삽입  ^Ins"_jh, nullptr},

@@ -1,0 +1,191 @@
+// The Hanja keys of the editor driven as a user presses them: F9 on a Hangul word and its candidate
+// list, the bracket forms, F9 on Hanja back to Hangul, Alt+F9 with the line editor's F9, moving a
+// candidate, and what the list shows on the screen.
+#include "base/johab_literal.h"
+#include "lang/hanja/hanja_dic.h"
+#include "lang/hanja/hanja_reading.h"
+#include "tests/support/main_loop_fixture.h"
+
+#include <fstream>
+
+namespace qel {
+namespace {
+
+using test::LoopShot;
+
+class HanjaKeysTest : public test::MainLoopTest {
+protected:
+    void SetUp() override {
+        test::MainLoopTest::SetUp();
+        g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+    }
+    // A document of one paragraph of this UTF-8 text, the cursor at index `cursor`.
+    static void installText(std::string_view utf8, int cursor) {
+        const std::vector<TextCode> codes = utf8ToText(utf8);
+        ParaNode* head = test::makePara(test::Units(codes.begin(), codes.end()));
+        initParaRing(head);
+        installAndLayoutDoc(head);
+        setCursor(head, cursor);
+        scrollToCursor();
+        curDocSlot().modified = kDocSaved;
+    }
+    static std::vector<TextCode> paraCodes() {
+        const ParaNode* para = g_editState.curText;
+        return {paraText(para), paraText(para) + para->length - 1};
+    }
+    static std::vector<TextCode> stored(std::string_view reading) {
+        const std::vector<TextCode> r = utf8ToText(reading);
+        const int n = static_cast<int>(r.size());
+        auto found = lookupHanjaWords(r.data(), n);
+        std::vector<TextCode> words;
+        for (int i = 0; found && found[i]; ++i)
+            words.push_back(found[i]);
+        return words;
+    }
+    std::string userDic() const { return m_user.string() + "/hanja.dic"; }
+};
+
+// F9 on the last syllable of 한자 lists the dictionary's words; Enter takes the first, 漢字.
+// Ins takes the Hanja(Hangul) form: six codes for two syllables, the cursor after the bracket.
+TEST_F(HanjaKeysTest, F9ConvertsAWordAndInsWritesTheBracketForm) {
+    const std::vector<TextCode> words = stored("한자");
+    ASSERT_GE(words.size(), 2u);
+    ASSERT_EQ(std::vector<TextCode>(words.begin(), words.begin() + 2), utf8ToText("漢字"));
+    const struct {
+        uint32_t key;
+        const char* expected;
+        int cursor;
+    } cases[] = {{XK_Return, "a 漢字 b", 4}, {XK_Insert, "a 漢字(한자) b", 8}, {XK_Escape, "a 한자 b", 4}};
+    for (const auto& c : cases) {
+        installText("a 한자 b", 3);
+        keys().key(XK_F9).pause(kSettleMs).key(c.key);
+        quitAnswering(c.key == XK_Escape ? 0 : 1);
+        runLoop();
+        EXPECT_EQ(docUtf8(), c.expected);
+        EXPECT_EQ(g_editState.cursorIndex, c.cursor) << c.expected;
+        EXPECT_FALSE(std::filesystem::exists(userDic()));
+    }
+}
+
+// A word the dictionary does not hold: the list holds the Hanja of its last syllable's reading and
+// only that syllable is replaced; Tab turns to the level-2 page.
+TEST_F(HanjaKeysTest, UnknownWordNarrowsToItsLastSyllable) {
+    ASSERT_TRUE(stored("뷁뷁가").empty());
+    const struct {
+        std::vector<uint32_t> keys;
+        TextCode expected;
+    } cases[] = {{{XK_Return}, 0x4000}, {{XK_Right, XK_Return}, 0x4001}, {{XK_Tab, XK_Return}, 0x5318}};
+    for (const auto& c : cases) {
+        installText("뷁뷁가", 2);
+        keys().key(XK_F9);
+        for (uint32_t key : c.keys)
+            keys().pause(kSettleMs).key(key);
+        quitAnswering(1);
+        runLoop();
+        std::vector<TextCode> expected = utf8ToText("뷁뷁");
+        expected.push_back(c.expected);
+        EXPECT_EQ(paraCodes(), expected);
+    }
+}
+
+// F9 on a Hanja run turns it back to Hangul with the initial-sound rule; 13 Hanja without a block
+// are refused with a notice and left alone.
+TEST_F(HanjaKeysTest, F9OnHanjaTurnsTheRunBackToHangul) {
+    const struct {
+        const char* text;
+        int cursor;
+        const char* expected;
+    } cases[] = {
+        {"年 가", 0, "년 가"}, {"年度", 1, "연도"}, {"羅列", 1, "나열"},
+        {"分列", 1, "분열"},   {"陳列", 1, "진열"}, {"各列", 1, "각렬"},
+    };
+    for (const auto& c : cases) {
+        installText(c.text, c.cursor);
+        keys().key(XK_F9);
+        quitAnswering(1);
+        runLoop();
+        EXPECT_EQ(docUtf8(), c.expected) << c.text;
+    }
+    auto& notices = watchNotices();
+    const std::string thirteen = "一二三四五六七八九十百千萬";
+    installText(thirteen, 12);
+    keys().key(XK_F9).pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(docUtf8(), thirteen);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices.front(), "13자 이상의 한자는 블록을 설정하여 변환하십시오.");
+}
+
+// Alt+F9 offers the word at the cursor; in the Hanja question F9 converts the word's last syllable
+// and, after Left, the one before; Enter stores the word in the user's copy of the dictionary, and F9
+// in the text then lists it. An answer that still holds Hangul adds nothing.
+TEST_F(HanjaKeysTest, AltF9AddsAWordThatF9ThenLists) {
+    ASSERT_TRUE(stored("뷁가").empty());
+    installText("뷁가 ", 1);
+    keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return); // the Hangul, as offered
+    keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_TRUE(stored("뷁가").empty());
+    EXPECT_EQ(docUtf8(), "뷁가 ");
+
+    ASSERT_TRUE(stored("갹가").empty());
+    installText("갹가 ", 1);
+    keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(XK_Return);
+    keys().key(XK_Left).key(XK_F9).pause(kSettleMs).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    const std::vector<TextCode> word = {getHanjaReadingSet(johabOfCodePoint(U'갹'))[0], 0x4000};
+    EXPECT_EQ(stored("갹가"), word);
+    EXPECT_TRUE(std::filesystem::exists(userDic()));
+    EXPECT_EQ(docUtf8(), "갹가 ");
+
+    keys().key(XK_F9).pause(kSettleMs).key(XK_Return);
+    quitAnswering(1);
+    runLoop();
+    std::vector<TextCode> expected = word;
+    expected.push_back(' ');
+    EXPECT_EQ(paraCodes(), expected);
+}
+
+// M picks the first candidate up and M drops it on the second place: the dictionary keeps the new
+// order, with no word lost; Del takes a candidate out of the dictionary.
+TEST_F(HanjaKeysTest, MoveAndDeleteChangeTheDictionary) {
+    const std::vector<TextCode> before = stored("한자");
+    ASSERT_GE(before.size(), 4u);
+    installText("한자", 1);
+    keys().key(XK_F9).pause(kSettleMs).key(XK_m).key(XK_Right).key(XK_m).pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    std::vector<TextCode> moved = before;
+    std::swap_ranges(moved.begin(), moved.begin() + 2, moved.begin() + 2);
+    EXPECT_EQ(stored("한자"), moved);
+
+    // Esc left the cursor after the word.
+    EXPECT_EQ(g_editState.cursorIndex, 2);
+    setCursor(g_editState.curText, 1);
+    keys().key(XK_F9).pause(kSettleMs).key(XK_Delete).pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(stored("한자"), std::vector<TextCode>(moved.begin() + 2, moved.end()));
+}
+
+// The list as the user sees it over the text: the title, the candidates in four columns, the help
+// line of a word's list.
+TEST_F(HanjaKeysTest, CandidateListOnTheScreen) {
+    installText("한자", 1);
+    redrawScreen();
+    keys().key(XK_F9);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "hanja_list", "tests/edit/golden"));
+}
+
+} // namespace
+} // namespace qel
