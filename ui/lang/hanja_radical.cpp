@@ -76,8 +76,7 @@ int runStrokeList(const std::vector<HanjaStrokeGroup>& groups, int16_t& current)
 } // namespace
 
 TextCode pickHanjaByRadical() {
-    static bool found = false;
-    if (!found && !(found = fileExistsInDir(kHanjaRadicalFile, kDirDict))) {
+    if (!fileExistsInDir(kHanjaRadicalFile, kDirDict)) {
         const char* where = " 확장팩에 있는 "_jh;
         const std::string text = std::string(where) + kHanjaRadicalFile;
         setErrorFileName(text.c_str());
