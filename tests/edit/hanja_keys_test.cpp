@@ -2,9 +2,14 @@
 // list, the bracket forms, F9 on Hanja back to Hangul, Alt+F9 with the line editor's F9, moving a
 // candidate, and what the list shows on the screen.
 #include "base/johab_literal.h"
+#include "edit/doc_windows.h"
 #include "lang/hanja/hanja_dic.h"
 #include "lang/hanja/hanja_reading.h"
+#include "storage/config.h"
 #include "tests/support/main_loop_fixture.h"
+#include "ui/input/input_method.h"
+#include "ui/screen/toolbox.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <fstream>
 
@@ -12,6 +17,7 @@ namespace qel {
 namespace {
 
 using test::LoopShot;
+using namespace qel::literals;
 
 class HanjaKeysTest : public test::MainLoopTest {
 protected:
@@ -211,6 +217,83 @@ TEST_F(HanjaKeysTest, CtrlF9InsertsAHanjaPickedByRadical) {
         runLoop();
         EXPECT_EQ(docUtf8(), cases[i].expected) << i;
         EXPECT_EQ(g_editState.cursorIndex, i + 1 == std::size(cases) ? 1 : 2) << i;
+    }
+}
+
+// The Hanja keyboard by meaning and reading: 하늘천 and Enter types 天 (hjmean.dat); a meaning the
+// file does not hold types nothing and the keyboard asks again.
+TEST_F(HanjaKeysTest, MeaningKeyboardTypesTheHanjaOfAMeaningAndReading) {
+    const struct {
+        const char* keys;
+        const char* expected;
+    } cases[] = {{"gksmfcjs\n", "a天b"}, {"rkrk\ngksmfcjs\n", "a天b"}, {"rkrk\n", "ab"}};
+    for (const auto& c : cases) {
+        installText("ab", 1);
+        setCurrentKeyboard(kKbdHanjaMeaning);
+        keys().text(c.keys);
+        quitAnswering(std::string_view(c.expected) == "ab" ? 0 : 1);
+        runLoop();
+        EXPECT_EQ(docUtf8(), c.expected) << c.keys;
+    }
+}
+
+// The toolbox's "한자사전" button is F9: pressed with the mouse on 한자 it opens the candidate list,
+// and Enter takes 漢字.
+TEST_F(HanjaKeysTest, ToolboxButtonOpensTheCandidateList) {
+    installText("a 한자 b", 3);
+    g_config.set(cfg::kToolbox, 1);
+    setToolboxDefaults(kToolboxDefaultCount);
+    const auto& table = toolboxCmdTable();
+    const auto* hanja = std::find_if(table.begin(), table.end(),
+                                     [](const ToolboxCmd& c) { return std::string_view(c.listName) == "한자사전"_jh; });
+    ASSERT_NE(hanja, table.end());
+    g_toolbox.entries[0].cmd = static_cast<int16_t>(hanja - table.begin());
+    calcTextWin();
+    redrawScreen();
+    const ToolboxEntry& button = g_toolbox.entries[0];
+    keys().click(button.x + 10, button.y + 10).pause(kSettleMs).key(XK_Return);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "a 漢字 b");
+}
+
+// Ctrl+F9 in the Hanja question of Alt+F9 picks a Hanja by radical into the answer: 一 for each
+// syllable, typed over the offered Hangul, is stored as the word's Hanja.
+TEST_F(HanjaKeysTest, CtrlF9InTheQuestionPicksHanjaByRadical) {
+    ASSERT_TRUE(stored("갹가").empty());
+    installText("갹가 ", 1);
+    keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_End).key(XK_BackSpace).key(XK_BackSpace);
+    for (int i = 0; i < 2; ++i)
+        keys().key(XK_F9, kModCtrl).pause(kSettleMs).key(XK_Return).key(XK_Return).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(stored("갹가"), utf8ToText("一一"));
+    EXPECT_EQ(docUtf8(), "갹가 ");
+}
+
+// The radical list, its stroke groups and the Hanja of a group as the user sees them over the text.
+TEST_F(HanjaKeysTest, RadicalListsOnTheScreen) {
+    const struct {
+        std::vector<uint32_t> keys;
+        const char* golden;
+    } cases[] = {{{}, "hanja_radicals"}, {{XK_Return}, "hanja_strokes"}, {{XK_Return, XK_Return}, "hanja_of_radical"}};
+    for (const auto& c : cases) {
+        installText("ab", 1);
+        redrawScreen();
+        keys().key(XK_F9, kModCtrl);
+        for (uint32_t key : c.keys)
+            keys().pause(kSettleMs).key(key);
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().pause(kSettleMs);
+        for (std::size_t i = 0; i <= c.keys.size(); ++i)
+            keys().key(XK_Escape);
+        quitAnswering(0);
+        runLoop();
+        ASSERT_TRUE(LoopShot::image.has_value()) << c.golden;
+        EXPECT_TRUE(test::matchesGolden(*LoopShot::image, c.golden, "tests/edit/golden"));
+        EXPECT_EQ(docUtf8(), "ab");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/para_node.h"
 #include "core/scrap.h"
 #include "gfx/graphics.h"
+#include "ui/lang/hanja_list.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/screen_colours.h"
 
@@ -116,6 +117,12 @@ void svcRestoreColors() {
     g.defaultState.bg = g_savedColours.defaultBg;
     g_screenColours.map = g_savedColours.map;
     g_savedColours.saved = false;
+}
+
+int svcPickHanjaForWord(TextCode* text, int end, int inDocument) {
+    if (!text || end < 0)
+        return -1;
+    return pickHanjaForWord(text, end, inDocument != 0);
 }
 
 } // namespace qel

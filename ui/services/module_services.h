@@ -32,4 +32,9 @@ void svcRestoreColors();
 // Forgets the saved colours.
 void resetModuleServices();
 
+// The Hanja candidate list for the Hangul word ending at text[end]; inDocument 0 overwrites the
+// word in place (the result is its start), otherwise the chosen form goes to the start of text
+// (the result is the word's length). -1 when nothing was converted.
+int svcPickHanjaForWord(TextCode* text, int end, int inDocument);
+
 } // namespace qel

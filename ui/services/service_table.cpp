@@ -282,7 +282,7 @@ const ServiceTable kDefaultServiceTable = {
     closeDocCmd,
     openDocCmd,
     svcRestoreColors,
-    nullptr,
+    svcPickHanjaForWord,
     confirmSaveDoc,
     {},
 };

@@ -253,7 +253,7 @@ struct ServiceTable {
     bool (*closeDocCmd)();
     bool (*openDocCmd)(const char* name);
     void (*svcRestoreColors)();
-    Absent pickHanjaForWord;
+    int (*pickHanjaForWord)(TextCode* text, int end, int inDocument);
     bool (*confirmSaveDoc)();
     // 184: the end of the table.
     std::array<Absent, 3> end;

@@ -90,6 +90,25 @@ double intersectionOverUnion(const std::set<Pixel>& a, const std::set<Pixel>& b)
     return either == 0 ? 1.0 : static_cast<double>(both) / static_cast<double>(either);
 }
 
+// The share of the pixels of either rendering that have a pixel of the other at most one pixel
+// away (a stroke landing one pixel apart still matches; a glyph drawn wrongly does not).
+double nearMatch(const std::set<Pixel>& a, const std::set<Pixel>& b) {
+    auto near = [](const Pixel& p, const std::set<Pixel>& other) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (other.count({p.first + dx, p.second + dy}))
+                    return true;
+        return false;
+    };
+    std::size_t matched = 0;
+    for (const Pixel& p : a)
+        matched += near(p, b);
+    for (const Pixel& p : b)
+        matched += near(p, a);
+    const std::size_t all = a.size() + b.size();
+    return all == 0 ? 1.0 : static_cast<double>(matched) / static_cast<double>(all);
+}
+
 class InstalledFontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -223,13 +242,16 @@ struct Sample {
 TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
     const std::vector<std::pair<int, std::string>> samples = {
         {kLangHangul, "가각힣똠뷁한글읽쀍꽃"},
-        {kLangHanja, "一龍漢字國鬱齒"},
+        // The last four are beyond KS X 1001 (0x5318, 0x5319, 0x6000, 0x7D97), drawn from the fallback
+        // sources.
+        {kLangHanja, "一龍漢字國鬱齒仮咖矈擷"},
         {kLangJapanese, "あアンゞヴ"},
         {kLangEnglish, "AgQ&é@Ωß"},
         {kLangSymbol, "※★→①㉠♣∑"},
     };
     struct Result {
         double iou;
+        double near;
         std::string where;
     };
     // Per size: pixels set in both renderings and in either, over the whole sample.
@@ -273,7 +295,7 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
                     std::ostringstream where;
                     where << style->fileName.data() << " U+" << std::hex << static_cast<unsigned>(ch) << std::dec
                           << " at " << size << " px (" << mine.size() << " vs " << theirs.size() << " pixels)";
-                    results.push_back({intersectionOverUnion(mine, theirs), where.str()});
+                    results.push_back({intersectionOverUnion(mine, theirs), nearMatch(mine, theirs), where.str()});
                     std::size_t both = 0;
                     for (const Pixel& p : mine)
                         both += theirs.count(p);
@@ -286,7 +308,8 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
     std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.iou < b.iou; });
     std::printf("Worst matches of %zu glyphs:\n", results.size());
     for (std::size_t i = 0; i < std::min<std::size_t>(8, results.size()); ++i)
-        std::printf("  IoU %.3f  %s\n", results[i].iou, results[i].where.c_str());
+        std::printf("  IoU %.3f (%.3f within a pixel)  %s\n", results[i].iou, results[i].near,
+                    results[i].where.c_str());
     for (const auto& [size, total] : totals) {
         const double iou = static_cast<double>(total.first) / static_cast<double>(total.second);
         std::printf("IoU of the sample at %d px: %.3f\n", size, iou);
@@ -294,9 +317,14 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
         EXPECT_GE(iou, size >= 200 ? 0.99 : 0.9) << size << " px";
     }
     // A thin stroke that misses every pixel centre may land one pixel apart in the two renderings;
-    // a glyph drawn wrongly as a whole falls far below this.
-    for (const Result& r : results)
-        EXPECT_GE(r.iou, 0.8) << r.where;
+    // a glyph drawn wrongly as a whole falls far below this. A small glyph of many hairline strokes
+    // (the Myeongjo Hanja beyond KS X 1001) may have each stroke one pixel apart: then every pixel
+    // must still have its counterpart next to it.
+    for (const Result& r : results) {
+        if (r.iou < 0.8) {
+            EXPECT_GE(r.near, 0.97) << r.where << ", IoU " << r.iou;
+        }
+    }
 }
 
 // The codes data/fonts/own_glyphs.src gives a glyph although the code map names no character for

@@ -16,6 +16,7 @@
 #include "base/memory.h"
 #include "base/path_text.h"
 #include "base/random_source.h"
+#include "base/unicode_map.h"
 #include "core/bridge/error_report.h"
 #include "core/char_metrics.h"
 #include "core/ctrl_codes.h"
@@ -264,7 +265,7 @@ const std::vector<SlotCase>& expectedSlots() {
         SLOT(179, closeDocCmd),
         SLOT(180, openDocCmd),
         SLOT(181, svcRestoreColors),
-        EMPTY(182),
+        SLOT(182, svcPickHanjaForWord),
         SLOT(183, confirmSaveDoc),
         EMPTY(184),
         EMPTY(185),
@@ -541,6 +542,30 @@ TEST_F(ModuleAdapterTest, LineEditHookReadsTheKeys) {
     EXPECT_NE(g_lineEditor.moduleKeyHook, nullptr) << "the hook is back after the prompt";
     svcSetLineEditHook(nullptr);
     expectScriptUsed();
+}
+
+// A module converts a Hangul word through the Hanja candidate list: in place (mode 0, the result is
+// the word's start) or into the start of its text (document mode, the result is the word's length);
+// Esc converts nothing.
+TEST_F(ModuleAdapterTest, HanjaCandidateListConvertsTheModulesWord) {
+    g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+    const struct {
+        int mode;
+        uint32_t key;
+        int result;
+        const char* text;
+    } cases[] = {{0, XK_Return, 2, "a 漢字"}, {1, XK_Return, 2, "漢字"}, {0, XK_Escape, -1, "a 한자"}};
+    for (const auto& c : cases) {
+        std::vector<TextCode> text = utf8ToText("a 한자");
+        text.resize(40, 0);
+        press(c.key);
+        EXPECT_EQ(g_serviceTable.pickHanjaForWord(text.data(), 3, c.mode), c.result) << c.text;
+        EXPECT_EQ(
+            textToUtf8(text.data(), static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin())),
+            c.text);
+        expectScriptUsed();
+    }
+    EXPECT_EQ(g_serviceTable.pickHanjaForWord(nullptr, 3, 0), -1);
 }
 
 TEST_F(ModuleAdapterTest, DrawingAdaptersKeepTheArgumentOrder) {
