@@ -191,6 +191,17 @@ TEST_F(HanjaKeysTest, CandidateListOnTheScreen) {
     runLoop();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "hanja_list", "tests/edit/golden"));
+
+    // Tab turns to the second level's page, its Hanja drawn from the fallback fonts.
+    installText("가", 0);
+    redrawScreen();
+    keys().key(XK_F9).pause(kSettleMs).key(XK_Tab);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "hanja_list_level2", "tests/edit/golden"));
 }
 
 // Ctrl+F9 picks a Hanja by radical (the first, 一), stroke group and character and types it at the
