@@ -36,6 +36,7 @@
 #include "ui/files/doc_commands.h"
 #include "ui/files/doc_info_dialogs.h"
 #include "ui/files/file_manager.h"
+#include "ui/files/terminal_cmd.h"
 #include "ui/format/border_dialog.h"
 #include "ui/format/char_shape_dialog.h"
 #include "ui/format/outline_dialog.h"
@@ -274,6 +275,10 @@ void fileMenuCmd() {
     case MenuCmd::kSendFax:
         leaveSubText(false);
         faxSendDlg();
+        break;
+    case MenuCmd::kTerminal:
+        leaveSubText(false);
+        runTerminal();
         break;
     case MenuCmd::kQuit:
         quitCmd();

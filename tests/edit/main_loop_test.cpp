@@ -309,9 +309,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         // Program menu: keyboard view, phone book.
         {0, 5, -1},
         {0, 8, -1},
-        // Document menu: finder, terminal, print dialogs.
+        // Document menu: finder.
         {1, 7, -1},
-        {1, 9, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
         // Input menu: the date as text.
