@@ -40,6 +40,7 @@
 #include "ui/format/style_dialog.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
+#include "ui/input/keyboard_map.h"
 #include "ui/lang/hanja_list.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_dialogs.h"
@@ -243,6 +244,7 @@ void installEditorHooks() {
 
     installModeQueries();
     installKeyboardDialogs();
+    installKeyboardMapHooks();
     installHanjaHooks();
     g_menuHandlers = defaultMenuHandlers();
     setXResizeHandler(handleWinResize);

@@ -103,6 +103,7 @@
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
+#include "ui/input/keyboard_map.h"
 #include "ui/lang/tips_window.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_engine.h"
@@ -259,6 +260,7 @@ void resetValues() {
     resetManual();
     resetKeyboardFiles();
     resetCodeInput();
+    resetKeyboardMap();
     resetInputMethod();
     resetAutoSwitch();
     resetKeyInput();

@@ -97,14 +97,6 @@ MenuCmd chosenCmd() {
     return menuCmdAt(c.menu, c.item, c.sub);
 }
 
-// Runs a service another module installs, or reports that the command is not there.
-void runHook(void (*hook)()) {
-    if (hook)
-        hook();
-    else
-        reportCmdNotAvailable();
-}
-
 } // namespace
 
 const MenuHandlerTable& defaultMenuHandlers() {
@@ -170,7 +162,7 @@ void programMenuCmd() {
         showTips(true);
         break;
     case MenuCmd::kKeyboardMap:
-        runHook(g_inputMethod.hooks.showKeyboardMap);
+        keyboardMapCmd();
         break;
     case MenuCmd::kCalendar:
         getTodayDate(1, nullptr, nullptr);

@@ -26,9 +26,11 @@
 #include "ui/input/code_input.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
+#include "ui/input/keyboard_map.h"
 #include "ui/screen/mode_answers.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace qel {
 
@@ -190,6 +192,14 @@ void codeTableInsertCmd() {
 
 void codeInputInsertCmd() {
     insChosenCode(inputCodeDlg());
+}
+
+void keyboardMapCmd() {
+    std::vector<TextCode> typed;
+    if (!keyboardMapDlg(typed))
+        return;
+    for (TextCode code : typed)
+        insChosenCode(code);
 }
 
 int insCharAtCursor(TextCode ch, int compState) {

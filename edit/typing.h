@@ -21,6 +21,8 @@ void runWordEnd(TextCode ch, bool correctAnyway);
 // character; nothing happens for Esc or a code that is not printable, nor in a read-only window.
 void codeTableInsertCmd();
 void codeInputInsertCmd();
+// The keyboard picture; the text tried in its line is typed at the cursor when it ends with Enter.
+void keyboardMapCmd();
 
 void tabKey();
 void enterKey();

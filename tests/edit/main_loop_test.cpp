@@ -306,8 +306,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
     // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
     const std::vector<std::array<int, 3>> unbuilt = {
-        // Program menu: keyboard view, phone book.
-        {0, 5, -1},
+        // Program menu: phone book.
         {0, 8, -1},
         // Document menu: finder.
         {1, 7, -1},

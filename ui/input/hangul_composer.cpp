@@ -15,24 +15,6 @@ bool oldHangulOn(int keyboard) {
     return keyboard == kKbdHangulOld || (keyboard == kKbdHangul3File && g_keyboardFiles.oldHangul3);
 }
 
-JamoTriple inSlot(Jamo j) {
-    JamoTriple t;
-    switch (j.kind) {
-    case kJamoConsonant:
-    case kJamoInitial:
-        t.initial = j.number;
-        break;
-    case kJamoVowel:
-    case kJamoMedial:
-        t.medial = j.number;
-        break;
-    default:
-        t.final = j.number;
-        break;
-    }
-    return t;
-}
-
 bool isTextCommandKey(KeyCode key) {
     return key == kKeyF9 || key == kKeyLeft || key == kKeyRight;
 }
@@ -65,7 +47,7 @@ ComposerStep HangulComposer::finishWithPending(TextCode next, std::initializer_l
 }
 
 ComposerStep HangulComposer::startNewSyllable(Jamo j) {
-    TextCode code = formSyllable(inSlot(j));
+    TextCode code = formSyllable(jamoInSlot(j));
     return finishWithPending(code, {code});
 }
 
@@ -182,7 +164,7 @@ ComposerStep HangulComposer::feed(int state, const ComposerKey& in) {
             return {m_current, kCompEnded};
         j = Jamo{}; // nothing to break off: the key stands for itself
     }
-    TextCode started = j.kind != kJamoNone && !composing ? formSyllable(inSlot(j)) : 0;
+    TextCode started = j.kind != kJamoNone && !composing ? formSyllable(jamoInSlot(j)) : 0;
     if (j.kind != kJamoNone && !composing && !started)
         j = Jamo{}; // a jamo that cannot stand alone without the old-Hangul table: the key itself
     if (j.kind == kJamoNone) {

@@ -152,4 +152,22 @@ bool splitFinal(int keyboard, bool, int final, int& first, int& second) {
     return reverseOf(kCommonFinals, final, first, second) != 0;
 }
 
+JamoTriple jamoInSlot(Jamo j) {
+    JamoTriple t;
+    switch (j.kind) {
+    case kJamoConsonant:
+    case kJamoInitial:
+        t.initial = j.number;
+        break;
+    case kJamoVowel:
+    case kJamoMedial:
+        t.medial = j.number;
+        break;
+    default:
+        t.final = j.number;
+        break;
+    }
+    return t;
+}
+
 } // namespace qel

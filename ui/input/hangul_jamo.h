@@ -99,6 +99,9 @@ int finalFieldOf(int consonant);
 // The code of a triple, 0 when it cannot be formed (an empty triple neither, nor one without
 // standard field values: no table of extended old-Hangul syllables exists).
 TextCode formSyllable(const JamoTriple& triple);
+// A typed jamo alone in its slot: consonants and initials as initial, vowels and medials as
+// medial, finals as final.
+JamoTriple jamoInSlot(Jamo j);
 // The jamo numbers of a syllable code (a lone jamo fills only its slot); false for other codes.
 bool splitSyllableCode(TextCode code, JamoTriple& out);
 

@@ -398,6 +398,8 @@ int smartSymbolQuote(int code) {
     return code;
 }
 
+} // namespace
+
 int symbolPageCode(int keyboard, int key) {
     if (key < '!' || key > '~')
         return key;
@@ -429,6 +431,8 @@ int symbolPageCode(int keyboard, int key) {
     }
     }
 }
+
+namespace {
 
 int readKanaKey(bool katakana, int x, int y, int caretKind) {
     KeyCode key = getKey(x, y, caretKind);

@@ -14,6 +14,10 @@ inline constexpr TextCode kHebrewBase = 2048;
 // One result of keyboard 6-28; the composition state is left in g_keyInput.compState.
 int readOtherKeyboard(int keyboard, int x, int y, int caretKind);
 
+// The character of a key ('!'..'~') on the symbol pages, Greek, Cyrillic, full-width Latin and the
+// user pages (keyboards 16-28); other keys stand for themselves.
+int symbolPageCode(int keyboard, int key);
+
 // The kana of one key on keyboards 8 and 9 (hiragana; 0 for a key without one).
 TextCode kanaOfKey(int key);
 
