@@ -11,7 +11,9 @@
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/layout_commands.h"
 #include "core/page_table.h"
+#include "core/para_node.h"
 #include "core/scrap.h"
 #include "core/search.h"
 #include "core/sel_text.h"
@@ -374,6 +376,10 @@ void inputMenuCmd() {
     case MenuCmd::kOutlineTab:
         outlineNumCmd(sub);
         break;
+    case MenuCmd::kDateText:
+        if (!isReadOnlyState())
+            insDateText();
+        break;
     case MenuCmd::kDateCode:
         insDateCodeCmd();
         break;
@@ -491,6 +497,35 @@ void layoutMenuCmd() {
         break;
     case MenuCmd::kHideOnPage:
         editHideCode(kHideOnPage, true);
+        break;
+    case MenuCmd::kNumberPage:
+    case MenuCmd::kNumberFootnote:
+    case MenuCmd::kNumberEndnote:
+    case MenuCmd::kNumberPicture:
+    case MenuCmd::kNumberTable:
+    case MenuCmd::kNumberEquation:
+        insNumberCode(sub);
+        break;
+    case MenuCmd::kProtectBlock:
+        protectBlockParas(0);
+        break;
+    case MenuCmd::kUnprotectBlock:
+        unprotectBlockParas(0);
+        break;
+    case MenuCmd::kProtectWidows:
+        protectBlockParas(1);
+        break;
+    case MenuCmd::kUnprotectWidows:
+        unprotectBlockParas(1);
+        break;
+    case MenuCmd::kPageBreak:
+        insParaBreak(kParaPageBreak);
+        break;
+    case MenuCmd::kColumnBreak:
+        insParaBreak(kParaColumnBreak);
+        break;
+    case MenuCmd::kLayoutBreak:
+        insParaBreak(kParaLayoutBreak);
         break;
     default:
         reportCmdNotAvailable();

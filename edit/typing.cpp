@@ -2,6 +2,7 @@
 
 #include "base/line_dirs.h"
 #include "core/char_metrics.h"
+#include "core/code_text.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
@@ -22,6 +23,7 @@
 #include "render/fonts/glyph_types.h"
 #include "render/view_services.h"
 #include "storage/config.h"
+#include "tools/office_services.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/code_input.h"
 #include "ui/input/input_method.h"
@@ -192,6 +194,26 @@ void codeTableInsertCmd() {
 
 void codeInputInsertCmd() {
     insChosenCode(inputCodeDlg());
+}
+
+void insDateText() {
+    std::vector<TextCode> code(static_cast<std::size_t>(CtrlCodeLengths[kCodeDate]), 0);
+    code[0] = kCodeDate;
+    getTodayDate(0, code.data(), nullptr);
+    ParaNode* para = nullptr;
+    int index = 0;
+    if (findPrevCode(kCodeDateFormat, &para, &index)) {
+        const TextCode* format = paraText(para) + index + 1;
+        for (int i = 0; i < kDateFormatUnits && format[i]; ++i)
+            code[static_cast<std::size_t>(1 + i)] = format[i];
+    }
+    std::vector<TextCode> text(kDateTextUnits + 1, 0);
+    formatDateCodeText(code.data(), text.data());
+    for (TextCode c : text) {
+        if (!c)
+            break;
+        insCharAtCursor(c, kCompFinished);
+    }
 }
 
 void keyboardMapCmd() {

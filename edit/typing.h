@@ -21,6 +21,9 @@ void runWordEnd(TextCode ch, bool correctAnyway);
 // character; nothing happens for Esc or a code that is not printable, nor in a read-only window.
 void codeTableInsertCmd();
 void codeInputInsertCmd();
+// Types today's date at the cursor as plain text, in the format of the date-format code before the
+// cursor (the default format without one).
+void insDateText();
 // The keyboard picture; the text tried in its line is typed at the cursor when it ends with Enter.
 void keyboardMapCmd();
 

@@ -312,15 +312,9 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {1, 7, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},
-        // Input menu: the date as text.
-        {3, 12, 0},
-        // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
-        // columns.
+        // Layout menu: footnote layout, note lists, columns.
         {5, 2, 2},
         {5, 2, 4},
-        {5, 3, -1},
-        {5, 8, -1},
-        {5, 9, -1},
         {5, 10, -1},
         // Tools menu: the language and office tools.
         {8, 0, -1},

@@ -1,0 +1,114 @@
+#include "core/layout_commands.h"
+
+#include "core/code_edit.h"
+#include "core/ctrl_codes.h"
+#include "core/cursor.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+#include "core/page_table.h"
+#include "core/para_list.h"
+#include "core/para_node.h"
+#include "render/view_services.h"
+
+namespace qel {
+
+namespace {
+
+constexpr uint8_t kProtectBits = kParaProtFirst | kParaProtInside | kParaProtLast;
+
+// The paragraphs from first to last, inclusive.
+template <typename Step>
+void forEachPara(ParaNode* first, ParaNode* last, Step step) {
+    for (ParaNode* para = first;; para = para->next) {
+        step(para);
+        if (para == last)
+            break;
+    }
+}
+
+void afterProtectionChange() {
+    EditState& state = g_editState;
+    markPagesDirty(state.curText, 0);
+    setCursor(state.cursorPara, state.cursorIndex);
+    setDocModified(0);
+}
+
+} // namespace
+
+bool insParaBreak(int kind) {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (!para || (para->flags & kProtectBits) || !splitParaAtCursor())
+        return false;
+    if (kind == kParaColumnBreak || kind == kParaPageBreak)
+        para->flags |= static_cast<uint8_t>(kind);
+    ParaNode* next = para->next;
+    setCursor(next, 0);
+    if (kind == kParaLayoutBreak)
+        next->flags |= kParaLayoutBreak;
+    invalidateView(kRepaintView, nullptr, 0);
+    return true;
+}
+
+bool insNumberCode(int numberKind) {
+    ParaNode* para = g_editState.cursorPara;
+    const int at = g_editState.cursorIndex;
+    if (!insCodeAtCursor(kCodeAutoNumber))
+        return false;
+    paraText(para)[at + 1] = static_cast<TextCode>(numberKind);
+    refreshAfterCodeEdit(true);
+    return true;
+}
+
+void getBlockParaFlags(ParaNode*& first, ParaNode*& last, uint8_t& firstFlags, uint8_t& lastFlags) {
+    if (g_editState.blockMode != kBlockNone) {
+        getBlockParas(first, last);
+    } else {
+        first = last = g_editState.cursorPara;
+    }
+    firstFlags = first ? first->flags : 0;
+    lastFlags = last ? last->flags : 0;
+}
+
+void protectBlockParas(int kind) {
+    ParaNode *first = nullptr, *last = nullptr;
+    uint8_t firstFlags = 0, lastFlags = 0;
+    getBlockParaFlags(first, last, firstFlags, lastFlags);
+    if (!first || !last)
+        return;
+    if (kind == 1) {
+        forEachPara(first, last, [](ParaNode* p) { p->flags |= kParaWidowOrphan; });
+    } else {
+        forEachPara(first, last, [](ParaNode* p) {
+            p->flags = static_cast<uint8_t>((p->flags & ~(kParaProtFirst | kParaProtLast)) | kParaProtInside);
+        });
+        // A new range joins a range it starts or ends inside.
+        if ((firstFlags & (kParaProtFirst | kParaProtInside)) != kParaProtInside)
+            first->flags |= kParaProtFirst;
+        if ((lastFlags & (kParaProtInside | kParaProtLast)) != kParaProtInside)
+            last->flags |= kParaProtLast;
+    }
+    afterProtectionChange();
+}
+
+void unprotectBlockParas(int kind) {
+    ParaNode *first = nullptr, *last = nullptr;
+    uint8_t firstFlags = 0, lastFlags = 0;
+    getBlockParaFlags(first, last, firstFlags, lastFlags);
+    if (!first || !last)
+        return;
+    if (kind == 1) {
+        forEachPara(first, last, [](ParaNode* p) { p->flags &= static_cast<uint8_t>(~kParaWidowOrphan); });
+    } else {
+        forEachPara(first, last, [](ParaNode* p) { p->flags &= static_cast<uint8_t>(~kProtectBits); });
+        ParaNode* top = g_editState.curText;
+        // The parts of a range outside the block stay ranges of their own.
+        if ((firstFlags & (kParaProtFirst | kParaProtInside)) == kParaProtInside && first != top)
+            first->prev->flags |= kParaProtLast;
+        if ((lastFlags & (kParaProtInside | kParaProtLast)) == kParaProtInside && last->next != top)
+            last->next->flags |= kParaProtFirst;
+    }
+    afterProtectionChange();
+}
+
+} // namespace qel

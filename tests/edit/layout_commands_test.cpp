@@ -1,0 +1,201 @@
+// The layout menu's paragraph commands and the date typed as text, chosen as a user chooses them
+// (F10, the menu's digit, the item and sub-item with Down and Enter, or their hot keys): breaks at
+// the cursor, number codes, block and widow/orphan protection over marked paragraphs.
+#include "core/ctrl_codes.h"
+#include "core/edit_state.h"
+#include "core/para_node.h"
+#include "tests/support/main_loop_fixture.h"
+#include "ui/menus/menu_bar.h"
+#include "ui/menus/menu_choice.h"
+#include "ui/menus/menu_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace qel {
+namespace {
+
+class LayoutCommandsTest : public test::MainLoopTest {
+protected:
+    void SetUp() override {
+        test::MainLoopTest::SetUp();
+        setCurrentKeyboard(kKbdEnglish);
+        g_editorModes.settings.shortMenus = false;
+    }
+    // The keys that choose a command from its pull-down: F10, the menu's digit, Down over the
+    // visible and enabled items before it, Enter, and the same in its sub-menu.
+    void chooseFromMenu(MenuCmd cmd) {
+        updateMenuStates(true);
+        const MenuPlace place = menuPlaceOf(cmd);
+        int downs = 0;
+        for (int item = 0; item < place.item; ++item) {
+            const std::string text =
+                g_menuBar.itemTexts[static_cast<std::size_t>(globalItemNumber(place.menu, item))].data();
+            if (isMenuItemVisible(place.menu, item) && isMenuItemEnabled(place.menu, item) && text != "-")
+                ++downs;
+        }
+        keys().key(XK_F10).text(std::to_string((place.menu + 1) % 10)).key(XK_Home);
+        for (int d = 0; d < downs; ++d)
+            keys().key(XK_Down);
+        keys().key(XK_Return);
+        if (place.sub >= 0) {
+            keys().key(XK_Home);
+            for (int d = 0; d < place.sub; ++d)
+                keys().key(XK_Down);
+            keys().key(XK_Return);
+        }
+    }
+    static std::vector<ParaNode*> paras() {
+        std::vector<ParaNode*> out;
+        ParaNode* head = g_editState.curText;
+        ParaNode* p = head;
+        do {
+            out.push_back(p);
+            p = p->next;
+        } while (p != head);
+        return out;
+    }
+    static std::vector<int> protection() {
+        std::vector<int> out;
+        for (ParaNode* p : paras())
+            out.push_back(p->flags & (kParaProtFirst | kParaProtInside | kParaProtLast | kParaWidowOrphan));
+        return out;
+    }
+    // Chooses the command over the marked paragraphs; the loop ends when the layout menu's
+    // command has run (quitting is not offered while a block is marked).
+    void chooseOverBlock(MenuCmd cmd) {
+        static MenuHandler real;
+        real = g_menuHandlers[5];
+        g_menuHandlers[5] = [] {
+            real();
+            g_mainLoop.quit = true;
+        };
+        chooseFromMenu(cmd);
+        g_mainLoop.quit = false;
+        mainLoop();
+        g_menuHandlers[5] = real;
+        EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
+        g_editState.blockMode = kBlockNone;
+    }
+    static void markParas(int first, int last) {
+        const std::vector<ParaNode*> all = paras();
+        EditState& e = g_editState;
+        e.blockMode = kBlockOrdinary;
+        e.blockStartPara = all[static_cast<std::size_t>(first)];
+        e.blockEndPara = all[static_cast<std::size_t>(last)];
+        e.blockStartIndex = 0;
+        e.blockEndIndex = 1;
+    }
+};
+
+// A page or column break sets its bit on the paragraph before the cursor, a layout break on the one
+// after it; the cursor starts the second part. Inside a protected block nothing happens.
+TEST_F(LayoutCommandsTest, BreaksSplitTheParagraphAtTheCursor) {
+    const struct {
+        MenuCmd cmd;
+        int firstFlags;
+        int secondFlags;
+    } cases[] = {{MenuCmd::kPageBreak, kParaPageBreak, 0},
+                 {MenuCmd::kColumnBreak, kParaColumnBreak, 0},
+                 {MenuCmd::kLayoutBreak, 0, kParaLayoutBreak}};
+    for (const auto& c : cases) {
+        installDoc({"abcdef"});
+        setCursor(g_editState.curText, 3);
+        chooseFromMenu(c.cmd);
+        quitAnswering(1);
+        runLoop();
+        EXPECT_EQ(docText(0), "abc\ndef");
+        const std::vector<ParaNode*> all = paras();
+        ASSERT_EQ(all.size(), 2u);
+        EXPECT_EQ(all[0]->flags & 0x07, c.firstFlags);
+        EXPECT_EQ(all[1]->flags & 0x07, c.secondFlags);
+        EXPECT_EQ(g_editState.cursorPara, all[1]);
+        EXPECT_EQ(g_editState.cursorIndex, 0);
+    }
+    // Ctrl+Enter is the page break's hot key.
+    installDoc({"abcdef"});
+    setCursor(g_editState.curText, 2);
+    keys().key(XK_Return, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "ab\ncdef");
+    EXPECT_EQ(paras()[0]->flags & kParaPageBreak, kParaPageBreak);
+
+    installDoc({"abcdef"});
+    g_editState.curText->flags |= kParaProtInside;
+    setCursor(g_editState.curText, 2);
+    keys().key(XK_Return, kModCtrl);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(docText(0), "abcdef") << "no break inside a protected block";
+}
+
+// Block protection over marked paragraphs: a new range, a range joining one it overlaps, and taking
+// the middle out of a range leaving two; widow/orphan protection on and off.
+TEST_F(LayoutCommandsTest, ProtectionRangesJoinAndSplit) {
+    constexpr int F = kParaProtFirst, I = kParaProtInside, L = kParaProtLast, W = kParaWidowOrphan;
+    installDoc({"p0", "p1", "p2", "p3", "p4", "p5"});
+    markParas(1, 2);
+    chooseOverBlock(MenuCmd::kProtectBlock);
+    EXPECT_EQ(protection(), (std::vector<int>{0, F | I, I | L, 0, 0, 0}));
+
+    markParas(2, 4);
+    chooseOverBlock(MenuCmd::kProtectBlock);
+    EXPECT_EQ(protection(), (std::vector<int>{0, F | I, I, I, I | L, 0})) << "the ranges join";
+
+    markParas(2, 3);
+    chooseOverBlock(MenuCmd::kUnprotectBlock);
+    EXPECT_EQ(protection(), (std::vector<int>{0, F | I | L, 0, 0, I | F | L, 0})) << "two ranges are left";
+
+    markParas(0, 1);
+    chooseOverBlock(MenuCmd::kProtectWidows);
+    EXPECT_EQ(protection()[0], W);
+    EXPECT_EQ(protection()[1], F | I | L | W);
+    markParas(1, 1);
+    chooseOverBlock(MenuCmd::kUnprotectWidows);
+    EXPECT_EQ(protection()[0], W);
+    EXPECT_EQ(protection()[1], F | I | L);
+}
+
+// Each number code of the menu goes in at the cursor with its kind.
+TEST_F(LayoutCommandsTest, NumberCodesCarryTheirKind) {
+    const MenuCmd cmds[] = {MenuCmd::kNumberPage,    MenuCmd::kNumberFootnote, MenuCmd::kNumberEndnote,
+                            MenuCmd::kNumberPicture, MenuCmd::kNumberTable,    MenuCmd::kNumberEquation};
+    for (int kind = 0; kind < 6; ++kind) {
+        installDoc({"ab"});
+        setCursor(g_editState.curText, 1);
+        chooseFromMenu(cmds[kind]);
+        quitAnswering(1);
+        runLoop();
+        const TextCode* text = paraText(g_editState.curText);
+        ASSERT_EQ(text[1], kCodeAutoNumber) << kind;
+        EXPECT_EQ(text[2], kind);
+    }
+}
+
+// Ctrl+K D types today's date as text in the default format, or in the format of a date-format
+// code before the cursor; no code is left in the text.
+TEST_F(LayoutCommandsTest, DateAsTextFollowsTheFormatBeforeTheCursor) {
+    installDoc({"x"});
+    setCursor(g_editState.curText, 0);
+    keys().key(XK_k, kModCtrl).key(XK_d);
+    quitAnswering(1);
+    runLoop();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string expected = std::to_string(local.tm_year + 1900) + "년 " + std::to_string(local.tm_mon + 1) +
+                                 "월 " + std::to_string(local.tm_mday) + "일x";
+    EXPECT_EQ(docUtf8(), expected);
+    for (TextCode c : std::vector<TextCode>(paraText(g_editState.curText),
+                                            paraText(g_editState.curText) + g_editState.curText->length - 1))
+        EXPECT_FALSE(isCtrlCode(c));
+}
+
+} // namespace
+} // namespace qel
