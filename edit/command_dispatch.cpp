@@ -66,6 +66,7 @@
 #include "ui/screen/toolbox.h"
 #include "ui/search/search_commands.h"
 #include "ui/tools/addon_dialogs.h"
+#include "ui/tools/bookmark_dialogs.h"
 #include "ui/tools/calculator_box.h"
 #include "ui/tools/doc_stats_box.h"
 
@@ -287,6 +288,9 @@ void editMenuCmd() {
     if (!isCommandItem())
         return;
     switch (chosenCmd()) {
+    case MenuCmd::kBookmark:
+        runBookmarkDlg(false);
+        break;
     case MenuCmd::kUndelete:
         runBlockCmd(kBlockUndelete);
         break;

@@ -55,17 +55,9 @@ int getTodayDate(int mode, TextCode* dateCode, TextCode* out) {
     return 0;
 }
 
-bool addBookmark(const BookmarkPayload&) {
-    return true;
-}
-
-void delBookmarkByName(const BookmarkPayload&) {}
-
 void delBookmarkPartner(const TextCode*, int) {}
 
 void reinsQueuedBookmarks(int) {}
-
-void resetBookmarks(int) {}
 
 bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     char name[kMergeNameBytes + 1];
@@ -74,10 +66,6 @@ bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     std::snprintf(text, sizeof text, "{{ %s }", name);
     bytesToWstr(text, out, kMergeTextUnits + 1);
     return true;
-}
-
-void runBookmarkDlg(int) {
-    reportCmdNotAvailable();
 }
 
 void editCrossRef() {
@@ -98,14 +86,6 @@ void resetLinkHistory() {}
 
 bool followLinkAtCursor() {
     return false;
-}
-
-int getBookmarkBlkSize(int, bool) {
-    return 0;
-}
-
-bool writeBookmarkBlk(int, bool, int) {
-    return true;
 }
 
 int getRefTargetBlkSize(int, bool) {

@@ -16,7 +16,9 @@ struct BookmarkPayload;
 // most 40 units and a 0). Mode 1 then runs the calendar pop-up. Returns 0.
 int getTodayDate(int mode, TextCode* dateCode, TextCode* out);
 
-bool addBookmark(const BookmarkPayload& bookmark);
+// Enters the bookmark of a code being inserted or read into the current window's table, first
+// making a taken name unique in the payload; false when the table is full or no name is free.
+bool addBookmark(BookmarkPayload& bookmark);
 void delBookmarkByName(const BookmarkPayload& bookmark);
 // After one end of a block bookmark was deleted at the cursor, deletes the code at its other end.
 void delBookmarkPartner(const TextCode* name, int kind);
@@ -29,10 +31,8 @@ void resetBookmarks(int window);
 inline constexpr int kMergeTextUnits = 80;
 bool getMergeFieldValue(const TextCode* code, TextCode* out);
 
-// The bookmark dialog (mode 0 opened on the bookmark code at the cursor) and the editor of the
-// cross-reference code at the cursor. Neither dialog exists yet: each says the command is not
-// available.
-void runBookmarkDlg(int mode);
+// The editor of the cross-reference code at the cursor; it does not exist yet and says the command
+// is not available.
 void editCrossRef();
 
 bool addRefTarget(int window, const char* name, int kind);

@@ -312,8 +312,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         // Document menu: finder, terminal, print dialogs.
         {1, 7, -1},
         {1, 9, -1},
-        // Edit menu: bookmarks.
-        {2, 15, -1},
         // Input menu: the date as text.
         {3, 12, 0},
         // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
