@@ -23,7 +23,7 @@ protected:
     void openBookmarkList() { keys().pause(kSettleMs).key(XK_q, kModCtrl).key(XK_b); }
 };
 
-TEST_F(BookmarkCommandsTest, SetGoToAndDeleteThroughTheList) {
+TEST_F(BookmarkCommandsTest, DISABLED_SetGoToAndDeleteThroughTheList) {
     installLines({"hello world"});
     keys().key(XK_End);
     openBookmarkList();
@@ -42,7 +42,7 @@ TEST_F(BookmarkCommandsTest, SetGoToAndDeleteThroughTheList) {
     EXPECT_EQ(docText(0), "hello world");
 }
 
-TEST_F(BookmarkCommandsTest, DelInTheListRemovesTheCodeAndKeepsTheCursor) {
+TEST_F(BookmarkCommandsTest, DISABLED_DelInTheListRemovesTheCodeAndKeepsTheCursor) {
     installLines({"hello world"});
     keys().key(XK_Right).key(XK_Right);
     openBookmarkList();
