@@ -148,4 +148,16 @@ inline int getColWidth() {
 // The first and last paragraph of the marked block; the cursor's paragraph without a block.
 void getBlockParas(ParaNode*& first, ParaNode*& last);
 
+// The text a conversion command works on: the marked block, or else the run of codes that `inRun`
+// accepts before the cursor together with the code at the cursor. endIndex is taken before anything
+// changes; the walk stops there in endPara.
+struct ConvRange {
+    ParaNode* para = nullptr;
+    int index = 0;
+    ParaNode* endPara = nullptr;
+    int endIndex = 0;
+    bool block = false;
+};
+ConvRange blockOrRunAtCursor(bool (*inRun)(TextCode));
+
 } // namespace qel

@@ -29,22 +29,12 @@ bool kanaToHangulCmd() {
     if (!cursorPara || !state.curText)
         return false;
     const int cursorIndex = state.cursorIndex;
-    const bool block = state.blockMode != kBlockNone && state.blockStartPara && state.blockEndPara;
-    ParaNode* para = cursorPara;
-    int index = cursorIndex;
-    ParaNode* endPara = cursorPara;
-    // The walk stops at this index of the last paragraph, taken before anything is deleted.
-    int endIndex = cursorIndex + 1;
-    if (block) {
-        para = state.blockStartPara;
-        index = state.blockStartIndex;
-        endPara = state.blockEndPara;
-        endIndex = state.blockEndIndex;
-    } else {
-        const TextCode* text = paraText(para);
-        while (index > 0 && isKana(text[index - 1]))
-            --index;
-    }
+    const ConvRange range = blockOrRunAtCursor(isKana);
+    const bool block = range.block;
+    ParaNode* para = range.para;
+    int index = range.index;
+    ParaNode* endPara = range.endPara;
+    const int endIndex = range.endIndex;
     noteCursorMoveForUndelete();
     bool changed = false;
     bool paraChanged = false;

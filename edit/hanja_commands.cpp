@@ -8,10 +8,13 @@
 #include "core/edit_state.h"
 #include "core/kana_command.h"
 #include "core/para_node.h"
+#include "edit/typing.h"
 #include "lang/hanja/hanja_doc.h"
 #include "lang/hanja/hanja_reading.h"
 #include "ui/files/choice_menu.h"
+#include "ui/input/key_input.h"
 #include "ui/lang/hanja_list.h"
+#include "ui/lang/hanja_radical.h"
 #include "ui/screen/mode_answers.h"
 #include "ui/toolkit/message_box.h"
 
@@ -90,6 +93,12 @@ void registerHanjaWordCmd() {
         n = start < 0 ? 0 : end - start + 1;
     }
     registerHanjaWord(word, n);
+}
+
+void insHanjaByRadical() {
+    const TextCode code = pickHanjaByRadical();
+    if (code != 0 && !isReadOnlyState())
+        insCharAtCursor(code, kCompFinished);
 }
 
 } // namespace qel

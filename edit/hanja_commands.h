@@ -8,5 +8,7 @@ namespace qel {
 void convCharAtCursor();
 // Alt+F9.
 void registerHanjaWordCmd();
+// Ctrl+F9: the Hanja picked by radical and stroke count, typed at the cursor.
+void insHanjaByRadical();
 
 } // namespace qel

@@ -73,11 +73,6 @@ namespace {
 
 constexpr int kFileNameCells = 50;
 
-// Handlers of the table whose commands live in modules that are not there yet.
-void notAvailableKey() {
-    reportCmdNotAvailable();
-}
-
 // Shift+F5 in a table starts the table key loop with a cell block.
 void tableEditKey() {
     startCellBlockKey();
@@ -173,7 +168,7 @@ const std::array<EditKey, kEditKeyCount + 1> EditKeyTable = {{
     {2, pasteAskKey},            // Ctrl+B: paste asking block or area
     {584, pointerModeCmd},       // Alt+keypad centre: pointer mode
     {344, tableEditKey},         // Shift+F5: table cell editing
-    {358, notAvailableKey},      // Ctrl+F9: Hanja by radical
+    {358, insHanjaByRadical},    // Ctrl+F9: Hanja by radical
     {577, toolboxListCmd},       // Alt+Esc: toolbox list
     {0, nullptr},
 }};

@@ -21,6 +21,8 @@ inline constexpr int kSpellErrors = 742;
 inline constexpr int kHanjaCandidates = 771;
 inline constexpr int kHanjaWordHangul = 778;
 inline constexpr int kHanjaWordHanja = 779;
+inline constexpr int kHanjaRadicals = 836;
+inline constexpr int kHanjaStrokes = 837;
 inline constexpr int kHanjaRunTooLong = 1191;
 inline constexpr int kHanjaWordLength = 1199;
 inline constexpr int kHanjaWordHanjaLength = 1200;
@@ -230,6 +232,8 @@ inline constexpr NamedTopic kAll[] = {
     {"kDeviceDrivers", kDeviceDrivers},
     {"kSpellErrors", kSpellErrors},
     {"kHanjaCandidates", kHanjaCandidates},
+    {"kHanjaRadicals", kHanjaRadicals},
+    {"kHanjaStrokes", kHanjaStrokes},
     {"kTabLeavesField", kTabLeavesField},
     {"kTabAltHLeavesField", kTabAltHLeavesField},
     {"kYesNo", kYesNo},

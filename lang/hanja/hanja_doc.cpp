@@ -57,22 +57,14 @@ int convHanjaToHangul() {
     ParaNode* para = state.cursorPara;
     if (!para || !state.curText)
         return 0;
-    const bool block = state.blockMode != kBlockNone && state.blockStartPara && state.blockEndPara;
-    int index = state.cursorIndex;
-    ParaNode* endPara = para;
-    int endIndex = state.cursorIndex + 1;
-    if (block) {
-        para = state.blockStartPara;
-        index = state.blockStartIndex;
-        endPara = state.blockEndPara;
-        endIndex = state.blockEndIndex;
-    } else {
-        const TextCode* text = paraText(para);
-        while (index > 0 && isHanja(text[index - 1]))
-            --index;
-        if (endIndex - index > kHanjaRunMax)
-            return -1;
-    }
+    const ConvRange range = blockOrRunAtCursor(isHanja);
+    const bool block = range.block;
+    para = range.para;
+    int index = range.index;
+    ParaNode* endPara = range.endPara;
+    const int endIndex = range.endIndex;
+    if (!block && endIndex - index > kHanjaRunMax)
+        return -1;
     int converted = 0;
     ParaNode* lastPara = nullptr;
     int lastEnd = 0;

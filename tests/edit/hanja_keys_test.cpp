@@ -187,5 +187,32 @@ TEST_F(HanjaKeysTest, CandidateListOnTheScreen) {
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "hanja_list", "tests/edit/golden"));
 }
 
+// Ctrl+F9 picks a Hanja by radical (the first, 一), stroke group and character and types it at the
+// cursor; Esc in the Hanja list goes back to the stroke list and Esc there to the radicals, so the
+// same keys after them still reach the same Hanja. Esc in the radical list inserts nothing.
+TEST_F(HanjaKeysTest, CtrlF9InsertsAHanjaPickedByRadical) {
+    const struct {
+        std::vector<uint32_t> keys;
+        const char* expected;
+    } cases[] = {
+        // Radical 1 (一), no extra stroke: 一 itself (Unihan kRSUnicode 1.0).
+        {{XK_Return, XK_Return, XK_Return}, "a一b"},
+        // Radical 2 (丨), one extra stroke: 丩 (kRSUnicode 2.1).
+        {{XK_Right, XK_Return, XK_Right, XK_Return, XK_Return}, "a丩b"},
+        {{XK_Return, XK_Return, XK_Escape, XK_Escape, XK_Return, XK_Return, XK_Return}, "a一b"},
+        {{XK_Escape}, "ab"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        installText("ab", 1);
+        keys().key(XK_F9, kModCtrl);
+        for (uint32_t key : cases[i].keys)
+            keys().pause(kSettleMs).key(key);
+        quitAnswering(i + 1 == std::size(cases) ? 0 : 1);
+        runLoop();
+        EXPECT_EQ(docUtf8(), cases[i].expected) << i;
+        EXPECT_EQ(g_editState.cursorIndex, i + 1 == std::size(cases) ? 1 : 2) << i;
+    }
+}
+
 } // namespace
 } // namespace qel

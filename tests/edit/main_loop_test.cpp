@@ -370,8 +370,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
 // say that they are not available.
 TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
-    // Ctrl+F9: Hanja by radical.
-    const std::vector<KeyCode> unbuilt = {358};
+    const std::vector<KeyCode> unbuilt = {};
     for (int i = 0; i < kEditKeyCount; ++i) {
         const KeyCode key = EditKeyTable[static_cast<std::size_t>(i)].key;
         resetErrorState();

@@ -230,6 +230,39 @@ TEST_F(RepaintSessionTest, TheStatusLineComesBackWholeAfterThePreview) {
     EXPECT_EQ(curDocSlot().modified, modified) << "the document was left as it was";
 }
 
+// The equation editor opened, a letter typed and taken back, and left: the status line shows at
+// once the cursor's place it showed before (not the place the script's cursor had), every pixel.
+TEST_F(RepaintSessionTest, TheStatusLineReadsTheSamePlaceAfterTheEquationEditor) {
+    startDoc({"a paragraph", "and another"});
+    const uint8_t modified = curDocSlot().modified;
+    keys().pause(10);     // the place before
+    pauseAfterKeys(1500); // the equation pane is drawn in idle time
+    key(XK_n, kModCtrl);
+    key(XK_m);
+    text("x");
+    key(XK_BackSpace);
+    key(XK_Escape, kModShift);
+    StatusRows rows;
+    bool inEditor = false;
+    IdleProbe::arm(keys(), [&rows, &inEditor, this] {
+        if (g_docWindows.editCtx != kEditMainText) {
+            inEditor = true;
+            return;
+        }
+        if (g_keyInput.caretKind != kCaretText || openPopupCount() > 0 || (rows.first && !inEditor) || rows.last)
+            return;
+        const int top = g_graphics.statusLineTop;
+        PixelImage shown = m_ui->screen.image().crop(0, top, g_graphics.screen.width, g_graphics.screen.height - top);
+        (rows.first ? rows.last : rows.first) = std::move(shown);
+    });
+    runLoop();
+    ASSERT_TRUE(inEditor) << "the equation editor never opened";
+    ASSERT_TRUE(rows.first && rows.last) << "the editor never waited before and after";
+    const Rect area = changedArea(*rows.first, *rows.last);
+    EXPECT_EQ(area.w, 0) << "the status line differs in " << area.w << "x" << area.h << " at x " << area.x;
+    EXPECT_EQ(curDocSlot().modified, modified) << "the document was left as it was";
+}
+
 // An underscore lies lower than the line's height leaves room for below the baseline: typed, and
 // drawn again with the whole view, it shows in the gap under the line, as it prints.
 TEST_F(RepaintSessionTest, UnderscoresShowUnderTheLineAtTheDefaultZoom) {

@@ -16,7 +16,7 @@ int pickHanjaForWord(TextCode* text, int end, bool inDocument);
 // The line editor's F9: the word that ends under the cursor, or just before it; the new end or -1.
 int pickHanjaInLine(TextCode* text, int position);
 
-// Fills the line editor's F9 hook.
+// Fills the Hanja hooks of the line editor (F9, Ctrl+F9) and the input method (meanings).
 void installHanjaHooks();
 
 // Alt+F9: asks for a Hangul word and its Hanja and stores them in the word dictionary.

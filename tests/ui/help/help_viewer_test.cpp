@@ -217,6 +217,8 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     // The office tools.
     withoutPage.insert(
         {"kCalculator", "kCalendar", "kDocStats", "kAddonList", "kAddonName", "kAddonPath", "kAddonArguments"});
+    // Hanja input by radical.
+    withoutPage.insert({"kHanjaRadicals", "kHanjaStrokes"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;
