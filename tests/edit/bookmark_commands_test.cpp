@@ -23,31 +23,35 @@ protected:
     void openBookmarkList() { keys().pause(kSettleMs).key(XK_q, kModCtrl).key(XK_b); }
 };
 
-TEST_F(BookmarkCommandsTest, DISABLED_SetGoToAndDeleteThroughTheList) {
+// The list stays open after Ins added a bookmark: Esc closes it. Digits type the same in either
+// keyboard mode.
+TEST_F(BookmarkCommandsTest, SetGoToAndDeleteThroughTheList) {
     installLines({"hello world"});
     keys().key(XK_End);
     openBookmarkList();
     keys().pause(kSettleMs).key(XK_Insert);
-    keys().pause(kSettleMs).key(XK_a).key(XK_b).key(XK_Return);
+    keys().pause(kSettleMs).text("12").key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape);
     keys().pause(kSettleMs).key(XK_Home);
     openBookmarkList();
     keys().pause(kSettleMs).key(XK_Up).key(XK_Return);
     quitAnswering(1);
     runLoop();
     ASSERT_EQ(bookmarkTable(0).size(), 1u);
-    EXPECT_EQ(entryName(bookmarkTable(0)[0]), "ab");
+    EXPECT_EQ(entryName(bookmarkTable(0)[0]), "12");
     const TextCode* text = paraText(getCursorPara());
     EXPECT_EQ(text[11], kCodeBookmark) << "the code stands where the cursor was";
     EXPECT_EQ(getCursorIndex(), 11 + CtrlCodeLengths[kCodeBookmark]) << "going to it puts the cursor past it";
-    EXPECT_EQ(docText(0), "hello world");
+    EXPECT_EQ(docText(0), "hello world<6>");
 }
 
-TEST_F(BookmarkCommandsTest, DISABLED_DelInTheListRemovesTheCodeAndKeepsTheCursor) {
+TEST_F(BookmarkCommandsTest, DelInTheListRemovesTheCodeAndKeepsTheCursor) {
     installLines({"hello world"});
     keys().key(XK_Right).key(XK_Right);
     openBookmarkList();
     keys().pause(kSettleMs).key(XK_Insert);
-    keys().pause(kSettleMs).key(XK_m).key(XK_Return);
+    keys().pause(kSettleMs).text("7").key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape);
     keys().pause(kSettleMs).key(XK_End);
     openBookmarkList();
     keys().pause(kSettleMs).key(XK_Up).key(XK_Delete);
