@@ -240,6 +240,7 @@ void resetValues() {
     resetFaxDial();
     resetOfficeUiHooks();
     resetBookmarkTables();
+    resetSavedPlaces();
     resetCalculator();
     resetAddons();
     resetTextEcho();

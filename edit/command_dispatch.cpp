@@ -30,6 +30,7 @@
 #include "objects/table_rows.h"
 #include "render/view_services.h"
 #include "storage/config.h"
+#include "tools/bookmarks.h"
 #include "tools/office_services.h"
 #include "tools/text_echo.h"
 #include "ui/codes/code_editors.h"
@@ -611,6 +612,24 @@ void hiddenMenuCmd() {
     switch (chosenCmd()) {
     case MenuCmd::kFindBackward:
         findAgainReverse();
+        break;
+    case MenuCmd::kPreviousPlace:
+        goSavedPos(0);
+        invalidateView(kRepaintView, nullptr, 0);
+        break;
+    case MenuCmd::kGoToPlace1:
+    case MenuCmd::kGoToPlace2:
+    case MenuCmd::kGoToPlace3:
+    case MenuCmd::kGoToPlace4:
+        goQuickMark(static_cast<int>(chosenCmd()) - static_cast<int>(MenuCmd::kGoToPlace1) + 1);
+        invalidateView(kRepaintView, nullptr, 0);
+        break;
+    case MenuCmd::kRememberPlace1:
+    case MenuCmd::kRememberPlace2:
+    case MenuCmd::kRememberPlace3:
+    case MenuCmd::kRememberPlace4:
+        setQuickMark(static_cast<int>(chosenCmd()) - static_cast<int>(MenuCmd::kRememberPlace1) + 1);
+        invalidateView(kRepaintView, nullptr, 0);
         break;
     case MenuCmd::kEditScreenOnly:
         setEditScreenOnly(!(g_config.get(cfg::kScreenElements) & kCfgElementsHidden));

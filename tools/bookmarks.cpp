@@ -1,7 +1,10 @@
 #include "tools/bookmarks.h"
 
 #include "base/error_state.h"
+#include "base/johab_literal.h"
+#include "base/text_bytes.h"
 #include "core/code_edit.h"
+#include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
@@ -14,13 +17,45 @@
 #include "tools/office_services.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qel {
 
+using namespace literals;
+
 BookmarkTables g_bookmarks;
+
+namespace {
+
+constexpr int kSavedPlaceWindows = 2;
+
+struct SavedPlace {
+    ParaNode* para = nullptr; // null: the start of the document
+    int index = 0;
+};
+
+// Per document window, the cursor's place before the last jump (to a bookmark or back).
+struct SavedPlaces {
+    std::array<SavedPlace, kSavedPlaceWindows> places;
+};
+SavedPlaces g_savedPlaces;
+
+// The codes of block bookmarks whose partner stayed in the document while text was taken out,
+// waiting to go back in at the cursor.
+struct QueuedBookmarks {
+    std::vector<BookmarkPayload> ends, starts;
+};
+QueuedBookmarks g_queuedBookmarks;
+
+SavedPlace& savedPlace() {
+    return g_savedPlaces.places[static_cast<std::size_t>(std::clamp(g_docWindows.curWin, 0, kSavedPlaceWindows - 1))];
+}
+
+} // namespace
 
 void resetBookmarkTables() {
     g_bookmarks = BookmarkTables{};
+    g_queuedBookmarks = QueuedBookmarks{};
 }
 
 namespace {
@@ -72,6 +107,20 @@ bool makeNameUnique(int t, std::array<TextCode, 16>& name) {
         }
     }
     return !findBookmark(t, name.data(), nullptr);
+}
+
+// Deletes the bookmark code at the cursor (its entry leaves the table; its partner stays) and gives
+// the index in `home` that still stands before the same text as homeIndex did.
+int deleteCodeAtCursor(const ParaNode* home, int homeIndex) {
+    ParaNode* para = getCursorPara();
+    const int at = getCursorIndex();
+    const int length = CtrlCodeLengths[kCodeBookmark];
+    freeCodesInRange(para, at, at + 1, kOwnerDocument);
+    cutParaUnits(para, at, length);
+    g_editState.bookmarkPartnerPending = false;
+    setCursor(para, at);
+    refreshAfterCodeEdit(false);
+    return para == home && homeIndex > at ? std::max(at, homeIndex - length) : homeIndex;
 }
 
 bool appendEntry(int t, const BookmarkPayload& payload, BookmarkPayload* link) {
@@ -174,8 +223,11 @@ bool insBookmark(const TextCode* name) {
 bool goBookmark(const TextCode* name) {
     if (!findBookmark(curTable(), name, nullptr))
         return setError(kErrNoBookmark), false;
+    ParaNode* from = getCursorPara();
+    const int fromIndex = getCursorIndex();
     if (!findBookmarkCode(name, kBookmarkAnyKind))
         return false;
+    savedPlace() = {from, fromIndex};
     setCursor(getCursorPara(), getCursorIndex() + CtrlCodeLengths[kCodeBookmark]);
     return true;
 }
@@ -190,16 +242,7 @@ bool delBookmarkCodes(const TextCode* name) {
     }();
     bool deleted = false;
     while (findBookmarkCode(copy.data(), kBookmarkAnyKind)) {
-        ParaNode* para = getCursorPara();
-        const int at = getCursorIndex();
-        const int length = CtrlCodeLengths[kCodeBookmark];
-        freeCodesInRange(para, at, at + 1, kOwnerDocument);
-        cutParaUnits(para, at, length);
-        g_editState.bookmarkPartnerPending = false;
-        if (para == home && homeIndex > at)
-            homeIndex = std::max(at, homeIndex - length);
-        setCursor(para, at);
-        refreshAfterCodeEdit(false);
+        homeIndex = deleteCodeAtCursor(home, homeIndex);
         deleted = true;
     }
     resetErrorState();
@@ -207,24 +250,158 @@ bool delBookmarkCodes(const TextCode* name) {
     return deleted;
 }
 
-int getBookmarkBlkSize(int window, bool blockOnly) {
-    const int n = static_cast<int>(bookmarkTable(window).size());
-    // Only whole documents carry their bookmarks so far.
-    return blockOnly || n == 0 ? 0 : kBookmarkRecordSize * n + 4;
+void delBookmarkPartner(const TextCode* name, int kind) {
+    const int other = kind == kBookmarkBlockStart ? kBookmarkBlockEnd : kBookmarkBlockStart;
+    ParaNode* home = getCursorPara();
+    const int homeIndex = getCursorIndex();
+    const int index = findBookmarkCode(name, other) ? deleteCodeAtCursor(home, homeIndex) : homeIndex;
+    resetErrorState();
+    setCursor(home, index);
 }
 
-bool writeBookmarkBlk(int window, bool blockOnly, int size) {
-    if (size == 0)
-        return true;
-    bool ok = writeOutWord(kBookmarkBlockType) && writeOutWord(static_cast<uint16_t>(size - 4));
-    for (const BookmarkEntry& entry : bookmarkTable(window)) {
-        if (blockOnly)
-            break;
-        for (TextCode unit : entry.name)
-            ok = ok && writeOutWord(unit);
-        ok = ok && writeOutWord(static_cast<uint16_t>(entry.kind)) && writeOutWord(0) && writeOutWord(0);
+namespace {
+
+bool paraInDoc(const ParaNode* para) {
+    const ParaNode* head = g_docWindows.editCtx == kEditMainText ? g_editState.curText : nullptr;
+    if (!head || !para)
+        return false;
+    const ParaNode* p = head;
+    do {
+        if (p == para)
+            return true;
+        p = p->next;
+    } while (p != head);
+    return false;
+}
+
+constexpr const char* kQuickMarkNames[kQuickMarks] = {"[첫번째 위치]"_jh, "[두번째 위치]"_jh, "[세번째 위치]"_jh,
+                                                      "[네번째 위치]"_jh};
+
+std::array<TextCode, 16> quickMarkName(int n) {
+    std::array<TextCode, 16> name{};
+    bytesToWstr(kQuickMarkNames[std::clamp(n, 1, kQuickMarks) - 1], name.data(), static_cast<int>(name.size()));
+    return name;
+}
+
+} // namespace
+
+void resetSavedPos() {
+    savedPlace() = {};
+}
+
+void resetSavedPlaces() {
+    g_savedPlaces = SavedPlaces{};
+}
+
+bool goSavedPos(int) {
+    const SavedPlace place = savedPlace();
+    if (g_docWindows.editCtx != kEditMainText)
+        return false;
+    ParaNode* para = place.para ? place.para : g_editState.curText;
+    if (!paraInDoc(para))
+        return false;
+    savedPlace() = {getCursorPara(), getCursorIndex()};
+    setCursor(para, place.index);
+    return true;
+}
+
+namespace {
+
+const BookmarkPayload* bookmarkAt(ParaNode* para, int i) {
+    const TextCode* text = paraText(para);
+    return text[i] == kCodeBookmark ? getCodePayload<BookmarkPayload>(text + i) : nullptr;
+}
+
+// Calls visit(para, index, payload) for each bookmark code of the ring's paragraphs; a visit that
+// returns true removed the code, and the walk goes on at the same index.
+template <class Visit>
+void forRingBookmarks(ParaNode* ring, Visit visit) {
+    for (ParaNode* para = ring->next; para != ring; para = para->next) {
+        if (!(para->codeMask & 1u << kCodeBookmark))
+            continue;
+        for (int i = 0; i < para->length - 1;) {
+            const BookmarkPayload* payload = bookmarkAt(para, i);
+            if (payload && visit(para, i, *payload))
+                continue;
+            i += getCodeLength(paraText(para)[i]);
+        }
+        updateCodeMask(para);
     }
-    return ok;
+}
+
+void removeRingCode(ParaNode* para, int i) {
+    DelCodesReq request{para, i, CtrlCodeLengths[kCodeBookmark], false, kOwnerScrap};
+    delParaCodes(request);
+}
+
+} // namespace
+
+void unlinkRingBookmarks(ParaNode* ring) {
+    if (!ring)
+        return;
+    QueuedBookmarks& queue = g_queuedBookmarks;
+    std::vector<std::array<TextCode, 16>> openStarts;
+    forRingBookmarks(ring, [&](ParaNode* para, int i, const BookmarkPayload& payload) {
+        if (payload.kind == kBookmarkBlockStart) {
+            openStarts.push_back(payload.name);
+            return false;
+        }
+        if (payload.kind != kBookmarkBlockEnd)
+            return false;
+        const auto start = std::find(openStarts.begin(), openStarts.end(), payload.name);
+        if (start != openStarts.end()) {
+            openStarts.erase(start);
+            return false;
+        }
+        if (static_cast<int>(queue.ends.size()) < kMaxBookmarks)
+            queue.ends.push_back(payload);
+        removeRingCode(para, i);
+        return true;
+    });
+    forRingBookmarks(ring, [&](ParaNode* para, int i, const BookmarkPayload& payload) {
+        const auto start = std::find(openStarts.begin(), openStarts.end(), payload.name);
+        if (payload.kind != kBookmarkBlockStart || start == openStarts.end())
+            return false;
+        openStarts.erase(start);
+        if (static_cast<int>(queue.starts.size()) < kMaxBookmarks)
+            queue.starts.push_back(payload);
+        removeRingCode(para, i);
+        return true;
+    });
+}
+
+void reinsQueuedBookmarks(int) {
+    QueuedBookmarks queue = std::exchange(g_queuedBookmarks, QueuedBookmarks{});
+    if (queue.ends.empty() && queue.starts.empty())
+        return;
+    queue.ends.insert(queue.ends.end(), queue.starts.begin(), queue.starts.end());
+    for (const BookmarkPayload& bookmark : queue.ends) {
+        g_editState.pendingBookmark = bookmark;
+        const bool inserted = insCodeAtCursor(kCodeBookmark);
+        g_editState.pendingBookmark = BookmarkPayload{};
+        ParaNode* para = getCursorPara();
+        const int at = getCursorIndex();
+        auto* payload = inserted ? getCodePayload<BookmarkPayload>(paraText(para) + at) : nullptr;
+        if (!payload)
+            continue;
+        if (!addBookmark(*payload)) {
+            freeCodesInRange(para, at, at + 1, kOwnerNone);
+            cutParaUnits(para, at, CtrlCodeLengths[kCodeBookmark]);
+            continue;
+        }
+        refreshAfterCodeEdit(true);
+    }
+}
+
+bool setQuickMark(int n) {
+    const std::array<TextCode, 16> name = quickMarkName(n);
+    if (findBookmark(curTable(), name.data(), nullptr))
+        delBookmarkCodes(name.data());
+    return insBookmark(name.data());
+}
+
+bool goQuickMark(int n) {
+    return goBookmark(quickMarkName(n).data());
 }
 
 } // namespace qel

@@ -17,6 +17,7 @@ inline constexpr int kMaxBookmarks = 1024;
 inline constexpr int kBookmarkNameCodes = 15;
 inline constexpr int kBookmarkRecordSize = 38;
 inline constexpr uint16_t kBookmarkBlockType = 1;
+inline constexpr int kQuickMarks = 4;
 
 struct BookmarkEntry {
     std::array<TextCode, 16> name{}; // 0-terminated
@@ -29,6 +30,8 @@ struct BookmarkTables {
 };
 extern BookmarkTables g_bookmarks;
 void resetBookmarkTables();
+// Forgets every window's saved place (the start of the document again).
+void resetSavedPlaces();
 
 std::vector<BookmarkEntry>& bookmarkTable(int t);
 // The entry of table t with that name and its index; null when none.
@@ -40,5 +43,12 @@ bool insBookmark(const TextCode* name);
 bool goBookmark(const TextCode* name);
 // Deletes the code(s) of the bookmark of that name, the cursor staying where it was.
 bool delBookmarkCodes(const TextCode* name);
+
+// Quick mark n (1 to 4): set at the cursor (replacing the mark's old code), gone to.
+bool setQuickMark(int n);
+bool goQuickMark(int n);
+// Puts the cursor back at the place it left with the last jump (the document's start when none);
+// false when that paragraph is no longer in the document.
+bool goSavedPos(int n);
 
 } // namespace qel

@@ -55,10 +55,6 @@ int getTodayDate(int mode, TextCode* dateCode, TextCode* out) {
     return 0;
 }
 
-void delBookmarkPartner(const TextCode*, int) {}
-
-void reinsQueuedBookmarks(int) {}
-
 bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     char name[kMergeNameBytes + 1];
     getMergeFieldName(code, name);
@@ -79,8 +75,6 @@ bool addRefTarget(int, const char*, int) {
 void delRefTarget(int, const char*) {}
 
 void clearRefTargets(int) {}
-
-void resetSavedPos() {}
 
 void resetLinkHistory() {}
 

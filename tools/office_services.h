@@ -1,6 +1,5 @@
 // What the document core asks of the office tools: today's date for date codes, the bookmark and
-// cross-reference tables, saved cursor positions and the hypertext back-stack. Until those tools
-// exist the tables keep nothing: registering succeeds and removing finds nothing to remove.
+// cross-reference tables, saved cursor positions and the hypertext back-stack.
 #pragma once
 
 #include "base/text_code.h"
@@ -10,6 +9,7 @@
 namespace qel {
 
 struct BookmarkPayload;
+struct ParaNode;
 
 // Fills a date code's year, month, weekday, day, hour and minute (units 41 to 46) from the wall
 // clock and, with `out`, writes today's date and time as text ("2024년 5월 7일 화요일, 9시 30분", at
@@ -22,7 +22,10 @@ bool addBookmark(BookmarkPayload& bookmark);
 void delBookmarkByName(const BookmarkPayload& bookmark);
 // After one end of a block bookmark was deleted at the cursor, deletes the code at its other end.
 void delBookmarkPartner(const TextCode* name, int kind);
-// Inserts at the cursor the block-bookmark end codes queued while text was taken out.
+// Upkeep for text taken out of the document (a cut block): the codes of block bookmarks whose
+// other code stays behind leave the ring and are queued; reinsQueuedBookmarks puts the queued
+// codes back at the cursor (ends, then starts), so such a bookmark keeps both codes.
+void unlinkRingBookmarks(ParaNode* ring);
 void reinsQueuedBookmarks(int window);
 void resetBookmarks(int window);
 
@@ -39,6 +42,7 @@ bool addRefTarget(int window, const char* name, int kind);
 void delRefTarget(int window, const char* name);
 void clearRefTargets(int window);
 
+// The current window's saved place back at the start of its document.
 void resetSavedPos();
 void resetLinkHistory();
 // Follows the hypertext link of the button at the cursor; true when a link was followed. No link
@@ -47,7 +51,7 @@ bool followLinkAtCursor();
 
 // The extra information blocks of the bookmark and cross-reference target tables in a saved
 // document: their size (head included, 0 when there is nothing to write) and the writing through
-// the output stream. The tables keep nothing yet, so there is nothing to write.
+// the output stream; blockOnly takes only the codes inside the marked block.
 int getBookmarkBlkSize(int window, bool blockOnly);
 bool writeBookmarkBlk(int window, bool blockOnly, int size);
 int getRefTargetBlkSize(int window, bool blockOnly);

@@ -337,16 +337,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 12, -1},
         {8, 13, -1},
         {8, 14, -1},
-        // Hot-key commands: positions and marks.
-        {10, 0, -1},
-        {10, 2, -1},
-        {10, 3, -1},
-        {10, 4, -1},
-        {10, 5, -1},
-        {10, 6, -1},
-        {10, 7, -1},
-        {10, 8, -1},
-        {10, 9, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {

@@ -26,7 +26,8 @@ using namespace literals;
 
 namespace {
 
-constexpr int kListCells = 20;
+// Wide enough for the key line under the rows.
+constexpr int kListCells = 30;
 constexpr int kHelpBookmarkList = 1117;
 constexpr int kHelpBookmarkName = 1120;
 constexpr int kPromptX = 8;
