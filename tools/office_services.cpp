@@ -68,26 +68,10 @@ void editCrossRef() {
     reportCmdNotAvailable();
 }
 
-bool addRefTarget(int, const char*, int) {
-    return true;
-}
-
-void delRefTarget(int, const char*) {}
-
-void clearRefTargets(int) {}
-
 void resetLinkHistory() {}
 
 bool followLinkAtCursor() {
     return false;
-}
-
-int getRefTargetBlkSize(int, bool) {
-    return 0;
-}
-
-bool writeRefTargetBlk(int, bool, int) {
-    return true;
 }
 
 bool saveLinkRecs(const char*) {

@@ -38,6 +38,8 @@ bool getMergeFieldValue(const TextCode* code, TextCode* out);
 // is not available.
 void editCrossRef();
 
+// One more use of a cross-reference target name in the window's table (a new row for a new name);
+// false when the table is full. delRefTarget drops one use, and the row with its last.
 bool addRefTarget(int window, const char* name, int kind);
 void delRefTarget(int window, const char* name);
 void clearRefTargets(int window);

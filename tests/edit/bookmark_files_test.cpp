@@ -11,12 +11,16 @@
 #include "tools/bookmark_files.h"
 #include "tools/bookmarks.h"
 #include "tools/office_services.h"
+#include "tools/ref_targets.h"
+
+#include <cstring>
 
 namespace qel::test {
 namespace {
 
 // Lists the records of the bookmark blocks ("name kind unused" a line, names as the codes' ASCII)
-// in the information area of a document file, read with struct alone.
+// and of the target blocks ("name uses kind") in the information area of a document file, read
+// with struct alone.
 constexpr const char* kBlockReader = R"(
 import struct, sys
 data = open(sys.argv[1], 'rb').read()
@@ -30,6 +34,10 @@ while at < end:
             rec = struct.unpack_from('<16HHI', data, at + 38 * r)
             name = ''.join(chr(c) for c in rec[:16]).split('\0')[0]
             print(name, rec[16], rec[17])
+    if kind == 2:
+        for r in range(length // 43):
+            name, uses, number = struct.unpack_from('<37sIH', data, at + 43 * r)
+            print(name.split(b'\0')[0].decode('ascii'), uses, number)
     at += length
 )";
 
@@ -156,6 +164,72 @@ TEST_F(BookmarkFilesTest, HostileBlocksStayWithinTheirCaps) {
         for (const BookmarkEntry& entry : table)
             EXPECT_EQ(asciiName(entry.name), std::string(kBookmarkNameCodes, 'a')) << "terminated at 15 codes";
     }
+}
+
+// Targets "fig" twice (one row, two uses) and "tab": the saved block has a row per name with its
+// uses; reading it back counts one use a record. A marked block with one target and a reference
+// writes one record.
+TEST_F(BookmarkFilesTest, SavedTargetBlockHoldsTheTableAndReadsBack) {
+    installLines({"see fig and tab"});
+    auto target = [](int at, const char* name, uint16_t kind, bool reference) {
+        CrossRefPayload& pending = g_editState.pendingCrossRef;
+        pending = CrossRefPayload{};
+        for (std::size_t i = 0; name[i]; ++i)
+            pending.name[i] = name[i];
+        pending.kind = kind;
+        pending.isReference = reference ? 1 : 0;
+        setCursor(g_editState.curText, at);
+        ASSERT_TRUE(insCodeAtCursor(kCodeCrossRef));
+        g_editState.pendingCrossRef = CrossRefPayload{};
+    };
+    const int code = CtrlCodeLengths[kCodeCrossRef];
+    target(12, "tab", 4, false);
+    target(8, "fig", 3, false);
+    target(4, "fig", 3, false);
+    target(0, "fig", 3, true);
+    ASSERT_EQ(refTargetTable(0).size(), 2u);
+
+    const std::string whole = save("targets.qel", kSaveDoc);
+    EXPECT_EQ(pythonRecords(whole), "tab 1 4\nfig 2 3\n");
+    ASSERT_TRUE(readRefTargetBlk(whole, kOtherFileTargets));
+    ASSERT_EQ(refTargetTable(kOtherFileTargets).size(), 2u);
+    EXPECT_EQ(refTargetTable(kOtherFileTargets)[1].uses, 1u) << "a stored use count is not taken";
+
+    // The block "see <ref>fig <target>": the reference is passed over, the target written.
+    EditState& state = g_editState;
+    state.blockMode = kBlockOrdinary;
+    state.blockStartPara = state.blockEndPara = state.curText;
+    state.blockStartIndex = 0;
+    state.blockEndIndex = code + 4 + code + 1;
+    const std::string block = save("target_block.qel", kSaveBlock);
+    state.blockMode = kBlockNone;
+    EXPECT_EQ(pythonRecords(block), "fig 1 3\n");
+}
+
+// Target blocks that lie: 1100 distinct names (the table keeps 1024), a name filling its 37 bytes
+// without a terminator, a block running past the area.
+TEST_F(BookmarkFilesTest, HostileTargetBlocksStayWithinTheirCaps) {
+    auto block = [](std::size_t records, char fill, std::size_t length = SIZE_MAX) {
+        std::vector<uint8_t> bytes(4 + 43 * records, 0);
+        storeLe16(&bytes[0], 2);
+        storeLe16(&bytes[2], static_cast<uint16_t>(length == SIZE_MAX ? 43 * records : length));
+        for (std::size_t r = 0; r < records; ++r) {
+            uint8_t* record = &bytes[4 + 43 * r];
+            std::fill_n(record, 37, static_cast<uint8_t>(fill));
+            std::snprintf(reinterpret_cast<char*>(record), 6, "%05zu", r); // distinct, still unterminated
+            record[5] = static_cast<uint8_t>(fill);
+            storeLe32(record + 37, 0xFFFFFFFFu);
+            storeLe16(record + 41, 3);
+        }
+        return bytes;
+    };
+    EXPECT_TRUE(parseRefTargetBlocks(block(1100, 'x'), kOtherFileTargets));
+    const std::vector<RefTarget>& table = refTargetTable(kOtherFileTargets);
+    EXPECT_EQ(table.size(), static_cast<std::size_t>(kMaxRefTargets));
+    EXPECT_EQ(std::string(table[0].name.data()), "00000" + std::string(kRefTargetNameBytes - 5, 'x'));
+    EXPECT_EQ(table[0].uses, 1u);
+    EXPECT_FALSE(parseRefTargetBlocks(block(2, 'x', 43 * 3), kOtherFileTargets));
+    EXPECT_TRUE(table.empty());
 }
 
 // What is not a document gives an empty list and false.
