@@ -69,6 +69,7 @@
 #include "ui/tools/addon_dialogs.h"
 #include "ui/tools/bookmark_dialogs.h"
 #include "ui/tools/calculator_box.h"
+#include "ui/tools/cross_ref_dialogs.h"
 #include "ui/tools/doc_stats_box.h"
 
 #include <array>
@@ -594,6 +595,9 @@ void toolsMenuCmd() {
         break;
     case MenuCmd::kMergeField:
         editMergeField(true);
+        break;
+    case MenuCmd::kRefTargetMake:
+        insRefTarget();
         break;
     default:
         reportCmdNotAvailable();

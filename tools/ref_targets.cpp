@@ -4,7 +4,9 @@
 #include "core/code_list.h"
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
+#include "core/para_node.h"
 #include "core/payload_registry.h"
+#include "objects/frame_obj.h"
 #include "storage/doc_stream.h"
 #include "tools/info_area.h"
 #include "tools/office_services.h"
@@ -96,6 +98,29 @@ void delRefTarget(int window, const char* name) {
 
 void clearRefTargets(int window) {
     refTargetTable(window).clear();
+}
+
+uint16_t refTargetKindAt() {
+    const ParaNode* para = getCursorPara();
+    if (!para || getCursorIndex() >= para->length - 1)
+        return 0;
+    const TextCode* code = paraText(para) + getCursorIndex();
+    switch (*code) {
+    case kCodeNote: {
+        const auto* note = getCodePayload<NotePayload>(code);
+        return note && note->kind == kEndnote ? 2 : 1;
+    }
+    case kCodePicture:
+        return 3;
+    case kCodeBox: {
+        const auto* box = getCodePayload<BoxObj>(code);
+        return !box ? 0 : box->boxKind == kBoxTable ? 4 : box->boxKind == kBoxEquation ? 5 : 0;
+    }
+    case kCodeOutline:
+        return 6;
+    default:
+        return 0;
+    }
 }
 
 int getRefTargetBlkSize(int window, bool blockOnly) {

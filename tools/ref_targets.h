@@ -36,6 +36,10 @@ std::vector<RefTarget>& refTargetTable(int t);
 // The row of that name in table t, or -1.
 int findRefTarget(int t, const char* name);
 
+// The number kind the object at the cursor suggests for a target placed before it: a footnote 1, an
+// endnote 2, a picture 3, a table 4, an equation 5, an outline number 6, anything else 0 (a page).
+uint16_t refTargetKindAt();
+
 // The entries of the information area's target blocks go into table t (emptied first), names
 // terminated within 36 bytes, at most kMaxRefTargets rows. False when a block runs past the area.
 bool parseRefTargetBlocks(std::span<const uint8_t> area, int t);

@@ -5,6 +5,7 @@
 #include "tests/support/main_loop_fixture.h"
 #include "tools/bookmarks.h"
 #include "tools/office_services.h"
+#include "tools/ref_targets.h"
 
 namespace qel::test {
 namespace {
@@ -206,6 +207,43 @@ TEST_F(BookmarkCommandsTest, ListOnTheScreen) {
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "bookmark_list", "tests/edit/golden"));
 }
 
+// ^KS names a cross-reference target at the cursor: the prompt starts from the text there, typing
+// replaces it, Esc inserts nothing; a second target of a name counts one more use of its row.
+TEST_F(BookmarkCommandsTest, TargetNamedAtTheCursor) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> typed; // one ^KS each; "" takes the text offered, "\x1b" is Esc
+        std::vector<std::pair<std::string, uint32_t>> rows;
+    };
+    const Case cases[] = {
+        {"the text offered", {""}, {{"hello world", 1}}},
+        {"a typed name", {"12"}, {{"12", 1}}},
+        {"Esc", {"\x1b"}, {}},
+        {"the same name twice", {"12", "12"}, {{"12", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installLines({"hello world"});
+        keys().clear();
+        for (const std::string& typed : c.typed) {
+            keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_s).pause(kSettleMs);
+            if (typed == "\x1b")
+                keys().key(XK_Escape);
+            else
+                keys().text(typed).key(XK_Return);
+        }
+        quitAnswering(c.rows.empty() ? 0 : 1);
+        g_mainLoop.quit = false;
+        runLoop();
+        std::vector<std::pair<std::string, uint32_t>> rows;
+        for (const RefTarget& row : refTargetTable(0))
+            rows.emplace_back(row.name.data(), row.uses);
+        EXPECT_EQ(rows, c.rows);
+        const TextCode* text = paraText(g_editState.curText);
+        EXPECT_EQ(text[0] == kCodeCrossRef, !c.rows.empty()) << "the code stands at the cursor";
+    }
+}
+
 // Names already taken are made unique with asterisks, before a block name's closing brace too,
 // and a name at its longest turns its last codes into asterisks.
 TEST_F(BookmarkCommandsTest, TakenNamesBecomeUnique) {
@@ -240,6 +278,14 @@ TEST_F(BookmarkCommandsTest, TakenNamesBecomeUnique) {
         payloads.push_back(std::move(payload));
     }
     EXPECT_EQ(entryName(bookmarkTable(0).back()), "{b*}") << "the pasted pair's start takes the new name";
+
+    // A name that no asterisk can make unique is refused instead of being tried for ever.
+    BookmarkPayload stars;
+    std::fill_n(stars.name.begin(), kBookmarkNameCodes, TextCode('*'));
+    BookmarkPayload again = stars;
+    ASSERT_TRUE(addBookmark(stars));
+    EXPECT_FALSE(addBookmark(again));
+    EXPECT_EQ(entryName(bookmarkTable(0).back()), std::string(kBookmarkNameCodes, '*'));
 }
 
 } // namespace

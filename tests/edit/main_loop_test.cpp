@@ -334,7 +334,9 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 9, 1},
         {8, 10, -1},
         {8, 11, -1},
-        {8, 12, -1},
+        {8, 12, 1},
+        {8, 12, 2},
+        {8, 12, 3},
         {8, 13, -1},
         {8, 14, -1},
     };
