@@ -83,10 +83,12 @@
 #include "storage/filter_cmd.h"
 #include "storage/settings_files.h"
 #include "tools/addons.h"
+#include "tools/bookmarks.h"
 #include "tools/calculator.h"
 #include "tools/fax_send.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
+#include "tools/ref_targets.h"
 #include "tools/text_echo.h"
 #include "ui/codes/code_editors.h"
 #include "ui/files/doc_commands.h"
@@ -239,6 +241,9 @@ void resetValues() {
     resetLinkHistory();
     resetFaxDial();
     resetOfficeUiHooks();
+    resetBookmarkTables();
+    resetSavedPlaces();
+    resetRefTargetTables();
     resetCalculator();
     resetAddons();
     resetTextEcho();

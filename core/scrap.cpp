@@ -18,6 +18,7 @@
 #include "core/payload_transfer.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "tools/office_services.h"
 
 namespace qel {
 
@@ -227,6 +228,8 @@ bool copyCutBlock(int kind) {
             return false;
         }
     }
+    if (kind == kScrapCut)
+        unlinkRingBookmarks(copied);
     state.blockMode = kBlockNone;
     if (copied) {
         ParaNode* old = swapScrapList(copied);
@@ -247,6 +250,8 @@ bool copyCutBlock(int kind) {
     }
     markPagesDirty(start, 0);
     setCursor(start, state.blockStartIndex);
+    if (kind == kScrapCut)
+        reinsQueuedBookmarks(g_docWindows.curWin);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/codes/code_editors.h"
 #include "ui/format/outline_dialog.h"
 #include "ui/objects/frame_dialogs.h"
+#include "ui/tools/bookmark_dialogs.h"
 
 namespace qel {
 
@@ -22,7 +23,7 @@ void editCodeAtCursor() {
     const TextCode* unit = paraText(getCursorPara()) + getCursorIndex();
     switch (code) {
     case kCodeBookmark:
-        runBookmarkDlg(0);
+        runBookmarkDlg(true);
         break;
     case kCodeDateFormat:
         editDateFormat(false);

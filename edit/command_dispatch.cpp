@@ -32,6 +32,7 @@
 #include "objects/table_rows.h"
 #include "render/view_services.h"
 #include "storage/config.h"
+#include "tools/bookmarks.h"
 #include "tools/office_services.h"
 #include "tools/text_echo.h"
 #include "ui/codes/code_editors.h"
@@ -69,7 +70,9 @@
 #include "ui/screen/toolbox.h"
 #include "ui/search/search_commands.h"
 #include "ui/tools/addon_dialogs.h"
+#include "ui/tools/bookmark_dialogs.h"
 #include "ui/tools/calculator_box.h"
+#include "ui/tools/cross_ref_dialogs.h"
 #include "ui/tools/doc_stats_box.h"
 
 #include <array>
@@ -286,6 +289,9 @@ void editMenuCmd() {
     if (!isCommandItem())
         return;
     switch (chosenCmd()) {
+    case MenuCmd::kBookmark:
+        runBookmarkDlg(false);
+        break;
     case MenuCmd::kUndelete:
         runBlockCmd(kBlockUndelete);
         break;
@@ -622,6 +628,9 @@ void toolsMenuCmd() {
     case MenuCmd::kMergeField:
         editMergeField(true);
         break;
+    case MenuCmd::kRefTargetMake:
+        insRefTarget();
+        break;
     default:
         reportCmdNotAvailable();
     }
@@ -639,6 +648,24 @@ void hiddenMenuCmd() {
     switch (chosenCmd()) {
     case MenuCmd::kFindBackward:
         findAgainReverse();
+        break;
+    case MenuCmd::kPreviousPlace:
+        goSavedPos(0);
+        invalidateView(kRepaintView, nullptr, 0);
+        break;
+    case MenuCmd::kGoToPlace1:
+    case MenuCmd::kGoToPlace2:
+    case MenuCmd::kGoToPlace3:
+    case MenuCmd::kGoToPlace4:
+        goQuickMark(static_cast<int>(chosenCmd()) - static_cast<int>(MenuCmd::kGoToPlace1) + 1);
+        invalidateView(kRepaintView, nullptr, 0);
+        break;
+    case MenuCmd::kRememberPlace1:
+    case MenuCmd::kRememberPlace2:
+    case MenuCmd::kRememberPlace3:
+    case MenuCmd::kRememberPlace4:
+        setQuickMark(static_cast<int>(chosenCmd()) - static_cast<int>(MenuCmd::kRememberPlace1) + 1);
+        invalidateView(kRepaintView, nullptr, 0);
         break;
     case MenuCmd::kEditScreenOnly:
         setEditScreenOnly(!(g_config.get(cfg::kScreenElements) & kCfgElementsHidden));

@@ -16,6 +16,10 @@ ScriptedKeyboard* self(void* ctx) {
     return static_cast<ScriptedKeyboard*>(ctx);
 }
 
+// Reads past the end of a script after which the run is ended (abort) instead of being left
+// spinning in a loop that ignores the exhausted word.
+constexpr int kMaxOverruns = 10000;
+
 int noOp(void*) {
     return 0;
 }
@@ -121,7 +125,12 @@ int ScriptedKeyboard::keyWaiting() {
 int ScriptedKeyboard::readKey() {
     if (m_script.empty() || m_script.front().kind != Kind::Word) {
         if (m_script.empty()) {
-            ++m_overruns;
+            // A loop that ignores the exhausted word would read it for ever: end the run loudly.
+            if (++m_overruns > kMaxOverruns) {
+                std::fputs("ScriptedKeyboard: keys read long past the end of the script; a loop does not end\n",
+                           stderr);
+                std::abort();
+            }
             return m_exhaustedWord;
         }
         return 0;

@@ -55,18 +55,6 @@ int getTodayDate(int mode, TextCode* dateCode, TextCode* out) {
     return 0;
 }
 
-bool addBookmark(const BookmarkPayload&) {
-    return true;
-}
-
-void delBookmarkByName(const BookmarkPayload&) {}
-
-void delBookmarkPartner(const TextCode*, int) {}
-
-void reinsQueuedBookmarks(int) {}
-
-void resetBookmarks(int) {}
-
 bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     char name[kMergeNameBytes + 1];
     getMergeFieldName(code, name);
@@ -76,44 +64,14 @@ bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     return true;
 }
 
-void runBookmarkDlg(int) {
-    reportCmdNotAvailable();
-}
-
 void editCrossRef() {
     reportCmdNotAvailable();
 }
-
-bool addRefTarget(int, const char*, int) {
-    return true;
-}
-
-void delRefTarget(int, const char*) {}
-
-void clearRefTargets(int) {}
-
-void resetSavedPos() {}
 
 void resetLinkHistory() {}
 
 bool followLinkAtCursor() {
     return false;
-}
-
-int getBookmarkBlkSize(int, bool) {
-    return 0;
-}
-
-bool writeBookmarkBlk(int, bool, int) {
-    return true;
-}
-
-int getRefTargetBlkSize(int, bool) {
-    return 0;
-}
-
-bool writeRefTargetBlk(int, bool, int) {
-    return true;
 }
 
 bool saveLinkRecs(const char*) {

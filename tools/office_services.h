@@ -1,6 +1,5 @@
 // What the document core asks of the office tools: today's date for date codes, the bookmark and
-// cross-reference tables, saved cursor positions and the hypertext back-stack. Until those tools
-// exist the tables keep nothing: registering succeeds and removing finds nothing to remove.
+// cross-reference tables, saved cursor positions and the hypertext back-stack.
 #pragma once
 
 #include "base/text_code.h"
@@ -10,17 +9,23 @@
 namespace qel {
 
 struct BookmarkPayload;
+struct ParaNode;
 
 // Fills a date code's year, month, weekday, day, hour and minute (units 41 to 46) from the wall
 // clock and, with `out`, writes today's date and time as text ("2024년 5월 7일 화요일, 9시 30분", at
 // most 40 units and a 0). Mode 1 then runs the calendar pop-up. Returns 0.
 int getTodayDate(int mode, TextCode* dateCode, TextCode* out);
 
-bool addBookmark(const BookmarkPayload& bookmark);
+// Enters the bookmark of a code being inserted or read into the current window's table, first
+// making a taken name unique in the payload; false when the table is full or no name is free.
+bool addBookmark(BookmarkPayload& bookmark);
 void delBookmarkByName(const BookmarkPayload& bookmark);
 // After one end of a block bookmark was deleted at the cursor, deletes the code at its other end.
 void delBookmarkPartner(const TextCode* name, int kind);
-// Inserts at the cursor the block-bookmark end codes queued while text was taken out.
+// Upkeep for text taken out of the document (a cut block): the codes of block bookmarks whose
+// other code stays behind leave the ring and are queued; reinsQueuedBookmarks puts the queued
+// codes back at the cursor (ends, then starts), so such a bookmark keeps both codes.
+void unlinkRingBookmarks(ParaNode* ring);
 void reinsQueuedBookmarks(int window);
 void resetBookmarks(int window);
 
@@ -29,16 +34,17 @@ void resetBookmarks(int window);
 inline constexpr int kMergeTextUnits = 80;
 bool getMergeFieldValue(const TextCode* code, TextCode* out);
 
-// The bookmark dialog (mode 0 opened on the bookmark code at the cursor) and the editor of the
-// cross-reference code at the cursor. Neither dialog exists yet: each says the command is not
-// available.
-void runBookmarkDlg(int mode);
+// The editor of the cross-reference code at the cursor; it does not exist yet and says the command
+// is not available.
 void editCrossRef();
 
+// One more use of a cross-reference target name in the window's table (a new row for a new name);
+// false when the table is full. delRefTarget drops one use, and the row with its last.
 bool addRefTarget(int window, const char* name, int kind);
 void delRefTarget(int window, const char* name);
 void clearRefTargets(int window);
 
+// The current window's saved place back at the start of its document.
 void resetSavedPos();
 void resetLinkHistory();
 // Follows the hypertext link of the button at the cursor; true when a link was followed. No link
@@ -47,7 +53,7 @@ bool followLinkAtCursor();
 
 // The extra information blocks of the bookmark and cross-reference target tables in a saved
 // document: their size (head included, 0 when there is nothing to write) and the writing through
-// the output stream. The tables keep nothing yet, so there is nothing to write.
+// the output stream; blockOnly takes only the codes inside the marked block.
 int getBookmarkBlkSize(int window, bool blockOnly);
 bool writeBookmarkBlk(int window, bool blockOnly, int size);
 int getRefTargetBlkSize(int window, bool blockOnly);

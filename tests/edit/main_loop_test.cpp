@@ -310,8 +310,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 8, -1},
         // Document menu: finder.
         {1, 7, -1},
-        // Edit menu: bookmarks.
-        {2, 15, -1},
         // Layout menu: footnote layout, note lists, columns.
         {5, 2, 2},
         {5, 2, 4},
@@ -328,19 +326,11 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 9, 1},
         {8, 10, -1},
         {8, 11, -1},
-        {8, 12, -1},
+        {8, 12, 1},
+        {8, 12, 2},
+        {8, 12, 3},
         {8, 13, -1},
         {8, 14, -1},
-        // Hot-key commands: positions and marks.
-        {10, 0, -1},
-        {10, 2, -1},
-        {10, 3, -1},
-        {10, 4, -1},
-        {10, 5, -1},
-        {10, 6, -1},
-        {10, 7, -1},
-        {10, 8, -1},
-        {10, 9, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {

@@ -1,12 +1,16 @@
 // Feeds arbitrary bytes to the readers of the user's office-tool files: the anniversaries of the
 // calendar ("date.txt") and the add-on list ("qeladdon.ini"), each read from the user directory
-// the way the program reads it. A read must keep the fields inside their sizes and the calendar
+// the way the program reads it, and the bookmark and cross-reference target blocks of another
+// document's information area. A read must keep the fields inside their sizes and the calendar
 // must place what it read in any month without reading outside its tables.
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "tests/support/private_dir.h"
 #include "tools/addons.h"
 #include "tools/anniversaries.h"
+#include "tools/bookmark_files.h"
+#include "tools/bookmarks.h"
+#include "tools/ref_targets.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +58,25 @@ void checkAddons() {
                 std::abort();
 }
 
+// The tables of another file stay within their caps, every name terminated in its field.
+void checkInfoBlocks(const uint8_t* data, std::size_t size) {
+    const std::span<const uint8_t> area(data, size);
+    qel::parseBookmarkBlocks(area, qel::kOtherFileBookmarks);
+    const auto& bookmarks = qel::bookmarkTable(qel::kOtherFileBookmarks);
+    if (bookmarks.size() > static_cast<std::size_t>(qel::kMaxBookmarks))
+        std::abort();
+    for (const qel::BookmarkEntry& entry : bookmarks)
+        if (entry.name[qel::kBookmarkNameCodes] != 0 || entry.link)
+            std::abort();
+    qel::parseRefTargetBlocks(area, qel::kOtherFileTargets);
+    const auto& targets = qel::refTargetTable(qel::kOtherFileTargets);
+    if (targets.size() > static_cast<std::size_t>(qel::kMaxRefTargets))
+        std::abort();
+    for (const qel::RefTarget& row : targets)
+        if (row.name[qel::kRefTargetNameBytes] != 0 || row.uses == 0)
+            std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -65,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     qel::g_errorState.code = qel::kErrNone;
     checkAnniversaries();
     checkAddons();
+    checkInfoBlocks(data, size);
     return 0;
 }

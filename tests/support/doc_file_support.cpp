@@ -23,25 +23,24 @@ void addInfoBlock(std::vector<uint8_t>& blocks, uint16_t id, const std::vector<u
     blocks.insert(blocks.end(), body.begin(), body.end());
 }
 
-// A bookmark record (a name of 17 units, an offset) or a target record (a 37-byte name, an
-// offset, a kind), little-endian.
-std::vector<uint8_t> nameRecord(const Units& name, std::size_t nameBytes, uint32_t offset, int kindBytes) {
-    std::vector<uint8_t> record(nameBytes, 0);
-    for (std::size_t i = 0; i < name.size() && 2 * i + 1 < nameBytes; ++i)
-        storeLe16(&record[2 * i], name[i]);
-    appendLe32(record, offset);
-    for (int k = 0; k < kindBytes; ++k)
-        record.push_back(static_cast<uint8_t>(k == 0 ? 1 : 0));
-    return record;
-}
-
+// The blocks the fixture's codes give: its bookmark (a block start, "책갈피1") as a record of a
+// 16-unit name, the kind and an unused u32; its target ("target-one", one use, kind 1) as a 37-byte
+// name, the use count and the kind; and a block of a kind nothing here reads, kept as it came.
 std::vector<uint8_t> informationBlocks() {
-    std::vector<uint8_t> bookmarks = nameRecord(unitsFromUtf8("첫 책갈피"), 34, 12, 0);
-    const std::vector<uint8_t> second = nameRecord(unitsFromUtf8("end"), 34, 0x10203, 0);
-    bookmarks.insert(bookmarks.end(), second.begin(), second.end());
+    std::vector<uint8_t> bookmark(32, 0);
+    const Units name = unitsFromUtf8("책갈피1");
+    for (std::size_t i = 0; i < name.size(); ++i)
+        storeLe16(&bookmark[2 * i], name[i]);
+    appendLe16(bookmark, kBookmarkBlockStart);
+    appendLe32(bookmark, 0);
+    std::vector<uint8_t> target(37, 0);
+    const std::string targetName = "target-one";
+    std::copy(targetName.begin(), targetName.end(), target.begin());
+    appendLe32(target, 1);
+    appendLe16(target, 1);
     std::vector<uint8_t> blocks;
-    addInfoBlock(blocks, kInfoBlockBookmarks, bookmarks);
-    addInfoBlock(blocks, kInfoBlockRefTargets, nameRecord(unitsFromUtf8("그림 1"), 37, 40, 2));
+    addInfoBlock(blocks, kInfoBlockBookmarks, bookmark);
+    addInfoBlock(blocks, kInfoBlockRefTargets, target);
     addInfoBlock(blocks, 9, {'k', 'e', 'p', 't', '!'});
     return blocks;
 }
@@ -409,8 +408,8 @@ void buildFixtureDoc(const FixtureOptions& options) {
         std::copy(units.begin(), units.end(), slot.summary.lines[line].begin());
     }
 
-    // Information blocks as another writer leaves them: a bookmark block (records of 38 bytes), a
-    // cross-reference target block (records of 43) and a block of a kind nothing here reads; and an
+    // Information blocks: the bookmark block (records of 38 bytes) and the cross-reference target
+    // block (records of 43) the codes give, and a block of a kind nothing here reads; and an
     // embedded data record of a kind nothing here reads.
     slot.keptInfoBlocks = informationBlocks();
     std::string dataFile;

@@ -82,16 +82,17 @@ TEST_F(CodeEditorsTest, EditCodeFindsThePageNumberCodeBeforeTheCursor) {
 }
 
 // The edit-code command opens the editor of the code's own kind: notes and hidden comments open
-// their text, a box its frame dialog (Esc closes it); the bookmark and cross-reference dialogs are
-// not there yet.
+// their text, a box its frame dialog and a bookmark the bookmark list (Esc closes either); the
+// cross-reference dialog is not there yet.
 TEST_F(CodeEditorsTest, EditCodeOpensTheEditorOfTheKind) {
     constexpr int kFrameDialog = -2;
     const struct {
         int code;
         int subText; // the sub-text entered, -1 for the message, kFrameDialog for a dialog
+        const char* textAfterDialog;
     } cases[] = {
-        {kCodeNote, kSubFootnote}, {kCodeComment, kSubComment}, {kCodeBookmark, -1},
-        {kCodeBox, kFrameDialog},  {kCodeCrossRef, -1},
+        {kCodeNote, kSubFootnote, ""},      {kCodeComment, kSubComment, ""}, {kCodeBookmark, kFrameDialog, "a<6>b"},
+        {kCodeBox, kFrameDialog, "a<10>b"}, {kCodeCrossRef, -1, ""},
     };
     for (const auto& c : cases) {
         setDocParas({"ab"});
@@ -109,7 +110,7 @@ TEST_F(CodeEditorsTest, EditCodeOpensTheEditorOfTheKind) {
         if (c.subText == kFrameDialog) {
             EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
             EXPECT_EQ(g_errorState.code, 0);
-            EXPECT_EQ(docText(), "a<10>b");
+            EXPECT_EQ(docText(), c.textAfterDialog);
         } else if (c.subText >= 0) {
             EXPECT_EQ(g_docWindows.editCtx, kEditSubText) << c.code;
             EXPECT_EQ(g_docWindows.subText.kind, c.subText) << c.code;

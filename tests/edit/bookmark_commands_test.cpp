@@ -1,0 +1,292 @@
+// Bookmarks set, gone to and deleted through the bookmark list (^QB) as a user does it.
+#include "core/ctrl_codes.h"
+#include "core/payload_registry.h"
+#include "core/payloads.h"
+#include "tests/support/main_loop_fixture.h"
+#include "tools/bookmarks.h"
+#include "tools/office_services.h"
+#include "tools/ref_targets.h"
+
+namespace qel::test {
+namespace {
+
+std::string entryName(const BookmarkEntry& entry) {
+    std::string out;
+    for (TextCode unit : entry.name) {
+        if (!unit)
+            break;
+        out += static_cast<char>(unit);
+    }
+    return out;
+}
+
+// A bookmark code of that name and kind put into the current paragraph at index `at`, entered in
+// the table as a code read from a file is.
+void placeBookmarkCode(int at, const std::string& name, uint16_t kind) {
+    BookmarkPayload& pending = g_editState.pendingBookmark;
+    pending = BookmarkPayload{};
+    for (std::size_t i = 0; i < name.size(); ++i)
+        pending.name[i] = static_cast<TextCode>(name[i]);
+    pending.kind = kind;
+    setCursor(getCursorPara(), at);
+    ASSERT_TRUE(insCodeAtCursor(kCodeBookmark));
+    auto* payload = getCodePayload<BookmarkPayload>(paraText(getCursorPara()) + at);
+    ASSERT_NE(payload, nullptr);
+    ASSERT_TRUE(addBookmark(*payload));
+    g_editState.pendingBookmark = BookmarkPayload{};
+}
+
+class BookmarkCommandsTest : public MainLoopTest {
+protected:
+    void openBookmarkList() { keys().pause(kSettleMs).key(XK_q, kModCtrl).key(XK_b); }
+    void twoKeys(uint32_t first, uint32_t second) { keys().pause(kSettleMs).key(first, kModCtrl).key(second); }
+};
+
+// The list stays open after Ins added a bookmark: Esc closes it. Digits type the same in either
+// keyboard mode.
+TEST_F(BookmarkCommandsTest, SetGoToAndDeleteThroughTheList) {
+    installLines({"hello world"});
+    keys().key(XK_End);
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Insert);
+    keys().pause(kSettleMs).text("12").key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape);
+    keys().pause(kSettleMs).key(XK_Home);
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Up).key(XK_Return);
+    quitAnswering(1);
+    runLoop();
+    ASSERT_EQ(bookmarkTable(0).size(), 1u);
+    EXPECT_EQ(entryName(bookmarkTable(0)[0]), "12");
+    const TextCode* text = paraText(getCursorPara());
+    EXPECT_EQ(text[11], kCodeBookmark) << "the code stands where the cursor was";
+    EXPECT_EQ(getCursorIndex(), 11 + CtrlCodeLengths[kCodeBookmark]) << "going to it puts the cursor past it";
+    EXPECT_EQ(docText(0), "hello world<6>");
+}
+
+TEST_F(BookmarkCommandsTest, DelInTheListRemovesTheCodeAndKeepsTheCursor) {
+    installLines({"hello world"});
+    keys().key(XK_Right).key(XK_Right);
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Insert);
+    keys().pause(kSettleMs).text("7").key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape);
+    keys().pause(kSettleMs).key(XK_End);
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Up).key(XK_Delete);
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_TRUE(bookmarkTable(0).empty());
+    EXPECT_EQ(paraText(getCursorPara())[2], 'l') << "the code is gone";
+    EXPECT_EQ(getCursorIndex(), 11);
+}
+
+// ^K1 sets the first quick mark at the cursor, ^Q1 goes back to it from anywhere, ^QP returns to
+// where the cursor was before that jump, and setting the mark again moves it.
+struct QuickMarkCase {
+    const char* what;
+    std::vector<std::pair<uint32_t, uint32_t>> twoKeyCommands; // after ^K1 at 3 and Down End
+    int cursorPara, cursorIndex;                               // code: the mark's length
+    int markPara, markIndex;
+};
+const int kMarkLength = CtrlCodeLengths[kCodeBookmark];
+
+class QuickMarkTest : public BookmarkCommandsTest, public ::testing::WithParamInterface<QuickMarkCase> {};
+
+TEST_P(QuickMarkTest, SetGoneToAndBack) {
+    const QuickMarkCase& c = GetParam();
+    installLines({"hello world", "second line"});
+    keys().key(XK_Right).key(XK_Right).key(XK_Right);
+    twoKeys(XK_k, '1');
+    keys().pause(kSettleMs).key(XK_Down).key(XK_End);
+    for (const auto& [first, second] : c.twoKeyCommands)
+        twoKeys(first, second);
+    quitAnswering(1);
+    runLoop();
+    ParaNode* first = g_editState.curText;
+    ParaNode* paras[] = {first, first->next};
+    EXPECT_EQ(getCursorPara(), paras[c.cursorPara]);
+    EXPECT_EQ(getCursorIndex(), c.cursorIndex);
+    ASSERT_EQ(bookmarkTable(0).size(), 1u);
+    const BookmarkEntry& mark = bookmarkTable(0)[0];
+    EXPECT_EQ(textToUtf8(mark.name.data(), std::char_traits<TextCode>::length(mark.name.data())), "[첫번째 위치]");
+    EXPECT_EQ(paraText(paras[c.markPara])[c.markIndex], kCodeBookmark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, QuickMarkTest,
+                         ::testing::Values(QuickMarkCase{"GoTo", {{XK_q, '1'}}, 0, 3 + kMarkLength, 0, 3},
+                                           QuickMarkCase{"BackFromTheJump", {{XK_q, '1'}, {XK_q, 'p'}}, 1, 11, 0, 3},
+                                           QuickMarkCase{"SetAgainMoves", {{XK_k, '1'}}, 1, 11 + kMarkLength, 1, 11}),
+                         [](const ::testing::TestParamInfo<QuickMarkCase>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// Del on the end code of a block bookmark deletes its start code as well, and the cursor stays
+// between the same characters; Del on a plain bookmark takes only that code.
+TEST_F(BookmarkCommandsTest, DeletingABlockEndDeletesItsStart) {
+    installLines({"hello world"});
+    const int code = CtrlCodeLengths[kCodeBookmark];
+    placeBookmarkCode(5, "{b}", kBookmarkBlockEnd);
+    placeBookmarkCode(0, "{b}", kBookmarkBlockStart);
+    placeBookmarkCode(code + 7 + code, "p", kBookmarkPosition);
+    ASSERT_EQ(bookmarkTable(0).size(), 2u);
+    setCursor(getCursorPara(), code + 5);
+    keys().key(XK_Delete);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "hello w<6>orld");
+    const TextCode* text = paraText(getCursorPara());
+    EXPECT_EQ(text[0], 'h') << "the start code went with the end";
+    EXPECT_EQ(getCursorIndex(), 5) << "the cursor stays after \"hello\"";
+    EXPECT_EQ(text[7], kCodeBookmark) << "the plain bookmark is untouched";
+    ASSERT_EQ(bookmarkTable(0).size(), 1u);
+    EXPECT_EQ(entryName(bookmarkTable(0)[0]), "p");
+}
+
+// ^X on a marked block: a block bookmark with only one code inside keeps that code in the document,
+// at the place of the cut; one with both codes inside leaves with the text.
+TEST_F(BookmarkCommandsTest, CutKeepsAHalfCutBlockBookmark) {
+    struct Case {
+        const char* what;
+        int blockEnd; // after the start code: 2 takes "he", 5 + the end code takes "hello" and the end
+        const char* text;
+        std::size_t entries;
+        int codesLeft;
+    };
+    const int code = CtrlCodeLengths[kCodeBookmark];
+    const Case cases[] = {
+        {"only the start code", 2, "<6>llo<6> world", 1, 2},
+        {"both codes", 5 + code, " world", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installLines({"hello world"});
+        placeBookmarkCode(5, "{b}", kBookmarkBlockEnd);
+        placeBookmarkCode(0, "{b}", kBookmarkBlockStart);
+        EditState& state = g_editState;
+        state.blockMode = kBlockOrdinary;
+        state.blockStartPara = state.blockEndPara = state.curText;
+        state.blockStartIndex = 0;
+        state.blockEndIndex = code + c.blockEnd;
+        setCursor(state.curText, state.blockEndIndex);
+        keys().clear();
+        keys().key(XK_x, kModCtrl);
+        quitAnswering(1);
+        g_mainLoop.quit = false;
+        runLoop();
+        EXPECT_EQ(docText(0), c.text);
+        EXPECT_EQ(bookmarkTable(0).size(), c.entries);
+        const ParaNode* para = state.curText;
+        int codes = 0;
+        for (int i = 0; i < para->length - 1; i += getCodeLength(paraText(para)[i]))
+            codes += paraText(para)[i] == kCodeBookmark;
+        EXPECT_EQ(codes, c.codesLeft);
+        if (c.codesLeft > 0) {
+            EXPECT_EQ(paraText(para)[0], kCodeBookmark) << "the start code stays where the cut was";
+            EXPECT_EQ(getCodePayload<BookmarkPayload>(paraText(para))->kind, kBookmarkBlockStart);
+        }
+    }
+}
+
+// The list as the user sees it over the text: the title, a row for each bookmark, the empty row
+// for adding one highlighted, the key line.
+TEST_F(BookmarkCommandsTest, ListOnTheScreen) {
+    installLines({"hello world"});
+    placeBookmarkCode(5, "first", kBookmarkPosition);
+    placeBookmarkCode(0, "second", kBookmarkPosition);
+    setCursor(g_editState.curText, 0);
+    curDocSlot().modified = kDocSaved;
+    redrawScreen();
+    openBookmarkList();
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "bookmark_list", "tests/edit/golden"));
+}
+
+// ^KS names a cross-reference target at the cursor: the prompt starts from the text there, typing
+// replaces it, Esc inserts nothing; a second target of a name counts one more use of its row.
+TEST_F(BookmarkCommandsTest, TargetNamedAtTheCursor) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> typed; // one ^KS each; "" takes the text offered, "\x1b" is Esc
+        std::vector<std::pair<std::string, uint32_t>> rows;
+    };
+    const Case cases[] = {
+        {"the text offered", {""}, {{"hello world", 1}}},
+        {"a typed name", {"12"}, {{"12", 1}}},
+        {"Esc", {"\x1b"}, {}},
+        {"the same name twice", {"12", "12"}, {{"12", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installLines({"hello world"});
+        keys().clear();
+        for (const std::string& typed : c.typed) {
+            keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_s).pause(kSettleMs);
+            if (typed == "\x1b")
+                keys().key(XK_Escape);
+            else
+                keys().text(typed).key(XK_Return);
+        }
+        quitAnswering(c.rows.empty() ? 0 : 1);
+        g_mainLoop.quit = false;
+        runLoop();
+        std::vector<std::pair<std::string, uint32_t>> rows;
+        for (const RefTarget& row : refTargetTable(0))
+            rows.emplace_back(row.name.data(), row.uses);
+        EXPECT_EQ(rows, c.rows);
+        const TextCode* text = paraText(g_editState.curText);
+        EXPECT_EQ(text[0] == kCodeCrossRef, !c.rows.empty()) << "the code stands at the cursor";
+    }
+}
+
+// Names already taken are made unique with asterisks, before a block name's closing brace too,
+// and a name at its longest turns its last codes into asterisks.
+TEST_F(BookmarkCommandsTest, TakenNamesBecomeUnique) {
+    struct Case {
+        const char* name;
+        uint16_t kind;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a", kBookmarkPosition, "a"},
+        {"a", kBookmarkPosition, "a*"},
+        {"a", kBookmarkPosition, "a**"},
+        {"abcdefghijklmno", kBookmarkPosition, "abcdefghijklmno"},
+        {"abcdefghijklmno", kBookmarkPosition, "abcdefghijklmn*"},
+        {"abcdefghijklmno", kBookmarkPosition, "abcdefghijklm**"},
+        {"{b}", kBookmarkBlockStart, "{b}"},
+        {"{b}", kBookmarkBlockStart, "{b}"},
+        {"{b}", kBookmarkBlockEnd, "{b*}"},
+    };
+    std::vector<std::unique_ptr<BookmarkPayload>> payloads;
+    for (const Case& c : cases) {
+        auto payload = std::make_unique<BookmarkPayload>();
+        for (int i = 0; c.name[i]; ++i)
+            payload->name[static_cast<std::size_t>(i)] = static_cast<TextCode>(c.name[i]);
+        payload->kind = c.kind;
+        ASSERT_TRUE(addBookmark(*payload)) << c.name;
+        std::string got;
+        for (TextCode unit : payload->name)
+            if (unit)
+                got += static_cast<char>(unit);
+        EXPECT_EQ(got, c.expected);
+        payloads.push_back(std::move(payload));
+    }
+    EXPECT_EQ(entryName(bookmarkTable(0).back()), "{b*}") << "the pasted pair's start takes the new name";
+
+    // A name that no asterisk can make unique is refused instead of being tried for ever.
+    BookmarkPayload stars;
+    std::fill_n(stars.name.begin(), kBookmarkNameCodes, TextCode('*'));
+    BookmarkPayload again = stars;
+    ASSERT_TRUE(addBookmark(stars));
+    EXPECT_FALSE(addBookmark(again));
+    EXPECT_EQ(entryName(bookmarkTable(0).back()), std::string(kBookmarkNameCodes, '*'));
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,54 @@
+// The bookmark tables of the two document windows and of another document file (slot 2): the
+// entries follow the bookmark codes (code 6) of the text, made unique by asterisks, and are written
+// to a saved document as its bookmark block (type 1, 38-byte records).
+#pragma once
+
+#include "base/text_code.h"
+#include "core/payloads.h"
+
+#include <array>
+#include <vector>
+
+namespace qel {
+
+inline constexpr int kBookmarkTables = 3;
+inline constexpr int kOtherFileBookmarks = 2;
+inline constexpr int kMaxBookmarks = 1024;
+inline constexpr int kBookmarkNameCodes = 15;
+inline constexpr int kBookmarkRecordSize = 38;
+inline constexpr uint16_t kBookmarkBlockType = 1;
+inline constexpr int kQuickMarks = 4;
+
+struct BookmarkEntry {
+    std::array<TextCode, 16> name{}; // 0-terminated
+    int16_t kind = kBookmarkPosition;
+    BookmarkPayload* link = nullptr; // the payload of the entry's code; null in another file's table
+};
+
+struct BookmarkTables {
+    std::array<std::vector<BookmarkEntry>, kBookmarkTables> tables;
+};
+extern BookmarkTables g_bookmarks;
+void resetBookmarkTables();
+// Forgets every window's saved place (the start of the document again).
+void resetSavedPlaces();
+
+std::vector<BookmarkEntry>& bookmarkTable(int t);
+// The entry of table t with that name and its index; null when none.
+BookmarkEntry* findBookmark(int t, const TextCode* name, int* index);
+// Inserts the code(s) of a new bookmark at the cursor (a plain one) and steps past it; false when
+// the table is full or the code could not go in.
+bool insBookmark(const TextCode* name);
+// Puts the cursor past the bookmark's code; false with error 104 when there is none.
+bool goBookmark(const TextCode* name);
+// Deletes the code(s) of the bookmark of that name, the cursor staying where it was.
+bool delBookmarkCodes(const TextCode* name);
+
+// Quick mark n (1 to 4): set at the cursor (replacing the mark's old code), gone to.
+bool setQuickMark(int n);
+bool goQuickMark(int n);
+// Puts the cursor back at the place it left with the last jump (the document's start when none);
+// false when that paragraph is no longer in the document.
+bool goSavedPos(int n);
+
+} // namespace qel
