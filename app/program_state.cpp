@@ -85,6 +85,8 @@
 #include "tools/addons.h"
 #include "tools/calculator.h"
 #include "tools/fax_send.h"
+#include "tools/gen_hooks.h"
+#include "tools/gen_passes.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/text_echo.h"
@@ -238,6 +240,8 @@ void resetValues() {
     resetLinkHistory();
     resetFaxDial();
     resetOfficeUiHooks();
+    resetGenUiHooks();
+    resetGenState();
     resetCalculator();
     resetAddons();
     resetTextEcho();

@@ -30,6 +30,7 @@
 #include "objects/table_rows.h"
 #include "render/view_services.h"
 #include "storage/config.h"
+#include "tools/gen_output.h"
 #include "tools/office_services.h"
 #include "tools/text_echo.h"
 #include "ui/codes/code_editors.h"
@@ -584,6 +585,16 @@ void toolsMenuCmd() {
     if (!isCommandItem())
         return;
     switch (chosenCmd()) {
+    case MenuCmd::kMarkHeadingContents:
+    case MenuCmd::kMarkTableContents:
+    case MenuCmd::kMarkPictureContents:
+        insContentsMark(g_menuChoice.sub);
+        break;
+    case MenuCmd::kMakeHeadingContents:
+    case MenuCmd::kMakeTableContents:
+    case MenuCmd::kMakePictureContents:
+        makeContents(g_menuChoice.sub);
+        break;
     case MenuCmd::kIndexMark:
         editIndexMark(true);
         break;
