@@ -598,6 +598,9 @@ void toolsMenuCmd() {
     case MenuCmd::kIndexMark:
         editIndexMark(true);
         break;
+    case MenuCmd::kMakeIndex:
+        makeIndex();
+        break;
     case MenuCmd::kMergeField:
         editMergeField(true);
         break;

@@ -32,5 +32,7 @@ bool runGenCommand(int command, const char* title, int pass, const std::function
 bool makeContents(int kind);
 // The note list: every footnote and endnote paragraph into a named file.
 bool saveNotesList();
+// The index from the index marks.
+bool makeIndex();
 
 } // namespace qel

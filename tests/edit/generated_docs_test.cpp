@@ -1,6 +1,7 @@
 // Documents generated from marks, through the editing loop: contents marks set with Ctrl+K T and
-// the tools menu, the contents, table and picture lists made through the menus, the destination
-// list and the file-name form. Each generated file is read back as a document.
+// the tools menu, index marks with Ctrl+K I, the contents, table and picture lists and the index
+// made through the menus, the destination list and the file-name form. Each generated file is
+// read back as a document.
 #include "core/bridge/editor_modes.h"
 #include "core/code_pass.h"
 #include "core/outline_num.h"
@@ -15,6 +16,7 @@
 #include "tools/gen_hooks.h"
 #include "tools/gen_output.h"
 #include "tools/gen_passes.h"
+#include "tools/index_sort.h"
 #include "ui/menus/menu_bar.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +269,157 @@ TEST_F(GeneratedDocsTest, ContentsAtTheCursorShowDottedLeadersToTheirPages) {
     EXPECT_EQ(getParaShapeOf(paraAt(1)).lineSpacing, 150);
     redrawScreen();
     EXPECT_TRUE(matchesGolden(ui->screen.image(), "contents_at_cursor", "tests/edit/golden"));
+}
+
+// An index document made with the index command into a file: its paragraphs without the empty
+// ones.
+std::vector<std::string> nonEmpty(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (!line.empty())
+            out.push_back(line);
+    return out;
+}
+
+// Index marks set with Ctrl+K I on the words at the cursor (the prompts keep the word as the first
+// key and no second key); the index made through the tools menu lists each word once with its
+// pages, a repeated page once, under the heading of its initial.
+TEST_F(GeneratedDocsTest, IndexMarksSetByKeysListTheirPages) {
+    std::vector<Units> texts = {utf8ToText("사과 one"), utf8ToText("사과 two"), utf8ToText("배 three"),
+                                utf8ToText("사과 four"), utf8ToText("apple")};
+    ParaNode* head = makePara(texts[0]);
+    initParaRing(head);
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        linkParaAfter(head->prev, makePara(texts[i]));
+    installAndLayoutDoc(head);
+    // Pages 1, 1, 2, 3 and 3.
+    paraAt(1)->flags |= kParaPageBreak;
+    paraAt(2)->flags |= kParaPageBreak;
+    layoutWholeDoc();
+    setCursor(head, 0);
+    scrollToCursor();
+    curDocSlot().modified = kDocSaved;
+    for (int i = 0; i < 5; ++i) {
+        if (i > 0)
+            keys().key(XK_Down);
+        keys()
+            .key(XK_Home)
+            .key(XK_k, kModCtrl)
+            .key(XK_i)
+            .pause(kSettleMs)
+            .key(XK_Return)
+            .pause(kSettleMs)
+            .key(XK_Return);
+    }
+    const std::string index = userPath("index.qel");
+    choose(8, 8, 1);
+    answerDestination(kGenToFile, index);
+    runScript(1);
+    EXPECT_EQ(g_errorState.code, kErrNone);
+    EXPECT_EQ(nonEmpty(readGenerated(index)),
+              (std::vector<std::string>{"(a)", "apple  3", "(ㅂ)", "배  2", "(ㅅ)", "사과  1, 3"}));
+}
+
+// The index command on a document without index marks says so and leaves the file the user
+// may have meant untouched: no question is asked and nothing is written.
+TEST_F(GeneratedDocsTest, AnIndexWithoutMarksSaysSoAndKeepsTheOldFile) {
+    installDoc({"no marks here"});
+    const std::string index = userPath("index.qel");
+    std::ofstream(index, std::ios::binary) << "an older index";
+    const std::vector<std::string>& notices = watchNotices();
+    choose(8, 8, 1);
+    keys().pause(kSettleMs).key(XK_Return);
+    runScript(0);
+    std::ifstream in(index, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an older index");
+    EXPECT_FALSE(fs::exists(userPath("index.BAK")));
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), "찾아보기 표시가 없습니다.");
+}
+
+// An index mark of the keys (UTF-8).
+Units indexMark(const std::string& main, const std::string& sub = {}) {
+    Units mark(kIndexMarkUnits, 0);
+    mark.front() = mark.back() = kCodeIndexMark;
+    const Units mainCodes = utf8ToText(main);
+    const Units subCodes = utf8ToText(sub);
+    std::copy(mainCodes.begin(), mainCodes.end(), mark.begin() + kIndexMainKey);
+    std::copy(subCodes.begin(), subCodes.end(), mark.begin() + kIndexSubKey);
+    return mark;
+}
+
+// A document of a page per paragraph, each paragraph holding the marks and a word.
+void installMarkedPages(const std::vector<std::vector<Units>>& pages) {
+    std::vector<ParaNode*> paras;
+    for (const std::vector<Units>& marks : pages) {
+        Units units;
+        for (const Units& mark : marks)
+            units.insert(units.end(), mark.begin(), mark.end());
+        units.push_back('x');
+        paras.push_back(makePara(units));
+    }
+    initParaRing(paras.front());
+    for (std::size_t i = 1; i < paras.size(); ++i)
+        linkParaAfter(paras[i - 1], paras[i]);
+    for (ParaNode* para : paras) {
+        updateCodeMask(para);
+        para->flags |= kParaPageBreak;
+    }
+    installAndLayoutDoc(paras.front());
+    setCursor(paras.front(), 0);
+    curDocSlot().modified = kDocSaved;
+}
+
+std::string g_indexFile; // the name the form is answered with
+
+void answerIndexQuestions(const std::string& file) {
+    g_indexFile = file;
+    g_genUiHooks.chooseDestination = [](int) { return int{kGenToFile}; };
+    g_genUiHooks.askFileName = [](const char*, std::string& name) {
+        name = g_indexFile;
+        return true;
+    };
+}
+
+// The cases of the index as one table: pages of one key collected once each, sub-keys under their
+// main key, keys equal but for hyphens and blanks merged, and a heading of the lone initial before
+// each initial's entries, a double initial included.
+TEST_F(GeneratedDocsTest, IndexEntriesGroupPagesUnderTheirHeadings) {
+    installMarkedPages({
+        {indexMark("가", "나")},                  // page 1
+        {indexMark("가", "다")},                  // 2
+        {indexMark("사과"), indexMark("사과")},   // 3
+        {indexMark("email")},                     // 4
+        {indexMark("e-mail"), indexMark("까치")}, // 5
+        {indexMark("가", "나")},                  // 6
+        {indexMark("사과")},                      // 7
+    });
+    const std::string index = userPath("cases.qel");
+    answerIndexQuestions(index);
+    ASSERT_TRUE(makeIndex()) << g_errorState.code;
+    EXPECT_EQ(curDocSlot().modified, kDocSaved) << "a file only leaves the document as it was";
+    const std::vector<std::string> lines = readGenerated(index);
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "(e)", "", "email  4, 5", "", "(ㄱ)", "", "가", "  나  1, 6",
+                                               "  다  2", "", "(ㄲ)", "", "까치  5", "", "(ㅅ)", "", "사과  3, 7"}));
+}
+
+// 57,360 marks fill the run file's 239 runs while they are still being collected: the index
+// fails, the old file stays as it was and no temporary is left (the fixture checks the
+// temporary directory).
+TEST_F(GeneratedDocsTest, AnIndexOfTooManyMarksFailsAndLeavesNothing) {
+    const std::vector<Units> marks(239, indexMark("key"));
+    installMarkedPages(std::vector<std::vector<Units>>(240, marks));
+    const std::string index = userPath("many.qel");
+    std::ofstream(index, std::ios::binary) << "the old index";
+    answerIndexQuestions(index);
+    g_fileUiHooks.askYesNo = [](const std::string&, int) { return 0; };
+    EXPECT_FALSE(makeIndex());
+    ASSERT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_EQ(johabToUtf8(g_errorState.customText.data()), "찾아보기 표시가 너무 많습니다.");
+    std::ifstream in(index, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old index");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_user), fs::directory_iterator()), 1)
+        << "no replacement and no backup beside the old file";
 }
 
 } // namespace

@@ -330,7 +330,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 2, -1},
         {8, 3, -1},
         {8, 4, -1},
-        {8, 8, 1},
         {8, 9, 1},
         {8, 10, -1},
         {8, 11, -1},
