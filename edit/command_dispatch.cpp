@@ -475,6 +475,9 @@ void layoutMenuCmd() {
     case MenuCmd::kSwapNotes:
         refreshTextCodes(kPassForce | kPassSwapNotes);
         break;
+    case MenuCmd::kSaveNotes:
+        saveNotesList();
+        break;
     case MenuCmd::kHiddenComment:
         if (g_docWindows.editCtx == kEditMainText)
             editHiddenComment(true);

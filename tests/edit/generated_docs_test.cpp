@@ -1,7 +1,7 @@
 // Documents generated from marks, through the editing loop: contents marks set with Ctrl+K T and
-// the tools menu, index marks with Ctrl+K I, the contents, table and picture lists and the index
-// made through the menus, the destination list and the file-name form. Each generated file is
-// read back as a document.
+// the tools menu, index marks with Ctrl+K I, the contents, table and picture lists, the index and
+// the note list made through the menus, the destination list and the file-name form. Each
+// generated file is read back as a document.
 #include "core/bridge/editor_modes.h"
 #include "core/code_pass.h"
 #include "core/outline_num.h"
@@ -335,6 +335,31 @@ TEST_F(GeneratedDocsTest, AnIndexWithoutMarksSaysSoAndKeepsTheOldFile) {
     EXPECT_FALSE(fs::exists(userPath("index.BAK")));
     ASSERT_FALSE(notices.empty());
     EXPECT_EQ(notices.back(), "찾아보기 표시가 없습니다.");
+}
+
+// The note list through the layout menu: every footnote and endnote paragraph in text order.
+TEST_F(GeneratedDocsTest, TheNoteListHoldsEveryNoteParagraphInTextOrder) {
+    installDoc({"first", "second"});
+    for (const auto& [para, kind, text] :
+         {std::tuple<int, int, const char*>{0, 1, "end note"}, std::tuple<int, int, const char*>{1, 0, "note one"}}) {
+        setCursor(paraAt(para), 0);
+        scrollToCursor();
+        choose(5, 2, kind);
+        keys().pause(kSettleMs).text(text).key(XK_Escape);
+        runScript(1);
+        if (g_docWindows.editCtx != kEditMainText)
+            leaveSubText(true);
+    }
+    const std::string notes = userPath("notes.qel");
+    std::ofstream(notes, std::ios::binary) << "older notes";
+    choose(5, 2, 4);
+    keys().pause(kSettleMs).text(notes + "\r").text("\r").pause(kSettleMs).key(XK_y);
+    runScript(1);
+    EXPECT_EQ(g_errorState.code, kErrNone);
+    // The endnote comes first: it stands before the footnote in the text.
+    EXPECT_EQ(readGenerated(notes), (std::vector<std::string>{"end note", "note one"}));
+    std::ifstream backup(userPath("notes.BAK"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), "older notes");
 }
 
 // An index mark of the keys (UTF-8).

@@ -316,10 +316,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {2, 15, -1},
         // Input menu: the date as text.
         {3, 12, 0},
-        // Layout menu: footnote layout, note lists, number codes, block protection, breaks,
-        // columns.
+        // Layout menu: footnote layout, number codes, block protection, breaks, columns.
         {5, 2, 2},
-        {5, 2, 4},
         {5, 3, -1},
         {5, 8, -1},
         {5, 9, -1},
