@@ -33,6 +33,7 @@
 #include "storage/doc_convert.h"
 #include "storage/doc_password.h"
 #include "tools/addons.h"
+#include "tools/gen_hooks.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/text_echo.h"
 #include "ui/files/choice_menu.h"
@@ -60,6 +61,7 @@
 #include "ui/toolkit/message_box.h"
 #include "ui/toolkit/win_frame.h"
 #include "ui/tools/calendar_box.h"
+#include "ui/tools/gen_dialogs.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
@@ -191,6 +193,8 @@ void installQuestionTables() {
 
     OfficeUiHooks& office = g_officeUiHooks;
     office.runCalendar = runCalendarBox;
+    g_genUiHooks.chooseDestination = chooseGenDestination;
+    g_genUiHooks.askFileName = askGenFileName;
     office.typeChar = [](TextCode code) { insCharAtCursor(code, kCompFinished); };
     office.escPressed = [] {
         if (!isKeyPending())

@@ -86,6 +86,8 @@
 #include "tools/bookmarks.h"
 #include "tools/calculator.h"
 #include "tools/fax_send.h"
+#include "tools/gen_hooks.h"
+#include "tools/gen_passes.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/ref_targets.h"
@@ -244,6 +246,8 @@ void resetValues() {
     resetBookmarkTables();
     resetSavedPlaces();
     resetRefTargetTables();
+    resetGenUiHooks();
+    resetGenState();
     resetCalculator();
     resetAddons();
     resetTextEcho();

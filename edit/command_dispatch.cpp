@@ -33,6 +33,7 @@
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "tools/bookmarks.h"
+#include "tools/gen_output.h"
 #include "tools/office_services.h"
 #include "tools/text_echo.h"
 #include "ui/codes/code_editors.h"
@@ -483,6 +484,9 @@ void layoutMenuCmd() {
     case MenuCmd::kSwapNotes:
         refreshTextCodes(kPassForce | kPassSwapNotes);
         break;
+    case MenuCmd::kSaveNotes:
+        saveNotesList();
+        break;
     case MenuCmd::kHiddenComment:
         if (g_docWindows.editCtx == kEditMainText)
             editHiddenComment(true);
@@ -622,8 +626,21 @@ void toolsMenuCmd() {
     if (!isCommandItem())
         return;
     switch (chosenCmd()) {
+    case MenuCmd::kMarkHeadingContents:
+    case MenuCmd::kMarkTableContents:
+    case MenuCmd::kMarkPictureContents:
+        insContentsMark(g_menuChoice.sub);
+        break;
+    case MenuCmd::kMakeHeadingContents:
+    case MenuCmd::kMakeTableContents:
+    case MenuCmd::kMakePictureContents:
+        makeContents(g_menuChoice.sub);
+        break;
     case MenuCmd::kIndexMark:
         editIndexMark(true);
+        break;
+    case MenuCmd::kMakeIndex:
+        makeIndex();
         break;
     case MenuCmd::kMergeField:
         editMergeField(true);

@@ -190,6 +190,11 @@ inline constexpr int kIndexSecondWord = 624;
 inline constexpr int kMergeFieldName = 627;
 inline constexpr int kOverlapChars = 628;
 
+// Documents generated from marks.
+inline constexpr int kGenFileName = 485;
+inline constexpr int kContentsDestination = 1102;
+inline constexpr int kIndexDestination = 1104;
+
 // The options menu's dialogs and the program information.
 inline constexpr int kZoomPercent = 646;
 inline constexpr int kAutoSaveIdle = 648;
@@ -334,6 +339,9 @@ inline constexpr NamedTopic kAll[] = {
     {"kIndexSecondWord", kIndexSecondWord},
     {"kMergeFieldName", kMergeFieldName},
     {"kOverlapChars", kOverlapChars},
+    {"kGenFileName", kGenFileName},
+    {"kContentsDestination", kContentsDestination},
+    {"kIndexDestination", kIndexDestination},
     {"kZoomPercent", kZoomPercent},
     {"kAutoSaveIdle", kAutoSaveIdle},
     {"kScreenColours", kScreenColours},

@@ -30,7 +30,9 @@
 #include "storage/config.h"
 #include "storage/doc_format.h"
 #include "storage/doc_records.h"
+#include "storage/doc_stream.h"
 #include "storage/file_names.h"
+#include "tools/gen_passes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -468,6 +470,11 @@ bool outputDocChain(int mode) {
         }
         if (mode == kPrintPreview && runPrintPreview(hasChainedFile()) != kPreviewNextFile)
             break;
+        // The higher modes are the passes that write a generated document from the marks.
+        if (mode > kPrintPreview && !(runGenPass(mode) && flushOutBytes())) {
+            ok = false;
+            break;
+        }
         const PrintOptions& o = g_printOptions;
         const int lastNumber = getPageTable()[getLastPage()].pageNumber;
         // A numbered range goes on into the next file only when it reaches past this one.

@@ -310,9 +310,8 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 8, -1},
         // Document menu: finder.
         {1, 7, -1},
-        // Layout menu: footnote layout, note lists, columns.
+        // Layout menu: footnote layout, columns.
         {5, 2, 2},
-        {5, 2, 4},
         {5, 10, -1},
         // Tools menu: the language and office tools.
         {8, 0, -1},
@@ -320,9 +319,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 2, -1},
         {8, 3, -1},
         {8, 4, -1},
-        {8, 6, -1},
-        {8, 7, -1},
-        {8, 8, 1},
         {8, 9, 1},
         {8, 10, -1},
         {8, 11, -1},

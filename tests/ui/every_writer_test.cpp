@@ -8,6 +8,8 @@
 #include "base/file_ui_hooks.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/macro_glossary.h"
+#include "core/code_edit.h"
+#include "core/cursor.h"
 #include "gfx/pixel_image.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/print/pic_out_device.h"
@@ -18,6 +20,8 @@
 #include "storage/ks_text_export.h"
 #include "storage/settings_files.h"
 #include "storage/typed_file.h"
+#include "tools/gen_hooks.h"
+#include "tools/gen_output.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/quick_jump.h"
 #include "ui/help/manual.h"
@@ -77,6 +81,18 @@ struct Writer {
     std::function<bool()> write;        // true when the writer reports success
     bool setsErrorCode = true;          // a failure sets the error code (else it only says so)
 };
+
+// The name every generated document is written to, as the user gives it in the name form.
+std::string g_genName;
+
+void useGenFile(const std::string& name) {
+    g_genName = name;
+    g_genUiHooks.chooseDestination = [](int) { return int{kGenToFile}; };
+    g_genUiHooks.askFileName = [](const char*, std::string& out) {
+        out = g_genName;
+        return true;
+    };
+}
 
 struct Fault {
     std::string what;
@@ -285,6 +301,18 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              oldFile(file("copy.bin"))();
          },
          nothing, [&] { return copyFile(file("copy.bin"), file("source.bin")); }},
+        {"a table of contents", m_files, oldFile(file("contents.qel")), [&] { useGenFile(file("contents.qel")); },
+         [] { return makeContents(0); }},
+        {"the note list", m_files, oldFile(file("notes.qel")), [&] { useGenFile(file("notes.qel")); },
+         [] { return saveNotesList(); }},
+        {"an index", m_files,
+         [&] {
+             oldFile(file("index.qel"))();
+             setCursor(g_editState.curText, 0);
+             const std::array<TextCode, 120> keys = {'k', 'e', 'y'};
+             ASSERT_TRUE(putCodeAtCursor(kCodeIndexMark, true, keys.data(), static_cast<int>(keys.size())));
+         },
+         [&] { useGenFile(file("index.qel")); }, [] { return makeIndex(); }},
         // Last: restoring an auto-saved copy replaces the window's document.
         {"a document restored from its auto-save copy", m_files,
          [&] {

@@ -261,6 +261,11 @@ int editIndexMark(bool isNew) {
     return putAndRefresh(kCodeIndexMark, isNew, units.data(), static_cast<int>(units.size()));
 }
 
+int insContentsMark(int kind) {
+    const TextCode unit = static_cast<TextCode>(kind);
+    return putAndRefresh(kCodeContentsMark, true, &unit, 1);
+}
+
 int editMergeField(bool isNew) {
     ByteLine name{};
     if (!isNew) {

@@ -30,6 +30,8 @@ int editNewNumber(int kind, bool isNew);
 int editOverlapChars(bool isNew);
 // Code 26: the first and second word of an index entry.
 int editIndexMark(bool isNew);
+// Code 25 at the cursor: a contents mark of the kind (0 headings, 1 tables, 2 pictures).
+int insContentsMark(int kind);
 // Code 22: a merge field's name; an invalid one sets error 91.
 int editMergeField(bool isNew);
 

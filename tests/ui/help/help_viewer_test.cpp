@@ -219,6 +219,8 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         {"kCalculator", "kCalendar", "kDocStats", "kAddonList", "kAddonName", "kAddonPath", "kAddonArguments"});
     // Hanja input by radical.
     withoutPage.insert({"kHanjaRadicals", "kHanjaStrokes"});
+    // Documents generated from marks.
+    withoutPage.insert({"kGenFileName", "kContentsDestination", "kIndexDestination"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;
