@@ -119,11 +119,5 @@ int openEnglishDic() {
 void closeEnglishDic() {
     closeCounted(g_spellEngine.english);
 }
-int openReplaceBuffer() {
-    return openCounted(g_spellEngine.replaceBuffer, kSlotReplaceBuffer, DicKind::ReplaceBuffer, true, false);
-}
-void closeReplaceBuffer() {
-    closeCounted(g_spellEngine.replaceBuffer);
-}
 
 } // namespace qel

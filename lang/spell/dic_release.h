@@ -7,5 +7,6 @@ namespace qel {
 void releaseMarkDic();
 void releaseSuppSlots();
 void releaseUserDic();
+void releaseReplaceBuffer();
 
 } // namespace qel

@@ -192,13 +192,11 @@ void resetSpellEngine() {
     releaseMarkDic();
     releaseSuppSlots();
     releaseUserDic();
-    for (OpenDicFile* file : {&e.english, &e.replaceBuffer}) {
-        file->count = std::min(file->count, 1);
-    }
+    releaseReplaceBuffer();
+    e.english.count = std::min(e.english.count, 1);
     closeParticleDic();
     closeEndingDic();
     closeEnglishDic();
-    closeReplaceBuffer();
     e.mainDic.pageIndex.release();
     e.mainDic.page.release();
     e.warnDic.nodes.release();

@@ -435,7 +435,29 @@ void closeSuppDics(bool keepWhileMain = false);
 // Codes matched by the first open slot that knows the word (entry filled, source 2), or 0.
 int findSuppWord(const TextCode* codes, DicEntryInfo& entry);
 
+// --- Replace buffer: the corrections the user made, offered first when the wrong word comes back.
+
+inline constexpr std::size_t kReplaceRecordSize = 100;
+inline constexpr int kReplaceAgeingRecords = 200;
+inline constexpr int kMessageRemembered = 14;
+struct ReplaceRecord {
+    UserDicRecord wrong; // every category marked non-standard
+    std::array<TextCode, kUserWordCodes> right{};
+    int32_t counter = 0;
+};
+std::array<uint8_t, kReplaceRecordSize> packReplaceRecord(const ReplaceRecord& record);
+ReplaceRecord unpackReplaceRecord(std::span<const uint8_t, kReplaceRecordSize> bytes);
+
+// Remembers that right replaced wrong; the record's index, or -1 (80 or 101 for the wrong word).
 int rememberCorrection(const TextCode* wrong, const TextCode* right);
+// The record of the key for the analyser in replace mode (entry source 4), remembered as the last
+// one found; its index, or -1.
+int findReplaceEntry(const TextCode* key, int n, DicEntryInfo& entry);
+bool isRemembered(const TextCode* codes, int n);
+int replaceBufferCount();
+// Adds the remembered correction of the word (0-terminated) to the suggestion list being built
+// (message kind 14); true when there was one.
+bool suggestFromReplaceBuffer(const TextCode* word);
 
 // --- The other dictionaries of the set: counted opens that check the file's header.
 
@@ -554,6 +576,14 @@ struct UserDicState {
     std::vector<UserDicRecord> records;
 };
 
+struct ReplaceBufferState {
+    int count = 0;
+    bool changed = false;
+    int32_t hits = 0; // uses since the last ageing
+    int last = -1;    // the record of the last look-up that found one
+    std::vector<ReplaceRecord> records;
+};
+
 struct MarkDicState {
     int count = 0;
     bool changed = false;
@@ -602,7 +632,7 @@ struct SpellEngineState {
     OpenDicFile english;
     MarkDicState markDic;
     std::array<SuppSlot, kSuppSlotCount> suppSlots;
-    OpenDicFile replaceBuffer;
+    ReplaceBufferState replaceBuffer;
     TrieMatchState trieMatch;
     SuggestionListState suggestions;
 };

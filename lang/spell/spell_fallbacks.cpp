@@ -54,8 +54,4 @@ int findStandardForm(int, const TextCode*, int&) {
     return -1;
 }
 
-int rememberCorrection(const TextCode*, const TextCode*) {
-    return -1;
-}
-
 } // namespace qel

@@ -28,8 +28,9 @@ UserDicState& user() {
     return g_spellEngine.userDic;
 }
 
-// A record whose counts do not fit its fields, or whose marks stand past its word, is damage.
-bool isSound(const UserDicRecord& r) {
+} // namespace
+
+bool isSoundUserRecord(const UserDicRecord& r) {
     if (r.length() == 0 || r.length() > kUserWordCodes || r.categoryCount() > kUserCategories ||
         r.markCount() > kUserMarks)
         return false;
@@ -40,6 +41,8 @@ bool isSound(const UserDicRecord& r) {
     }
     return true;
 }
+
+namespace {
 
 // A version 1.0 record: the first six codes, the categories and marks at their old places.
 UserDicRecord unpackOldRecord(const std::array<uint8_t, kOldUserRecordSize>& b) {
@@ -75,7 +78,7 @@ bool readRecords(int fd, const char* version, int count, std::vector<UserDicReco
                 unscrambleOldUserRecord(bytes, static_cast<uint16_t>(n));
             r = unpackUserRecord(bytes);
         }
-        if (!isSound(r))
+        if (!isSoundUserRecord(r))
             return false;
         // Every record read is permanent. It keeps all its stored categories (those of a word
         // entered with 하다 are two), so that a file read and written again stays the same.

@@ -10,6 +10,9 @@ namespace qel {
 // a key starting with an English letter compares the record's letters in lower case.
 int compareUserKey(const UserDicRecord& record, const TextCode* key, int n);
 int compareUserRecords(const UserDicRecord& a, const UserDicRecord& b);
+// False for a record read from a file whose counts do not fit its fields or whose marks stand
+// outside its word: damage.
+bool isSoundUserRecord(const UserDicRecord& record);
 // Deletes the temporary Hanja words from the Hanja word dictionary (and so from this one).
 void dropTemporaryHanjaWords();
 
