@@ -152,10 +152,20 @@ void closeMarkDic() {
     MarkDicState& m = marks();
     if (m.count <= 0 || --m.count > 0)
         return;
-    if (m.changed)
-        writeMarkDic();
+    // A failed write-back keeps the old file; the pairs go all the same.
+    saveMarkDic();
     m.pairs.clear();
     m.changed = false;
+}
+
+int saveMarkDic() {
+    MarkDicState& m = marks();
+    if (!m.changed)
+        return 0;
+    if (!writeMarkDic())
+        return -1;
+    m.changed = false;
+    return 0;
 }
 
 void releaseMarkDic() {

@@ -87,7 +87,7 @@ int search(const TextCode* key, int n) {
 // Ageing: when the buffer was used more than half as often as it has records, or holds more than
 // 200, a record stays only when used at least as often as the average, and every counter goes down
 // by one (never below 0). Otherwise only records with a negative counter go.
-std::vector<ReplaceRecord> agedRecords(ReplaceBufferState& b) {
+std::vector<ReplaceRecord> agedRecords(const ReplaceBufferState& b, int32_t& hits) {
     const auto count = static_cast<int64_t>(b.records.size());
     std::vector<ReplaceRecord> kept;
     if (b.hits > count / 2 || count > kReplaceAgeingRecords) {
@@ -101,7 +101,7 @@ std::vector<ReplaceRecord> agedRecords(ReplaceBufferState& b) {
             r.counter = std::max(r.counter - 1, 0);
             kept.push_back(r);
         }
-        b.hits = 0;
+        hits = 0;
     } else {
         for (const ReplaceRecord& r : b.records)
             if (r.counter >= 0)
@@ -114,14 +114,15 @@ bool writeBack(ReplaceBufferState& b) {
     char path[kSpellPathSize];
     if (!getSpellPath(kSlotReplaceBuffer, path))
         return false;
-    const std::vector<ReplaceRecord> kept = agedRecords(b);
-    return replaceFileAtomically(
+    int32_t hits = b.hits;
+    const std::vector<ReplaceRecord> kept = agedRecords(b, hits);
+    const bool written = replaceFileAtomically(
         path,
         [&](int fd) {
             DicHeader h;
             h.magic = dicMagic(DicKind::ReplaceBuffer);
             h.replaceRecords = static_cast<int32_t>(kept.size());
-            h.replaceHits = b.hits;
+            h.replaceHits = hits;
             const auto head = packDicHeader(DicKind::ReplaceBuffer, h);
             std::vector<uint8_t> bytes(head.begin(), head.end());
             for (const ReplaceRecord& r : kept) {
@@ -131,6 +132,12 @@ bool writeBack(ReplaceBufferState& b) {
             return writeFd(fd, bytes.data(), bytes.size());
         },
         0600);
+    if (written) {
+        b.records = kept;
+        b.hits = hits;
+        b.changed = false;
+    }
+    return written;
 }
 
 } // namespace
@@ -205,13 +212,16 @@ int openReplaceBuffer() {
 }
 
 void closeReplaceBuffer() {
-    ReplaceBufferState& b = buffer();
-    if (b.count <= 0 || --b.count > 0)
+    if (buffer().count <= 0 || --buffer().count > 0)
         return;
     // A failed write-back keeps the old file; the records go all the same.
-    if (b.changed)
-        writeBack(b);
+    saveReplaceBuffer();
     releaseReplaceBuffer();
+}
+
+int saveReplaceBuffer() {
+    ReplaceBufferState& b = buffer();
+    return !b.changed || writeBack(b) ? 0 : -1;
 }
 
 void releaseReplaceBuffer() {

@@ -404,6 +404,8 @@ void setUserDicUse(bool on);
 
 // --- Mark dictionary: the final sound a symbol is read with.
 
+// Writes the pairs back when changed (the close does too); 0, or -1 with the old file kept.
+int saveMarkDic();
 // Stores the pair {symbol, final-sound code} (a symbol below 0x4000, neither Hangul nor an English
 // letter nor a numbered symbol; a Hangul final-sound code): its index, or -1 (80 while reporting).
 int addMarkPair(TextCode symbol, TextCode finalSound);
@@ -455,6 +457,8 @@ int rememberCorrection(const TextCode* wrong, const TextCode* right);
 int findReplaceEntry(const TextCode* key, int n, DicEntryInfo& entry);
 bool isRemembered(const TextCode* codes, int n);
 int replaceBufferCount();
+// Writes the buffer back when changed, aged (the close does too); 0, or -1 with the old file kept.
+int saveReplaceBuffer();
 // Adds the remembered correction of the word (0-terminated) to the suggestion list being built
 // (message kind 14); true when there was one.
 bool suggestFromReplaceBuffer(const TextCode* word);
