@@ -87,11 +87,29 @@ std::vector<T> sortedByText(std::vector<T> items) {
     return items;
 }
 
-void appendTrie(std::vector<uint8_t>& file, BuiltTrie& trie) {
-    scrambleWords(trie.nodes, kTableKeyNumber);
-    scrambleWords(trie.index, kTableKeyNumber);
-    file.insert(file.end(), trie.nodes.begin(), trie.nodes.end());
-    file.insert(file.end(), trie.index.begin(), trie.index.end());
+// Appends the trie of the words (version 2.0) or else the older records, each scrambled with its
+// number, then writes the header and the body.
+bool writeAffixFile(DicKind kind, DicHeader h, std::vector<uint8_t> body, const std::vector<TrieWord>* words,
+                    const std::vector<std::vector<uint8_t>>& records, const std::string& path, std::string& error) {
+    if (words) {
+        BuiltTrie trie;
+        if (!buildTrie(TrieForm::Node14, *words, trie, error))
+            return false;
+        h.nodeCount = static_cast<uint16_t>(trie.nodeCount);
+        h.indexCount = static_cast<uint16_t>(trie.indexCount);
+        appendTrie(body, trie);
+    } else {
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            std::vector<uint8_t> record = records[r];
+            scrambleWords(record, static_cast<uint16_t>(r));
+            body.insert(body.end(), record.begin(), record.end());
+        }
+        h.recordCount = static_cast<uint16_t>(records.size());
+    }
+    const auto head = packDicHeader(kind, h);
+    std::vector<uint8_t> file(head.begin(), head.end());
+    file.insert(file.end(), body.begin(), body.end());
+    return writeWholeFile(path, file, error);
 }
 
 } // namespace
@@ -182,42 +200,25 @@ bool writeParticleDic(const std::vector<ParticleSource>& particles, const std::s
                       std::string& error) {
     DicHeader h;
     h.magic = dicMagicWithVersion(DicKind::Particle, version);
-    std::vector<uint8_t> body;
-    if (version == "2.0") {
-        std::vector<TrieWord> words;
-        for (const ParticleSource& p : particles)
-            words.push_back({p.text,
-                             static_cast<uint16_t>(p.classByte << 8 | (p.nonStandard ? kParticleNonStandard : 0)), 0,
-                             false});
-        BuiltTrie trie;
-        if (!buildTrie(TrieForm::Node14, words, trie, error))
-            return false;
-        h.nodeCount = static_cast<uint16_t>(trie.nodeCount);
-        h.indexCount = static_cast<uint16_t>(trie.indexCount);
-        appendTrie(body, trie);
-    } else {
-        const std::vector<ParticleSource> sorted = sortedByText(particles);
-        for (std::size_t r = 0; r < sorted.size(); ++r) {
-            const ParticleSource& p = sorted[r];
-            std::vector<uint8_t> record(kAffixRecordSize, 0);
-            record[0] = static_cast<uint8_t>(p.text.size() | (p.nonStandard ? kParticleNonStandard : 0));
-            record[1] = p.classByte;
-            for (std::size_t i = 0; i < p.text.size(); ++i)
-                storeLe16(&record[2 + 2 * i], p.text[i]);
-            storeLe16(&record[20], static_cast<uint16_t>(p.classByte << 8));
-            scrambleWords(record, static_cast<uint16_t>(r));
-            body.insert(body.end(), record.begin(), record.end());
-        }
-        h.recordCount = static_cast<uint16_t>(sorted.size());
+    std::vector<TrieWord> words;
+    std::vector<std::vector<uint8_t>> records;
+    for (const ParticleSource& p : sortedByText(particles)) {
+        const auto value = static_cast<uint16_t>(p.classByte << 8 | (p.nonStandard ? kParticleNonStandard : 0));
+        words.push_back({p.text, value, 0, false});
+        std::vector<uint8_t> record(kAffixRecordSize, 0);
+        record[0] = static_cast<uint8_t>(p.text.size() | (p.nonStandard ? kParticleNonStandard : 0));
+        record[1] = p.classByte;
+        for (std::size_t i = 0; i < p.text.size(); ++i)
+            storeLe16(&record[2 + 2 * i], p.text[i]);
+        storeLe16(&record[20], value);
+        records.push_back(record);
     }
-    const auto head = packDicHeader(DicKind::Particle, h);
-    std::vector<uint8_t> file(head.begin(), head.end());
-    file.insert(file.end(), body.begin(), body.end());
-    return writeWholeFile(path, file, error);
+    return writeAffixFile(DicKind::Particle, h, {}, version == "2.0" ? &words : nullptr, records, path, error);
 }
 
 bool writeEndingDic(const EndingDicSource& source, const std::string& path, const std::string& version,
                     std::string& error) {
+    const bool v20 = version == "2.0";
     DicHeader h;
     h.magic = dicMagicWithVersion(DicKind::Ending, version);
     h.classRecords = static_cast<uint16_t>(source.classRecords.size());
@@ -228,40 +229,25 @@ bool writeEndingDic(const EndingDicSource& source, const std::string& path, cons
         std::copy(items.begin(), items.end(), record.begin() + 1);
         body.insert(body.end(), record.begin(), record.end());
     }
-    if (version == "2.0") {
+    if (v20) {
         h.classWords = static_cast<uint16_t>(source.classWords.size());
         for (const std::array<uint8_t, 4>& word : source.classWords)
             body.insert(body.end(), word.begin(), word.end());
-        std::vector<TrieWord> words;
-        for (const EndingSource& e : source.endings)
-            words.push_back({e.text, static_cast<uint16_t>(e.typeByte << 8 | e.flags | e.classWord), 0, false});
-        BuiltTrie trie;
-        if (!buildTrie(TrieForm::Node14, words, trie, error))
-            return false;
-        h.nodeCount = static_cast<uint16_t>(trie.nodeCount);
-        h.indexCount = static_cast<uint16_t>(trie.indexCount);
-        appendTrie(body, trie);
-    } else {
-        const std::vector<EndingSource> sorted = sortedByText(source.endings);
-        for (std::size_t r = 0; r < sorted.size(); ++r) {
-            const EndingSource& e = sorted[r];
-            std::vector<uint8_t> record(kAffixRecordSize, 0);
-            for (std::size_t i = 0; i < e.text.size(); ++i)
-                storeLe16(&record[2 * i], e.text[i]);
-            record[16] = static_cast<uint8_t>(e.text.size() | e.flags);
-            record[17] = e.typeByte;
-            if (e.classWord >= 1 && static_cast<std::size_t>(e.classWord) <= source.classWords.size())
-                std::copy_n(source.classWords[static_cast<std::size_t>(e.classWord - 1)].begin(), 4,
-                            record.begin() + 18);
-            scrambleWords(record, static_cast<uint16_t>(r));
-            body.insert(body.end(), record.begin(), record.end());
-        }
-        h.recordCount = static_cast<uint16_t>(sorted.size());
     }
-    const auto head = packDicHeader(DicKind::Ending, h);
-    std::vector<uint8_t> file(head.begin(), head.end());
-    file.insert(file.end(), body.begin(), body.end());
-    return writeWholeFile(path, file, error);
+    std::vector<TrieWord> words;
+    std::vector<std::vector<uint8_t>> records;
+    for (const EndingSource& e : sortedByText(source.endings)) {
+        words.push_back({e.text, static_cast<uint16_t>(e.typeByte << 8 | e.flags | e.classWord), 0, false});
+        std::vector<uint8_t> record(kAffixRecordSize, 0);
+        for (std::size_t i = 0; i < e.text.size(); ++i)
+            storeLe16(&record[2 * i], e.text[i]);
+        record[16] = static_cast<uint8_t>(e.text.size() | e.flags);
+        record[17] = e.typeByte;
+        if (e.classWord >= 1 && static_cast<std::size_t>(e.classWord) <= source.classWords.size())
+            std::copy_n(source.classWords[static_cast<std::size_t>(e.classWord - 1)].begin(), 4, record.begin() + 18);
+        records.push_back(record);
+    }
+    return writeAffixFile(DicKind::Ending, h, body, v20 ? &words : nullptr, records, path, error);
 }
 
 } // namespace qel::spellwriter

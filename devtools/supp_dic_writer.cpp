@@ -104,10 +104,7 @@ bool writeSuppDic(const SuppDicSource& source, const std::string& path, std::str
     std::copy(bytes.begin(), bytes.end(), h.title.begin());
     const auto head = packDicHeader(DicKind::Supplemental, h);
     std::vector<uint8_t> file(head.begin(), head.end());
-    scrambleWords(trie.nodes, kTableKeyNumber);
-    scrambleWords(trie.index, kTableKeyNumber);
-    file.insert(file.end(), trie.nodes.begin(), trie.nodes.end());
-    file.insert(file.end(), trie.index.begin(), trie.index.end());
+    appendTrie(file, trie);
     return writeWholeFile(path, file, error);
 }
 

@@ -54,8 +54,10 @@ int findParticle(const uint8_t* jamo, ParticleInfo& out) {
     if (n == 0)
         return 0;
     // The cache is keyed by the text as given, the spacing option with it.
-    const int keyLength = std::min<int>(scanned, static_cast<int>(d.lastBytes.size()) - 1);
-    if (d.lastLength == keyLength + (spacing ? 1000 : 0) && std::memcmp(d.lastBytes.data(), jamo, keyLength) == 0) {
+    const bool cacheable = scanned < static_cast<int>(d.lastBytes.size());
+    const int key = scanned + (spacing ? 1000 : 0);
+    if (cacheable && d.lastLength == key &&
+        std::memcmp(d.lastBytes.data(), jamo, static_cast<std::size_t>(scanned)) == 0) {
         out = d.lastParticle;
         return d.lastTaken;
     }
@@ -67,10 +69,12 @@ int findParticle(const uint8_t* jamo, ParticleInfo& out) {
         taken = firstBlank;
     if (taken == 0)
         found = ParticleInfo{};
-    std::memcpy(d.lastBytes.data(), jamo, keyLength);
-    d.lastLength = keyLength + (spacing ? 1000 : 0);
-    d.lastParticle = found;
-    d.lastTaken = taken;
+    if (cacheable) {
+        std::memcpy(d.lastBytes.data(), jamo, static_cast<std::size_t>(scanned));
+        d.lastLength = key;
+        d.lastParticle = found;
+        d.lastTaken = taken;
+    }
     out = found;
     return taken;
 }

@@ -69,19 +69,8 @@ bool passesOneWordCheck(const TextCode* text, int n) {
 }
 
 int search(const TextCode* key, int n) {
-    const auto& records = buffer().records;
-    int low = 0, high = static_cast<int>(records.size()) - 1;
-    while (low <= high) {
-        const int mid = (low + high) / 2;
-        const int c = compareUserKey(records[static_cast<std::size_t>(mid)].wrong, key, n);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
-    return -1 - low;
+    return searchUserRecords(buffer().records, key, n,
+                             [](const ReplaceRecord& r) -> const UserDicRecord& { return r.wrong; });
 }
 
 // Ageing: when the buffer was used more than half as often as it has records, or holds more than

@@ -107,19 +107,7 @@ bool isKnownHangul(const UserDicRecord& r) {
 
 // The index of the record with exactly this word, or where it would be inserted (as -1 - place).
 int searchRecord(const TextCode* key, int n) {
-    const auto& records = user().records;
-    int low = 0, high = static_cast<int>(records.size()) - 1;
-    while (low <= high) {
-        const int mid = (low + high) / 2;
-        const int c = compareUserKey(records[static_cast<std::size_t>(mid)], key, n);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
-    return -1 - low;
+    return searchUserRecords(user().records, key, n, [](const UserDicRecord& r) -> const UserDicRecord& { return r; });
 }
 
 int searchRecord(const UserDicRecord& r) {
@@ -356,6 +344,7 @@ int getUserDicItem(int n, TextCode* out) {
     }
     if (r.categoryCount() > 0)
         attachCitationEnding(text, r.categories[0]);
+    text.resize(std::min<std::size_t>(text.size(), kUserItemCodes - 2));
     std::copy(text.begin(), text.end(), out + 1);
     out[text.size() + 1] = 0;
     return 0;

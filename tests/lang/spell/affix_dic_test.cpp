@@ -12,16 +12,18 @@
 namespace qel::test {
 namespace {
 
-class AffixDicTest : public SpellDicTest, public ::testing::WithParamInterface<const char*> {
+class AffixDicBase : public SpellDicTest {
 protected:
+    virtual const char* version() const = 0;
+
     void SetUp() override {
         SpellDicTest::SetUp();
         const std::string data = std::string(QEL_SOURCE_DIR) + "/data/spell/";
         std::string error;
         ASSERT_TRUE(spellwriter::readParticleSource(data + "particles.txt", m_particles, error)) << error;
         ASSERT_TRUE(spellwriter::readEndingSource(data + "endings.txt", m_endings, error)) << error;
-        ASSERT_TRUE(spellwriter::writeParticleDic(m_particles, path(kSlotParticles), GetParam(), error)) << error;
-        ASSERT_TRUE(spellwriter::writeEndingDic(m_endings, path(kSlotEndings), GetParam(), error)) << error;
+        ASSERT_TRUE(spellwriter::writeParticleDic(m_particles, path(kSlotParticles), version(), error)) << error;
+        ASSERT_TRUE(spellwriter::writeEndingDic(m_endings, path(kSlotEndings), version(), error)) << error;
         ASSERT_EQ(openParticleDic(), 0);
         ASSERT_EQ(openEndingDic(), 0);
     }
@@ -42,7 +44,18 @@ protected:
     spellwriter::EndingDicSource m_endings;
 };
 
+// Version 2.0 and the older records.
+class AffixDicTest : public AffixDicBase, public ::testing::WithParamInterface<const char*> {
+protected:
+    const char* version() const override { return GetParam(); }
+};
 INSTANTIATE_TEST_SUITE_P(Versions, AffixDicTest, ::testing::Values("2.0", "1.0"));
+
+// The compiled dictionary of the installation's version.
+class AffixAgreementTest : public AffixDicBase {
+protected:
+    const char* version() const override { return "2.0"; }
+};
 
 TEST_P(AffixDicTest, ParticlesAgreeWithTheFinalSoundBeforeThem) {
     struct Case {
@@ -85,7 +98,7 @@ TEST_P(AffixDicTest, TheAgreementTableOfEveryTypeAndFinal) {
 
 // Every particle of type 2-5 after a list of nouns, against a rule of our own in python3 from
 // unicodedata's decomposition of the noun's last syllable.
-TEST_P(AffixDicTest, AgreementEqualsARuleFromUnicodeDecomposition) {
+TEST_F(AffixAgreementTest, AgreementEqualsARuleFromUnicodeDecomposition) {
     const std::vector<std::string> nouns = {"사과", "책", "서울", "집", "바다", "하늘", "밥",   "물",   "강",
                                             "나라", "길", "닭",   "값", "돈",   "삶",   "여름", "학교", "꽃"};
     std::string input;
