@@ -1,22 +1,63 @@
 // Compiles the spelling dictionaries of the installation from their readable sources: the main
 // dictionary "natmal3.dic" with its information file "natmal3.inf", and the confusable-word
 // dictionary "warning.dic"; with hanja.txt also the Hanja word dictionary "hanja.dic", whose words
-// of the main dictionary's words get room first.
+// of the main dictionary's words get room first; with --particles and --endings the particle
+// dictionary "tossi3.dic" and the ending dictionary "ssikkut3.dic"; with --supplemental a
+// supplemental dictionary NAME.dax from its source.
 //
-// Usage: qel_spell_compiler <ko.dic or -> <ko_categories.txt> <main_extra.txt> <info.txt> <output dir> [hanja.txt]
+// Usage: qel_spell_compiler [--particles particles.txt --endings endings.txt] [--supplemental source NAME]
+//        <ko.dic or -> <ko_categories.txt>
+//        <main_extra.txt> <info.txt> <output dir> [hanja.txt]
+#include "devtools/affix_dic_writer.h"
 #include "devtools/hanja_dic_writer.h"
 #include "devtools/spell_dic_writer.h"
 #include "devtools/spell_sources.h"
+#include "devtools/supp_dic_writer.h"
 
 #include <cstdio>
 #include <set>
 #include <string>
 
+namespace {
+
+// Compiles the particle and ending sources into the output directory.
+bool compileAffixes(const std::string& particlesPath, const std::string& endingsPath, const std::string& dir,
+                    std::string& error) {
+    using namespace qel::spellwriter;
+    std::vector<ParticleSource> particles;
+    EndingDicSource endings;
+    if (!readParticleSource(particlesPath, particles, error) || !readEndingSource(endingsPath, endings, error) ||
+        !writeParticleDic(particles, dir + "/tossi3.dic", "2.0", error) ||
+        !writeEndingDic(endings, dir + "/ssikkut3.dic", "2.0", error))
+        return false;
+    std::printf("%zu particles, %zu endings\n", particles.size(), endings.endings.size());
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace qel::spellwriter;
-    if (argc != 6 && argc != 7) {
+    const char* const program = argv[0];
+    std::string particlesPath, endingsPath, suppSource, suppName;
+    while (argc >= 3 && std::string(argv[1]).starts_with("--")) {
+        const std::string option = argv[1];
+        if (option == "--supplemental" && argc >= 4) {
+            suppSource = argv[2];
+            suppName = argv[3];
+            argv += 3;
+            argc -= 3;
+            continue;
+        }
+        if (option != "--particles" && option != "--endings")
+            break;
+        (option == "--particles" ? particlesPath : endingsPath) = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
+    if ((argc != 6 && argc != 7) || particlesPath.empty() != endingsPath.empty()) {
         std::fprintf(stderr, "usage: %s ko.dic ko_categories.txt main_extra.txt info.txt output-dir [hanja.txt]\n",
-                     argv[0]);
+                     program);
         return 2;
     }
     // "-" for the word list compiles our own sources alone.
@@ -28,7 +69,14 @@ int main(int argc, char** argv) {
     if (!compileSpellSources(paths, sources, error) ||
         !writeMainDic(sources.dic, dir + "/natmal3.dic", dir + "/natmal3.inf", error) ||
         !writeWarnDic(sources.warnWords, qel::kWarnEntryTag, dir + "/warning.dic", error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return 1;
+    }
+    SuppDicSource supp;
+    if ((!particlesPath.empty() && !compileAffixes(particlesPath, endingsPath, dir, error)) ||
+        (!suppSource.empty() &&
+         (!readSuppSource(suppSource, supp, error) || !writeSuppDic(supp, dir + "/" + suppName + ".dax", error)))) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 1;
     }
     std::printf("%zu stems from the sources (%d source words left out), %zu confusable words\n", sources.stems.size(),
@@ -39,7 +87,7 @@ int main(int argc, char** argv) {
             known.insert(stem.citation);
         HanjaDicStats stats;
         if (!writeHanjaDic(argv[6], known, dir + "/hanja.dic", stats, error)) {
-            std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+            std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 1;
         }
         std::printf("hanja.dic: %d words kept, %d dropped for want of room, %d lines outside our code table\n",

@@ -367,11 +367,15 @@ bool writeWarnDic(const std::vector<WarnWord>& words, uint16_t entryTag, const s
     h.nodeCount = static_cast<uint16_t>(trie.nodeCount);
     const auto head = packDicHeader(DicKind::Warning, h);
     std::vector<uint8_t> file(head.begin(), head.end());
+    appendTrie(file, trie);
+    return writeWholeFile(path, file, error);
+}
+
+void appendTrie(std::vector<uint8_t>& file, BuiltTrie& trie) {
     scrambleWords(trie.nodes, kTableKeyNumber);
     scrambleWords(trie.index, kTableKeyNumber);
     file.insert(file.end(), trie.nodes.begin(), trie.nodes.end());
     file.insert(file.end(), trie.index.begin(), trie.index.end());
-    return writeWholeFile(path, file, error);
 }
 
 } // namespace qel::spellwriter

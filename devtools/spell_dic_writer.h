@@ -69,6 +69,8 @@ struct BuiltTrie {
 };
 // False with a message when a sibling distance does not fit the form.
 bool buildTrie(TrieForm form, std::vector<TrieWord> words, BuiltTrie& out, std::string& error);
+// Appends the trie's nodes and then its index to a file, both scrambled as tables.
+void appendTrie(std::vector<uint8_t>& file, BuiltTrie& trie);
 
 // The confusable-word dictionary: words with the node flag of their mode.
 struct WarnWord {

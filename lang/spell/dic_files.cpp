@@ -113,41 +113,11 @@ int openDicFile(const char* path, DicHeader& header, DicKind kind, char* version
     return fd;
 }
 
-int openParticleDic() {
-    return openCounted(g_spellEngine.particles, kSlotParticles, DicKind::Particle, false, true);
-}
-void closeParticleDic() {
-    closeCounted(g_spellEngine.particles);
-}
-int openEndingDic() {
-    return openCounted(g_spellEngine.endings, kSlotEndings, DicKind::Ending, false, true);
-}
-void closeEndingDic() {
-    closeCounted(g_spellEngine.endings);
-}
-int openUserDic() {
-    return openCounted(g_spellEngine.userDic, kSlotUserDic, DicKind::User, true, true);
-}
-void closeUserDic() {
-    closeCounted(g_spellEngine.userDic);
-}
 int openEnglishDic() {
     return openCounted(g_spellEngine.english, kSlotEnglish, DicKind::English, false, false);
 }
 void closeEnglishDic() {
     closeCounted(g_spellEngine.english);
-}
-int openMarkDic() {
-    return openCounted(g_spellEngine.markDic, kSlotMarkDic, DicKind::Mark, true, false);
-}
-void closeMarkDic() {
-    closeCounted(g_spellEngine.markDic);
-}
-int openReplaceBuffer() {
-    return openCounted(g_spellEngine.replaceBuffer, kSlotReplaceBuffer, DicKind::ReplaceBuffer, true, false);
-}
-void closeReplaceBuffer() {
-    closeCounted(g_spellEngine.replaceBuffer);
 }
 
 } // namespace qel

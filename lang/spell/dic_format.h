@@ -150,6 +150,43 @@ constexpr uint16_t foldTrieCode(uint16_t code) {
     return code >= 'A' && code <= 'Z' ? static_cast<uint16_t>(code + 32) : code;
 }
 
+// --- Particle and ending dictionaries.
+
+// The records of the versions before 2.0, and the class records of the ending dictionary.
+inline constexpr std::size_t kAffixRecordSize = 22;
+inline constexpr int kParticleRecordCodes = 9;
+inline constexpr int kEndingRecordCodes = 8;
+inline constexpr std::size_t kClassRecordSize = 20;
+inline constexpr int kMaxClassItems = 19;
+inline constexpr std::size_t kClassWordSize = 4;
+// Particle class byte: the agreement type in bits 0-4.
+inline constexpr uint8_t kAgreementTypeMask = 0x1F;
+enum AgreementType : uint8_t {
+    kAgreeAny = 1,
+    kAgreeNoFinal = 2,
+    kAgreeFinal = 3,
+    kAgreeNoFinalOrRieul = 4,
+    kAgreeFinalNotRieul = 5,
+};
+// Low byte of a particle's node value, and bit 7 of an older record's length byte.
+inline constexpr uint8_t kParticleNonStandard = 0x80;
+inline constexpr uint8_t kOldParticleLengthMask = 0x7F;
+// Low byte of an ending's node value (bits 6 and 7 also in an older record's length byte).
+inline constexpr uint8_t kEndingClassWordMask = 0x3F;
+inline constexpr uint8_t kEndingNonStandard = 0x40;
+inline constexpr uint8_t kEndingAfterSubstantive = 0x80;
+inline constexpr uint8_t kOldEndingLengthMask = 0x3F;
+// An ending's type byte: its type, whether it may end a unit, and the connector conditions.
+inline constexpr uint8_t kEndingTypeMask = 0x0F;
+inline constexpr uint8_t kEndingEndsUnit = 0x10;
+inline constexpr uint8_t kEndingConnectorMask = 0xE0;
+// A class item: a stem class (bits 0-3), the variant bit (4, set for variant 2) and a condition
+// on the stem's category (bits 5-7). Items from 160 on never match.
+constexpr uint8_t makeClassItem(int stemClass, int variant, int condition) {
+    return static_cast<uint8_t>((stemClass & 0x0F) | (variant == 2 ? 0x10 : 0) | (condition & 7) << 5);
+}
+inline constexpr uint8_t kClassItemNever = 160;
+
 // --- Confusable-word dictionary.
 
 // The entry tag the compiler writes: the message kind of a confusable word.

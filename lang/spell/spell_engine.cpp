@@ -4,6 +4,8 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "lang/spell/affix_dics.h"
+#include "lang/spell/dic_release.h"
 
 #include <cstring>
 #include <utility>
@@ -153,6 +155,7 @@ void SpellBlock::release() {
 int openSpellDics() {
     int (*const opens[])() = {openMainDic,    openParticleDic, openEndingDic,    openUserDic,
                               openEnglishDic, openMarkDic,     openReplaceBuffer};
+    clearAffixCaches();
     for (auto open : opens) {
         if (open() != 0) {
             closeSpellDics(false);
@@ -184,19 +187,21 @@ void resetSpellEngine() {
         closeMainDic();
     while (e.warnDic.count > 0)
         closeWarnDic();
-    for (OpenDicFile* file : {&e.particles, &e.endings, &e.userDic, &e.english, &e.markDic, &e.replaceBuffer}) {
-        file->count = std::min(file->count, 1);
-    }
+    for (AffixDicState* dic : {&e.particles, &e.endings})
+        dic->count = std::min(dic->count, 1);
+    releaseMarkDic();
+    releaseSuppSlots();
+    releaseUserDic();
+    releaseReplaceBuffer();
+    e.english.count = std::min(e.english.count, 1);
     closeParticleDic();
     closeEndingDic();
-    closeUserDic();
     closeEnglishDic();
-    closeMarkDic();
-    closeReplaceBuffer();
     e.mainDic.pageIndex.release();
     e.mainDic.page.release();
     e.warnDic.nodes.release();
     e.warnDic.index.release();
+    releaseAffixDics();
     e = SpellEngineState{};
 }
 

@@ -78,6 +78,9 @@ void setSpellErrorReport(bool on);
 bool isSpellErrorReport();
 // Sets ErrorState to the code when reporting is on.
 void reportSpellError(int code);
+// The engine's own error codes besides 74 and 80.
+inline constexpr int kErrSpellDicFull = 81;    // the user dictionary holds 65,535 records
+inline constexpr int kErrSpellKnownWord = 101; // the dictionaries know the word already
 
 // --- Records.
 
@@ -271,6 +274,55 @@ bool isSuggested(const TextCode* text);
 // The items, each pointing at its mark; empty when the list is.
 std::span<const TextCode* const> endSuggestions(int& count);
 
+// --- Particle and ending dictionaries.
+
+// A particle found: its length in codes, whether it is a non-standard form, its class byte (the
+// agreement type in bits 0-4) and its stored value.
+struct ParticleInfo {
+    int32_t length = 0;
+    bool nonStandard = false;
+    uint8_t classByte = 0;
+    uint16_t value = 0;
+};
+// An ending found: its type byte, the flags of its node value (bits 6 and 7) and the four
+// class-record numbers of its class word (1-based, 0 none).
+struct EndingInfo {
+    uint8_t typeByte = 0;
+    uint8_t flags = 0;
+    std::array<uint8_t, kClassWordSize> classRecords{};
+};
+// An ending analysed: the kind (bits 0-3) with the type byte's flags (bits 4-7), the lists of
+// allowed stem classes (class items), bit 7 of the node flags and the non-standard flag.
+struct EndingMatch {
+    uint8_t kind = 0;
+    std::span<const uint8_t> first;
+    std::span<const uint8_t> second;
+    int32_t afterSubstantive = 0;
+    int32_t nonStandard = 0;
+};
+
+// Jamo bytes taken by the particle at the start of jamo (blanks inside only with option 2), 0 none.
+int findParticle(const uint8_t* jamo, ParticleInfo& out);
+// 1 when the particle (codes, or jamo bytes when codes is null) may follow the preceding code, -1
+// when it needs its other form, 0 when it is unknown or a non-standard form without a standard one.
+int checkParticleAgreement(const TextCode* particle, const uint8_t* jamo, TextCode preceding);
+// The value when a particle of the agreement type may follow the final-sound class (0xC1 none,
+// 0xC2-0xDD a final, 0xDE unknown), else -1.
+int agreesWithFinal(int type, uint8_t finalClass, int value);
+// Jamo bytes taken by the longest ending at the start of jamo, 0 none.
+int findEnding(const uint8_t* jamo, EndingInfo& out);
+// The ending with its connective vowel: jamo bytes taken, 0 none.
+int analyseEnding(const uint8_t* jamo, EndingMatch& out);
+// The non-standard numbers the last particle and ending look-ups kept (0 none).
+int lastParticleStandardNumber();
+int lastEndingStandardNumber();
+
+// The row of the standard form of a non-standard particle (kind 100) or ending (kind 101) that
+// text starts with; number keeps the row's number (one above 0 returns its row directly). -1 none.
+inline constexpr int kStandardFormParticle = 100;
+inline constexpr int kStandardFormEnding = 101;
+int findStandardForm(int kind, const TextCode* text, int& number);
+
 // --- Operations of the checker, the analyser, the suggestion makers and the other dictionaries.
 // Until their parts are built they find nothing: 0 results, no analysis, no items, -1 where an
 // operation reports failure.
@@ -289,25 +341,127 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
 int lookUpStem(const uint8_t* jamo, DicEntryInfo& entry, int from);
 uint8_t getFinalClass(TextCode code);
 
-int addUserDicWord(const TextCode* word, int category);
-int findUserDicWord(const TextCode* word, DicEntryInfo& entry);
-int replaceUserDicWord(const TextCode* oldWord, const TextCode* newWord, int category);
+// --- User dictionary: the words a user taught the checker, permanent or for this session.
+
+inline constexpr int kUserWordCodes = 20;
+inline constexpr int kUserCategories = 10;
+inline constexpr int kUserMarks = 4;
+inline constexpr std::size_t kUserRecordSize = 56;
+inline constexpr int kMaxUserRecords = 0xFFFF;
+// Byte 0 of a record: the length in codes (bits 0-5), categories completed, permanent.
+inline constexpr uint8_t kUserLengthMask = 0x3F;
+inline constexpr uint8_t kUserCompleted = 0x40;
+inline constexpr uint8_t kUserPermanent = 0x80;
+// A spacing mark: the code index before which it stands (bits 0-5) and its kind.
+inline constexpr uint8_t kMarkBlankRequired = 0x40;
+inline constexpr uint8_t kMarkNoBlank = 0x80;
+inline constexpr uint8_t kMarkBlankOptional = 0x00;
+inline constexpr uint8_t kMarkPlaceMask = 0x3F;
+inline constexpr uint8_t kCategoryNoun = 5;
+inline constexpr uint8_t kCategoryHadaNoun = 16;
+
+struct UserDicRecord {
+    uint8_t lengthFlags = 0;
+    uint8_t counts = 0; // categories in bits 0-3, marks in bits 4-7
+    std::array<TextCode, kUserWordCodes> word{};
+    std::array<uint8_t, kUserCategories> categories{};
+    std::array<uint8_t, kUserMarks> marks{};
+
+    int length() const { return lengthFlags & kUserLengthMask; }
+    int categoryCount() const { return counts & 0x0F; }
+    int markCount() const { return counts >> 4; }
+    bool permanent() const { return (lengthFlags & kUserPermanent) != 0; }
+};
+std::array<uint8_t, kUserRecordSize> packUserRecord(const UserDicRecord& record);
+UserDicRecord unpackUserRecord(std::span<const uint8_t, kUserRecordSize> bytes);
+
+// Validates a typed word (" ", "+" and "." as spacing marks) and builds its record; 0, or -1 with
+// 80 (a word that may not be stored) or, with checkKnown, 101 (the dictionaries know it).
+int makeUserRecord(const TextCode* word, UserDicRecord& out, bool permanent, bool checkKnown);
+// The record of the key for the analyser (entry source 1), its categories completed from the main
+// dictionary on first use; the record's index, or -1.
+int findUserEntry(const TextCode* key, int n, DicEntryInfo& entry);
+// The index of the typed word, -2 when absent, -1 when the word is invalid.
+int findUserDicWord(const TextCode* word);
+// The index of the added (or overwritten) word, or -1 (80, 81 or 101).
+int addUserDicWord(const TextCode* word, bool permanent);
+// Replaces record n by the typed word, keeping its permanence; the new index, or -1 with the old
+// record kept.
+int replaceUserDicWord(int n, const TextCode* word);
+// Removes the exact word (no Hanja sync); 0, or -1 when it is not there.
 int removeUserDicWord(const TextCode* word);
+// The list text of record n into out (room for kUserItemCodes): " " (permanent) or "*", the word
+// with its marks and its citation ending, 0-terminated. -1 (a blank alone) outside the records.
+inline constexpr int kUserItemCodes = kUserWordCodes + kUserMarks + 8;
 int getUserDicItem(int n, TextCode* out);
-int delUserDicItem(int n, int confirm);
+// 1 removed (with syncHanja also from the Hanja word dictionary), 0 outside the records.
+int delUserDicItem(int n, bool syncHanja);
+int userDicCount();
+// Writes the permanent records when changed; 0, or -1 with the old file kept.
 int saveUserDic();
+// While off (the confusable-word viewer analyses), the analyser does not ask the user dictionary.
+void setUserDicUse(bool on);
 
-int addMarkPair(const TextCode* mark, TextCode code);
+// --- Mark dictionary: the final sound a symbol is read with.
+
+// Writes the pairs back when changed (the close does too); 0, or -1 with the old file kept.
+int saveMarkDic();
+// Stores the pair {symbol, final-sound code} (a symbol below 0x4000, neither Hangul nor an English
+// letter nor a numbered symbol; a Hangul final-sound code): its index, or -1 (80 while reporting).
+int addMarkPair(TextCode symbol, TextCode finalSound);
+// out = {blank, symbol, final-sound code, 0}; {blank, blank, blank, 0} and -1 outside the pairs.
 int getMarkPair(int n, TextCode* out);
+int markPairCount();
+// 1 removed, 0 outside the pairs.
 int delMarkDicItem(int n);
-int lookUpMark(TextCode code, TextCode& replacement);
+// 0 with the syllable whose final the symbol is read with (the user's pairs, then the numbered
+// symbols), or -1.
+int lookUpMark(TextCode code, TextCode& finalSound);
+// The syllable a numbered or lettered symbol is read with, 0 for any other code.
+TextCode readNumberedSymbol(TextCode code);
 
-int listSuppDics(std::vector<std::string>& names);
-int addSuppDic(const char* name);
+// --- Supplemental dictionaries: ".dax" files of the dictionary directory, up to five open.
+
+inline constexpr int kSuppSlotCount = 5;
+inline constexpr int kSuppTitleCodes = 11;
+// Enumerates the readable "*.dax" files: onItem (may be null) gets {blank, title..., 0} of each.
+// With a title, stops at the file bearing it and copies its name out. The number of files listed.
+int listSuppDics(const TextCode* title, std::string* fileName, SuggestionCallback onItem);
+// Opens the file bearing the title (exactly one) in the first free slot; 0, or -1.
+int addSuppDic(const TextCode* title);
+// Reads the slot's file again; its title, or null when the slot is free or the file unreadable.
+const TextCode* openSuppSlot(int n);
 void closeSuppDic(int n);
-void closeSuppDics();
+// Frees every slot; with keepWhileMain not while the main dictionary is open.
+void closeSuppDics(bool keepWhileMain = false);
+// Codes matched by the first open slot that knows the word (entry filled, source 2), or 0.
+int findSuppWord(const TextCode* codes, DicEntryInfo& entry);
 
+// --- Replace buffer: the corrections the user made, offered first when the wrong word comes back.
+
+inline constexpr std::size_t kReplaceRecordSize = 100;
+inline constexpr int kReplaceAgeingRecords = 200;
+inline constexpr int kMessageRemembered = 14;
+struct ReplaceRecord {
+    UserDicRecord wrong; // every category marked non-standard
+    std::array<TextCode, kUserWordCodes> right{};
+    int32_t counter = 0;
+};
+std::array<uint8_t, kReplaceRecordSize> packReplaceRecord(const ReplaceRecord& record);
+ReplaceRecord unpackReplaceRecord(std::span<const uint8_t, kReplaceRecordSize> bytes);
+
+// Remembers that right replaced wrong; the record's index, or -1 (80 or 101 for the wrong word).
 int rememberCorrection(const TextCode* wrong, const TextCode* right);
+// The record of the key for the analyser in replace mode (entry source 4), remembered as the last
+// one found; its index, or -1.
+int findReplaceEntry(const TextCode* key, int n, DicEntryInfo& entry);
+bool isRemembered(const TextCode* codes, int n);
+int replaceBufferCount();
+// Writes the buffer back when changed, aged (the close does too); 0, or -1 with the old file kept.
+int saveReplaceBuffer();
+// Adds the remembered correction of the word (0-terminated) to the suggestion list being built
+// (message kind 14); true when there was one.
+bool suggestFromReplaceBuffer(const TextCode* word);
 
 // --- The other dictionaries of the set: counted opens that check the file's header.
 
@@ -397,6 +551,57 @@ struct WarnDicState {
     int restarts = 0; // walks begun again at the first word
 };
 
+// A dictionary of particles or endings: version 2.0 trie tables, or the older sorted records.
+struct AffixDicState {
+    int count = 0;
+    bool loaded = false;
+    bool v20 = false;
+    DicHeader header;
+    SpellBlock nodes;
+    SpellBlock index;
+    SpellBlock records;      // older versions: descrambled 22-byte records
+    SpellBlock classRecords; // endings: 20-byte class records
+    SpellBlock classWords;   // endings, version 2.0: 4-byte class words
+    int lookups = 0;         // look-ups that reached the tables (the caches spare the others)
+    // The cache of the last look-up: its jamo bytes, bytes taken and result.
+    std::array<uint8_t, 96> lastBytes{};
+    int lastLength = -1;
+    int lastTaken = 0;
+    ParticleInfo lastParticle;
+    EndingMatch lastMatch;
+    int standardNumber = 0;
+};
+
+struct UserDicState {
+    int count = 0;
+    bool loaded = false;
+    bool changed = false;
+    bool off = false;
+    std::vector<UserDicRecord> records;
+};
+
+struct ReplaceBufferState {
+    int count = 0;
+    bool changed = false;
+    int32_t hits = 0; // uses since the last ageing
+    int last = -1;    // the record of the last look-up that found one
+    std::vector<ReplaceRecord> records;
+};
+
+struct MarkDicState {
+    int count = 0;
+    bool changed = false;
+    std::vector<std::array<TextCode, 2>> pairs; // sorted by symbol
+};
+
+struct SuppSlot {
+    std::string fileName; // empty: the slot is free
+    std::vector<TextCode> title;
+    SpellBlock nodes;
+    SpellBlock index;
+    bool usable = false;
+};
+
 struct TrieMatchState {
     std::array<uint16_t, kTrieMatchLimit> collected{};
     int length = 0;
@@ -425,12 +630,13 @@ struct SpellEngineState {
     bool reload = true; // set at the start: closing frees the resident tables
     MainDicState mainDic;
     WarnDicState warnDic;
-    OpenDicFile particles;
-    OpenDicFile endings;
-    OpenDicFile userDic;
+    AffixDicState particles;
+    AffixDicState endings;
+    UserDicState userDic;
     OpenDicFile english;
-    OpenDicFile markDic;
-    OpenDicFile replaceBuffer;
+    MarkDicState markDic;
+    std::array<SuppSlot, kSuppSlotCount> suppSlots;
+    ReplaceBufferState replaceBuffer;
     TrieMatchState trieMatch;
     SuggestionListState suggestions;
 };

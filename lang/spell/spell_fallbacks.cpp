@@ -50,74 +50,7 @@ int lookUpStem(const uint8_t*, DicEntryInfo&, int) {
     return 0;
 }
 
-uint8_t getFinalClass(TextCode) {
-    return 0xDE; // unknown
-}
-
-int addUserDicWord(const TextCode*, int) {
-    reportSpellError(kErrBadEntry);
-    return -1;
-}
-
-int findUserDicWord(const TextCode*, DicEntryInfo&) {
-    return -1;
-}
-
-int replaceUserDicWord(const TextCode*, const TextCode*, int) {
-    reportSpellError(kErrBadEntry);
-    return -1;
-}
-
-int removeUserDicWord(const TextCode*) {
-    return -1;
-}
-
-int getUserDicItem(int, TextCode* out) {
-    out[0] = ' ';
-    out[1] = 0;
-    return 0;
-}
-
-int delUserDicItem(int, int) {
-    return 0;
-}
-
-int saveUserDic() {
-    return 0;
-}
-
-int addMarkPair(const TextCode*, TextCode) {
-    reportSpellError(kErrBadEntry);
-    return -1;
-}
-
-int getMarkPair(int, TextCode* out) {
-    out[0] = 0;
-    return -1;
-}
-
-int delMarkDicItem(int) {
-    return 0;
-}
-
-int lookUpMark(TextCode, TextCode&) {
-    return -1;
-}
-
-int listSuppDics(std::vector<std::string>& names) {
-    names.clear();
-    return 0;
-}
-
-int addSuppDic(const char*) {
-    return -1;
-}
-
-void closeSuppDic(int) {}
-
-void closeSuppDics() {}
-
-int rememberCorrection(const TextCode*, const TextCode*) {
+int findStandardForm(int, const TextCode*, int&) {
     return -1;
 }
 

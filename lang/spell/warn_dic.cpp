@@ -4,7 +4,7 @@
 #include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/affix_dics.h"
 
 #include <unistd.h>
 
@@ -26,17 +26,6 @@ int indexCount() {
 
 const uint8_t* nodeAt(int i) {
     return warn().nodes.data() + static_cast<std::size_t>(i) * kTrieNode6Size;
-}
-
-bool readTable(int fd, SpellBlock& block, std::size_t size) {
-    if (!block.allocate(size))
-        return setError(kErrOutOfMemory), false;
-    if (readFd(fd, block.data(), size) != static_cast<long>(size)) {
-        reportSpellError(kErrDamagedDict);
-        return false;
-    }
-    scrambleWords(block.bytes(), kTableKeyNumber);
-    return true;
 }
 
 // The node range [start, end) of an index entry; false for an entry without nodes.
@@ -124,8 +113,8 @@ int openWarnDic() {
         return 0;
     char path[kSpellPathSize];
     const int fd = getSpellPath(kSlotWarning, path) ? openDicFile(path, w.header, DicKind::Warning, nullptr) : -1;
-    const bool ok = fd >= 0 && readTable(fd, w.nodes, w.header.nodeCount * kTrieNode6Size) &&
-                    readTable(fd, w.index, w.header.indexCount * kTrieIndexEntrySize);
+    const bool ok = fd >= 0 && readDicTable(fd, w.nodes, w.header.nodeCount * kTrieNode6Size, true) &&
+                    readDicTable(fd, w.index, w.header.indexCount * kTrieIndexEntrySize, true);
     if (fd >= 0)
         ::close(fd);
     if (!ok) {

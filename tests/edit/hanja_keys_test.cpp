@@ -5,12 +5,14 @@
 #include "edit/doc_windows.h"
 #include "lang/hanja/hanja_dic.h"
 #include "lang/hanja/hanja_reading.h"
+#include "lang/spell/spell_engine.h"
 #include "storage/config.h"
 #include "tests/support/main_loop_fixture.h"
 #include "ui/input/input_method.h"
 #include "ui/screen/toolbox.h"
 #include "ui/toolkit/win_frame.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace qel {
@@ -177,6 +179,55 @@ TEST_F(HanjaKeysTest, MoveAndDeleteChangeTheDictionary) {
     quitAnswering(0);
     runLoop();
     EXPECT_EQ(stored("한자"), std::vector<TextCode>(moved.begin() + 2, moved.end()));
+}
+
+// The spelling user dictionary of the test's user directory, as a host registers it.
+std::string& spellUserDir() {
+    static std::string dir;
+    return dir;
+}
+
+// Del in the candidate list also takes the word out of the spelling user dictionary, which is
+// saved at once since no check holds it open; the user's other words stay.
+TEST_F(HanjaKeysTest, DeletingACandidateTakesItOutOfTheUserDictionary) {
+    const std::vector<TextCode> before = stored("한자");
+    ASSERT_GE(before.size(), 4u);
+    spellUserDir() = m_user.string();
+    setSpellAllocFn([](int32_t n) { return std::malloc(static_cast<std::size_t>(n)); });
+    setSpellReallocFn([](void* p, int32_t n) { return std::realloc(p, static_cast<std::size_t>(n)); });
+    setSpellFreeFn([](void* p) { std::free(p); });
+    setSpellPathFn([](int slot, char* buffer, std::size_t size) {
+        std::snprintf(buffer, size, "%s/%s", spellUserDir().c_str(), slot == kSlotUserDic ? "user30.dic" : "none");
+        return buffer;
+    });
+    const std::vector<TextCode> first = {before[0], before[1], 0};
+    const std::vector<TextCode> other = utf8ToText("한 글+날");
+    ASSERT_EQ(openUserDic(), 0);
+    for (const std::vector<TextCode>& word : {first, other}) {
+        std::vector<TextCode> typed = word;
+        if (typed.back() != 0)
+            typed.push_back(0);
+        UserDicRecord r;
+        ASSERT_EQ(makeUserRecord(typed.data(), r, true, false), 0);
+        g_spellEngine.userDic.records.push_back(r);
+    }
+    std::sort(g_spellEngine.userDic.records.begin(), g_spellEngine.userDic.records.end(),
+              [](const UserDicRecord& a, const UserDicRecord& b) { return a.word < b.word; });
+    g_spellEngine.userDic.changed = true;
+    ASSERT_EQ(saveUserDic(), 0);
+    closeUserDic();
+
+    installText("한자", 1);
+    keys().key(XK_F9).pause(kSettleMs).key(XK_Delete).pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(stored("한자"), std::vector<TextCode>(before.begin() + 2, before.end()));
+    ASSERT_EQ(openUserDic(), 0);
+    EXPECT_EQ(userDicCount(), 1);
+    EXPECT_EQ(findUserDicWord(first.data()), -2);
+    std::vector<TextCode> typed = other;
+    typed.push_back(0);
+    EXPECT_EQ(findUserDicWord(typed.data()), 0);
 }
 
 // The list as the user sees it over the text: the title, the candidates in four columns, the help

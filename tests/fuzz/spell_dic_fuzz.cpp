@@ -1,12 +1,15 @@
 // Feeds arbitrary bytes to the spelling engine's dictionary readers. The first byte chooses the
 // file the rest becomes: 0 the main dictionary, 1 its information file, 2 the confusable-word
-// dictionary, 3 one of the other files of the set (the second byte picks which). The other files
-// are a small dictionary the target writes once. Every open, look-up and walk must succeed or fail
-// cleanly, never read or write out of bounds.
+// dictionary, 3 one of the other files of the set (the second byte picks which: particles,
+// endings, user dictionary, English, marks, replace buffer), 4 a supplemental dictionary. The
+// other files are small dictionaries the target writes once. Every open, look-up and walk must
+// succeed or fail cleanly, never read or write out of bounds.
 #include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "devtools/affix_dic_writer.h"
 #include "devtools/spell_dic_writer.h"
+#include "devtools/supp_dic_writer.h"
 #include "lang/spell/spell_engine.h"
 #include "tests/support/private_dir.h"
 
@@ -42,7 +45,21 @@ std::vector<TextCode> hangul(std::u32string_view text) {
 }
 
 // The companion files: a main dictionary with an information file, a confusable-word dictionary,
-// and header-only particle, ending and English dictionaries.
+// particle and ending dictionaries, a supplemental dictionary and a header-only English dictionary.
+std::vector<uint8_t> readWhole(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            bytes.push_back(static_cast<uint8_t>(c));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+std::string suppPath() {
+    return dir() + "/supp.dax";
+}
+
 std::vector<std::vector<uint8_t>> companions() {
     using namespace spellwriter;
     MainDicSource source;
@@ -65,25 +82,29 @@ std::vector<std::vector<uint8_t>> companions() {
     std::string error;
     writeMainDic(source, dir() + "/natmal3.dic", dir() + "/natmal3.inf", error);
     writeWarnDic({{hangul(U"가르치다"), false}, {hangul(U"몇일"), true}}, kWarnEntryTag, dir() + "/warning.dic", error);
-    for (auto [slot, kind] : {std::pair{kSlotParticles, DicKind::Particle}, std::pair{kSlotEndings, DicKind::Ending},
-                              std::pair{kSlotEnglish, DicKind::English}}) {
-        DicHeader h;
-        h.magic = dicMagic(kind);
-        const auto head = packDicHeader(kind, h);
-        test::writeBytes(dir() + "/" + kFiles[slot], head.data(), head.size());
-    }
+    std::vector<ParticleSource> particles;
+    for (const auto& [text, type] : std::vector<std::pair<std::u32string, uint8_t>>{
+             {U"는", 2}, {U"은", 3}, {U"으로", 5}, {U"로", 4}, {U"에서는", 1}})
+        particles.push_back({hangul(text), type, false});
+    writeParticleDic(particles, dir() + "/tossi3.dic", "2.0", error);
+    EndingDicSource endings;
+    endings.classRecords = {{makeClassItem(1, 1, 0), makeClassItem(2, 2, 4)}, {makeClassItem(0, 1, 0)}};
+    endings.classWords = {{1, 2, 1, 2}};
+    for (const auto& [text, type] : std::vector<std::pair<std::u32string, uint8_t>>{
+             {U"다", 0x11}, {U"면", 0x18}, {U"서", 0x1A}, {U"니다", 0x1B}, {U"구", 0x01}})
+        endings.endings.push_back({hangul(text), type, static_cast<uint8_t>(text == U"구" ? 0x40 : 0x80), 1});
+    writeEndingDic(endings, dir() + "/ssikkut3.dic", "2.0", error);
+    writeSuppDic({hangul(U"시험"), {{hangul(U"컴퓨터"), {0x42}, {5}}, {hangul(U"NASA"), {}, {}}}}, dir() + "/supp.dax",
+                 error);
+    DicHeader h;
+    h.magic = dicMagic(DicKind::English);
+    const auto head = packDicHeader(DicKind::English, h);
+    test::writeBytes(dir() + "/" + kFiles[kSlotEnglish], head.data(), head.size());
     std::vector<std::vector<uint8_t>> files;
-    for (const char* name : kFiles) {
-        std::vector<uint8_t> bytes;
-        if (*name) {
-            if (FILE* f = std::fopen((dir() + "/" + name).c_str(), "rb")) {
-                for (int c; (c = std::fgetc(f)) != EOF;)
-                    bytes.push_back(static_cast<uint8_t>(c));
-                std::fclose(f);
-            }
-        }
-        files.push_back(bytes);
-    }
+    for (const char* name : kFiles)
+        files.push_back(*name ? readWhole(dir() + "/" + name) : std::vector<uint8_t>{});
+    // The supplemental dictionary stands in the slot of the directory, which is no file itself.
+    files[kSlotSupplementalDir] = readWhole(suppPath());
     return files;
 }
 
@@ -92,6 +113,69 @@ void registerCallbacks() {
     setSpellReallocFn([](void* p, int32_t n) { return std::realloc(p, static_cast<std::size_t>(n)); });
     setSpellFreeFn([](void* p) { std::free(p); });
     setSpellPathFn(pathOf);
+}
+
+std::vector<uint8_t> jamoOf(std::u32string_view word) {
+    const std::vector<TextCode> codes = hangul(word);
+    std::vector<uint8_t> bytes(codes.size() * 3 + 1);
+    encodeJamoBytes(codes.data(), bytes.data(), static_cast<int>(codes.size()));
+    return bytes;
+}
+
+// The particle, ending, user, mark, replace-buffer and supplemental dictionaries' look-ups.
+void exerciseOtherDics() {
+    for (const std::u32string_view text : {U"는", U"으로", U"에서 는", U"으면", U"어서", U"습니다", U"읍니다", U"구"}) {
+        const std::vector<uint8_t> bytes = jamoOf(text);
+        ParticleInfo particle;
+        findParticle(bytes.data(), particle);
+        checkParticleAgreement(nullptr, bytes.data(), hangul(U"책")[0]);
+        EndingInfo ending;
+        findEnding(bytes.data(), ending);
+        EndingMatch match;
+        analyseEnding(bytes.data(), match);
+    }
+    for (int n = 0; n < std::min(userDicCount(), 200); ++n) {
+        std::array<TextCode, kUserItemCodes> item{};
+        getUserDicItem(n, item.data());
+        const UserDicRecord& r = g_spellEngine.userDic.records[static_cast<std::size_t>(n)];
+        DicEntryInfo entry;
+        findUserEntry(r.word.data(), r.length(), entry);
+    }
+    for (const std::u32string_view word : {U"사과나무", U"한 글+날", U"하늘하다"}) {
+        std::vector<TextCode> text = hangul(word);
+        text.push_back(0);
+        addUserDicWord(text.data(), false);
+        const std::vector<TextCode> right = {hangul(U"사")[0], hangul(U"과")[0], 0};
+        rememberCorrection(text.data(), right.data());
+        suggestFromReplaceBuffer(text.data());
+    }
+    for (int n = 0; n < std::min(markPairCount(), 200); ++n) {
+        std::array<TextCode, 4> pair{};
+        getMarkPair(n, pair.data());
+        TextCode reading = 0;
+        lookUpMark(pair[1], reading);
+    }
+    for (int n = 0; n < std::min(replaceBufferCount(), 200); ++n) {
+        const ReplaceRecord& r = g_spellEngine.replaceBuffer.records[static_cast<std::size_t>(n)];
+        DicEntryInfo entry;
+        findReplaceEntry(r.wrong.word.data(), r.wrong.length(), entry);
+    }
+    static std::vector<TextCode> title;
+    title.clear();
+    listSuppDics(nullptr, nullptr, [](const TextCode* item) {
+        for (int i = 1; item[i] != 0; ++i)
+            title.push_back(item[i]);
+    });
+    title.push_back(0);
+    if (addSuppDic(title.data()) == 0) {
+        for (const std::u32string_view word : {U"컴퓨터", U"nasa", U"컴퓨"}) {
+            std::vector<TextCode> text = hangul(word);
+            text.push_back(0);
+            DicEntryInfo entry;
+            findSuppWord(text.data(), entry);
+        }
+    }
+    closeSuppDics(false);
 }
 
 void exercise() {
@@ -116,6 +200,7 @@ void exercise() {
         int mode = 0;
         getWordInfo(text.data(), info, mode);
     }
+    exerciseOtherDics();
     const int words = std::min(warnDicWordCount(), 200);
     for (int n = 0; n < words; ++n) {
         std::vector<TextCode> word;
@@ -139,13 +224,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     static const int kOtherSlots[] = {kSlotParticles, kSlotEndings, kSlotUserDic,
                                       kSlotEnglish,   kSlotMarkDic, kSlotReplaceBuffer};
-    const int slot = data[0] % 4 == 0   ? kSlotMainDic
-                     : data[0] % 4 == 1 ? kSlotInfo
-                     : data[0] % 4 == 2 ? kSlotWarning
-                                        : kOtherSlots[data[1] % 6];
+    const int choice = data[0] % 5;
+    const int slot = choice == 0   ? kSlotMainDic
+                     : choice == 1 ? kSlotInfo
+                     : choice == 2 ? kSlotWarning
+                     : choice == 3 ? kOtherSlots[data[1] % 6]
+                                   : kSlotSupplementalDir;
     for (int s = 0; s < kSpellSlotCount; ++s) {
-        if (*kFiles[s]) {
-            const std::string name = dir() + "/" + kFiles[s];
+        if (*kFiles[s] || s == kSlotSupplementalDir) {
+            const std::string name = s == kSlotSupplementalDir ? suppPath() : dir() + "/" + kFiles[s];
             std::remove(name.c_str());
             if (!files[static_cast<std::size_t>(s)].empty())
                 test::writeBytes(name, files[static_cast<std::size_t>(s)]);
@@ -156,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // An information file always names the main dictionary it belongs to, so that it is read.
     if (slot == kSlotInfo && input.size() >= 52)
         std::copy_n(files[kSlotMainDic].begin() + 48, 4, input.begin() + 48);
-    test::writeBytes(dir() + "/" + kFiles[slot], input);
+    test::writeBytes(slot == kSlotSupplementalDir ? suppPath() : dir() + "/" + kFiles[slot], input);
     setSpellErrorReport(data[0] & 0x80);
     exercise();
     resetSpellEngine();

@@ -6,11 +6,13 @@
 #include "tests/support/stream_test_support.h"
 
 #include "base/file_ui_hooks.h"
+#include "base/unicode_map.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/macro_glossary.h"
 #include "core/code_edit.h"
 #include "core/cursor.h"
 #include "gfx/pixel_image.h"
+#include "lang/spell/spell_engine.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/print/pic_out_device.h"
 #include "storage/config.h"
@@ -30,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -71,6 +74,35 @@ void restore(const fs::path& dir, const DirImage& image) {
             fs::remove(entry.path());
     for (const auto& [name, bytes] : image)
         writeFile((dir / name).string(), bytes);
+}
+
+// The spelling engine's own files in one directory of the test's.
+std::string& spellDir() {
+    static std::string dir;
+    return dir;
+}
+
+char* spellPathIn(int slot, char* buffer, std::size_t size) {
+    const char* name = slot == kSlotUserDic ? "user30.dic" : slot == kSlotMarkDic ? "mark.dic" : "a_i.dat";
+    std::snprintf(buffer, size, "%s/%s", spellDir().c_str(), name);
+    return buffer;
+}
+
+// The engine with its callbacks, and a changed record of the kind in memory as if added by the user.
+void useSpellFilesIn(const fs::path& dir) {
+    spellDir() = dir.string();
+    setSpellAllocFn([](int32_t n) { return std::malloc(static_cast<std::size_t>(n)); });
+    setSpellReallocFn([](void* p, int32_t n) { return std::realloc(p, static_cast<std::size_t>(n)); });
+    setSpellFreeFn([](void* p) { std::free(p); });
+    setSpellPathFn(spellPathIn);
+}
+
+UserDicRecord userRecordOf(std::string_view word) {
+    std::vector<TextCode> text = utf8ToText(word);
+    text.push_back(0);
+    UserDicRecord r;
+    makeUserRecord(text.data(), r, true, false);
+    return r;
 }
 
 struct Writer {
@@ -295,6 +327,35 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              request.outputName = file("out.ps");
              return runBatchPrint(request) == 0;
          }},
+        {"the spelling user dictionary", m_files, oldFile(file("user30.dic")),
+         [&] {
+             useSpellFilesIn(m_files);
+             UserDicState& user = g_spellEngine.userDic;
+             user.count = 1;
+             user.loaded = true;
+             user.records = {userRecordOf("한 글+날"), userRecordOf("운동하다")};
+             user.changed = true;
+         },
+         [] { return saveUserDic() == 0; }},
+        {"the spelling mark dictionary", m_files, oldFile(file("mark.dic")),
+         [&] {
+             useSpellFilesIn(m_files);
+             g_spellEngine.markDic.count = 1;
+             g_spellEngine.markDic.pairs = {{'%', utf8ToText("트")[0]}};
+             g_spellEngine.markDic.changed = true;
+         },
+         [] { return saveMarkDic() == 0; }},
+        {"the spelling replace buffer", m_files, oldFile(file("a_i.dat")),
+         [&] {
+             useSpellFilesIn(m_files);
+             ReplaceRecord r;
+             r.wrong = userRecordOf("몇일");
+             r.right = {utf8ToText("며")[0], utf8ToText("칠")[0]};
+             g_spellEngine.replaceBuffer.count = 1;
+             g_spellEngine.replaceBuffer.records = {r};
+             g_spellEngine.replaceBuffer.changed = true;
+         },
+         [] { return saveReplaceBuffer() == 0; }},
         {"a copied file", m_files,
          [&] {
              writeFile(file("source.bin"), std::string(100000, 'x'));

@@ -69,7 +69,7 @@ TEST_F(SpellSetTest, OpensAndClosesAreCounted) {
     EXPECT_FALSE(finds("사과"));
     EXPECT_EQ(warnDicWordCount(), 0);
     EXPECT_EQ(g_spellEngine.mainDic.fd, -1);
-    EXPECT_EQ(g_spellEngine.particles.fd, -1);
+    EXPECT_FALSE(g_spellEngine.particles.loaded);
 }
 
 TEST_F(SpellSetTest, KeepingTheTablesRereadsNothing) {

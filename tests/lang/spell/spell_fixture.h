@@ -64,6 +64,13 @@ inline std::vector<TextCode> terminated(std::string_view utf8) {
     c.push_back(0);
     return c;
 }
+// The codes of a 0-terminated text, without the terminator.
+inline std::vector<TextCode> codesOf(const TextCode* text) {
+    std::vector<TextCode> out;
+    while (*text != 0)
+        out.push_back(*text++);
+    return out;
+}
 inline std::string utf8Of(const std::vector<TextCode>& text) {
     return textToUtf8(text.data(), text.size());
 }
