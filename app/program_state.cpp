@@ -83,6 +83,7 @@
 #include "storage/filter_cmd.h"
 #include "storage/settings_files.h"
 #include "tools/addons.h"
+#include "tools/block_sort.h"
 #include "tools/calculator.h"
 #include "tools/fax_send.h"
 #include "tools/office_services.h"
@@ -238,6 +239,7 @@ void resetValues() {
     resetLinkHistory();
     resetFaxDial();
     resetOfficeUiHooks();
+    resetBlockSort();
     resetCalculator();
     resetAddons();
     resetTextEcho();

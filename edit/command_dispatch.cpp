@@ -68,6 +68,7 @@
 #include "ui/tools/addon_dialogs.h"
 #include "ui/tools/calculator_box.h"
 #include "ui/tools/doc_stats_box.h"
+#include "ui/tools/sort_dialog.h"
 
 #include <array>
 #include <cstring>
@@ -589,6 +590,10 @@ void toolsMenuCmd() {
         break;
     case MenuCmd::kMergeField:
         editMergeField(true);
+        break;
+    case MenuCmd::kSort:
+        if (!isReadOnlyState())
+            runSortDlg();
         break;
     default:
         reportCmdNotAvailable();

@@ -338,7 +338,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 11, -1},
         {8, 12, -1},
         {8, 13, -1},
-        {8, 14, -1},
         // Hot-key commands: positions and marks.
         {10, 0, -1},
         {10, 2, -1},
