@@ -1,8 +1,10 @@
 // The old-Hangul letters and syllable table: the table's frozen checksum and order, the extended
 // index of every entry and every lone letter both ways, and the letters against Unicode's own
-// compatibility decompositions (python3's unicodedata).
+// compatibility decompositions (python3's unicodedata), and old syllables as conjoining jamo in
+// UTF-8 both ways.
 #include "base/crc32.h"
 #include "base/old_hangul.h"
+#include "base/unicode_map.h"
 #include "tests/support/oracle.h"
 #include "tests/support/python_oracle.h"
 
@@ -112,6 +114,53 @@ TEST(OldHangulLetters, MatchUnicodeCompatibilityDecompositions) {
         }
     }
     EXPECT_EQ(count, 93);
+}
+
+// Every entry and every lone letter that no single character shows becomes conjoining jamo in
+// UTF-8, and the jamo read back give the code again. (A lone modern final shows as a compatibility
+// jamo, which reads back as the initial: the map's own rule.)
+TEST(OldHangulText, ConjoiningJamoRoundTrip) {
+    std::vector<TextCode> codes;
+    for (const OldSyllable& s : kSyllables)
+        codes.push_back(formHangulCode(s));
+    for (int c = 1; c <= kConsonantCount; ++c) {
+        if (kInitialJamo[static_cast<std::size_t>(c)])
+            codes.push_back(formHangulCode({static_cast<uint8_t>(c), 0, 0}));
+        if (kFinalJamo[static_cast<std::size_t>(c)])
+            codes.push_back(formHangulCode({0, 0, static_cast<uint8_t>(c)}));
+    }
+    for (int v = 1; v <= kVowelCount; ++v)
+        codes.push_back(formHangulCode({0, static_cast<uint8_t>(v), 0}));
+    for (TextCode code : codes) {
+        ASSERT_NE(code, 0);
+        if (textCodeToUnicode(code) != kReplacementChar)
+            continue;
+        const std::string utf8 = textToUtf8(&code, 1);
+        EXPECT_EQ(utf8ToText(utf8), std::vector<TextCode>{code}) << std::hex << code << " " << utf8;
+    }
+    // The field-coded syllable hieuh, arae-a, nieun has no precomposed character either.
+    const TextCode araeA = 0xD3C5;
+    EXPECT_EQ(textToUtf8(&araeA, 1), "\u1112\u119E\u11AB");
+}
+
+// Modern syllables pasted decomposed (Unicode's canonical decomposition by its arithmetic) read as
+// the precomposed ones; a pasted syllable outside the table gives the codes of its letters.
+TEST(OldHangulText, PastedSequences) {
+    for (char32_t s = 0; s < 11172; ++s) {
+        std::string decomposed;
+        appendUtf8(decomposed, 0x1100 + s / 588);
+        appendUtf8(decomposed, 0x1161 + s % 588 / 28);
+        if (s % 28)
+            appendUtf8(decomposed, 0x11A7 + s % 28);
+        ASSERT_EQ(utf8ToText(decomposed), std::vector<TextCode>{unicodeToTextCode(0xAC00 + s)})
+            << static_cast<unsigned>(s);
+    }
+    // Yeorinhieuh, arae-a, a final kiyeok-rieul: no entry holds it.
+    const std::vector<TextCode> letters = utf8ToText("\u1159\u119E\u11C3x");
+    const std::vector<TextCode> expected = {formHangulCode({134, 0, 0}), formHangulCode({0, 25, 0}),
+                                            formHangulCode({0, 0, 43}), 'x'};
+    EXPECT_EQ(letters, expected);
+    EXPECT_EQ(utf8ToText("\u1160\u115F"), std::vector<TextCode>{}) << "fillers alone stand for nothing";
 }
 
 } // namespace
