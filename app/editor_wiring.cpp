@@ -228,6 +228,7 @@ void installEditorHooks() {
     w.calcTextWin = calcTextWin;
     w.drawRulersAtCursor = drawRulersAtCursor;
     w.refreshView = refreshView;
+    w.moveCursorByKeys = [](int count) { return static_cast<int>(runKeyTableUntilOther(count)); };
 
     g_tableEditHooks.enterBoxText = [](BoxObj* box, int kind) { return enterSubText(box, kind, kEnterExisting, true); };
     g_tableEditHooks.pushBackKey = [](int key) { ungetKey(key); };

@@ -83,6 +83,7 @@
 #include "storage/filter_cmd.h"
 #include "storage/settings_files.h"
 #include "tools/addons.h"
+#include "tools/block_sort.h"
 #include "tools/bookmarks.h"
 #include "tools/calculator.h"
 #include "tools/fax_send.h"
@@ -248,6 +249,7 @@ void resetValues() {
     resetRefTargetTables();
     resetGenUiHooks();
     resetGenState();
+    resetBlockSort();
     resetCalculator();
     resetAddons();
     resetTextEcho();

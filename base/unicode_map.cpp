@@ -6,6 +6,7 @@
 #include "base/johab_literal.h"
 #include "base/ks_tables.h"
 #include "base/line_dirs.h"
+#include "base/old_hangul.h"
 #include "base/own_symbols.h"
 
 #include <algorithm>
@@ -316,11 +317,89 @@ TextCode unicodeToTextCode(char32_t ch) {
     return 0;
 }
 
+namespace {
+
+constexpr char32_t kChoseongFiller = 0x115F;
+constexpr char32_t kJungseongFiller = 0x1160;
+
+// The letter number of a conjoining jamo in its slot; 0 when it is none of that slot's.
+int letterOfJamo(char32_t ch, const uint16_t* jamo, int count) {
+    if (ch < 0x1100 || ch > 0x11FF)
+        return 0;
+    for (int n = 1; n <= count; ++n)
+        if (jamo[n] == ch)
+            return n;
+    return 0;
+}
+
+// Appends the conjoining jamo of a Hangul code that no single character shows (an old syllable, a
+// syllable or lone letter with an archaic letter); false when the code stands for no letters.
+bool appendConjoining(std::string& out, TextCode code) {
+    old_hangul::OldSyllable parts;
+    if (!old_hangul::splitHangulCode(code, parts))
+        return false;
+    appendUtf8(out, parts.initial ? old_hangul::kInitialJamo[parts.initial] : kChoseongFiller);
+    if (parts.vowel || !parts.final)
+        appendUtf8(out, parts.vowel ? old_hangul::kMedialJamo[parts.vowel] : kJungseongFiller);
+    else
+        appendUtf8(out, kJungseongFiller);
+    if (parts.final)
+        appendUtf8(out, old_hangul::kFinalJamo[parts.final]);
+    return true;
+}
+
+// Reads one syllable of conjoining jamo at text[i] (an initial or its filler, a vowel or its filler,
+// a final; each may be missing) and advances past it. Its code, or, when the syllable has none, the
+// codes of its letters one by one. Nothing is read (false) unless text[i] begins such a syllable.
+bool readConjoining(std::string_view text, std::size_t& i, std::vector<TextCode>& out) {
+    std::size_t at = i;
+    auto peek = [&](std::size_t& next) { return at < text.size() ? (next = at, decodeUtf8(text, next)) : 0; };
+    old_hangul::OldSyllable parts;
+    bool any = false;
+    std::size_t next = at;
+    char32_t ch = peek(next);
+    if (ch == kChoseongFiller || (parts.initial = static_cast<uint8_t>(letterOfJamo(ch, old_hangul::kInitialJamo.data(),
+                                                                                    old_hangul::kConsonantCount)))) {
+        at = next;
+        any = true;
+        ch = peek(next);
+    }
+    if (ch == kJungseongFiller || (parts.vowel = static_cast<uint8_t>(
+                                       letterOfJamo(ch, old_hangul::kMedialJamo.data(), old_hangul::kVowelCount)))) {
+        at = next;
+        any = true;
+        ch = peek(next);
+    }
+    if ((parts.final =
+             static_cast<uint8_t>(letterOfJamo(ch, old_hangul::kFinalJamo.data(), old_hangul::kConsonantCount)))) {
+        at = next;
+        any = true;
+    }
+    if (!any)
+        return false;
+    i = at;
+    if (TextCode code = old_hangul::formHangulCode(parts)) {
+        out.push_back(code);
+        return true;
+    }
+    for (old_hangul::OldSyllable lone :
+         {old_hangul::OldSyllable{parts.initial, 0, 0}, old_hangul::OldSyllable{0, parts.vowel, 0},
+          old_hangul::OldSyllable{0, 0, parts.final}})
+        if (TextCode code = old_hangul::formHangulCode(lone))
+            out.push_back(code);
+    return true;
+}
+
+} // namespace
+
 std::string textToUtf8(const TextCode* text, std::size_t count) {
     std::string out;
     out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        appendUtf8(out, textCodeToUnicode(text[i]));
+    for (std::size_t i = 0; i < count; ++i) {
+        const char32_t ch = textCodeToUnicode(text[i]);
+        if (ch != kReplacementChar || !isHangulCode(text[i]) || !appendConjoining(out, text[i]))
+            appendUtf8(out, ch);
+    }
     return out;
 }
 
@@ -328,6 +407,8 @@ std::vector<TextCode> utf8ToText(std::string_view utf8) {
     std::vector<TextCode> text;
     text.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        if (readConjoining(utf8, i, text))
+            continue;
         char32_t ch = decodeUtf8(utf8, i);
         if (TextCode code = ch ? unicodeToTextCode(ch) : 0)
             text.push_back(code);

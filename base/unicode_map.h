@@ -34,11 +34,14 @@ void appendUtf8(std::string& out, char32_t ch);
 // missing continuation, overlong form, surrogate, beyond U+10FFFF) gives 0 and advances by one byte.
 char32_t decodeUtf8(std::string_view text, std::size_t& i);
 
-// UTF-8 of `count` codes, U+FFFD for every code without a character. Control codes are not skipped:
+// UTF-8 of `count` codes, U+FFFD for every code without a character. A Hangul code that no single
+// character shows (an old syllable, an archaic letter) becomes its conjoining jamo (U+1100-11FF),
+// with the fillers U+115F and U+1160 for a missing initial or vowel. Control codes are not skipped:
 // callers that hold document text take them out first.
 std::string textToUtf8(const TextCode* text, std::size_t count);
 // Codes of a UTF-8 text. Characters without a code (control characters among them) are dropped, and
-// malformed bytes are skipped one at a time.
+// malformed bytes are skipped one at a time. A syllable of conjoining jamo becomes its code, or the
+// codes of its letters one by one when there is no code for the whole.
 std::vector<TextCode> utf8ToText(std::string_view utf8);
 // UTF-8 of an interface byte string: ASCII bytes as they are, two-byte Johab characters through
 // their TextCode, U+FFFD for a lead byte without its second byte.

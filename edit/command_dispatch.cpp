@@ -75,6 +75,7 @@
 #include "ui/tools/calculator_box.h"
 #include "ui/tools/cross_ref_dialogs.h"
 #include "ui/tools/doc_stats_box.h"
+#include "ui/tools/sort_dialog.h"
 
 #include <array>
 #include <cstring>
@@ -647,6 +648,10 @@ void toolsMenuCmd() {
         break;
     case MenuCmd::kRefTargetMake:
         insRefTarget();
+        break;
+    case MenuCmd::kSort:
+        if (!isReadOnlyState())
+            runSortDlg();
         break;
     default:
         reportCmdNotAvailable();

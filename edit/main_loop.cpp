@@ -195,6 +195,15 @@ bool runKeyTable(KeyCode key, int count) {
     return true;
 }
 
+KeyCode runKeyTableUntilOther(int count) {
+    for (;;) {
+        scrollToCursor();
+        const KeyCode key = getInputKey(0, 0, kCaretText);
+        if (!runKeyTable(key, count))
+            return key;
+    }
+}
+
 int activeKeyCount() {
     return g_editorModes.readOnlyWindow ? kReadOnlyKeyCount : kEditKeyCount;
 }

@@ -44,6 +44,9 @@ const EditKey* findEditKey(KeyCode key, int count);
 // Runs the key's handler when it is among the first `count` keys (marking the view from the
 // cursor line first while a block is marked); false when it is not there.
 bool runKeyTable(KeyCode key, int count = kEditKeyCount);
+// Runs the keys among the first `count` table keys as they come, until another key comes (Esc
+// among them): that key is returned.
+KeyCode runKeyTableUntilOther(int count);
 // How many keys of the table the current window takes: kReadOnlyKeyCount while it is read-only.
 int activeKeyCount();
 

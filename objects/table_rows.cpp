@@ -486,4 +486,18 @@ bool deleteCellRows(int first, int last) {
     return true;
 }
 
+bool deleteLastRows(int first) {
+    TableCtx& table = g_tableCtx;
+    BoxObj* box = table.box;
+    if (!box || !box->cells || first <= 0 || first >= box->cellCount)
+        return false;
+    for (int i = first; i < box->cellCount; ++i)
+        dropCell(i);
+    tidyCells();
+    updateTableSize();
+    markAllCellsRedraw();
+    setDocModified(kDocModified);
+    return true;
+}
+
 } // namespace qel

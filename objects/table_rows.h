@@ -29,6 +29,9 @@ bool pasteRowForMove();
 // Drops the cells first..last (cell order, whole rows) and moves the rows below up into their
 // place. Refused (false, nothing changed) unless a live cell follows last.
 bool deleteCellRows(int first, int last);
+// Drops the cells from `first` (the first cell of a row) to the table's end, the table's bottom
+// rows; refused (false, nothing changed) when no cell would be left above them.
+bool deleteLastRows(int first);
 // Frees a held row; tests start without one.
 void resetTableRows();
 

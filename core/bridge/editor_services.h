@@ -28,6 +28,9 @@ struct DocWindowHooks {
     void (*drawRulersAtCursor)() = nullptr;
     // The cursor set again and the whole screen repainted (in a sub-text the view marked for it).
     void (*refreshView)() = nullptr;
+    // Runs every key among the first `count` keys of the editing key table (the cursor moves) until
+    // another key comes, and returns that key; null: Esc at once.
+    int (*moveCursorByKeys)(int count) = nullptr;
 };
 extern DocWindowHooks g_docWindowHooks;
 void resetDocWindowHooks();

@@ -215,6 +215,8 @@ inline constexpr int kJoinOtherContent = 1211;
 inline constexpr int kCalculator = 410;
 inline constexpr int kCalendar = 700;
 inline constexpr int kDocStats = 643;
+inline constexpr int kSortDialog = 519;
+inline constexpr int kSortKeyPosition = 526;
 inline constexpr int kAddonList = 994;
 inline constexpr int kAddonName = 996;
 inline constexpr int kAddonPath = 997;
@@ -357,6 +359,8 @@ inline constexpr NamedTopic kAll[] = {
     {"kCalculator", kCalculator},
     {"kCalendar", kCalendar},
     {"kDocStats", kDocStats},
+    {"kSortDialog", kSortDialog},
+    {"kSortKeyPosition", kSortKeyPosition},
     {"kAddonList", kAddonList},
     {"kAddonName", kAddonName},
     {"kAddonPath", kAddonPath},

@@ -6,6 +6,7 @@
 #include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
+#include "base/old_hangul.h"
 #include "base/unicode_map.h"
 #include "core/bridge/status_line_hooks.h"
 #include "core/ctrl_codes.h"
@@ -326,7 +327,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 12, 2},
         {8, 12, 3},
         {8, 13, -1},
-        {8, 14, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {
@@ -628,6 +628,22 @@ TEST_F(MainLoopTest, LineDrawingArrowHeadThenMoveThenDraw) {
     quitAnswering(1);
     runLoop();
     EXPECT_EQ(docUtf8(), "→──");
+}
+
+// On the old-Hangul keyboard, G (yeorinhieuh, which has no field value) and k (a) make a syllable of
+// the old-syllable table; its code is typed, and Backspace inside it goes back to the lone letter.
+TEST_F(MainLoopTest, OldHangulKeyboardTypesTheOldSyllableCode) {
+    setCurrentKeyboard(kKbdHangulOld);
+    keys().text("Gk Gk").key(XK_BackSpace).text(" Gm");
+    quitAnswering(1);
+    runLoop();
+    using old_hangul::formHangulCode;
+    const std::vector<TextCode> expected = {formHangulCode({134, 1, 0}), ' ', formHangulCode({134, 0, 0}), ' ',
+                                            formHangulCode({134, 19, 0})};
+    const ParaNode* para = g_editState.curText;
+    ASSERT_EQ(para->length, 6);
+    EXPECT_EQ(std::vector<TextCode>(paraText(para), paraText(para) + 5), expected);
+    EXPECT_NE(expected[0], 0);
 }
 
 } // namespace

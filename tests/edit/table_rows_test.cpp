@@ -26,6 +26,7 @@
 #include "tests/support/private_dir.h"
 #include "tests/support/table_loop_fixture.h"
 #include "tests/support/window_fixture.h"
+#include "tools/block_sort.h"
 #include "ui/toolkit/message_box.h"
 
 #include <X11/keysym.h>
@@ -463,6 +464,63 @@ TEST_F(TableRowsTest, RowMovesForSorting) {
     EXPECT_EQ(g_shown[0].helpTopic, help_topic::kTableNotSortable);
     EXPECT_EQ(rowsOf(box), rows);
     EXPECT_EQ(scrapText(), "clip");
+}
+
+// A row move that fails on its n-th real move (check-only calls pass through).
+int g_movesBeforeFailure = -1;
+bool failingMoveRow(int destCell, int srcCell, bool checkOnly) {
+    if (!checkOnly && g_movesBeforeFailure-- == 0)
+        return false;
+    return moveTableRow(destCell, srcCell, checkOnly);
+}
+
+// The block sort on a one-column cell block, run as a user runs it: into the table, Shift+F5 and
+// Down to mark the column's cells, the sort dialog from the tools menu and "시작". A move failing
+// half-way leaves the table as it was, whether rows follow the block or not.
+TEST_F(TableRowsTest, SortingACellBlockMovesWholeRows) {
+    const struct {
+        const char* what;
+        int rows;
+        int failAfter; // real moves before the injected failure, -1 none
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"sorted", 3, -1, {"a|2", "b|1", "c|3"}},
+        {"sorted above a row left alone", 4, -1, {"a|2", "b|1", "c|3", "z|9"}},
+        {"failing move, block at the bottom", 3, 1, {"b|1", "a|2", "c|3"}},
+        {"failing move, a row below", 4, 2, {"b|1", "a|2", "c|3", "z|9"}},
+        {"failing first move", 3, 0, {"b|1", "a|2", "c|3"}},
+    };
+    const char* texts[] = {"b", "1", "a", "2", "c", "3", "z", "9"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetBlockSort();
+        g_movesBeforeFailure = c.failAfter;
+        if (c.failAfter >= 0)
+            g_blockSort.moveRow = failingMoveRow;
+        const std::vector<BoxObj*> boxes = makeDoc({"above", "below"}, {1}, {c.rows}, kTwoColumns);
+        ASSERT_EQ(boxes.size(), 1u);
+        BoxObj* box = boxes[0];
+        for (int i = 0; i < box->cellCount; ++i) {
+            const std::vector<TextCode> text = ascii(texts[i]);
+            fillCellFromText(box, i, text);
+        }
+        relayoutCellTexts(box);
+        enterAt(paraAt(1));
+        ASSERT_EQ(g_docWindows.editCtx, kEditTable);
+        g_keyInput.options.menuBarShown = true;
+        press(XK_F5, kModShift);
+        down(2);
+        keys().key(XK_F10).key(XK_9).key(XK_End).key(XK_Return);
+        afterPause(XK_Return);
+        afterPause(XK_Escape);
+        runLoop();
+        g_keyInput.options.menuBarShown = false;
+        const std::vector<BoxObj*> tables = tablesOfText();
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(rowsOf(tables[0]), c.expected);
+        EXPECT_TRUE(g_shown.empty()) << g_shown.front().text;
+        leaveSubText(true);
+    }
 }
 
 } // namespace

@@ -1,23 +1,12 @@
 #include "ui/input/hangul_jamo.h"
 
-#include "base/hangul_fields.h"
+#include "base/old_hangul.h"
 
 #include <array>
 
 namespace qel {
 
 namespace {
-
-// Indexed by consonant number 0-42; -1: no field value in that slot.
-constexpr std::array<int8_t, 43> kInitialFields = {-1, 2,  3,  -1, 4,  -1, -1, 5,  6,  7,  -1, -1, -1, -1, -1,
-                                                   -1, -1, 8,  9,  10, 22, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                                   20, 0,  21, 23, 25, 26, 27, 28, 31, 24, 29, 30, -1};
-constexpr std::array<int8_t, 43> kFinalFields = {-1, 2,  3,  4,  5,  6,  7,  8,  -1, 9,  10, 11, 12, 13, 14,
-                                                 15, 16, 17, 19, -1, 20, 21, 22, 23, 24, -1, 25, 26, 27, 28,
-                                                 29, -1, -1, -1, -1, -1, -1, -1, -1, 18, 30, 31, 0};
-// Indexed by vowel number 0-26.
-constexpr std::array<int8_t, 27> kMedialFields = {-1, 3,  4,  5,  6,  7,  10, 11, 12, 13, 14, 15, 18, 19,
-                                                  20, 21, 22, 23, 26, 27, 28, 29, 17, 24, 25, 30, 31};
 
 struct Combination {
     uint8_t first, second, result;
@@ -70,56 +59,34 @@ int reverseOf(const Combination (&table)[N], int result, int& first, int& second
     return 0;
 }
 
-int fieldIn(const int8_t* fields, std::size_t size, int number) {
-    return number >= 0 && static_cast<std::size_t>(number) < size ? fields[number] : -1;
-}
-
 } // namespace
 
 int initialFieldOf(int consonant) {
-    return fieldIn(kInitialFields.data(), kInitialFields.size(), consonant);
+    return old_hangul::initialFieldOf(consonant);
 }
 
 int medialFieldOf(int vowel) {
-    return fieldIn(kMedialFields.data(), kMedialFields.size(), vowel);
+    return old_hangul::medialFieldOf(vowel);
 }
 
 int finalFieldOf(int consonant) {
-    return fieldIn(kFinalFields.data(), kFinalFields.size(), consonant);
+    return old_hangul::finalFieldOf(consonant);
 }
 
 TextCode formSyllable(const JamoTriple& t) {
-    if (!t.initial && !t.medial && !t.final)
+    auto fits = [](int number, int count) { return number >= 0 && number <= count; };
+    if (!fits(t.initial, old_hangul::kConsonantCount) || !fits(t.medial, old_hangul::kVowelCount) ||
+        !fits(t.final, old_hangul::kConsonantCount))
         return 0;
-    int i = t.initial ? initialFieldOf(t.initial) : static_cast<int>(hangul::kInitialFill);
-    int m = t.medial ? medialFieldOf(t.medial) : static_cast<int>(hangul::kMedialFill);
-    int f = t.final ? finalFieldOf(t.final) : static_cast<int>(hangul::kFinalFill);
-    if (i >= 0 && m >= 0 && f >= 0)
-        return hangul::makeCode(static_cast<unsigned>(i), static_cast<unsigned>(m), static_cast<unsigned>(f));
-    return 0;
+    return old_hangul::formHangulCode(
+        {static_cast<uint8_t>(t.initial), static_cast<uint8_t>(t.medial), static_cast<uint8_t>(t.final)});
 }
 
 bool splitSyllableCode(TextCode code, JamoTriple& out) {
-    out = JamoTriple{};
-    if (!hangul::isHangulCode(code))
-        return false;
-    auto numberOf = [](const int8_t* fields, std::size_t size, unsigned field, int& number) {
-        for (std::size_t n = 1; n < size; ++n)
-            if (fields[n] == static_cast<int>(field)) {
-                number = static_cast<int>(n);
-                return true;
-            }
-        return false;
-    };
-    unsigned i = hangul::initialOf(code), m = hangul::medialOf(code), f = hangul::finalOf(code);
-    bool ok = true;
-    if (i != hangul::kInitialFill)
-        ok &= numberOf(kInitialFields.data(), kInitialFields.size(), i, out.initial);
-    if (m != hangul::kMedialFill)
-        ok &= numberOf(kMedialFields.data(), kMedialFields.size(), m, out.medial);
-    if (f != hangul::kFinalFill)
-        ok &= numberOf(kFinalFields.data(), kFinalFields.size(), f, out.final);
-    return ok && (out.initial || out.medial || out.final);
+    old_hangul::OldSyllable parts;
+    bool ok = old_hangul::splitHangulCode(code, parts);
+    out = ok ? JamoTriple{parts.initial, parts.vowel, parts.final} : JamoTriple{};
+    return ok;
 }
 
 int combineInitials(int, bool, int first, int second) {

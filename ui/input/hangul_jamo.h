@@ -96,13 +96,14 @@ int initialFieldOf(int consonant);
 int medialFieldOf(int vowel);
 int finalFieldOf(int consonant);
 
-// The code of a triple, 0 when it cannot be formed (an empty triple neither, nor one without
-// standard field values: no table of extended old-Hangul syllables exists).
+// The code of a triple: its field code, else the extended code of an old-Hangul syllable or lone
+// letter (base/old_hangul.h); 0 when it cannot be formed (an empty triple neither).
 TextCode formSyllable(const JamoTriple& triple);
 // A typed jamo alone in its slot: consonants and initials as initial, vowels and medials as
 // medial, finals as final.
 JamoTriple jamoInSlot(Jamo j);
-// The jamo numbers of a syllable code (a lone jamo fills only its slot); false for other codes.
+// The jamo numbers of a syllable code, field-coded or extended (a lone jamo fills only its slot);
+// false for other codes.
 bool splitSyllableCode(TextCode code, JamoTriple& out);
 
 // Combination tables; 0 when the pair does not combine on that keyboard.

@@ -215,8 +215,8 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     withoutPage.insert(
         {"kTableNotSortable", "kSplitFirstRow", "kSplitNotChar", "kSplitNotRect", "kJoinNotChar", "kJoinOtherContent"});
     // The office tools.
-    withoutPage.insert(
-        {"kCalculator", "kCalendar", "kDocStats", "kAddonList", "kAddonName", "kAddonPath", "kAddonArguments"});
+    withoutPage.insert({"kCalculator", "kCalendar", "kDocStats", "kAddonList", "kAddonName", "kAddonPath",
+                        "kAddonArguments", "kSortDialog", "kSortKeyPosition"});
     // Hanja input by radical.
     withoutPage.insert({"kHanjaRadicals", "kHanjaStrokes"});
     // Documents generated from marks.

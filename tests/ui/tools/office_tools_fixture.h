@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/menu_keys.h"
 #include "ui/screen/mode_answers.h"
 
 namespace qel::test {
@@ -18,22 +19,7 @@ protected:
     }
 
     // The keys of a menu choice in the menus shown now (short or full).
-    void chooseMenu(int menu, int item, int sub = -1) {
-        updateMenuStates(true);
-        keys().key(XK_F10).text(std::to_string((menu + 1) % 10)).key(XK_Home);
-        for (int i = 0; i < item; ++i) {
-            const std::string text = g_menuBar.itemTexts[static_cast<std::size_t>(globalItemNumber(menu, i))].data();
-            if (isMenuItemVisible(menu, i) && isMenuItemEnabled(menu, i) && text != "-")
-                keys().key(XK_Down);
-        }
-        keys().key(XK_Return);
-        if (sub >= 0) {
-            keys().key(XK_Home);
-            for (int i = 0; i < sub; ++i)
-                keys().key(XK_Down);
-            keys().key(XK_Return);
-        }
-    }
+    void chooseMenu(int menu, int item, int sub = -1) { pressMenuChoice(keys(), menu, item, sub); }
 };
 
 } // namespace qel::test
