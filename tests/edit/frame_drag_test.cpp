@@ -244,7 +244,8 @@ TEST_F(FrameDragTest, LineIsDrawnWhereItsBandIs) {
 }
 
 // The picked picture shows its band and eight handles over the frame; the drawing is XOR, so
-// leaving with Esc gives the view back as it was.
+// leaving with Esc gives the view back as it was. The image holds no text, only the band and
+// handles at their pixels, so the test font stays.
 TEST_F(FrameDragTest, PickedFrameShowsBandAndHandles) {
     FrameObj* picture = makeFrame(kCodePicture, 0, kAnchorPage, 300, 600, 1200, 600);
     ASSERT_NE(picture, nullptr);

@@ -1,5 +1,6 @@
 // Drawing tables: a side shared by two cells on the screen and on paper, counted through recording
 // drivers, and the strip a narrowed table leaves on the memory screen.
+#include "core/char_metrics.h"
 #include "gfx/graphics.h"
 #include "gfx/memory_video.h"
 #include "objects/table_draw.h"
@@ -10,6 +11,7 @@
 #include "storage/config.h"
 #include "tests/objects/table_fixture.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/headless_ui.h"
 
 #include <memory>
@@ -124,6 +126,9 @@ TEST_F(TableGoldenTest, AFixtureTableAt100And200Percent) {
         int unitsPerPixel;
     };
     g_config.set(cfg::kGuideLines, 1);
+    // The cell texts are measured and drawn with the fonts a user sees.
+    useInstalledFonts();
+    setGlyphWidthFunction(nullptr);
     for (const Case& c : std::vector<Case>{{"table_100", 15}, {"table_200", 7}}) {
         m_ui.reset();
         const int width = 4500 / c.unitsPerPixel + 60;

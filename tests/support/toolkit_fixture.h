@@ -1,7 +1,10 @@
 // A headless screen for tests of the interface toolkit: the memory video driver and the scripted
 // keyboard, a test font in which ASCII is half-width and everything else full-width (so text
 // lies in the toolkit's 8- and 16-pixel cells), and a snapshot of the screen taken the first time
-// the program waits idle for a key.
+// the program waits idle for a key. Golden images of boxes, menus, lists and views switch to the
+// installed fonts with useInstalledFonts() (tests/support/headless_editor.h), so that a clipped,
+// cut or overprinted text shows as the user would see it; the test font stays where a test is
+// about geometry alone.
 #pragma once
 
 #include "base/file_system.h"
@@ -16,6 +19,7 @@
 #include "render/fonts/glyph_cache.h"
 #include "storage/doc_password.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/procedural_font.h"
 #include "ui/help/help_topics.h"

@@ -1,6 +1,6 @@
 // Golden framebuffers of the toolkit's boxes as the user sees them while they wait for a key:
 // a message box, a yes/no question, a list with both scroll marks, a number form and the about
-// box. QEL_UPDATE_GOLDEN=1 rewrites the files under tests/ui/golden/.
+// box, drawn with the installed fonts. QEL_UPDATE_GOLDEN=1 rewrites the files under tests/ui/golden/.
 #include "tests/support/golden_image.h"
 #include "tests/support/toolkit_fixture.h"
 
@@ -19,6 +19,10 @@ using namespace qel::literals;
 
 class GoldenTest : public ToolkitTest {
 protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        useInstalledFonts();
+    }
     // The script's pause shows the box; Esc closes it.
     void scriptPauseThenEsc() {
         armSnapshot();

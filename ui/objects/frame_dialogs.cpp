@@ -54,7 +54,8 @@ constexpr int kTableSizeFormWidth = 160;
 constexpr int kTableSizeLabelX = 16;
 constexpr int kTableSizeFieldX = 96;
 
-constexpr int kFrameDlgItemWidth = 24;
+// The label column (ten bytes) and the widest value, the list of four margins.
+constexpr int kFrameDlgItemWidth = 10 + kFrameMarginListLength;
 
 // The table size answered last.
 struct TableSizeMemory {

@@ -44,7 +44,6 @@ constexpr int kMaxPositionOffset = 27000;
 
 constexpr int kValueColumns = 4;  // the size's width and height
 constexpr int kMarginColumns = 3; // each margin in a list
-constexpr int kMarginListLength = 13;
 constexpr int kPositionColumns = 6;
 
 enum PlacementItem : int { kItemAnchor, kItemHorizontal, kItemVertical, kItemWrap, kPlacementItems };
@@ -272,8 +271,8 @@ void showFrameValues(FrameValueTexts& texts, const FrameObj& frame, bool useInne
     if (frame.ownerCode == kCodeBox && static_cast<const BoxObj&>(frame).boxKind == kBoxEquation)
         inner = true;
     const std::array<int16_t, 4>& insideMargins = inner ? frame.innerMargins : frame.cellMargins;
-    texts.inner = formatLenList(kMarginListLength, insideMargins.data(), kFrameDialogUnit, kMarginColumns);
-    texts.outer = formatLenList(kMarginListLength, frame.outerMargins.data(), kFrameDialogUnit, kMarginColumns);
+    texts.inner = formatLenList(kFrameMarginListLength, insideMargins.data(), kFrameDialogUnit, kMarginColumns);
+    texts.outer = formatLenList(kFrameMarginListLength, frame.outerMargins.data(), kFrameDialogUnit, kMarginColumns);
     texts.anchor = std::string(frameAnchorName(frame.anchorKind)) + " ";
 }
 

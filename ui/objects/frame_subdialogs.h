@@ -17,6 +17,10 @@ inline constexpr LengthUnit kFrameDialogUnit = kUnitMillimetre;
 inline constexpr int kMinFrameSize = 71;
 inline constexpr int kMaxFrameSize = 27000;
 
+// A margin list of the frame menus holds all four margins, each of at most three columns: a
+// menu's value column is this wide, so that no margin is left out or cut.
+inline constexpr int kFrameMarginListLength = 4 * 3 + 3;
+
 // The item texts showFrameValues fills (Johab bytes).
 struct FrameValueTexts {
     std::string size;   // "width-height"

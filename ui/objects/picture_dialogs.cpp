@@ -26,6 +26,7 @@
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -292,7 +293,8 @@ int pictureDlg(PictureObj* picture, bool creating) {
     items.push_back(kItemDone);
     const int count = static_cast<int>(items.size());
     const char* hotKeys = wasEmbedded ? "NSIOPCMLVD" : "NSIOPCMLD";
-    ItemMenu menu("그림"_jh, kLabelBytes + kNameColumns, count, hotKeys, kHelpPictureDlg);
+    ItemMenu menu("그림"_jh, kLabelBytes + std::max(kNameColumns, kFrameMarginListLength), count, hotKeys,
+                  kHelpPictureDlg);
     int result = kFrameDlgAccepted;
     bool fileChosen = false;
     for (;;) {

@@ -96,7 +96,10 @@ void drawFontChar(TextCode code, int attr, int x, int baseline) {
     const int savedColour0 = g.docColours[0];
     if (ui.charShape.colour == 0)
         g.docColours[0] = g.current.fg;
-    drawCharGlyph(code, &ui.charShape, x, y);
+    if (large)
+        drawCharGlyph(code, &ui.charShape, x, y);
+    else // a glyph wider than its cells is cut at their edges
+        drawCharGlyphWithin(code, &ui.charShape, x, y, x, x + getScreenCharWidth(code) - 1);
     g.docColours[0] = savedColour0;
     ui.charShape.ratios[language] = savedRatio;
     if (large && code > kLastStandardHanja && code < kFirstHangulCode)

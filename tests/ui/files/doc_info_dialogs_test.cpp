@@ -279,6 +279,7 @@ TEST_F(DocInfoTest, ThePasswordCommandAndTheOpenCommandAgree) {
 
 // The summary box as the user sees it while it waits for a key.
 TEST_F(DocInfoTest, SummaryBoxGolden) {
+    useInstalledFonts();
     DocSummary summary = summaryOf({"", "판매 계획", "Kim", "2026-12-15", "alpha", "beta", "one", "two", "three"});
     std::string title = "Annual report";
     IdleBoxShot shot;

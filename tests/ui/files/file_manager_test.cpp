@@ -242,6 +242,7 @@ TEST_F(FileManagerTest, ShiftF10InAFileNameFieldTakesTheChosenDirectory) {
 // The tree as the user sees it: line pieces, a collapsed branch's '+', Hangul names and the current
 // node inverted. The tree comes from a cache made here, so its order is fixed on every machine.
 TEST_F(FileManagerTest, GoldenTree) {
+    useInstalledFonts();
     DirTree tree;
     initDirTree(tree);
     const int docs = appendDirChild(tree, 0, johab("문서"));

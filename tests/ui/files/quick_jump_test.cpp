@@ -155,6 +155,7 @@ TEST_F(QuickJumpTest, NoTwentyFirstEntry) {
 // The list as the user sees it: the start entry, Hangul and ASCII names, a name longer than a row
 // cut to it, the empty row after the last, and the highlight moved to the second entry.
 TEST_F(QuickJumpTest, GoldenList) {
+    useInstalledFonts();
     g_quickJump.entries.push_back({johab("문서 모음"), path("user/"), ".qel"});
     g_quickJump.entries.push_back({"a-name-that-is-longer-than-a-row", path("user/"), ""});
     g_quickJump.entries.push_back({"src", path("user/"), ".txt"});

@@ -37,10 +37,7 @@ protected:
             registerMenuFont(group, "Serif", 'S');
             registerMenuFont(group, "Sans", 'A');
         }
-        addRepFont("바탕", 0, 'B');
-        addRepFont("명조", 1, 'M');
-        addRepFont("고딕", 2, 'G');
-        buildLists();
+        setRepFonts();
         initMenus();
     }
     void TearDown() override {
@@ -54,6 +51,20 @@ protected:
         entry.fonts.fill(static_cast<uint8_t>(font));
         entry.hotKey = static_cast<uint8_t>(hotKey);
         g_fontMgr.repFonts.push_back(entry);
+    }
+    // The representative fonts of the tests in place of any read with the fonts, and the lists.
+    static void setRepFonts() {
+        g_fontMgr.repFonts.clear();
+        addRepFont("바탕", 0, 'B');
+        addRepFont("명조", 1, 'M');
+        addRepFont("고딕", 2, 'G');
+        buildLists();
+    }
+    // The dialog as the user sees it: the installed fonts (whose first three of every group stand
+    // where "ui", "Serif" and "Sans" stand otherwise) with the tests' representative fonts.
+    static void useInstalledFontsForDialog() {
+        useInstalledFonts();
+        setRepFonts();
     }
     static void buildLists() {
         initFontNameLists();
@@ -437,6 +448,7 @@ TEST_F(CharShapeDialogTest, NamesAreFittedWithoutSplittingATwoByteCode) {
 }
 
 TEST_F(CharShapeDialogTest, ThirteenRepresentativeFontsShowTwelveRowsAndScroll) {
+    useInstalledFontsForDialog();
     for (int i = 3; i < 13; ++i)
         addRepFont(("R" + std::to_string(i)).c_str(), i % 3, 0);
     g_fontMgr.repFonts[12].fonts = {2, 1, 0, 2, 1, 0, 2};
@@ -456,6 +468,7 @@ TEST_F(CharShapeDialogTest, ThirteenRepresentativeFontsShowTwelveRowsAndScroll) 
 }
 
 TEST_F(CharShapeDialogTest, GoldenDialog) {
+    useInstalledFontsForDialog();
     setDocParas({"ab"});
     CharShape shape = makeDefaultCharShape();
     shape.attributes = kAttrBold | kAttrUnderline;

@@ -267,6 +267,10 @@ TEST_F(OutlineDialogTest, TheAutomaticTabsThroughTheMenuBar) {
 
 class OutlineDialogGolden : public OutlineDialogTest {
 protected:
+    void SetUp() override {
+        OutlineDialogTest::SetUp();
+        useInstalledFonts();
+    }
     ::testing::AssertionResult matches(const std::string& name) { return m_shot.matches(name, kGoldenFolder); }
     void arm() { m_shot.arm(screen(), keys()); }
     IdleBoxShot m_shot;

@@ -419,6 +419,10 @@ TEST_F(ParaFormatTest, MarginsDialogLimitsOppositeSides) {
 
 class ParaFormatGoldenTest : public ParaFormatTest {
 protected:
+    void SetUp() override {
+        ParaFormatTest::SetUp();
+        useInstalledFonts();
+    }
     std::optional<PixelImage> snapshot;
     void armSnapshot() {
         m_before = m_ui->screen.image();

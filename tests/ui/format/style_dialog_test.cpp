@@ -422,6 +422,10 @@ TEST_F(StyleDialogTest, CtrlDigitsApplyTheFirstTenStyles) {
 
 class StyleDialogGolden : public StyleDialogTest {
 protected:
+    void SetUp() override {
+        StyleDialogTest::SetUp();
+        useInstalledFonts();
+    }
     ::testing::AssertionResult matches(const std::string& name) { return m_shot.matches(name, kGoldenFolder); }
     void arm() { m_shot.arm(screen(), keys()); }
     IdleBoxShot m_shot;

@@ -224,6 +224,7 @@ TEST_F(TabEditorTest, EscLeavesTheDocumentAsItWasAndHidesTheRulerAgain) {
 }
 
 TEST_F(TabEditorTest, TheRulerShowsTheEditedSetAndTheKeyHelp) {
+    useInstalledFonts();
     showDoc({"a<t>bc<t>12.5"}, "L1500");
     std::optional<PixelImage> during;
     IdleSnapshot::arm(m_ui->screen, m_ui->keys, during);

@@ -276,6 +276,7 @@ TEST_F(KeyboardDialogsTest, CodeTablePagesEndAtBothSides) {
 // The table of page 0 as it waits for a key: control codes blank, the code under the highlight on
 // the help line.
 TEST_F(KeyboardDialogsTest, CodeTableGolden) {
+    useInstalledFonts();
     g_codeInput.page = 0;
     std::optional<PixelImage> shot;
     IdleSnapshot::arm(m_ui->screen, keys(), shot);

@@ -165,9 +165,8 @@ TEST_F(TipsWindowTest, PicturesAreOnlyPlainNamesFromTheKnownDirectories) {
 }
 
 TEST_F(TipsWindowTest, WindowShowsTheTipTextAndPictureInItsPanel) {
-    // The tip face is looked up by name: a second family stands for it.
-    for (int language = 0; language < kLanguageCount; ++language)
-        ASSERT_GE(registerMenuFont(language, "명조"_jh, 'M'), 1);
+    // The tip face is looked up by name among the installed fonts.
+    useInstalledFonts();
     std::filesystem::copy_file(QEL_INSTALL_DIR "/lib/step.pcx", m_dir + "/dict/step.pcx");
     write("dict/tips_1.dat", std::string("#한걸음씩"_jh) + "\n.\n" +
                                  "Tips wrap at the right edge of the white panel, line by line, and a picture "

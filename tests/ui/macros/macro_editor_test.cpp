@@ -414,6 +414,7 @@ TEST_F(MacroEditorTest, ScrollingDownAndBackRestoresTheGrid) {
 
 // The box as the user sees it: a named macro whose keys show by character, name or blank.
 TEST_F(MacroEditorTest, GoldenMacroEditor) {
+    useInstalledFonts();
     g_macros.slots[1] =
         macroOf("demo keys", {wordOf(XK_a), wordOf(XK_space), wordOf(XK_Return), wordOf(XK_Return, kModCtrl), 0x1EB0,
                               wordOf(XK_1, kModCtrl), wordOf(XK_0, kModCtrl), wordOf(XK_q, kModAlt | kModShift),

@@ -134,6 +134,7 @@ protected:
     // The box Ctrl+N and the letter open, as drawn while it waits for a key, against a golden
     // image; Esc closes it.
     void expectBoxGolden(uint32_t letter, const char* name) {
+        useInstalledFonts();
         ctrlN(letter);
         keys().pause(10);
         press(XK_Escape);

@@ -641,6 +641,7 @@ struct OpenBoxShot {
 
 // The dialogs as the user sees them waiting for a key.
 TEST_F(PictureLineDialogTest, DialogsLookAsExpected) {
+    useInstalledFonts();
     PictureObj held = newPicture();
     held.storageKind = kPictureInTempFile;
     held.formatCode = 1;

@@ -511,6 +511,7 @@ TEST_F(TableMenuTest, BorderDialogByKeysRepeatsUntilEsc) {
 }
 
 TEST_F(TableMenuTest, GoldenTableMenu) {
+    useInstalledFonts();
     ASSERT_NE(makeDocWithTable(), nullptr);
     enterLoop();
     BoxProbe::arm(keys(), m_ui->screen);
@@ -524,6 +525,7 @@ TEST_F(TableMenuTest, GoldenTableMenu) {
 
 // With a cell block an item already changed shows the check mark in its first column.
 TEST_F(TableMenuTest, GoldenCellShapeDialog) {
+    useInstalledFonts();
     ASSERT_NE(makeDocWithTable(), nullptr);
     press(XK_Down);
     press(XK_F5, kModShift);
@@ -539,6 +541,7 @@ TEST_F(TableMenuTest, GoldenCellShapeDialog) {
 }
 
 TEST_F(TableMenuTest, GoldenBorderDialog) {
+    useInstalledFonts();
     ASSERT_NE(makeDocWithTable(), nullptr);
     enterLoop();
     BoxProbe::arm(keys(), m_ui->screen);

@@ -314,6 +314,10 @@ TEST_F(FaxDialogTest, TheRangeRowChoosesThePrintRange) {
 
 class FaxDialogGoldenTest : public FaxDialogTest {
 protected:
+    void SetUp() override {
+        FaxDialogTest::SetUp();
+        useInstalledFonts();
+    }
     void armShot() { m_shot.arm(m_ui->screen, m_ui->keys); }
     void expectGolden(const char* name) {
         EXPECT_TRUE(m_shot.matches(name, kGoldenFolder));

@@ -321,6 +321,7 @@ TEST_F(PrintDialogTest, AHiddenStatusLineShowsWhileTheDialogIsOpen) {
 constexpr const char* kGoldenFolder = "tests/ui/print/golden";
 
 TEST_F(PrintDialogTest, GoldenPrintDialog) {
+    useInstalledFonts();
     g_printOptions.rangeFirst = 3;
     g_printOptions.rangeLast = 7;
     g_printOptions.copies = 2;
@@ -333,6 +334,7 @@ TEST_F(PrintDialogTest, GoldenPrintDialog) {
 }
 
 TEST_F(PrintDialogTest, GoldenPrintOptionsBox) {
+    useInstalledFonts();
     PrintOptions& o = g_printOptions;
     o.oddEven = 1;
     o.reverse = true;
@@ -352,6 +354,7 @@ TEST_F(PrintDialogTest, GoldenPrintOptionsBox) {
 // The range menu, the form of a part range, and the start-number and next-file boxes, each as it
 // opens beside its row of the dialog.
 TEST_F(PrintDialogTest, GoldenSubDialogs) {
+    useInstalledFonts();
     struct Case {
         const char* golden;
         int row;
@@ -387,6 +390,7 @@ TEST_F(PrintDialogTest, GoldenSubDialogs) {
 // The several-documents list with paths of fixed names: a short one, a Hangul one, one too long
 // for a row shown abbreviated, and the empty row after them.
 TEST_F(PrintDialogTest, GoldenPrintManyList) {
+    useInstalledFonts();
     g_printMany.files = {"/home/kim/letter.qel", "/home/kim/문서/보고서.qel"_jh,
                          "/home/kim/projects/a-long-directory-name/another-level/deeper-still/report.qel"};
     press(XK_Down);

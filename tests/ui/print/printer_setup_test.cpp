@@ -523,6 +523,10 @@ TEST_F(PrinterSettingsTest, SettingsTurnedBackWriteNothing) {
 
 class PrinterSetupGoldenTest : public PrinterSetupTest {
 protected:
+    void SetUp() override {
+        PrinterSetupTest::SetUp();
+        useInstalledFonts();
+    }
     void expectGolden(const char* name) { MenuWindowTest::expectGolden(name, kGoldenFolder); }
 };
 

@@ -332,7 +332,13 @@ TEST_F(SearchCommandsTest, GoToAPageNumberNoPageHasLeavesTheCursor) {
 }
 
 // The forms as the user sees them while they wait for a key.
-class SearchFormGoldenTest : public SearchCommandsTest {};
+class SearchFormGoldenTest : public SearchCommandsTest {
+protected:
+    void SetUp() override {
+        SearchCommandsTest::SetUp();
+        useInstalledFonts();
+    }
+};
 
 TEST_F(SearchFormGoldenTest, FindAndReplaceForms) {
     struct Form {

@@ -137,6 +137,7 @@ TEST_F(DialogWidgetsTest, AnEleventhChildIsRefused) {
 }
 
 TEST_F(DialogWidgetsTest, FrameAndChildrenLook) {
+    useInstalledFonts();
     Button raised(dialog, "Raised", 20, 40, 65, 20);
     Button pressed(dialog, "Down", 20, 70, 65, 20);
     pressed.pressed = true;
