@@ -87,6 +87,7 @@
 #include "tools/fax_send.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
+#include "tools/quick_finder.h"
 #include "tools/text_echo.h"
 #include "ui/codes/code_editors.h"
 #include "ui/files/doc_commands.h"
@@ -241,6 +242,7 @@ void resetValues() {
     resetCalculator();
     resetAddons();
     resetTextEcho();
+    resetQuickFinder();
     // ui
     resetScreenColours();
     resetProgramFiles();
