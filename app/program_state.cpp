@@ -84,6 +84,7 @@
 #include "storage/settings_files.h"
 #include "tools/addons.h"
 #include "tools/calculator.h"
+#include "tools/doc_finder.h"
 #include "tools/fax_send.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
@@ -243,6 +244,7 @@ void resetValues() {
     resetAddons();
     resetTextEcho();
     resetQuickFinder();
+    resetDocFinder();
     // ui
     resetScreenColours();
     resetProgramFiles();

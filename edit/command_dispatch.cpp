@@ -67,6 +67,7 @@
 #include "ui/search/search_commands.h"
 #include "ui/tools/addon_dialogs.h"
 #include "ui/tools/calculator_box.h"
+#include "ui/tools/doc_finder_dlg.h"
 #include "ui/tools/doc_stats_box.h"
 
 #include <array>
@@ -258,6 +259,10 @@ void fileMenuCmd() {
         break;
     case MenuCmd::kDocProtection:
         toggleDocProtection();
+        break;
+    case MenuCmd::kQuickJump:
+        leaveSubText(false);
+        runDocFinder();
         break;
     case MenuCmd::kFileManager:
         fileManagerCmd();

@@ -91,45 +91,48 @@ private:
         return more;
     }
 
-    template <class Payload>
-    static const ParaNode* ringOf(const TextCode* code) {
-        const Payload* payload = getCodePayload<Payload>(code);
-        return payload ? payload->text : nullptr;
-    }
-
     bool readEmbedded(const TextCode* code) {
-        switch (*code) {
-        case kCodeComment:
-            return readRing(ringOf<CommentPayload>(code));
-        case kCodeHeader:
-            return readRing(ringOf<HeaderPayload>(code));
-        case kCodeNote:
-            return readRing(ringOf<NotePayload>(code));
-        case kCodePicture: {
-            const PictureObj* picture = getCodePayload<PictureObj>(code);
-            return !picture || readRing(picture->caption);
-        }
-        case kCodeBox: {
-            const BoxObj* box = getCodePayload<BoxObj>(code);
-            if (!box)
-                return true;
-            if (!readRing(box->caption))
-                return false;
-            for (int c = 0; box->cells && c < box->cellCount; ++c)
-                if (!readRing(box->cells[c].text))
-                    return false;
-            return true;
-        }
-        default:
-            return true;
-        }
+        return visitEmbeddedTexts(code, [this](const ParaNode* ring) { return readRing(ring); });
     }
 
     const std::function<bool(const IndexWord&)>& m_add;
     const std::function<bool()>& m_paragraphDone;
 };
 
+template <class Payload>
+const ParaNode* ringOf(const TextCode* code) {
+    const Payload* payload = getCodePayload<Payload>(code);
+    return payload ? payload->text : nullptr;
+}
+
 } // namespace
+
+bool visitEmbeddedTexts(const TextCode* code, const std::function<bool(const ParaNode*)>& visit) {
+    const auto visitRing = [&](const ParaNode* ring) { return !ring || visit(ring); };
+    switch (*code) {
+    case kCodeComment:
+        return visitRing(ringOf<CommentPayload>(code));
+    case kCodeHeader:
+        return visitRing(ringOf<HeaderPayload>(code));
+    case kCodeNote:
+        return visitRing(ringOf<NotePayload>(code));
+    case kCodePicture: {
+        const PictureObj* picture = getCodePayload<PictureObj>(code);
+        return !picture || visitRing(picture->caption);
+    }
+    case kCodeBox: {
+        const BoxObj* box = getCodePayload<BoxObj>(code);
+        if (!box || !visitRing(box->caption))
+            return !box;
+        for (int c = 0; box->cells && c < box->cellCount; ++c)
+            if (!visitRing(box->cells[c].text))
+                return false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
 
 void cutParticle(IndexWord& word) {
     const TextCode* codes = word.codes.data();

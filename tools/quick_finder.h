@@ -136,6 +136,9 @@ struct IndexWord {
 // false.
 bool collectDocWords(const ParaNode* ring, const std::function<bool(const IndexWord&)>& add,
                      const std::function<bool()>& paragraphDone);
+// Hands `visit` the text rings of the control code at `code` (a hidden comment, header or footer,
+// note, a box's caption and cells, a picture's caption); false as soon as `visit` says false.
+bool visitEmbeddedTexts(const TextCode* code, const std::function<bool(const ParaNode*)>& visit);
 // Cuts a trailing particle off the word (the longest of three, two, one syllables that leaves at
 // least one code).
 void cutParticle(IndexWord& word);

@@ -309,8 +309,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         // Program menu: keyboard view, phone book.
         {0, 5, -1},
         {0, 8, -1},
-        // Document menu: finder, terminal, print dialogs.
-        {1, 7, -1},
+        // Document menu: terminal, print dialogs.
         {1, 9, -1},
         // Edit menu: bookmarks.
         {2, 15, -1},

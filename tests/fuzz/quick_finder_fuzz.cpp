@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the readers of the document finder's files in the user directory: the
-// word index "qel.qqf" (searched, checked for a file, cleared of a file's postings, added to) and
-// the queue of saved documents "qelqqf.lst" (read by the tidy run). Every read must stay inside the
-// file and its limits and every walk of a chain must end.
+// word index "qel.qqf" (searched, checked for a file, cleared of a file's postings, added to), the
+// queue of saved documents "qelqqf.lst" (read by the tidy run) and the found list "finddocd.lst". Every read must stay
+// inside the file and its limits and every walk of a chain must end.
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "tests/fuzz/fuzz_user_dir.h"
 #include "tests/support/private_dir.h"
+#include "tools/doc_finder.h"
 #include "tools/index_queue.h"
 #include "tools/quick_finder.h"
 
@@ -46,11 +47,22 @@ void checkQueue() {
     qel::indexQueuedDocs();
 }
 
+void checkFoundList() {
+    qel::resetDocFinder();
+    if (!qel::loadFoundList())
+        return;
+    if (qel::g_docFinder.found.size() > static_cast<std::size_t>(qel::kMaxFoundDocs))
+        std::abort();
+    for (const qel::FoundDoc& doc : qel::g_docFinder.found)
+        if (doc.path.empty() || doc.path.size() >= qel::kFoundPathBytes || doc.title.size() >= qel::kFoundTitleBytes)
+            std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string& dir = qel::test::fuzzUserDir();
-    for (const char* name : {qel::kIndexFileName, qel::kIndexQueueName})
+    for (const char* name : {qel::kIndexFileName, qel::kIndexQueueName, qel::kFoundListName})
         if (!qel::test::writeBytes(dir + name, data, size))
             return 0;
     qel::g_errorState.code = qel::kErrNone;
@@ -59,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (qel::createIndex(dir + "fresh.qqf") == 0)
         checkQueue();
     qel::resetQuickFinder();
+    checkFoundList();
     return 0;
 }

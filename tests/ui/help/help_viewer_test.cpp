@@ -219,6 +219,10 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
         {"kCalculator", "kCalendar", "kDocStats", "kAddonList", "kAddonName", "kAddonPath", "kAddonArguments"});
     // Hanja input by radical.
     withoutPage.insert({"kHanjaRadicals", "kHanjaStrokes"});
+    // The document finder.
+    withoutPage.insert({"kFinderLocation", "kFinderDialog", "kFinderKind", "kFinderMethod", "kFinderDate",
+                        "kFinderDateForm", "kFinderFiles", "kFinderText", "kFoundDocs", "kFinderDir", "kIndexStopped",
+                        "kIndexDeleted"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;
