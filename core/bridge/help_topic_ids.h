@@ -366,6 +366,18 @@ inline constexpr NamedTopic kAll[] = {
     {"kAddonName", kAddonName},
     {"kAddonPath", kAddonPath},
     {"kAddonArguments", kAddonArguments},
+    {"kFinderLocation", kFinderLocation},
+    {"kFinderDialog", kFinderDialog},
+    {"kFinderKind", kFinderKind},
+    {"kFinderMethod", kFinderMethod},
+    {"kFinderDate", kFinderDate},
+    {"kFinderDateForm", kFinderDateForm},
+    {"kFinderFiles", kFinderFiles},
+    {"kFinderText", kFinderText},
+    {"kFoundDocs", kFoundDocs},
+    {"kFinderDir", kFinderDir},
+    {"kIndexStopped", kIndexStopped},
+    {"kIndexDeleted", kIndexDeleted},
 };
 
 } // namespace qel::help_topic

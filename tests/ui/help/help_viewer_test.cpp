@@ -221,7 +221,7 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     withoutPage.insert({"kHanjaRadicals", "kHanjaStrokes"});
     // The document finder.
     withoutPage.insert({"kFinderLocation", "kFinderDialog", "kFinderKind", "kFinderMethod", "kFinderDate",
-                        "kFinderDateForm", "kFinderFiles", "kFinderText", "kFoundDocs", "kFinderDir", "kIndexStopped",
+                        "kFinderDateForm", "kFinderFiles", "kFinderText", "kFoundDocs", "kIndexStopped",
                         "kIndexDeleted"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
