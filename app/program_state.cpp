@@ -86,11 +86,13 @@
 #include "tools/block_sort.h"
 #include "tools/bookmarks.h"
 #include "tools/calculator.h"
+#include "tools/doc_finder.h"
 #include "tools/fax_send.h"
 #include "tools/gen_hooks.h"
 #include "tools/gen_passes.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
+#include "tools/quick_finder.h"
 #include "tools/ref_targets.h"
 #include "tools/text_echo.h"
 #include "ui/codes/code_editors.h"
@@ -253,6 +255,8 @@ void resetValues() {
     resetCalculator();
     resetAddons();
     resetTextEcho();
+    resetQuickFinder();
+    resetDocFinder();
     // ui
     resetScreenColours();
     resetProgramFiles();

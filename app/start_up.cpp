@@ -42,6 +42,7 @@
 #include "storage/file_history.h"
 #include "storage/settings_files.h"
 #include "tools/addons.h"
+#include "tools/index_queue.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/path_input.h"
@@ -368,6 +369,7 @@ int startUp(int argc, char** argv) {
         fatalExit("Invalid qeladdon.ini");
     if (addons == kAddonsNoMemory)
         fatalExit("Out of Memory...");
+    initQuickFinder();
     if (nameIndex > 0)
         enterDocDir(options.docName.c_str());
     enterSettingsDir();

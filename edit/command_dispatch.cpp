@@ -74,6 +74,7 @@
 #include "ui/tools/bookmark_dialogs.h"
 #include "ui/tools/calculator_box.h"
 #include "ui/tools/cross_ref_dialogs.h"
+#include "ui/tools/doc_finder_dlg.h"
 #include "ui/tools/doc_stats_box.h"
 #include "ui/tools/sort_dialog.h"
 
@@ -258,6 +259,10 @@ void fileMenuCmd() {
         break;
     case MenuCmd::kDocProtection:
         toggleDocProtection();
+        break;
+    case MenuCmd::kQuickJump:
+        leaveSubText(false);
+        runDocFinder();
         break;
     case MenuCmd::kFileManager:
         fileManagerCmd();

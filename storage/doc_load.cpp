@@ -305,4 +305,36 @@ int loadDocFile(const char* name, int mode) {
     return loadDocFileWith(name, mode, nullptr);
 }
 
+int readDocAside(const char* name, LoadedDoc& doc) {
+    const int keptLevel = g_docCipher.level;
+    resetDocFileState();
+    g_docFile.loadMode = kLoadSilent;
+    g_errorState.code = kErrNone;
+    int result = 0;
+    const int fd = openInFile("", name, kStreamBufferSize);
+    if (fd >= 0) {
+        const int kind = readFileKindHeader(fd, kFileKindDocV300, 0, doc.info);
+        if (isNativeKind(kind)) {
+            g_docFile.version = kind - kFileKindDocV300;
+            const NativeHead native = readNativeHead(kind, doc.info);
+            g_docFile.revision = native.revision;
+            doc.extraLength = native.extraLength;
+            doc.compressed = g_docFile.version != kDocV200 && doc.info[kInfoPageSetup + kSetupCompress] != 0;
+            g_docCipher.level = kProtectNone;
+            if (native.passwordWord != 0)
+                setError(kErrBadPassword);
+            else if (readDocBodyHead(doc) && readDocContents(doc, nullptr, name))
+                result = 1;
+        }
+        if (!closeInFile() && result && g_errorState.code == kErrNone)
+            setError(kErrDamagedCompressed);
+        if (g_errorState.code != kErrNone)
+            result = 0;
+    }
+    g_docCipher.level = keptLevel;
+    endDocCipher();
+    resetDocFileState();
+    return result;
+}
+
 } // namespace qel

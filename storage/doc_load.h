@@ -5,6 +5,7 @@
 #include "storage/doc_convert.h"
 #include "storage/doc_format.h"
 #include "storage/doc_password.h"
+#include "storage/doc_reader.h"
 
 #include <array>
 
@@ -36,5 +37,10 @@ int loadAnsweredDocFile(const char* name, int mode, const DocOpenAnswers& answer
 // may be or-ed in. 1 on success, 0 on failure with the error code telling why (71 damaged, 93
 // damaged compression, 64 wrong password, 197 cancelled); the window is then as it was.
 int loadDocFile(const char* name, int mode);
+
+// Reads a native document without a password into `doc`, beside every window, asking nothing and
+// registering no missing font: 1, or 0 with the error code telling why (71 damaged, 64 a
+// protected document, nothing set for a file of another kind).
+int readDocAside(const char* name, LoadedDoc& doc);
 
 } // namespace qel

@@ -15,7 +15,7 @@
 #include "storage/file_history.h"
 #include "storage/file_names.h"
 #include "storage/typed_file.h"
-#include "tools/office_services.h"
+#include "tools/index_queue.h"
 
 namespace qel {
 
@@ -137,7 +137,9 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
             // Only now: until the document is safely on disk its auto-save copy may be the newest.
             removeAsvCopy(name);
             markHistoryEntry(target, kHistoryClosed);
-            listDocForIndex(name);
+            std::string full = target;
+            makeFullPath(full);
+            listDocForIndex(full.c_str());
         }
     }
     return 1;

@@ -114,8 +114,6 @@ bool loadLinkRecs(const char*, uint32_t length) {
     return length == 0 || skipInBytes(length);
 }
 
-void listDocForIndex(const char*) {}
-
 bool isDbfHeader(const unsigned char* head, int size) {
     constexpr int kFirstFieldName = 32;
     if (!head || size <= kFirstFieldName)

@@ -64,9 +64,6 @@ bool writeRefTargetBlk(int window, bool blockOnly, int size);
 bool saveLinkRecs(const char* docName);
 bool loadLinkRecs(const char* docName, uint32_t length);
 
-// The quick-finder list, written by its own module; nothing to do yet.
-void listDocForIndex(const char* fileName);
-
 // Whether the first bytes of a file are those of a dBASE table.
 bool isDbfHeader(const unsigned char* head, int size);
 

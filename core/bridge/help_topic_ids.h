@@ -221,6 +221,19 @@ inline constexpr int kAddonList = 994;
 inline constexpr int kAddonName = 996;
 inline constexpr int kAddonPath = 997;
 inline constexpr int kAddonArguments = 998;
+// The document finder.
+inline constexpr int kFinderLocation = 900;
+inline constexpr int kFinderDialog = 902;
+inline constexpr int kFinderKind = 908;
+inline constexpr int kFinderMethod = 910;
+inline constexpr int kFinderDate = 912;
+inline constexpr int kFinderDateForm = 914;
+inline constexpr int kFinderFiles = 916;
+inline constexpr int kFinderText = 917;
+inline constexpr int kFoundDocs = 918;
+inline constexpr int kFinderDir = 788;
+inline constexpr int kIndexStopped = 1194;
+inline constexpr int kIndexDeleted = 1195;
 
 struct NamedTopic {
     const char* name;
@@ -365,6 +378,18 @@ inline constexpr NamedTopic kAll[] = {
     {"kAddonName", kAddonName},
     {"kAddonPath", kAddonPath},
     {"kAddonArguments", kAddonArguments},
+    {"kFinderLocation", kFinderLocation},
+    {"kFinderDialog", kFinderDialog},
+    {"kFinderKind", kFinderKind},
+    {"kFinderMethod", kFinderMethod},
+    {"kFinderDate", kFinderDate},
+    {"kFinderDateForm", kFinderDateForm},
+    {"kFinderFiles", kFinderFiles},
+    {"kFinderText", kFinderText},
+    {"kFoundDocs", kFoundDocs},
+    {"kFinderDir", kFinderDir},
+    {"kIndexStopped", kIndexStopped},
+    {"kIndexDeleted", kIndexDeleted},
 };
 
 } // namespace qel::help_topic

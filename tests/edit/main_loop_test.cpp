@@ -309,8 +309,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     const std::vector<std::array<int, 3>> unbuilt = {
         // Program menu: phone book.
         {0, 8, -1},
-        // Document menu: finder.
-        {1, 7, -1},
         // Layout menu: footnote layout, columns.
         {5, 2, 2},
         {5, 10, -1},

@@ -5,6 +5,7 @@
 // must place what it read in any month without reading outside its tables.
 #include "base/error_state.h"
 #include "base/install_dirs.h"
+#include "tests/fuzz/fuzz_user_dir.h"
 #include "tests/support/private_dir.h"
 #include "tools/addons.h"
 #include "tools/anniversaries.h"
@@ -17,18 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string g_dir;
-
-void setUpOnce() {
-    // Removed when the fuzzer exits.
-    static const qel::test::PrivateDir home("fuzz");
-    if (!home.made())
-        std::abort();
-    g_dir = home.path() + "/";
-    qel::g_dirTable.dirs[qel::kDirUser] = g_dir;
-    qel::g_dirTable.dirs[qel::kDirSystem] = g_dir;
-}
 
 void checkAnniversaries() {
     const std::vector<qel::Anniversary> entries = qel::loadAnniversaries();
@@ -80,10 +69,9 @@ void checkInfoBlocks(const uint8_t* data, std::size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static bool ready = (setUpOnce(), true);
-    (void)ready;
+    const std::string& dir = qel::test::fuzzUserDir();
     for (const char* name : {qel::kAnniversaryFile, qel::kAddonFile})
-        if (!qel::test::writeBytes(g_dir + name, data, size))
+        if (!qel::test::writeBytes(dir + name, data, size))
             return 0;
     qel::g_errorState.code = qel::kErrNone;
     checkAnniversaries();

@@ -37,6 +37,11 @@ bool isCharKey(KeyCode key) {
 } // namespace
 
 std::optional<int> ListRun::handleKey(KeyCode key) {
+    for (const auto& [topic, owner] : g_menuState.keyOwners)
+        if (topic == m_d.helpTopic && owner(m_d, m_d.current, key)) {
+            m_rowsDirty = true;
+            return std::nullopt;
+        }
     if (m_grid) {
         if (key == kKeySpoolerChanged) {
             m_key = kKeyTab;

@@ -111,6 +111,13 @@ void closeDigitLabels() {
     closePopup();
 }
 
+void setListKeyOwner(int helpTopic, ListKeyOwner owner) {
+    auto& owners = g_menuState.keyOwners;
+    std::erase_if(owners, [&](const auto& entry) { return entry.first == helpTopic; });
+    if (owner)
+        owners.emplace_back(helpTopic, owner);
+}
+
 KeyCode lastDialogKey() {
     return g_menuState.lastDialogKey;
 }

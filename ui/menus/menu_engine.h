@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace qel {
 
@@ -86,12 +88,17 @@ struct FileListActions {
 
 inline constexpr int kTypeAheadSize = 15;
 
+// The keys a list of one kind (its help topic) answers itself: called with the list, its current
+// item and the key, true when the key was taken; the list then draws its rows again and goes on.
+using ListKeyOwner = bool (*)(MenuDesc& list, int index, int key);
+
 struct MenuState {
     KeyCode lastDialogKey = 0; // the key that ended the last list, grid dialog or line editor
     // The one-column list without hot keys that is waiting for a key, for the digit labels.
     const MenuDesc* published = nullptr;
     bool digitLabelsOpen = false;
     FileListActions fileActions;
+    std::vector<std::pair<int, ListKeyOwner>> keyOwners; // by help topic
 };
 
 extern MenuState g_menuState;
@@ -115,6 +122,9 @@ bool getShiftDigitIndex(KeyCode& key);
 // first ten rows; the idle loop calls these.
 void drawDigitLabels();
 void closeDigitLabels();
+
+// Makes `owner` answer the keys of the lists of that help topic; null takes the owner away.
+void setListKeyOwner(int helpTopic, ListKeyOwner owner);
 
 KeyCode lastDialogKey();
 void setLastDialogKey(KeyCode key);

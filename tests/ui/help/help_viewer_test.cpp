@@ -221,6 +221,10 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     withoutPage.insert({"kHanjaRadicals", "kHanjaStrokes"});
     // Documents generated from marks.
     withoutPage.insert({"kGenFileName", "kContentsDestination", "kIndexDestination"});
+    // The document finder.
+    withoutPage.insert({"kFinderLocation", "kFinderDialog", "kFinderKind", "kFinderMethod", "kFinderDate",
+                        "kFinderDateForm", "kFinderFiles", "kFinderText", "kFoundDocs", "kIndexStopped",
+                        "kIndexDeleted"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;

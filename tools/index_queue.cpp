@@ -1,0 +1,130 @@
+#include "tools/index_queue.h"
+
+#include "base/dir_scan.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_system.h"
+#include "base/install_dirs.h"
+#include "core/para_node.h"
+#include "storage/doc_load.h"
+#include "tools/office_ui_hooks.h"
+#include "tools/quick_finder.h"
+
+#include <cstdio>
+#include <fcntl.h>
+
+namespace qel {
+
+namespace {
+
+void appendLine(const std::string& list, const char* line) {
+    if (list.empty())
+        return;
+    saveErrState();
+    const int fd = openFile(list, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd >= 0) {
+        std::string text = line;
+        text += '\n';
+        writeFd(fd, text.data(), text.size());
+        closeFd(fd);
+    }
+    restoreErrState();
+}
+
+bool isEmptyDoc(const ParaNode* ring) {
+    return !ring || (ring->next == ring && paraText(ring)[0] == 13);
+}
+
+} // namespace
+
+int initQuickFinder() {
+    QuickFinderState& q = g_quickFinder;
+    q.queueList = installDir(kDirUser) + kIndexQueueName;
+    q.copyList.clear();
+    int result = 0;
+    if (!fileExists(q.queueList)) {
+        const int fd = openFile(q.queueList, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+        if (fd < 0) {
+            q.queueList.clear();
+            result = -1;
+        } else {
+            closeFd(fd);
+        }
+    }
+    for (int dir : {kDirUser, kDirSystem}) {
+        const std::string copy = installDir(dir) + kIndexCopyListName;
+        if (fileExists(copy)) {
+            q.copyList = copy;
+            break;
+        }
+    }
+    g_errorState.code = kErrNone;
+    return result;
+}
+
+void listDocForIndex(const char* fileName) {
+    if (!fileName || !*fileName)
+        return;
+    appendLine(g_quickFinder.queueList, fileName);
+    appendLine(g_quickFinder.copyList, fileName);
+}
+
+int indexDocFile(const std::string& path) {
+    struct stat info;
+    if (path.size() >= kIndexPathBytes || !statFile(path, info) || !S_ISREG(info.st_mode))
+        return 0;
+    const auto date = static_cast<uint16_t>(dosDateWord(info.st_mtime));
+    const auto time = static_cast<uint16_t>(dosTimeWord(info.st_mtime));
+    const int indexed = isFileIndexed(path, date, time);
+    if (indexed != 0)
+        return indexed;
+    LoadedDoc doc;
+    if (!readDocAside(path.c_str(), doc)) {
+        g_errorState.code = kErrNone;
+        return 0;
+    }
+    if (isEmptyDoc(doc.ring))
+        return 0;
+    return indexFile(path, date, time, doc.ring);
+}
+
+int indexQueuedDocs() {
+    const std::string& list = g_quickFinder.queueList;
+    if (list.empty())
+        return 0;
+    FILE* file = openFileStream(list, "r");
+    if (!file)
+        return 0;
+    char line[kQueueLineBytes + 2];
+    int result = 0;
+    while (std::fgets(line, sizeof line, file)) {
+        std::string path = line;
+        const bool whole = !path.empty() && path.back() == '\n';
+        if (whole)
+            path.pop_back();
+        else
+            for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+            }
+        if (g_officeUiHooks.escPressed && g_officeUiHooks.escPressed()) {
+            setError(kErrCancelled);
+            result = -1;
+            break;
+        }
+        if (!path.empty() && indexDocFile(path) < 0) {
+            result = -1;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (result == 0) {
+        removeFile(list);
+        g_errorState.code = kErrNone;
+        const int fd = openFile(list, O_WRONLY | O_CREAT | O_CLOEXEC);
+        if (fd >= 0)
+            closeFd(fd);
+        g_errorState.code = kErrNone;
+    }
+    return result;
+}
+
+} // namespace qel
