@@ -36,7 +36,6 @@ constexpr int kCapWidth = 31;
 constexpr int kCapHeight = 37;
 constexpr int kCapsTop = 64;
 constexpr int kCapsLeft = 20;
-constexpr int kLabelColour = 8;
 
 // The four character rows, unshifted and shifted, with each row's indent in pixels.
 struct KeyRow {
