@@ -124,6 +124,9 @@ void drawHorizontalRuler(const ParaShape& shape, const TabSet& tabs, const Ruler
             x -= 3;
         drawUiChar(kFirstTabIcon + stop.kind + (stop.leader ? kLeaderTabIcons : 0), 0, x, kUiCellHeight - 1);
     }
+    // The marks and tab icons are drawn opaque over the ruler's top row; the line goes back over
+    // them (it is also the menu bar's bottom line).
+    vdLine(0, 0, width - 1, 0, fg);
 }
 
 void drawVerticalRuler(const RulerView& view, bool withHorizontal) {
