@@ -16,7 +16,7 @@ PACKAGES=(
     xvfb xdotool x11-apps x11-utils xclip ghostscript netpbm python3-pil libtiff-tools
     wamerican libhangul-dev bc openssl libwps-tools plotutils hp2xx strace hunspell-ko python3-icu python3-ephem
     libhangul-data unicode-data fonts-droid-fallback fonts-arphic-uming
-    libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core
+    libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core libharfbuzz-bin
     clang-16 libclang-rt-16-dev
 )
 

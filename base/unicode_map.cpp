@@ -81,7 +81,11 @@ constexpr char16_t kPcUpperHalf[] =
 static_assert(sizeof(kPcUpperHalf) / sizeof(kPcUpperHalf[0]) == 80 + 1);
 
 // The typographic quotes of the Latin area (codes 129-132).
-constexpr CodeChar kLatinQuoteChars[] = {{0x81, U'“'}, {0x82, U'”'}, {0x83, U'‘'}, {0x84, U'’'}};
+// The typographic quotes the quote keys type, and the middle dot the grave-accent key types on the
+// Hangul keyboards (it sorts with the grave accent and falls back to a full stop in one-byte text).
+constexpr CodeChar kLatinPunctuationChars[] = {
+    {0x81, U'“'}, {0x82, U'”'}, {0x83, U'‘'}, {0x84, U'’'}, {0x85, U'·'},
+};
 
 struct SystemChars {
     std::array<char32_t, kSymbolPageSize> symbolPage{};
@@ -116,7 +120,7 @@ SystemChars makeSystemChars() {
     for (std::size_t i = 0; i < kSymbolPageSize; ++i)
         if (chars.symbolPage[i])
             chars.byChar.push_back({static_cast<TextCode>(kSymbolPage + i), chars.symbolPage[i]});
-    for (const CodeChar& entry : kLatinQuoteChars)
+    for (const CodeChar& entry : kLatinPunctuationChars)
         chars.byChar.push_back(entry);
     for (const CodeChar& entry : chars.equationSymbols)
         chars.byChar.push_back(entry);
@@ -251,7 +255,7 @@ char32_t textCodeToUnicode(TextCode code) {
     if (code < 0x7F)
         return code;
     if (code < 0xA0) {
-        for (const CodeChar& entry : kLatinQuoteChars)
+        for (const CodeChar& entry : kLatinPunctuationChars)
             if (entry.code == code)
                 return entry.ch;
         return kReplacementChar;

@@ -8,7 +8,9 @@
 // that the program still draws (outline bullets), each with the character whose outline it takes. RECIPE
 // (data/fonts/fonts.src) lists one font file a line: file name, script group, family name, font name, scrambling (none,
 // A or B) and the source fonts, tried in order for each character, or "placeholder" for a font of frames that marks
-// codes no open font draws. Outlines keep their curves: quadratic pieces become the cubics of the same curve, in design
+// codes no open font draws. OLD_CODES lists the Hangul codes that no single character shows, and SHAPED, line for
+// line, the glyphs hb-shape composes their conjoining jamo from in JAMO_FONT; every Hangul font draws them with those
+// glyphs. Outlines keep their curves: quadratic pieces become the cubics of the same curve, in design
 // units six times finer than the source's so that their control points stay exact.
 #include "devtools/font_writer.h"
 
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -340,6 +343,144 @@ int16_t toI16(long v) {
     return static_cast<int16_t>(v);
 }
 
+// Adds the glyph program of an outline in font units to the group of its source, in the finest design
+// units it fits; false when it fits none.
+bool addOutlineGlyph(std::map<GroupKey, std::vector<OutlineGlyph>>& groups, std::size_t source, int unitsPerEm,
+                     uint16_t code, const FT_Outline& outline) {
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&outline, &box);
+    for (int factor : kDesignFactors) {
+        if (unitsPerEm * factor > 0xFFFF)
+            continue;
+        ProgramBuilder program(factor);
+        if (!program.build(outline))
+            continue;
+        OutlineGlyph g{code, {}};
+        if (outline.n_points > 0) {
+            const long left = box.xMin * factor, top = box.yMax * factor;
+            g.glyph.box = {toI16(left), toI16(top), toI16(box.xMax * factor - left), toI16(top - box.yMin * factor)};
+        }
+        g.glyph.bytes = program.bytes();
+        groups[{source, factor}].push_back(std::move(g));
+        return true;
+    }
+    return false;
+}
+
+// One glyph of a shaped text: the glyph index, its offset from the pen and the advance after it,
+// in font units.
+struct ShapedGlyph {
+    unsigned index = 0;
+    long dx = 0, dy = 0, advance = 0;
+};
+
+// A Hangul code that no single character shows, with the glyphs the shaper composed its conjoining
+// jamo from.
+struct ComposedCode {
+    uint16_t code;
+    std::vector<ShapedGlyph> glyphs;
+};
+
+// One line of hb-shape's text output without glyph names: "[index=cluster@dx,dy+advance|...]",
+// the offset part only where it is not zero.
+std::vector<ShapedGlyph> parseShapedLine(const std::string& line) {
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']')
+        fail("bad shaper line: " + line);
+    std::vector<ShapedGlyph> glyphs;
+    std::stringstream items(line.substr(1, line.size() - 2));
+    for (std::string item; std::getline(items, item, '|');) {
+        ShapedGlyph g;
+        long cluster = 0;
+        if (std::sscanf(item.c_str(), "%u=%ld@%ld,%ld+%ld", &g.index, &cluster, &g.dx, &g.dy, &g.advance) != 5) {
+            g.dx = g.dy = 0;
+            if (std::sscanf(item.c_str(), "%u=%ld+%ld", &g.index, &cluster, &g.advance) != 3)
+                fail("bad shaped glyph: " + item);
+        }
+        if (g.index == 0)
+            fail("the jamo font has no glyph for a letter of line: " + line);
+        glyphs.push_back(g);
+    }
+    if (glyphs.empty())
+        fail("empty shaper line");
+    return glyphs;
+}
+
+// The composed codes: OLD_CODES lists the codes, SHAPED the shaper's output for their jamo, line for
+// line.
+std::vector<ComposedCode> readComposedCodes(const std::string& codesPath, const std::string& shapedPath) {
+    std::ifstream codes(codesPath), shaped(shapedPath);
+    if (!codes)
+        fail("cannot read " + codesPath);
+    if (!shaped)
+        fail("cannot read " + shapedPath);
+    std::vector<ComposedCode> composed;
+    std::string codeLine, shapedLine;
+    while (std::getline(codes, codeLine)) {
+        if (!std::getline(shaped, shapedLine))
+            fail(shapedPath + " has fewer lines than " + codesPath);
+        composed.push_back({static_cast<uint16_t>(std::stoul(codeLine, nullptr, 16)), parseShapedLine(shapedLine)});
+    }
+    if (std::getline(shaped, shapedLine))
+        fail(shapedPath + " has more lines than " + codesPath);
+    return composed;
+}
+
+// An outline assembled from glyphs of one face, each moved by its place on the line.
+class ComposedOutline {
+public:
+    bool add(FT_Face face, const ShapedGlyph& g, long penX) {
+        if (FT_Load_Glyph(face, g.index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return false;
+        const FT_Outline& o = face->glyph->outline;
+        const auto base = static_cast<long>(m_points.size());
+        for (int i = 0; i < o.n_points; ++i) {
+            m_points.push_back({o.points[i].x + penX + g.dx, o.points[i].y + g.dy});
+            m_tags.push_back(o.tags[i]);
+        }
+        for (int c = 0; c < o.n_contours; ++c)
+            m_contours.push_back(static_cast<Contour>(o.contours[c] + base));
+        return m_points.size() < 0x7FFF;
+    }
+    FT_Outline view() {
+        FT_Outline o{};
+        o.n_points = static_cast<decltype(o.n_points)>(m_points.size());
+        o.n_contours = static_cast<decltype(o.n_contours)>(m_contours.size());
+        o.points = m_points.data();
+        o.tags = m_tags.data();
+        o.contours = m_contours.data();
+        return o;
+    }
+
+private:
+    using Tag = std::remove_pointer_t<decltype(FT_Outline::tags)>;
+    using Contour = std::remove_pointer_t<decltype(FT_Outline::contours)>;
+    std::vector<FT_Vector> m_points;
+    std::vector<Tag> m_tags;
+    std::vector<Contour> m_contours;
+};
+
+// Adds the composed Hangul codes to a Hangul font from the jamo font the shaper used, as one more
+// source; their widths are the shaped advances.
+void addComposedCodes(const std::vector<ComposedCode>& composed, FT_Face jamoFace, std::size_t source, uint16_t em,
+                      std::map<uint16_t, int>& widths, std::map<GroupKey, std::vector<OutlineGlyph>>& groups,
+                      std::vector<uint16_t>& characterCodes) {
+    for (const ComposedCode& c : composed) {
+        ComposedOutline outline;
+        long pen = 0;
+        for (const ShapedGlyph& g : c.glyphs) {
+            if (!outline.add(jamoFace, g, pen))
+                fail("cannot load a jamo glyph for code " + std::to_string(c.code));
+            pen += g.advance;
+        }
+        const FT_Outline view = outline.view();
+        if (!addOutlineGlyph(groups, source, jamoFace->units_per_EM, c.code, view))
+            fail("composed glyph too complex for code " + std::to_string(c.code));
+        widths[c.code] = static_cast<int>(std::lround(static_cast<double>(pen) * em / jamoFace->units_per_EM));
+        characterCodes.push_back(c.code);
+    }
+}
+
 // Width records: runs of codes whose glyphs exist, bridging only codes that stand for no
 // character of the script group; a run of one width becomes a single-width record.
 std::vector<WidthRecord> makeWidthRecords(const std::map<uint16_t, int>& widths,
@@ -387,8 +528,14 @@ std::vector<WidthRecord> makeWidthRecords(const std::map<uint16_t, int>& widths,
     return records;
 }
 
+// The Hangul codes no single character shows and the font whose jamo compose them.
+struct ComposedSource {
+    std::string fontPath;
+    std::vector<ComposedCode> codes;
+};
+
 FontDescription describeOutlineFont(FT_Library library, const Recipe& recipe, const std::vector<CodeChar>& map,
-                                    const JohabText& johab) {
+                                    const JohabText& johab, const ComposedSource* composed) {
     std::vector<FacePtr> faces;
     for (const std::string& path : recipe.sources) {
         FT_Face face = nullptr;
@@ -430,34 +577,20 @@ FontDescription describeOutlineFont(FT_Library library, const Recipe& recipe, co
             // The blank is never drawn: it needs only its width.
             if (c.code == 32)
                 break;
-            const FT_Outline& outline = face->glyph->outline;
-            FT_BBox box{};
-            FT_Outline_Get_CBox(&outline, &box);
-            bool placed = false;
-            for (int factor : kDesignFactors) {
-                if (face->units_per_EM * factor > 0xFFFF)
-                    continue;
-                ProgramBuilder program(factor);
-                if (!program.build(outline))
-                    continue;
-                OutlineGlyph g{c.code, {}};
-                if (outline.n_points > 0) {
-                    const long left = box.xMin * factor, top = box.yMax * factor;
-                    g.glyph.box = {toI16(left), toI16(top), toI16(box.xMax * factor - left),
-                                   toI16(top - box.yMin * factor)};
-                }
-                g.glyph.bytes = program.bytes();
-                groups[{s, factor}].push_back(std::move(g));
-                placed = true;
-                break;
-            }
-            if (!placed) {
+            if (!addOutlineGlyph(groups, s, face->units_per_EM, c.code, face->glyph->outline)) {
                 ++skipped;
                 widths.erase(c.code);
                 continue;
             }
             break;
         }
+    }
+    if (composed && recipe.language == 0) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library, composed->fontPath.c_str(), 0, &face) != 0)
+            fail("cannot open the jamo font " + composed->fontPath);
+        faces.emplace_back(face);
+        addComposedCodes(composed->codes, face, faces.size() - 1, font.em, widths, groups, characterCodes);
     }
     if (skipped)
         std::fprintf(stderr, "%s: %d glyphs too complex to convert\n", recipe.file.c_str(), skipped);
@@ -566,10 +699,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 int run(int argc, char** argv) {
-    if (argc != 7) {
-        std::fprintf(stderr, "usage: %s MAP OWN_GLYPHS RECIPE CONFIG_SOURCE FONT_DIR CONFIG_OUT\n", argv[0]);
+    if (argc != 7 && argc != 10) {
+        std::fprintf(stderr,
+                     "usage: %s MAP OWN_GLYPHS RECIPE CONFIG_SOURCE FONT_DIR CONFIG_OUT [OLD_CODES SHAPED JAMO_FONT]\n",
+                     argv[0]);
         return 2;
     }
+    std::optional<ComposedSource> composed;
+    if (argc == 10)
+        composed = ComposedSource{argv[9], readComposedCodes(argv[7], argv[8])};
     std::vector<CodeChar> map = readMap(argv[1]);
     addOwnGlyphs(argv[2], map);
     const std::vector<Recipe> recipes = readRecipe(argv[3]);
@@ -587,7 +725,7 @@ int run(int argc, char** argv) {
     for (const Recipe& recipe : recipes) {
         FontDescription font = recipe.sources.size() == 1 && recipe.sources[0] == "placeholder"
                                    ? describePlaceholderFont(recipe, johab)
-                                   : describeOutlineFont(library, recipe, map, johab);
+                                   : describeOutlineFont(library, recipe, map, johab, composed ? &*composed : nullptr);
         if (recipe.scramble == "A") {
             font.scrambleName = kScrambleNameA;
             font.scramble = kScrambleA;

@@ -2,6 +2,7 @@
 // keyboard and English through XTest, saving, quitting, starting again on the saved document,
 // recovering the auto-saved copy after the program was killed, the settings file at exit, the
 // end of the program when its X server goes away, and a save under a file-size limit.
+#include "base/old_hangul.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/macro_glossary.h"
 #include "core/ctrl_codes.h"
@@ -331,6 +332,57 @@ TEST_F(QelWindowTest, ClicksSelectionsAndTheToolboxReachTheText) {
     const Units text = docUnits();
     EXPECT_TRUE(contains(text, unitsFromUtf8("second line 붙임first line"))) << readable(text);
     EXPECT_TRUE(contains(text, unitsFromUtf8("first line"))) << readable(text);
+}
+
+// Old syllables through the selections: Ctrl+F copies a line of them, and another program reads
+// their conjoining jamo from the clipboard (named after python3's unicodedata); the same jamo
+// offered as PRIMARY and pasted with the middle button before the line come back as its codes.
+TEST_F(QelWindowTest, OldSyllablesLeaveAndComeBackAsConjoiningJamo) {
+    const std::vector<old_hangul::OldSyllable> syllables = {{134, 1, 0}, {30, 25, 4}, {36, 1, 0}};
+    Units line;
+    for (const old_hangul::OldSyllable& s : syllables)
+        line.push_back(old_hangul::formHangulCode(s));
+    const ProgramResult names = runProgram(
+        {"python3", "-c",
+         "import unicodedata as u\n"
+         "print(''.join(u.lookup('HANGUL ' + n) for n in ['CHOSEONG YEORINHIEUH', 'JUNGSEONG A',"
+         " 'CHOSEONG HIEUH', 'JUNGSEONG ARAEA', 'JONGSEONG NIEUN', 'CHOSEONG SIOS-PIEUP', 'JUNGSEONG A']), end='')"});
+    ASSERT_EQ(names.exitCode, 0);
+    const std::string jamo = names.output;
+
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/old.qel";
+    installDocRing(ringOf({buildPara(line, ParaLook{}), buildPara(unitsFromUtf8("x"), ParaLook{})}));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    const std::string offered = qel.workDir() + "/offered.txt";
+    std::ofstream(offered) << jamo;
+    {
+        QelWindowSession session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        session.keys({"ctrl+f"});
+        const ProgramResult clipboard = runProgram({"xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
+        EXPECT_EQ(clipboard.exitCode, 0);
+        EXPECT_EQ(clipboard.output, jamo);
+
+        ASSERT_EQ(runProgram({"sh", "-c", "xclip -i -selection primary \"$0\" >/dev/null 2>&1", offered}).exitCode, 0);
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return runProgram({"xclip", "-o", "-selection", "primary"}).output == jamo;
+            },
+            QelWindowSession::kExitSeconds))
+            << "xclip never offered the text";
+        // The middle button pastes at the cursor, which stays at the start of the copied line.
+        session.click(2, 200, 200);
+        session.keys({"alt+x"});
+        if (session.program().running())
+            session.keys({"Return"}); // save the changed document
+        ASSERT_TRUE(session.waitForExit());
+    }
+    ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+    const Units text = docUnits();
+    Units twice = line;
+    twice.insert(twice.end(), line.begin(), line.end());
+    EXPECT_TRUE(contains(text, twice)) << readable(text);
 }
 
 // A toolbox button acts on its release: a press on the paste button dragged off it and released

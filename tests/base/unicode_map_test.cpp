@@ -27,8 +27,8 @@ bool isKsSymbol(TextCode code) {
 const char* sharedCharacterRule(TextCode code, TextCode preferred) {
     if (code >= 0xA0 && code <= 0x3FF && isKsSymbol(preferred))
         return "Latin letter by value that KS also has";
-    if (code >= 0x81 && code <= 0x84 && isKsSymbol(preferred))
-        return "typographic quote of the Latin area";
+    if (code >= 0x81 && code <= 0x85 && isKsSymbol(preferred))
+        return "typographic quote or middle dot of the Latin area";
     if (code >= 0x3521 && code <= 0x357E && isHangul(preferred))
         return "KS jamo, which Hangul codes with fill fields also show";
     if (isHangul(code) && (code & 0x7FE0) == 0x0440 && isHangul(preferred))
@@ -71,7 +71,7 @@ TEST(UnicodeMap, EveryCharacterWithACodeShowsItself) {
 
 TEST(UnicodeMap, CodesWithoutACharacter) {
     const TextCode codes[] = {
-        0,      13,     31,     0x7F,   0x80,   0x85,   0x9F,   0x378,  0x400,  0x590,
+        0,      13,     31,     0x7F,   0x80,   0x86,   0x9F,   0x378,  0x400,  0x590,
         0x1EFF, 0x1F00, 0x1F54, 0x1FC0, 0x2001, 0x3000, 0x3066, 0x3200, 0x3400, 0x3800,
         0x37C0, 0x37DF, 0x7D98, 0x7FFF, 0x8441, 0xD3C5, 0x8843, 0x8462, 0x8061, 0xFFFF,
     };
@@ -101,7 +101,8 @@ TEST(UnicodeMap, HangulByFields) {
 
 TEST(UnicodeMap, SharedCharactersPreferTheKsCode) {
     EXPECT_EQ(unicodeToTextCode(U'─'), ksToInt(0xA6A1));          // not the narrow piece 0x301C
-    EXPECT_EQ(unicodeToTextCode(U'·'), ksToInt(0xA1A4));          // not Latin 0xB7
+    EXPECT_EQ(unicodeToTextCode(U'·'), ksToInt(0xA1A4));          // not Latin 0xB7 or 0x85
+    EXPECT_EQ(textCodeToUnicode(0x85), U'·');                     // what the grave key types
     EXPECT_EQ(unicodeToTextCode(U'“'), ksToInt(0xA1B0));          // not 0x81 or 0x3062
     EXPECT_EQ(unicodeToTextCode(U'é'), 0xE9);                     // KS has none
     EXPECT_EQ(unicodeToTextCode(U'═'), 0x37ED);                   // special symbol before 0x303D

@@ -46,6 +46,7 @@
 #include "tests/support/layout_test_support.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/subprocess.h"
 #include "ui/help/manual.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/input_method.h"
@@ -68,6 +69,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -642,6 +644,64 @@ TEST_F(MainLoopTest, OldHangulKeyboardTypesTheOldSyllableCode) {
     ASSERT_EQ(para->length, 6);
     EXPECT_EQ(std::vector<TextCode>(paraText(para), paraText(para) + 5), expected);
     EXPECT_NE(expected[0], 0);
+}
+
+// Letters the old-Hangul keyboard combines beyond the modern ones, typed on its 2-set keys: an
+// initial cluster, archaic compound vowels, a final cluster, and that final split again when a
+// vowel follows. Each pair is checked against libhangul-data's combination table by python3, and
+// the text the document holds against the conjoining jamo the pair gives there.
+TEST_F(MainLoopTest, OldHangulKeyboardCombinesArchaicLetters) {
+    struct Case {
+        const char* keys;
+        unsigned first, second, result; // the combination, as conjoining jamo
+        const char* text;               // the document's text, UTF-8
+    };
+    const Case cases[] = {
+        {"tqk", 0x1109, 0x1107, 0x1132, "\u1132\u1161"},   {"dyi", 0x116D, 0x1163, 0x1184, "\u110B\u1184"},
+        {"dbl", 0x1172, 0x1175, 0x1194, "\u110B\u1194"},   {"gkqd", 0x11B8, 0x11BC, 0x11E6, "\u1112\u1161\u11E6"},
+        {"gkqdk", 0x11B8, 0x11BC, 0x11E6, "\ud569\uc544"},
+    };
+    std::string script = "import re, sys\n"
+                         "xml = open('/usr/share/libhangul/keyboards/hangul-combination-full.xml').read()\n"
+                         "pairs = {(int(a, 16), int(b, 16)): int(r, 16) for a, b, r in re.findall("
+                         "r'first=\"(0x[0-9a-f]+)\" second=\"(0x[0-9a-f]+)\" result=\"(0x[0-9a-f]+)\"', xml)}\n";
+    for (const Case& c : cases)
+        script += "print(pairs.get((" + std::to_string(c.first) + ", " + std::to_string(c.second) +
+                  ")) == " + std::to_string(c.result) + ")\n";
+    const ProgramResult python = runProgram({"python3", "-c", script});
+    ASSERT_EQ(python.exitCode, 0) << python.output;
+    std::istringstream answers(python.output);
+    setCurrentKeyboard(kKbdHangulOld);
+    for (const Case& c : cases) {
+        std::string answer;
+        std::getline(answers, answer);
+        EXPECT_EQ(answer, "True") << c.keys;
+        installLines({""});
+        g_mainLoop.quit = false;
+        keys().text(c.keys).text(" ");
+        quitAnswering(1);
+        runLoop();
+        EXPECT_EQ(docUtf8(), std::string(c.text) + " ") << c.keys;
+    }
+}
+
+// Old syllables as the installed fonts draw them: each composed from the jamo glyphs the shaper
+// places, one glyph per syllable in a cell of its own (an archaic vowel, an initial cluster, an
+// archaic compound vowel and final, a table syllable of yeorinhieuh), beside modern text.
+TEST_F(MainLoopTest, OldSyllablesAsDrawn) {
+    installLines({""});
+    setCurrentKeyboard(kKbdHangulOld);
+    keys().text("gKs rmf Gk tqk dyi gkqd");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "\u1112\u119E\u11AB \uAE00 \u1159\u1161 \u1132\u1161 \u110B\u1184 \u1112\u1161\u11E6");
+
+    redrawCurWin();
+    const DocView& view = g_docView;
+    const int lineTop = view.y + (g_pageGeom.textTop - getViewTop()) / kUnitsPerPixel;
+    const int left = view.x + (g_pageGeom.viewLeft - view.scrollX) / kUnitsPerPixel;
+    EXPECT_TRUE(
+        matchesGolden(ui->screen.image().crop(left - 4, lineTop - 4, 200, 28), "old_syllables", "tests/edit/golden"));
 }
 
 } // namespace

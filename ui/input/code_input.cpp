@@ -4,6 +4,7 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/unicode_map.h"
 #include "core/bridge/help_topic_ids.h"
 #include "core/edit_state.h"
 #include "core/para_node.h"
@@ -160,7 +161,7 @@ TextCode codeTableDlg(KeyCode key) {
         const int chosen = runMenu(desc);
         if (chosen >= 0) {
             const int code = page * kCodesPerPage + chosen;
-            result = isPrintableCode(code) ? static_cast<TextCode>(code) : 0;
+            result = isCodeTableChar(code) ? static_cast<TextCode>(code) : 0;
             break;
         }
         if (chosen == kMenuTab || chosen == kMenuShiftTab) {
@@ -197,6 +198,12 @@ TextCode lineEditKeyHook(KeyCode key) {
 
 bool isPrintableCode(int code) {
     return code < 0 || code > 31;
+}
+
+bool isCodeTableChar(int code) {
+    if (code >= 0x7F && code < 0xA0)
+        return textCodeToUnicode(static_cast<TextCode>(code)) != kReplacementChar;
+    return isPrintableCode(code);
 }
 
 TextCode parseCodeText(std::string_view text) {

@@ -13,6 +13,10 @@ namespace qel {
 
 // False for the control codes 0-31 only.
 bool isPrintableCode(int code);
+// Whether a cell of the code table shows a character and can be chosen: not for the control codes,
+// nor for the codes 0x7F-0x9F that stand for no character (the delete code and the unused places
+// beside the typographic quotes and the middle dot), which the table leaves blank.
+bool isCodeTableChar(int code);
 
 // The code a text typed at the code prompt stands for, or 0 (refused): "!" and "." and the one- or
 // two-character mnemonics of the Latin-1 letters (case-sensitive: "ss" is ß), else the hexadecimal

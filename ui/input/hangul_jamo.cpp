@@ -1,8 +1,10 @@
 #include "ui/input/hangul_jamo.h"
 
+#include "base/jamo_combinations.h"
 #include "base/old_hangul.h"
 
 #include <array>
+#include <span>
 
 namespace qel {
 
@@ -48,6 +50,14 @@ bool doublesFinals(int keyboard) {
     return keyboard == 1 || keyboard == 3 || keyboard == 4;
 }
 
+// The old-Hangul pairs, consulted after the layout's own tables.
+int lookUpOld(std::span<const old_hangul::JamoPair> pairs, int first, int second) {
+    for (const old_hangul::JamoPair& p : pairs)
+        if (p.first == first && p.second == second)
+            return p.result;
+    return 0;
+}
+
 template <std::size_t N>
 int reverseOf(const Combination (&table)[N], int result, int& first, int& second) {
     for (const Combination& c : table)
@@ -89,8 +99,10 @@ bool splitSyllableCode(TextCode code, JamoTriple& out) {
     return ok;
 }
 
-int combineInitials(int, bool, int first, int second) {
-    return lookUp(kDoubleInitials, first, second);
+int combineInitials(int, bool oldHangul, int first, int second) {
+    if (int r = lookUp(kDoubleInitials, first, second))
+        return r;
+    return oldHangul ? lookUpOld(old_hangul::kOldInitialPairs, first, second) : 0;
 }
 
 int combineVowels(int keyboard, bool oldHangul, int first, int second) {
@@ -101,22 +113,33 @@ int combineVowels(int keyboard, bool oldHangul, int first, int second) {
         return r;
     if (isThreeSetKeyboard(keyboard))
         return lookUp(kAraeAVowels, first, second);
-    if (keyboard == 2 || oldHangul)
-        return first == kVowAraeA && second == kVowI ? kVowAraeAe : 0;
-    return 0;
+    if (keyboard == 2 && first == kVowAraeA && second == kVowI)
+        return kVowAraeAe;
+    return oldHangul ? lookUpOld(old_hangul::kOldVowelPairs, first, second) : 0;
 }
 
-int combineFinals(int keyboard, bool, int first, int second) {
+int combineFinals(int keyboard, bool oldHangul, int first, int second) {
     if (doublesFinals(keyboard))
         if (int r = lookUp(kDoubledFinals, first, second))
             return r;
-    return lookUp(kCommonFinals, first, second);
+    if (int r = lookUp(kCommonFinals, first, second))
+        return r;
+    return oldHangul ? lookUpOld(old_hangul::kOldFinalPairs, first, second) : 0;
 }
 
-bool splitFinal(int keyboard, bool, int final, int& first, int& second) {
+bool splitFinal(int keyboard, bool oldHangul, int final, int& first, int& second) {
     if (doublesFinals(keyboard) && reverseOf(kDoubledFinals, final, first, second))
         return true;
-    return reverseOf(kCommonFinals, final, first, second) != 0;
+    if (reverseOf(kCommonFinals, final, first, second))
+        return true;
+    if (oldHangul)
+        for (const old_hangul::JamoPair& p : old_hangul::kOldFinalPairs)
+            if (p.result == final) {
+                first = p.first;
+                second = p.second;
+                return true;
+            }
+    return false;
 }
 
 JamoTriple jamoInSlot(Jamo j) {

@@ -137,9 +137,9 @@ void ListRun::drawItem(int index, int row, int column) {
     }
     const char* text = item(index);
     const bool wide = (m_d.textKind & kStrWide) != 0;
-    // The code table holds the page's codes; a control code shows as a blank.
+    // The code table holds the page's codes; a code without a character shows as a blank.
     static constexpr TextCode kBlankItem[] = {' ', 0};
-    if (isCodeTable() && wide && !isPrintableCode(itemCode(index)))
+    if (isCodeTable() && wide && !isCodeTableChar(itemCode(index)))
         text = reinterpret_cast<const char*>(kBlankItem);
     std::vector<TextCode> cut;
     if (wide && (m_d.stride <= 17 || (m_d.flags & kMenuEntryList))) {

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "base/hangul_fields.h"
+#include "base/jamo_combinations.h"
 #include "tests/support/input_method_driver.h"
+#include "ui/input/hangul_jamo.h"
 #include "ui/x11/key_table.h"
 
 #include <X11/keysym.h>
+
+#include <set>
+#include <span>
 
 namespace qel {
 namespace {
@@ -169,6 +174,36 @@ TEST(HangulAutomatonTest, ShiftSpaceTogglesWithinPairAOrPairBWithTheRightShiftKe
     fixture.ui.keys.word(shiftSpace, kPcRightShift).text("c");
     getInputKey(0, 0, kCaretNone);
     EXPECT_EQ(currentKeyboard(), kKbdHiragana);
+}
+
+// The old-Hangul pairs: each result comes from one pair only, so a final splits back the way it was
+// typed; each pair combines only on an old-Hangul keyboard, and a typed final splits back to it.
+TEST(HangulAutomatonTest, OldHangulPairsCombineOneWayAndSplitBack) {
+    using old_hangul::JamoPair;
+    struct Table {
+        std::span<const JamoPair> pairs;
+        int (*combine)(int, bool, int, int);
+        std::size_t limit;
+    };
+    const Table tables[] = {{old_hangul::kOldInitialPairs, combineInitials, 116},
+                            {old_hangul::kOldVowelPairs, combineVowels, 46},
+                            {old_hangul::kOldFinalPairs, combineFinals, 116}};
+    for (const Table& t : tables) {
+        EXPECT_LE(t.pairs.size(), t.limit);
+        std::set<int> results;
+        for (const JamoPair& p : t.pairs) {
+            EXPECT_TRUE(results.insert(p.result).second) << int(p.result);
+            EXPECT_EQ(t.combine(kKbdHangulOld, true, p.first, p.second), p.result);
+            EXPECT_EQ(t.combine(kKbdHangul2, false, p.first, p.second), 0) << int(p.first) << '+' << int(p.second);
+        }
+    }
+    EXPECT_LE(old_hangul::kOldInitialPairs.size() + old_hangul::kOldFinalPairs.size(), 116u);
+    for (const JamoPair& p : old_hangul::kOldFinalPairs) {
+        int first = 0, second = 0;
+        EXPECT_TRUE(splitFinal(kKbdHangulOld, true, p.result, first, second));
+        EXPECT_EQ(first, p.first);
+        EXPECT_EQ(second, p.second);
+    }
 }
 
 } // namespace

@@ -273,8 +273,36 @@ TEST_F(KeyboardDialogsTest, CodeTablePagesEndAtBothSides) {
     EXPECT_EQ(cursorParaCodes(), (std::vector<TextCode>{'a', 'A', 'b'}));
 }
 
-// The table of page 0 as it waits for a key: control codes blank, the code under the highlight on
-// the help line.
+// Cells of page 0 chosen with the arrow keys: the quotes and the middle dot go into the text; the
+// delete code and the places 0x80-0x9F that stand for no character are blank and insert nothing.
+TEST_F(KeyboardDialogsTest, CodeTableCellsWithoutACharacterInsertNothing) {
+    struct Case {
+        int cell;
+        std::vector<TextCode> text;
+    };
+    const Case cases[] = {
+        {0x7F, {'a', 'b'}}, {0x80, {'a', 'b'}}, {0x81, {'a', 0x81, 'b'}}, {0x85, {'a', 0x85, 'b'}},
+        {0x86, {'a', 'b'}}, {0x9F, {'a', 'b'}}, {0xA1, {'a', 0xA1, 'b'}},
+    };
+    for (const Case& c : cases) {
+        setDocParas({"ab"});
+        setCursor(g_editState.curText, 1);
+        menuCommand(3, 7, -1);
+        press(XK_Tab);
+        press(XK_Home);
+        press(XK_Return);
+        for (int i = 0; i < c.cell; ++i)
+            press(XK_Right);
+        press(XK_Return);
+        run();
+        expectScriptUsed();
+        EXPECT_EQ(cursorParaCodes(), c.text) << std::hex << c.cell;
+        EXPECT_EQ(isCodeTableChar(c.cell), c.text.size() == 3) << std::hex << c.cell;
+    }
+}
+
+// The table of page 0 as it waits for a key: control codes and the codes without a character blank,
+// the code under the highlight on the help line.
 TEST_F(KeyboardDialogsTest, CodeTableGolden) {
     useInstalledFonts();
     g_codeInput.page = 0;
