@@ -447,7 +447,6 @@ void drawMenuBar() {
     pushScreenCtx();
     pushUiColors();
     vdFillRect(0, 0, width, kMenuTitleHeight, g_graphics.current.bg);
-    vdLine(0, kMenuTitleHeight, width - 1, kMenuTitleHeight, g_graphics.current.fg);
     for (int menu = 0; menu < kShownMenuCount; ++menu) {
         if (!isMenuShown(menu))
             continue;
@@ -455,6 +454,8 @@ void drawMenuBar() {
         drawStrAt(x, x + menuTitleWidth(menu) - 1, 0, 0, menuTitle(menu), isMenuEnabled(menu) ? 0 : kStrGrey);
     }
     drawStrAt(width - 80, width - 1, 0, 0, "F1 도움말"_jh, 0);
+    // A title's text cell may reach the bar's bottom row: the line goes over the titles.
+    vdLine(0, kMenuTitleHeight, width - 1, kMenuTitleHeight, g_graphics.current.fg);
     popUiColors();
     popDrawCtx(0);
 }
