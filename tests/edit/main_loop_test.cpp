@@ -309,9 +309,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     const std::vector<std::array<int, 3>> unbuilt = {
         // Program menu: phone book.
         {0, 8, -1},
-        // Layout menu: footnote layout, columns.
-        {5, 2, 2},
-        {5, 10, -1},
         // Tools menu: the language and office tools.
         {8, 0, -1},
         {8, 1, -1},
@@ -324,7 +321,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 12, 1},
         {8, 12, 2},
         {8, 12, 3},
-        {8, 13, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {
