@@ -1,6 +1,7 @@
 // The layout menu's paragraph commands and the date typed as text, chosen as a user chooses them
 // (F10, the menu's digit, the item and sub-item with Down and Enter, or their hot keys): breaks at
 // the cursor, number codes, block and widow/orphan protection over marked paragraphs.
+#include "base/clock.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -9,6 +10,7 @@
 #include "core/shape_pool.h"
 #include "render/page_setup.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/subprocess.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_choice.h"
 #include "ui/menus/menu_commands.h"
@@ -18,7 +20,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,23 +187,54 @@ TEST_F(LayoutCommandsTest, NumberCodesCarryTheirKind) {
     }
 }
 
-// Ctrl+K D types today's date as text in the default format, or in the format of a date-format
-// code before the cursor; no code is left in the text.
+// Ctrl+K D types the clock's date as text in the default format, or in the format of a date-format
+// code before the cursor (here the list's second, with the weekday, put there by Ctrl+K F); no
+// code is added to the text. The dates as python3's datetime writes them.
 TEST_F(LayoutCommandsTest, DateAsTextFollowsTheFormatBeforeTheCursor) {
-    installDoc({"x"});
-    setCursor(g_editState.curText, 0);
-    keys().key(XK_k, kModCtrl).key(XK_d);
-    quitAnswering(1);
-    runLoop();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string expected = std::to_string(local.tm_year + 1900) + "년 " + std::to_string(local.tm_mon + 1) +
-                                 "월 " + std::to_string(local.tm_mday) + "일x";
-    EXPECT_EQ(docUtf8(), expected);
-    for (TextCode c : std::vector<TextCode>(paraText(g_editState.curText),
-                                            paraText(g_editState.curText) + g_editState.curText->length - 1))
-        EXPECT_FALSE(isCtrlCode(c));
+    const char* script = R"(
+import datetime
+kor = '월화수목금토일'
+for y, mo, d in [(1994, 3, 21), (2005, 1, 2), (1999, 12, 31), (2024, 2, 29), (2010, 7, 4)]:
+    t = datetime.date(y, mo, d)
+    print(y, mo, t.isoweekday() % 7, d)
+    print(f'{y:04d}년 {mo}월 {d}일')
+    print(f'{y:04d}년 {mo}월 {d}일 ({kor[t.weekday()]})')
+)";
+    const test::ProgramResult python =
+        test::runProgram({"env", "LC_ALL=C", "PYTHONIOENCODING=utf-8", "python3", "-c", script});
+    ASSERT_EQ(python.exitCode, 0) << python.output;
+    std::istringstream lines(python.output);
+    std::string line, plain, withWeekday;
+    int dates = 0;
+    while (std::getline(lines, line) && std::getline(lines, plain) && std::getline(lines, withWeekday)) {
+        SCOPED_TRACE(line);
+        WallTime time;
+        std::istringstream fields(line);
+        fields >> time.year >> time.month >> time.weekday >> time.day;
+        setWallTime(time);
+
+        installDoc({"x"});
+        keys().key(XK_k, kModCtrl).key(XK_d);
+        quitAnswering(1);
+        runLoop();
+        EXPECT_EQ(docUtf8(), plain + "x");
+        const ParaNode* para = g_editState.curText;
+        for (int i = 0; i < para->length - 1; ++i)
+            EXPECT_FALSE(isCtrlCode(paraText(para)[i])) << i;
+
+        installDoc({"x"});
+        keys().key(XK_k, kModCtrl).key(XK_f).pause(kSettleMs).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_d);
+        quitAnswering(1);
+        runLoop();
+        const TextCode* text = paraText(g_editState.curText);
+        ASSERT_EQ(text[0], kCodeDateFormat);
+        const int codeLength = getCodeLength(text[0]);
+        EXPECT_EQ(textToUtf8(text + codeLength, static_cast<std::size_t>(g_editState.curText->length - 1 - codeLength)),
+                  withWeekday + "x");
+        ++dates;
+    }
+    EXPECT_EQ(dates, 5);
 }
 
 // The widest gap between `count` columns of at least a quarter inch on the current page: what is
