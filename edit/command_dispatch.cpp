@@ -361,7 +361,13 @@ void inputMenuCmd() {
         glossaryCmd(kGlossaryListKey);
         break;
     case MenuCmd::kGlossaryRun:
-        glossaryCmd(0);
+        // With a block marked the command collects the block as a new entry instead.
+        if (isBlockMarked()) {
+            addBlockToGlossary();
+            endBlockMode();
+        } else {
+            glossaryCmd(0);
+        }
         break;
     case MenuCmd::kMacroDefine:
     case MenuCmd::kMacroPlay:
