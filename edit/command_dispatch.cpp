@@ -676,7 +676,8 @@ void toolsMenuCmd() {
     case MenuCmd::kBlockSum:
     case MenuCmd::kBlockAverage:
         blockCalcCmd(g_menuChoice.sub);
-        endBlockMode();
+        if (isBlockMarked())
+            endBlockMode();
         break;
     default:
         reportCmdNotAvailable();
