@@ -1,6 +1,9 @@
 #include "core/edit_state.h"
 
+#include "core/cursor.h"
 #include "core/para_node.h"
+
+#include <algorithm>
 
 namespace qel {
 
@@ -18,6 +21,17 @@ void getBlockParas(ParaNode*& first, ParaNode*& last) {
     } else {
         first = last = state.cursorPara;
     }
+}
+
+void getBlockSpanInPara(ParaNode* para, int& from, int& to) {
+    const EditState& state = g_editState;
+    if (state.blockMode == kBlockArea) {
+        from = findIndexAtX(para, 0, state.areaLeftX);
+        to = std::max(from, findIndexAtX(para, 0, state.areaRightX));
+        return;
+    }
+    from = para == state.blockStartPara ? state.blockStartIndex : 0;
+    to = para == state.blockEndPara ? state.blockEndIndex : para->length - 1;
 }
 
 ConvRange blockOrRunAtCursor(bool (*inRun)(TextCode)) {

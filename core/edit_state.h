@@ -148,6 +148,11 @@ inline int getColWidth() {
 // The first and last paragraph of the marked block; the cursor's paragraph without a block.
 void getBlockParas(ParaNode*& first, ParaNode*& last);
 
+// The codes [from, to) of a paragraph of the block between the block marks: the start mark's index
+// in the first paragraph, the end mark's in the last, the whole text between; in an area block the
+// columns between its x limits on the paragraph's first line.
+void getBlockSpanInPara(ParaNode* para, int& from, int& to);
+
 // The text a conversion command works on: the marked block, or else the run of codes that `inRun`
 // accepts before the cursor together with the code at the cursor. endIndex is taken before anything
 // changes; the walk stops there in endPara.

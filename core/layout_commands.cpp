@@ -3,16 +3,25 @@
 #include "core/code_edit.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
+#include "core/cursor_moves.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
+#include "core/shape_pool.h"
+#include "render/page_setup.h"
 #include "render/view_services.h"
+
+#include <algorithm>
 
 namespace qel {
 
 namespace {
+
+// Columns narrower than a quarter inch leave no room for a gap.
+constexpr int kMinColumnWidth = 360;
+constexpr int16_t kDefaultColumnGap = 355;
 
 constexpr uint8_t kProtectBits = kParaProtFirst | kParaProtInside | kParaProtLast;
 
@@ -109,6 +118,53 @@ void unprotectBlockParas(int kind) {
             last->next->flags |= kParaProtFirst;
     }
     afterProtectionChange();
+}
+
+ColumnSettings getCursorPageColumns() {
+    calcPageColumns(cursorPageIdx());
+    const PaginationState& pages = g_editState.pagination;
+    ColumnSettings columns;
+    columns.count = static_cast<int16_t>(pages.colCount);
+    columns.gap = static_cast<int16_t>(pages.colGap);
+    columns.divider = static_cast<uint8_t>(pages.colKind);
+    return columns;
+}
+
+int getMaxColumnGap(int count) {
+    if (count < 2)
+        return 0;
+    const PageSetup& setup = curDocSlot().pageSetup;
+    const int across = getPageWidth() - setup.margins[kMarginLeft] - setup.margins[kMarginRight] -
+                       setup.margins[kMarginBinding] - count * kMinColumnWidth;
+    return std::max(across / (count - 1), 0);
+}
+
+int16_t fitColumnGap(int count, int16_t gap) {
+    if (count >= 2 && gap == 0)
+        gap = kDefaultColumnGap;
+    return static_cast<int16_t>(std::min<int>(gap, getMaxColumnGap(count)));
+}
+
+bool applyColumns(const ColumnSettings& columns) {
+    EditState& state = g_editState;
+    ParaNode* head = state.curText;
+    ParaNode* para = state.cursorPara;
+    if (!head || !para)
+        return false;
+    while (para != head && !(para->flags & kParaLayoutBreak))
+        para = para->prev;
+    ParaShape shape = getParaShapeOf(para);
+    shape.columns = static_cast<uint8_t>(columns.count);
+    shape.columnDivider = columns.divider;
+    shape.columnGap = columns.gap;
+    setDocModified(kDocModified);
+    if (!replaceParaShape(para->paraShape, shape))
+        return false;
+    resetPageTable();
+    markPagesDirty(para == head ? para : para->prev, 0);
+    invalidateView(kRepaintViewBackground, nullptr, 0);
+    setCursor(state.cursorPara, state.cursorIndex);
+    return true;
 }
 
 } // namespace qel

@@ -28,4 +28,22 @@ void protectBlockParas(int kind);
 // protected as ranges of their own.
 void unprotectBlockParas(int kind);
 
+// The columns of the page holding the cursor, as the layout that starts them sets them.
+struct ColumnSettings {
+    int16_t count = 1;   // 1 to 8
+    int16_t gap = 0;     // DocUnit between two columns
+    uint8_t divider = 0; // 0 none, 1-4 the line kinds
+};
+ColumnSettings getCursorPageColumns();
+// The widest gap `count` columns of at least a quarter inch (360 units) each leave between the
+// margins; 0 for a single column or when even the narrowest columns do not fit.
+int getMaxColumnGap(int count);
+// The gap shown for `count` columns: a multi-column layout without a gap gets 355 units; then
+// the gap is lowered to the widest there is room for.
+int16_t fitColumnGap(int count, int16_t gap);
+// Gives the layout the cursor stands in (from the paragraph after the last layout break before
+// it, or from the text's top) the column settings and lays the pages out again. False when the
+// shape cannot be interned (the error state says why).
+bool applyColumns(const ColumnSettings& columns);
+
 } // namespace qel

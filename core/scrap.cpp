@@ -63,16 +63,8 @@ ParaNode* copyBlockToRing(uint32_t* codes) {
     if (!ring)
         return nullptr;
     for (ParaNode* para = state.blockStartPara;; para = para->next) {
-        int from, to;
-        if (state.blockMode == kBlockArea) {
-            from = findIndexAtX(para, 0, state.areaLeftX);
-            to = findIndexAtX(para, 0, state.areaRightX);
-            if (to < from)
-                to = from;
-        } else {
-            from = para == state.blockStartPara ? state.blockStartIndex : 0;
-            to = para == state.blockEndPara ? state.blockEndIndex : para->length - 1;
-        }
+        int from = 0, to = 0;
+        getBlockSpanInPara(para, from, to);
         *codes |= para->codeMask;
         ParaNode* copy = copyParaPart(para, ring->prev, from, to, kParaCopyIntoScrap);
         if (!copy) {
@@ -187,7 +179,6 @@ bool setScrapText(const TextCode* text, int n) {
     para->flags = 0;
     para->charShape = -1;
     linkParaAfter(ring, para);
-    setDocModified(kDocModified);
     return true;
 }
 

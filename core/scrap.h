@@ -28,7 +28,8 @@ bool isScrapEmpty();
 // Makes `ring` the scrap and returns the previous ring (null when there was none).
 ParaNode* swapScrapList(ParaNode* ring);
 // The scrap becomes one paragraph of the units of 32 and above of the text. False when n <= 0
-// or memory runs out (the old content is then kept).
+// or memory runs out (the old content is then kept). The document is not changed by it, so it
+// stays as saved.
 bool setScrapText(const TextCode* text, int n);
 // Copies (1), cuts (2) or deletes (4) the marked block. A failure leaves the document as it was.
 bool copyCutBlock(int kind);

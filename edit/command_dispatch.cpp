@@ -2,6 +2,7 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "core/block_calc.h"
 #include "core/bridge/editor_services.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/status_line_hooks.h"
@@ -18,6 +19,7 @@
 #include "core/search.h"
 #include "core/sel_text.h"
 #include "core/style_table.h"
+#include "edit/block_select.h"
 #include "edit/code_commands.h"
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
@@ -43,6 +45,7 @@
 #include "ui/files/terminal_cmd.h"
 #include "ui/format/border_dialog.h"
 #include "ui/format/char_shape_dialog.h"
+#include "ui/format/layout_dialogs.h"
 #include "ui/format/outline_dialog.h"
 #include "ui/format/para_shape_dialog.h"
 #include "ui/format/quick_shape.h"
@@ -358,7 +361,13 @@ void inputMenuCmd() {
         glossaryCmd(kGlossaryListKey);
         break;
     case MenuCmd::kGlossaryRun:
-        glossaryCmd(0);
+        // With a block marked the command collects the block as a new entry instead.
+        if (isBlockMarked()) {
+            addBlockToGlossary();
+            endBlockMode();
+        } else {
+            glossaryCmd(0);
+        }
         break;
     case MenuCmd::kMacroDefine:
     case MenuCmd::kMacroPlay:
@@ -543,6 +552,12 @@ void layoutMenuCmd() {
     case MenuCmd::kLayoutBreak:
         insParaBreak(kParaLayoutBreak);
         break;
+    case MenuCmd::kNoteOptions:
+        footnoteLayoutDlg();
+        break;
+    case MenuCmd::kColumns:
+        columnsDlg();
+        break;
     default:
         reportCmdNotAvailable();
     }
@@ -657,6 +672,12 @@ void toolsMenuCmd() {
     case MenuCmd::kSort:
         if (!isReadOnlyState())
             runSortDlg();
+        break;
+    case MenuCmd::kBlockSum:
+    case MenuCmd::kBlockAverage:
+        blockCalcCmd(g_menuChoice.sub);
+        if (isBlockMarked())
+            endBlockMode();
         break;
     default:
         reportCmdNotAvailable();

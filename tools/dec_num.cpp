@@ -54,7 +54,7 @@ bool remainderIsZero(const Remainder& r) {
 
 } // namespace
 
-int parseDecNum(const TextCode*& pos, DecNum& number, int limit) {
+int parseDecNum(const TextCode*& pos, DecNum& number, int limit, bool* cut) {
     number = DecNum{};
     const TextCode* p = pos;
     int left = limit;
@@ -65,6 +65,7 @@ int parseDecNum(const TextCode*& pos, DecNum& number, int limit) {
     std::string integer;
     int fractionKept = 0;
     int digits = 0;
+    bool dropped = false;
     bool inFraction = false;
     for (; left > 0; --left) {
         const TextCode c = *p;
@@ -74,8 +75,12 @@ int parseDecNum(const TextCode*& pos, DecNum& number, int limit) {
             if (inFraction) {
                 if (fractionKept < kDecKeptDigits)
                     number.digits[static_cast<std::size_t>(kDecIntDigits + fractionKept++)] = static_cast<char>(c);
+                else
+                    dropped = true;
             } else if (integer.size() < kDecKeptDigits) {
                 integer += static_cast<char>(c);
+            } else {
+                dropped = true;
             }
             ++digits;
         } else if ((c == '+' || c == '-') && digits == 0) {
@@ -90,6 +95,8 @@ int parseDecNum(const TextCode*& pos, DecNum& number, int limit) {
     }
     std::copy(integer.begin(), integer.end(), number.digits.begin() + (kDecIntDigits - integer.size()));
     number.fractionDigits = static_cast<uint8_t>(fractionKept);
+    if (cut)
+        *cut = dropped;
     pos = p;
     return digits;
 }

@@ -39,8 +39,9 @@ private:
 // blanks and control codes (not the paragraph end) are stepped over, then a sign before any digit,
 // integer digits, a '.' and fraction digits, ',' anywhere ignored; of each part the first 38
 // digits are kept. The paragraph end ends the number and stays unread; any other code ends it and
-// is stepped over. Advances `pos`; returns the number of digits read (0: no number).
-int parseDecNum(const TextCode*& pos, DecNum& number, int limit);
+// is stepped over. Advances `pos`; returns the number of digits read (0: no number). `cut`, when
+// given, tells whether digits past the 38 kept of a part were dropped.
+int parseDecNum(const TextCode*& pos, DecNum& number, int limit, bool* cut = nullptr);
 
 // a = a + b, signs taken into account; the fraction count becomes the larger of the two. False
 // when the sum needs a 41st integer digit: a then holds the sum less 10^40.

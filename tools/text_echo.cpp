@@ -97,12 +97,8 @@ void echoDocText() {
             writeEcho(fd, echoBytesOf(paraText(para), state.cursorIndex, para->length - 1));
     } else {
         for (ParaNode* para = state.blockStartPara; para && !stopped(); para = para->next) {
-            int from = para == state.blockStartPara ? state.blockStartIndex : 0;
-            int to = para == state.blockEndPara ? state.blockEndIndex : para->length - 1;
-            if (state.blockMode == kBlockArea) {
-                from = findIndexAtX(para, 0, state.areaLeftX);
-                to = std::max(from, findIndexAtX(para, 0, state.areaRightX));
-            }
+            int from = 0, to = 0;
+            getBlockSpanInPara(para, from, to);
             const bool last = para == state.blockEndPara || para->next == state.curText;
             std::string bytes = echoBytesOf(paraText(para), from, to);
             // A paragraph end inside the block is a blank like every other code.

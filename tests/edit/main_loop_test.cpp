@@ -8,6 +8,8 @@
 #include "base/install_dirs.h"
 #include "base/old_hangul.h"
 #include "base/unicode_map.h"
+#include "core/bridge/editor_services.h"
+#include "core/bridge/macro_glossary.h"
 #include "core/bridge/status_line_hooks.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
@@ -18,6 +20,7 @@
 #include "core/para_list.h"
 #include "core/payloads.h"
 #include "core/scrap.h"
+#include "core/style_table.h"
 #include "core/typing_state.h"
 #include "core/undelete.h"
 #include "edit/block_select.h"
@@ -311,9 +314,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     const std::vector<std::array<int, 3>> unbuilt = {
         // Program menu: phone book.
         {0, 8, -1},
-        // Layout menu: footnote layout, columns.
-        {5, 2, 2},
-        {5, 10, -1},
         // Tools menu: the language and office tools.
         {8, 0, -1},
         {8, 1, -1},
@@ -326,7 +326,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 12, 1},
         {8, 12, 2},
         {8, 12, 3},
-        {8, 13, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {
@@ -363,6 +362,47 @@ TEST_F(MainLoopTest, EditKeysNotAvailableYetAreExactlyTheUnbuiltOnes) {
         endBlockMode();
         while (openPopupCount() > 0)
             closePopup();
+    }
+}
+
+// The glossary's run command with a block marked (Alt+I inside the marking) collects the block's
+// text as the newest entry and ends the block instead of expanding an abbreviation.
+TEST_F(MainLoopTest, GlossaryRunWithABlockCollectsTheBlock) {
+    setCurrentKeyboard(kKbdEnglish);
+    installLines({"abcdef"});
+    keys().key(XK_F3).key(XK_Right).key(XK_Right).key(XK_Right).key(XK_i, kModAlt);
+    quitAnswering(0);
+    runLoop();
+    const GlossaryEntry& entry = g_macroGlossary.glossary[0];
+    EXPECT_EQ(test::textOf(entry.text.data(), 3), "abc");
+    EXPECT_EQ(entry.text[3], 0);
+    EXPECT_EQ(entry.abbreviation[0], 'a');
+    EXPECT_EQ(g_editState.blockMode, kBlockNone);
+    EXPECT_EQ(docText(0), "abcdef");
+}
+
+// Ctrl+6 gives the paragraph the sixth style; in the read-only state it is still taken as a
+// command (nothing is typed) and changes nothing.
+TEST_F(MainLoopTest, StyleKeyInTheReadOnlyStateChangesNothing) {
+    setCurrentKeyboard(kKbdEnglish);
+    for (int i = curStyleTable().count; i < 6; ++i) {
+        StyleRec style = getStyle(0);
+        const std::string name = "style" + std::to_string(i);
+        std::copy(name.begin(), name.end(), style.name.begin());
+        style.name[name.size()] = 0;
+        ASSERT_GE(addStyleTo(curStyleTable(), style), 0);
+    }
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "editable");
+        installLines({"text"});
+        ASSERT_TRUE(setReadOnlyMode(readOnly));
+        keys().key(XK_6, kModCtrl);
+        quitAnswering(readOnly ? 0 : 1);
+        runLoop();
+        EXPECT_EQ(docText(0), "text");
+        EXPECT_EQ(g_editState.curText->style, readOnly ? 0 : 5);
+        EXPECT_EQ(g_errorState.code, kErrNone);
+        g_mainLoop.quit = false;
     }
 }
 

@@ -1,10 +1,17 @@
 // Every built command is in a pull-down a user has. The walk opens each pull-down of the short and
 // of the full menus with F10 and the menu's digit and chooses each item and sub-item that can be
 // chosen there with Home, Down and Enter, in the states that enable them (plain text, deleted text
-// to restore, a marked block, a table cell, two windows); the loop records which command each
+// to restore, a marked block, a table cell, two windows, the read-only state, e-mail mode, a
+// header's text); the loop records which command each
 // choice reached. A command
 // whose handler is built and that no walk reached fails, unless it is hidden on purpose, with the
 // reason named in the table below.
+#include "core/bridge/editor_services.h"
+#include "core/ctrl_codes.h"
+#include "core/payload_registry.h"
+#include "core/payloads.h"
+#include "edit/edit_ctx.h"
+#include "edit/sub_text.h"
 #include "objects/table_cells.h"
 #include "tests/support/main_loop_fixture.h"
 #include "ui/menus/menu_bar.h"
@@ -200,6 +207,26 @@ TEST_F(MenuReachTest, EveryBuiltCommandIsInAPullDown) {
         ASSERT_EQ(g_docWindows.editCtx, kEditTable);
         walkMenus("a table cell", reached);
         runKeys([](ScriptedKeyboard& k) { k.key(XK_Up); });
+
+        installDoc({"read only", "below"});
+        ASSERT_TRUE(setReadOnlyMode(true));
+        walkMenus("the read-only state", reached);
+        ASSERT_TRUE(setReadOnlyMode(false));
+        curDocSlot().readOnly = false;
+
+        installDoc({"a letter", "below"});
+        g_keyInput.options.mailMode = true;
+        walkMenus("e-mail mode", reached);
+        g_keyInput.options.mailMode = false;
+
+        installDoc({"a header above", "below"});
+        ASSERT_TRUE(insCodeAtCursor(kCodeHeader));
+        ASSERT_TRUE(enterSubText(getCodePayload<HeaderPayload>(paraText(g_editState.cursorPara)), kSubHeader,
+                                 kEnterExisting, true));
+        ASSERT_EQ(g_docWindows.editCtx, kEditSubText);
+        walkMenus("a header's text", reached);
+        leaveSubText(false);
+        ASSERT_EQ(g_docWindows.editCtx, kEditMainText);
 
         installDoc({"two windows"});
         runKeys([](ScriptedKeyboard& k) { k.key(XK_w, kModCtrl).key(XK_v); });

@@ -523,5 +523,30 @@ TEST_F(TableRowsTest, SortingACellBlockMovesWholeRows) {
     }
 }
 
+// The block calculation over a cell block: Shift+F5 and Down mark a column's cells, the tools
+// menu's block calculation (the item above the sort) sums the numbers of those cells only, and the
+// result, grouped as the cells were, goes to the scrap.
+TEST_F(TableRowsTest, BlockSumOfACellBlockAddsTheMarkedCellsOnly) {
+    const std::vector<BoxObj*> boxes = makeDoc({"above", "below"}, {1}, {3}, kTwoColumns);
+    ASSERT_EQ(boxes.size(), 1u);
+    const char* texts[] = {"1,000", "100", "2 (9)", "200", "3.5", "300"};
+    for (int i = 0; i < boxes[0]->cellCount; ++i)
+        fillCellFromText(boxes[0], i, ascii(texts[i]));
+    relayoutCellTexts(boxes[0]);
+    enterAt(paraAt(1));
+    ASSERT_EQ(g_docWindows.editCtx, kEditTable);
+    g_keyInput.options.menuBarShown = true;
+    press(XK_F5, kModShift);
+    down(2);
+    keys().key(XK_F10).key(XK_9).key(XK_End).key(XK_Up).key(XK_Return).key(XK_Home).key(XK_Return);
+    afterPause(XK_Escape);
+    runLoop();
+    g_keyInput.options.menuBarShown = false;
+    ASSERT_FALSE(isScrapEmpty());
+    const ParaNode* result = g_scrap.ring->next;
+    EXPECT_EQ(textOf(paraText(result), result->length - 1), "1,005.5");
+    leaveSubText(true);
+}
+
 } // namespace
 } // namespace qel::test

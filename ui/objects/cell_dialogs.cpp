@@ -186,6 +186,13 @@ bool cellShapeDlg() {
     }
 }
 
+std::vector<std::string> lineKindItems() {
+    std::vector<std::string> kinds = {codeRun(' ', 1)}; // the first kind draws no line
+    for (uint16_t code : kLineKindSamples)
+        kinds.push_back(codeRun(code, kSampleLength));
+    return kinds;
+}
+
 bool borderDlg() {
     ItemMenu directions("선 방향"_jh, 7, kBorderDirections, nullptr, kHelpBorderDirection);
     for (int i = 0; i < kBorderDirections; ++i)
@@ -193,10 +200,7 @@ bool borderDlg() {
     const int direction = directions.run();
     if (direction < 0)
         return false;
-    std::vector<std::string> kinds = {codeRun(' ', 1)}; // the first kind draws no line
-    for (uint16_t code : kLineKindSamples)
-        kinds.push_back(codeRun(code, kSampleLength));
-    const int kind = runPickList("선 종류"_jh, kinds, nullptr, 0, directions.sideColumn(),
+    const int kind = runPickList("선 종류"_jh, lineKindItems(), nullptr, 0, directions.sideColumn(),
                                  directions.itemRow(direction), help_topic::kBorderLineKind, kStrWide);
     if (kind < 0)
         return false;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qel {
 
@@ -26,6 +28,8 @@ extern const std::array<BorderDirection, kBorderDirections> kBorderDirectionTabl
 
 // The samples of line kinds 1-4 in the line kind list.
 inline constexpr std::array<uint16_t, 4> kLineKindSamples = {12316, 12327, 12338, 12349};
+// The items of the line kind list (TextCode items): a blank for no line, then a sample of each.
+std::vector<std::string> lineKindItems();
 
 // The shape of the current cell as the dialog starts; Done applies only the items changed to
 // every cell the command covers. False for Esc.
