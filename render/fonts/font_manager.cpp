@@ -56,10 +56,18 @@ public:
         *width = entry.width;
         return true;
     }
-    void store(uint64_t key, int width) { m_entries[slotOf(key)] = {key, width}; }
-    void clear() { m_entries.fill(Entry{}); }
+    void store(uint64_t key, int width) {
+        m_entries[slotOf(key)] = {key, width};
+        m_empty = false;
+    }
+    void clear() {
+        if (!m_empty)
+            m_entries.fill(Entry{});
+        m_empty = true;
+    }
 
 private:
+    // 64 KB: a larger table measured slower, its lookups missing the processor's caches.
     static constexpr int kSlotBits = 12;
     struct Entry {
         uint64_t key = 0;
@@ -69,6 +77,7 @@ private:
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits));
     }
     std::array<Entry, std::size_t{1} << kSlotBits> m_entries{};
+    bool m_empty = true;
 };
 
 ScaledWidthCache g_scaledWidths;
