@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -229,6 +230,7 @@ struct PsDriver {
     int newestGlyphs = 0; // glyphs in it
     int selectedFont = 0; // the font the interpreter's graphics state holds; 0 none known
     std::vector<int> pendingFonts;
+    std::deque<std::pair<int, int>> standingFonts; // the fonts made and not dropped, oldest first, with their glyphs
     std::vector<PendingGlyph> pending;
     TextRun run;
     int pageWidthDots = 0; // the logical page, as drawn
@@ -353,14 +355,15 @@ void putLandscapeTurn(const PsDriver& d) {
 void forgetGlyphs(PsDriver& d) {
     d.count = 0;
     d.placeOf.clear();
+    d.standingFonts.clear();
     d.newestFont = 0;
     d.newestGlyphs = 0;
     d.selectedFont = 0;
 }
 
-// The printer's memory holds `capacity` glyphs: when it is full, restoring the save made after the
-// set-up gives back every font at once (Level 1 has no garbage collector), and the fonts are made
-// anew as glyphs come. The restore also resets the graphics state, so the page's turn is made again
+// The printer's memory holds `capacity` glyphs: when it is full on Level 1, which has no garbage
+// collector, restoring the save made after the set-up gives back every font at once, and the fonts
+// are made anew as glyphs come. The restore also resets the graphics state, so the page's turn is made again
 // and the grey must be sent again.
 void restartFonts(PsDriver& d) {
     putLine("restore");
@@ -445,16 +448,38 @@ void flushRun(PsDriver& d) {
 
 // The place of a glyph not defined yet: the next code of the newest font, a new font when that is
 // full. When the printer's memory is full the fonts are made anew first.
+// Level 2 gives a font's memory back once it is undefined and shown no more: the oldest font goes,
+// and its glyphs are defined again when they come back.
+void dropOldestFont(PsDriver& d) {
+    const auto [font, glyphs] = d.standingFonts.front();
+    d.standingFonts.pop_front();
+    putFontName(font);
+    putLine(" undefinefont");
+    std::erase_if(d.placeOf, [font](const auto& entry) { return entry.second.font == font; });
+    d.count -= glyphs;
+    if (d.selectedFont == font)
+        d.selectedFont = 0;
+    if (d.newestFont == font) {
+        d.newestFont = 0;
+        d.newestGlyphs = 0;
+    }
+}
+
 GlyphPlace& placeGlyph(PsDriver& d, uint64_t identity) {
     if (d.count >= d.capacity) {
         flushRun(d);
-        restartFonts(d);
+        if (d.level == 2 && !d.standingFonts.empty())
+            dropOldestFont(d);
+        else
+            restartFonts(d);
     }
     if (d.newestFont == 0 || d.newestGlyphs == kGlyphsPerFont) {
         d.newestFont = ++d.fontsMade;
         d.newestGlyphs = 0;
         d.pendingFonts.push_back(d.newestFont);
+        d.standingFonts.push_back({d.newestFont, 0});
     }
+    ++d.standingFonts.back().second;
     ++d.count;
     GlyphPlace& place = d.placeOf[identity];
     place.font = d.newestFont;
@@ -496,9 +521,9 @@ void psBeginJob(void* ctx, PageDriverJob* job) {
     // Every definition stands apart from the drawing between "%%BeginResource" and
     // "%%EndResource" comments and draws nothing: a spooler printing pages k to m sends the
     // prolog, the set-up, every such section of the pages before k in their order, and pages k to
-    // m. A restart of the fonts ("restore" and "save" outside any section) only gives memory back,
-    // so a range printed without the earlier restarts comes out the same where the printer's
-    // memory holds the glyphs of the sections sent.
+    // m. Making the fonts anew ("restore" and "save") and dropping a font ("undefinefont"), both
+    // outside any section, only give memory back, so a range printed without them comes out the
+    // same where the printer's memory holds the glyphs of the sections sent.
     putLine("%!");
     putLine("%%Creator: QEL/X");
     if (d.level == 2)

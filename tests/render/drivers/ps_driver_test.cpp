@@ -88,7 +88,9 @@ TEST_F(PsDriverTest, OptionsSetResolutionAndTheGlyphsMemoryHolds) {
             glyph(code + 1, 0);
         EXPECT_EQ(take().find("restore"), std::string::npos) << "the memory holds " << c.glyphs << " glyphs";
         glyph(c.glyphs + 1, 0);
-        EXPECT_NE(take().find("restore\nsave\n"), std::string::npos) << "one more makes the fonts anew";
+        // One more makes the fonts anew on Level 1 and drops the oldest font on Level 2.
+        const bool levelOne = c.driver[2] == '1';
+        EXPECT_NE(take().find(levelOne ? "restore\nsave\n" : "/QG1 undefinefont\n"), std::string::npos);
     }
 }
 
@@ -155,11 +157,15 @@ TEST_F(PsDriverTest, AFontHolds256GlyphsAndStringsStayWithinTheLineLimit) {
         ASSERT_LE(line.size(), 255u) << line;
 }
 
-TEST_F(PsDriverTest, AFullMemoryMakesTheFontsAnewAndKeepsTheTurn) {
+// A full memory makes the fonts anew on Level 1 (a restore that also undoes the page's turn and
+// grey, so both are sent again) and drops the oldest font on Level 2; either way the glyphs that
+// stood are not defined again.
+TEST_F(PsDriverTest, AFullMemoryMakesTheFontsAnewOrDropsTheOldest) {
     for (const char* driver : {"ps1.pds", "ps2.pds"}) {
         SCOPED_TRACE(driver);
+        const bool levelOne = driver[2] == '1';
         begin(driver, "-m0", true);
-        const int glyphs = 128 * 1024 / (59 * 8 * (driver[2] == '1' ? 2 : 1));
+        const int glyphs = 128 * 1024 / (59 * 8 * (levelOne ? 2 : 1));
         m_ops.beginPage(m_ops.ctx);
         EXPECT_EQ(take(), "%%Page: 1 1\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
         for (int code = 0; code < glyphs - 1; ++code)
@@ -172,13 +178,22 @@ TEST_F(PsDriverTest, AFullMemoryMakesTheFontsAnewAndKeepsTheTurn) {
         glyph(5000, 0);
         m_ops.endPage(m_ops.ctx);
         const std::string page = take();
-        const std::size_t restart = page.find("restore\nsave\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
-        ASSERT_NE(restart, std::string::npos) << page;
         EXPECT_EQ(std::count(page.begin(), page.end(), 'A'), 2) << "glyph 1 stands; two are new";
-        EXPECT_LT(page.find(" A\n"), restart) << "the last glyph that fits is defined before the restart";
-        EXPECT_NE(page.find("/QG" + std::to_string((glyphs - 1) / 256 + 2) + " NF\n", restart), std::string::npos)
-            << "a new font after it";
-        EXPECT_NE(page.find("0 G\n", restart), std::string::npos) << "the grey is sent again after the restore";
+        if (levelOne) {
+            const std::size_t restart =
+                page.find("restore\nsave\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
+            ASSERT_NE(restart, std::string::npos) << page;
+            EXPECT_LT(page.find(" A\n"), restart) << "the last glyph that fits is defined before the restart";
+            EXPECT_NE(page.find("/QG" + std::to_string((glyphs - 1) / 256 + 2) + " NF\n", restart), std::string::npos)
+                << "a new font after it";
+            EXPECT_NE(page.find("0 G\n", restart), std::string::npos) << "the grey is sent again after the restore";
+        } else {
+            EXPECT_EQ(page.find("restore"), std::string::npos);
+            const std::size_t drop = page.find("/QG1 undefinefont\n");
+            ASSERT_NE(drop, std::string::npos) << page;
+            EXPECT_LT(page.find(" A\n"), drop) << "the last glyph that fits is defined before the drop";
+            EXPECT_NE(page.find("] /QG2 A\n", drop), std::string::npos) << "the next goes into the second font";
+        }
     }
 }
 

@@ -19,15 +19,16 @@ namespace qel::test {
 namespace {
 
 // What each page does with the glyph fonts, in the order of the output: makes one ("NF"), adds a
-// glyph to one ("A"), selects one to show text ("Z"), or makes them all anew ("restore").
+// glyph to one ("A"), selects one to show text ("Z"), drops one ("undefinefont") or makes them all
+// anew ("restore").
 struct FontUse {
-    enum Kind { kMake, kAdd, kSelect, kRestart } kind;
+    enum Kind { kMake, kAdd, kSelect, kDrop, kRestart } kind;
     int font;
 };
 
 std::vector<std::vector<FontUse>> readFontUses(const std::string& ps) {
     std::vector<std::vector<FontUse>> pages;
-    const std::regex fontOp("^(?:>\\}\\] )?/QG([0-9]+) (NF|A|Z)$");
+    const std::regex fontOp("^(?:>\\}\\] )?/QG([0-9]+) (NF|A|Z|undefinefont)$");
     std::istringstream lines(ps);
     for (std::string line; std::getline(lines, line) && line != "%%Trailer";) {
         if (line.rfind("%%Page: ", 0) == 0) {
@@ -42,7 +43,8 @@ std::vector<std::vector<FontUse>> readFontUses(const std::string& ps) {
         else if (std::regex_match(line, match, fontOp))
             pages.back().push_back({match[2] == "NF"  ? FontUse::kMake
                                     : match[2] == "A" ? FontUse::kAdd
-                                                      : FontUse::kSelect,
+                                    : match[2] == "Z" ? FontUse::kSelect
+                                                      : FontUse::kDrop,
                                     std::stoi(match[1])});
     }
     return pages;
@@ -89,8 +91,9 @@ TEST_P(PsPrintTest, GhostscriptRendersEveryPageAsTheBandDeviceDoes) {
     EXPECT_EQ(pageComments, pageCount);
 
     // A glyph crosses the wire once while the printer's memory holds it: with room for every glyph,
-    // the fonts are never made anew and every page after the first shows text through a font an
-    // earlier page made; a font is used only while it stands (made, and not restored away since).
+    // the fonts are never made anew or dropped and every page after the first shows text through a
+    // font an earlier page made; a font is used only while it stands (made, and not restored away
+    // or dropped since).
     const std::vector<std::vector<FontUse>> uses = readFontUses(ps);
     ASSERT_EQ(static_cast<int>(uses.size()), pageCount);
     std::map<int, int> madeOnPage; // the fonts standing, by the page that made them
@@ -103,6 +106,10 @@ TEST_P(PsPrintTest, GhostscriptRendersEveryPageAsTheBandDeviceDoes) {
             case FontUse::kRestart:
                 ++restarts;
                 madeOnPage.clear();
+                break;
+            case FontUse::kDrop:
+                ++restarts;
+                EXPECT_EQ(madeOnPage.erase(use.font), 1u) << "font " << use.font << " dropped";
                 break;
             case FontUse::kMake:
                 EXPECT_TRUE(everMade.insert(use.font).second) << "font " << use.font << " made twice";
