@@ -1,15 +1,21 @@
 // Decoding and dithering a 3000 x 3000 picture into a one-bit page at 300 dpi: an LZW TIFF and a
 // 24-bit BMP, both written by netpbm from one generated image, against netpbm's own decoding and
 // dithering of the same files (tifftopnm or bmptopnm piped into pamditherbw) timed in the same
-// run; counter "vs_netpbm" says how many times faster ours is.
+// run; counter "vs_netpbm" says how many times faster ours is. And a page of 75 frames of one
+// picture file against one frame of it drawn alone in the same run.
 #include "base/child_process.h"
+#include "bench/bench_document.h"
+#include "objects/frame_obj.h"
+#include "objects/object_services.h"
 #include "objects/picture_formats.h"
+#include "objects/picture_obj.h"
 #include "objects/picture_raster.h"
 #include "objects/picture_tiff.h"
 #include "tests/support/private_dir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -120,6 +126,47 @@ void BM_DecodeAndDither(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeAndDither)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 75 frames showing the 24-bit BMP at one size, drawn on the screen one after another, against one
+// frame of it drawn alone, each from empty render caches. Counters "frames_vs_one_min" and
+// "frames_vs_one_median": the 75 frames' time over the one frame's, over the iterations.
+void BM_FramesOfOnePicture(benchmark::State& state) {
+    Samples& s = samples();
+    if (!s.ok) {
+        state.SkipWithError("netpbm is not installed");
+        return;
+    }
+    bench::InstalledFontScreen screen("picture-frames-bench", 640, 480);
+    constexpr int kFrames = 75;
+    std::vector<PictureObj> frames(kFrames);
+    for (PictureObj& frame : frames) {
+        frame.ownerCode = kCodePicture;
+        frame.hScale = frame.vScale = 0; // the box sets the size
+    }
+    const PictureArea area{0, 0, 1200, 900, 0, 0};
+    const auto secondsToDraw = [&](int count) {
+        for (PictureObj& frame : frames)
+            freePicCache(&frame);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            int w = 0, h = 0;
+            renderPicture(&frames[static_cast<std::size_t>(i)], s.bmp, &w, &h, false, &area);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double one = secondsToDraw(1);
+        ratios.push_back(secondsToDraw(kFrames) / one);
+    }
+    for (PictureObj& frame : frames)
+        freePicCache(&frame);
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["frames_vs_one_min"] = ratios.front();
+    state.counters["frames_vs_one_median"] = ratios[ratios.size() / 2];
+    state.SetLabel("75 frames of one 3000 x 3000 BMP");
+}
+BENCHMARK(BM_FramesOfOnePicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -158,7 +158,7 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * pages, benchmark::Counter::kIsRate);
     const std::string ps = readWholeFile(output);
     std::size_t definitions = 0;
-    for (std::size_t at = ps.find("> C\n"); at != std::string::npos; at = ps.find("> C\n", at + 1))
+    for (std::size_t at = ps.find(" A\n"); at != std::string::npos; at = ps.find(" A\n", at + 1))
         ++definitions;
     state.counters["ps_bytes/page"] = static_cast<double>(ps.size()) / static_cast<double>(std::max(pages, 1));
     state.counters["glyph_defs/page"] = static_cast<double>(definitions) / static_cast<double>(std::max(pages, 1));
@@ -170,6 +170,10 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
     if (theirs > 0) {
         // Our time per job is measured again outside the loop so that the two are comparable.
         state.counters["gs_pdfwrite_s"] = theirs;
+        // Our PostScript's size beside the PDF of the same pages.
+        state.counters["ps_vs_pdf_bytes"] =
+            static_cast<double>(ps.size()) /
+            static_cast<double>(std::filesystem::file_size(screen.user() / "same_pages.pdfwrite"));
         state.counters["vs_gs_pdfwrite"] = theirs / printJobSeconds(output);
     } else {
         state.SetLabel(std::string(label) + ", Ghostscript not installed: no comparison");

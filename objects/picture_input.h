@@ -39,6 +39,18 @@ enum PicDecodeMethod : int {
 inline constexpr int32_t kMaxPictureSide = 32767;
 inline constexpr int kMaxPictureStrips = 16;
 
+// Which file a picture was read from, by its identity on disk and its last change, so that frames
+// showing the same unchanged file can share a render. All zero: not known (a picture in memory).
+struct PictureSource {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t changedNs = 0;
+
+    bool known() const { return inode != 0; }
+    bool operator==(const PictureSource&) const = default;
+};
+
 struct PictureState {
     int32_t width = 0;
     int32_t height = 0;         // may come out 0 or negative from a header: then the picture is refused
@@ -53,6 +65,7 @@ struct PictureState {
     bool bgrRows = false;               // 24-bit rows hold blue, green, red and are turned round after reading
     std::array<uint8_t, 768> palette{}; // 256 red, green, blue triplets
     bool reverse = false;               // draw black and white the other way round
+    PictureSource source;               // the file the rows come from
 };
 
 // Puts the grey ramp (i, i, i) into the palette and forgets what a previous reader found.

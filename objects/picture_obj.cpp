@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qel {
@@ -117,6 +118,14 @@ int findPictureFile(std::string_view name, bool mayAsk, std::string* foundPath) 
 
 namespace {
 
+PictureSource pictureSourceOf(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return {};
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), static_cast<int64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 int haltoneKind() {
     if (g_devScale.mode <= kPrintPreview)
         return 4;
@@ -128,7 +137,7 @@ int haltoneKind() {
 // decoding anything.
 bool drawGifPicture(PicInput& input, PictureState& state, PictureObj* picture, const PictureArea& area) {
     bool drawn = false;
-    if (putCachedRender(picture, state, area, &drawn))
+    if (putCachedRender(picture, state, area, haltoneKind(), &drawn))
         return drawn;
     std::string scratch;
     if (makeTempName(installDir(kDirTemp) + "qel", scratch, ".$$b") != 0)
@@ -226,6 +235,7 @@ bool renderPicture(PictureObj* picture, std::string_view name, int* width, int* 
     if (measure || !area)
         return finish(true);
     state.reverse = (picture->flags & kFramePictureReverse) != 0;
+    state.source = pictureSourceOf(fd);
     if (state.method == kDecodeGifFile)
         drawGifPicture(input, state, picture, *area);
     else
@@ -252,8 +262,10 @@ void freePicCache(PictureObj* picture) {
     if (!picture)
         return;
     for (void*& block : picture->caches) {
-        if (auto* slot = static_cast<PicCacheSlot*>(block))
+        if (auto* slot = static_cast<PicCacheSlot*>(block)) {
             releasePicSlot(slot);
+            std::erase(g_picCounters.liveSlots, slot);
+        }
         freeMem(block);
         block = nullptr;
     }

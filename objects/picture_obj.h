@@ -4,17 +4,21 @@
 // and the tips window.
 #pragma once
 
+#include "objects/picture_input.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
 struct PictureObj;
 
 // One render of a picture kept for the next draw of the same size: on the window its rows in
-// memory, put at once; on a printer a spill file (rows null) played back band by band.
+// memory, put at once; on a printer a spill file (rows null) played back band by band. Another
+// frame showing the same file at the same size draws from it too.
 struct PicCacheSlot {
     int32_t age = 0;   // 0: never used
     int16_t spill = 0; // 0: empty; printing: the spill file's number
@@ -22,6 +26,9 @@ struct PicCacheSlot {
     int32_t width = 0; // device pixels
     int32_t height = 0;
     uint8_t* rows = nullptr; // height rows of the render, from allocMem
+    PictureSource source;    // the file rendered
+    int8_t halftone = 0;     // the dither it was made with
+    bool reverse = false;    // black and white drawn the other way round
 };
 
 struct PictureCounters {
@@ -32,6 +39,9 @@ struct PictureCounters {
     std::string documentDir; // the directory of the current document's file
     long decodeRuns = 0;     // renders that decoded their file (not counting cached draws)
     long gifDecodes = 0;     // GIF files decoded into a scratch file
+    // Every render slot of every picture, so that frames of one file share renders; a slot
+    // leaves when its picture's caches are freed.
+    std::vector<PicCacheSlot*> liveSlots;
 };
 extern PictureCounters g_picCounters; // resetPicCounters (object_services.h) starts them again
 // Forgets everything the picture module remembered (program start and tests).

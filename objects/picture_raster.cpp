@@ -421,7 +421,14 @@ PicCacheSlot* slotOf(PictureObj* picture, int i) {
         void* block = allocMem(sizeof(PicCacheSlot));
         if (!block)
             return nullptr;
-        picture->caches[std::size_t(i)] = new (block) PicCacheSlot{};
+        auto* slot = new (block) PicCacheSlot{};
+        try {
+            g_picCounters.liveSlots.push_back(slot);
+        } catch (const std::bad_alloc&) {
+            freeMem(block);
+            return nullptr;
+        }
+        picture->caches[std::size_t(i)] = slot;
     }
     return static_cast<PicCacheSlot*>(picture->caches[std::size_t(i)]);
 }
@@ -512,10 +519,16 @@ struct RenderPlace {
     int clip[4] = {};
     bool printing = false;
     bool coloured = false;
+    PictureSource source;
+    int halftone = 0;
+    bool reverse = false;
 };
 
-RenderPlace placeOf(const PictureState& state, const PictureObj* picture, const PictureArea& area) {
+RenderPlace placeOf(const PictureState& state, const PictureObj* picture, const PictureArea& area, int halftone) {
     RenderPlace p;
+    p.source = state.source;
+    p.halftone = halftone;
+    p.reverse = (picture->flags & kFramePictureReverse) != 0;
     int w = picture->hScale >= 1 && picture->hScale <= 1000 ? state.width * picture->hScale * 18 / 300 : area.boxW;
     int h = picture->vScale >= 1 && picture->vScale <= 1000 ? state.height * picture->vScale * 18 / 300 : area.boxH;
     p.w = docToDevX(w);
@@ -535,42 +548,66 @@ RenderPlace placeOf(const PictureState& state, const PictureObj* picture, const 
     return p;
 }
 
-// A render of the same size and planes is put as it stands (on a printer, played back from its
-// spill file while that lasts): 1 when put, 0 when that failed, -1 when there is none; `oldest`
-// is then the slot to fill again.
+bool holdsRenderFor(const PicCacheSlot& slot, const RenderPlace& p) {
+    return slot.spill && slot.width == p.w && slot.height == p.h && slot.planes == p.planes &&
+           slot.source == p.source && slot.halftone == p.halftone && slot.reverse == p.reverse;
+}
+
+// Puts a kept render (on a printer, played back from its spill file while that lasts): 1 when put,
+// 0 when that failed, -1 when the slot cannot serve this output.
+int putFromSlot(PicCacheSlot& slot, const RenderPlace& p) {
+    if (!p.printing && slot.rows) {
+        slot.age = ++g_picCounters.ageClock;
+        putClipped(slot.rows, p.w, p.h, p.planes, p.x, p.y, p.clip[0], p.clip[1], p.clip[2], p.clip[3]);
+        return 1;
+    }
+    int fd = p.printing && !slot.rows ? openSpillFile(slot.spill) : -1;
+    if (fd < 0)
+        return -1;
+    slot.age = ++g_picCounters.ageClock;
+    const std::size_t rowLength = (std::size_t(p.w) + 7) / 8 * std::size_t(p.planes);
+    const bool played = playSpill(fd, p.w, p.h, p.planes, rowLength, p.coloured, p.x, p.y, p.clip);
+    closeFd(fd);
+    return played ? 1 : 0;
+}
+
+// A render of the same file, size and planes is put as it stands, the picture's own first, then one
+// another frame of the same file made: 1 when put, 0 when that failed, -1 when there is none;
+// `oldest` is then the picture's slot to fill again.
 int putFromCache(PictureObj* picture, const RenderPlace& p, int* oldest) {
     *oldest = 0;
     int32_t oldestAge = INT32_MAX;
     for (int i = 0; i < kPictureCacheSlots; ++i) {
         auto* slot = static_cast<PicCacheSlot*>(picture->caches[std::size_t(i)]);
         int32_t age = slot ? slot->age : 0;
-        if (slot && slot->spill && slot->width == p.w && slot->height == p.h && slot->planes == p.planes) {
-            if (!p.printing && slot->rows) {
-                slot->age = ++g_picCounters.ageClock;
-                putClipped(slot->rows, p.w, p.h, p.planes, p.x, p.y, p.clip[0], p.clip[1], p.clip[2], p.clip[3]);
-                return 1;
-            }
-            int fd = p.printing && !slot->rows ? openSpillFile(slot->spill) : -1;
-            if (fd >= 0) {
-                slot->age = ++g_picCounters.ageClock;
-                const std::size_t rowLength = (std::size_t(p.w) + 7) / 8 * std::size_t(p.planes);
-                const bool played = playSpill(fd, p.w, p.h, p.planes, rowLength, p.coloured, p.x, p.y, p.clip);
-                closeFd(fd);
-                return played ? 1 : 0;
-            }
-        }
+        if (slot && holdsRenderFor(*slot, p))
+            if (const int put = putFromSlot(*slot, p); put >= 0)
+                return put;
         if (age < oldestAge) {
             oldestAge = age;
             *oldest = i;
         }
     }
+    if (!p.source.known())
+        return -1;
+    for (PicCacheSlot* slot : g_picCounters.liveSlots)
+        if (holdsRenderFor(*slot, p))
+            if (const int put = putFromSlot(*slot, p); put >= 0)
+                return put;
     return -1;
+}
+
+void keepRenderSource(PicCacheSlot* slot, const RenderPlace& p) {
+    slot->source = p.source;
+    slot->halftone = static_cast<int8_t>(p.halftone);
+    slot->reverse = p.reverse;
 }
 
 } // namespace
 
-bool putCachedRender(PictureObj* picture, const PictureState& state, const PictureArea& area, bool* drawn) {
-    const RenderPlace p = placeOf(state, picture, area);
+bool putCachedRender(PictureObj* picture, const PictureState& state, const PictureArea& area, int halftone,
+                     bool* drawn) {
+    const RenderPlace p = placeOf(state, picture, area, halftone);
     if (p.w <= 0 || p.h <= 0) {
         *drawn = true;
         return true;
@@ -583,7 +620,7 @@ bool putCachedRender(PictureObj* picture, const PictureState& state, const Pictu
 
 bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture, const PictureArea& area,
                        int halftone) {
-    const RenderPlace place = placeOf(state, picture, area);
+    const RenderPlace place = placeOf(state, picture, area, halftone);
     if (place.w <= 0 || place.h <= 0)
         return true;
     const int w = place.w, h = place.h, planes = place.planes, x = place.x, y = place.y;
@@ -700,6 +737,7 @@ bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture
         slot->planes = static_cast<int16_t>(planes);
         slot->spill = static_cast<int16_t>(spillNumber);
         slot->age = ++g_picCounters.ageClock;
+        keepRenderSource(slot, place);
         return playSpill(spill.fd, w, h, planes, rowLength, place.coloured, x, y, clip);
     }
     putClipped(render, w, h, planes, x, y, clip[0], clip[1], clip[2], clip[3]);
@@ -713,6 +751,7 @@ bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture
     slot->planes = static_cast<int16_t>(planes);
     slot->spill = static_cast<int16_t>(g_picCounters.nextSpill);
     slot->age = ++g_picCounters.ageClock;
+    keepRenderSource(slot, place);
     return true;
 }
 

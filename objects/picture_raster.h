@@ -65,7 +65,8 @@ bool drawRasterPicture(PicInput& input, PictureState& state, PictureObj* picture
 
 // Puts a render of the picture kept at the size and planes the area needs on the current output
 // (drawn tells whether that went well). False when none is kept: the picture must be decoded.
-bool putCachedRender(PictureObj* picture, const PictureState& state, const PictureArea& area, bool* drawn);
+bool putCachedRender(PictureObj* picture, const PictureState& state, const PictureArea& area, int halftone,
+                     bool* drawn);
 
 // Empties a render slot: frees its rows in memory and deletes its spill file.
 void releasePicSlot(PicCacheSlot* slot);

@@ -87,21 +87,35 @@ void fillSolid(int x, int y, int w, int h, int colour) {
 inline constexpr std::size_t kShadeBufferBytes = 5120;
 
 // The pattern stays aligned to device coordinates that are multiples of its size, so boxes side by
-// side shade as one; the rows are built for the box alone, which keeps its edges.
+// side shade as one; the rows are built for the box alone, which keeps its edges. Each of the
+// pattern's rows is spread over the box's width once and then copied to every row it repeats on.
 void fillPattern(int x, int y, int w, int h, const ShadePattern& pattern, int colour) {
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || pattern.size <= 0)
         return;
-    const int rowBytes = (w + 7) / 8;
-    const int rowsPerCall = std::max(static_cast<int>(kShadeBufferBytes) / rowBytes, 1);
-    std::vector<uint8_t> buffer(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(rowsPerCall));
+    const int size = pattern.size;
+    const std::size_t rowBytes = static_cast<std::size_t>(w + 7) / 8;
+    std::vector<uint8_t> spread(rowBytes * static_cast<std::size_t>(size), 0);
+    const int firstColumn = ((x % size) + size) % size;
+    for (int cy = 0; cy < size; ++cy) {
+        uint8_t* out = &spread[rowBytes * static_cast<std::size_t>(cy)];
+        const std::array<uint8_t, 3>& bits = pattern.rows[cy];
+        for (int c = 0, cx = firstColumn; c < w; ++c) {
+            if (bits[static_cast<std::size_t>(cx / 8)] & (0x80 >> (cx % 8)))
+                out[c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+            if (++cx == size)
+                cx = 0;
+        }
+    }
+    const int rowsPerCall = std::max(static_cast<int>(kShadeBufferBytes / rowBytes), 1);
+    std::vector<uint8_t> buffer(rowBytes * static_cast<std::size_t>(std::min(rowsPerCall, h)));
+    int cy = (((y % size) + size) % size);
     for (int row = 0; row < h; row += rowsPerCall) {
         const int rows = std::min(rowsPerCall, h - row);
-        std::fill(buffer.begin(), buffer.end(), 0);
         for (int r = 0; r < rows; ++r) {
-            uint8_t* out = &buffer[static_cast<std::size_t>(r * rowBytes)];
-            for (int c = 0; c < w; ++c)
-                if (pattern.isSet(x + c, y + row + r))
-                    out[c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+            std::copy_n(&spread[rowBytes * static_cast<std::size_t>(cy)], rowBytes,
+                        &buffer[rowBytes * static_cast<std::size_t>(r)]);
+            if (++cy == size)
+                cy = 0;
         }
         putBitsInColour(x, y + row, w, rows, buffer.data(), colour);
     }

@@ -137,6 +137,8 @@ void adapterPutGlyph(void*, TextCode code, const CharShape* shape, int x, int y)
     const GlyphImage* image = getCachedGlyph(&key);
     if (!image || !image->bits || !s_adapter.driver.glyphImage)
         return;
+    id.xOffset = image->xOffset;
+    id.yOffset = image->yOffset;
     s_adapter.driver.glyphImage(s_adapter.driver.ctx, &id, dx + image->xOffset, dy - image->yOffset, image->bits,
                                 image->width, image->height, colour);
 }

@@ -25,6 +25,10 @@ struct GlyphId {
     uint8_t ratio = 0;
     uint8_t scaleX = 100;
     uint8_t scaleY = 100;
+    // Where the bitmap lies from the pen: its left column this many columns right of it, its top
+    // row this many rows above the baseline. No part of the identity.
+    int32_t xOffset = 0;
+    int32_t yOffset = 0;
 
     // The seven identity bytes in their file order (code and size little-endian).
     std::array<uint8_t, 7> identity() const {

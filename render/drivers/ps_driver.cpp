@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ namespace qel {
 namespace {
 
 constexpr int kMaxGlyphSlots = 2048;
+constexpr int kGlyphsPerFont = 256;
+// A run's string is broken into lines of about this many characters.
+constexpr std::size_t kRunCharsPerLine = 200;
 // PostScript strings hold at most 65535 bytes; bitmaps go out in strips of half that.
 constexpr int kStripBytes = 32768;
 // Hexadecimal data is broken into lines of this many bytes, so that no line passes the 255
@@ -120,36 +124,42 @@ constexpr const char* kProlog[] = {
     "\tbitSizeX bitSizeY true [bitSizeX 0 0 negBitSizeY 0 0] {imageData} imagemask",
     "\tgrestore",
     "} def",
-    "/C {",
-    "\t/charImage exch def",
-    "\t/bitSizeY exch def",
-    "\t/bitSizeX exch def",
-    "\t/posY exch def",
-    "\t/posX exch def",
-    "\t/charNum exch def",
-    "\t/negBitSizeY bitSizeY neg def",
-    "\tcacheMemory charNum [bitSizeX bitSizeY charImage] put",
-    "\tgsave",
-    "\tposX 72 mul devRes div posY neg pageHeight add 72 mul devRes div translate",
-    "\tbitSizeX 72 mul devRes div bitSizeY 72 mul devRes div scale",
-    "\tbitSizeX bitSizeY true [bitSizeX 0 0 negBitSizeY 0 0] {charImage} imagemask",
-    "\tgrestore",
+    // Glyphs are characters of Type 3 fonts of 256 glyphs each, measured in device dots with the
+    // origin at the pen: a glyph is [advance width height left top {bits}].
+    "/qelEncoding 256 array def",
+    "0 1 255 {qelEncoding exch /.notdef put} for",
+    "/NF {",
+    "\t10 dict begin",
+    "\t/FontType 3 def",
+    "\t/FontMatrix [72 devRes div 0 0 72 devRes div 0 0] def",
+    "\t/FontBBox [0 0 0 0] def",
+    "\t/Encoding qelEncoding def",
+    "\t/Glyphs 256 array def",
+    "\t/BuildChar {",
+    "\t\texch /Glyphs get exch get",
+    "\t\taload pop",
+    "\t\t/glyphBits exch def",
+    "\t\t/glyphTop exch def",
+    "\t\t/glyphLeft exch def",
+    "\t\t/glyphHeight exch def",
+    "\t\t/glyphWidth exch def",
+    "\t\t0 glyphLeft glyphTop glyphHeight sub glyphLeft glyphWidth add glyphTop setcachedevice",
+    "\t\tglyphWidth glyphHeight true [1 0 0 -1 glyphLeft neg glyphTop] /glyphBits load imagemask",
+    "\t} def",
+    "\tcurrentdict",
+    "\tend",
+    "\tdefinefont pop",
     "} def",
-    "/D {",
-    "\t/charNum exch def",
-    "\t/posY exch def",
-    "\t/posX exch def",
-    "\tcacheMemory charNum get",
-    "\taload pop",
-    "\t/charImage exch def",
-    "\t/bitSizeY exch def",
-    "\t/bitSizeX exch def",
-    "\t/negBitSizeY bitSizeY neg def",
-    "\tgsave",
-    "\tposX 72 mul devRes div posY neg pageHeight add 72 mul devRes div translate",
-    "\tbitSizeX 72 mul devRes div bitSizeY 72 mul devRes div scale",
-    "\tbitSizeX bitSizeY true [bitSizeX 0 0 negBitSizeY 0 0] {charImage} imagemask",
-    "\tgrestore",
+    "/A {",
+    "\tfindfont /Glyphs get 3 1 roll put",
+    "} def",
+    "/Z {",
+    "\tfindfont setfont",
+    "} def",
+    "/T {",
+    "\t3 1 roll",
+    "\texch 72 mul devRes div exch neg pageHeight add 72 mul devRes div moveto",
+    "\tshow",
     "} def",
     "/colorTable 0.00 0.11 0.59 0.70 0.30 0.41 0.89 1.00 8 array astore def",
     "/BEGINEPSFFILE{%def",
@@ -169,14 +179,40 @@ constexpr const char* kProlog[] = {
     "} bind def",
 };
 
-using GlyphIdentity = std::array<uint8_t, 7>;
-
-uint64_t packIdentity(const GlyphIdentity& identity) {
+uint64_t packIdentity(const std::array<uint8_t, 7>& identity) {
     uint64_t packed = 0;
     for (uint8_t byte : identity)
         packed = packed << 8 | byte;
     return packed;
 }
+
+// Where a defined glyph lives: its font's number, its code in that font, and the advance its
+// definition carries.
+struct GlyphPlace {
+    int font = 0;
+    int code = 0;
+    int advance = 0;
+};
+
+// A glyph waiting for its definition to be written with the run that first shows it.
+struct PendingGlyph {
+    GlyphPlace* place = nullptr; // its entry in PsDriver::placeOf
+    int width = 0, height = 0, left = 0, top = 0;
+    std::vector<uint8_t> bits;
+    int penX = 0; // where the run put it, for its advance
+};
+
+// Glyphs shown one after another on one baseline, in one font and grey: shown by one string.
+struct TextRun {
+    bool open = false;
+    int font = 0;
+    int grey = 0;
+    int penX = 0; // the first glyph's pen
+    int penY = 0;
+    int nextX = 0;            // where the font's advances put the next glyph
+    bool lastDefined = false; // the last glyph is one this run defines
+    std::string codes;
+};
 
 struct PsDriver {
     int level = 1;
@@ -184,14 +220,20 @@ struct PsDriver {
     int memoryKb = 512;
     bool landscape = false;
     int copies = 1;
-    int grey = -1; // the last index sent with "G"; -1 none
-    int capacity = 1;
-    int count = 0;
-    int newest = 0;
+    int grey = -1;    // the last index sent with "G"; -1 none
+    int capacity = 1; // glyphs the printer's memory holds at once
+    int count = 0;    // glyphs defined since the fonts were last made anew
     long sizeLimit = 0;
-    std::vector<GlyphIdentity> slots;
-    std::unordered_map<uint64_t, int> slotOf; // the filled slots by their glyph's identity
-    int pageWidthDots = 0;                    // the logical page, as drawn
+    std::unordered_map<uint64_t, GlyphPlace> placeOf; // the defined glyphs by their identity
+    int fontsMade = 0;                                // fonts named in the job so far: QG1, QG2 ...
+    int newestFont = 0;   // the font new glyphs go into; 0 none since the fonts were made anew
+    int newestGlyphs = 0; // glyphs in it
+    int selectedFont = 0; // the font the interpreter's graphics state holds; 0 none known
+    std::vector<int> pendingFonts;
+    std::deque<std::pair<int, int>> standingFonts; // the fonts made and not dropped, oldest first, with their glyphs
+    std::vector<PendingGlyph> pending;
+    TextRun run;
+    int pageWidthDots = 0; // the logical page, as drawn
     int pageHeightDots = 0;
     int paperWidthDots = 0; // the sheet, upright
     int paperHeightDots = 0;
@@ -310,28 +352,139 @@ void putLandscapeTurn(const PsDriver& d) {
     putLine("90 rotate");
 }
 
-void putCacheArray(const PsDriver& d) {
-    putText("/cacheMemory ");
-    putNum(d.capacity);
-    putLine(" array def");
-}
-
-void emptyGlyphCache(PsDriver& d) {
+void forgetGlyphs(PsDriver& d) {
     d.count = 0;
-    d.newest = d.capacity - 1;
-    d.slotOf.clear();
+    d.placeOf.clear();
+    d.standingFonts.clear();
+    d.newestFont = 0;
+    d.newestGlyphs = 0;
+    d.selectedFont = 0;
 }
 
-// Level 1 has no garbage collector: the glyph strings are given back by restoring the save made
-// before the array, after which the array is made anew. The restore also resets the graphics state,
-// so the page's turn is made again and the grey must be sent again.
-void restartGlyphArray(PsDriver& d) {
+// The printer's memory holds `capacity` glyphs: when it is full on Level 1, which has no garbage
+// collector, restoring the save made after the set-up gives back every font at once, and the fonts
+// are made anew as glyphs come. The restore also resets the graphics state, so the page's turn is made again
+// and the grey must be sent again.
+void restartFonts(PsDriver& d) {
     putLine("restore");
     putLine("save");
-    putCacheArray(d);
-    emptyGlyphCache(d);
+    forgetGlyphs(d);
     d.grey = -1;
     putLandscapeTurn(d);
+}
+
+// A glyph's code in its font as a byte of a string: the first 95 glyphs are the printable
+// characters.
+uint8_t codeByte(int code) {
+    return static_cast<uint8_t>((code + ' ') & 0xFF);
+}
+
+void putFontName(int font) {
+    putText("/QG");
+    putNum(font);
+}
+
+// Writes the fonts and glyph definitions the run needs, then the run's string.
+void flushRun(PsDriver& d) {
+    if (!d.pendingFonts.empty() || !d.pending.empty()) {
+        putLine("%%BeginResource: procset QelGlyphs");
+        for (int font : d.pendingFonts) {
+            putFontName(font);
+            putLine(" NF");
+        }
+        for (const PendingGlyph& glyph : d.pending) {
+            putNum(codeByte(glyph.place->code));
+            putText(" [");
+            for (int value : {glyph.place->advance, glyph.width, glyph.height, glyph.left, glyph.top}) {
+                putNum(value);
+                putText(" ");
+            }
+            putText("{");
+            putHex(glyph.bits.data(), static_cast<long>(glyph.bits.size()));
+            putText("}] ");
+            putFontName(glyph.place->font);
+            putLine(" A");
+        }
+        putLine("%%EndResource");
+        d.pendingFonts.clear();
+        d.pending.clear();
+    }
+    if (!d.run.open)
+        return;
+    d.run.open = false;
+    if (d.selectedFont != d.run.font) {
+        putFontName(d.run.font);
+        putLine(" Z");
+        d.selectedFont = d.run.font;
+    }
+    setGrey(d, d.run.grey);
+    putNum(d.run.penX);
+    putText(" ");
+    putNum(d.run.penY);
+    putText(" (");
+    // Long strings go on over several lines: a backslash ending a line is no part of the string.
+    std::string text;
+    std::size_t lineStart = 0;
+    for (char c : d.run.codes) {
+        const auto byte = static_cast<uint8_t>(c);
+        if (byte == '(' || byte == ')' || byte == '\\') {
+            text += '\\';
+            text += c;
+        } else if (byte < ' ' || byte >= 0x7F) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            text += octal;
+        } else {
+            text += c;
+        }
+        if (text.size() - lineStart >= kRunCharsPerLine) {
+            text += "\\\n";
+            lineStart = text.size();
+        }
+    }
+    putText(text.c_str());
+    putLine(") T");
+}
+
+// The place of a glyph not defined yet: the next code of the newest font, a new font when that is
+// full. When the printer's memory is full the fonts are made anew first.
+// Level 2 gives a font's memory back once it is undefined and shown no more: the oldest font goes,
+// and its glyphs are defined again when they come back.
+void dropOldestFont(PsDriver& d) {
+    const auto [font, glyphs] = d.standingFonts.front();
+    d.standingFonts.pop_front();
+    putFontName(font);
+    putLine(" undefinefont");
+    std::erase_if(d.placeOf, [font](const auto& entry) { return entry.second.font == font; });
+    d.count -= glyphs;
+    if (d.selectedFont == font)
+        d.selectedFont = 0;
+    if (d.newestFont == font) {
+        d.newestFont = 0;
+        d.newestGlyphs = 0;
+    }
+}
+
+GlyphPlace& placeGlyph(PsDriver& d, uint64_t identity) {
+    if (d.count >= d.capacity) {
+        flushRun(d);
+        if (d.level == 2 && !d.standingFonts.empty())
+            dropOldestFont(d);
+        else
+            restartFonts(d);
+    }
+    if (d.newestFont == 0 || d.newestGlyphs == kGlyphsPerFont) {
+        d.newestFont = ++d.fontsMade;
+        d.newestGlyphs = 0;
+        d.pendingFonts.push_back(d.newestFont);
+        d.standingFonts.push_back({d.newestFont, 0});
+    }
+    ++d.standingFonts.back().second;
+    ++d.count;
+    GlyphPlace& place = d.placeOf[identity];
+    place.font = d.newestFont;
+    place.code = d.newestGlyphs++;
+    return place;
 }
 
 void psKind(void*, int* kind) {
@@ -361,12 +514,16 @@ void psBeginJob(void* ctx, PageDriverJob* job) {
     d.capacity = static_cast<int>(std::clamp<long>(static_cast<long>(d.memoryKb) * 1024 / slotCost, 1, kMaxGlyphSlots));
     const long side = static_cast<long>(d.dpi) * 16 / 72 + 1;
     d.sizeLimit = side * side;
-    d.slots.assign(static_cast<std::size_t>(d.capacity), GlyphIdentity{});
 
-    // A page shows glyphs that earlier pages defined, so the pages cannot be taken apart: the
-    // program does not claim the page independence of a conforming document ("%!PS-Adobe-3.0"),
-    // and spoolers and viewers keep its pages together and in order. The structure comments
-    // still say where the pages begin.
+    // A glyph's procedure is defined once per job, on the page that first shows it, and later pages
+    // show it again through its font. Such a page needs the definitions of earlier pages, so the
+    // program does not claim the page independence of a conforming document ("%!PS-Adobe-3.0").
+    // Every definition stands apart from the drawing between "%%BeginResource" and
+    // "%%EndResource" comments and draws nothing: a spooler printing pages k to m sends the
+    // prolog, the set-up, every such section of the pages before k in their order, and pages k to
+    // m. Making the fonts anew ("restore" and "save") and dropping a font ("undefinefont"), both
+    // outside any section, only give memory back, so a range printed without them comes out the
+    // same where the printer's memory holds the glyphs of the sections sent.
     putLine("%!");
     putLine("%%Creator: QEL/X");
     if (d.level == 2)
@@ -406,11 +563,13 @@ void psBeginJob(void* ctx, PageDriverJob* job) {
         putNum(d.copies);
         putLine(" def");
     }
-    if (d.level == 1)
-        putLine("save");
-    putCacheArray(d);
+    putLine("save");
     putLine("%%EndSetup");
-    emptyGlyphCache(d);
+    forgetGlyphs(d);
+    d.run = TextRun{};
+    d.pending.clear();
+    d.pendingFonts.clear();
+    d.fontsMade = 0;
     d.grey = -1;
     job->message[0] = 0;
 }
@@ -419,16 +578,15 @@ void psEndJob(void* ctx) {
     PsDriver& d = driverOf(ctx);
     putLine("%%Trailer");
     putLine("restore");
-    if (d.level == 1)
-        putLine("restore");
+    putLine("restore");
     putText("%%Pages: ");
     putNum(d.pages);
     putText("\n");
     putLine("%%EOF");
 }
 
-// The glyph array lives outside the pages: a glyph defined on one page is shown by its slot on
-// every later one, until the slot is reused (Level 2) or the array restarts (Level 1).
+// The fonts live outside the pages: a glyph defined on one page is shown through its font on every
+// later one, until the fonts are made anew.
 void psBeginPage(void* ctx) {
     PsDriver& d = driverOf(ctx);
     ++d.pages;
@@ -437,16 +595,20 @@ void psBeginPage(void* ctx) {
     putText(" ");
     putNum(d.pages);
     putText("\n");
-    // showpage resets the graphics state, grey included.
+    // showpage resets the graphics state, grey included; and each page selects its font itself, so
+    // that it can be printed without the pages before it.
     d.grey = -1;
+    d.selectedFont = 0;
     putLandscapeTurn(d);
 }
 
-void psEndPage(void*) {
+void psEndPage(void* ctx) {
+    flushRun(driverOf(ctx));
     putLine("showpage");
 }
 
 void psLine(void* ctx, int x1, int y1, int x2, int y2, int colour) {
+    flushRun(driverOf(ctx));
     setGrey(driverOf(ctx), colour);
     putNum(x1);
     putText(" ");
@@ -508,6 +670,7 @@ void psBits(void* ctx, int x, int y, const uint8_t* rows, int width, int height,
         return;
     int clip[4];
     const bool clipped = clipOf(x, y, width, height, clip);
+    flushRun(driverOf(ctx));
     setGrey(driverOf(ctx), colour);
     putBitmapStrips(x, y, rows, width, height, clipped, clip, "M", "N");
 }
@@ -517,6 +680,7 @@ void psImage(void* ctx, int x, int y, uint8_t* const* planes, int width, int hei
         return;
     int clip[4];
     const bool clipped = clipOf(x, y, width, height, clip);
+    flushRun(driverOf(ctx));
     setGrey(driverOf(ctx), 0);
     putBitmapStrips(x, y, planes[0], width, height, clipped, clip, "I", "J");
 }
@@ -525,61 +689,64 @@ int psGlyphByCode(void*, int, int, const GlyphId*, int) {
     return 0;
 }
 
-int findGlyph(const PsDriver& d, const GlyphIdentity& identity) {
-    const auto found = d.slotOf.find(packIdentity(identity));
-    return found == d.slotOf.end() ? -1 : found->second;
-}
-
-int storeGlyph(PsDriver& d, const GlyphIdentity& identity) {
-    if (d.level == 1 && d.count >= d.capacity)
-        restartGlyphArray(d);
-    d.newest = (d.newest + 1) % d.capacity;
-    GlyphIdentity& slot = d.slots[static_cast<std::size_t>(d.newest)];
-    if (d.count == d.capacity)
-        d.slotOf.erase(packIdentity(slot)); // the oldest glyph gives up its slot
-    d.count = std::min(d.count + 1, d.capacity);
-    slot = identity;
-    d.slotOf[packIdentity(identity)] = d.newest;
-    return d.newest;
-}
-
 void psGlyphImage(void* ctx, const GlyphId* id, int x, int y, const uint8_t* rows, int width, int height, int colour) {
     PsDriver& d = driverOf(ctx);
     if (width <= 0 || height <= 0 || !rows)
         return;
     if (static_cast<long>(width) * height > d.sizeLimit) {
         const int clip[4] = {};
+        flushRun(d);
         setGrey(d, colour);
         putBitmapStrips(x, y, rows, width, height, false, clip, "M", "N");
         return;
     }
-    const GlyphIdentity identity = id->identity();
-    int slot = findGlyph(d, identity);
-    if (slot >= 0) {
-        setGrey(d, colour);
-        putNum(x);
-        putText(" ");
-        putNum(y);
-        putText(" ");
-        putNum(slot);
-        putLine(" D");
-        return;
+    // The pen: the bitmap lies `left` columns right of it and its top row `top` rows above it.
+    const int left = id->xOffset, top = id->yOffset;
+    const int penX = x - left, penY = y + top;
+    const int grey = ((colour % 8) + 8) % 8;
+    TextRun& run = d.run;
+    const bool sameLine = run.open && run.penY == penY && run.grey == grey;
+    // A glyph first shown in this run advances as far as the glyph that follows it on the line.
+    if (sameLine && run.lastDefined && penX > d.pending.back().penX) {
+        d.pending.back().place->advance = penX - d.pending.back().penX;
+        run.nextX = penX;
     }
-    // A Level 1 restart resets the grey, so the slot is taken before the grey is sent.
-    slot = storeGlyph(d, identity);
-    setGrey(d, colour);
-    putNum(slot);
-    putText(" ");
-    putNum(x);
-    putText(" ");
-    putNum(y);
-    putText(" ");
-    putNum(width);
-    putText(" ");
-    putNum(height);
-    putText(" ");
-    putHex(rows, static_cast<long>((width + 7) / 8) * height);
-    putLine(" C");
+    const uint64_t identity = packIdentity(id->identity());
+    const auto found = d.placeOf.find(identity);
+    const bool known = found != d.placeOf.end();
+    int font = 0; // the glyph's font; 0 a font still to be made
+    if (known)
+        font = found->second.font;
+    else if (d.count < d.capacity && d.newestFont != 0 && d.newestGlyphs < kGlyphsPerFont)
+        font = d.newestFont;
+    const bool joins = sameLine && font != 0 && run.font == font && run.nextX == penX;
+    if (!joins)
+        flushRun(d);
+    GlyphPlace* place = known ? &found->second : &placeGlyph(d, identity);
+    if (!known) {
+        PendingGlyph glyph;
+        glyph.place = place;
+        glyph.width = width;
+        glyph.height = height;
+        glyph.left = left;
+        glyph.top = top;
+        glyph.bits.assign(rows, rows + static_cast<std::size_t>((width + 7) / 8) * static_cast<std::size_t>(height));
+        glyph.penX = penX;
+        // Until a glyph follows it, a glyph advances past its ink.
+        place->advance = left + width;
+        d.pending.push_back(std::move(glyph));
+    }
+    if (!joins) {
+        run.open = true;
+        run.font = place->font;
+        run.grey = grey;
+        run.penX = penX;
+        run.penY = penY;
+        run.codes.clear();
+    }
+    run.lastDefined = !known;
+    run.codes += static_cast<char>(codeByte(place->code));
+    run.nextX = penX + place->advance;
 }
 
 // A number for the interpreter, in points when given dots, without the locale's say.
@@ -616,6 +783,7 @@ bool psEmbedEps(void* ctx, const EpsPlacement* eps) {
     const int fd = openFile(eps->path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    flushRun(d);
     putLine("BEGINEPSFFILE");
     const long top = d.pageHeightDots;
     const auto putCorner = [&](long x, long y, const char* op) {

@@ -35,6 +35,53 @@ constexpr std::array<int8_t, 32> kMedialJamo = {-1, -1, 0,  1,  2,  3,  4,  5,  
 constexpr std::array<int8_t, 32> kFinalJamo = {28, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                                15, 16, 29, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 31};
 
+// Scaled advance widths by code, font, attributes, width ratio and size. Measuring text asks for
+// the same few thousand widths over and over, and each answer otherwise walks the fallback
+// families and divides. Direct-mapped: a collision only costs the walk once more. Anything that
+// changes which style file answers for a font, or what it answers, empties the table.
+class ScaledWidthCache {
+public:
+    static constexpr int kMaxSize = (1 << 22) - 1;
+
+    // The entry's key; sizes outside 0..kMaxSize are not kept. The top bit marks a filled entry.
+    static uint64_t keyOf(TextCode code, int font, int attributes, int ratio, int size) {
+        return uint64_t{1} << 63 | static_cast<uint64_t>(size) << 40 | static_cast<uint64_t>(ratio & 0xFF) << 32 |
+               static_cast<uint64_t>(attributes & 0xFF) << 24 | static_cast<uint64_t>(font & 0xFF) << 16 | code;
+    }
+
+    bool find(uint64_t key, int* width) const {
+        const Entry& entry = m_entries[slotOf(key)];
+        if (entry.key != key)
+            return false;
+        *width = entry.width;
+        return true;
+    }
+    void store(uint64_t key, int width) {
+        m_entries[slotOf(key)] = {key, width};
+        m_empty = false;
+    }
+    void clear() {
+        if (!m_empty)
+            m_entries.fill(Entry{});
+        m_empty = true;
+    }
+
+private:
+    // 64 KB: a larger table measured slower, its lookups missing the processor's caches.
+    static constexpr int kSlotBits = 12;
+    struct Entry {
+        uint64_t key = 0;
+        int32_t width = 0;
+    };
+    static std::size_t slotOf(uint64_t key) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits));
+    }
+    std::array<Entry, std::size_t{1} << kSlotBits> m_entries{};
+    bool m_empty = true;
+};
+
+ScaledWidthCache g_scaledWidths;
+
 FontLanguageTable* languageTable(int language) {
     if (language < 0 || language >= kLanguageCount)
         return nullptr;
@@ -54,11 +101,13 @@ char upperHotKey(int key) {
 }
 
 void closeStyle(FontStyle* style) {
+    g_scaledWidths.clear();
     if (style && style->driver && style->driver->closeTypeface)
         style->driver->closeTypeface(style);
 }
 
 void clearRegistry() {
+    g_scaledWidths.clear();
     for (FontLanguageTable& table : g_fontMgr.languages) {
         for (auto& family : table.families)
             for (auto& style : family->styles) {
@@ -310,6 +359,7 @@ const FontFamilyEntry* addFontName(int language, const char* name, FontFamily* f
         logFontMsg("Font name is already registered\n");
         return nullptr;
     }
+    g_scaledWidths.clear();
     try {
         table->entries.push_back({makeFontName(name), family});
     } catch (const std::bad_alloc&) {
@@ -348,6 +398,7 @@ int registerMenuFont(int language, const char* name, int hotKey) {
     int number = static_cast<int>(table->fonts.size());
     if (!growFontNameList(language, number))
         return -1;
+    g_scaledWidths.clear();
     try {
         table->fonts.push_back({entry, upperHotKey(hotKey)});
     } catch (const std::bad_alloc&) {
@@ -436,6 +487,7 @@ bool OpenFont0(int font, int language) {
     for (FontFamily* family = getFontFamily(language, font); family; family = family->fallback) {
         if (family->opened)
             continue;
+        g_scaledWidths.clear();
         for (std::size_t s = 0; s < family->styles.size(); ++s) {
             FontStyle* style = family->styles[s].get();
             if (!style)
@@ -511,9 +563,18 @@ int getGlyphKeyWidth(const GlyphKey* key) {
 
 int getShapeCharWidth(TextCode code, const GlyphShape* shape) {
     const std::size_t language = static_cast<std::size_t>(getCodeLang(code));
+    const int font = shape->fonts[language], ratio = shape->ratios[language];
+    const bool keepable = shape->size >= 0 && shape->size <= ScaledWidthCache::kMaxSize;
+    const uint64_t key = keepable ? ScaledWidthCache::keyOf(code, font, shape->attributes, ratio, shape->size) : 0;
+    int scaled = 0;
+    if (keepable && g_scaledWidths.find(key, &scaled))
+        return scaled;
     int em = kDefaultCharWidth;
-    int width = getCharWidthAtEm(code, shape->fonts[language], shape->attributes, &em);
-    return scaleWidth(width, em, shape->size, shape->ratios[language]);
+    int width = getCharWidthAtEm(code, font, shape->attributes, &em);
+    scaled = scaleWidth(width, em, shape->size, ratio);
+    if (keepable)
+        g_scaledWidths.store(key, scaled);
+    return scaled;
 }
 
 int getHangulFixedWidth(int font) {

@@ -229,6 +229,72 @@ TEST_F(PictureDrawing, RendersAreCachedPerSizeAndTheOldestIsReplaced) {
     }
 }
 
+// Frames showing one unchanged file at one size draw from one render, each at its own place; a
+// frame drawn the other way round, at another size, or of another or a rewritten file decodes its own.
+TEST_F(PictureDrawing, FramesOfOneFileShareARenderOfTheSameSize) {
+    const std::string path = write("pattern.bmp", makeMonoBmp(21, 13, patternInk));
+    const std::string copy = write("copy.bmp", makeMonoBmp(21, 13, patternInk));
+    const auto allWhite = [](int, int) { return false; };
+    g_graphics.current.fg = 0;
+    g_graphics.current.bg = 15;
+    ASSERT_TRUE(draw(path));
+    struct Case {
+        const char* what;
+        const char* file;
+        int scale;
+        bool reversed;
+        bool rewrite; // the file gets other content (and length) before the frame draws
+        long decodes;
+    } cases[] = {
+        {"same file and size", "pattern.bmp", 100, false, false, 0},
+        {"drawn the other way round", "pattern.bmp", 100, true, false, 1},
+        {"another size", "pattern.bmp", 200, false, false, 1},
+        {"another file of the same bytes", "copy.bmp", 100, false, false, 1},
+        {"the file rewritten", "pattern.bmp", 100, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ui->screen.clear(15);
+        freePicCache(&m_picture);
+        ASSERT_TRUE(draw(path));
+        if (c.rewrite)
+            write(c.file, makeMonoBmp(40, 13, allWhite));
+        PictureObj other;
+        other.ownerCode = kCodePicture;
+        other.hScale = other.vScale = static_cast<int16_t>(c.scale);
+        other.flags = c.reversed ? kFramePictureReverse : 0;
+        PictureArea area{6 * 100, 6 * 40, 6 * 90, 6 * 60, 6 * 100, 6 * 40};
+        int w = 0, h = 0;
+        const long before = g_picCounters.decodeRuns;
+        EXPECT_TRUE(renderPicture(&other, m_dir + "/" + c.file, &w, &h, false, &area));
+        EXPECT_EQ(g_picCounters.decodeRuns - before, c.decodes);
+        const uint32_t ink = m_ui->screen.paletteRgb(0);
+        for (int y = 0; y < 13; ++y)
+            for (int x = 0; x < 21; ++x) {
+                const bool expected = !c.rewrite && patternInk(x * 100 / c.scale, y * 100 / c.scale) != c.reversed;
+                ASSERT_EQ(m_ui->screen.pixel(100 + x, 40 + y) == ink, expected) << "pixel " << x << ", " << y;
+                ASSERT_EQ(m_ui->screen.pixel(10 + x, 10 + y) == ink, patternInk(x, y))
+                    << "first frame " << x << ", " << y;
+            }
+        freePicCache(&other);
+        if (c.rewrite)
+            write(c.file, makeMonoBmp(21, 13, patternInk));
+    }
+    // A render whose frame's caches were freed is gone for the others too.
+    freePicCache(&m_picture);
+    PictureObj other;
+    other.ownerCode = kCodePicture;
+    other.hScale = other.vScale = 100;
+    const long before = g_picCounters.decodeRuns;
+    ASSERT_TRUE(draw(path));
+    freePicCache(&m_picture);
+    PictureArea area{6 * 100, 6 * 40, 6 * 90, 6 * 60, 6 * 100, 6 * 40};
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderPicture(&other, path, &w, &h, false, &area));
+    EXPECT_EQ(g_picCounters.decodeRuns - before, 2);
+    freePicCache(&other);
+}
+
 TEST_F(PictureDrawing, ProbeAndMeasure) {
     std::string mono = write("mono.bmp", makeMonoBmp(9, 4, patternInk));
     std::string colour = write("colour.bmp", [] {

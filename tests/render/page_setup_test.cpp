@@ -158,6 +158,28 @@ TEST_F(PageSetupTest, ShadesFollowTheirPatterns) {
     }
 }
 
+// A shaded box at any place and of any width shows the pattern as laid over the whole screen from
+// its corner, and nothing outside the box.
+TEST_F(PageSetupTest, ShadedBoxesAnywhereShowThePatternAlignedToTheScreen) {
+    setZoom(1);
+    struct Box {
+        int x, y, w, h, percent;
+    };
+    const Box boxes[] = {
+        {0, 0, 63, 63, 25}, {3, 5, 17, 9, 45}, {13, 2, 1, 40, 65}, {9, 30, 70, 0, 15}, {1, 1, 90, 33, 85}};
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.percent);
+        ui->screen.clear(15);
+        fillDocShade(b.x, b.y, b.w, b.h, b.percent, 0);
+        const ShadePattern pattern = getShadePattern(b.percent, true, 0);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool inside = x >= b.x && x <= b.x + b.w && y >= b.y && y <= b.y + b.h;
+                ASSERT_EQ(ui->screen.colourAt(x, y) == 0, inside && pattern.isSet(x, y)) << x << ", " << y;
+            }
+    }
+}
+
 TEST_F(PageSetupTest, EscStopsPrintingAfterTheFormFeed) {
     g_docUiHooks.keyWaiting = [] { return true; };
     ui->keys.key(XK_Escape);

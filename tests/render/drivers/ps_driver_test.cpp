@@ -1,6 +1,6 @@
-// The PostScript drivers' byte stream: options, the grey, the glyph array and its Level 1
-// restart, clipped bitmaps, strips within the string limit and the landscape turn; and binding
-// drivers by name.
+// The PostScript drivers' byte stream: options, the grey, text runs through fonts of glyphs
+// defined once and made anew when the memory is full, clipped bitmaps, strips within the string
+// limit and the landscape turn; and binding drivers by name.
 #include "base/error_state.h"
 #include "gfx/graphics.h"
 #include "render/drivers/page_driver.h"
@@ -48,12 +48,16 @@ protected:
         return text;
     }
 
-    void glyph(int code, int colour) {
+    // A glyph of 8 x 2 dots whose pen is at (penX, 20), its bitmap one column right of the pen and
+    // its top row two rows above the baseline.
+    void glyph(int code, int colour, int penX = 10) {
         GlyphId id;
         id.code = static_cast<uint16_t>(code);
         id.size = 40;
+        id.xOffset = 1;
+        id.yOffset = 2;
         const uint8_t rows[2] = {0xF0, 0x0F};
-        m_ops.glyphImage(m_ops.ctx, &id, 10, 20, rows, 8, 2, colour);
+        m_ops.glyphImage(m_ops.ctx, &id, penX + 1, 18, rows, 8, 2, colour);
     }
 
     PageDriverOps m_ops;
@@ -61,25 +65,32 @@ protected:
     std::string m_setup;
 };
 
-TEST_F(PsDriverTest, OptionsSetResolutionAndGlyphArraySize) {
+TEST_F(PsDriverTest, OptionsSetResolutionAndTheGlyphsMemoryHolds) {
     struct Case {
         const char* driver;
         const char* options;
         int dpi;
-        int slots;
+        int glyphs;
     };
-    // Level 2 slots cost (w + 1) x ((w + 8) / 8) bytes with w = dpi x 14 / 72; Level 1 twice that.
+    // A Level 2 glyph costs (w + 1) x ((w + 8) / 8) bytes with w = dpi x 14 / 72; Level 1 twice that.
     const Case cases[] = {
         {"ps2.pds", "", 300, 512 * 1024 / (59 * 8)},           {"ps1.pds", "", 300, 512 * 1024 / (59 * 8 * 2)},
         {"ps2.pds", "-r1 -m4", 600, 2048 * 1024 / (117 * 15)}, {"ps2.pds", "-m6", 300, 2048},
         {"ps2.pds", "-x -r9-m0", 300, 128 * 1024 / (59 * 8)},  {"ps1.PDS", "-r3", 400, 512 * 1024 / (78 * 10 * 2)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
         begin(c.driver, c.options);
-        EXPECT_EQ(m_job.dpiX, c.dpi) << c.options;
-        EXPECT_NE(m_setup.find("/devRes " + std::to_string(c.dpi) + " def\n"), std::string::npos) << c.options;
-        EXPECT_NE(m_setup.find("/cacheMemory " + std::to_string(c.slots) + " array def\n"), std::string::npos)
-            << c.options << m_setup.substr(m_setup.find("%%BeginSetup"));
+        EXPECT_EQ(m_job.dpiX, c.dpi);
+        EXPECT_NE(m_setup.find("/devRes " + std::to_string(c.dpi) + " def\n"), std::string::npos);
+        m_ops.beginPage(m_ops.ctx);
+        for (int code = 0; code < c.glyphs; ++code)
+            glyph(code + 1, 0);
+        EXPECT_EQ(take().find("restore"), std::string::npos) << "the memory holds " << c.glyphs << " glyphs";
+        glyph(c.glyphs + 1, 0);
+        // One more makes the fonts anew on Level 1 and drops the oldest font on Level 2.
+        const bool levelOne = c.driver[2] == '1';
+        EXPECT_NE(take().find(levelOne ? "restore\nsave\n" : "/QG1 undefinefont\n"), std::string::npos);
     }
 }
 
@@ -89,61 +100,101 @@ TEST_F(PsDriverTest, SetupDefinesPageHeightAndTheLevelsDifferInLevelCommentAndRe
     EXPECT_NE(level1.find("/pageHeight 1500 def\n"), std::string::npos);
     EXPECT_NE(level1.find("%%EndSetup"), std::string::npos);
     EXPECT_EQ(level1.find("%%LanguageLevel"), std::string::npos);
+    EXPECT_NE(level1.find("save\n%%EndSetup"), std::string::npos);
     begin("ps2.pds", "");
     EXPECT_NE(m_setup.find("%%LanguageLevel: 2\n"), std::string::npos);
     m_ops.endJob(m_ops.ctx);
-    EXPECT_EQ(take(), "%%Trailer\nrestore\n%%Pages: 0\n%%EOF\n");
+    EXPECT_EQ(take(), "%%Trailer\nrestore\nrestore\n%%Pages: 0\n%%EOF\n");
     begin("ps1.pds", "");
     m_ops.endJob(m_ops.ctx);
     EXPECT_EQ(take(), "%%Trailer\nrestore\nrestore\n%%Pages: 0\n%%EOF\n");
 }
 
-TEST_F(PsDriverTest, GreyIsSentWhenItChangesAndAgainOnEveryPageWhereEarlierGlyphsStayDefined) {
+// Glyphs following each other on a baseline go out as one string of their font; each glyph is
+// defined once, before the first string that shows it, with the advance to the glyph that followed
+// it there. A glyph elsewhere, in another grey or at another advance begins a new string.
+TEST_F(PsDriverTest, TextRunsShowGlyphsDefinedOnceThroughTheirFont) {
     begin("ps2.pds", "");
     m_ops.beginPage(m_ops.ctx);
-    glyph(1, 0);
-    glyph(2, 0);
-    glyph(1, 7);
-    const std::string page = take();
-    EXPECT_EQ(page, "%%Page: 1 1\n0 G\n0 10 20 8 2 <\nf00f\n> C\n1 10 20 8 2 <\nf00f\n> C\n7 G\n10 20 0 D\n");
+    glyph(1, 0, 10);
+    glyph(2, 0, 19);
+    glyph(1, 0, 28);
+    glyph(1, 0, 30); // not where the glyph's advance leads
+    glyph(2, 7, 39); // another grey
+    const std::string definitions = "%%BeginResource: procset QelGlyphs\n/QG1 NF\n32 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"
+                                    "33 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n%%EndResource\n";
+    EXPECT_EQ(take(), "%%Page: 1 1\n" + definitions + "/QG1 Z\n0 G\n10 20 ( ! ) T\n30 20 ( ) T\n");
     m_ops.endPage(m_ops.ctx);
     m_ops.beginPage(m_ops.ctx);
-    glyph(1, 7);
-    glyph(3, 7);
-    // showpage reset the grey; the glyph of page 1 is shown by its slot.
-    EXPECT_EQ(take(), "showpage\n%%Page: 2 2\n7 G\n10 20 0 D\n2 10 20 8 2 <\nf00f\n> C\n");
-}
-
-TEST_F(PsDriverTest, Level1RestartsAFullGlyphArrayAndKeepsTheTurn) {
-    begin("ps1.pds", "-m0", true);
-    const int slots = 128 * 1024 / (59 * 8 * 2);
-    m_ops.beginPage(m_ops.ctx);
-    EXPECT_EQ(take(), "%%Page: 1 1\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
-    for (int code = 0; code < slots - 1; ++code)
-        glyph(code + 1, 0);
+    glyph(2, 7);
+    glyph(3, 7, 19);
+    // showpage reset the grey and each page selects its fonts itself; the glyph of page 1 is shown
+    // through its font, the new one joins it.
+    EXPECT_EQ(take(), "7 G\n39 20 (!) T\nshowpage\n%%Page: 2 2\n");
     m_ops.endPage(m_ops.ctx);
-    m_ops.beginPage(m_ops.ctx);
-    take();
-    glyph(1, 0); // still in the array of page 1
-    glyph(slots, 0);
-    EXPECT_EQ(take(), "0 G\n10 20 0 D\n" + std::to_string(slots - 1) + " 10 20 8 2 <\nf00f\n> C\n");
-    glyph(5000, 0);
-    EXPECT_EQ(take(),
-              "restore\nsave\n/cacheMemory " + std::to_string(slots) +
-                  " array def\npageHeight 72 mul devRes div 0 translate\n90 rotate\n0 G\n0 10 20 8 2 <\nf00f\n> C\n");
+    EXPECT_EQ(take(), "%%BeginResource: procset QelGlyphs\n34 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n%%EndResource\n"
+                      "/QG1 Z\n7 G\n10 20 (!\") T\nshowpage\n");
 }
 
-TEST_F(PsDriverTest, Level2ReusesTheOldestSlot) {
-    begin("ps2.pds", "-m0");
-    const int slots = 128 * 1024 / (59 * 8);
+TEST_F(PsDriverTest, AFontHolds256GlyphsAndStringsStayWithinTheLineLimit) {
+    begin("ps2.pds", "-m6");
     m_ops.beginPage(m_ops.ctx);
-    for (int code = 0; code <= slots; ++code)
-        glyph(code + 1, 0);
+    for (int code = 0; code < 300; ++code)
+        glyph(code + 1, 0, 10 + 9 * code);
+    m_ops.endPage(m_ops.ctx);
     const std::string page = take();
-    EXPECT_EQ(page.find("restore"), std::string::npos);
-    EXPECT_NE(page.find("\n0 10 20 8 2 <\nf00f\n> C\n", page.size() - 40), std::string::npos);
-    glyph(1, 0);
-    EXPECT_NE(take().find("> C\n"), std::string::npos) << "the first glyph's slot was reused";
+    EXPECT_NE(page.find("/QG1 NF\n"), std::string::npos);
+    EXPECT_NE(page.find("\n31 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"), std::string::npos) << "the 256th glyph";
+    EXPECT_NE(page.find("/QG2 NF\n"), std::string::npos) << "the 257th glyph begins a second font";
+    EXPECT_NE(page.find("\n32 [9 8 2 1 2 {<\nf00f\n>}] /QG2 A\n"), std::string::npos);
+    // Codes outside the printable characters are escaped; a string longer than a line goes on after
+    // a backslash that ends the line.
+    EXPECT_NE(page.find("}~\\177\\200"), std::string::npos);
+    EXPECT_NE(page.find("\\("), std::string::npos);
+    EXPECT_NE(page.find("\\\n"), std::string::npos);
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);)
+        ASSERT_LE(line.size(), 255u) << line;
+}
+
+// A full memory makes the fonts anew on Level 1 (a restore that also undoes the page's turn and
+// grey, so both are sent again) and drops the oldest font on Level 2; either way the glyphs that
+// stood are not defined again.
+TEST_F(PsDriverTest, AFullMemoryMakesTheFontsAnewOrDropsTheOldest) {
+    for (const char* driver : {"ps1.pds", "ps2.pds"}) {
+        SCOPED_TRACE(driver);
+        const bool levelOne = driver[2] == '1';
+        begin(driver, "-m0", true);
+        const int glyphs = 128 * 1024 / (59 * 8 * (levelOne ? 2 : 1));
+        m_ops.beginPage(m_ops.ctx);
+        EXPECT_EQ(take(), "%%Page: 1 1\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
+        for (int code = 0; code < glyphs - 1; ++code)
+            glyph(code + 1, 0);
+        m_ops.endPage(m_ops.ctx);
+        m_ops.beginPage(m_ops.ctx);
+        take();
+        glyph(1, 0); // still defined on page 1
+        glyph(glyphs, 0);
+        glyph(5000, 0);
+        m_ops.endPage(m_ops.ctx);
+        const std::string page = take();
+        EXPECT_EQ(std::count(page.begin(), page.end(), 'A'), 2) << "glyph 1 stands; two are new";
+        if (levelOne) {
+            const std::size_t restart =
+                page.find("restore\nsave\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
+            ASSERT_NE(restart, std::string::npos) << page;
+            EXPECT_LT(page.find(" A\n"), restart) << "the last glyph that fits is defined before the restart";
+            EXPECT_NE(page.find("/QG" + std::to_string((glyphs - 1) / 256 + 2) + " NF\n", restart), std::string::npos)
+                << "a new font after it";
+            EXPECT_NE(page.find("0 G\n", restart), std::string::npos) << "the grey is sent again after the restore";
+        } else {
+            EXPECT_EQ(page.find("restore"), std::string::npos);
+            const std::size_t drop = page.find("/QG1 undefinefont\n");
+            ASSERT_NE(drop, std::string::npos) << page;
+            EXPECT_LT(page.find(" A\n"), drop) << "the last glyph that fits is defined before the drop";
+            EXPECT_NE(page.find("] /QG2 A\n", drop), std::string::npos) << "the next goes into the second font";
+        }
+    }
 }
 
 TEST_F(PsDriverTest, BitmapsCrossingTheClipCarryTheClipCorners) {

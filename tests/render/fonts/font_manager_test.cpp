@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -362,6 +363,48 @@ TEST_F(CharWidthTest, ShapeAndKeyWidthsScaleBySizeAndRatio) {
     mixed.ratios[kLangEnglish] = 200;
     mixed.attributes = kAttrBold;
     EXPECT_EQ(getShapeCharWidth('A', &mixed), 150); // 600 x 250 x 200 / 200000
+}
+
+// Widths are kept once measured: every shape asked twice, in an order where shapes that differ in
+// one field alone follow each other, gets what the design width and em make of it.
+TEST_F(CharWidthTest, KeptShapeWidthsAnswerEachShapeForItself) {
+    const auto expected = [](const GlyphShape& shape, TextCode code) {
+        int em = 0;
+        const int width = getCharWidthAtEm(code, shape.fonts[kLangEnglish], shape.attributes, &em);
+        const int ratio = shape.ratios[kLangEnglish];
+        const double exact = double(width) * shape.size * ratio / (double(em) * 100);
+        return ratio == 100 ? static_cast<int>(std::floor(exact + 0.5)) : static_cast<int>(exact);
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int font : {m_regular, m_withBold, m_fallsBack, m_odd})
+            for (int attributes : {0, int(kAttrBold), int(kAttrSuperscript), int(kAttrBold | kAttrShadow)})
+                for (int ratio : {50, 100, 101, 200})
+                    for (int size : {1, 250, 251, (1 << 22) - 1, 1 << 22, 3 << 22, 30000000})
+                        for (TextCode code : {TextCode('A'), TextCode('a'), TextCode('0')}) {
+                            const GlyphShape shape = shapeOf(font, size, attributes, ratio);
+                            ASSERT_EQ(getShapeCharWidth(code, &shape), expected(shape, code))
+                                << "pass " << pass << " font " << font << " attributes " << attributes << " ratio "
+                                << ratio << " size " << size << " code " << code;
+                        }
+}
+
+// A width measured before a family's files were opened, or before the registry was made again,
+// is not the one given afterwards.
+TEST_F(FontRegistryTest, KeptWidthsFollowOpenedFilesAndANewRegistry) {
+    file("late").widths = {singleWidthRange('A', 'Z', 500)};
+    ASSERT_EQ(addFontFamily(kLangEnglish, "Late", {"late", "", "", ""}, "", "proc"), 1);
+    const int font = registerMenuFont(kLangEnglish, "Late", 0);
+    ASSERT_GE(font, 0);
+    const GlyphShape shape = shapeOf(font, 250);
+    EXPECT_EQ(getShapeCharWidth('A', &shape), 250); // no file open: 1200 of an em of 1200
+    ASSERT_TRUE(OpenFont0(font, kLangEnglish));
+    EXPECT_EQ(getShapeCharWidth('A', &shape), 125);
+
+    initFontMgr(false);
+    ASSERT_EQ(addFontDriver("proc", kProceduralDriverFile, "/fonts"), 1);
+    file("wide").widths = {singleWidthRange('A', 'Z', 800)};
+    ASSERT_EQ(addFamily(kLangEnglish, "Wide", {"wide", "", "", ""}), font);
+    EXPECT_EQ(getShapeCharWidth('A', &shape), 200);
 }
 
 TEST_F(FontRegistryTest, HangulWidthsByJamoGroupsAndTheMedialGap) {
