@@ -319,11 +319,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 3, -1},
         {8, 4, -1},
         {8, 9, 1},
-        {8, 10, -1},
         {8, 11, -1},
-        {8, 12, 1},
-        {8, 12, 2},
-        {8, 12, 3},
         {8, 13, -1},
     };
     auto listed = [&](int menu, int item, int sub) {

@@ -11,7 +11,9 @@
 #include "core/payload_registry.h"
 #include "gfx/key_code.h"
 #include "render/view_services.h"
+#include "tools/bookmark_files.h"
 #include "tools/bookmarks.h"
+#include "tools/hyperlinks.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/toolkit/editable_list.h"
 #include "ui/toolkit/line_editor.h"
@@ -56,6 +58,32 @@ bool askBookmarkName(std::array<TextCode, 16>& name) {
         std::copy_n(buffer.begin(), kBookmarkNameCodes, name.begin());
         return true;
     }
+}
+
+bool pickBookmark(const std::string& path, std::array<TextCode, 16>& name) {
+    int t = g_docWindows.curWin;
+    if (!path.empty()) {
+        t = kOtherFileBookmarks;
+        if (!readBookmarkBlk(path, t))
+            return false;
+    }
+    EditableList list("책갈피"_jh, "Enter 선택"_jh, kListCells, kHelpBookmarkList, nullptr);
+    list.emptyRow = false;
+    const std::vector<BookmarkEntry>& table = bookmarkTable(t);
+    std::vector<std::string> names;
+    for (const BookmarkEntry& entry : table)
+        names.push_back(displayName(entry.name));
+    names.push_back(kDocStartBookmark);
+    list.current = static_cast<int16_t>(table.size());
+    const int chosen = runEditableList(list, names);
+    if (chosen < 0)
+        return false;
+    name = {};
+    if (chosen < static_cast<int>(table.size()))
+        name = table[static_cast<std::size_t>(chosen)].name;
+    else
+        bytesToWstr(kDocStartBookmark, name.data(), static_cast<int>(name.size()));
+    return true;
 }
 
 void runBookmarkDlg(bool onCode) {

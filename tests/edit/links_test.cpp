@@ -1,0 +1,226 @@
+// Hypertext buttons made with ^KH and the link dialog, saved with their documents and followed with
+// Enter from one document to the next and back with ^KB, as a user does it; the macro a link names
+// plays only when the user says yes.
+#include "core/ctrl_codes.h"
+#include "core/doc_slot.h"
+#include "core/payload_registry.h"
+#include "objects/frame_obj.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
+#include "tests/support/main_loop_fixture.h"
+#include "tools/hyperlinks.h"
+#include "ui/files/doc_commands.h"
+#include "ui/input/input_method.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace qel::test {
+namespace {
+
+ParaNode* paraAt(int n) {
+    ParaNode* para = g_editState.curText;
+    for (int i = 0; i < n; ++i)
+        para = para->next;
+    return para;
+}
+
+// The index of the first code of that kind in paragraph n, or -1.
+int codeIndex(int n, int code) {
+    const ParaNode* para = paraAt(n);
+    const TextCode* text = paraText(para);
+    for (int i = 0; i + 1 < para->length; i += getCodeLength(text[i]))
+        if (text[i] == code)
+            return i;
+    return -1;
+}
+
+class LinksTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        setCurrentKeyboard(kKbdEnglish);
+    }
+
+    std::string path(const std::string& name) const { return (m_user / name).string(); }
+
+    void runStep(int questions = 1) {
+        quitAnswering(questions);
+        g_mainLoop.quit = false;
+        runLoop();
+    }
+
+    // ^QB, Ins, the name, Esc: a bookmark at paragraph n, index `at`.
+    void addBookmark(int n, int at, const std::string& name) {
+        setCursor(paraAt(n), at);
+        keys().pause(kSettleMs).key(XK_q, kModCtrl).key(XK_b).pause(kSettleMs).key(XK_Insert);
+        keys().pause(kSettleMs).text(name).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+        runStep();
+    }
+
+    // ^KH at paragraph n, index `at`: the link dialog's rows chosen by the keys in `rows`, then
+    // "- 완 료 -"; the button's text typed and the button left.
+    void makeButton(int n, int at, const std::function<void()>& rows, int downsToDone) {
+        setCursor(paraAt(n), at);
+        keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_h).pause(kSettleMs);
+        rows();
+        for (int i = 0; i < downsToDone; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs).text("go").key(XK_Escape);
+        runStep();
+        if (g_docWindows.editCtx != kEditMainText)
+            leaveSubText(true);
+    }
+
+    // A link to the one bookmark of the document file.
+    void linkToFile(int n, int at, const std::string& file) {
+        makeButton(
+            n, at,
+            [&] {
+                keys().key(XK_Down).key(XK_Return).pause(kSettleMs).key(XK_o, kModAlt).pause(kSettleMs);
+                keys().text(file).key(XK_Return).pause(kSettleMs).key(XK_Up).key(XK_Return).pause(kSettleMs);
+            },
+            4);
+    }
+
+    void saveAs(const std::string& file) {
+        ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        curDocSlot().fileName = file;
+        curDocSlot().modified = kDocSaved;
+    }
+
+    // Enter on the button of paragraph n.
+    void followButtonAt(int n) {
+        const int at = codeIndex(n, kCodeBox);
+        ASSERT_GE(at, 0) << "paragraph " << n << " holds a button";
+        setCursor(paraAt(n), at);
+        keys().pause(kSettleMs).key(XK_Return);
+    }
+
+    static std::string shownDoc() { return std::filesystem::path(curDocSlot().fileName).filename().string(); }
+    static int cursorParaNumber() { return getCursorPara()->number; }
+};
+
+// a.qel's button goes to the bookmark of b.qel, just before b.qel's own button, which goes on to
+// c.qel: two presses of Enter. ^KB twice returns to each button's place in turn; a third ^KB has
+// nothing to go back to.
+TEST_F(LinksTest, FollowingAcrossThreeDocumentsAndBack) {
+    installLines({"c zero", "c one", "c two"});
+    addBookmark(2, 1, "cb");
+    saveAs(path("c.qel"));
+
+    installLines({"b zero", "b one"});
+    addBookmark(1, 0, "bb");
+    const int bookmarkAt = codeIndex(1, kCodeBookmark);
+    ASSERT_EQ(bookmarkAt, 0);
+    linkToFile(1, CtrlCodeLengths[kCodeBookmark], path("c.qel"));
+    saveAs(path("b.qel"));
+
+    installLines({"a zero", "a one"});
+    linkToFile(1, 2, path("b.qel"));
+    saveAs(path("a.qel"));
+    ASSERT_EQ(codeIndex(1, kCodeBox), 2);
+
+    followButtonAt(1);
+    keys().pause(kSettleMs).key(XK_Return); // b's button stands just past the bookmark
+    runStep(0);
+    EXPECT_EQ(shownDoc(), "c.qel");
+    EXPECT_EQ(cursorParaNumber(), 2);
+    EXPECT_EQ(getCursorIndex(), 1 + CtrlCodeLengths[kCodeBookmark]) << "past the bookmark's code";
+    EXPECT_EQ(g_links.backStack.size(), 2u);
+
+    keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_b);
+    runStep(0);
+    EXPECT_EQ(shownDoc(), "b.qel");
+    EXPECT_EQ(cursorParaNumber(), 1);
+    EXPECT_EQ(getCursorIndex(), CtrlCodeLengths[kCodeBookmark]);
+
+    keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_b);
+    runStep(0);
+    EXPECT_EQ(shownDoc(), "a.qel");
+    EXPECT_EQ(cursorParaNumber(), 1);
+    EXPECT_EQ(getCursorIndex(), 2);
+
+    keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_b);
+    runStep(0);
+    EXPECT_EQ(shownDoc(), "a.qel");
+    EXPECT_TRUE(g_links.backStack.empty());
+}
+
+// Documents moved together to another directory still find each other: the targets are stored
+// relative to the document.
+TEST_F(LinksTest, LinkedDocumentsMovedTogetherStillResolve) {
+    std::filesystem::create_directory(m_user / "one");
+    installLines({"b zero"});
+    addBookmark(0, 0, "bb");
+    saveAs(path("one/b.qel"));
+    installLines({"a zero"});
+    linkToFile(0, 0, path("one/b.qel"));
+    saveAs(path("one/a.qel"));
+
+    std::filesystem::rename(m_user / "one", m_user / "two");
+    ASSERT_TRUE(openDocNamed(path("two/a.qel").c_str()));
+    followButtonAt(0);
+    runStep(0);
+    EXPECT_EQ(curDocSlot().fileName, path("two/b.qel"));
+}
+
+// A link to a bookmark of its own document that was deleted since stays where it is and keeps the
+// back stack as it was.
+TEST_F(LinksTest, AMissingBookmarkInTheSameDocumentLeavesTheBackStack) {
+    installLines({"zero", "one"});
+    addBookmark(1, 1, "here");
+    makeButton(
+        0, 0, [&] { keys().key(XK_Return).pause(kSettleMs).key(XK_Up).key(XK_Return).pause(kSettleMs); }, 5);
+    followButtonAt(0);
+    runStep();
+    EXPECT_EQ(cursorParaNumber(), 1) << "the link went to its bookmark";
+    ASSERT_EQ(g_links.backStack.size(), 1u);
+
+    g_links.backStack.clear();
+    const int mark = codeIndex(1, kCodeBookmark);
+    setCursor(paraAt(1), mark);
+    keys().pause(kSettleMs).key(XK_Delete);
+    runStep();
+    ASSERT_EQ(codeIndex(1, kCodeBookmark), -1);
+    followButtonAt(0);
+    keys().pause(kSettleMs).key(XK_Escape); // the message that the bookmark is missing
+    runStep();
+    EXPECT_EQ(cursorParaNumber(), 0);
+    EXPECT_EQ(docText(0), "<10>zero\none") << "Enter on a button breaks no line";
+    EXPECT_TRUE(g_links.backStack.empty());
+}
+
+// A link with only a macro goes to the document's start and asks before it plays the macro; "no"
+// (preselected) plays nothing, "yes" plays it once.
+TEST_F(LinksTest, TheLinksMacroPlaysOnlyWhenTheUserSaysYes) {
+    MacroRec& slot = g_macros.slots[0];
+    setMacroName(slot, "typeX");
+    slot.keys[0] = 'X';
+    slot.count = 1;
+    struct Case {
+        const char* what;
+        uint32_t answer;
+        std::string firstPara;
+    };
+    const Case cases[] = {
+        {"Enter takes the preselected no", XK_Return, "zero"},
+        {"n", XK_n, "zero"},
+        {"y", XK_y, "Xzero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installLines({"zero", "one"});
+        makeButton(
+            1, 1, [&] { keys().key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return).pause(kSettleMs).key(XK_Return); },
+            2);
+        followButtonAt(1);
+        keys().pause(kSettleMs).key(c.answer);
+        runStep();
+        EXPECT_EQ(docText(0).substr(0, docText(0).find('\n')), c.firstPara);
+    }
+}
+
+} // namespace
+} // namespace qel::test
