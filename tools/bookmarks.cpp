@@ -232,6 +232,39 @@ bool goBookmark(const TextCode* name) {
     return true;
 }
 
+bool renameBookmark(const TextCode* oldName, const TextCode* newName) {
+    int index = 0;
+    BookmarkEntry* entry = findBookmark(curTable(), oldName, &index);
+    if (!entry)
+        return false;
+    std::array<TextCode, 16> name{};
+    const bool braced = entry->kind != kBookmarkPosition;
+    const int room = braced ? kBookmarkNameCodes - 2 : kBookmarkNameCodes;
+    const int typed = std::min(nameLength(newName), room);
+    if (braced)
+        name[0] = '{';
+    std::copy_n(newName, typed, name.begin() + (braced ? 1 : 0));
+    if (braced)
+        name[static_cast<std::size_t>(typed + 1)] = '}';
+    else
+        name[static_cast<std::size_t>(typed)] = 0;
+    if (findBookmark(curTable(), name.data(), nullptr))
+        return false;
+    const std::array<TextCode, 16> old = entry->name;
+    ParaNode* home = getCursorPara();
+    const int homeIndex = getCursorIndex();
+    while (findBookmarkCode(old.data(), kBookmarkAnyKind)) {
+        const TextCode* code = paraText(getCursorPara()) + getCursorIndex();
+        if (auto* payload = getCodePayload<BookmarkPayload>(code))
+            payload->name = name;
+    }
+    resetErrorState();
+    bookmarkTable(curTable())[static_cast<std::size_t>(index)].name = name;
+    setCursor(home, homeIndex);
+    setDocModified(kDocModified);
+    return true;
+}
+
 bool delBookmarkCodes(const TextCode* name) {
     ParaNode* home = getCursorPara();
     int homeIndex = getCursorIndex();

@@ -41,6 +41,9 @@ BookmarkEntry* findBookmark(int t, const TextCode* name, int* index);
 bool insBookmark(const TextCode* name);
 // Puts the cursor past the bookmark's code; false with error 104 when there is none.
 bool goBookmark(const TextCode* name);
+// Gives the bookmark's code(s) and entry a new name (a block bookmark's keeps its braces), the
+// cursor staying where it was; false when there is no such bookmark or the name is taken.
+bool renameBookmark(const TextCode* oldName, const TextCode* newName);
 // Deletes the code(s) of the bookmark of that name, the cursor staying where it was.
 bool delBookmarkCodes(const TextCode* name);
 

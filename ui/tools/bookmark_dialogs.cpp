@@ -60,6 +60,26 @@ bool askBookmarkName(std::array<TextCode, 16>& name) {
     }
 }
 
+namespace {
+
+// '+' in the list: the new name is asked, starting from the old one without its braces, until it
+// is free or the user gives up.
+void renameBookmarkDlg(const BookmarkEntry& entry) {
+    const std::array<TextCode, 16> old = entry.name;
+    std::array<TextCode, 16> name{};
+    const bool braced = entry.kind != kBookmarkPosition;
+    int n = 0;
+    for (std::size_t i = braced ? 1 : 0; i < old.size() && old[i] && !(braced && old[i] == '}'); ++i)
+        name[static_cast<std::size_t>(n++)] = old[i];
+    while (askBookmarkName(name)) {
+        if (renameBookmark(old.data(), name.data()))
+            return;
+        msgBox("같은 이름의 책갈피가 있습니다."_jh, -1, 0, -1);
+    }
+}
+
+} // namespace
+
 bool pickBookmark(const std::string& path, std::array<TextCode, 16>& name) {
     int t = g_docWindows.curWin;
     if (!path.empty()) {
@@ -132,6 +152,8 @@ void runBookmarkDlg(bool onCode) {
             const std::array<TextCode, 16> name = table[static_cast<std::size_t>(current)].name;
             delBookmarkCodes(name.data());
             invalidateView(kRepaintView, nullptr, 0);
+        } else if (special >= 2 && current < count) {
+            renameBookmarkDlg(table[static_cast<std::size_t>(current)]);
         }
     }
 }
