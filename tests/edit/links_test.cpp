@@ -8,6 +8,7 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/subprocess.h"
 #include "tools/hyperlinks.h"
 #include "ui/files/doc_commands.h"
 #include "ui/input/input_method.h"
@@ -164,6 +165,37 @@ TEST_F(LinksTest, LinkedDocumentsMovedTogetherStillResolve) {
     followButtonAt(0);
     runStep(0);
     EXPECT_EQ(curDocSlot().fileName, path("two/b.qel"));
+}
+
+// The link block of a saved document, read with python's struct alone: the head (type 3, 617 bytes
+// a button), then each record's target, bookmark and macro key count.
+constexpr const char* kLinkBlockReader = R"(
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+n = int(sys.argv[2])
+at = data.find(struct.pack('<II', 3, 617 * n))
+assert at >= 0, 'no link block'
+at += 8
+for r in range(n):
+    rec = data[at + 617 * r: at + 617 * (r + 1)]
+    target = rec[:256].split(b'\0')[0].decode()
+    mark = ''.join(chr(c) for c in struct.unpack_from('<16H', rec, 256)).split('\0')[0]
+    print(target, mark, rec[612])
+)";
+
+// The records name the target relative to the saved document, whichever directory it was made in.
+TEST_F(LinksTest, TheLinkBlockHoldsTargetsRelativeToTheDocument) {
+    std::filesystem::create_directory(m_user / "sub");
+    installLines({"b zero"});
+    addBookmark(0, 0, "bb");
+    saveAs(path("sub/b.qel"));
+    installLines({"a zero", "a one"});
+    linkToFile(0, 0, path("sub/b.qel"));
+    linkToFile(1, 0, path("sub/b.qel"));
+    saveAs(path("a.qel"));
+    const ProgramResult result = runProgram({"python3", "-c", kLinkBlockReader, path("a.qel"), "2"});
+    ASSERT_TRUE(result.started && result.exitCode == 0) << result.output;
+    EXPECT_EQ(result.output, "sub/b.qel bb 0\nsub/b.qel bb 0\n");
 }
 
 // A link to a bookmark of its own document that was deleted since stays where it is and keeps the
