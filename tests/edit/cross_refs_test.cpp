@@ -136,6 +136,23 @@ TEST_F(CrossRefTest, ANumberTheTargetsPlaceLacksShowsAQuestionMark) {
     EXPECT_EQ(refText(crossRefIn(paraAt(1))), "?");
 }
 
+// The target chooser as the user sees it over the settings dialog: the targets in the order they
+// were made and the row for another file.
+TEST_F(CrossRefTest, ChooserOnTheScreen) {
+    makeLongDoc(10);
+    placeTarget(5, "figure one");
+    placeTarget(2, "table two");
+    setCursor(paraAt(0), 0);
+    curDocSlot().modified = kDocSaved;
+    redrawScreen();
+    keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_r).pause(kSettleMs).key(XK_Return).pause(kSettleMs);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kDeepest);
+    keys().key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    runStep(0);
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "ref_target_chooser", "tests/edit/golden"));
+}
+
 // Esc in the settings dialog, or "- 완료 -" without a target, inserts nothing.
 TEST_F(CrossRefTest, AReferenceWithoutATargetIsNotInserted) {
     makeLongDoc(3);

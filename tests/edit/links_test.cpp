@@ -198,6 +198,22 @@ TEST_F(LinksTest, TheLinkBlockHoldsTargetsRelativeToTheDocument) {
     EXPECT_EQ(result.output, "sub/b.qel bb 0\nsub/b.qel bb 0\n");
 }
 
+// The link dialog as the user sees it after choosing a bookmark of this document: the bookmark's
+// name on its row and the look of the new button.
+TEST_F(LinksTest, LinkSettingsOnTheScreen) {
+    installLines({"zero", "one"});
+    addBookmark(1, 1, "here");
+    curDocSlot().modified = kDocSaved;
+    redrawScreen();
+    keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_h).pause(kSettleMs);
+    keys().key(XK_Return).pause(kSettleMs).key(XK_Up).key(XK_Return).pause(kSettleMs);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().key(XK_Escape);
+    runStep(0);
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "link_settings", "tests/edit/golden"));
+}
+
 // A link to a bookmark of its own document that was deleted since stays where it is and keeps the
 // back stack as it was.
 TEST_F(LinksTest, AMissingBookmarkInTheSameDocumentLeavesTheBackStack) {
