@@ -18,6 +18,7 @@
 #include "core/search.h"
 #include "core/sel_text.h"
 #include "core/style_table.h"
+#include "edit/block_select.h"
 #include "edit/code_commands.h"
 #include "edit/doc_windows.h"
 #include "edit/edit_ctx.h"
@@ -297,9 +298,14 @@ void editMenuCmd() {
     if (!isCommandItem())
         return;
     switch (chosenCmd()) {
-    case MenuCmd::kBookmark:
+    case MenuCmd::kBookmark: {
+        // Going to a block bookmark marks its text, which is then shown selected.
+        const bool marked = isBlockMarked();
         runBookmarkDlg(false);
+        if (!marked && isBlockMarked())
+            selectMarkedBlock();
         break;
+    }
     case MenuCmd::kUndelete:
         runBlockCmd(kBlockUndelete);
         break;

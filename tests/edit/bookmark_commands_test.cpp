@@ -2,6 +2,7 @@
 #include "core/ctrl_codes.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
+#include "core/scrap.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tools/bookmarks.h"
 #include "tools/office_services.h"
@@ -360,6 +361,37 @@ TEST_F(BookmarkCommandsTest, UndeleteBringsTheTextBackWithoutItsBookmark) {
     runLoop();
     EXPECT_EQ(docText(0), "hello world");
     EXPECT_TRUE(bookmarkTable(0).empty());
+}
+
+// Ins in the list while a block is marked makes a block bookmark around it; going to it from the
+// list marks the same text again.
+TEST_F(BookmarkCommandsTest, ABlockBookmarkFromTheListMarksItsTextAgain) {
+    setCurrentKeyboard(kKbdEnglish);
+    installLines({"hello big world"});
+    setCursor(getCursorPara(), 6);
+    keys().pause(kSettleMs).key(XK_F3).key(XK_Right).key(XK_Right).key(XK_Right);
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Insert).pause(kSettleMs).text("b").key(XK_Return).pause(kSettleMs).key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "hello <6>big<6> world");
+    ASSERT_EQ(bookmarkTable(0).size(), 1u);
+    EXPECT_EQ(entryName(bookmarkTable(0)[0]), "{b}");
+    EXPECT_EQ(bookmarkTable(0)[0].kind, kBookmarkBlockStart);
+
+    const int code = CtrlCodeLengths[kCodeBookmark];
+    setCursor(getCursorPara(), 0);
+    g_editState.blockStartPara = g_editState.blockEndPara = nullptr;
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Up).key(XK_Return);
+    // The block loop shows it; ^C copies the block, Esc ends marking.
+    keys().pause(kSettleMs).key(XK_c, kModCtrl);
+    quitAnswering(1);
+    g_mainLoop.quit = false;
+    runLoop();
+    EXPECT_EQ(g_editState.blockStartIndex, 6 + code);
+    EXPECT_EQ(g_editState.blockEndIndex, 9 + code);
+    EXPECT_EQ(textOf(paraText(getScrapRing()->next), getScrapRing()->next->length - 1), "big");
 }
 
 } // namespace

@@ -35,6 +35,18 @@ constexpr int kHelpBookmarkName = 1120;
 constexpr int kPromptX = 8;
 constexpr int kPromptY = 40;
 
+// A block bookmark's name: the typed name (at most 12 codes) in braces.
+std::array<TextCode, 16> braced(const std::array<TextCode, 16>& name) {
+    std::array<TextCode, 16> out{'{'};
+    std::size_t n = 0;
+    while (n < 12 && name[n]) {
+        out[n + 1] = name[n];
+        ++n;
+    }
+    out[n + 1] = '}';
+    return out;
+}
+
 std::string displayName(const std::array<TextCode, 16>& name) {
     char bytes[2 * 16 + 1];
     wstrToBytes(name.data(), bytes, static_cast<int>(sizeof bytes));
@@ -140,11 +152,14 @@ void runBookmarkDlg(bool onCode) {
                 continue;
             std::array<TextCode, 16> name{};
             while (askBookmarkName(name)) {
-                if (findBookmark(t, name.data(), nullptr)) {
+                if (findBookmark(t, (isBlockMarked() ? braced(name) : name).data(), nullptr)) {
                     msgBox("같은 이름의 책갈피가 있습니다."_jh, -1, 0, -1);
                     continue;
                 }
-                insBookmark(name.data());
+                if (isBlockMarked())
+                    insBlockBookmark(name.data());
+                else
+                    insBookmark(name.data());
                 invalidateView(kRepaintView, nullptr, 0);
                 break;
             }
