@@ -214,6 +214,59 @@ TEST_F(LinksTest, LinkSettingsOnTheScreen) {
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "link_settings", "tests/edit/golden"));
 }
 
+// Rewrites the link block of a document with one button: "extra" appends a record of hostile
+// bytes the document has no button for; "hostile" fills the one record with them (no terminator
+// in any string, a key count of 255).
+constexpr const char* kLinkBlockSpoiler = R"(
+import struct, sys
+path, how = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, 'rb').read())
+at = data.find(struct.pack('<II', 3, 617))
+assert at >= 0
+if how == 'extra':
+    data[at + 4:at + 8] = struct.pack('<I', 2 * 617)
+    data[at + 8 + 617:at + 8 + 617] = b'\xff' * 617
+else:
+    data[at + 8:at + 8 + 617] = b'\xff' * 617
+open(path, 'wb').write(data)
+)";
+
+// Hostile link blocks never read past a record: more records than buttons make the document a
+// damaged one that does not open (the window keeps what it had); a record of hostile bytes gives
+// its button a terminated record with at most 100 keys.
+TEST_F(LinksTest, HostileLinkBlocksStayWithinTheRecord) {
+    for (const char* how : {"extra", "hostile"}) {
+        SCOPED_TRACE(how);
+        const bool extra = std::string(how) == "extra";
+        installLines({"b zero"});
+        addBookmark(0, 0, "bb");
+        saveAs(path("b.qel"));
+        installLines({"a zero"});
+        linkToFile(0, 0, path("b.qel"));
+        saveAs(path("a.qel"));
+        const ProgramResult result = runProgram({"python3", "-c", kLinkBlockSpoiler, path("a.qel"), how});
+        ASSERT_TRUE(result.started && result.exitCode == 0) << result.output;
+        installLines({"x"});
+        curDocSlot().fileName.clear();
+        EXPECT_EQ(openDocNamed(path("a.qel").c_str()), !extra);
+        EXPECT_EQ(g_errorState.code, extra ? kErrDamagedFile : kErrNone);
+        resetErrorState();
+        if (extra) {
+            EXPECT_EQ(docText(0), "x");
+            continue;
+        }
+        const int at = codeIndex(0, kCodeBox);
+        ASSERT_GE(at, 0) << docText(0);
+        const BoxObj* box = getCodePayload<BoxObj>(paraText(paraAt(0)) + at);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(box->link, nullptr);
+        EXPECT_EQ(box->link->target.back(), 0);
+        EXPECT_EQ(box->link->bookmark.back(), 0);
+        EXPECT_EQ(box->link->macro.name.back(), 0);
+        EXPECT_EQ(box->link->macro.count, kMacroMaxKeys);
+    }
+}
+
 // A link to a bookmark of its own document that was deleted since stays where it is and keeps the
 // back stack as it was.
 TEST_F(LinksTest, AMissingBookmarkInTheSameDocumentLeavesTheBackStack) {
