@@ -167,9 +167,8 @@ bool urlToPath(std::string& out, const LinkRec& link) {
     }
     out.clear();
     for (std::size_t i = 0; i < url.size(); ++i) {
-        if (url[i] == '#' && i > 0 && (url[i - 1] == '/' || url[i - 1] == '\\'))
-            break;
-        if (url[i] == '#')
+        // An anchor in the page ("/#name") is no part of the file's name.
+        if ((url[i] == '/' || url[i] == '\\') && i + 1 < url.size() && url[i + 1] == '#')
             break;
         out += url[i] == '|' ? ':' : url[i];
     }

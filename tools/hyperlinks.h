@@ -51,7 +51,8 @@ bool isLinkUsable(const LinkRec& link);
 // The file a link's target names: tried against the current document's directory, then by its
 // name alone in that directory. False with error 65 naming the target.
 bool resolveLinkFile(std::string& out, const LinkRec& link);
-// A URL target as a path: "file:///" URLs and targets without "://"; an anchor after '#' is cut.
+// A URL target as a path: "file:///" URLs and targets without "://", '/' kept as it is, '|' read as
+// ':' and an anchor after "/#" cut.
 bool urlToPath(std::string& out, const LinkRec& link);
 
 void pushLinkBack();
