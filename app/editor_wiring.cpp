@@ -4,6 +4,7 @@
 #include "app/start_services.h"
 #include "base/code_conv.h"
 #include "base/file_ui_hooks.h"
+#include "base/johab_literal.h"
 #include "core/bridge/doc_ui_hooks.h"
 #include "core/bridge/editor_services.h"
 #include "core/bridge/error_report.h"
@@ -34,6 +35,7 @@
 #include "storage/doc_password.h"
 #include "tools/addons.h"
 #include "tools/gen_hooks.h"
+#include "tools/hyperlinks.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/text_echo.h"
 #include "ui/files/choice_menu.h"
@@ -204,6 +206,15 @@ void installQuestionTables() {
             return true;
         ungetKey(key);
         return false;
+    };
+    LinkUiHooks& links = g_links.hooks;
+    links.confirmSaveDoc = confirmSaveDoc;
+    links.openDoc = openDocNamed;
+    // A document may come from anyone: its macro plays only when the user says so each time.
+    links.allowMacro = [](const char* macroName) {
+        using namespace literals;
+        const std::string question = "매크로 \""_jh + std::string(macroName) + "\"를 실행할까요?"_jh;
+        return askYesNo(question.c_str(), 1) == 0;
     };
     g_messageBox.hooks.echoMessage = echoMessage;
     g_macros.hooks.addonRunning = [] { return g_addons.moduleRunning; };

@@ -86,10 +86,12 @@
 #include "tools/block_sort.h"
 #include "tools/bookmarks.h"
 #include "tools/calculator.h"
+#include "tools/cross_refs.h"
 #include "tools/doc_finder.h"
 #include "tools/fax_send.h"
 #include "tools/gen_hooks.h"
 #include "tools/gen_passes.h"
+#include "tools/hyperlinks.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/quick_finder.h"
@@ -243,7 +245,8 @@ void resetValues() {
     resetPictureModule();
     resetQuickCorrect();
     resetSavedPos();
-    resetLinkHistory();
+    resetLinkState();
+    resetCrossRefRun();
     resetFaxDial();
     resetOfficeUiHooks();
     resetBookmarkTables();

@@ -39,23 +39,6 @@ bool hasParas(const ParaNode* ring) {
     return ring && ring->next != ring;
 }
 
-// A bookmark is pasted once: after a copy or paste the scrap keeps none.
-void stripScrapBookmarks(ParaNode* ring) {
-    for (ParaNode* para = ring->next; para != ring; para = para->next) {
-        if (!(para->codeMask & 1u << kCodeBookmark))
-            continue;
-        for (int i = 0; i < para->length - 1;) {
-            if (paraText(para)[i] == kCodeBookmark) {
-                DelCodesReq request{para, i, CtrlCodeLengths[kCodeBookmark], false, kOwnerScrap};
-                delParaCodes(request);
-                continue;
-            }
-            i += getCodeLength(paraText(para)[i]);
-        }
-        updateCodeMask(para);
-    }
-}
-
 // The block's parts as paragraphs of a new ring; null (nothing left behind) when a copy fails.
 ParaNode* copyBlockToRing(uint32_t* codes) {
     EditState& state = g_editState;
@@ -244,6 +227,22 @@ bool copyCutBlock(int kind) {
     if (kind == kScrapCut)
         reinsQueuedBookmarks(g_docWindows.curWin);
     return true;
+}
+
+void stripScrapBookmarks(ParaNode* ring) {
+    for (ParaNode* para = ring->next; para != ring; para = para->next) {
+        if (!(para->codeMask & 1u << kCodeBookmark))
+            continue;
+        for (int i = 0; i < para->length - 1;) {
+            if (paraText(para)[i] == kCodeBookmark) {
+                DelCodesReq request{para, i, CtrlCodeLengths[kCodeBookmark], false, kOwnerScrap};
+                delParaCodes(request);
+                continue;
+            }
+            i += getCodeLength(paraText(para)[i]);
+        }
+        updateCodeMask(para);
+    }
 }
 
 void emptyScrap() {

@@ -35,6 +35,9 @@ bool setScrapText(const TextCode* text, int n);
 bool copyCutBlock(int kind);
 // Empties the scrap; its ring stays.
 void emptyScrap();
+// Takes every bookmark code out of a ring held outside the document (the scrap, deleted text kept
+// for undelete): a bookmark is pasted once and never brought back.
+void stripScrapBookmarks(ParaNode* ring);
 // Copies (1) or cuts (2) the cursor's line, from its start to the start of the next line, behind
 // what the scrap already holds, so that repeated calls collect lines.
 bool copyCutLine(int kind);

@@ -150,7 +150,7 @@ std::vector<TextCode> getCodePlainText(const TextCode* code) {
     }
     if (code[0] == kCodeCrossRef) {
         const CrossRefPayload* ref = getCodePayload<CrossRefPayload>(code);
-        if (!ref || ref->kind != 1 || !ref->data)
+        if (!ref || !ref->isReference || !ref->data)
             return {};
         std::vector<TextCode> out;
         int n = std::min<int>(ref->dataLength / 2, kMaxCrossRefText);

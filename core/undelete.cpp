@@ -1,4 +1,5 @@
 #include "core/undelete.h"
+#include "core/scrap.h"
 
 #include "base/johab_literal.h"
 #include "core/bridge/status_line_hooks.h"
@@ -192,6 +193,7 @@ void saveForUndelete(ParaNode* para, int at, int count) {
     }
     if (!piece || !hasText(piece))
         return;
+    stripScrapBookmarks(ring);
     // Successive deletions read as one text in the order they were made.
     if (backward) {
         if (piece->next != ring && hasText(piece->next))
@@ -235,6 +237,7 @@ bool deleteBlockToBuffers() {
         if (para == end || para->next == state.curText)
             break;
     }
+    stripScrapBookmarks(buf.ring);
     deleteRestoredBlock();
     return true;
 }

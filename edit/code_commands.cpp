@@ -12,6 +12,7 @@
 #include "ui/format/outline_dialog.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/tools/bookmark_dialogs.h"
+#include "ui/tools/cross_ref_dialogs.h"
 
 namespace qel {
 

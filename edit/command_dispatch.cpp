@@ -36,6 +36,7 @@
 #include "storage/config.h"
 #include "tools/bookmarks.h"
 #include "tools/gen_output.h"
+#include "tools/hyperlinks.h"
 #include "tools/office_services.h"
 #include "tools/text_echo.h"
 #include "ui/codes/code_editors.h"
@@ -299,9 +300,14 @@ void editMenuCmd() {
     if (!isCommandItem())
         return;
     switch (chosenCmd()) {
-    case MenuCmd::kBookmark:
+    case MenuCmd::kBookmark: {
+        // Going to a block bookmark marks its text, which is then shown selected.
+        const bool marked = isBlockMarked();
         runBookmarkDlg(false);
+        if (!marked && isBlockMarked())
+            selectMarkedBlock();
         break;
+    }
     case MenuCmd::kUndelete:
         runBlockCmd(kBlockUndelete);
         break;
@@ -666,8 +672,35 @@ void toolsMenuCmd() {
     case MenuCmd::kMergeField:
         editMergeField(true);
         break;
+    case MenuCmd::kLinkMake:
+        if (!isReadOnlyState() && g_docWindows.editCtx == kEditMainText)
+            editFrame(nullptr, kCodeBox, kBoxHyperText);
+        break;
+    case MenuCmd::kLinkFollow: {
+        FrameObj* frame = nullptr;
+        if (findCodeToEdit(&frame) == kCodeBox && frame && frame->ownerCode == kCodeBox)
+            followLink(static_cast<BoxObj*>(frame));
+        invalidateView(kRepaintView, nullptr, 0);
+        break;
+    }
+    case MenuCmd::kLinkBack:
+        goLinkBack();
+        invalidateView(kRepaintView, nullptr, 0);
+        break;
+    case MenuCmd::kLinkEditMode:
+        g_links.followingOn = !g_links.followingOn;
+        break;
     case MenuCmd::kRefTargetMake:
-        insRefTarget();
+        insCrossRef(0);
+        break;
+    case MenuCmd::kRefTargets:
+        browseRefTargets();
+        break;
+    case MenuCmd::kRefMake:
+        insCrossRef(1);
+        break;
+    case MenuCmd::kRefUpdate:
+        makeCrossRefs();
         break;
     case MenuCmd::kSort:
         if (!isReadOnlyState())

@@ -42,6 +42,7 @@
 #include "storage/config.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
+#include "tools/office_services.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/quick_jump.h"
@@ -81,6 +82,10 @@ void tableEditKey() {
 // Enter, F9 and Del are active in a read-only text so that Enter can follow a hypertext link; the
 // edits themselves are refused here.
 void enterTableKey() {
+    if (followLinkAtCursor()) {
+        invalidateView(kRepaintView, nullptr, 0);
+        return;
+    }
     if (!isReadOnlyState())
         enterKey();
 }

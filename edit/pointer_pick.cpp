@@ -15,7 +15,7 @@
 #include "render/hit_test.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
-#include "tools/office_services.h"
+#include "tools/hyperlinks.h"
 #include "ui/input/key_input.h"
 
 namespace qel {
@@ -57,11 +57,15 @@ bool runKeyboardPointer(int& x, int& y) {
 }
 
 // A hypertext button's link is followed instead of picking the button.
-bool followFrameLink(const FrameObj* frame) {
+bool followFrameLink(FrameObj* frame) {
     if (frame->ownerCode != kCodeBox || !(frame->flags & kFrameHyperLink))
         return false;
-    const auto* box = static_cast<const BoxObj*>(frame);
-    return box->boxKind == kBoxHyperText && box->link && followLinkAtCursor();
+    auto* box = static_cast<BoxObj*>(frame);
+    if (box->boxKind != kBoxHyperText || !box->link || !g_links.followingOn)
+        return false;
+    // The button pressed takes the press whether or not its link leads anywhere.
+    followLink(box);
+    return true;
 }
 
 // A caption is a picture's or a box's (an equation's box tells itself apart on entering) by the

@@ -3,6 +3,7 @@
 // here yet; the objects module fills in the rest of its records.
 #pragma once
 
+#include "core/bridge/keyboard_macro.h"
 #include "core/ctrl_codes.h"
 
 #include <array>
@@ -114,10 +115,18 @@ struct CellRec {
     uint8_t live = 0;
 };
 
-// A hypertext button's link: the hypertext module owns its fields.
+// A hypertext button's link: where following it goes and the macro it plays there. The hypertext
+// module reads and writes it (617 bytes in a document file).
 inline constexpr int kLinkRecSize = 617;
+inline constexpr int kLinkTargetSize = 256;
+inline constexpr int kLinkBookmarkCodes = 16;
+inline constexpr uint8_t kLinkKindUrl = 2;
 struct LinkRec {
-    std::array<unsigned char, kLinkRecSize> bytes{};
+    std::array<char, kLinkTargetSize> target{};          // a document's path (empty: this one) or a URL
+    std::array<TextCode, kLinkBookmarkCodes> bookmark{}; // empty: the document's start
+    MacroRec macro;                                      // count 0: none
+    uint8_t kind = 0;                                    // kLinkKindUrl for a URL target
+    int16_t trailing = 0;                                // carried along, not interpreted
 };
 
 struct BoxObj : FrameObj {

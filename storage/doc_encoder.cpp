@@ -458,7 +458,7 @@ bool writeEmbeddedData(const char* name, int) {
     return writeOutBytes(end.data(), end.size());
 }
 
-bool writeDocBody(int mode, int kind) {
+bool writeDocBody(int mode, int kind, const char* docName) {
     if (mode == kSaveStyles)
         return writeDocHead(kSaveStyles, kFileKindStyleV300, false);
     if (!writeDocHead(mode, kind, true))
@@ -486,7 +486,7 @@ bool writeDocBody(int mode, int kind) {
     }
     if (!writeDocEnd(true))
         return false;
-    if ((mode == kSaveDoc || mode == kSaveBlock) && !writeEmbeddedData(slot.fileName.data(), mode))
+    if ((mode == kSaveDoc || mode == kSaveBlock) && !writeEmbeddedData(docName, mode))
         return false;
     if (hasPassword(mode) && isVersion(kDocV300))
         return endStreamCodec(false) && writeCheckBlock();

@@ -7,9 +7,10 @@ namespace qel {
 
 struct ParaNode;
 
-// The whole file of a save mode (DocSaveMode) after the signature kind `kind`; false when a write
+// The whole file of a save mode (DocSaveMode) after the signature kind `kind`, for the document
+// named docName (its link targets are written relative to its directory); false when a write
 // failed or an error is set.
-bool writeDocBody(int mode, int kind);
+bool writeDocBody(int mode, int kind, const char* docName);
 
 // The steps of it.
 bool writeDocHead(int mode, int kind, bool compressAllowed);

@@ -102,7 +102,7 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
     if (createOutFile(final, temp, askOverwrite && !autoSave, target) < 0)
         return 0;
     showDocFileStatus(" 저장하기... "_jh);
-    const bool written = writeDocBody(mode, kind);
+    const bool written = writeDocBody(mode, kind, target.c_str());
     const bool closed = closeOutFile();
     const bool whole = written && closed && g_errorState.code == kErrNone;
     bool committed = false;

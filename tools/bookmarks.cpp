@@ -228,7 +228,58 @@ bool goBookmark(const TextCode* name) {
     if (!findBookmarkCode(name, kBookmarkAnyKind))
         return false;
     savedPlace() = {from, fromIndex};
-    setCursor(getCursorPara(), getCursorIndex() + CtrlCodeLengths[kCodeBookmark]);
+    ParaNode* para = getCursorPara();
+    const int past = getCursorIndex() + CtrlCodeLengths[kCodeBookmark];
+    const auto* payload = getCodePayload<BookmarkPayload>(paraText(para) + getCursorIndex());
+    setCursor(para, past);
+    if (!payload || payload->kind != kBookmarkBlockStart)
+        return true;
+    // A block bookmark: its text becomes the marked block, from past the start to the end code.
+    const std::array<TextCode, 16> blockName = payload->name;
+    if (!findBookmarkCode(blockName.data(), kBookmarkBlockEnd)) {
+        resetErrorState();
+        setCursor(para, past);
+        return true;
+    }
+    EditState& state = g_editState;
+    state.blockStartPara = para;
+    state.blockStartIndex = past;
+    state.blockEndPara = getCursorPara();
+    state.blockEndIndex = getCursorIndex();
+    state.blockMode = kBlockOrdinary;
+    return true;
+}
+
+bool renameBookmark(const TextCode* oldName, const TextCode* newName) {
+    int index = 0;
+    BookmarkEntry* entry = findBookmark(curTable(), oldName, &index);
+    if (!entry)
+        return false;
+    std::array<TextCode, 16> name{};
+    const bool braced = entry->kind != kBookmarkPosition;
+    const int room = braced ? kBookmarkNameCodes - 2 : kBookmarkNameCodes;
+    const int typed = std::min(nameLength(newName), room);
+    if (braced)
+        name[0] = '{';
+    std::copy_n(newName, typed, name.begin() + (braced ? 1 : 0));
+    if (braced)
+        name[static_cast<std::size_t>(typed + 1)] = '}';
+    else
+        name[static_cast<std::size_t>(typed)] = 0;
+    if (findBookmark(curTable(), name.data(), nullptr))
+        return false;
+    const std::array<TextCode, 16> old = entry->name;
+    ParaNode* home = getCursorPara();
+    const int homeIndex = getCursorIndex();
+    while (findBookmarkCode(old.data(), kBookmarkAnyKind)) {
+        const TextCode* code = paraText(getCursorPara()) + getCursorIndex();
+        if (auto* payload = getCodePayload<BookmarkPayload>(code))
+            payload->name = name;
+    }
+    resetErrorState();
+    bookmarkTable(curTable())[static_cast<std::size_t>(index)].name = name;
+    setCursor(home, homeIndex);
+    setDocModified(kDocModified);
     return true;
 }
 
@@ -370,27 +421,66 @@ void unlinkRingBookmarks(ParaNode* ring) {
     });
 }
 
+namespace {
+
+// A code of the bookmark inserted at the cursor and entered in the table; false, with nothing left
+// in the text, when either fails.
+bool insertBookmarkCode(const BookmarkPayload& bookmark) {
+    g_editState.pendingBookmark = bookmark;
+    const bool inserted = insCodeAtCursor(kCodeBookmark);
+    g_editState.pendingBookmark = BookmarkPayload{};
+    ParaNode* para = getCursorPara();
+    const int at = getCursorIndex();
+    auto* payload = inserted ? getCodePayload<BookmarkPayload>(paraText(para) + at) : nullptr;
+    if (!payload)
+        return false;
+    if (!addBookmark(*payload)) {
+        freeCodesInRange(para, at, at + 1, kOwnerNone);
+        cutParaUnits(para, at, CtrlCodeLengths[kCodeBookmark]);
+        return false;
+    }
+    refreshAfterCodeEdit(true);
+    return true;
+}
+
+} // namespace
+
 void reinsQueuedBookmarks(int) {
     QueuedBookmarks queue = std::exchange(g_queuedBookmarks, QueuedBookmarks{});
     if (queue.ends.empty() && queue.starts.empty())
         return;
     queue.ends.insert(queue.ends.end(), queue.starts.begin(), queue.starts.end());
-    for (const BookmarkPayload& bookmark : queue.ends) {
-        g_editState.pendingBookmark = bookmark;
-        const bool inserted = insCodeAtCursor(kCodeBookmark);
-        g_editState.pendingBookmark = BookmarkPayload{};
-        ParaNode* para = getCursorPara();
-        const int at = getCursorIndex();
-        auto* payload = inserted ? getCodePayload<BookmarkPayload>(paraText(para) + at) : nullptr;
-        if (!payload)
-            continue;
-        if (!addBookmark(*payload)) {
-            freeCodesInRange(para, at, at + 1, kOwnerNone);
-            cutParaUnits(para, at, CtrlCodeLengths[kCodeBookmark]);
-            continue;
-        }
-        refreshAfterCodeEdit(true);
+    for (const BookmarkPayload& bookmark : queue.ends)
+        insertBookmarkCode(bookmark);
+}
+
+bool insBlockBookmark(const TextCode* name) {
+    EditState& state = g_editState;
+    if (!isBlockMarked() || !state.blockStartPara || !state.blockEndPara ||
+        static_cast<int>(bookmarkTable(curTable()).size()) >= kMaxBookmarks)
+        return false;
+    BookmarkPayload bookmark;
+    const int typed = std::min(nameLength(name), kBookmarkNameCodes - 3);
+    bookmark.name[0] = '{';
+    std::copy_n(name, typed, bookmark.name.begin() + 1);
+    bookmark.name[static_cast<std::size_t>(typed + 1)] = '}';
+    ParaNode* startPara = state.blockStartPara;
+    const int startIndex = state.blockStartIndex;
+    ParaNode* endPara = state.blockEndPara;
+    const int endIndex = state.blockEndIndex;
+    state.blockMode = kBlockNone;
+    // The end goes in first, so that the start's place still holds.
+    setCursor(endPara, endIndex);
+    bookmark.kind = kBookmarkBlockEnd;
+    if (!insertBookmarkCode(bookmark))
+        return false;
+    setCursor(startPara, startIndex);
+    bookmark.kind = kBookmarkBlockStart;
+    if (!insertBookmarkCode(bookmark)) {
+        delBookmarkCodes(bookmark.name.data());
+        return false;
     }
+    return true;
 }
 
 bool setQuickMark(int n) {

@@ -39,8 +39,16 @@ BookmarkEntry* findBookmark(int t, const TextCode* name, int* index);
 // Inserts the code(s) of a new bookmark at the cursor (a plain one) and steps past it; false when
 // the table is full or the code could not go in.
 bool insBookmark(const TextCode* name);
-// Puts the cursor past the bookmark's code; false with error 104 when there is none.
+// A block bookmark around the marked block: "{" + name + "}" (at most 12 codes typed) on an end
+// code at the block's end and a start code at its start; the block selection ends. False when no
+// block is marked or the table is full.
+bool insBlockBookmark(const TextCode* name);
+// Puts the cursor past the bookmark's code; false with error 104 when there is none. A block
+// bookmark's text becomes the marked block (block mode ordinary), for the caller to show selected.
 bool goBookmark(const TextCode* name);
+// Gives the bookmark's code(s) and entry a new name (a block bookmark's keeps its braces), the
+// cursor staying where it was; false when there is no such bookmark or the name is taken.
+bool renameBookmark(const TextCode* oldName, const TextCode* newName);
 // Deletes the code(s) of the bookmark of that name, the cursor staying where it was.
 bool delBookmarkCodes(const TextCode* name);
 

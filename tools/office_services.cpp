@@ -64,56 +64,6 @@ bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     return true;
 }
 
-void editCrossRef() {
-    reportCmdNotAvailable();
-}
-
-void resetLinkHistory() {}
-
-bool followLinkAtCursor() {
-    return false;
-}
-
-bool saveLinkRecs(const char*) {
-    std::size_t links = 0;
-    for (const BoxObj* box : g_docFile.linkBoxes)
-        links += box->link != nullptr;
-    if (links == 0)
-        return true;
-    uint8_t head[8];
-    const uint32_t length = static_cast<uint32_t>(links * kLinkRecSize);
-    for (int k = 0; k < 4; ++k) {
-        head[k] = static_cast<uint8_t>(kEmbeddedLinks >> (8 * k));
-        head[4 + k] = static_cast<uint8_t>(length >> (8 * k));
-    }
-    bool written = writeOutBytes(head, sizeof head);
-    for (const BoxObj* box : g_docFile.linkBoxes)
-        if (box->link)
-            written = written && writeOutBytes(box->link->bytes.data(), kLinkRecSize);
-    return written;
-}
-
-bool loadLinkRecs(const char*, uint32_t length) {
-    std::size_t next = 0;
-    while (length >= kLinkRecSize) {
-        LinkRec record;
-        if (!readInBytes(record.bytes.data(), kLinkRecSize))
-            return false;
-        length -= kLinkRecSize;
-        if (next >= g_docFile.linkBoxes.size())
-            continue;
-        BoxObj* box = g_docFile.linkBoxes[next++];
-        auto* link = static_cast<LinkRec*>(allocMem(sizeof(LinkRec)));
-        if (!link)
-            return false;
-        *link = record;
-        freeMem(box->link);
-        box->link = link;
-        box->boxKind = kBoxHyperText;
-    }
-    return length == 0 || skipInBytes(length);
-}
-
 bool isDbfHeader(const unsigned char* head, int size) {
     constexpr int kFirstFieldName = 32;
     if (!head || size <= kFirstFieldName)

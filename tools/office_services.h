@@ -34,10 +34,6 @@ void resetBookmarks(int window);
 inline constexpr int kMergeTextUnits = 80;
 bool getMergeFieldValue(const TextCode* code, TextCode* out);
 
-// The editor of the cross-reference code at the cursor; it does not exist yet and says the command
-// is not available.
-void editCrossRef();
-
 // One more use of a cross-reference target name in the window's table (a new row for a new name);
 // false when the table is full. delRefTarget drops one use, and the row with its last.
 bool addRefTarget(int window, const char* name, int kind);
@@ -47,8 +43,8 @@ void clearRefTargets(int window);
 // The current window's saved place back at the start of its document.
 void resetSavedPos();
 void resetLinkHistory();
-// Follows the hypertext link of the button at the cursor; true when a link was followed. No link
-// engine exists yet, so nothing is followed.
+// Follows the hypertext link of the button at the cursor (the box whose cell is being edited, or a
+// box code at the cursor) when following links is on; true when there was such a button.
 bool followLinkAtCursor();
 
 // The extra information blocks of the bookmark and cross-reference target tables in a saved
@@ -60,7 +56,9 @@ int getRefTargetBlkSize(int window, bool blockOnly);
 bool writeRefTargetBlk(int window, bool blockOnly, int size);
 
 // The link records of the hypertext boxes met while a document was written (an embedded data
-// record of type 3) and read back into the boxes met while it was read, in the same order.
+// record of type 3, file targets relative to the document's directory; false when a target fits
+// neither relative nor absolute) and read back into the boxes met while it was read, in the same
+// order (false for a cut block or records past the buttons).
 bool saveLinkRecs(const char* docName);
 bool loadLinkRecs(const char* docName, uint32_t length);
 

@@ -2,10 +2,12 @@
 #include "core/ctrl_codes.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
+#include "core/scrap.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tools/bookmarks.h"
 #include "tools/office_services.h"
 #include "tools/ref_targets.h"
+#include "ui/input/input_method.h"
 
 namespace qel::test {
 namespace {
@@ -286,6 +288,110 @@ TEST_F(BookmarkCommandsTest, TakenNamesBecomeUnique) {
     ASSERT_TRUE(addBookmark(stars));
     EXPECT_FALSE(addBookmark(again));
     EXPECT_EQ(entryName(bookmarkTable(0).back()), std::string(kBookmarkNameCodes, '*'));
+}
+
+// '+' in the list renames the bookmark under the highlight: both codes of a block bookmark, which
+// keeps its braces; a name already taken is refused with a message and asked again.
+TEST_F(BookmarkCommandsTest, PlusInTheListRenames) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, uint16_t>> codes; // at 1, 3, 5 of "a b c d"
+        std::string typed;                                   // "\x1b" gives up after the message
+        std::vector<std::string> names;                      // the table afterwards
+        std::vector<std::string> codeNames;                  // the codes' names in text order
+    };
+    const Case cases[] = {
+        {"a plain bookmark", {{"ab", kBookmarkPosition}}, "cd", {"cd"}, {"cd"}},
+        {"a block bookmark",
+         {{"{ab}", kBookmarkBlockStart}, {"{ab}", kBookmarkBlockEnd}},
+         "x",
+         {"{x}"},
+         {"{x}", "{x}"}},
+        {"a taken name", {{"zz", kBookmarkPosition}, {"ab", kBookmarkPosition}}, "zz\x1b", {"zz", "ab"}, {"zz", "ab"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installLines({"a b c d"});
+        setCurrentKeyboard(kKbdEnglish);
+        int at = 1;
+        for (const auto& [name, kind] : c.codes) {
+            placeBookmarkCode(at, name, kind);
+            at += 2 + CtrlCodeLengths[kCodeBookmark];
+        }
+        setCursor(getCursorPara(), 0);
+        keys().clear();
+        openBookmarkList();
+        keys().pause(kSettleMs).key(XK_Up).text("+").pause(kSettleMs);
+        const std::size_t esc = c.typed.find('\x1b');
+        keys().text(c.typed.substr(0, esc)).key(XK_Return);
+        if (esc != std::string::npos)
+            keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+        keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(1);
+        g_mainLoop.quit = false;
+        runLoop();
+        std::vector<std::string> names;
+        for (const BookmarkEntry& entry : bookmarkTable(0))
+            names.push_back(entryName(entry));
+        EXPECT_EQ(names, c.names);
+        std::vector<std::string> codeNames;
+        const ParaNode* para = getCursorPara();
+        for (int i = 0; i + 1 < para->length; i += getCodeLength(paraText(para)[i]))
+            if (paraText(para)[i] == kCodeBookmark)
+                codeNames.push_back(
+                    entryName(BookmarkEntry{getCodePayload<BookmarkPayload>(paraText(para) + i)->name}));
+        EXPECT_EQ(codeNames, c.codeNames);
+        EXPECT_EQ(getCursorIndex(), 0) << "the cursor stays where it was";
+    }
+}
+
+// A line deleted with its bookmark comes back by undelete without the bookmark: a bookmark is
+// never brought back.
+TEST_F(BookmarkCommandsTest, UndeleteBringsTheTextBackWithoutItsBookmark) {
+    installLines({"hello world"});
+    placeBookmarkCode(2, "m", kBookmarkPosition);
+    setCursor(getCursorPara(), 0);
+    keys().pause(kSettleMs).key(XK_y, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    ASSERT_EQ(docText(0).find("hello"), std::string::npos);
+    keys().pause(kSettleMs).key(XK_z, kModCtrl).pause(kSettleMs).key(XK_Return);
+    quitAnswering(1);
+    g_mainLoop.quit = false;
+    runLoop();
+    EXPECT_EQ(docText(0), "hello world");
+    EXPECT_TRUE(bookmarkTable(0).empty());
+}
+
+// Ins in the list while a block is marked makes a block bookmark around it; going to it from the
+// list marks the same text again.
+TEST_F(BookmarkCommandsTest, ABlockBookmarkFromTheListMarksItsTextAgain) {
+    setCurrentKeyboard(kKbdEnglish);
+    installLines({"hello big world"});
+    setCursor(getCursorPara(), 6);
+    keys().pause(kSettleMs).key(XK_F3).key(XK_Right).key(XK_Right).key(XK_Right);
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Insert).pause(kSettleMs).text("b").key(XK_Return).pause(kSettleMs).key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docText(0), "hello <6>big<6> world");
+    ASSERT_EQ(bookmarkTable(0).size(), 1u);
+    EXPECT_EQ(entryName(bookmarkTable(0)[0]), "{b}");
+    EXPECT_EQ(bookmarkTable(0)[0].kind, kBookmarkBlockStart);
+
+    const int code = CtrlCodeLengths[kCodeBookmark];
+    setCursor(getCursorPara(), 0);
+    g_editState.blockStartPara = g_editState.blockEndPara = nullptr;
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Up).key(XK_Return);
+    // The block loop shows it; ^C copies the block, Esc ends marking.
+    keys().pause(kSettleMs).key(XK_c, kModCtrl);
+    quitAnswering(1);
+    g_mainLoop.quit = false;
+    runLoop();
+    EXPECT_EQ(g_editState.blockStartIndex, 6 + code);
+    EXPECT_EQ(g_editState.blockEndIndex, 9 + code);
+    EXPECT_EQ(textOf(paraText(getScrapRing()->next), getScrapRing()->next->length - 1), "big");
 }
 
 } // namespace

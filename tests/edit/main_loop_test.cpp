@@ -321,11 +321,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 3, -1},
         {8, 4, -1},
         {8, 9, 1},
-        {8, 10, -1},
         {8, 11, -1},
-        {8, 12, 1},
-        {8, 12, 2},
-        {8, 12, 3},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {

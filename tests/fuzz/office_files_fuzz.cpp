@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the readers of the user's office-tool files: the anniversaries of the
 // calendar ("date.txt") and the add-on list ("qeladdon.ini"), each read from the user directory
-// the way the program reads it, and the bookmark and cross-reference target blocks of another
-// document's information area. A read must keep the fields inside their sizes and the calendar
-// must place what it read in any month without reading outside its tables.
+// the way the program reads it, the bookmark and cross-reference target blocks of another
+// document's information area, and the hypertext link records of a document's link block. A read must keep the fields
+// inside their sizes and the calendar must place what it read in any month without reading outside its tables.
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "tests/fuzz/fuzz_user_dir.h"
@@ -11,6 +11,7 @@
 #include "tools/anniversaries.h"
 #include "tools/bookmark_files.h"
 #include "tools/bookmarks.h"
+#include "tools/hyperlinks.h"
 #include "tools/ref_targets.h"
 
 #include <cstdint>
@@ -66,6 +67,19 @@ void checkInfoBlocks(const uint8_t* data, std::size_t size) {
             std::abort();
 }
 
+// Every link record keeps its key count within the macro and its strings terminated.
+void checkLinkRecords(const uint8_t* data, std::size_t size) {
+    for (std::size_t at = 0; at + qel::kLinkRecSize <= size; at += qel::kLinkRecSize) {
+        const qel::LinkRec link = qel::unpackLinkRec(data + at);
+        if (link.macro.count < 0 || link.macro.count > qel::kMacroMaxKeys || link.target.back() != 0 ||
+            link.bookmark.back() != 0 || link.macro.name.back() != 0)
+            std::abort();
+        const qel::LinkRec again = qel::unpackLinkRec(qel::packLinkRec(link).data());
+        if (again.target != link.target || again.bookmark != link.bookmark || again.macro.count != link.macro.count)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -77,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     checkAnniversaries();
     checkAddons();
     checkInfoBlocks(data, size);
+    checkLinkRecords(data, size);
     return 0;
 }

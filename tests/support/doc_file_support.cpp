@@ -10,6 +10,7 @@
 #include "storage/file_names.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace qel::test {
@@ -284,8 +285,8 @@ ParaNode* buildBody(const FixtureOptions& options, int shapeA, int shapeB, int p
     button->flags |= kFrameHyperLink;
     button->link = static_cast<LinkRec*>(allocMem(sizeof(LinkRec)));
     new (button->link) LinkRec{};
-    std::strcpy(reinterpret_cast<char*>(button->link->bytes.data()), "other.qel");
-    button->link->bytes[600] = 0x5A;
+    std::strcpy(button->link->target.data(), "other.qel");
+    button->link->trailing = 0x5A;
 
     auto* filePicture = allocPayload<PictureObj>();
     fillFrame(*filePicture, kCodePicture, options);
@@ -493,9 +494,11 @@ void dumpPayload(std::ostringstream& out, const TextCode* code, int depth) {
     }
     case kCodeBox: {
         auto* p = static_cast<BoxObj*>(object);
-        out << "box " << int(p->boxKind) << " " << p->baseline << " " << p->sizeProtected << " link "
-            << (p->link ? std::string(reinterpret_cast<const char*>(p->link->bytes.data())) + "/" +
-                              std::to_string(p->link->bytes[600])
+        out << "box " << int(p->boxKind) << " " << p->baseline << " " << p->sizeProtected
+            << " link "
+            // A file target comes back absolute, against the directory the document was read from.
+            << (p->link ? std::filesystem::path(p->link->target.data()).filename().string() + "/" +
+                              std::to_string(p->link->trailing)
                         : "-");
         dumpFrame(out, *p);
         for (int i = 0; i < p->cellCount; ++i) {

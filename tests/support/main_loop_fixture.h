@@ -60,12 +60,14 @@ namespace qel::test {
 // last time (a script's last pause, when the quit asks nothing on the screen), or the last time a
 // box was open.
 struct LoopShot {
-    enum When { kFirst, kLast, kLastWithBox };
+    // kDeepest: the last wait with the most boxes open (a list opened over a dialog).
+    enum When { kFirst, kLast, kLastWithBox, kDeepest };
     static inline std::optional<PixelImage> image;
     static inline std::vector<PopupEntry> popups;
     static inline MemoryVideo* screen = nullptr;
     static inline ScriptedKeyboard* keys = nullptr;
     static inline When when = kFirst;
+    static inline int deepest = -1;
 
     static void arm(MemoryVideo& video, ScriptedKeyboard& keyboard, When at = kFirst) {
         image.reset();
@@ -73,8 +75,12 @@ struct LoopShot {
         screen = &video;
         keys = &keyboard;
         when = at;
+        deepest = -1;
         g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
-            const bool take = when == kFirst ? !image : when == kLast || g_popups.depth >= 0;
+            const bool take = when == kFirst     ? !image
+                              : when == kDeepest ? g_popups.depth >= 0 && g_popups.depth >= deepest
+                                                 : when == kLast || g_popups.depth >= 0;
+            deepest = std::max(deepest, g_popups.depth);
             if (take) {
                 popups.clear();
                 image = screen->image();

@@ -1,3 +1,4 @@
+#include "tools/hyperlinks.h"
 #include "ui/menus/menu_bar.h"
 
 #include "base/johab_literal.h"
@@ -202,6 +203,8 @@ void updateCheckMarks(bool cellBlock) {
                     on = isReadOnlyState();
                 else if (menu == 3 && item == 6 && i == 1)
                     on = isLineProtected();
+                else if (menu == 8 && item == 10 && i == 3)
+                    on = g_links.followingOn; // the edit state is off while links are followed
                 if (on >= 0)
                     subText[0] = on ? '@' : '$';
             }

@@ -2,6 +2,7 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "base/memory.h"
 #include "core/bridge/editor_services.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
@@ -24,6 +25,7 @@
 #include "ui/objects/picture_dialogs.h"
 #include "ui/toolkit/form_dialogs.h"
 #include "ui/toolkit/item_menu.h"
+#include "ui/tools/link_dialogs.h"
 
 #include <array>
 #include <string>
@@ -40,7 +42,6 @@ constexpr int kHelpHyperTextDlg = 1226;
 constexpr int kHelpTableFrameDlg = 886;
 
 // The looks of a hypertext button.
-constexpr int kLinkStyleText = 1;
 constexpr uint8_t kLinkTextColour = 2;
 constexpr int16_t kButtonCellColour = 6;
 constexpr uint8_t kButtonShading = 10;
@@ -155,6 +156,8 @@ std::string itemText(FrameItem item, const BoxObj& box, const FrameValueTexts& v
 // The frame menu of a box on a copy; the copy is written back when the menu ends without Esc.
 int runBoxMenu(BoxObj* box) {
     BoxObj copy = *box;
+    // The link is edited on a copy of its own, since the box copy shares the record.
+    LinkRec link = box->link ? *box->link : LinkRec{};
     const FrameMenuLayout layout = layoutFor(copy);
     const bool table = copy.boxKind == kBoxTable;
     const bool equation = copy.boxKind == kBoxEquation;
@@ -202,8 +205,8 @@ int runBoxMenu(BoxObj* box) {
             }
             break;
         case kItemLink:
-            // The link of a hypertext button has no dialog yet.
-            reportCmdNotAvailable();
+            if (copy.link)
+                linkSettingsDlg(link, nullptr);
             break;
         case kItemSizeLock:
             copy.sizeProtected = copy.sizeProtected ? 0 : 1;
@@ -217,6 +220,8 @@ int runBoxMenu(BoxObj* box) {
         }
         if (done) {
             *box = copy;
+            if (box->link)
+                *box->link = link;
             return result;
         }
     }
@@ -258,11 +263,24 @@ BoxObj* createBox(int kind, int& result) {
     int cols = 1;
     if (kind == kBoxTable && !askTableSize(rows, cols))
         return nullptr;
+    // A hypertext button starts from its link dialog.
+    LinkRec link;
+    int style = kLinkStyleTextLook;
+    if (kind == kBoxHyperText && !linkSettingsDlg(link, &style))
+        return nullptr;
     BoxObj built;
     initNewFrame(&built, kCodeBox, kind);
     BoxObj* box = initBoxCells(built, kind, rows, cols);
     if (!box)
         return nullptr;
+    if (kind == kBoxHyperText) {
+        box->link = static_cast<LinkRec*>(allocMem(sizeof(LinkRec)));
+        if (box->link) {
+            new (box->link) LinkRec(link);
+            box->flags |= kFrameHyperLink;
+        }
+        styleLinkButton(box, style);
+    }
     result = kFrameDlgAccepted | kFrameDlgEnter;
     return box;
 }
@@ -370,7 +388,7 @@ bool styleLinkButton(BoxObj* box, int style) {
         return false;
     CellRec& cell = box->cells[0];
     CharShape chars = makeDefaultCharShape();
-    if (style == kLinkStyleText) {
+    if (style == kLinkStyleTextLook) {
         cell.borders = {kBorderNone, kBorderNone, kBorderNone, kBorderNone};
         chars.charColour = kLinkTextColour;
         chars.shadeColour = kLinkTextColour;
@@ -400,11 +418,6 @@ bool editFrame(FrameObj* frame, int code, int kind) {
     const bool creating = frame == nullptr;
     int result = 0;
     if (creating) {
-        if (code == kCodeBox && kind == kBoxHyperText) {
-            // A hypertext button is made through the link dialog, which is not there yet.
-            reportCmdNotAvailable();
-            return false;
-        }
         if (!g_editState.cursorPara)
             return false;
         frame = createFrame(code, kind, result);

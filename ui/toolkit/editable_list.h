@@ -23,10 +23,11 @@ struct EditableList {
     const KeyCode* specialKeys = nullptr; // the caller's keys, ended by 0
     int16_t current = 0;                  // the highlighted row, kept between runs
     int16_t scrollRow = 0;                // the top visible row, kept between runs
+    bool emptyRow = true;                 // false: a pick list, whose last row is the last text
 };
 
 // Runs the list over the texts and returns runListDlg's result: a row (the empty row is
-// texts.size()), kMenuEsc, or -(i + 2) for special key i.
+// texts.size()), kMenuEsc, or -(i + 2) for special key i. A pick list of no texts returns kMenuEsc.
 int runEditableList(EditableList& list, const std::vector<std::string>& texts);
 
 } // namespace qel

@@ -11,7 +11,9 @@
 #include "core/payload_registry.h"
 #include "gfx/key_code.h"
 #include "render/view_services.h"
+#include "tools/bookmark_files.h"
 #include "tools/bookmarks.h"
+#include "tools/hyperlinks.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/toolkit/editable_list.h"
 #include "ui/toolkit/line_editor.h"
@@ -32,6 +34,18 @@ constexpr int kHelpBookmarkList = 1117;
 constexpr int kHelpBookmarkName = 1120;
 constexpr int kPromptX = 8;
 constexpr int kPromptY = 40;
+
+// A block bookmark's name: the typed name (at most 12 codes) in braces.
+std::array<TextCode, 16> braced(const std::array<TextCode, 16>& name) {
+    std::array<TextCode, 16> out{'{'};
+    std::size_t n = 0;
+    while (n < 12 && name[n]) {
+        out[n + 1] = name[n];
+        ++n;
+    }
+    out[n + 1] = '}';
+    return out;
+}
 
 std::string displayName(const std::array<TextCode, 16>& name) {
     char bytes[2 * 16 + 1];
@@ -56,6 +70,52 @@ bool askBookmarkName(std::array<TextCode, 16>& name) {
         std::copy_n(buffer.begin(), kBookmarkNameCodes, name.begin());
         return true;
     }
+}
+
+namespace {
+
+// '+' in the list: the new name is asked, starting from the old one without its braces, until it
+// is free or the user gives up.
+void renameBookmarkDlg(const BookmarkEntry& entry) {
+    const std::array<TextCode, 16> old = entry.name;
+    std::array<TextCode, 16> name{};
+    const bool braced = entry.kind != kBookmarkPosition;
+    int n = 0;
+    for (std::size_t i = braced ? 1 : 0; i < old.size() && old[i] && !(braced && old[i] == '}'); ++i)
+        name[static_cast<std::size_t>(n++)] = old[i];
+    while (askBookmarkName(name)) {
+        if (renameBookmark(old.data(), name.data()))
+            return;
+        msgBox("같은 이름의 책갈피가 있습니다."_jh, -1, 0, -1);
+    }
+}
+
+} // namespace
+
+bool pickBookmark(const std::string& path, std::array<TextCode, 16>& name) {
+    int t = g_docWindows.curWin;
+    if (!path.empty()) {
+        t = kOtherFileBookmarks;
+        if (!readBookmarkBlk(path, t))
+            return false;
+    }
+    EditableList list("책갈피"_jh, "Enter 선택"_jh, kListCells, kHelpBookmarkList, nullptr);
+    list.emptyRow = false;
+    const std::vector<BookmarkEntry>& table = bookmarkTable(t);
+    std::vector<std::string> names;
+    for (const BookmarkEntry& entry : table)
+        names.push_back(displayName(entry.name));
+    names.push_back(kDocStartBookmark);
+    list.current = static_cast<int16_t>(table.size());
+    const int chosen = runEditableList(list, names);
+    if (chosen < 0)
+        return false;
+    name = {};
+    if (chosen < static_cast<int>(table.size()))
+        name = table[static_cast<std::size_t>(chosen)].name;
+    else
+        bytesToWstr(kDocStartBookmark, name.data(), static_cast<int>(name.size()));
+    return true;
 }
 
 void runBookmarkDlg(bool onCode) {
@@ -92,11 +152,14 @@ void runBookmarkDlg(bool onCode) {
                 continue;
             std::array<TextCode, 16> name{};
             while (askBookmarkName(name)) {
-                if (findBookmark(t, name.data(), nullptr)) {
+                if (findBookmark(t, (isBlockMarked() ? braced(name) : name).data(), nullptr)) {
                     msgBox("같은 이름의 책갈피가 있습니다."_jh, -1, 0, -1);
                     continue;
                 }
-                insBookmark(name.data());
+                if (isBlockMarked())
+                    insBlockBookmark(name.data());
+                else
+                    insBookmark(name.data());
                 invalidateView(kRepaintView, nullptr, 0);
                 break;
             }
@@ -104,6 +167,8 @@ void runBookmarkDlg(bool onCode) {
             const std::array<TextCode, 16> name = table[static_cast<std::size_t>(current)].name;
             delBookmarkCodes(name.data());
             invalidateView(kRepaintView, nullptr, 0);
+        } else if (special >= 2 && current < count) {
+            renameBookmarkDlg(table[static_cast<std::size_t>(current)]);
         }
     }
 }

@@ -83,7 +83,7 @@ TEST_F(CodeEditorsTest, EditCodeFindsThePageNumberCodeBeforeTheCursor) {
 
 // The edit-code command opens the editor of the code's own kind: notes and hidden comments open
 // their text, a box its frame dialog and a bookmark the bookmark list (Esc closes either); the
-// cross-reference dialog is not there yet.
+// cross-reference code its name prompt (a target's; Esc keeps the code as it was).
 TEST_F(CodeEditorsTest, EditCodeOpensTheEditorOfTheKind) {
     constexpr int kFrameDialog = -2;
     const struct {
@@ -91,8 +91,9 @@ TEST_F(CodeEditorsTest, EditCodeOpensTheEditorOfTheKind) {
         int subText; // the sub-text entered, -1 for the message, kFrameDialog for a dialog
         const char* textAfterDialog;
     } cases[] = {
-        {kCodeNote, kSubFootnote, ""},      {kCodeComment, kSubComment, ""}, {kCodeBookmark, kFrameDialog, "a<6>b"},
-        {kCodeBox, kFrameDialog, "a<10>b"}, {kCodeCrossRef, -1, ""},
+        {kCodeNote, kSubFootnote, ""},           {kCodeComment, kSubComment, ""},
+        {kCodeBookmark, kFrameDialog, "a<6>b"},  {kCodeBox, kFrameDialog, "a<10>b"},
+        {kCodeCrossRef, kFrameDialog, "a<29>b"},
     };
     for (const auto& c : cases) {
         setDocParas({"ab"});

@@ -1,0 +1,190 @@
+// Cross-references set through ^KS and ^KR, chosen in the target chooser and made through the Tools
+// menu, as a user does it; the reference texts the make command writes, checked against the pages
+// the pagination put the targets on.
+#include "base/memory.h"
+#include "core/ctrl_codes.h"
+#include "core/page_table.h"
+#include "core/payload_registry.h"
+#include "core/payloads.h"
+#include "tests/support/main_loop_fixture.h"
+#include "tests/support/menu_keys.h"
+#include "tools/cross_refs.h"
+#include "tools/gen_passes.h"
+#include "tools/ref_targets.h"
+#include "ui/input/input_method.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+ParaNode* paraAt(int n) {
+    ParaNode* para = g_editState.curText;
+    for (int i = 0; i < n; ++i)
+        para = para->next;
+    return para;
+}
+
+CrossRefPayload* crossRefIn(ParaNode* para) {
+    const TextCode* text = paraText(para);
+    for (int i = 0; i + 1 < para->length; i += getCodeLength(text[i]))
+        if (text[i] == kCodeCrossRef)
+            return getCodePayload<CrossRefPayload>(text + i);
+    return nullptr;
+}
+
+std::string refText(const CrossRefPayload* ref) {
+    std::string out;
+    for (int i = 0; ref && ref->data && i < ref->dataLength / 2 && ref->data[i]; ++i)
+        out += static_cast<char>(ref->data[i]);
+    return out;
+}
+
+class CrossRefTest : public MainLoopTest {
+protected:
+    void SetUp() override {
+        MainLoopTest::SetUp();
+        showMenuBar();
+        setCurrentKeyboard(kKbdEnglish);
+    }
+
+    // One script on the loop from the cursor's place, ended by Alt+X and the save question.
+    void runStep(int questions = 1) {
+        quitAnswering(questions);
+        g_mainLoop.quit = false;
+        runLoop();
+    }
+
+    // ^KS at paragraph n, the name typed over the text offered.
+    void placeTarget(int n, const std::string& name) {
+        setCursor(paraAt(n), 0);
+        keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_s).pause(kSettleMs).text(name).key(XK_Return);
+        runStep();
+    }
+
+    // ^KR at paragraph n: the target row `row` of the chooser, then "- 완료 -".
+    void placeReference(int n, int row) {
+        setCursor(paraAt(n), 0);
+        keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_r).pause(kSettleMs).key(XK_Return).pause(kSettleMs);
+        for (int i = 0; i < row; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs).key(XK_Down).key(XK_Down).key(XK_Return);
+        runStep();
+    }
+
+    void makeReferences() {
+        pressMenuChoice(keys(), 8, 12, 3);
+        runStep();
+    }
+
+    static std::string pageOf(int n) { return std::to_string(getPageNumberAt(paraAt(n), 0)); }
+};
+
+// A reference shows "?" until the make command ran; then the page of each target of its name, in
+// document order, whether the reference comes before or after them.
+TEST_F(CrossRefTest, MakeWritesThePagesOfTheTargets) {
+    struct Case {
+        const char* what;
+        int reference;
+        std::vector<int> targets;
+    };
+    const Case cases[] = {
+        {"a reference before its target on a later page", 1, {70}},
+        {"a reference after its target", 75, {3}},
+        {"two targets of one name", 1, {40, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeLongDoc(80);
+        ASSERT_NE(pageOf(70), "1") << "the document runs over more than one page";
+        for (int target : c.targets)
+            placeTarget(target, "fig");
+        ASSERT_EQ(refTargetTable(0).size(), 1u);
+        placeReference(c.reference, 0);
+        CrossRefPayload* ref = crossRefIn(paraAt(c.reference));
+        ASSERT_NE(ref, nullptr);
+        EXPECT_TRUE(ref->isReference);
+        EXPECT_EQ(std::string(ref->name.data()), "fig");
+        EXPECT_EQ(refText(ref), "?");
+
+        makeReferences();
+        std::string expected;
+        for (int target : c.targets)
+            expected += (expected.empty() ? "" : ", ") + pageOf(target);
+        EXPECT_EQ(refText(crossRefIn(paraAt(c.reference))), expected);
+        EXPECT_EQ(curDocSlot().modified, kDocModified);
+    }
+}
+
+// The settings dialog's second row picks the number kind; a target of a page shows no picture
+// number, so the reference reads "?".
+TEST_F(CrossRefTest, ANumberTheTargetsPlaceLacksShowsAQuestionMark) {
+    makeLongDoc(10);
+    placeTarget(5, "t");
+    setCursor(paraAt(1), 0);
+    keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_r).pause(kSettleMs).key(XK_Return).pause(kSettleMs);
+    keys().key(XK_Return).pause(kSettleMs).key(XK_Down).key(XK_Return).pause(kSettleMs);
+    keys().key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return); // 그림번호
+    keys().pause(kSettleMs).key(XK_Down).key(XK_Return);
+    runStep();
+    CrossRefPayload* ref = crossRefIn(paraAt(1));
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(ref->kind, 3);
+    makeReferences();
+    EXPECT_EQ(refText(crossRefIn(paraAt(1))), "?");
+}
+
+// The target chooser as the user sees it over the settings dialog: the targets in the order they
+// were made and the row for another file.
+TEST_F(CrossRefTest, ChooserOnTheScreen) {
+    makeLongDoc(10);
+    placeTarget(5, "figure one");
+    placeTarget(2, "table two");
+    setCursor(paraAt(0), 0);
+    curDocSlot().modified = kDocSaved;
+    redrawScreen();
+    keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_r).pause(kSettleMs).key(XK_Return).pause(kSettleMs);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kDeepest);
+    keys().key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    runStep(0);
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "ref_target_chooser", "tests/edit/golden"));
+}
+
+// Esc in the settings dialog, or "- 완료 -" without a target, inserts nothing.
+TEST_F(CrossRefTest, AReferenceWithoutATargetIsNotInserted) {
+    makeLongDoc(3);
+    keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_r).pause(kSettleMs).key(XK_Escape);
+    runStep(0);
+    EXPECT_EQ(crossRefIn(paraAt(0)), nullptr);
+}
+
+// The text of a name with more targets than a reference can show stops after the last number
+// that fits whole: 1000 to 1169 take 4 + 169 x 6 = 1018 codes, one more would pass 1023.
+TEST_F(CrossRefTest, ALongListIsCutAfterTheLastWholeNumber) {
+    makeLongDoc(1);
+    resetCrossRefRun();
+    CollectedTarget target{"many", 0, {}};
+    for (int i = 0; i < 400; ++i) {
+        TargetRecord record;
+        record.numbers[0] = 1000 + i;
+        target.records.push_back(record);
+    }
+    g_crossRefRun.targets.push_back(target);
+    CrossRefPayload ref;
+    ref.isReference = 1;
+    std::strcpy(ref.name.data(), "many");
+    updateRefText(2, ref, paraAt(0), 0, false);
+    std::string expected = "1000";
+    for (int n = 1001; n <= 1169; ++n)
+        expected += ", " + std::to_string(n);
+    EXPECT_EQ(refText(&ref), expected);
+    EXPECT_GE(ref.dataLength, 2 * static_cast<int>(expected.size()) + 2) << "the buffer grew to hold it";
+    freeMem(ref.data);
+    resetCrossRefRun();
+}
+
+} // namespace
+} // namespace qel::test
