@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             const int leaf = findKey(dict.index(), word.data(), k & 1);
             if (leaf > 0) {
                 const TextCode* text = dict.entryText(leaf);
-                for (int n = 0; text && n < 8192 && *text != g_dictModeState.endCode; ++n)
+                for (int n = 0; text && n < 8192 && *text != g_dictModeState.endCode && *text != kMoreTextCode; ++n)
                     ++text;
                 entryHeadword(dict.index(), leaf);
             }

@@ -30,12 +30,12 @@ std::vector<TextCode> codesOf(std::u16string_view text) {
     return {text.begin(), text.end()};
 }
 
-// The text at a pointer up to and including the end code.
+// The text at a pointer up to and including the end code, or up to where the window ends.
 std::vector<TextCode> textUpToEnd(const TextCode* p, TextCode end) {
     std::vector<TextCode> out;
     do
         out.push_back(*p);
-    while (*p++ != end && out.size() < 2 * kDictPageCodes);
+    while (*p != kMoreTextCode && *p++ != end && out.size() < 2 * kDictPageCodes);
     return out;
 }
 
