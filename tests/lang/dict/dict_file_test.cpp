@@ -239,10 +239,13 @@ TEST_F(DictFileTest, EntriesNearAPageEndReadAcrossBothHalves) {
         EXPECT_EQ(textUpToEnd(dict.entryText(leaf), kLatinEndCode), expected);
     }
     // Page moves: the window walks forward to the last page and back to the first.
-    int forward = 0;
     while (dict.nextPage())
-        ++forward;
-    EXPECT_EQ(dict.halfPage(1), static_cast<int>(dict.pageCount()) - 1);
+        ;
+    ASSERT_EQ(dict.pageCount(), 3u);
+    EXPECT_EQ(dict.halfPage(0), 1);
+    EXPECT_EQ(dict.halfPage(1), 2);
+    // Page 2 starts at code 8192: code 192 of the ninth entry's text.
+    EXPECT_EQ(dict.window()[kDictPageCodes], 'A' + (192 + 8) % 26);
     while (dict.prevPage())
         ;
     EXPECT_EQ(dict.halfPage(0), 0);
