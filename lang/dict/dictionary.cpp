@@ -326,8 +326,10 @@ bool Dictionary::loadPage(int k, int half) {
     m_halfPage[half] = k;
     const uint32_t start = m_pageTable[static_cast<std::size_t>(k)];
     const uint32_t length = m_pageTable[static_cast<std::size_t>(k) + 1] - start;
-    std::vector<uint8_t> stored(length);
-    bool good = length <= kMaxStoredPage && readAt(m_fd, start, stored.data(), length);
+    // A stored page larger than any the writer makes is damaged before anything is read.
+    bool good = length <= kMaxStoredPage;
+    std::vector<uint8_t> stored(good ? length : 0);
+    good = good && readAt(m_fd, start, stored.data(), length);
     std::vector<uint8_t> bytes(kDictPageBytes);
     long produced = 0;
     if (good) {
