@@ -252,6 +252,44 @@ TEST_F(DictFileTest, EntriesNearAPageEndReadAcrossBothHalves) {
     EXPECT_EQ(dict.halfPage(1), 1);
 }
 
+TEST_F(DictFileTest, PrefixSearchFindsTheFirstHeadwordTheWordBegins) {
+    const TextCode ga = getKsSyllJohab(0), na = getKsSyllJohab(300), da = getKsSyllJohab(500), ra = getKsSyllJohab(700);
+    struct Case {
+        DictMode mode;
+        std::vector<std::vector<TextCode>> headwords;
+        std::vector<TextCode> typed;
+        std::vector<TextCode> exact;    // empty: no exact headword
+        std::vector<TextCode> byPrefix; // empty: nothing found
+    };
+    const Case cases[] = {
+        {DictMode::Latin, {codesOf(u"cab"), codesOf(u"cabin"), codesOf(u"cat")}, codesOf(u"ca"), {}, codesOf(u"cab")},
+        {DictMode::Latin,
+         {codesOf(u"cat"), codesOf(u"cats"), codesOf(u"dog")},
+         codesOf(u"cat"),
+         codesOf(u"cat"),
+         codesOf(u"cat")},
+        {DictMode::Latin, {codesOf(u"cathedral"), codesOf(u"dog")}, codesOf(u"cath"), {}, codesOf(u"cathedral")},
+        {DictMode::Latin, {codesOf(u"cab"), codesOf(u"dog")}, codesOf(u"cb"), {}, {}},
+        {DictMode::Hangul, {{ga, na, da}, {ga, na, ra}, {na}}, {ga, na}, {}, {ga, na, da}},
+        {DictMode::Hangul, {{ga, na, da}, {ga, na, ra}, {na}}, {ga}, {}, {ga, na, da}},
+        {DictMode::Hangul, {{ga, na, da}, {ga, na, ra}, {na}}, {ga, na, ra}, {ga, na, ra}, {ga, na, ra}},
+        {DictMode::Hangul, {{ga, na}, {na}}, {da}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(textToUtf8(c.typed.data(), c.typed.size()));
+        std::vector<DictSourceEntry> entries;
+        for (const auto& word : c.headwords)
+            entries.push_back({word, word});
+        Dictionary dict;
+        ASSERT_TRUE(dict.open(static_cast<int>(c.mode), writeOurs(c.mode, entries, "prefix.dic")));
+        const std::vector<TextCode> typed = zeroEnded(c.typed);
+        const int exact = findKey(dict.index(), typed.data(), false);
+        EXPECT_EQ(exact > 0 ? entryHeadword(dict.index(), exact) : std::vector<TextCode>{}, c.exact);
+        const int found = dict.findEntry(typed.data());
+        EXPECT_EQ(found == 1 ? entryHeadword(dict.index(), dict.currentEntry()) : std::vector<TextCode>{}, c.byPrefix);
+    }
+}
+
 TEST_F(DictFileTest, KeyNormaliserFollowsTheLetterTable) {
     // The codes of the special letters are the system's own, written here by value.
     struct Case {
