@@ -42,6 +42,7 @@
 #include "edit/typing.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "lang/dict/dict_format.h"
 #include "lang/quick_correct.h"
 #include "lang/spell/spell_engine.h"
 #include "objects/object_services.h"
@@ -244,6 +245,7 @@ void resetValues() {
     resetPicCounters();
     resetPictureModule();
     resetQuickCorrect();
+    resetDictModeState();
     resetSavedPos();
     resetLinkState();
     resetCrossRefRun();

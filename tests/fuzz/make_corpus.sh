@@ -25,6 +25,10 @@
 #                    compiled by qel_spell_compiler from small sources, and header-only files of
 #                    the other kinds, after the target's selector bytes
 #
+#   fuzz_dict_file   small compressed dictionaries of both key modes written by the independent
+#                    writer of the dictionary tests (tests/lang/dict/dict_oracle.py), after the
+#                    target's mode byte
+#
 #   tests/fuzz/make_corpus.sh <fuzz build directory, configured with -DQEL_FUZZ=ON>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -229,3 +233,26 @@ with open(f"{sys.argv[1]}/dates.txt", "wb") as f:
 with open(f"{sys.argv[1]}/addons.ini", "wb") as f:
     f.write(addons.encode("johab"))
 EOF
+
+# Compressed dictionaries of both key modes, several blocks and pages each.
+mkdir -p "$corpus/fuzz_dict_file"
+dicts=$(mktemp -d)
+python3 - "$dicts" <<'EOF'
+import sys
+
+with open(f"{sys.argv[1]}/latin.txt", "w") as f:
+    for n in range(120):
+        word = "".join(chr(97 + (n * 7 + k * 3) % 26) for k in range(1 + n % 6))
+        text = " ".join(str(97 + (n + k) % 26) for k in range(40 + n * 3))
+        f.write(" ".join(str(ord(c)) for c in word) + "\t" + text + "\n")
+with open(f"{sys.argv[1]}/hangul.txt", "w") as f:
+    for n in range(80):
+        word = [0x8861 + 4 * ((n * 5 + k) % 20) + 0x400 * (k % 3) for k in range(1 + n % 3)]
+        f.write(" ".join(map(str, word)) + "\t" + " ".join(map(str, word + [1136 + n % 16, 65 + n % 26] * 30)) + "\n")
+EOF
+for mode in latin hangul; do
+    python3 "$here/../lang/dict/dict_oracle.py" write $mode 60 "$dicts/$mode.txt" "$dicts/$mode.dic"
+done
+{ printf '\x02'; cat "$dicts/latin.dic"; } >"$corpus/fuzz_dict_file/latin"
+{ printf '\x03'; cat "$dicts/hangul.dic"; } >"$corpus/fuzz_dict_file/hangul"
+rm -rf "$dicts"
