@@ -86,6 +86,7 @@
 #include "tools/block_sort.h"
 #include "tools/bookmarks.h"
 #include "tools/calculator.h"
+#include "tools/dbf_source.h"
 #include "tools/doc_finder.h"
 #include "tools/fax_send.h"
 #include "tools/gen_hooks.h"
@@ -256,6 +257,7 @@ void resetValues() {
     resetAddons();
     resetTextEcho();
     resetQuickFinder();
+    resetDbfSource();
     resetDocFinder();
     // ui
     resetScreenColours();

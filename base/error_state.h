@@ -28,6 +28,8 @@ enum ErrorCode : int {
     kErrTooManyPages = 73,
     kErrDamagedDict = 74,
     kErrBadEntry = 80,
+    kErrNotDbf = 88,
+    kErrBadDbfField = 90,
     kErrBadFieldName = 91,
     kErrBadFileName = 92,
     kErrDamagedCompressed = 93,

@@ -74,6 +74,7 @@
 #include "ui/tools/bookmark_dialogs.h"
 #include "ui/tools/calculator_box.h"
 #include "ui/tools/cross_ref_dialogs.h"
+#include "ui/tools/dbf_browser.h"
 #include "ui/tools/doc_finder_dlg.h"
 #include "ui/tools/doc_stats_box.h"
 #include "ui/tools/sort_dialog.h"
@@ -657,6 +658,9 @@ void toolsMenuCmd() {
     case MenuCmd::kSort:
         if (!isReadOnlyState())
             runSortDlg();
+        break;
+    case MenuCmd::kDbfView:
+        viewDbfFile();
         break;
     default:
         reportCmdNotAvailable();

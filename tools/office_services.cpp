@@ -114,16 +114,4 @@ bool loadLinkRecs(const char*, uint32_t length) {
     return length == 0 || skipInBytes(length);
 }
 
-bool isDbfHeader(const unsigned char* head, int size) {
-    constexpr int kFirstFieldName = 32;
-    if (!head || size <= kFirstFieldName)
-        return false;
-    const unsigned char version = head[0];
-    const bool knownVersion = version == 0x03 || version == 0x83 || version == 0xF5;
-    const unsigned char month = head[2];
-    const unsigned char day = head[3];
-    const unsigned char firstLetter = head[kFirstFieldName];
-    return knownVersion && month <= 12 && day < 32 && firstLetter >= 'A' && firstLetter <= 'Z';
-}
-
 } // namespace qel

@@ -64,7 +64,4 @@ bool writeRefTargetBlk(int window, bool blockOnly, int size);
 bool saveLinkRecs(const char* docName);
 bool loadLinkRecs(const char* docName, uint32_t length);
 
-// Whether the first bytes of a file are those of a dBASE table.
-bool isDbfHeader(const unsigned char* head, int size);
-
 } // namespace qel

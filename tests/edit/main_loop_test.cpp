@@ -320,7 +320,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 4, -1},
         {8, 9, 1},
         {8, 10, -1},
-        {8, 11, -1},
         {8, 12, 1},
         {8, 12, 2},
         {8, 12, 3},
