@@ -89,11 +89,11 @@ void showRecordProgress(uint32_t done, uint32_t total) {
     drawStatusRight(text);
 }
 
-// A worksheet becomes a table at the cursor; a database table is shown for choosing its records
-// and fields, which then become one paragraph each.
-int importOtherFile(const OpenAsInfo& info, int mode) {
+// A database table is shown for choosing its records and fields while the window still holds its
+// document; a worksheet needs no choice.
+int chooseImportedPart(const OpenAsInfo& info) {
     if (info.kind == kOpenAsWorksheet)
-        return importWorksheet(info.source.c_str());
+        return 1;
     setExtCode(info.codeSet);
     if (!openDbfFile(kDbfPlainTable, info.source.c_str()))
         return 0;
@@ -103,6 +103,16 @@ int importOtherFile(const OpenAsInfo& info, int mode) {
         return setError(kErrCancelled), 0;
     }
     closeDbfView();
+    return 1;
+}
+
+// A worksheet becomes a table at the cursor; the chosen records of the open database table become
+// one paragraph each.
+int importOtherFile(const OpenAsInfo& info, int mode) {
+    if (info.kind == kOpenAsWorksheet)
+        return importWorksheet(info.source.c_str());
+    if (!g_dbfSource.isOpen())
+        return setError(kErrCancelled), 0;
     const int result = importDbfRecords(mode == kLoadInsert, showRecordProgress);
     redrawStatusLine();
     return result;
@@ -220,6 +230,7 @@ void installQuestionTables() {
     setPasswordUiHooks({promptPassword, nullptr});
     g_openAsHooks.chooseReadMethod = chooseReadMethod;
     g_openAsHooks.importFile = importOtherFile;
+    g_openAsHooks.chooseImport = chooseImportedPart;
     g_openAsHooks.askCodeSet = [](int current) { return pickExtCode(current) ? int{g_codeConvState.extCodeKind} : -1; };
     g_openAsHooks.textImported = [](const OpenAsInfo& info) { noteTextImported(info.codeSet); };
 

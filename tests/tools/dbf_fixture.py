@@ -1,8 +1,13 @@
 """Writes dBASE III tables for the tests with struct, and reads tables back with dbfread.
 
 write <path> <kind>: plain, longchars, ks (a KS C 5601 table beside a "qel.dir"), johab, noeof,
-many (70,000 records), split (a text lying across the first 4095-byte window), aab.
+many (70,000 records), split (a text lying across the first 4095-byte window), aab, find (a
+number and a word: "aab" stands first inside "aaab"), people (written by the dbf package,
+cp949 Hangul).
 read <path> <codec>: one line per record, fields joined by a tab, as dbfread decodes them.
+padded <path>: one line per record as the dbf package reads it, each field padded to its length in
+bytes of the table's code page (texts on the left, numbers on the right), the fields joined by one
+blank.
 """
 import os
 import struct
@@ -76,6 +81,16 @@ def write(path, kind):
         data = table(PEOPLE, rows)
     elif kind == "aab":
         data = table([("WORD", "C", 8)], [("aaab",), ("aab",), ("abab",), ("xaab",)])
+    elif kind == "find":
+        data = table([("ID", "N", 2), ("WORD", "C", 8)], [("1", "zzzz"), ("2", "aaab"), ("3", "aab")])
+    elif kind == "people":
+        import dbf
+        people = dbf.Table(path, "NAME C(12); CITY C(10); AGE N(3,0)", dbf_type="db3", codepage="cp949")
+        people.open(dbf.READ_WRITE)
+        for row in (("김철수", "Seoul", 31), ("Lee Jae", "부산", 7), ("박 아", "", 102)):
+            people.append(row)
+        people.close()
+        return
     else:
         raise SystemExit("unknown kind " + kind)
     with open(path, "wb") as f:
@@ -91,8 +106,28 @@ def read(path, codec):
         print("\t".join(values))
 
 
+def padded(path):
+    import dbf
+    people = dbf.Table(path)
+    people.open(dbf.READ_ONLY)
+    codec = people.codepage.name
+    for record in people:
+        cells = []
+        for name in people.field_names:
+            length = people.field_info(name).length
+            value = record[name]
+            if isinstance(value, str):
+                cells.append(value.rstrip().encode(codec).ljust(length).decode(codec))
+            else:
+                cells.append(str(value).rjust(length))
+        print(" ".join(cells))
+    people.close()
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "padded":
+        padded(sys.argv[2])
     else:
         read(sys.argv[2], sys.argv[3])

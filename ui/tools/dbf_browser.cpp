@@ -103,8 +103,9 @@ std::vector<ShownColumn> shownColumns() {
     return shown;
 }
 
-// Bytes cut to `width` characters; a lead byte left alone at the end becomes a blank.
-std::string cutText(const char* text, std::size_t length, int width) {
+// Bytes cut to `width` characters; a lead byte left alone at the end becomes a blank, and so does
+// a control byte (the check glyph too, unless `keepGlyph`).
+std::string cutText(const char* text, std::size_t length, int width, bool keepGlyph = false) {
     std::string out;
     std::size_t i = 0;
     while (i < length && static_cast<int>(out.size()) < width) {
@@ -117,7 +118,7 @@ std::string cutText(const char* text, std::size_t length, int width) {
             out.append(text + i, 2);
             i += 2;
         } else {
-            out += byte < 32 ? ' ' : static_cast<char>(byte);
+            out += byte < 32 && !(keepGlyph && byte == kCheckGlyph) ? ' ' : static_cast<char>(byte);
             ++i;
         }
     }
@@ -126,9 +127,9 @@ std::string cutText(const char* text, std::size_t length, int width) {
 }
 
 // Cuts a whole row of cells to the characters the window shows.
-std::string cutRow(const std::string& row) {
+std::string cutRow(const std::string& row, bool keepGlyph = false) {
     constexpr int kVisible = (kInsideRight - kDataX) / 8;
-    return cutText(row.data(), row.size(), std::min<int>(kVisible, static_cast<int>(row.size())));
+    return cutText(row.data(), row.size(), std::min<int>(kVisible, static_cast<int>(row.size())), keepGlyph);
 }
 
 const char* plainTitle(int mode) {
@@ -159,7 +160,11 @@ std::string keyHelp(int mode) {
         return "F2 ^L ^G 찾기  C U A 조건  SP 선택  Enter 실행"_jh;
     case kBrowseView: {
         char text[128];
-        std::snprintf(text, sizeof text, "%-35s Esc 끝"_jh, g_dbfSource.fileName.c_str());
+        // The name without its folder: a long path would push the key help out of the window.
+        const std::string& path = g_dbfSource.fileName;
+        const std::size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::snprintf(text, sizeof text, "%-35s Esc 끝"_jh, name.c_str());
         return text;
     }
     default:
@@ -298,7 +303,7 @@ private:
             if (s.mode == kBrowseLoad && fieldOf(c.column).load)
                 name = std::string(1, static_cast<char>(kCheckGlyph)) + name;
             const int width = c.width - 1;
-            std::string cell = cutText(name.data(), name.size(), width);
+            std::string cell = cutText(name.data(), name.size(), width, true);
             if (fieldOf(c.column).type == 'N') {
                 std::string trimmed = cell.substr(0, cell.find_last_not_of(' ') + 1);
                 cell = std::string(static_cast<std::size_t>(width) - trimmed.size(), ' ') + trimmed;
@@ -307,7 +312,7 @@ private:
             text += cell;
         }
         // The check glyph is an icon code below 32: draw the cells one character at a time.
-        const std::string row = cutRow(text);
+        const std::string row = cutRow(text, true);
         int x = kDataX;
         for (std::size_t i = 0; i < row.size(); ++i) {
             const auto byte = static_cast<unsigned char>(row[i]);

@@ -1,0 +1,320 @@
+// The record browser and the tables opened as documents, as a user reaches them: the tools menu's
+// table view with its keys, finding and going to records; a worksheet and a dBASE table opened
+// with Alt+O. The tables come from tests/tools/dbf_fixture.py (byte by byte, or through the dbf
+// package), the worksheets from tests/storage/wks_fixtures.py; wks2csv and the dbf package read
+// the same files for the values expected.
+#include "base/code_conv.h"
+#include "base/unicode_map.h"
+#include "objects/frame_obj.h"
+#include "tests/support/csv_cells.h"
+#include "tests/support/python_oracle.h"
+#include "tests/ui/tools/office_tools_fixture.h"
+#include "tools/dbf_source.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+const std::string kDbfScript = std::string(QEL_SOURCE_DIR) + "/tests/tools/dbf_fixture.py";
+const std::string kWksScript = std::string(QEL_SOURCE_DIR) + "/tests/storage/wks_fixtures.py";
+
+// Where the browser stood each time it waited for a key.
+struct BrowserState {
+    uint32_t current = 0;
+    int screenRow = 0;
+    int firstColumn = 0;
+    uint32_t marks = 0;
+    int popups = 0;
+};
+
+struct BrowserWatch {
+    static inline std::vector<BrowserState> states;
+    static inline ScriptedKeyboard* keys = nullptr;
+
+    static void arm(ScriptedKeyboard& keyboard) {
+        states.clear();
+        keys = &keyboard;
+        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            const DbfSource& s = g_dbfSource;
+            if (s.viewOpen)
+                states.push_back({s.current, s.screenRow, s.firstColumn, countMarkedRecs(), g_popups.depth + 1});
+            return keys->wait(timeoutMs);
+        };
+    }
+};
+
+class DbfBrowserTest : public OfficeToolsTest {
+protected:
+    void SetUp() override {
+        OfficeToolsTest::SetUp();
+        m_python = findPythonWith("dbf, dbfread");
+        if (m_python.empty())
+            GTEST_SKIP() << "no python3 with the dbf and dbfread packages";
+        m_notices = &watchNotices();
+    }
+
+    std::string table(const std::string& kind) {
+        const std::string path = (m_user / (kind + ".dbf")).string();
+        const ProgramResult made = runProgram({m_python, kDbfScript, "write", path, kind});
+        EXPECT_EQ(made.exitCode, 0) << made.output;
+        return path;
+    }
+
+    // The tools menu's table view, the table's whole path typed at the file list's name prompt.
+    void openView(const std::string& path) {
+        chooseMenu(8, 11);
+        keys().pause(kSettleMs).key(XK_o, kModAlt).text(path + "\r").pause(kSettleMs);
+    }
+
+    // The table viewed from the tools menu, the keys pressed in the browser and Esc: where the
+    // browser stood when it waited for that Esc.
+    std::optional<BrowserState> runInView(const std::string& path,
+                                          const std::function<void(ScriptedKeyboard&)>& pressed) {
+        BrowserWatch::arm(keys());
+        openView(path);
+        pressed(keys());
+        keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        if (BrowserWatch::states.empty())
+            return std::nullopt;
+        return BrowserWatch::states.back();
+    }
+
+    // Alt+O with the file's whole path, and Down `codeSet` times in the code-set question.
+    void openAs(const std::string& path, int codeSet) {
+        keys().key(XK_o, kModAlt).key(XK_o, kModAlt).text(path + "\r").pause(kSettleMs).key(XK_Home);
+        for (int i = 0; i < codeSet; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs);
+    }
+
+    std::string m_python;
+    std::vector<std::string>* m_notices = nullptr;
+};
+
+// Each row: the keys pressed in the view of the three-record table, then where the browser
+// stands. The view takes no marks: Space, A, C and U do nothing there.
+TEST_F(DbfBrowserTest, KeysMoveThroughTheTable) {
+    const std::string plain = table("plain");
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedKeyboard&)> keys;
+        uint32_t current;
+        int screenRow;
+        int firstColumn;
+    };
+    const Case cases[] = {
+        {"PgDn on three records lands on the last", [](ScriptedKeyboard& k) { k.key(XK_Next); }, 2, 4, 0},
+        {"Down, Down, Up", [](ScriptedKeyboard& k) { k.key(XK_Down).key(XK_Down).key(XK_Up); }, 1, 3, 0},
+        {"Down past the end stays on the last",
+         [](ScriptedKeyboard& k) { k.key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Down); }, 2, 4, 0},
+        {"Up at the start stays", [](ScriptedKeyboard& k) { k.key(XK_Up); }, 0, 2, 0},
+        {"Ctrl+PgDn, then Ctrl+PgUp",
+         [](ScriptedKeyboard& k) { k.key(XK_Next, kModCtrl).key(XK_Right).key(XK_Prior, kModCtrl); }, 0, 2, 0},
+        {"PgDn, then PgUp", [](ScriptedKeyboard& k) { k.key(XK_Next).key(XK_Prior); }, 0, 2, 0},
+        {"Right, Right", [](ScriptedKeyboard& k) { k.key(XK_Right).key(XK_Right); }, 0, 2, 2},
+        {"End, then Left", [](ScriptedKeyboard& k) { k.key(XK_End).key(XK_Left); }, 0, 2, 2},
+        {"Left at the first column stays", [](ScriptedKeyboard& k) { k.key(XK_Left); }, 0, 2, 0},
+        {"Ctrl+G 3", [](ScriptedKeyboard& k) { k.key(XK_g, kModCtrl).pause(kSettleMs).text("3\r"); }, 2, 2, 0},
+        {"Ctrl+G 0 goes nowhere",
+         [](ScriptedKeyboard& k) { k.key(XK_Down).key(XK_g, kModCtrl).pause(kSettleMs).text("0\r"); }, 1, 3, 0},
+        {"Ctrl+G past the last goes nowhere",
+         [](ScriptedKeyboard& k) { k.key(XK_g, kModCtrl).pause(kSettleMs).text("9\r"); }, 0, 2, 0},
+        {"Ctrl+G with Esc", [](ScriptedKeyboard& k) { k.key(XK_g, kModCtrl).pause(kSettleMs).key(XK_Escape); }, 0, 2,
+         0},
+        {"Space, A, C and U take no marks in the view", [](ScriptedKeyboard& k) { k.key(XK_space).text("aAcCuU"); }, 0,
+         2, 0},
+        {"Enter does not leave the view", [](ScriptedKeyboard& k) { k.key(XK_Return); }, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<BrowserState> state = runInView(plain, c.keys);
+        ASSERT_TRUE(state.has_value()) << "the browser opened";
+        EXPECT_EQ(state->current, c.current);
+        EXPECT_EQ(state->screenRow, c.screenRow);
+        EXPECT_EQ(state->firstColumn, c.firstColumn);
+        EXPECT_EQ(state->marks, 0u);
+        EXPECT_EQ(state->popups, 1) << "only the browser is open";
+        EXPECT_FALSE(g_dbfSource.isOpen()) << "Esc closes the table";
+        EXPECT_EQ(openPopupCount(), 0);
+        EXPECT_TRUE(m_notices->empty());
+    }
+}
+
+// F2 finds a text on character boundaries from the field after the first shown column, Ctrl+L
+// the next one; a text in a record lying across the first 4095-byte window is found too, and a
+// text that is not there is said so.
+TEST_F(DbfBrowserTest, FindGoesToTheRecordHoldingTheText) {
+    struct Case {
+        const char* what;
+        const char* kind;
+        std::function<void(ScriptedKeyboard&)> keys;
+        uint32_t current;
+        int notices;
+    };
+    const Case cases[] = {
+        {"\"aab\" inside \"aaab\"", "find", [](ScriptedKeyboard& k) { k.key(XK_F2).pause(kSettleMs).text("aab\r"); }, 1,
+         0},
+        {"Ctrl+L goes on to the next", "find",
+         [](ScriptedKeyboard& k) { k.key(XK_F2).pause(kSettleMs).text("aab\r").pause(kSettleMs).key(XK_l, kModCtrl); },
+         2, 0},
+        {"across the first window", "split",
+         [](ScriptedKeyboard& k) { k.key(XK_F2).pause(kSettleMs).text("NEEDLE\r"); }, 93, 0},
+        {"not there", "find",
+         [](ScriptedKeyboard& k) { k.key(XK_F2).pause(kSettleMs).text("qq\r").pause(kSettleMs).key(XK_Escape); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = table(c.kind);
+        m_notices->clear();
+        const std::optional<BrowserState> state = runInView(path, c.keys);
+        ASSERT_TRUE(state.has_value());
+        EXPECT_EQ(state->current, c.current);
+        EXPECT_EQ(static_cast<int>(m_notices->size()), c.notices);
+        if (c.notices) {
+            EXPECT_EQ(m_notices->front(), "찾는 문자열이 없습니다.");
+        }
+    }
+}
+
+// The two ways a user meets the browser, drawn with the installed fonts.
+TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
+    const std::string plain = table("plain");
+    struct Case {
+        const char* golden;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"dbf_view", [&] { openView(plain); }},
+        {"dbf_load", [&] { openAs(plain, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        installDoc({"text"});
+        c.open();
+        keys().key(XK_Down).pause(kSettleMs);
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_FALSE(LoopShot::popups.empty());
+        const PopupEntry& box = LoopShot::popups.back();
+        EXPECT_TRUE(matchesGolden(LoopShot::image->crop(box.x, box.y, box.width, box.height), c.golden,
+                                  "tests/ui/tools/golden"));
+        EXPECT_EQ(docUtf8(), "text") << "Esc loads nothing";
+    }
+}
+
+// A table written by the dbf package (cp949 Hangul) opened with Alt+O and the KS code set: one
+// paragraph per marked record (all of them at first), its fields as wide as the table makes them,
+// joined by one blank. Viewing a table first changes nothing of that; Esc in the browser leaves
+// the window's document as it was.
+TEST_F(DbfBrowserTest, ATableOpensAsOneParagraphPerRecord) {
+    const std::string people = table("people");
+    const ProgramResult padded = runProgram({m_python, kDbfScript, "padded", people});
+    ASSERT_EQ(padded.exitCode, 0) << padded.output;
+    std::vector<std::string> records;
+    std::istringstream lines(padded.output);
+    for (std::string line; std::getline(lines, line);)
+        records.push_back(line);
+    ASSERT_EQ(records.size(), 3u);
+    const std::string all = records[0] + "\n" + records[1] + "\n" + records[2];
+
+    struct Case {
+        const char* what;
+        bool viewFirst;
+        std::function<void(ScriptedKeyboard&)> keys;
+        std::string document;
+    };
+    const Case cases[] = {
+        {"every record", false, [](ScriptedKeyboard& k) { k.key(XK_Return); }, all},
+        {"after a view", true, [](ScriptedKeyboard& k) { k.key(XK_Return); }, all},
+        {"the first unmarked with Space", false, [](ScriptedKeyboard& k) { k.key(XK_space).key(XK_Return); },
+         records[1] + "\n" + records[2]},
+        {"A clears every mark: the current record alone", false,
+         [](ScriptedKeyboard& k) { k.key(XK_Down).text("a").key(XK_Return); }, records[1]},
+        {"Esc", false, [](ScriptedKeyboard& k) { k.key(XK_Escape); }, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installDoc({"old"});
+        if (c.viewFirst) {
+            openView(people);
+            keys().key(XK_Escape);
+        }
+        openAs(people, kExtCodeKs);
+        c.keys(keys());
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        EXPECT_EQ(docUtf8(), c.document);
+        EXPECT_FALSE(g_dbfSource.isOpen());
+        EXPECT_TRUE(m_notices->empty());
+    }
+}
+
+// The first table of the current text.
+const BoxObj* firstTable() {
+    const ParaNode* para = g_editState.curText;
+    do {
+        for (int i = 0; i < para->length; ++i) {
+            if (paraText(para)[i] != kCodeBox)
+                continue;
+            if (const FrameObj* frame = getCodeFrame(paraText(para) + i))
+                return static_cast<const BoxObj*>(frame);
+        }
+        para = para->next;
+    } while (para != g_editState.curText);
+    return nullptr;
+}
+
+// A worksheet opened with Alt+O becomes a table whose cells hold what wks2csv (libwps-tools)
+// reads from the same file: labels as they are, numbers to the digits both show.
+TEST_F(DbfBrowserTest, AWorksheetOpensAsATableOfItsCells) {
+    const ProgramResult made = runProgram({m_python, kWksScript, m_user.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string path = (m_user / "file_order.wk1").string();
+    const ProgramResult csv = runProgram({"wks2csv", "-D", "%m-%d", path});
+    ASSERT_EQ(csv.exitCode, 0) << "wks2csv (libwps-tools) reads the worksheet";
+    const std::vector<std::vector<std::string>> theirs = csvRows(csv.output);
+    ASSERT_FALSE(theirs.empty());
+
+    installDoc({""});
+    openAs(path, 0);
+    quitAnswering(0);
+    runLoop();
+    const BoxObj* box = firstTable();
+    ASSERT_NE(box, nullptr) << "the worksheet became a table";
+    const int columns = static_cast<int>(theirs.front().size());
+    ASSERT_EQ(box->cellCount % columns, 0);
+    ASSERT_EQ(box->cellCount / columns, static_cast<int>(theirs.size()));
+    for (std::size_t r = 0; r < theirs.size(); ++r)
+        for (std::size_t c = 0; c < theirs[r].size(); ++c) {
+            SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+            const ParaNode* para = box->cells[r * static_cast<std::size_t>(columns) + c].text;
+            // An aligned cell starts with its tab code.
+            std::string ours = textOf(paraText(para), para->length - 1);
+            if (ours.starts_with("<t>"))
+                ours.erase(0, 3);
+            expectSameCell(ours, theirs[r][c]);
+        }
+}
+
+} // namespace
+} // namespace qel::test
