@@ -241,6 +241,7 @@ void installQuestionTables() {
 
     OfficeUiHooks& office = g_officeUiHooks;
     office.runCalendar = runCalendarBox;
+    office.repaintDoc = redrawScreen;
     installDbfBrowserHooks();
     g_genUiHooks.chooseDestination = chooseGenDestination;
     g_genUiHooks.askFileName = askGenFileName;

@@ -18,6 +18,7 @@ enum ErrorCode : int {
     kErrNotFound = 52,
     kErrDiskFull = 53,
     kErrUnsuitablePaper = 57,
+    kErrMergeData = 58,
     kErrBadPassword = 64,
     kErrFileMissing = 65,
     kErrBadPicture = 66,

@@ -77,6 +77,7 @@
 #include "ui/tools/dbf_browser.h"
 #include "ui/tools/doc_finder_dlg.h"
 #include "ui/tools/doc_stats_box.h"
+#include "ui/tools/merge_dialog.h"
 #include "ui/tools/sort_dialog.h"
 
 #include <array>
@@ -658,6 +659,10 @@ void toolsMenuCmd() {
     case MenuCmd::kSort:
         if (!isReadOnlyState())
             runSortDlg();
+        break;
+    case MenuCmd::kMakeMerge:
+        if (g_docWindows.editCtx == kEditMainText)
+            runMergeDlg();
         break;
     case MenuCmd::kDbfView:
         viewDbfFile();

@@ -55,15 +55,6 @@ int getTodayDate(int mode, TextCode* dateCode, TextCode* out) {
     return 0;
 }
 
-bool getMergeFieldValue(const TextCode* code, TextCode* out) {
-    char name[kMergeNameBytes + 1];
-    getMergeFieldName(code, name);
-    char text[kMergeNameBytes + 8];
-    std::snprintf(text, sizeof text, "{{ %s }", name);
-    bytesToWstr(text, out, kMergeTextUnits + 1);
-    return true;
-}
-
 void editCrossRef() {
     reportCmdNotAvailable();
 }

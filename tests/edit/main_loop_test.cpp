@@ -318,7 +318,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 2, -1},
         {8, 3, -1},
         {8, 4, -1},
-        {8, 9, 1},
         {8, 10, -1},
         {8, 12, 1},
         {8, 12, 2},

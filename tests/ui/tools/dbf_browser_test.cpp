@@ -5,11 +5,15 @@
 // the same files for the values expected.
 #include "base/code_conv.h"
 #include "base/unicode_map.h"
+#include "core/ctrl_codes.h"
 #include "objects/frame_obj.h"
+#include "storage/doc_load.h"
 #include "tests/support/csv_cells.h"
 #include "tests/support/python_oracle.h"
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/dbf_source.h"
+#include "tools/mail_merge.h"
+#include "tools/office_services.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +318,87 @@ TEST_F(DbfBrowserTest, AWorksheetOpensAsATableOfItsCells) {
                 ours.erase(0, 3);
             expectSameCell(ours, theirs[r][c]);
         }
+}
+
+// A form letter typed with two merge fields (one by name, one by number) merged with a table into
+// a file, as a user does it: the tools menu's merge command, the table and its code set as the
+// data source, "파일 만들기" with the file's name, the records marked in the browser. The file
+// read back holds one letter per marked record with the values dbfread reads, each starting a
+// new page; the letter itself shows its fields' names again.
+TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
+    const std::string plain = table("plain");
+    const ProgramResult read = runProgram({m_python, kDbfScript, "read", plain, "euc_kr"});
+    ASSERT_EQ(read.exitCode, 0);
+    std::vector<std::vector<std::string>> records;
+    std::istringstream lines(read.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        records.push_back(fields);
+    }
+    ASSERT_EQ(records.size(), 3u);
+    const auto letter = [](const std::vector<std::string>& r) { return "Dear " + r[0] + ", call " + r[1] + "."; };
+
+    const std::string output = (m_user / "letters.qel").string();
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedKeyboard&)> marks;
+        std::vector<std::string> letters;
+    };
+    const Case cases[] = {
+        {"no marks: the current record", [](ScriptedKeyboard& k) { k.key(XK_Down); }, {letter(records[1])}},
+        {"all but the second",
+         [](ScriptedKeyboard& k) { k.text("a").key(XK_Down).key(XK_space); },
+         {letter(records[0]), letter(records[2])}},
+        {"every record",
+         [](ScriptedKeyboard& k) { k.text("a"); },
+         {letter(records[0]), letter(records[1]), letter(records[2])}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installDoc({""});
+        keys().text("Dear ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("name\r");
+        keys().text(", call ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("2\r").text(".");
+        chooseMenu(8, 9, 1);
+        // The data source: the table and the KS code set; then "파일 만들기" and its name.
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_o, kModAlt).text(plain + "\r");
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).text(output + "\r").text("\r");
+        keys().pause(kSettleMs);
+        c.marks(keys());
+        keys().key(XK_Return);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        EXPECT_EQ(g_errorState.code, kErrNone);
+        EXPECT_FALSE(mergeRunning());
+        EXPECT_FALSE(g_dbfSource.isOpen());
+        EXPECT_EQ(curDocSlot().modified, kDocModified) << "the letter stays as unsaved as it was";
+        std::vector<std::string> shown;
+        const ParaNode* typed = g_editState.curText;
+        for (int i = 0; i < typed->length - 1; i += getCodeLength(paraText(typed)[i]))
+            if (paraText(typed)[i] == kCodeMergeField) {
+                TextCode value[kMergeTextUnits + 1] = {};
+                EXPECT_TRUE(getMergeFieldValue(paraText(typed) + i, value));
+                shown.push_back(textToUtf8(value, std::char_traits<TextCode>::length(value)));
+            }
+        EXPECT_EQ(shown, (std::vector<std::string>{"{{ name }", "{{ 2 }"})) << "the letter shows its fields again";
+
+        installDoc({""});
+        ASSERT_EQ(loadDocFile(output.c_str(), kLoadInsert), 1);
+        std::vector<std::string> letters;
+        for (const ParaNode* para = g_editState.curText->next; para != g_editState.curText; para = para->next) {
+            EXPECT_FALSE(para->codeMask & (1u << kCodeMergeField));
+            EXPECT_TRUE(para->flags & kParaPageBreak) << "each letter ends its page";
+            letters.push_back(textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1)));
+        }
+        EXPECT_EQ(letters, c.letters);
+    }
 }
 
 } // namespace
