@@ -401,5 +401,88 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
     }
 }
 
+// The other window's document as merge data: the count of fields per record in its first
+// paragraph, then one paragraph per field; an unfinished last record is left out.
+TEST_F(DbfBrowserTest, OtherWindowDataHoldsWholeRecords) {
+    std::vector<std::string> ten = {"3"};
+    for (int i = 1; i <= 10; ++i)
+        ten.push_back("f" + std::to_string(i));
+    struct Case {
+        const char* what;
+        std::vector<std::string> paras; // empty: no second window
+        int fields;                     // 0: error 58
+        int records;
+    };
+    const Case cases[] = {
+        {"3 fields, last paragraph 10", ten, 3, 3}, {"digits then text", {"2 fields", "a", "b", "c", "d"}, 2, 2},
+        {"no count", {"fields", "a", "b"}, 0, 0},   {"a count of 0", {"0", "a"}, 0, 0},
+        {"no whole record", {"3", "a", "b"}, 0, 0}, {"one window", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetErrorState();
+        DocSlot& other = g_docWindows.slots[1];
+        other.paraList = c.paras.empty() ? nullptr : makeRing(c.paras);
+        g_docWindows.winCount = c.paras.empty() ? 1 : 2;
+        EXPECT_EQ(readOtherWinMergeData(), c.fields > 0);
+        if (c.fields > 0) {
+            EXPECT_EQ(g_mergeState.fieldsPerRecord, c.fields);
+            EXPECT_EQ(g_mergeState.recordCount, c.records);
+        } else {
+            EXPECT_EQ(g_errorState.code, kErrMergeData);
+        }
+        g_docWindows.winCount = 1;
+        resetDocWindows();
+        installDoc({""});
+    }
+}
+
+// A letter typed with one merge field, merged with the other window's records into a file: a
+// value of 20 codes grows the paragraph by 8 units, an empty one takes the field's 12 away, and a
+// field number past the record's fields fails the merge with error 91.
+TEST_F(DbfBrowserTest, MergedValuesTakeTheFieldsPlace) {
+    const std::string output = (m_user / "merged.qel").string();
+    struct Case {
+        const char* what;
+        const char* field;
+        std::vector<std::string> letters; // empty: error 91
+    };
+    const Case cases[] = {
+        {"field 2 of records of one", "2", {}},
+        {"field 1", "1", {"xabcdefghijklmnopqrsty", "xy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetErrorState();
+        installDoc({""});
+        keys().text("x").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text(std::string(c.field) + "\r").text("y");
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        ASSERT_EQ(g_editState.curText->length, 1 + 12 + 1 + 1);
+        resetErrorState();
+        g_docWindows.slots[1].paraList = makeRing({"1", "abcdefghijklmnopqrst", ""});
+        g_docWindows.winCount = 2;
+        ASSERT_TRUE(openMergeSource(kMergeOtherWindow));
+        EXPECT_EQ(startMergeRecords(), 2u);
+        const bool written = writeMergedFile(output);
+        closeMergeSource();
+        g_docWindows.winCount = 1;
+        resetDocWindows();
+        EXPECT_EQ(written, !c.letters.empty());
+        if (c.letters.empty()) {
+            EXPECT_EQ(g_errorState.code, kErrBadFieldName);
+            EXPECT_FALSE(std::filesystem::exists(output)) << "nothing half made is left";
+            continue;
+        }
+        installDoc({""});
+        ASSERT_EQ(loadDocFile(output.c_str(), kLoadInsert), 1);
+        std::vector<std::string> letters;
+        for (const ParaNode* para = g_editState.curText->next; para != g_editState.curText; para = para->next)
+            letters.push_back(textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1)));
+        EXPECT_EQ(letters, c.letters);
+    }
+}
+
 } // namespace
 } // namespace qel::test
