@@ -91,6 +91,7 @@
 #include "tools/fax_send.h"
 #include "tools/gen_hooks.h"
 #include "tools/gen_passes.h"
+#include "tools/mail_merge.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/quick_finder.h"
@@ -135,6 +136,7 @@
 #include "ui/toolkit/popup_box.h"
 #include "ui/toolkit/screen_colours.h"
 #include "ui/toolkit/win_frame.h"
+#include "ui/tools/merge_dialog.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
@@ -258,6 +260,8 @@ void resetValues() {
     resetTextEcho();
     resetQuickFinder();
     resetDbfSource();
+    resetMergeState();
+    resetMergeDialog();
     resetDocFinder();
     // ui
     resetScreenColours();

@@ -32,6 +32,10 @@ namespace qel {
 
 MergeState g_mergeState;
 
+void resetMergeState() {
+    g_mergeState = MergeState{};
+}
+
 namespace {
 
 constexpr int kOtherWinValueCodes = 158;
@@ -207,7 +211,7 @@ void closeMergeSource() {
     MergeState& m = g_mergeState;
     if (m.sourceOpened && (m.kind == kMergeDbf || m.kind == kMergePhoneBook))
         closeDbfFile();
-    m = MergeState{};
+    resetMergeState();
 }
 
 void endMergeView() {

@@ -27,6 +27,7 @@ struct MergeState {
 };
 
 extern MergeState g_mergeState;
+void resetMergeState();
 
 // Whether a merge source is open, so that merge fields take the current record's values.
 bool mergeRunning();

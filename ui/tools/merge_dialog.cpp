@@ -113,6 +113,10 @@ void printRecords(bool preview) {
 
 } // namespace
 
+void resetMergeDialog() {
+    g_dialog = MergeDialogState{};
+}
+
 void runMergeDlg() {
     MergeDialogState& d = g_dialog;
     std::string outputName;

@@ -5,5 +5,7 @@
 namespace qel {
 
 void runMergeDlg();
+// The dialog's choices (output, source, table and code set) back to their start.
+void resetMergeDialog();
 
 } // namespace qel
