@@ -422,6 +422,7 @@ TEST_F(DbfBrowserTest, OtherWindowDataHoldsWholeRecords) {
         SCOPED_TRACE(c.what);
         resetErrorState();
         DocSlot& other = g_docWindows.slots[1];
+        ParaNode* const kept = other.paraList;
         other.paraList = c.paras.empty() ? nullptr : makeRing(c.paras);
         g_docWindows.winCount = c.paras.empty() ? 1 : 2;
         EXPECT_EQ(readOtherWinMergeData(), c.fields > 0);
@@ -432,8 +433,8 @@ TEST_F(DbfBrowserTest, OtherWindowDataHoldsWholeRecords) {
             EXPECT_EQ(g_errorState.code, kErrMergeData);
         }
         g_docWindows.winCount = 1;
-        resetDocWindows();
-        installDoc({""});
+        freeParaList(other.paraList, kOwnerNone);
+        other.paraList = kept;
     }
 }
 
@@ -461,6 +462,7 @@ TEST_F(DbfBrowserTest, MergedValuesTakeTheFieldsPlace) {
         runLoop();
         ASSERT_EQ(g_editState.curText->length, 1 + 12 + 1 + 1);
         resetErrorState();
+        ParaNode* const kept = g_docWindows.slots[1].paraList;
         g_docWindows.slots[1].paraList = makeRing({"1", "abcdefghijklmnopqrst", ""});
         g_docWindows.winCount = 2;
         ASSERT_TRUE(openMergeSource(kMergeOtherWindow));
@@ -468,7 +470,8 @@ TEST_F(DbfBrowserTest, MergedValuesTakeTheFieldsPlace) {
         const bool written = writeMergedFile(output);
         closeMergeSource();
         g_docWindows.winCount = 1;
-        resetDocWindows();
+        freeParaList(g_docWindows.slots[1].paraList, kOwnerNone);
+        g_docWindows.slots[1].paraList = kept;
         EXPECT_EQ(written, !c.letters.empty());
         if (c.letters.empty()) {
             EXPECT_EQ(g_errorState.code, kErrBadFieldName);
