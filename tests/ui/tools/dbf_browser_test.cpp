@@ -106,6 +106,15 @@ protected:
         keys().key(XK_Return).pause(kSettleMs);
     }
 
+    // In the merge dialog: the data-source item, the table from its list, its name and the KS
+    // code set; the dialog shows again.
+    void chooseMergeTable(const std::string& path) {
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_o, kModAlt).text(path + "\r");
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+    }
+
     std::string m_python;
     std::vector<std::string>* m_notices = nullptr;
 };
@@ -195,7 +204,7 @@ TEST_F(DbfBrowserTest, FindGoesToTheRecordHoldingTheText) {
     }
 }
 
-// The two ways a user meets the browser, drawn with the installed fonts.
+// The ways a user meets the browser, and the merge dialog, drawn with the installed fonts.
 TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
     const std::string plain = table("plain");
     struct Case {
@@ -205,6 +214,13 @@ TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
     const Case cases[] = {
         {"dbf_view", [&] { openView(plain); }},
         {"dbf_load", [&] { openAs(plain, 0); }},
+        {"merge_dialog", [&] { chooseMenu(8, 9, 1); }},
+        {"dbf_merge",
+         [&] {
+             chooseMenu(8, 9, 1);
+             chooseMergeTable(plain);
+             keys().pause(kSettleMs).key(XK_End).key(XK_Return).pause(kSettleMs);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -363,10 +379,7 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
         keys().text(", call ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("2\r").text(".");
         chooseMenu(8, 9, 1);
         // The data source: the table and the KS code set; then "파일 만들기" and its name.
-        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
-        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
-        keys().pause(kSettleMs).key(XK_o, kModAlt).text(plain + "\r");
-        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+        chooseMergeTable(plain);
         keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Return);
         keys().pause(kSettleMs).text(output + "\r").text("\r");
         keys().pause(kSettleMs);
