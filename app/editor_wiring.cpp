@@ -3,6 +3,7 @@
 // key input, the editing state, the renderer and the window code.
 #include "app/start_services.h"
 #include "base/code_conv.h"
+#include "base/error_state.h"
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "core/bridge/doc_ui_hooks.h"
@@ -32,8 +33,11 @@
 #include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
 #include "storage/doc_convert.h"
+#include "storage/doc_format.h"
 #include "storage/doc_password.h"
+#include "storage/table_import.h"
 #include "tools/addons.h"
+#include "tools/dbf_source.h"
 #include "tools/gen_hooks.h"
 #include "tools/hyperlinks.h"
 #include "tools/office_ui_hooks.h"
@@ -63,6 +67,7 @@
 #include "ui/toolkit/message_box.h"
 #include "ui/toolkit/win_frame.h"
 #include "ui/tools/calendar_box.h"
+#include "ui/tools/dbf_browser.h"
 #include "ui/tools/gen_dialogs.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
@@ -70,9 +75,49 @@
 #include <algorithm>
 #include <string>
 
+#include <cstdio>
+
 namespace qel {
 
+using namespace literals;
+
 namespace {
+
+void showRecordProgress(uint32_t done, uint32_t total) {
+    char text[64];
+    std::snprintf(text, sizeof text, " %lu/%lu 읽는중 "_jh, static_cast<unsigned long>(done),
+                  static_cast<unsigned long>(total));
+    drawStatusRight(text);
+}
+
+// A database table is shown for choosing its records and fields while the window still holds its
+// document; a worksheet needs no choice.
+int chooseImportedPart(const OpenAsInfo& info) {
+    if (info.kind == kOpenAsWorksheet)
+        return 1;
+    setExtCode(info.codeSet);
+    if (!openDbfFile(kDbfPlainTable, info.source.c_str()))
+        return 0;
+    markAllRecs();
+    if (browseDbf(kBrowseLoad) != 1) {
+        closeDbfFile();
+        return setError(kErrCancelled), 0;
+    }
+    closeDbfView();
+    return 1;
+}
+
+// A worksheet becomes a table at the cursor; the chosen records of the open database table become
+// one paragraph each.
+int importOtherFile(const OpenAsInfo& info, int mode) {
+    if (info.kind == kOpenAsWorksheet)
+        return importWorksheet(info.source.c_str());
+    if (!g_dbfSource.isOpen())
+        return setError(kErrCancelled), 0;
+    const int result = importDbfRecords(mode == kLoadInsert, showRecordProgress);
+    redrawStatusLine();
+    return result;
+}
 
 constexpr int kDirPromptWidth = 50;
 constexpr int kPasswordPromptWidth = 40;
@@ -185,6 +230,8 @@ void installQuestionTables() {
     g_fileUiHooks.promptDir = promptFileDir;
     setPasswordUiHooks({promptPassword, nullptr});
     g_openAsHooks.chooseReadMethod = chooseReadMethod;
+    g_openAsHooks.importFile = importOtherFile;
+    g_openAsHooks.chooseImport = chooseImportedPart;
     g_openAsHooks.askCodeSet = [](int current) { return pickExtCode(current) ? int{g_codeConvState.extCodeKind} : -1; };
     g_openAsHooks.textImported = [](const OpenAsInfo& info) { noteTextImported(info.codeSet); };
 
@@ -195,6 +242,8 @@ void installQuestionTables() {
 
     OfficeUiHooks& office = g_officeUiHooks;
     office.runCalendar = runCalendarBox;
+    office.repaintDoc = redrawScreen;
+    installDbfBrowserHooks();
     g_genUiHooks.chooseDestination = chooseGenDestination;
     g_genUiHooks.askFileName = askGenFileName;
     office.typeChar = [](TextCode code) { insCharAtCursor(code, kCompFinished); };

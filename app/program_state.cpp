@@ -88,11 +88,13 @@
 #include "tools/bookmarks.h"
 #include "tools/calculator.h"
 #include "tools/cross_refs.h"
+#include "tools/dbf_source.h"
 #include "tools/doc_finder.h"
 #include "tools/fax_send.h"
 #include "tools/gen_hooks.h"
 #include "tools/gen_passes.h"
 #include "tools/hyperlinks.h"
+#include "tools/mail_merge.h"
 #include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/quick_finder.h"
@@ -137,6 +139,7 @@
 #include "ui/toolkit/popup_box.h"
 #include "ui/toolkit/screen_colours.h"
 #include "ui/toolkit/win_frame.h"
+#include "ui/tools/merge_dialog.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
@@ -261,6 +264,9 @@ void resetValues() {
     resetAddons();
     resetTextEcho();
     resetQuickFinder();
+    resetDbfSource();
+    resetMergeState();
+    resetMergeDialog();
     resetDocFinder();
     // ui
     resetScreenColours();

@@ -14,6 +14,7 @@
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
 #include "render/page_setup.h"
+#include "tools/mail_merge.h"
 
 #include <algorithm>
 #include <array>
@@ -466,9 +467,11 @@ private:
     }
 
     // Where frames stand, a paragraph's lines depend on where it is placed, so it is broken anew
-    // when its placing starts; elsewhere only when its lines were broken for another width.
+    // when its placing starts; so is every paragraph while a merge runs, its fields taking each
+    // record's values; elsewhere only when its lines were broken for another width.
     void breakParaForColumn(ParaNode* para, int page, int column) {
-        if ((m_framesMayNarrow && (hasFrameCodes(para) || framesMayNarrowFrom(page))) || !isBrokenForColumn(para))
+        if ((m_framesMayNarrow && (hasFrameCodes(para) || framesMayNarrowFrom(page))) || mergeRunning() ||
+            !isBrokenForColumn(para))
             breakLinesAgain(para, 0, page, column);
     }
 

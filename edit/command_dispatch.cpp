@@ -78,8 +78,10 @@
 #include "ui/tools/bookmark_dialogs.h"
 #include "ui/tools/calculator_box.h"
 #include "ui/tools/cross_ref_dialogs.h"
+#include "ui/tools/dbf_browser.h"
 #include "ui/tools/doc_finder_dlg.h"
 #include "ui/tools/doc_stats_box.h"
+#include "ui/tools/merge_dialog.h"
 #include "ui/tools/sort_dialog.h"
 
 #include <array>
@@ -711,6 +713,13 @@ void toolsMenuCmd() {
         blockCalcCmd(g_menuChoice.sub);
         if (isBlockMarked())
             endBlockMode();
+        break;
+    case MenuCmd::kMakeMerge:
+        if (g_docWindows.editCtx == kEditMainText)
+            runMergeDlg();
+        break;
+    case MenuCmd::kDbfView:
+        viewDbfFile();
         break;
     default:
         reportCmdNotAvailable();

@@ -16,6 +16,7 @@
 #include "storage/doc_password.h"
 #include "storage/text_import.h"
 #include "storage/worksheet.h"
+#include "tools/dbf_source.h"
 #include "tools/office_services.h"
 
 #include <algorithm>

@@ -61,6 +61,9 @@ struct OpenAsHooks {
     // Loads a text, worksheet or database file as the chosen kind into the current window (mode of
     // loadDocFile); 1 on success.
     int (*importFile)(const OpenAsInfo& info, int mode) = nullptr;
+    // Asks what of a worksheet or database file to load, before the window gives up its
+    // document; 0 (the error set) stops the opening with the window as it was.
+    int (*chooseImport)(const OpenAsInfo& info) = nullptr;
     // The list "한글코드" with `current` selected: the chosen code set, or -1 for Esc.
     int (*askCodeSet)(int current) = nullptr;
     // A text file was imported as `info` says (the window takes it as its file kind).

@@ -126,6 +126,8 @@ int loadOtherFile(const char* name, int mode, int kindFound, const std::array<ui
     if (!switchText) {
         if (!g_openAsHooks.importFile)
             return reportCmdNotAvailable(), 0;
+        if (g_openAsHooks.chooseImport && !g_openAsHooks.chooseImport(info))
+            return 0;
         if (!makeRoomFor(answers, mode))
             return 0;
         return g_openAsHooks.importFile(info, mode);

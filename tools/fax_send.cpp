@@ -1,10 +1,14 @@
 #include "tools/fax_send.h"
 
+#include "base/error_state.h"
+#include "base/johab_literal.h"
 #include "render/dev_scale.h"
 #include "render/print/fax_device.h"
 #include "render/print/print_job.h"
 
 namespace qel {
+
+using namespace literals;
 
 FaxDialSettings g_faxDial;
 
@@ -17,6 +21,12 @@ std::string makeDialString(const std::string& number) {
 }
 
 bool faxToNumber(const std::string& number) {
+    // The fax command dials by tone only: a pulse dial string would be refused after the whole
+    // document was printed, without a word to the user.
+    if (!g_faxDial.tone) {
+        setCustomError("펄스 다이얼로는 팩스를 보낼 수 없습니다."_jh);
+        return false;
+    }
     if (!openFaxFile())
         return false;
     g_printJob.mode = kPrintFax;

@@ -21,7 +21,7 @@ std::string makeDialString(const std::string& number);
 
 // Sends the current document to one typed number: printed once into a new fax file, handed to the
 // fax command, and the file deleted again. True when the fax command took it; a print error or a
-// refused command is left in the error state.
+// refused command is left in the error state. Pulse dialling sends nothing and says so.
 bool faxToNumber(const std::string& number);
 
 } // namespace qel

@@ -80,6 +80,10 @@ bool openGenOutput(const char* title, GenOutput& out, int pass) {
     } else {
         out.temp.clear();
     }
+    return startGenOutput(out, pass);
+}
+
+bool startGenOutput(GenOutput& out, int pass) {
     g_errorState.code = kErrNone;
     const std::string& created = out.temp.empty() ? out.name : out.temp;
     if (createOutFile(out.name, created, false) < 0)

@@ -20,6 +20,9 @@ struct GenOutput {
 // (starting empty) and an existing file is overwritten only after a yes; without one, out.name is
 // the temporary to write. False when the user gave up (no error) or something failed (error set).
 bool openGenOutput(const char* title, GenOutput& out, int pass);
+// Opens the output named in `out` (written to out.temp when one is given) and runs the output
+// loop with the pass; false with the error set.
+bool startGenOutput(GenOutput& out, int pass);
 // Ends the document when `ok`, closes the output and puts it in place (or removes it when anything
 // failed). True when the file is whole where it belongs.
 bool finishGenOutput(GenOutput& out, bool ok);

@@ -200,10 +200,6 @@ bool writeGenLine(const TextCode* text, int count, int paraShape) {
     return written;
 }
 
-bool writeParaMerged(ParaNode* para, int) {
-    return writePara(para, false);
-}
-
 bool genParaPass(ParaNode* para, int pass) {
     if (pass == kPassMergeFirst || pass == kPassMergeSecond)
         return writeParaMerged(para, pass);

@@ -55,25 +55,4 @@ int getTodayDate(int mode, TextCode* dateCode, TextCode* out) {
     return 0;
 }
 
-bool getMergeFieldValue(const TextCode* code, TextCode* out) {
-    char name[kMergeNameBytes + 1];
-    getMergeFieldName(code, name);
-    char text[kMergeNameBytes + 8];
-    std::snprintf(text, sizeof text, "{{ %s }", name);
-    bytesToWstr(text, out, kMergeTextUnits + 1);
-    return true;
-}
-
-bool isDbfHeader(const unsigned char* head, int size) {
-    constexpr int kFirstFieldName = 32;
-    if (!head || size <= kFirstFieldName)
-        return false;
-    const unsigned char version = head[0];
-    const bool knownVersion = version == 0x03 || version == 0x83 || version == 0xF5;
-    const unsigned char month = head[2];
-    const unsigned char day = head[3];
-    const unsigned char firstLetter = head[kFirstFieldName];
-    return knownVersion && month <= 12 && day < 32 && firstLetter >= 'A' && firstLetter <= 'Z';
-}
-
 } // namespace qel

@@ -29,9 +29,10 @@ void unlinkRingBookmarks(ParaNode* ring);
 void reinsQueuedBookmarks(int window);
 void resetBookmarks(int window);
 
-// The text a merge field (code 22) shows, 0-terminated in `out` (room for kMergeTextUnits + 1
-// units). No merge source exists yet, so every field shows "{{ name }".
-inline constexpr int kMergeTextUnits = 80;
+// The text a merge field (code 22) takes, 0-terminated in `out` (room for kMergeTextUnits + 1
+// units): the current record's value while a merge runs (false with error 90 or 91 when the field
+// names nothing, or the record cannot be read), else "{{ name }".
+inline constexpr int kMergeTextUnits = 160;
 bool getMergeFieldValue(const TextCode* code, TextCode* out);
 
 // One more use of a cross-reference target name in the window's table (a new row for a new name);
@@ -61,8 +62,5 @@ bool writeRefTargetBlk(int window, bool blockOnly, int size);
 // order (false for a cut block or records past the buttons).
 bool saveLinkRecs(const char* docName);
 bool loadLinkRecs(const char* docName, uint32_t length);
-
-// Whether the first bytes of a file are those of a dBASE table.
-bool isDbfHeader(const unsigned char* head, int size);
 
 } // namespace qel

@@ -13,6 +13,8 @@ struct OfficeUiHooks {
     void (*typeChar)(TextCode code) = nullptr;
     // True when a key is waiting and it is Esc (which is then taken); another key stays waiting.
     bool (*escPressed)() = nullptr;
+    // Draws the document anew after it was laid out again.
+    void (*repaintDoc)() = nullptr;
 };
 
 extern OfficeUiHooks g_officeUiHooks;

@@ -84,8 +84,8 @@ TEST_F(InterfaceCommandsTest, AnOpenThatCannotGoThroughLeavesTheWindowAsItWas) {
         const char* notice; // UTF-8; empty: any one notice; null: none
     };
     const Case cases[] = {
-        {"a worksheet is refused at once", sheet, [](ScriptedKeyboard&) {},
-         "워크시트 파일은 아직 문서로 불러올 수 없습니다."},
+        {"Esc at a worksheet's code set", sheet, [](ScriptedKeyboard& k) { k.pause(kSettleMs).key(XK_Escape); },
+         nullptr},
         {"a wrong password", locked, [](ScriptedKeyboard& k) { k.pause(kSettleMs).text("lion\r"); }, ""},
         {"Esc at the reading method", text, [](ScriptedKeyboard& k) { k.pause(kSettleMs).key(XK_Escape); }, nullptr},
         {"a damaged document", cut, [](ScriptedKeyboard&) {}, ""},

@@ -320,8 +320,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 2, -1},
         {8, 3, -1},
         {8, 4, -1},
-        {8, 9, 1},
-        {8, 11, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {

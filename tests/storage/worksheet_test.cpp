@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
+#include "tests/support/csv_cells.h"
 #include "tests/support/iconv_oracle.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
@@ -451,51 +452,6 @@ struct Fixtures {
     }
 };
 
-std::vector<std::string> splitCsvLine(const std::string& line) {
-    std::vector<std::string> cells;
-    std::string cell;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char ch = line[i];
-        if (quoted && ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            cell += '"';
-            ++i;
-        } else if (ch == '"') {
-            quoted = !quoted;
-        } else if (ch == ',' && !quoted) {
-            cells.push_back(cell);
-            cell.clear();
-        } else {
-            cell += ch;
-        }
-    }
-    cells.push_back(cell);
-    return cells;
-}
-
-bool parseValue(std::string text, double& value) {
-    std::erase(text, ',');
-    double scale = 1;
-    if (!text.empty() && text.back() == '%') {
-        text.pop_back();
-        scale = 0.01;
-    }
-    if (text.empty())
-        return false;
-    std::size_t used = 0;
-    try {
-        value = std::stod(text, &used) * scale;
-    } catch (...) {
-        return false;
-    }
-    return used == text.size();
-}
-
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::vector<std::string> splitFields(const std::string& row) {
     std::vector<std::string> fields;
     std::istringstream in(row);
@@ -514,13 +470,7 @@ TEST(WorksheetOracle, RowsEqualTheCellsOfAnIndependentReader) {
         const std::string path = fixtures.dir.file(name);
         const ProgramResult csv = runProgram({"wks2csv", "-D", "%m-%d", path});
         ASSERT_EQ(csv.exitCode, 0) << "wks2csv (libwps-tools) reads the fixture";
-        std::vector<std::vector<std::string>> theirs;
-        std::istringstream lines(csv.output);
-        std::string line;
-        std::getline(lines, line); // the column names
-        while (std::getline(lines, line))
-            if (!line.empty())
-                theirs.push_back(splitCsvLine(line));
+        const std::vector<std::vector<std::string>> theirs = csvRows(csv.output);
 
         Worksheet sheet;
         std::string message;
@@ -533,19 +483,7 @@ TEST(WorksheetOracle, RowsEqualTheCellsOfAnIndependentReader) {
             for (std::size_t c = 0; c < theirs[r].size(); ++c) {
                 SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
                 const std::string our = c < fields.size() ? fields[c] : "";
-                const std::string& their = theirs[r][c];
-                double a = 0;
-                double b = 0;
-                if (parseValue(our, a) && parseValue(their, b)) {
-                    // Theirs has six significant digits; ours is cut after its decimals.
-                    const std::size_t point = our.find('.');
-                    const int decimals = point == std::string::npos ? 0 : static_cast<int>(our.size() - point - 1);
-                    EXPECT_NEAR(a, b, 1e-5 * std::fabs(b) + std::pow(10.0, -decimals)) << our << " / " << their;
-                } else if (their.size() == 1 && our.size() > 1) {
-                    EXPECT_EQ(our, std::string(our.size(), their[0])) << "a repeated label fills its column";
-                } else {
-                    EXPECT_EQ(trimmed(our), trimmed(their));
-                }
+                expectSameCell(our, theirs[r][c]);
                 ++compared;
             }
         }

@@ -155,7 +155,8 @@ TEST_F(FaxSendTest, ANumberWithBlanksOrQuotesRunsNothing) {
     EXPECT_EQ(sendLog(), "");
 }
 
-// The dialling prefix goes before the number; pulse dialling sends nothing.
+// The dialling prefix goes before the number; pulse dialling sends nothing, prints nothing and
+// says why.
 TEST_F(FaxSendTest, ThePrefixIsDialledFirstAndPulseDiallingSendsNothing) {
     g_faxDial.prefix = "9,";
     EXPECT_EQ(makeDialString("555"), "T9,555");
@@ -165,9 +166,14 @@ TEST_F(FaxSendTest, ThePrefixIsDialledFirstAndPulseDiallingSendsNothing) {
     std::filesystem::remove(m_log);
     g_faxDial.tone = false;
     EXPECT_EQ(makeDialString("555"), "P9,555");
-    EXPECT_FALSE(faxToNumber("555"));
+    const std::vector<int> printer = printerPaper();
+    resetErrorState();
+    sendTo("555");
+    EXPECT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_STREQ(g_errorState.customText.data(), "펄스 다이얼로는 팩스를 보낼 수 없습니다."_jh);
     EXPECT_EQ(sendLog(), "");
     EXPECT_EQ(faxFilesLeft(), 0);
+    EXPECT_EQ(printerPaper(), printer);
 }
 
 // The dialog's preview is the preview of the document on the fax paper: the same picture as with
