@@ -9,8 +9,11 @@
 #include "core/pagination.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/menu_keys.h"
+#include "tests/support/subprocess.h"
 #include "tools/cross_refs.h"
 #include "tools/gen_passes.h"
 #include "tools/ref_targets.h"
@@ -312,6 +315,54 @@ TEST_F(CrossRefTest, ATargetPushedToAndFroStopsWithTheMessage) {
     EXPECT_EQ(notices[0], "참조 만들기를 수행할 수 없습니다.");
     const std::string shown = refText(crossRefIn(paraAt(0)));
     EXPECT_TRUE(shown == "1" || shown == "10") << shown;
+}
+
+// Two documents printed as a chain: the first names the second as its next, the second continues
+// its page numbers. "Yes" to the question makes the first's reference show the page of the
+// second's target counted on from the first's last page, and writes the second's start page into
+// its file, as python's struct reads it.
+TEST_F(CrossRefTest, ChainedDocumentsContinueTheirPageNumbers) {
+    struct Cwd {
+        std::filesystem::path old = std::filesystem::current_path();
+        ~Cwd() { std::filesystem::current_path(old); }
+    } cwd;
+    std::filesystem::current_path(m_user);
+    auto saveAs = [](const char* name) {
+        ASSERT_EQ(saveDocFile(name, kSaveDoc, kFileKindDocV300, false, false), 1);
+        curDocSlot().fileName = (std::filesystem::current_path() / name).string();
+        curDocSlot().modified = kDocSaved;
+    };
+
+    makeLongDoc(60);
+    placeTarget(50, "t");
+    const int ownPage = getPageNumberAt(paraAt(50), 0);
+    curDocSlot().pageSetup.continuePageNumbers = 1;
+    saveAs("second.qel");
+
+    makeLongDoc(80);
+    const int firstPages = getPageNumberAt(g_editState.curText->prev, 0);
+    ASSERT_GT(firstPages, 1);
+    CrossRefPayload& pending = g_editState.pendingCrossRef;
+    pending = CrossRefPayload{};
+    pending.name[0] = 't';
+    pending.isReference = 1;
+    setCursor(paraAt(1), 0);
+    ASSERT_TRUE(insCodeAtCursor(kCodeCrossRef));
+    pending = CrossRefPayload{};
+    const char next[] = "second.qel";
+    std::copy(std::begin(next), std::end(next), curDocSlot().pageSetup.nextDoc.begin());
+    saveAs("first.qel");
+
+    pressMenuChoice(keys(), 8, 12, 3);
+    keys().pause(kSettleMs).key(XK_y);
+    runStep(0);
+    EXPECT_EQ(std::filesystem::path(curDocSlot().fileName).filename(), "first.qel");
+    EXPECT_EQ(refText(crossRefIn(paraAt(1))), std::to_string(firstPages + ownPage));
+    const ProgramResult start = runProgram(
+        {"python3", "-c", "import struct,sys; print(struct.unpack_from('<H', open(sys.argv[1],'rb').read(), 128)[0])",
+         (m_user / "second.qel").string()});
+    ASSERT_TRUE(start.started && start.exitCode == 0);
+    EXPECT_EQ(start.output, std::to_string(firstPages + 1) + "\n");
 }
 
 } // namespace
