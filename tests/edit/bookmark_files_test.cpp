@@ -14,6 +14,8 @@
 #include "tools/ref_targets.h"
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 namespace qel::test {
 namespace {
@@ -54,18 +56,32 @@ std::string asciiName(const std::array<TextCode, 16>& name) {
 class BookmarkFilesTest : public MainLoopTest {
 protected:
     // Bookmark codes put into the first paragraph, entered in the table as inserted codes are.
-    void place(int at, const std::string& name, uint16_t kind) {
+    void place(int at, const std::string& name, uint16_t kind, ParaNode* para = nullptr) {
         BookmarkPayload& pending = g_editState.pendingBookmark;
         pending = BookmarkPayload{};
         for (std::size_t i = 0; i < name.size(); ++i)
             pending.name[i] = static_cast<TextCode>(name[i]);
         pending.kind = kind;
-        setCursor(g_editState.curText, at);
+        para = para ? para : g_editState.curText;
+        setCursor(para, at);
         ASSERT_TRUE(insCodeAtCursor(kCodeBookmark));
-        auto* payload = getCodePayload<BookmarkPayload>(paraText(g_editState.curText) + at);
+        auto* payload = getCodePayload<BookmarkPayload>(paraText(para) + at);
         ASSERT_NE(payload, nullptr);
         ASSERT_TRUE(addBookmark(*payload));
         g_editState.pendingBookmark = BookmarkPayload{};
+    }
+
+    // A cross-reference code (a target, or a reference to one) put into `para` at index `at`.
+    static void placeCrossRef(ParaNode* para, int at, const char* name, uint16_t kind, bool reference) {
+        CrossRefPayload& pending = g_editState.pendingCrossRef;
+        pending = CrossRefPayload{};
+        for (std::size_t i = 0; name[i]; ++i)
+            pending.name[i] = name[i];
+        pending.kind = kind;
+        pending.isReference = reference ? 1 : 0;
+        setCursor(para, at);
+        ASSERT_TRUE(insCodeAtCursor(kCodeCrossRef));
+        g_editState.pendingCrossRef = CrossRefPayload{};
     }
 
     std::string save(const std::string& name, int mode) {
@@ -116,6 +132,56 @@ TEST_F(BookmarkFilesTest, SavedBlockHoldsTheTableAndReadsBack) {
     const std::string block = save("block.qel", kSaveBlock);
     state.blockMode = kBlockNone;
     EXPECT_EQ(pythonRecords(block), "p 0 0\n");
+}
+
+// Alt+S with a block marked saves the block as a file of its own: its bookmark and target blocks
+// hold only the bookmarks and targets inside the marked text, as python's reader finds them.
+TEST_F(BookmarkFilesTest, SavingAMarkedBlockKeepsOnlyWhatIsInside) {
+    setCurrentKeyboard(kKbdEnglish);
+    struct Case {
+        const char* what;
+        int startPara;
+        std::vector<uint32_t> marking; // keys after F3
+        const char* records;
+    };
+    const Case cases[] = {
+        {"the first paragraph", 0, {XK_Down}, "a 0 0\nta 1 3\n"},
+        {"the last paragraph", 2, {XK_End}, "c 0 0\ntc 1 4\n"},
+        {"all three", 0, {XK_Down, XK_Down, XK_End}, "a 0 0\nc 0 0\nta 1 3\ntc 1 4\n"},
+        {"the middle one holds none", 1, {XK_Down}, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installLines({"one", "two", "three"});
+        ParaNode* first = g_editState.curText;
+        ParaNode* last = first->next->next;
+        // The target first: the bookmark put before it moves it on.
+        placeCrossRef(first, 2, "ta", 3, false);
+        place(1, "a", kBookmarkPosition, first);
+        placeCrossRef(last, 2, "tc", 4, false);
+        place(1, "c", kBookmarkPosition, last);
+        placeCrossRef(first->next, 0, "ta", 3, true); // a reference is no target
+        ASSERT_EQ(bookmarkTable(0).size(), 2u);
+        ASSERT_EQ(refTargetTable(0).size(), 2u);
+        curDocSlot().modified = kDocSaved;
+
+        const std::string path = (m_user / ("block" + std::to_string(n++) + ".qel")).string();
+        ParaNode* start = first;
+        for (int i = 0; i < c.startPara; ++i)
+            start = start->next;
+        setCursor(start, 0);
+        keys().pause(kSettleMs).key(XK_F3);
+        for (uint32_t key : c.marking)
+            keys().key(key);
+        keys().key(XK_s, kModAlt).pause(kSettleMs).text(path).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(pythonRecords(path), c.records);
+        EXPECT_EQ(bookmarkTable(0).size(), 2u) << "the document keeps its own table";
+    }
 }
 
 // Blocks of another file that lie: more records than the table holds, names without their
@@ -172,15 +238,7 @@ TEST_F(BookmarkFilesTest, HostileBlocksStayWithinTheirCaps) {
 TEST_F(BookmarkFilesTest, SavedTargetBlockHoldsTheTableAndReadsBack) {
     installLines({"see fig and tab"});
     auto target = [](int at, const char* name, uint16_t kind, bool reference) {
-        CrossRefPayload& pending = g_editState.pendingCrossRef;
-        pending = CrossRefPayload{};
-        for (std::size_t i = 0; name[i]; ++i)
-            pending.name[i] = name[i];
-        pending.kind = kind;
-        pending.isReference = reference ? 1 : 0;
-        setCursor(g_editState.curText, at);
-        ASSERT_TRUE(insCodeAtCursor(kCodeCrossRef));
-        g_editState.pendingCrossRef = CrossRefPayload{};
+        placeCrossRef(g_editState.curText, at, name, kind, reference);
     };
     const int code = CtrlCodeLengths[kCodeCrossRef];
     target(12, "tab", 4, false);

@@ -99,6 +99,24 @@ protected:
         keys().pause(kSettleMs).key(XK_Return);
     }
 
+    // A press of the mouse on the middle of the button of paragraph n, the cursor left elsewhere.
+    void clickButtonAt(int n) {
+        const int at = codeIndex(n, kCodeBox);
+        ASSERT_GE(at, 0) << "paragraph " << n << " holds a button";
+        auto caretX = [&](int index) {
+            setCursor(paraAt(n), index);
+            scrollToCursor();
+            return g_docView.x + g_editState.caretScreenX / kUnitsPerPixel;
+        };
+        const int left = caretX(at);
+        const int right = caretX(at + CtrlCodeLengths[kCodeBox]);
+        ASSERT_GT(right, left + 2) << "the button is drawn in the line";
+        const int y = g_docView.y + g_editState.caretScreenY / kUnitsPerPixel + 3;
+        setCursor(paraAt(0), 0);
+        redrawCurWin();
+        keys().pause(kSettleMs).click((left + right) / 2, y);
+    }
+
     static std::string shownDoc() { return std::filesystem::path(curDocSlot().fileName).filename().string(); }
     static int cursorParaNumber() { return getCursorPara()->number; }
 };
@@ -147,6 +165,49 @@ TEST_F(LinksTest, FollowingAcrossThreeDocumentsAndBack) {
     runStep(0);
     EXPECT_EQ(shownDoc(), "a.qel");
     EXPECT_TRUE(g_links.backStack.empty());
+}
+
+// The same chain followed with the mouse: a press on a button goes where its link leads, from
+// a.qel to b.qel and on to c.qel; ^KB returns to each button's place.
+TEST_F(LinksTest, ClickingButtonsFollowsTheirLinksAndBackReturns) {
+    installLines({"c zero", "c one"});
+    addBookmark(1, 1, "cb");
+    saveAs(path("c.qel"));
+    installLines({"b zero", "b one"});
+    addBookmark(0, 0, "bb");
+    linkToFile(1, 2, path("c.qel"));
+    saveAs(path("b.qel"));
+    installLines({"a zero", "a one"});
+    linkToFile(1, 3, path("b.qel"));
+    saveAs(path("a.qel"));
+
+    struct Step {
+        const char* what;
+        bool click; // a press on the button of paragraph 1, else ^KB
+        const char* doc;
+        int para;
+        int index;
+        std::size_t back;
+    };
+    const int mark = CtrlCodeLengths[kCodeBookmark];
+    const Step steps[] = {
+        {"a's button leads to b's bookmark", true, "b.qel", 0, mark, 1},
+        {"b's button leads to c's bookmark", true, "c.qel", 1, 1 + mark, 2},
+        {"back to b's button", false, "b.qel", 1, 2, 1},
+        {"back to a's button", false, "a.qel", 1, 3, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.click)
+            clickButtonAt(1);
+        else
+            keys().pause(kSettleMs).key(XK_k, kModCtrl).key(XK_b);
+        runStep(0);
+        EXPECT_EQ(shownDoc(), step.doc);
+        EXPECT_EQ(cursorParaNumber(), step.para);
+        EXPECT_EQ(getCursorIndex(), step.index);
+        EXPECT_EQ(g_links.backStack.size(), step.back);
+    }
 }
 
 // Documents moved together to another directory still find each other: the targets are stored

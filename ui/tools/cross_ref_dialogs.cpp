@@ -306,7 +306,9 @@ void makeCrossRefs() {
         restartCollectedTargets();
         collected = walkDoc(pass);
         while (chained && !g_crossRefRun.cancelled && g_errorState.code == 0) {
-            if (curDocSlot().fileName != first && curDocSlot().modified == kDocModified)
+            // The user agreed to the chain's saving once: the document left for the next one,
+            // the first too, is saved without asking again on every pass.
+            if (curDocSlot().modified == kDocModified)
                 saveDocCmd(kSaveHowPlain);
             if (!openNextChained())
                 break;
