@@ -149,6 +149,10 @@ struct SpellResult {
     uint8_t detail = 0;
     int32_t analysed = 0;
     SpellAnalysis analysis;
+    // A repeated part inside a compound (state 6), in jamo bytes from the unit's start, in full:
+    // the detail byte holds start * 16 + length only while both fit in four bits.
+    int32_t repeatStart = 0;
+    int32_t repeatLength = 0;
 };
 
 // --- Messages of the suggestion items.
@@ -337,6 +341,17 @@ std::span<const TextCode* const> suggestKoreanTypos(const TextCode* word, int& c
 std::span<const TextCode* const> listLemmas(const TextCode* word, int& count, int maxItems, TextCode* buffer,
                                             std::size_t capacity, SuggestionCallback onItem);
 int checkEnglishStem(const TextCode* word, int expected, int lengthAndMode);
+
+// --- Hanja words: known through their Hangul reading in the Hanja word dictionary.
+
+// The place (1-based) of the word among the dictionary's words of its reading, or 0; with
+// keepCandidates above 0 an unknown word keeps the candidates, decreases it and answers 1.
+int isKnownHanjaWord(const TextCode* word, const TextCode* reading, int n, int& keepCandidates);
+// The longest known prefix (at least 2 codes) of the word; 0 none. n = -1: the whole word.
+int longestHanjaPrefix(const TextCode* word, const TextCode* reading, int n, int keepCandidates);
+// n when the word is known or splits into known words (with the compound option), else 0. splits
+// receives each part's end, 0-terminated (room for n + 1).
+int checkHanjaWord(const TextCode* word, int n, int* splits);
 int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t* restoredA, uint8_t* restoredB);
 int lookUpStem(const uint8_t* jamo, DicEntryInfo& entry, int from);
 uint8_t getFinalClass(TextCode code);
@@ -619,6 +634,43 @@ struct SuggestionListState {
     std::vector<std::array<int16_t, 2>> kinds; // {message kind, extra}, at most 30
 };
 
+// The stem look-up modes: number mode takes any prefix of up to numberLimit syllables as a number
+// (the lemma search); replace mode asks the replace buffer alone.
+struct StemLookUpMode {
+    int numberLimit = 0;
+    bool replaceOnly = false;
+};
+
+// The tokenizer's context between calls of the word checker.
+inline constexpr int kBracketDepth = 20;
+struct BracketEntry {
+    int32_t start = 0;
+    int32_t length = 0;
+    int32_t kind = 0;
+    TextCode last = 0;
+    TextCode closing = 0;
+};
+struct TokenizerContext {
+    TextCode lastCode = 0;
+    TextCode joinedLastCode = 0;
+    bool joined = false;
+    std::array<BracketEntry, kBracketDepth> stack{};
+    int depth = 0;
+    // The last word read (for the repeated-unit check and the bracket pushes).
+    int32_t wordStart = 0;
+    int32_t wordLength = 0;
+    int32_t wordKind = 0;
+    bool haveWord = false;
+};
+struct SpellCheckerState {
+    TokenizerContext context;
+    TokenizerContext saved; // taken at the start of every token, restored on resume
+    TextCode rememberedCode = 0;
+    bool rememberedValid = false;
+    StemLookUpMode mode;
+    bool bothAnalyses = false;
+};
+
 struct SpellEngineState {
     SpellAllocFn alloc = nullptr;
     SpellReallocFn realloc = nullptr;
@@ -639,6 +691,7 @@ struct SpellEngineState {
     ReplaceBufferState replaceBuffer;
     TrieMatchState trieMatch;
     SuggestionListState suggestions;
+    SpellCheckerState checker;
 };
 
 extern SpellEngineState g_spellEngine;
