@@ -32,13 +32,13 @@ constexpr uint8_t kFinN = 5, kFinD = 8, kFinR = 9, kFinRm = 11, kFinM = 17, kFin
                   kFinH = 29;
 
 bool isInitial(uint8_t b) {
-    return (b & kJamoClassMask) == kJamoInitial;
+    return (b & kJamoByteClassMask) == kJamoByteInitial;
 }
 bool isMedial(uint8_t b) {
-    return (b & kJamoClassMask) == kJamoMedial;
+    return (b & kJamoByteClassMask) == kJamoByteMedial;
 }
 bool isFinal(uint8_t b) {
-    return (b & kJamoClassMask) == kJamoFinal;
+    return (b & kJamoByteClassMask) == kJamoByteFinal;
 }
 uint8_t fieldOf(uint8_t b) {
     return b & 0x1F;
@@ -57,7 +57,7 @@ bool isContractingVowel(unsigned medial) {
 // The final class and the vowel of the syllable that ends at byte end (exclusive): a stem that
 // ends after its medial has no final of its own.
 struct LastSyllable {
-    uint8_t final = kJamoNoFinal;
+    uint8_t final = kJamoByteNoFinal;
     unsigned medial = 0;
 };
 LastSyllable lastSyllableBefore(const uint8_t* t, int end) {
@@ -168,7 +168,7 @@ bool classItemFits(uint8_t item, const StemForm& stem) {
 }
 
 bool connectorFits(int kind, const LastSyllable& s) {
-    const bool hasFinal = s.final != kJamoNoFinal;
+    const bool hasFinal = s.final != kJamoByteNoFinal;
     switch (kind) {
     case 2:
         return !hasFinal;
@@ -189,15 +189,15 @@ bool connectorFits(int kind, const LastSyllable& s) {
 int analyseNominalised(const uint8_t* t, int q, SpellAnalysis& a) {
     static constexpr JamoPattern kEum = jamoOf(U"음"), kGi = jamoOf(U"기");
     int p = -1;
-    uint8_t finalClass = kJamoNoFinal;
+    uint8_t finalClass = kJamoByteNoFinal;
     if (isFinal(t[q]) && fieldOf(t[q]) == kFinM) {
         p = q + 1;
         finalClass = t[q];
     } else if (hasBytesAt(t, q, kEum)) {
         p = q + 3;
-        finalClass = kJamoFinal | kFinM;
+        finalClass = kJamoByteFinal | kFinM;
     } else if (t[q] == kGi.bytes[0] && t[q + 1] == kGi.bytes[1]) {
-        p = t[q + 2] == kJamoNoFinal ? q + 3 : q + 2;
+        p = t[q + 2] == kJamoByteNoFinal ? q + 3 : q + 2;
     }
     if (p < 0)
         return -1;
@@ -264,6 +264,16 @@ int skipNounSuffix(const uint8_t* t, int p, uint8_t category) {
 }
 
 int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalysis& a, bool allowCopula) {
+    if (isBlankAt(t, p) && option(kOptSpacing)) {
+        // A particle written after a blank still belongs to the stem (the spacing check reports it).
+        SpellAnalysis after = a;
+        const int end = isUnitEnd(t, p + 3) ? -1 : analyseParticlePart(t, p + 3, finalClass, after, allowCopula);
+        if (end > p + 3 && (after.particleLength > 0 || after.copula)) {
+            a = after;
+            return end;
+        }
+        return p;
+    }
     if (isUnitEnd(t, p))
         return p;
     if (isFinal(t[p]) && t[p + 1] == 0)
@@ -279,7 +289,7 @@ int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalys
             for (const JamoPattern& chain : kChains) {
                 if (hasBytesAt(t, c, chain)) {
                     c += chain.length;
-                    cFinal = kJamoNoFinal;
+                    cFinal = kJamoByteNoFinal;
                     break;
                 }
             }
@@ -288,7 +298,7 @@ int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalys
         if (c % 3 == 0 && t[c] == kCopula.bytes[0] && t[c + 1] == kCopula.bytes[1]) {
             SpellAnalysis b = a;
             StemForm copula{kCategoryCopula, categoryFlags(kCategoryCopula), 0, 1, false};
-            const int next = t[c + 2] == kJamoNoFinal ? c + 3 : c + 2;
+            const int next = t[c + 2] == kJamoByteNoFinal ? c + 3 : c + 2;
             const int end = analyseEndingPart(t, next, copula, b, 1);
             if (end > 0) {
                 a = b;
@@ -300,7 +310,7 @@ int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalys
         EndingMatch m;
         const int taken = isUnitEnd(t, c) ? 0 : analyseEnding(t + c, m);
         if (taken > 0 && m.afterSubstantive && isUnitEnd(t, c + taken)) {
-            const bool openBefore = cFinal == kJamoNoFinal || (c % 3 == 2);
+            const bool openBefore = cFinal == kJamoByteNoFinal || (c % 3 == 2);
             if (openBefore) {
                 a.copula = 1;
                 a.particleStart = c;
@@ -321,8 +331,6 @@ int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalys
         }
         return p + taken;
     }
-    if (option(kOptSpacing) && isBlankAt(t, p))
-        return p;
     return -1;
 }
 
@@ -337,7 +345,7 @@ int remarkOf(const DicEntryInfo& entry, uint8_t categoryByte) {
 
 // The next, shorter stem end: an open syllable goes whole, otherwise its final byte.
 int shorterStem(const uint8_t* t, int end) {
-    if (end % 3 == 0 && t[end - 1] != kJamoNoFinal)
+    if (end % 3 == 0 && t[end - 1] != kJamoByteNoFinal)
         return end - 1;
     return end % 3 == 0 ? end - 3 : end - (end % 3);
 }
@@ -348,7 +356,7 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
     static constexpr JamoPattern kHi = jamoOf(U"히"), kI = jamoOf(U"이"), kJeok = jamoOf(U"적"),
                                  kSeure = jamoOf(U"스레"), kSeureoi = jamoOf(U"스러이"), kDap = jamoOf(U"답");
     const uint8_t category = categoryNumber(categoryByte);
-    const uint8_t finalClass = stemEnd % 3 == 0 ? t[stemEnd - 1] : kJamoNoFinal;
+    const uint8_t finalClass = stemEnd % 3 == 0 ? t[stemEnd - 1] : kJamoByteNoFinal;
     a.derivedEnd = stemEnd;
     a.derivedCategory = category;
     if (category == kCategoryBare)
@@ -406,7 +414,7 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
         if (hasBytesAt(t, p, kI) && isUnitEnd(t, p + 3))
             return p + 3;
         SpellAnalysis b = a;
-        const int end = analyseParticlePart(t, p, kJamoFinal | 2, b, true);
+        const int end = analyseParticlePart(t, p, kJamoByteFinal | 2, b, true);
         if (end > p && b.copula) {
             a = b;
             return end;
@@ -603,12 +611,12 @@ int stemSuffix(const uint8_t* t, int p, uint8_t category, uint8_t& derived) {
         if (p % 3 != 0)
             continue;
         const int n = r.text.length;
-        const bool open = r.text.bytes[static_cast<std::size_t>(n - 1)] == kJamoNoFinal;
+        const bool open = r.text.bytes[static_cast<std::size_t>(n - 1)] == kJamoByteNoFinal;
         const int compare = open ? n - 1 : n;
         if (std::memcmp(t + p, r.text.bytes.data(), static_cast<std::size_t>(compare)) != 0)
             continue;
         derived = r.result;
-        return open && t[p + n - 1] == kJamoNoFinal ? p + n : p + compare;
+        return open && t[p + n - 1] == kJamoByteNoFinal ? p + n : p + compare;
     }
     derived = category;
     return hasRows ? -1 : p;
@@ -654,11 +662,11 @@ void rewriteBieupEnding(Text& text, int p) {
         return;
     const unsigned m = fieldOf(b[1]);
     if (m == kWo)
-        b[1] = kJamoMedial | kEo;
+        b[1] = kJamoByteMedial | kEo;
     else if (m == kWa)
-        b[1] = kJamoMedial | kA;
+        b[1] = kJamoByteMedial | kA;
     else if (m == kU)
-        b[1] = kJamoMedial | kEu;
+        b[1] = kJamoByteMedial | kEu;
 }
 
 int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categoryByte, SpellAnalysis& a) {
@@ -685,22 +693,22 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
         if (fieldOf(t[p + 1]) == kA)
             return -1;
         if (fieldOf(t[p + 1]) == kYeo)
-            text.bytes[static_cast<std::size_t>(p + 1)] = kJamoMedial | kA;
+            text.bytes[static_cast<std::size_t>(p + 1)] = kJamoByteMedial | kA;
     }
     if (s.stemClass == 2 && s.variant == 2)
         rewriteBieupEnding(text, p);
     if (s.stemClass == 0 && (category == 34 || category == 35) && p % 3 == 0) {
         if (fieldOf(t[p]) == kInitNg && fieldOf(t[p + 1]) == kEo)
             return -1;
-        if (t[p] == (kJamoInitial | 7) && fieldOf(t[p + 1]) == kEo)
-            text.bytes[static_cast<std::size_t>(p)] = kJamoInitial | kInitNg;
+        if (t[p] == (kJamoByteInitial | 7) && fieldOf(t[p + 1]) == kEo)
+            text.bytes[static_cast<std::size_t>(p)] = kJamoByteInitial | kInitNg;
     }
     a.derivedEnd = text.original(p);
     a.derivedCategory = derived;
     if (isUnitEnd(t, p)) {
         const LastSyllable last = lastSyllableBefore(t, p);
         const bool merged =
-            !(s.flags & kCatNoBareMerge) && last.final == kJamoNoFinal && isContractingVowel(last.medial);
+            !(s.flags & kCatNoBareMerge) && last.final == kJamoByteNoFinal && isContractingVowel(last.medial);
         return merged ? text.original(p) : -1;
     }
     const int end = analyseEndingPart(t, p, s, a, 0);
@@ -780,7 +788,7 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
         if (!isInitial(t[i]) || (r.kind == 5 && i != 0))
             return false;
         const int n = r.written.length;
-        const bool openEnd = r.written.bytes[static_cast<std::size_t>(n - 1)] == kJamoNoFinal;
+        const bool openEnd = r.written.bytes[static_cast<std::size_t>(n - 1)] == kJamoByteNoFinal;
         const int compare = openEnd && r.kind == 1 ? n - 1 : n;
         if (i + n > original.length || std::memcmp(t + i, r.written.bytes.data(), static_cast<std::size_t>(compare)))
             return false;
@@ -794,18 +802,18 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
     if (!isMedial(t[i]) || fieldOf(t[i]) != v.written || i < 1)
         return false;
     const uint8_t fin = t[i + 1];
-    if (fin != kJamoNoFinal && fieldOf(fin) != kFinSs)
+    if (fin != kJamoByteNoFinal && fieldOf(fin) != kFinSs)
         return false;
     const bool sOrNg = fieldOf(t[i - 1]) == kInitS || fieldOf(t[i - 1]) == kInitNg;
     if (v.written == kYeo && sOrNg && i == 1)
         return false;
     // 돼 before 다 stays as it is.
-    if (v.written == kWae && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoInitial | 5))
+    if (v.written == kWae && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
         return false;
-    const uint8_t with[5] = {static_cast<uint8_t>(kJamoMedial | v.first), kJamoNoFinal, kJamoInitial | kInitNg,
-                             static_cast<uint8_t>(kJamoMedial | v.second), fin};
+    const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first), kJamoByteNoFinal,
+                             kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | v.second), fin};
     out.rowKind = 3;
-    out.noSubstantive = v.written == kYeo && sOrNg && i >= 4 && t[i - 2] != kJamoNoFinal;
+    out.noSubstantive = v.written == kYeo && sOrNg && i >= 4 && t[i - 2] != kJamoByteNoFinal;
     return out.text.replace(i, 2, with, 5);
 }
 

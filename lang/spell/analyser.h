@@ -12,12 +12,12 @@
 namespace qel {
 
 inline constexpr int kMaxAnalysedBytes = 89;
-inline constexpr uint8_t kJamoInitial = 0x80;
-inline constexpr uint8_t kJamoMedial = 0xA0;
-inline constexpr uint8_t kJamoFinal = 0xC0;
-inline constexpr uint8_t kJamoNoFinal = 0xC1;
-inline constexpr uint8_t kJamoUnknownFinal = 0xDE;
-inline constexpr uint8_t kJamoClassMask = 0xE0;
+inline constexpr uint8_t kJamoByteInitial = 0x80;
+inline constexpr uint8_t kJamoByteMedial = 0xA0;
+inline constexpr uint8_t kJamoByteFinal = 0xC0;
+inline constexpr uint8_t kJamoByteNoFinal = 0xC1;
+inline constexpr uint8_t kJamoByteUnknownFinal = 0xDE;
+inline constexpr uint8_t kJamoByteClassMask = 0xE0;
 
 // Category flags.
 inline constexpr uint8_t kCatSubstantive = 0x80;
@@ -48,9 +48,9 @@ consteval JamoPattern jamoOf(std::u32string_view text) {
     JamoPattern p;
     for (char32_t cp : text) {
         const uint16_t code = johabOfCodePoint(cp);
-        p.bytes[static_cast<std::size_t>(p.length++)] = static_cast<uint8_t>(kJamoInitial | ((code >> 10) & 0x1F));
-        p.bytes[static_cast<std::size_t>(p.length++)] = static_cast<uint8_t>(kJamoMedial | ((code >> 5) & 0x1F));
-        p.bytes[static_cast<std::size_t>(p.length++)] = static_cast<uint8_t>(kJamoFinal | (code & 0x1F));
+        p.bytes[static_cast<std::size_t>(p.length++)] = static_cast<uint8_t>(kJamoByteInitial | ((code >> 10) & 0x1F));
+        p.bytes[static_cast<std::size_t>(p.length++)] = static_cast<uint8_t>(kJamoByteMedial | ((code >> 5) & 0x1F));
+        p.bytes[static_cast<std::size_t>(p.length++)] = static_cast<uint8_t>(kJamoByteFinal | (code & 0x1F));
     }
     return p;
 }

@@ -441,16 +441,20 @@ int compoundChance(const TextCode* word, int n, Verdict& v) {
     if (!splitCompound(word, 0, n, ends, remark, 0))
         return 0;
     if (option(kOptRepeatedUnits)) {
-        int from = 0;
-        for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
-            const int a0 = from, a1 = ends[k], b1 = ends[k + 1];
-            if (a1 - a0 == b1 - a1 && std::equal(word + a0, word + a1, word + a1)) {
+        // The first run of parts written twice in a row: its second copy's place and length.
+        std::vector<int> bounds{0};
+        bounds.insert(bounds.end(), ends.begin(), ends.end());
+        bool found = false;
+        for (std::size_t i = 0; i < bounds.size() && !found; ++i)
+            for (std::size_t j = i + 1; j < bounds.size() && !found; ++j) {
+                const int a0 = bounds[i], a1 = bounds[j], b1 = a1 + (a1 - a0);
+                if (std::find(bounds.begin() + static_cast<std::ptrdiff_t>(j), bounds.end(), b1) == bounds.end() ||
+                    !std::equal(word + a0, word + a1, word + a1))
+                    continue;
                 v.repeatStart = a1 * 3;
                 v.repeatLength = (a1 - a0) * 3;
-                break;
+                found = true;
             }
-            from = a1;
-        }
     }
     return remark ? 2 : 1;
 }
@@ -510,8 +514,8 @@ Verdict checkHangulWord(const TextCode* word, int n, int own) {
 }
 
 // The particle after a non-Hangul word: 1 accepted, 0 not a particle, -1 a wrong form (detail set).
-int checkParticleAfter(const TextCode* token, int n, TextCode preceding, uint8_t& detail, Verdict& v) {
-    if (!option(kOptCheckHangul) || preceding == 0 || preceding == ' ' || isHangul(preceding))
+int checkParticleAfter(const TextCode* token, int n, TextCode preceding, bool ownUnit, uint8_t& detail, Verdict& v) {
+    if (!option(kOptCheckHangul) || preceding == 0 || preceding == ' ' || (ownUnit && isHangul(preceding)))
         return 0;
     TextCode finalSound = 0;
     if (lookUpMark(preceding, finalSound) == 0)
@@ -529,10 +533,10 @@ int checkParticleAfter(const TextCode* token, int n, TextCode preceding, uint8_t
     for (char32_t s : std::u32string_view(kPairStarts))
         pairStart = pairStart || token[0] == johabOfCodePoint(s);
     if (agreement == -1 && pairStart)
-        detail = finalClass == kJamoNoFinal ? 0xFF : finalClass == (kJamoFinal | 9) ? 1 : 2;
+        detail = finalClass == kJamoByteNoFinal ? 0xFF : finalClass == (kJamoByteFinal | 9) ? 1 : 2;
     // The copula and its ending (or a particle chain) after the word.
     std::array<uint8_t, kMaxAnalysedBytes + 4> jamo{};
-    if (n * 3 <= kMaxAnalysedBytes && finalClass != kJamoUnknownFinal) {
+    if (n * 3 <= kMaxAnalysedBytes && finalClass != kJamoByteUnknownFinal) {
         encodeJamoBytes(particle.data(), jamo.data(), n);
         SpellAnalysis a;
         if (analyseAfterWord(jamo.data(), finalClass, a) == n * 3 && (detail == 0 || a.copula)) {
@@ -568,6 +572,8 @@ void fillResult(SpellResult& r, const Token& t, const Verdict& v, int start, int
     r.analysis = v.analysis;
     r.repeatStart = v.repeatStart;
     r.repeatLength = v.repeatLength;
+    if (v.state == kStateSpacing && v.checked > length)
+        r.length = static_cast<uint16_t>(v.checked);
 }
 
 } // namespace
@@ -650,7 +656,7 @@ int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max
                     checkHangulWord(text + t.unitStart + 1, inner, inner).state != 0)
                     unitFailed = true;
             }
-            const int particle = checkParticleAfter(word, own, preceding, detail, v);
+            const int particle = checkParticleAfter(word, own, preceding, ownUnit, detail, v);
             if (particle == 0)
                 v = checkHangulWord(word, scan == t.length ? own : scan, own);
             else if (particle < 0) {
