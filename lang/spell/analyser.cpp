@@ -28,8 +28,7 @@ constexpr unsigned kA = 3, kAe = 4, kYa = 5, kYae = 6, kEo = 7, kE = 10, kYeo = 
 // Initial fields.
 constexpr unsigned kInitS = 11, kInitNg = 13;
 // Final fields.
-constexpr uint8_t kFinN = 5, kFinD = 8, kFinR = 9, kFinRm = 11, kFinM = 17, kFinB = 19, kFinS = 21, kFinSs = 22,
-                  kFinH = 29;
+constexpr uint8_t kFinD = 8, kFinR = 9, kFinM = 17, kFinB = 19, kFinS = 21, kFinSs = 22, kFinH = 29;
 
 bool isInitial(uint8_t b) {
     return (b & kJamoByteClassMask) == kJamoByteInitial;

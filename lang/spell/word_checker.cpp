@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kMaxScanCodes = 19;
 constexpr int kMaxScanEnglish = 29;
-constexpr TextCode kNoUnit = 0xFFFF;
 
 SpellCheckerState& checker() {
     return g_spellEngine.checker;
