@@ -108,8 +108,10 @@ Text textOf(const uint8_t* jamo, int n) {
 // --- Stem look-up.
 
 bool findStemCodes(const TextCode* key, int n, DicEntryInfo& entry, bool& firstMainLookUp) {
-    if (stemLookUpMode().numberLimit > 0) {
-        if (n > stemLookUpMode().numberLimit)
+    // In number mode a prefix no dictionary knows, of at most the limit's syllables, is taken as
+    // a noun that may also take 하다.
+    const auto numberStem = [&] {
+        if (stemLookUpMode().numberLimit <= 0 || n > stemLookUpMode().numberLimit)
             return false;
         entry = DicEntryInfo{};
         entry.source = kFromNumber;
@@ -117,7 +119,7 @@ bool findStemCodes(const TextCode* key, int n, DicEntryInfo& entry, bool& firstM
         entry.categories[0] = kCategoryNoun;
         entry.categories[1] = kCategoryHadaNoun;
         return true;
-    }
+    };
     std::array<TextCode, kMaxKeyCodes + 1> solid{};
     int m = 0;
     for (int i = 0; i < n && m < kMaxKeyCodes; ++i)
@@ -131,7 +133,7 @@ bool findStemCodes(const TextCode* key, int n, DicEntryInfo& entry, bool& firstM
     firstMainLookUp = false;
     if (findMainWord(key, n, entry, restart) == 0)
         return true;
-    return findSuppWord(solid.data(), entry) == m;
+    return findSuppWord(solid.data(), entry) == m || numberStem();
 }
 
 // --- Pieces both analyses use.

@@ -340,7 +340,12 @@ std::span<const TextCode* const> suggestKoreanTypos(const TextCode* word, int& c
                                                     bool (*poll)());
 std::span<const TextCode* const> listLemmas(const TextCode* word, int& count, int maxItems, TextCode* buffer,
                                             std::size_t capacity, SuggestionCallback onItem);
-int checkEnglishStem(const TextCode* word, int expected, int lengthAndMode);
+// The English stem check of a word of the user or supplemental dictionaries (length codes, with
+// kEnglishStemWriteBack: the stored spelling is written over the word and the result is 1): 0 not
+// found, 1 found in the expected spelling (the word itself when null), 2 found and stored without
+// capitals. A stored spelling with capitals answers 0 for any other spelling.
+inline constexpr int kEnglishStemWriteBack = 0x8000;
+int checkEnglishStem(TextCode* word, const TextCode* expected, int lengthAndMode);
 
 // --- Hanja words: known through their Hangul reading in the Hanja word dictionary.
 

@@ -27,15 +27,6 @@ std::span<const TextCode* const> suggestKoreanTypos(const TextCode*, int& count,
     return noSuggestions(count, maxItems, buffer, capacity, onItem);
 }
 
-std::span<const TextCode* const> listLemmas(const TextCode*, int& count, int maxItems, TextCode* buffer,
-                                            std::size_t capacity, SuggestionCallback onItem) {
-    return noSuggestions(count, maxItems, buffer, capacity, onItem);
-}
-
-int checkEnglishStem(const TextCode*, int, int) {
-    return 0;
-}
-
 int findStandardForm(int, const TextCode*, int&) {
     return -1;
 }

@@ -206,9 +206,10 @@ int makeUserRecord(const TextCode* word, UserDicRecord& out, bool permanent, boo
     if (checkKnown && (marks.empty() || script == Script::Hangul)) {
         std::vector<TextCode> key(codes);
         key.push_back(0);
-        const bool known = script == Script::Hangul    ? isKnownHangul(out)
-                           : script == Script::English ? checkEnglishStem(key.data(), 0, 0) > 0
-                                                       : false;
+        const bool known = script == Script::Hangul ? isKnownHangul(out)
+                           : script == Script::English
+                               ? checkEnglishStem(key.data(), nullptr, static_cast<int>(codes.size())) > 0
+                               : false;
         if (known)
             return fail(kErrSpellKnownWord), -1;
     }

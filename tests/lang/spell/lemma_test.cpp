@@ -1,0 +1,87 @@
+// The lemma list over the installed dictionaries and the English stem check against the user
+// dictionary: inflected words give their dictionary forms, highest score first, the word itself
+// last; English words keep the capitals they were stored with.
+#include "lang/spell/word_checker.h"
+#include "tests/lang/spell/installed_spell_fixture.h"
+
+namespace qel::test {
+namespace {
+
+using LemmaTest = InstalledSpellTest;
+
+std::vector<std::string> lemmasOf(std::string_view word) {
+    const std::vector<TextCode> text = terminated(word);
+    std::vector<TextCode> buffer(4096);
+    int count = 0;
+    const auto items = listLemmas(text.data(), count, 20, buffer.data(), buffer.size(), nullptr);
+    std::vector<std::string> out;
+    for (const TextCode* item : items) {
+        EXPECT_EQ(item[0], kMarkOrdinary) << word;
+        out.push_back(utf8Of(codesOf(item + 1)));
+    }
+    EXPECT_EQ(count, static_cast<int>(out.size()));
+    return out;
+}
+
+TEST_F(LemmaTest, InflectedWordsListTheirDictionaryFormsFirstAndThemselvesLast) {
+    struct Case {
+        const char* word;
+        std::vector<std::string> lemmas;
+    };
+    const Case cases[] = {
+        {"공부했다", {"공부하다", "공부했다"}},
+        {"공부하였다", {"공부하다", "공부하였다"}},
+        {"먹었다", {"먹다", "먹었다"}},
+        {"학교에서", {"학교", "학교에서"}},
+        {"사과를", {"사과", "사과를"}},
+        // Words that are no Hangul word of 1-19 codes list only themselves.
+        {"NASA", {"NASA"}},
+        {"학교3", {"학교3"}},
+        {"가나다라마바사아자차카타파하가나다라마바", {"가나다라마바사아자차카타파하가나다라마바"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lemmasOf(c.word), c.lemmas) << c.word;
+}
+
+TEST_F(LemmaTest, LemmaSearchLeavesTheOptionsAsTheyWere) {
+    setSpellOption(kOptCompoundNouns, 1);
+    setSpellOption(kOptAuxiliaryPredicates, 1);
+    lemmasOf("공부했다");
+    EXPECT_EQ(g_spellEngine.options[kOptCompoundNouns], 1);
+    EXPECT_EQ(g_spellEngine.options[kOptAuxiliaryPredicates], 1);
+    // Without the number mode left on, an unknown word stays unknown.
+    EXPECT_EQ(check("핡뷁").size(), 1u);
+}
+
+TEST_F(LemmaTest, EnglishStemsKeepTheirStoredCapitals) {
+    for (const char* word : {"NASA", "qelword"}) {
+        std::vector<TextCode> text = terminated(word);
+        ASSERT_GE(addUserDicWord(text.data(), true), 0) << word;
+    }
+    struct Case {
+        const char* word;
+        const char* expected; // null: the word itself
+        int result;
+    };
+    const Case cases[] = {
+        {"NASA", nullptr, 1},   {"Nasa", nullptr, 0},    {"nasa", nullptr, 0},    {"nasa", "NASA", 1},
+        {"Nasa", "Nasa", 0},    {"qelword", nullptr, 2}, {"Qelword", nullptr, 2}, {"QELWORD", nullptr, 2},
+        {"nosuch", nullptr, 0}, {"NAS", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<TextCode> word = terminated(c.word);
+        const std::vector<TextCode> expected = terminated(c.expected ? c.expected : "");
+        const int n = static_cast<int>(word.size()) - 1;
+        EXPECT_EQ(checkEnglishStem(word.data(), c.expected ? expected.data() : nullptr, n), c.result) << c.word;
+    }
+    // With the write-back bit the stored spelling replaces the word.
+    std::vector<TextCode> word = terminated("nAsA");
+    EXPECT_EQ(checkEnglishStem(word.data(), nullptr, 4 | kEnglishStemWriteBack), 1);
+    EXPECT_EQ(utf8Of(codesOf(word.data())), "NASA");
+    std::vector<TextCode> unknown = terminated("zzzz");
+    EXPECT_EQ(checkEnglishStem(unknown.data(), nullptr, 4 | kEnglishStemWriteBack), 0);
+    EXPECT_EQ(utf8Of(codesOf(unknown.data())), "zzzz");
+}
+
+} // namespace
+} // namespace qel::test
