@@ -357,6 +357,18 @@ int longestHanjaPrefix(const TextCode* word, const TextCode* reading, int n, int
 // n when the word is known or splits into known words (with the compound option), else 0. splits
 // receives each part's end, 0-terminated (room for n + 1).
 int checkHanjaWord(const TextCode* word, int n, int* splits);
+// The suggestions for a Hanja word: at most 12 words of up to 12 codes, each 0-terminated. The
+// candidates of its reading for a known word; else the word with one Hanja changed to a look-alike
+// that makes it known; else (with the compound option, four Hanja or more) the word split into
+// known parts and one unknown part, that part replaced by each word of its reading. poll is asked
+// between parts; true stops.
+inline constexpr int kMaxHanjaWord = 12;
+inline constexpr int kMaxHanjaSuggestions = 12;
+struct HanjaSuggestions {
+    std::array<std::array<TextCode, kMaxHanjaWord + 1>, kMaxHanjaSuggestions> entries{};
+    int count = 0;
+};
+void suggestHanjaWords(const TextCode* word, bool (*poll)(), HanjaSuggestions& out);
 int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t* restoredA, uint8_t* restoredB);
 int lookUpStem(const uint8_t* jamo, DicEntryInfo& entry, int from);
 uint8_t getFinalClass(TextCode code);

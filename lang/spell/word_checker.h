@@ -28,7 +28,11 @@ int analyseAfterWord(const uint8_t* jamo, uint8_t finalClass, SpellAnalysis& a);
 // The Hangul reading of a Hanja word (the initial-sound rule on its first Hanja), up to the first
 // code without one; its length.
 int readHanjaWord(const TextCode* word, int n, TextCode* reading);
-// Whether a Hanja word in which one Hanja is replaced by another of its variant group is known.
+// Groups of Hanja taken for one another, each {n, n codes}, ended by 0: table A (Hanja encoded more
+// than once) serves the word check, table B (look-alikes) the Hanja suggestions.
+extern const uint16_t kHanjaVariantsA[];
+extern const uint16_t kHanjaVariantsB[];
+// Whether a Hanja word in which one Hanja is replaced by another of its group in table A is known.
 bool checkHanjaVariants(const TextCode* word, int n);
 
 // The check of one word as the spelling screen makes it: 0 when it passes, 1 with the result.
