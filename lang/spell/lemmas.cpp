@@ -2,6 +2,7 @@
 // English stem check, which lets the English checker accept words of the user and supplemental
 // dictionaries with the capitals they were stored with.
 #include "base/hangul_fields.h"
+#include "base/johab_literal.h"
 #include "lang/spell/analyser.h"
 #include "lang/spell/word_checker.h"
 
@@ -100,6 +101,45 @@ std::span<const TextCode* const> listLemmas(const TextCode* word, int& count, in
             break;
     }
     return endSuggestions(count);
+}
+
+namespace {
+
+std::vector<std::vector<TextCode>> lemmaTexts(const TextCode* word, int n) {
+    std::vector<TextCode> text(word, word + n);
+    text.push_back(0);
+    std::array<TextCode, 5 * (kMaxLemmaWord + 8)> buffer{};
+    int count = 0;
+    std::vector<std::vector<TextCode>> out;
+    for (const TextCode* item : listLemmas(text.data(), count, 5, buffer.data(), buffer.size(), nullptr)) {
+        std::vector<TextCode> lemma;
+        for (const TextCode* c = item + 1; *c != 0; ++c)
+            lemma.push_back(*c);
+        out.push_back(std::move(lemma));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<TextCode> firstLemma(const TextCode* word, int n) {
+    const std::vector<std::vector<TextCode>> lemmas = lemmaTexts(word, n);
+    if (lemmas.empty() || std::equal(lemmas[0].begin(), lemmas[0].end(), word, word + n))
+        return {};
+    return lemmas[0];
+}
+
+bool lemmasContain(const TextCode* word, int n, const std::vector<TextCode>& lemma) {
+    const std::vector<std::vector<TextCode>> lemmas = lemmaTexts(word, n);
+    return std::find(lemmas.begin(), lemmas.end(), lemma) != lemmas.end();
+}
+
+int lemmaStemLength(const std::vector<TextCode>& lemma) {
+    const int n = static_cast<int>(lemma.size());
+    if (n > 2 && lemma[static_cast<std::size_t>(n - 2)] == johabOfCodePoint(U'하') &&
+        lemma[static_cast<std::size_t>(n - 1)] == johabOfCodePoint(U'다'))
+        return n - 2;
+    return n;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include "lang/spell/spell_engine.h"
 
+#include <vector>
+
 namespace qel {
 
 enum TokenKind : int {
@@ -34,6 +36,13 @@ extern const uint16_t kHanjaVariantsA[];
 extern const uint16_t kHanjaVariantsB[];
 // Whether a Hanja word in which one Hanja is replaced by another of its group in table A is known.
 bool checkHanjaVariants(const TextCode* word, int n);
+
+// The first lemma of a Hangul word of n codes (of its first five), empty when it lists only itself.
+std::vector<TextCode> firstLemma(const TextCode* word, int n);
+// Whether the lemma is among the word's first five.
+bool lemmasContain(const TextCode* word, int n, const std::vector<TextCode>& lemma);
+// The length of the lemma without a final 하다.
+int lemmaStemLength(const std::vector<TextCode>& lemma);
 
 // The check of one word as the spelling screen makes it: 0 when it passes, 1 with the result.
 int checkSpellWord(const TextCode* word, SpellResult& result);

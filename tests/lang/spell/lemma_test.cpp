@@ -83,5 +83,63 @@ TEST_F(LemmaTest, EnglishStemsKeepTheirStoredCapitals) {
     EXPECT_EQ(utf8Of(codesOf(unknown.data())), "zzzz");
 }
 
+std::vector<std::string> userDicItems() {
+    std::vector<std::string> out;
+    for (int n = 0; n < userDicCount(); ++n) {
+        std::array<TextCode, kUserItemCodes> item{};
+        getUserDicItem(n, item.data());
+        out.push_back(utf8Of(codesOf(item.data())));
+    }
+    return out;
+}
+
+TEST_F(LemmaTest, TemporaryWordsOfOneLemmaBecomeOneRecord) {
+    for (const char* word : {"공부했다", "공부하였다"}) {
+        const std::vector<TextCode> text = terminated(word);
+        EXPECT_GE(addUserDicWord(text.data(), false), 0) << word;
+        EXPECT_EQ(userDicItems(), std::vector<std::string>{"*공부하다"}) << word;
+    }
+    // A word of another lemma stays apart; a permanent one is never grouped.
+    const std::vector<TextCode> other = terminated("먹었다"), kept = terminated("공부했어");
+    ASSERT_GE(addUserDicWord(other.data(), false), 0);
+    ASSERT_GE(addUserDicWord(kept.data(), true), 0);
+    EXPECT_EQ(userDicItems(), (std::vector<std::string>{"*공부하다", " 공부했어", "*먹다"}));
+    // A later temporary word of the permanent word's lemma takes it in, and the record stays
+    // permanent.
+    const std::vector<TextCode> again = terminated("공부한다");
+    ASSERT_GE(addUserDicWord(again.data(), false), 0);
+    EXPECT_EQ(userDicItems(), (std::vector<std::string>{" 공부하다", "*먹다"}));
+}
+
+TEST_F(LemmaTest, CorrectionsOfOneLemmaBecomeOneRecord) {
+    const auto correct = [](const char* wrong, const char* right) {
+        const std::vector<TextCode> w = terminated(wrong), r = terminated(right);
+        return rememberCorrection(w.data(), r.data());
+    };
+    const auto records = [] {
+        std::vector<std::string> out;
+        for (const ReplaceRecord& r : g_spellEngine.replaceBuffer.records)
+            out.push_back(utf8Of(codesOf(r.wrong.word.data())) + ">" + utf8Of(codesOf(r.right.data())));
+        return out;
+    };
+    ASSERT_GE(correct("사과를", "포도를"), 0);
+    EXPECT_EQ(records(), std::vector<std::string>{"사과>포도"});
+    ASSERT_GE(correct("사과가", "포도가"), 0);
+    EXPECT_EQ(records(), std::vector<std::string>{"사과>포도"});
+    // Different parts after the stems: no grouping.
+    ASSERT_GE(correct("학교를", "학생이"), 0);
+    EXPECT_EQ(records(), (std::vector<std::string>{"사과>포도", "학교를>학생이"}));
+}
+
+TEST_F(LemmaTest, WordInfoReadsAnInflectedWordThroughItsLemma) {
+    WordInfo plain, inflected;
+    int mode = 0;
+    ASSERT_GE(getWordInfo(terminated("공부하다").data(), plain, mode), 0);
+    ASSERT_GE(getWordInfo(terminated("공부했다").data(), inflected, mode), 0);
+    EXPECT_EQ(utf8Of(inflected.lemma), "공부하다");
+    EXPECT_EQ(utf8Of(inflected.lemma), utf8Of(plain.lemma));
+    EXPECT_EQ(getWordInfo(terminated("핡뷁다").data(), inflected, mode), -1);
+}
+
 } // namespace
 } // namespace qel::test
