@@ -67,7 +67,7 @@ std::vector<Lemma> findLemmas(const TextCode* word, int n) {
         }
         const uint8_t category = categoryNumber(a.category);
         attachCitationEnding(stem, category);
-        const bool noun = category == kCategoryNoun && a.derivedCategory == 0;
+        const bool noun = category == kCategoryNoun && a.derivedEnd <= a.stemEnd;
         if (!noun)
             lemmas.clear();
         lemmas.push_back({std::move(stem), kLemmaScorePerSyllable * (n - syllables)});
