@@ -85,7 +85,7 @@ std::span<const TextCode* const> listLemmas(const TextCode* word, int& count, in
                                             std::size_t capacity, SuggestionCallback onItem) {
     beginSuggestions(buffer, capacity, maxItems, onItem);
     int n = 0;
-    while (word && word[n] != 0 && n <= kMaxLemmaWord)
+    while (word && word[n] != 0)
         ++n;
     std::vector<Lemma> lemmas;
     if (isHangulWord(word, n)) {

@@ -1,15 +1,18 @@
 // Feeds arbitrary text to the word checker's check loop over small dictionaries the target writes
 // once. The first byte sets options (bit 0 compound nouns, 1 spacing, 2 repeated units, 3 English
-// particles, 4 the -이/-히 adverbs, 5 one result per call); the rest are text codes, two bytes each,
-// high byte first, in a heap block of exactly their size with the terminator. Every call must
-// advance, and no result may reach past the text.
+// particles, 4 the -이/-히 adverbs, 5 one result per call, 6 the English stem write-back); the rest
+// are text codes, two bytes each, high byte first, in a heap block of exactly their size with the
+// terminator. Every call must advance, and no result may reach past the text. The text's first
+// word then goes through the lemma list, the Hanja suggestions and the English stem check.
 #include "base/error_state.h"
 #include "lang/spell/spell_engine.h"
 #include "tests/fuzz/spell_fuzz_dics.h"
 #include "tests/support/private_dir.h"
 
+#include <array>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace qel;
@@ -53,6 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (pos <= before)
             std::abort();
     }
+    // The lemma list, the Hanja suggestions and the English stem check of the text's first word.
+    int first = 0;
+    while (first < n && text[static_cast<std::size_t>(first)] != ' ')
+        ++first;
+    std::vector<TextCode> word(text.get(), text.get() + first);
+    word.push_back(0);
+    std::array<TextCode, 1024> buffer{};
+    int count = 0;
+    listLemmas(word.data(), count, 5, buffer.data(), buffer.size(), nullptr);
+    HanjaSuggestions hanja;
+    suggestHanjaWords(word.data(), nullptr, hanja);
+    checkEnglishStem(word.data(), nullptr, first | (flags & 0x40 ? kEnglishStemWriteBack : 0));
     setError(0);
     return 0;
 }
