@@ -165,8 +165,11 @@ int checkEnglishStem(TextCode* word, const TextCode* expected, int lengthAndMode
         std::copy_n(word, n, key.begin());
         if (findSuppWord(key.data(), entry) != n)
             return 0;
-        // The supplemental dictionaries keep no capitals of their own: the word as written.
-        stored.assign(word, word + n);
+        // The walk matched case-blind; the trie's match holds the spelling with its capitals.
+        const std::span<const uint16_t> match = getTrieMatch();
+        if (static_cast<int>(match.size()) != n)
+            return 0;
+        stored.assign(match.begin(), match.end());
     }
     if (writeBack) {
         std::copy(stored.begin(), stored.end(), word);

@@ -74,6 +74,18 @@ TEST_F(LemmaTest, EnglishStemsKeepTheirStoredCapitals) {
         const int n = static_cast<int>(word.size()) - 1;
         EXPECT_EQ(checkEnglishStem(word.data(), c.expected ? expected.data() : nullptr, n), c.result) << c.word;
     }
+    // The supplemental dictionary of computer terms keeps Linux and NASA with their capitals.
+    ASSERT_EQ(addSuppDic(terminated("컴퓨터 용어").data()), 0);
+    for (const Case& c : {Case{"Linux", nullptr, 1}, Case{"linux", nullptr, 0}, Case{"LINUX", "Linux", 1},
+                          Case{"byte", nullptr, 2}, Case{"Byte", nullptr, 2}}) {
+        std::vector<TextCode> word = terminated(c.word);
+        const std::vector<TextCode> expected = terminated(c.expected ? c.expected : "");
+        const int n = static_cast<int>(word.size()) - 1;
+        EXPECT_EQ(checkEnglishStem(word.data(), c.expected ? expected.data() : nullptr, n), c.result) << c.word;
+    }
+    std::vector<TextCode> mixed = terminated("lInUx");
+    EXPECT_EQ(checkEnglishStem(mixed.data(), nullptr, 5 | kEnglishStemWriteBack), 1);
+    EXPECT_EQ(utf8Of(codesOf(mixed.data())), "Linux");
     // With the write-back bit the stored spelling replaces the word.
     std::vector<TextCode> word = terminated("nAsA");
     EXPECT_EQ(checkEnglishStem(word.data(), nullptr, 4 | kEnglishStemWriteBack), 1);
