@@ -64,9 +64,12 @@ struct VerdictCase {
 TEST_F(AnalyserTest, CheckerVerdicts) {
     const VerdictCase cases[] = {
         {"공부하다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
-        // 하 alone is a verb stem of its own.
+        // 하 alone is a verb stem of its own, with 하여 contracted to 해.
         {"합니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"한다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"해서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"하었다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"깨끗이", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         // -이 for -히 is a wrong adverb with the option, and no word at all without it; -히 for
         // -이 is wrong whatever the option says.
