@@ -70,6 +70,10 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"해서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"하었다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // The determiner ending 는 follows verbs, never adjectives.
+        {"먹는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"쓰는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"작는", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
         {"깨끗이", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         // -이 for -히 is a wrong adverb with the option, and no word at all without it; -히 for
         // -이 is wrong whatever the option says.

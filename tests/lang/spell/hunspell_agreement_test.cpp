@@ -81,7 +81,7 @@ TEST_F(HunspellAgreementTest, VerdictsOnTheHelpTextAgreeWithHunspell) {
     ::unlink(input.c_str());
     ::unlink(output.c_str());
     // The rate measured when this test was written, less a margin.
-    constexpr double kHelpAgreementRate = 91.2;
+    constexpr double kHelpAgreementRate = 92.7;
     EXPECT_GE(rate, kHelpAgreementRate - 3.0);
 }
 
