@@ -110,6 +110,9 @@ std::vector<std::vector<TextCode>> lemmaTexts(const TextCode* word, int n) {
     text.push_back(0);
     std::array<TextCode, 5 * (kMaxLemmaWord + 8)> buffer{};
     int count = 0;
+    // The list is made in a buffer of this frame: the list a caller may be filling comes back
+    // afterwards, so that no list is left pointing into the frame.
+    const SuggestionListState outer = g_spellEngine.suggestions;
     std::vector<std::vector<TextCode>> out;
     for (const TextCode* item : listLemmas(text.data(), count, 5, buffer.data(), buffer.size(), nullptr)) {
         std::vector<TextCode> lemma;
@@ -117,6 +120,7 @@ std::vector<std::vector<TextCode>> lemmaTexts(const TextCode* word, int n) {
             lemma.push_back(*c);
         out.push_back(std::move(lemma));
     }
+    g_spellEngine.suggestions = outer;
     return out;
 }
 

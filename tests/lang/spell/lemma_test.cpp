@@ -123,6 +123,20 @@ TEST_F(LemmaTest, TemporaryWordsOfOneLemmaBecomeOneRecord) {
     EXPECT_EQ(userDicItems(), (std::vector<std::string>{" 공부하다", "*먹다"}));
 }
 
+// Grouping finds lemmas with a list of its own; a list the caller is filling goes on unharmed.
+TEST_F(LemmaTest, GroupingLeavesTheCallersSuggestionListAlone) {
+    std::vector<TextCode> buffer(256);
+    beginSuggestions(buffer.data(), buffer.size(), 10, nullptr);
+    ASSERT_EQ(addSuggestion(kMarkOrdinary, terminated("하나").data(), nullptr, 0, 0), 0);
+    ASSERT_GE(addUserDicWord(terminated("공부했다").data(), false), 0);
+    ASSERT_EQ(addSuggestion(kMarkOrdinary, terminated("둘").data(), nullptr, 0, 0), 0);
+    int count = 0;
+    std::vector<std::string> items;
+    for (const TextCode* item : endSuggestions(count))
+        items.push_back(utf8Of(codesOf(item + 1)));
+    EXPECT_EQ(items, (std::vector<std::string>{"하나", "둘"}));
+}
+
 TEST_F(LemmaTest, CorrectionsOfOneLemmaBecomeOneRecord) {
     const auto correct = [](const char* wrong, const char* right) {
         const std::vector<TextCode> w = terminated(wrong), r = terminated(right);
