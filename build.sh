@@ -14,7 +14,7 @@ PACKAGES=(
     build-essential cmake g++ python3 pkg-config ccache clang-format
     libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-apps x11-utils xclip ghostscript netpbm python3-pil libtiff-tools
-    wamerican libhangul-dev bc openssl libwps-tools python3-dbf python3-dbfread plotutils hp2xx strace hunspell-ko python3-icu python3-ephem
+    wamerican libhangul-dev bc openssl libwps-tools python3-dbf python3-dbfread plotutils hp2xx strace hunspell hunspell-ko python3-icu python3-ephem
     libhangul-data unicode-data fonts-droid-fallback fonts-arphic-uming
     libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core libharfbuzz-bin
     clang-16 libclang-rt-16-dev
@@ -59,7 +59,7 @@ build() {
     cmake --build "$dir" -j "$(jobs)"
 }
 
-FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_doc_render fuzz_spell_dics fuzz_office_files fuzz_tips fuzz_hanja_dic fuzz_dict_file fuzz_pasted_text fuzz_quick_finder fuzz_dbf_source)
+FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_doc_render fuzz_spell_dics fuzz_office_files fuzz_tips fuzz_hanja_dic fuzz_dict_file fuzz_pasted_text fuzz_quick_finder fuzz_dbf_source fuzz_spell_text)
 FUZZ_SECONDS=60
 
 # Scratch directories the stages make; removed however the script ends.

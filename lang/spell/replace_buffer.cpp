@@ -9,6 +9,7 @@
 #include "base/hangul_fields.h"
 #include "lang/spell/dic_release.h"
 #include "lang/spell/user_dic_words.h"
+#include "lang/spell/word_checker.h"
 #include "storage/record_layout.h"
 
 #include <algorithm>
@@ -217,16 +218,62 @@ void releaseReplaceBuffer() {
     buffer() = ReplaceBufferState{};
 }
 
-int rememberCorrection(const TextCode* wrong, const TextCode* right) {
-    ReplaceRecord record;
-    if (makeUserRecord(wrong, record.wrong, true, true) != 0)
-        return -1;
-    const int n = lengthOf(right);
-    if (n == 0 || n > kUserWordCodes || !isOneScript(right, n) || !passesOneWordCheck(right, n))
-        return -1;
-    for (int i = 0; i < record.wrong.categoryCount(); ++i)
-        record.wrong.categories[static_cast<std::size_t>(i)] |= kNonStandardCategory;
-    std::copy_n(right, n, record.right.begin());
+namespace {
+
+std::vector<TextCode> codesOf(const std::array<TextCode, kUserWordCodes>& word, int n) {
+    return {word.begin(), word.begin() + n};
+}
+
+bool startsWith(const std::vector<TextCode>& word, const std::vector<TextCode>& lemma, int n) {
+    return static_cast<int>(word.size()) >= n && std::equal(lemma.begin(), lemma.begin() + n, word.begin());
+}
+
+int storeCorrection(ReplaceRecord record);
+
+// A Hangul correction at index at joins the records that correct words of the same lemma to words
+// of the same lemma: all are replaced by one record of the wrong lemma and the right lemma. The
+// index of the record that holds the correction.
+int groupCorrection(int at) {
+    auto& records = buffer().records;
+    const ReplaceRecord& fresh = records[static_cast<std::size_t>(at)];
+    const std::vector<TextCode> wrong = codesOf(fresh.wrong.word, fresh.wrong.length());
+    const std::vector<TextCode> right = codesOf(fresh.right, rightLength(fresh));
+    const std::vector<TextCode> wrongLemma = firstLemma(wrong.data(), static_cast<int>(wrong.size()));
+    const std::vector<TextCode> rightLemma = firstLemma(right.data(), static_cast<int>(right.size()));
+    if (wrongLemma.empty() || rightLemma.empty())
+        return at;
+    const int wrongStem = lemmaStemLength(wrongLemma), rightStem = lemmaStemLength(rightLemma);
+    if (!startsWith(wrong, wrongLemma, wrongStem) || !startsWith(right, rightLemma, rightStem) ||
+        !std::equal(wrong.begin() + wrongStem, wrong.end(), right.begin() + rightStem, right.end()))
+        return at;
+    ReplaceRecord grouped;
+    std::vector<TextCode> lemmaText = wrongLemma;
+    lemmaText.push_back(0);
+    if (static_cast<int>(rightLemma.size()) > kUserWordCodes ||
+        makeUserRecord(lemmaText.data(), grouped.wrong, true, false) != 0)
+        return at;
+    for (int i = 0; i < grouped.wrong.categoryCount(); ++i)
+        grouped.wrong.categories[static_cast<std::size_t>(i)] |= kNonStandardCategory;
+    std::copy(rightLemma.begin(), rightLemma.end(), grouped.right.begin());
+    std::vector<std::size_t> members = {static_cast<std::size_t>(at)};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const ReplaceRecord& r = records[i];
+        const std::vector<TextCode> w = codesOf(r.wrong.word, r.wrong.length()), g = codesOf(r.right, rightLength(r));
+        if (i != static_cast<std::size_t>(at) && startsWith(w, wrongLemma, wrongStem) &&
+            startsWith(g, rightLemma, rightStem) && lemmasContain(w.data(), static_cast<int>(w.size()), wrongLemma) &&
+            lemmasContain(g.data(), static_cast<int>(g.size()), rightLemma))
+            members.push_back(i);
+    }
+    std::sort(members.rbegin(), members.rend());
+    for (const std::size_t i : members) {
+        grouped.counter = std::max(grouped.counter, records[i].counter);
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return storeCorrection(grouped);
+}
+
+// Stores the record over one with the same wrong word (counting the hit) or in its place.
+int storeCorrection(ReplaceRecord record) {
     ReplaceBufferState& b = buffer();
     b.changed = true;
     const int at = search(record.wrong.word.data(), record.wrong.length());
@@ -239,6 +286,24 @@ int rememberCorrection(const TextCode* wrong, const TextCode* right) {
     const int place = -1 - at;
     b.records.insert(b.records.begin() + place, record);
     return place;
+}
+
+} // namespace
+
+int rememberCorrection(const TextCode* wrong, const TextCode* right) {
+    ReplaceRecord record;
+    if (makeUserRecord(wrong, record.wrong, true, true) != 0)
+        return -1;
+    const int n = lengthOf(right);
+    if (n == 0 || n > kUserWordCodes || !isOneScript(right, n) || !passesOneWordCheck(right, n))
+        return -1;
+    for (int i = 0; i < record.wrong.categoryCount(); ++i)
+        record.wrong.categories[static_cast<std::size_t>(i)] |= kNonStandardCategory;
+    std::copy_n(right, n, record.right.begin());
+    const int at = storeCorrection(record);
+    if (!hangul::isHangulCode(record.wrong.word[0]))
+        return at;
+    return groupCorrection(at);
 }
 
 int findReplaceEntry(const TextCode* key, int n, DicEntryInfo& entry) {

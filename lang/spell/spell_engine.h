@@ -149,6 +149,10 @@ struct SpellResult {
     uint8_t detail = 0;
     int32_t analysed = 0;
     SpellAnalysis analysis;
+    // A repeated part inside a compound (state 6), in jamo bytes from the unit's start, in full:
+    // the detail byte holds start * 16 + length only while both fit in four bits.
+    int32_t repeatStart = 0;
+    int32_t repeatLength = 0;
 };
 
 // --- Messages of the suggestion items.
@@ -336,7 +340,35 @@ std::span<const TextCode* const> suggestKoreanTypos(const TextCode* word, int& c
                                                     bool (*poll)());
 std::span<const TextCode* const> listLemmas(const TextCode* word, int& count, int maxItems, TextCode* buffer,
                                             std::size_t capacity, SuggestionCallback onItem);
-int checkEnglishStem(const TextCode* word, int expected, int lengthAndMode);
+// The English stem check of a word of the user or supplemental dictionaries (length codes, with
+// kEnglishStemWriteBack: the stored spelling is written over the word and the result is 1): 0 not
+// found, 1 found in the expected spelling (the word itself when null), 2 found and stored without
+// capitals. A stored spelling with capitals answers 0 for any other spelling.
+inline constexpr int kEnglishStemWriteBack = 0x8000;
+int checkEnglishStem(TextCode* word, const TextCode* expected, int lengthAndMode);
+
+// --- Hanja words: known through their Hangul reading in the Hanja word dictionary.
+
+// The place (1-based) of the word among the dictionary's words of its reading, or 0; with
+// keepCandidates above 0 an unknown word keeps the candidates, decreases it and answers 1.
+int isKnownHanjaWord(const TextCode* word, const TextCode* reading, int n, int& keepCandidates);
+// The longest known prefix (at least 2 codes) of the word; 0 none. n = -1: the whole word.
+int longestHanjaPrefix(const TextCode* word, const TextCode* reading, int n, int keepCandidates);
+// n when the word is known or splits into known words (with the compound option), else 0. splits
+// receives each part's end, 0-terminated (room for n + 1).
+int checkHanjaWord(const TextCode* word, int n, int* splits);
+// The suggestions for a Hanja word: at most 12 words of up to 12 codes, each 0-terminated. The
+// candidates of its reading for a known word; else the word with one Hanja changed to a look-alike
+// that makes it known; else (with the compound option, four Hanja or more) the word split into
+// known parts and one unknown part, that part replaced by each word of its reading. poll is asked
+// between parts; true stops.
+inline constexpr int kMaxHanjaWord = 12;
+inline constexpr int kMaxHanjaSuggestions = 12;
+struct HanjaSuggestions {
+    std::array<std::array<TextCode, kMaxHanjaWord + 1>, kMaxHanjaSuggestions> entries{};
+    int count = 0;
+};
+void suggestHanjaWords(const TextCode* word, bool (*poll)(), HanjaSuggestions& out);
 int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t* restoredA, uint8_t* restoredB);
 int lookUpStem(const uint8_t* jamo, DicEntryInfo& entry, int from);
 uint8_t getFinalClass(TextCode code);
@@ -619,6 +651,43 @@ struct SuggestionListState {
     std::vector<std::array<int16_t, 2>> kinds; // {message kind, extra}, at most 30
 };
 
+// The stem look-up modes: number mode takes any prefix of up to numberLimit syllables as a number
+// (the lemma search); replace mode asks the replace buffer alone.
+struct StemLookUpMode {
+    int numberLimit = 0;
+    bool replaceOnly = false;
+};
+
+// The tokenizer's context between calls of the word checker.
+inline constexpr int kBracketDepth = 20;
+struct BracketEntry {
+    int32_t start = 0;
+    int32_t length = 0;
+    int32_t kind = 0;
+    TextCode last = 0;
+    TextCode closing = 0;
+};
+struct TokenizerContext {
+    TextCode lastCode = 0;
+    TextCode joinedLastCode = 0;
+    bool joined = false;
+    std::array<BracketEntry, kBracketDepth> stack{};
+    int depth = 0;
+    // The last word read (for the repeated-unit check and the bracket pushes).
+    int32_t wordStart = 0;
+    int32_t wordLength = 0;
+    int32_t wordKind = 0;
+    bool haveWord = false;
+};
+struct SpellCheckerState {
+    TokenizerContext context;
+    TokenizerContext saved; // taken at the start of every token, restored on resume
+    TextCode rememberedCode = 0;
+    bool rememberedValid = false;
+    StemLookUpMode mode;
+    bool bothAnalyses = false;
+};
+
 struct SpellEngineState {
     SpellAllocFn alloc = nullptr;
     SpellReallocFn realloc = nullptr;
@@ -639,6 +708,7 @@ struct SpellEngineState {
     ReplaceBufferState replaceBuffer;
     TrieMatchState trieMatch;
     SuggestionListState suggestions;
+    SpellCheckerState checker;
 };
 
 extern SpellEngineState g_spellEngine;

@@ -16,10 +16,6 @@ std::span<const TextCode* const> noSuggestions(int& count, int maxItems, TextCod
 
 } // namespace
 
-int checkSpellText(const TextCode*, int&, SpellResult*, int, bool, bool) {
-    return 0;
-}
-
 std::span<const TextCode* const> makeSpellSuggestions(const TextCode*, const SpellResult&, int& count, int maxItems,
                                                       TextCode* buffer, std::size_t capacity, SuggestionCallback onItem,
                                                       bool (*)()) {
@@ -29,25 +25,6 @@ std::span<const TextCode* const> makeSpellSuggestions(const TextCode*, const Spe
 std::span<const TextCode* const> suggestKoreanTypos(const TextCode*, int& count, int, int maxItems, TextCode* buffer,
                                                     std::size_t capacity, SuggestionCallback onItem, bool (*)()) {
     return noSuggestions(count, maxItems, buffer, capacity, onItem);
-}
-
-std::span<const TextCode* const> listLemmas(const TextCode*, int& count, int maxItems, TextCode* buffer,
-                                            std::size_t capacity, SuggestionCallback onItem) {
-    return noSuggestions(count, maxItems, buffer, capacity, onItem);
-}
-
-int checkEnglishStem(const TextCode*, int, int) {
-    return 0;
-}
-
-int analyseWord(const uint8_t*, SpellAnalysis& a, SpellAnalysis& b, uint8_t*, uint8_t*) {
-    a = SpellAnalysis{};
-    b = SpellAnalysis{};
-    return 0;
-}
-
-int lookUpStem(const uint8_t*, DicEntryInfo&, int) {
-    return 0;
 }
 
 int findStandardForm(int, const TextCode*, int&) {

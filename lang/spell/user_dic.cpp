@@ -7,6 +7,7 @@
 #include "lang/hanja/hanja_dic.h"
 #include "lang/hanja/hanja_reading.h"
 #include "lang/spell/user_dic_words.h"
+#include "lang/spell/word_checker.h"
 
 #include <algorithm>
 
@@ -206,9 +207,10 @@ int makeUserRecord(const TextCode* word, UserDicRecord& out, bool permanent, boo
     if (checkKnown && (marks.empty() || script == Script::Hangul)) {
         std::vector<TextCode> key(codes);
         key.push_back(0);
-        const bool known = script == Script::Hangul    ? isKnownHangul(out)
-                           : script == Script::English ? checkEnglishStem(key.data(), 0, 0) > 0
-                                                       : false;
+        const bool known = script == Script::Hangul ? isKnownHangul(out)
+                           : script == Script::English
+                               ? checkEnglishStem(key.data(), nullptr, static_cast<int>(codes.size())) > 0
+                               : false;
         if (known)
             return fail(kErrSpellKnownWord), -1;
     }
@@ -259,6 +261,53 @@ int findUserDicWord(const TextCode* word) {
     return at >= 0 ? at : -2;
 }
 
+namespace {
+
+bool startsWith(const UserDicRecord& r, const std::vector<TextCode>& prefix, int n) {
+    return r.length() >= n && std::equal(prefix.begin(), prefix.begin() + n, r.word.begin());
+}
+
+// The temporary Hangul word at index at, whose first lemma is given, joins the records that start
+// with the lemma's stem and list the lemma among theirs: all are replaced by one record of the
+// lemma, permanent when any of them was. The index of the record that holds the word.
+int groupUnderLemma(int at, const std::vector<TextCode>& lemma) {
+    auto& records = user().records;
+    const int stem = lemmaStemLength(lemma);
+    std::vector<TextCode> lemmaText = lemma;
+    lemmaText.push_back(0);
+    UserDicRecord grouped;
+    if (stem == 0 || makeUserRecord(lemmaText.data(), grouped, false, false) != 0)
+        return at;
+    // The neighbours' own lemmas are found without the user's words, which list only themselves.
+    std::vector<std::size_t> members = {static_cast<std::size_t>(at)};
+    const bool wasOff = user().off;
+    user().off = true;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const UserDicRecord& r = records[i];
+        if (i == static_cast<std::size_t>(at) || !startsWith(r, lemma, stem))
+            continue;
+        std::array<TextCode, kUserItemCodes> item{};
+        getUserDicItem(static_cast<int>(i), item.data());
+        int n = 0;
+        while (item[static_cast<std::size_t>(n) + 1] != 0)
+            ++n;
+        if (lemmasContain(item.data() + 1, n, lemma))
+            members.push_back(i);
+    }
+    user().off = wasOff;
+    bool permanent = false;
+    std::sort(members.rbegin(), members.rend());
+    for (const std::size_t i : members) {
+        permanent |= records[i].permanent();
+        records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (permanent)
+        grouped.lengthFlags |= kUserPermanent;
+    return storeRecord(grouped);
+}
+
+} // namespace
+
 int addUserDicWord(const TextCode* word, bool permanent) {
     UserDicRecord r;
     if (makeUserRecord(word, r, permanent, true) != 0)
@@ -267,7 +316,13 @@ int addUserDicWord(const TextCode* word, bool permanent) {
         return fail(kErrSpellDicFull), -1;
     if (isHanjaRecord(r) && searchRecord(r) < 0 && !addToHanjaDic(r))
         return -1;
-    return storeRecord(r);
+    // The lemma is found before the word itself is known, which would make it its own lemma.
+    const bool group = !permanent && scriptOf(r.word[0]) == Script::Hangul;
+    const std::vector<TextCode> lemma = group ? firstLemma(r.word.data(), r.length()) : std::vector<TextCode>{};
+    const int at = storeRecord(r);
+    if (at < 0 || lemma.empty())
+        return at;
+    return groupUnderLemma(at, lemma);
 }
 
 int replaceUserDicWord(int n, const TextCode* word) {

@@ -3,7 +3,7 @@
 #include "base/byte_order.h"
 #include "base/hangul_fields.h"
 #include "base/johab_literal.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/word_checker.h"
 
 #include <algorithm>
 
@@ -189,8 +189,14 @@ int getWordInfo(const TextCode* text, WordInfo& out, int& mode) {
     DicEntryInfo entry;
     int categoryIndex = 0;
     std::vector<TextCode> stem;
-    if (word.empty() || !findCitationStem(word, entry, categoryIndex, stem))
+    if (word.empty())
         return -1;
+    if (!findCitationStem(word, entry, categoryIndex, stem)) {
+        // An inflected word is read through its first lemma.
+        const std::vector<TextCode> lemma = firstLemma(word.data(), static_cast<int>(word.size()));
+        if (lemma.empty() || !findCitationStem(lemma, entry, categoryIndex, stem))
+            return -1;
+    }
     const uint8_t category = entry.categories[static_cast<std::size_t>(categoryIndex)];
     out.lemma = stem;
     attachCitationEnding(out.lemma, category);

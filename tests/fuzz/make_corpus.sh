@@ -24,6 +24,9 @@
 #   fuzz_spell_dics  a main dictionary, its information file and a confusable-word dictionary
 #                    compiled by qel_spell_compiler from small sources, and header-only files of
 #                    the other kinds, after the target's selector bytes
+#   fuzz_spell_text  paragraphs of Hangul, Hanja, English, digits, brackets and sentence marks as
+#                    16-bit text codes (Hangul by python3's johab codec, Hanja from euc_kr places),
+#                    after the target's option byte
 #
 #   fuzz_dict_file   small compressed dictionaries of both key modes written by the independent
 #                    writer of the dictionary tests (tests/lang/dict/dict_oracle.py), after the
@@ -218,6 +221,35 @@ for kind, (text, tags) in magics.items():
         f.write(bytes([3, kind]) + header)
 EOF
 rm -rf "$spell"
+
+# Paragraphs for the check loop: an option byte, then each code high byte first.
+mkdir -p "$corpus/fuzz_spell_text"
+python3 - "$corpus/fuzz_spell_text" <<'EOF'
+import sys
+
+
+def code(ch):
+    if ord(ch) < 0x80:
+        return ord(ch)
+    if 0xAC00 <= ord(ch) <= 0xD7A3:
+        return int.from_bytes(ch.encode("johab"), "big")
+    ks = ch.encode("euc_kr")
+    if 0xCA <= ks[0] <= 0xFD:  # Hanja in KS order from 0x4000
+        return 0x4000 + (ks[0] - 0xCA) * 94 + (ks[1] - 0xA1)
+    return ord(" ")
+
+
+texts = {
+    "plain": (0x05, "학교에서 공부했다. 사과를 먹었다, 깨끗이 학생이다!"),
+    "brackets": (0x0F, "사과(apple)를 [학교]는 {漢字} \"나무\"를 '하늘' (열린 괄호 ((겹친))"),
+    "english": (0x08, "ABC는 ABC은 NASA를 Nasa는 U.S.A에서 apple을 123을 3.14는"),
+    "hanja": (0x01, "大韓民國 學校에 漢字를 學校學校"),
+    "repeated": (0x24, "학교 학교 공부공부했다 하늘 하늘. 솔직이 많히 편치"),
+}
+for name, (flags, text) in texts.items():
+    with open(f"{sys.argv[1]}/{name}.bin", "wb") as f:
+        f.write(bytes([flags]) + b"".join(code(c).to_bytes(2, "big") for c in text))
+EOF
 
 # The office tools' files: the same bytes stand for the user's anniversaries and add-on list.
 mkdir -p "$corpus/fuzz_office_files"

@@ -12,7 +12,8 @@ class ReplaceBufferTest : public SpellDicTest {
 protected:
     void SetUp() override {
         SpellDicTest::SetUp();
-        writeMain({{stem("사과", {5})}, {}});
+        // The right words of the corrections must pass the word checker.
+        writeMain({{stem("며칠", {5}), stem("사과", {5}), stem("왠지", {2})}, {}});
         writeWarn({});
         ASSERT_EQ(openMainDic(), 0);
         ASSERT_EQ(openReplaceBuffer(), 0);

@@ -1,0 +1,1001 @@
+// The Korean morphological analyser: a word unit in jamo bytes read as a dictionary stem followed
+// by what may follow it. Analysis A takes the stem as a substantive (derivations, noun suffixes,
+// particles, the copula); analysis B as a predicate (하 and the other stem-forming suffixes, the
+// irregular stem classes, endings and what may follow an ending). The driver expands contracted
+// spellings one at a time, always on a copy, when neither analysis covers the unit.
+#include "lang/spell/analyser.h"
+#include "lang/spell/word_checker.h"
+
+#include "base/hangul_fields.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qel {
+
+namespace {
+
+constexpr uint8_t kCategoryFlags[55] = {
+    0x00, 0x70, 0x80, 0x82, 0x82, 0x84, 0x80, 0x84, 0x80, 0x80, 0x80, 0x80, 0x82, 0x70, // 0-13
+    0x60, 0x50, 0x7C, 0x6C, 0x5C, 0x58, 0x58, 0x58, 0xDA, 0x60, 0x60, 0x68, 0x60, 0x60, // 14-27
+    0x60, 0x60, 0x68, 0x58, 0x58, 0x50, 0x68, 0x58, 0x68, 0x58, 0x60, 0x50, 0x68, 0x58, // 28-41
+    0x68, 0x58, 0x60, 0x50, 0x60, 0x50, 0x78, 0x78, 0x78, 0x40, 0x00, 0x00, 0x80,       // 42-54
+};
+
+// Medial fields.
+constexpr unsigned kA = 3, kAe = 4, kYa = 5, kYae = 6, kEo = 7, kE = 10, kYeo = 11, kYe = 12, kO = 13, kWa = 14,
+                   kWae = 15, kOe = 18, kYo = 19, kU = 20, kWo = 21, kEu = 27, kI = 29;
+// Initial fields.
+constexpr unsigned kInitS = 11, kInitNg = 13;
+// Final fields.
+constexpr uint8_t kFinD = 8, kFinR = 9, kFinM = 17, kFinB = 19, kFinS = 21, kFinSs = 22, kFinH = 29;
+
+bool isInitial(uint8_t b) {
+    return (b & kJamoByteClassMask) == kJamoByteInitial;
+}
+bool isMedial(uint8_t b) {
+    return (b & kJamoByteClassMask) == kJamoByteMedial;
+}
+bool isFinal(uint8_t b) {
+    return (b & kJamoByteClassMask) == kJamoByteFinal;
+}
+uint8_t fieldOf(uint8_t b) {
+    return b & 0x1F;
+}
+bool option(int slot) {
+    return g_spellEngine.options[static_cast<std::size_t>(slot)] != 0;
+}
+
+bool isBrightVowel(unsigned medial) {
+    return medial == kA || medial == kYa || medial == kO || medial == kWa || medial == kYo;
+}
+bool isContractingVowel(unsigned medial) {
+    return medial == kA || medial == kAe || medial == kYae || medial == kEo || medial == kE || medial == kYe;
+}
+
+// The final class and the vowel of the syllable that ends at byte end (exclusive): a stem that
+// ends after its medial has no final of its own.
+struct LastSyllable {
+    uint8_t final = kJamoByteNoFinal;
+    unsigned medial = 0;
+};
+LastSyllable lastSyllableBefore(const uint8_t* t, int end) {
+    LastSyllable s;
+    for (int i = end - 1; i >= 0 && i >= end - 3; --i) {
+        if (isFinal(t[i]) && i == end - 1)
+            s.final = t[i];
+        if (isMedial(t[i])) {
+            s.medial = fieldOf(t[i]);
+            break;
+        }
+    }
+    return s;
+}
+
+// A working text: a copy of the unit that rewrites may change, with the change's place and size
+// so that a coverage can be given back in the caller's bytes.
+struct Text {
+    std::array<uint8_t, kMaxAnalysedBytes + 64> bytes{};
+    int length = 0;
+    int changeAt = -1; // first byte after which the text differs from the original
+    int delta = 0;     // bytes added by the change
+
+    const uint8_t* data() const { return bytes.data(); }
+    // Replaces n bytes at i by the pattern's bytes; false when the result would not fit.
+    bool replace(int i, int n, const uint8_t* with, int m) {
+        if (length - n + m > kMaxAnalysedBytes + 40)
+            return false;
+        std::memmove(bytes.data() + i + m, bytes.data() + i + n, static_cast<std::size_t>(length - i - n + 1));
+        std::memcpy(bytes.data() + i, with, static_cast<std::size_t>(m));
+        length += m - n;
+        if (changeAt < 0 || i < changeAt)
+            changeAt = i;
+        delta += m - n;
+        return true;
+    }
+    // A coverage of this text in bytes of the original.
+    int original(int covered) const { return changeAt >= 0 && covered > changeAt ? covered - delta : covered; }
+};
+
+Text textOf(const uint8_t* jamo, int n) {
+    Text t;
+    std::memcpy(t.bytes.data(), jamo, static_cast<std::size_t>(n));
+    t.length = n;
+    t.bytes[static_cast<std::size_t>(n)] = 0;
+    return t;
+}
+
+// --- Stem look-up.
+
+bool findStemCodes(const TextCode* key, int n, DicEntryInfo& entry, bool& firstMainLookUp) {
+    // In number mode a prefix no dictionary knows, of at most the limit's syllables, is taken as
+    // a noun that may also take 하다.
+    const auto numberStem = [&] {
+        if (stemLookUpMode().numberLimit <= 0 || n > stemLookUpMode().numberLimit)
+            return false;
+        entry = DicEntryInfo{};
+        entry.source = kFromNumber;
+        entry.categoryCount = 2;
+        entry.categories[0] = kCategoryNoun;
+        entry.categories[1] = kCategoryHadaNoun;
+        return true;
+    };
+    std::array<TextCode, kMaxKeyCodes + 1> solid{};
+    int m = 0;
+    for (int i = 0; i < n && m < kMaxKeyCodes; ++i)
+        if (key[i] != ' ')
+            solid[static_cast<std::size_t>(m++)] = key[i];
+    if (stemLookUpMode().replaceOnly)
+        return findReplaceEntry(solid.data(), m, entry) >= 0;
+    if (findUserEntry(solid.data(), m, entry) >= 0)
+        return true;
+    const bool restart = firstMainLookUp;
+    firstMainLookUp = false;
+    if (findMainWord(key, n, entry, restart) == 0)
+        return true;
+    return findSuppWord(solid.data(), entry) == m || numberStem();
+}
+
+// --- Pieces both analyses use.
+
+struct Result {
+    SpellAnalysis a;
+    bool found = false;
+};
+
+// The particle part after a substantive whose last final class is finalClass, from byte p; the end
+// of what it covers, or -1. Sets the copula and remark fields of a.
+int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalysis& a, bool allowCopula);
+
+// The ending part of a predicate whose stem (with its suffix) ends at byte p.
+struct StemForm {
+    uint8_t category = 0;
+    uint8_t flags = 0;
+    int stemClass = 0;
+    int variant = 1;
+    bool classGiven = false;
+};
+int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalysis& a, int depth);
+
+bool classItemFits(uint8_t item, const StemForm& stem) {
+    if (item >= kClassItemNever)
+        return false;
+    const int cls = item & 0x0F, variant = (item & 0x10) ? 2 : 1, condition = item >> 5;
+    if (cls != stem.stemClass || variant != stem.variant)
+        return false;
+    if (condition == 0)
+        return true;
+    return condition == 4 ? (stem.flags & kCatCondition10) != 0 : (stem.flags & kCatCondition20) != 0;
+}
+
+bool connectorFits(int kind, const LastSyllable& s) {
+    const bool hasFinal = s.final != kJamoByteNoFinal;
+    switch (kind) {
+    case 2:
+        return !hasFinal;
+    case 3:
+        return hasFinal;
+    case 4:
+        return !isBrightVowel(s.medial);
+    case 5:
+        return isBrightVowel(s.medial);
+    case 6:
+        return !hasFinal && isContractingVowel(s.medial);
+    default:
+        return true;
+    }
+}
+
+// What may follow an ending that may not end a unit: a nominaliser (ㅁ, 음, 기) and a particle.
+int analyseNominalised(const uint8_t* t, int q, SpellAnalysis& a) {
+    static constexpr JamoPattern kEum = jamoOf(U"음"), kGi = jamoOf(U"기");
+    int p = -1;
+    uint8_t finalClass = kJamoByteNoFinal;
+    if (isFinal(t[q]) && fieldOf(t[q]) == kFinM) {
+        p = q + 1;
+        finalClass = t[q];
+    } else if (hasBytesAt(t, q, kEum)) {
+        p = q + 3;
+        finalClass = kJamoByteFinal | kFinM;
+    } else if (t[q] == kGi.bytes[0] && t[q + 1] == kGi.bytes[1]) {
+        p = t[q + 2] == kJamoByteNoFinal ? q + 3 : q + 2;
+    }
+    if (p < 0)
+        return -1;
+    return analyseParticlePart(t, p, finalClass, a, false);
+}
+
+int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalysis& a, int depth) {
+    if (isUnitEnd(t, p) || depth > 3)
+        return -1;
+    EndingMatch m;
+    const int taken = analyseEnding(t + p, m);
+    if (taken <= 0)
+        return -1;
+    const int kind = m.kind & kEndingTypeMask;
+    const bool endsUnit = (m.kind & kEndingEndsUnit) != 0;
+    const LastSyllable last = lastSyllableBefore(t, p);
+    if (!stem.classGiven || kind == 4 || kind == 5 || kind == 6) {
+        if (!connectorFits(kind, last))
+            return -1;
+    }
+    const uint8_t connectors = m.kind & kEndingConnectorMask;
+    if (connectors != 0) {
+        const bool fits = ((connectors & 0x20) && stem.category == kCategoryCopula) ||
+                          ((connectors & 0x40) && (stem.flags & kCatCondition10)) ||
+                          ((connectors & 0x80) && (stem.flags & kCatCondition20));
+        if (!fits)
+            return -1;
+    }
+    bool classFits = false;
+    for (const auto& list : {m.first, m.second})
+        for (uint8_t item : list)
+            classFits = classFits || classItemFits(item, stem);
+    if (!classFits)
+        return -1;
+    const int q = p + taken;
+    a.particleStart = p;
+    a.particleLength = taken;
+    if (m.nonStandard) {
+        a.remarks |= 4;
+        a.nonStandardNumbers |= lastEndingStandardNumber() & 0xFF;
+    }
+    if (isUnitEnd(t, q))
+        return endsUnit ? q : -1;
+    if (!endsUnit)
+        return analyseNominalised(t, q, a);
+    return -1;
+}
+
+// The noun suffixes a substantive may take before its particle.
+int skipNounSuffix(const uint8_t* t, int p, uint8_t category) {
+    static constexpr JamoPattern kFamily[] = {jamoOf(U"가네"), jamoOf(U"가들"), jamoOf(U"가"),
+                                              jamoOf(U"씨네"), jamoOf(U"씨들"), jamoOf(U"씨")};
+    static constexpr JamoPattern kOthers[] = {jamoOf(U"들간"), jamoOf(U"들"), jamoOf(U"쯤"), jamoOf(U"용"),
+                                              jamoOf(U"형"),   jamoOf(U"씩"), jamoOf(U"간"), jamoOf(U"별")};
+    if (p % 3 != 0)
+        return p;
+    const auto scan = [&](const auto& list) {
+        for (const JamoPattern& s : list)
+            if (hasBytesAt(t, p, s))
+                return p + s.length;
+        return p;
+    };
+    return category == kCategoryFamilyName ? scan(kFamily) : scan(kOthers);
+}
+
+int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalysis& a, bool allowCopula) {
+    if (isBlankAt(t, p) && option(kOptSpacing)) {
+        // A particle written after a blank still belongs to the stem (the spacing check reports it).
+        SpellAnalysis after = a;
+        const int end = isUnitEnd(t, p + 3) ? -1 : analyseParticlePart(t, p + 3, finalClass, after, allowCopula);
+        if (end > p + 3 && (after.particleLength > 0 || after.copula)) {
+            a = after;
+            return end;
+        }
+        return p;
+    }
+    if (isUnitEnd(t, p))
+        return p;
+    if (isFinal(t[p]) && t[p + 1] == 0)
+        return -1;
+    if (allowCopula) {
+        static constexpr JamoPattern kChains[] = {jamoOf(U"에서부터"), jamoOf(U"으로부터"), jamoOf(U"로부터"),
+                                                  jamoOf(U"에서"),     jamoOf(U"까지"),     jamoOf(U"부터"),
+                                                  jamoOf(U"끼리"),     jamoOf(U"으로"),     jamoOf(U"뿐")};
+        static constexpr JamoPattern kCopula = jamoOf(U"이");
+        int c = p;
+        uint8_t cFinal = finalClass;
+        if (c % 3 == 0) {
+            for (const JamoPattern& chain : kChains) {
+                if (hasBytesAt(t, c, chain)) {
+                    c += chain.length;
+                    cFinal = kJamoByteNoFinal;
+                    break;
+                }
+            }
+        }
+        // The copula 이 with its ending: the 이 may keep its final for the ending (인, 일, 임).
+        if (c % 3 == 0 && t[c] == kCopula.bytes[0] && t[c + 1] == kCopula.bytes[1]) {
+            SpellAnalysis b = a;
+            StemForm copula{kCategoryCopula, categoryFlags(kCategoryCopula), 0, 1, false};
+            const int next = t[c + 2] == kJamoByteNoFinal ? c + 3 : c + 2;
+            const int end = analyseEndingPart(t, next, copula, b, 1);
+            if (end > 0) {
+                a = b;
+                a.copula = 1;
+                return end;
+            }
+        }
+        // An ending taken directly, the copula dropped, after no final (or ㄴ for a ㄴ ending).
+        EndingMatch m;
+        const int taken = isUnitEnd(t, c) ? 0 : analyseEnding(t + c, m);
+        if (taken > 0 && m.afterSubstantive && isUnitEnd(t, c + taken)) {
+            const bool openBefore = cFinal == kJamoByteNoFinal || (c % 3 == 2);
+            if (openBefore) {
+                a.copula = 1;
+                a.particleStart = c;
+                a.particleLength = taken;
+                return c + taken;
+            }
+        }
+    }
+    ParticleInfo info;
+    const int taken = findParticle(t + p, info);
+    if (taken > 0 && isUnitEnd(t, p + taken) &&
+        agreesWithFinal(info.classByte & kAgreementTypeMask, finalClass, 1) == 1) {
+        a.particleStart = p;
+        a.particleLength = taken;
+        if (info.nonStandard) {
+            a.remarks |= 2;
+            a.nonStandardNumbers |= lastParticleStandardNumber() << 8;
+        }
+        return p + taken;
+    }
+    return -1;
+}
+
+int remarkOf(const DicEntryInfo& entry, uint8_t categoryByte) {
+    if (!(categoryByte & kNonStandardCategory))
+        return 0;
+    const int level = g_spellEngine.options[kOptConfusable];
+    if (entry.confusableLevel > 0 && (level == 0 || entry.confusableLevel < level))
+        return 0;
+    return 1;
+}
+
+// The next, shorter stem end: an open syllable goes whole, otherwise its final byte.
+int shorterStem(const uint8_t* t, int end) {
+    if (end % 3 == 0 && t[end - 1] != kJamoByteNoFinal)
+        return end - 1;
+    return end % 3 == 0 ? end - 3 : end - (end % 3);
+}
+
+// --- Analysis A.
+
+int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryByte, SpellAnalysis& a) {
+    static constexpr JamoPattern kHi = jamoOf(U"히"), kI = jamoOf(U"이"), kJeok = jamoOf(U"적"),
+                                 kSeure = jamoOf(U"스레"), kSeureoi = jamoOf(U"스러이"), kDap = jamoOf(U"답");
+    const uint8_t category = categoryNumber(categoryByte);
+    const uint8_t finalClass = stemEnd % 3 == 0 ? t[stemEnd - 1] : kJamoByteNoFinal;
+    a.derivedEnd = stemEnd;
+    a.derivedCategory = category;
+    if (category == kCategoryBare)
+        return isUnitEnd(t, stemEnd) ? stemEnd : -1;
+    int type = category;
+    if (category == 3 || category == 4 || category == 12 || category == 22) {
+        if (stemEnd % 3 != 0)
+            return -1;
+        int end = -1;
+        if (category == 3) {
+            if (hasBytesAt(t, stemEnd, kHi))
+                end = stemEnd + 3;
+            else if (option(kOptAdverbIHi) && hasBytesAt(t, stemEnd, kI))
+                end = stemEnd + 3, a.remarks = -2;
+        } else if (category == 4) {
+            if (hasBytesAt(t, stemEnd, kI))
+                end = stemEnd + 3;
+            else if (hasBytesAt(t, stemEnd, kHi))
+                end = stemEnd + 3, a.remarks = -2;
+        } else if (category == 12) {
+            if (hasBytesAt(t, stemEnd, kJeok))
+                end = stemEnd + 3;
+        } else if (hasBytesAt(t, stemEnd, kSeureoi)) {
+            end = stemEnd + kSeureoi.length;
+        } else if (hasBytesAt(t, stemEnd, kSeure)) {
+            end = stemEnd + kSeure.length;
+        }
+        if (end < 0)
+            return -1;
+        a.derivedEnd = end;
+        type = category == 12 ? 12 : 11;
+    }
+    const int p = a.derivedEnd;
+    if (type == 11) {
+        static constexpr JamoPattern kAfter[] = {jamoOf(U"은"), jamoOf(U"이나마"), jamoOf(U"이라도"), jamoOf(U"야"),
+                                                 jamoOf(U"는"), jamoOf(U"도"),     jamoOf(U"만")};
+        if (isUnitEnd(t, p))
+            return p;
+        for (const JamoPattern& s : kAfter)
+            if (hasBytesAt(t, p, s) && isUnitEnd(t, p + s.length)) {
+                a.particleStart = p;
+                a.particleLength = s.length;
+                return p + s.length;
+            }
+        return -1;
+    }
+    if (type == 10)
+        return isUnitEnd(t, p) ? p : -1;
+    if (type == 12) {
+        if (isUnitEnd(t, p))
+            return p;
+        static constexpr JamoPattern kEuro = jamoOf(U"으로");
+        if (hasBytesAt(t, p, kEuro) && isUnitEnd(t, p + kEuro.length))
+            return p + kEuro.length;
+        if (hasBytesAt(t, p, kI) && isUnitEnd(t, p + 3))
+            return p + 3;
+        SpellAnalysis b = a;
+        const int end = analyseParticlePart(t, p, kJamoByteFinal | 2, b, true);
+        if (end > p && b.copula) {
+            a = b;
+            return end;
+        }
+        return -1;
+    }
+    const int afterSuffix = skipNounSuffix(t, p, category);
+    uint8_t suffixFinal = finalClass;
+    if (afterSuffix != p) {
+        a.derivedEnd = afterSuffix;
+        suffixFinal = t[afterSuffix - 1];
+    }
+    // 답 with an ending: the noun read as a stem of -답다 (category 19).
+    if (category != 8 && category != kCategoryFamilyName && afterSuffix % 3 == 0 && t[afterSuffix] == kDap.bytes[0] &&
+        t[afterSuffix + 1] == kDap.bytes[1]) {
+        SpellAnalysis b = a;
+        StemForm stem{31, categoryFlags(31), 2, 1, true};
+        const int end = analyseEndingPart(t, afterSuffix + 3, stem, b, 0);
+        if (end > 0 && fieldOf(t[afterSuffix + 2]) == kFinB) {
+            a = b;
+            a.derivedEnd = afterSuffix + 3;
+            a.derivedCategory = 31;
+            return end;
+        }
+    }
+    return analyseParticlePart(t, afterSuffix, suffixFinal, a, true);
+}
+
+Result analyseSubstantive(const uint8_t* t) {
+    Result r;
+    int from = -1;
+    bool first = true;
+    while (true) {
+        DicEntryInfo entry;
+        const int stemEnd = lookUpStemFrom(t, entry, from, first);
+        if (stemEnd < 2)
+            return r;
+        for (int i = 0; i < entry.categoryCount; ++i) {
+            const uint8_t byte = entry.categories[static_cast<std::size_t>(i)];
+            const uint8_t category = categoryNumber(byte);
+            if (category > 54 || !(categoryFlags(category) & kCatSubstantive))
+                continue;
+            SpellAnalysis a;
+            const int end = analyseSubstantiveCategory(t, stemEnd, byte, a);
+            if (end <= 0)
+                continue;
+            a.stemEnd = stemEnd;
+            a.entry = entry;
+            a.categoryIndex = i;
+            a.category = category;
+            a.covered = end;
+            a.kind = a.currentKind = 2;
+            if (a.remarks != -2)
+                a.remarks |= remarkOf(entry, byte);
+            r.a = a;
+            r.found = true;
+            return r;
+        }
+        from = shorterStem(t, stemEnd);
+        if (from < 2)
+            return r;
+    }
+}
+
+// --- Analysis B.
+
+bool endsWithStem(const uint8_t* t, int stemEnd, const char32_t* const* list, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        std::array<uint8_t, 12> bytes{};
+        std::array<TextCode, 4> codes{};
+        int m = 0;
+        for (const char32_t* c = list[k]; *c; ++c)
+            codes[static_cast<std::size_t>(m++)] = johabOfCodePoint(*c);
+        encodeJamoBytes(codes.data(), bytes.data(), m);
+        if (stemEnd >= m * 3 && std::memcmp(t + stemEnd - m * 3, bytes.data(), static_cast<std::size_t>(m * 3)) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The stem class of a predicate category; false when the stem's final refuses the category. end
+// moves past a final that belongs to the stem.
+bool stemClassOf(uint8_t category, const uint8_t* t, int& end, StemForm& s) {
+    s.classGiven = true;
+    const uint8_t next = t[end];
+    const bool finalNext = isFinal(next) && end % 3 == 2;
+    const auto movePast = [&](uint8_t fin, int cls) {
+        if (finalNext && fieldOf(next) == fin) {
+            s.stemClass = cls;
+            s.variant = 1;
+            ++end;
+            return true;
+        }
+        return false;
+    };
+    switch (category) {
+    case 16:
+    case 17:
+    case 18:
+        s.stemClass = 1;
+        return true;
+    case 20:
+        s.stemClass = 10;
+        return true;
+    case 25:
+        if (movePast(kFinD, 6))
+            return true;
+        if (finalNext && fieldOf(next) == kFinR) {
+            s.stemClass = 6, s.variant = 2, ++end;
+            return true;
+        }
+        return false;
+    case 26:
+    case 27:
+        s.stemClass = 5, s.variant = category == 26 ? 1 : 2;
+        return true;
+    case 28:
+        s.stemClass = 11;
+        return true;
+    case 29:
+        s.stemClass = 12;
+        return true;
+    case 30:
+    case 31:
+        if (movePast(kFinB, 2))
+            return true;
+        s.stemClass = 2, s.variant = 2;
+        return end % 3 == 0;
+    case 32:
+        if (movePast(kFinH, 7))
+            return true;
+        s.stemClass = 7, s.variant = 2;
+        return true;
+    case 33:
+        s.stemClass = 13;
+        return true;
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+        s.stemClass = 4, s.variant = category <= 37 ? 1 : 2;
+        return true;
+    case 40:
+    case 41:
+        if (movePast(kFinS, 3))
+            return true;
+        s.stemClass = 3, s.variant = 2;
+        return true;
+    case 42:
+    case 43:
+        if (movePast(kFinR, 9))
+            return true;
+        s.stemClass = 9, s.variant = 2;
+        return true;
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+        s.stemClass = 8, s.variant = category <= 45 ? 1 : 2;
+        return true;
+    default:
+        s.stemClass = 0;
+        return true;
+    }
+}
+
+// The stem-forming suffix of a category at byte p: the new end and category, or -1 when the
+// category needs a suffix the text does not have.
+int stemSuffix(const uint8_t* t, int p, uint8_t category, uint8_t& derived) {
+    struct Row {
+        uint8_t category;
+        JamoPattern text;
+        uint8_t result;
+    };
+    static constexpr Row kRows[] = {
+        {16, jamoOf(U"하"), 16}, {17, jamoOf(U"하"), 17},   {18, jamoOf(U"하"), 18},   {16, jamoOf(U"되"), 14},
+        {17, jamoOf(U"되"), 14}, {16, jamoOf(U"시키"), 14}, {17, jamoOf(U"시키"), 14}, {23, jamoOf(U"거리"), 14},
+        {23, jamoOf(U"대"), 14}, {22, jamoOf(U"스러"), 31}, {24, jamoOf(U"뜨리"), 14}, {24, jamoOf(U"트리"), 14},
+        {19, jamoOf(U"다"), 31}, {20, jamoOf(U"없"), 20},   {21, jamoOf(U"있"), 20},
+    };
+    bool hasRows = false;
+    if (category == 48) {
+        derived = 16;
+        return p;
+    }
+    if (category == 49 || category == 50) {
+        derived = 20;
+        return p;
+    }
+    for (const Row& r : kRows) {
+        if (r.category != category)
+            continue;
+        hasRows = true;
+        if (p % 3 != 0)
+            continue;
+        const int n = r.text.length;
+        const bool open = r.text.bytes[static_cast<std::size_t>(n - 1)] == kJamoByteNoFinal;
+        const int compare = open ? n - 1 : n;
+        if (std::memcmp(t + p, r.text.bytes.data(), static_cast<std::size_t>(compare)) != 0)
+            continue;
+        derived = r.result;
+        return open && t[p + n - 1] == kJamoByteNoFinal ? p + n : p + compare;
+    }
+    derived = category;
+    return hasRows ? -1 : p;
+}
+
+// The 하-contractions of categories 16-18: the text rewritten so that 하 follows the stem.
+bool applyHaContraction(Text& text, int p) {
+    struct Row {
+        JamoPattern written;
+        JamoPattern read;
+        int when; // 0 always, 1 not after the listed stems, 2 only after them
+    };
+    static constexpr Row kRows[] = {
+        {jamoOf(U"해"), jamoOf(U"하여"), 0},     {jamoOf(U"토록"), jamoOf(U"하도록"), 0},
+        {jamoOf(U"코자"), jamoOf(U"하고자"), 0}, {jamoOf(U"케"), jamoOf(U"하게"), 0},
+        {jamoOf(U"키"), jamoOf(U"하기"), 0},     {jamoOf(U"치"), jamoOf(U"하지"), 1},
+        {jamoOf(U"컨대"), jamoOf(U"하건대"), 1}, {jamoOf(U"타"), jamoOf(U"하다"), 1},
+        {jamoOf(U"지"), jamoOf(U"하지"), 2},     {jamoOf(U"건대"), jamoOf(U"하건대"), 2},
+        {jamoOf(U"다"), jamoOf(U"하다"), 2},
+    };
+    static constexpr const char32_t* kVoiceless[] = {U"생각", U"깨끗", U"익숙", U"섭섭", U"거북", U"넉넉"};
+    if (p % 3 != 0 || !isInitial(text.bytes[static_cast<std::size_t>(p)]))
+        return false;
+    const bool voiceless = endsWithStem(text.data(), p, kVoiceless, std::size(kVoiceless));
+    for (const Row& r : kRows) {
+        if ((r.when == 1 && voiceless) || (r.when == 2 && !voiceless))
+            continue;
+        const int n = r.written.length;
+        // The last syllable of the pattern keeps the text's own final (했 is 하였).
+        if (std::memcmp(text.data() + p, r.written.bytes.data(), static_cast<std::size_t>(n - 1)) != 0)
+            continue;
+        JamoPattern read = r.read;
+        read.bytes[static_cast<std::size_t>(read.length - 1)] = text.bytes[static_cast<std::size_t>(p + n - 1)];
+        return text.replace(p, n, read.bytes.data(), read.length);
+    }
+    return false;
+}
+
+// The ending part of category 30/31 stems without their ㅂ: 워 is read 어, 와 아, 우 으.
+void rewriteBieupEnding(Text& text, int p) {
+    uint8_t* b = text.bytes.data() + p;
+    if (p % 3 != 0 || fieldOf(b[0]) != kInitNg)
+        return;
+    const unsigned m = fieldOf(b[1]);
+    if (m == kWo)
+        b[1] = kJamoByteMedial | kEo;
+    else if (m == kWa)
+        b[1] = kJamoByteMedial | kA;
+    else if (m == kU)
+        b[1] = kJamoByteMedial | kEu;
+}
+
+int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categoryByte, SpellAnalysis& a) {
+    const uint8_t category = categoryNumber(categoryByte);
+    if (category == 1)
+        return isUnitEnd(original, stemEnd) ? stemEnd : -1;
+    Text text = textOf(original, jamoLength(original));
+    int p = stemEnd;
+    uint8_t derived = category;
+    if (category >= 16 && category <= 18)
+        applyHaContraction(text, p);
+    const int afterSuffix = stemSuffix(text.data(), p, category, derived);
+    if (afterSuffix < 0)
+        return -1;
+    p = afterSuffix;
+    StemForm s;
+    s.category = derived;
+    s.flags = categoryFlags(derived);
+    if (!stemClassOf(derived, text.data(), p, s))
+        return -1;
+    // Stem class rules on the ending's first syllable.
+    const uint8_t* t = text.data();
+    if (s.stemClass == 1 && p % 3 == 0 && fieldOf(t[p]) == kInitNg) {
+        if (fieldOf(t[p + 1]) == kA)
+            return -1;
+        if (fieldOf(t[p + 1]) == kYeo)
+            text.bytes[static_cast<std::size_t>(p + 1)] = kJamoByteMedial | kA;
+    }
+    if (s.stemClass == 2 && s.variant == 2)
+        rewriteBieupEnding(text, p);
+    if (s.stemClass == 0 && (category == 34 || category == 35) && p % 3 == 0) {
+        if (fieldOf(t[p]) == kInitNg && fieldOf(t[p + 1]) == kEo)
+            return -1;
+        if (t[p] == (kJamoByteInitial | 7) && fieldOf(t[p + 1]) == kEo)
+            text.bytes[static_cast<std::size_t>(p)] = kJamoByteInitial | kInitNg;
+    }
+    a.derivedEnd = text.original(p);
+    a.derivedCategory = derived;
+    if (isUnitEnd(t, p)) {
+        const LastSyllable last = lastSyllableBefore(t, p);
+        const bool merged =
+            !(s.flags & kCatNoBareMerge) && last.final == kJamoByteNoFinal && isContractingVowel(last.medial);
+        return merged ? text.original(p) : -1;
+    }
+    const int end = analyseEndingPart(t, p, s, a, 0);
+    if (end < 0)
+        return -1;
+    a.particleStart = text.original(a.particleStart);
+    return text.original(end);
+}
+
+Result analysePredicate(const uint8_t* t) {
+    Result r;
+    int from = -1;
+    bool first = true;
+    while (true) {
+        DicEntryInfo entry;
+        const int stemEnd = lookUpStemFrom(t, entry, from, first);
+        if (stemEnd < 2)
+            return r;
+        for (int i = 0; i < entry.categoryCount; ++i) {
+            const uint8_t byte = entry.categories[static_cast<std::size_t>(i)];
+            const uint8_t category = categoryNumber(byte);
+            if (category > 54 || !(categoryFlags(category) & kCatPredicate))
+                continue;
+            SpellAnalysis a;
+            const int end = analysePredicateCategory(t, stemEnd, byte, a);
+            if (end <= 0)
+                continue;
+            a.stemEnd = stemEnd;
+            a.entry = entry;
+            a.categoryIndex = i;
+            a.category = category;
+            a.covered = end;
+            a.kind = a.currentKind = 3;
+            a.remarks |= remarkOf(entry, byte);
+            r.a = a;
+            r.found = true;
+            return r;
+        }
+        from = shorterStem(t, stemEnd);
+        if (from < 2)
+            return r;
+    }
+}
+
+// --- Restorations of contracted spellings.
+
+struct Restoration {
+    JamoPattern written;
+    JamoPattern read;
+    int kind;
+};
+constexpr Restoration kRestorations[] = {
+    {jamoOf(U"해"), jamoOf(U"하여"), 1},     {jamoOf(U"스런"), jamoOf(U"스러운"), 1},
+    {jamoOf(U"어쩌"), jamoOf(U"어찌하"), 1}, {jamoOf(U"어째"), jamoOf(U"어찌하여"), 1},
+    {jamoOf(U"놔"), jamoOf(U"놓아"), 1},     {jamoOf(U"예요"), jamoOf(U"이에요"), 2},
+    {jamoOf(U"내게"), jamoOf(U"나에게"), 5}, {jamoOf(U"네게"), jamoOf(U"너에게"), 5},
+    {jamoOf(U"제게"), jamoOf(U"저에게"), 5},
+};
+struct VowelRow {
+    unsigned written, first, second;
+};
+constexpr VowelRow kVowelRows[] = {{kYeo, kI, kEo}, {kYa, kI, kA}, {kWa, kO, kA}, {kWo, kU, kEo}, {kWae, kOe, kEo}};
+
+// One restored text: the pattern at byte i of the original, or the vowel row at medial byte i.
+struct Restored {
+    Text text;
+    int place = 0;
+    int rowKind = 0;
+    bool noSubstantive = false;
+};
+
+bool restoreAt(const Text& original, int i, int row, Restored& out) {
+    out.text = original;
+    const uint8_t* t = original.data();
+    if (row < static_cast<int>(std::size(kRestorations))) {
+        const Restoration& r = kRestorations[row];
+        if (!isInitial(t[i]) || (r.kind == 5 && i != 0))
+            return false;
+        const int n = r.written.length;
+        const bool openEnd = r.written.bytes[static_cast<std::size_t>(n - 1)] == kJamoByteNoFinal;
+        const int compare = openEnd && r.kind == 1 ? n - 1 : n;
+        if (i + n > original.length || std::memcmp(t + i, r.written.bytes.data(), static_cast<std::size_t>(compare)))
+            return false;
+        JamoPattern read = r.read;
+        if (compare != n)
+            read.bytes[static_cast<std::size_t>(read.length - 1)] = t[i + n - 1];
+        out.rowKind = r.kind;
+        return out.text.replace(i, n, read.bytes.data(), read.length);
+    }
+    const VowelRow& v = kVowelRows[row - std::size(kRestorations)];
+    if (!isMedial(t[i]) || fieldOf(t[i]) != v.written || i < 1)
+        return false;
+    const uint8_t fin = t[i + 1];
+    if (fin != kJamoByteNoFinal && fieldOf(fin) != kFinSs)
+        return false;
+    const bool sOrNg = fieldOf(t[i - 1]) == kInitS || fieldOf(t[i - 1]) == kInitNg;
+    if (v.written == kYeo && sOrNg && i == 1)
+        return false;
+    // 돼 before 다 stays as it is.
+    if (v.written == kWae && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
+        return false;
+    const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first), kJamoByteNoFinal,
+                             kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | v.second), fin};
+    out.rowKind = 3;
+    out.noSubstantive = v.written == kYeo && sOrNg && i >= 4 && t[i - 2] != kJamoByteNoFinal;
+    return out.text.replace(i, 2, with, 5);
+}
+
+void recordRestoration(SpellAnalysis& a, const Restored& r, const uint8_t* original) {
+    a.restorationStart = r.place;
+    a.restorationLength = r.text.delta;
+    a.restorationPlace = r.place - r.place % 3;
+    a.restorationSyllable = r.place % 3;
+    std::memcpy(a.restoredBytes.data(), original + a.restorationPlace, std::min<std::size_t>(6, 15));
+}
+
+} // namespace
+
+uint8_t categoryFlags(uint8_t category) {
+    return category < std::size(kCategoryFlags) ? kCategoryFlags[category] : 0;
+}
+
+bool hasBytesAt(const uint8_t* text, int i, const JamoPattern& p) {
+    for (int k = 0; k < p.length; ++k)
+        if (text[i + k] != p.bytes[static_cast<std::size_t>(k)])
+            return false;
+    return true;
+}
+
+bool isBlankAt(const uint8_t* text, int i) {
+    return text[i] == ' ' && text[i + 1] == 0xFE;
+}
+
+bool isUnitEnd(const uint8_t* text, int i) {
+    return text[i] == 0 || isBlankAt(text, i);
+}
+
+int jamoLength(const uint8_t* text) {
+    int n = 0;
+    while (text[n] != 0)
+        ++n;
+    return n;
+}
+
+StemLookUpMode& stemLookUpMode() {
+    return g_spellEngine.checker.mode;
+}
+
+void setBothAnalyses(bool on) {
+    g_spellEngine.checker.bothAnalyses = on;
+}
+
+bool bothAnalyses() {
+    return g_spellEngine.checker.bothAnalyses;
+}
+
+int lookUpStemFrom(const uint8_t* jamo, DicEntryInfo& entry, int from, bool& firstMainLookUp) {
+    const int total = jamoLength(jamo);
+    const int limit = from < 0 ? total : std::min(from, total);
+    if (limit <= 0 || limit > kMaxAnalysedBytes)
+        return 0;
+    std::array<TextCode, kMaxAnalysedBytes / 3 + 3> codes{};
+    decodeJamoBytes(jamo, codes.data(), limit);
+    int m = 0;
+    while (codes[static_cast<std::size_t>(m)] != 0)
+        ++m;
+    const bool cutFinal = from >= 0 && isFinal(jamo[limit]) && limit % 3 == 2;
+    for (int n = std::min(m, kMaxKeyCodes); n >= 1; --n) {
+        const TextCode last = codes[static_cast<std::size_t>(n - 1)];
+        if (last == ' ' || codes[0] == ' ' || !hangul::isHangulCode(codes[0]))
+            continue;
+        if (stemLookUpMode().numberLimit > 0 && n < m && codes[static_cast<std::size_t>(n)] == ' ')
+            continue;
+        std::array<TextCode, kMaxKeyCodes + 1> key{};
+        std::copy_n(codes.begin(), n, key.begin());
+        const auto hit = [&](int bytes) {
+            int solid = 0;
+            for (int k = 0; k < n; ++k)
+                solid += key[static_cast<std::size_t>(k)] != ' ';
+            entry.stemLength = static_cast<uint32_t>(solid);
+            return bytes;
+        };
+        if (findStemCodes(key.data(), n, entry, firstMainLookUp))
+            return hit(n * 3 - (cutFinal && n == m ? 1 : 0));
+        if (hangul::isHangulCode(last) && hangul::finalOf(last) != hangul::kFinalFill) {
+            key[static_cast<std::size_t>(n - 1)] =
+                hangul::makeCode(hangul::initialOf(last), hangul::medialOf(last), hangul::kFinalFill);
+            if (findStemCodes(key.data(), n, entry, firstMainLookUp))
+                return hit(n * 3 - 1);
+        }
+    }
+    return 0;
+}
+
+int lookUpStem(const uint8_t* jamo, DicEntryInfo& entry, int from) {
+    bool first = true;
+    return lookUpStemFrom(jamo, entry, from, first);
+}
+
+int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t* restoredA, uint8_t* restoredB) {
+    a = SpellAnalysis{};
+    b = SpellAnalysis{};
+    const int length = jamoLength(jamo);
+    if (length == 0 || length > kMaxAnalysedBytes)
+        return 0;
+    const bool goOn = option(kOptSpacing) || bothAnalyses();
+    const Text original = textOf(jamo, length);
+    Result ra = analyseSubstantive(original.data());
+    Result rb;
+    if (!ra.found || ra.a.remarks == 1 || goOn)
+        rb = analysePredicate(original.data());
+    const auto done = [&] { return (ra.found && rb.found) || ((ra.found || rb.found) && !goOn); };
+    if (!done() && !(ra.found && ra.a.covered == length) && !(rb.found && rb.a.covered == length)) {
+        // The scan starts at the end of the first unit and moves towards the start.
+        int unitEnd = 0;
+        while (unitEnd < length && !isBlankAt(jamo, unitEnd))
+            unitEnd += 3;
+        bool restoredAny = false;
+        for (int i = std::min(unitEnd, length) - 1; i >= 0 && !restoredAny; --i) {
+            const int rows = static_cast<int>(std::size(kRestorations) + std::size(kVowelRows));
+            for (int row = 0; row < rows; ++row) {
+                Restored r;
+                if (!restoreAt(original, i, row, r))
+                    continue;
+                r.place = i;
+                const bool enablesA = r.rowKind == 2 || r.rowKind == 5 ||
+                                      (r.rowKind == 3 && kVowelRows[row - std::size(kRestorations)].written == kYeo &&
+                                       (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
+                Result xa, xb = analysePredicate(r.text.data());
+                if ((enablesA || !ra.found) && !r.noSubstantive)
+                    xa = analyseSubstantive(r.text.data());
+                const auto adopt = [&](Result& x, Result& into, uint8_t* out) {
+                    if (!x.found || x.a.covered <= r.text.changeAt)
+                        return;
+                    SpellAnalysis s = x.a;
+                    s.covered = r.text.original(s.covered);
+                    if (into.found && into.a.covered >= s.covered)
+                        return;
+                    recordRestoration(s, r, jamo);
+                    into.a = s;
+                    into.found = true;
+                    if (out)
+                        std::memcpy(out, r.text.data(), static_cast<std::size_t>(r.text.length + 1));
+                    restoredAny = true;
+                };
+                adopt(xa, ra, restoredA);
+                adopt(xb, rb, restoredB);
+                if (restoredAny)
+                    break;
+            }
+        }
+    }
+    if (ra.found)
+        a = ra.a;
+    if (rb.found)
+        b = rb.a;
+    return ra.found || rb.found ? 1 : 0;
+}
+
+int analyseAfterWord(const uint8_t* jamo, uint8_t finalClass, SpellAnalysis& a) {
+    a = SpellAnalysis{};
+    if (jamoLength(jamo) > kMaxAnalysedBytes)
+        return -1;
+    const int end = analyseParticlePart(jamo, 0, finalClass, a, true);
+    a.covered = std::max(end, 0);
+    return end;
+}
+
+int analyseBest(const uint8_t* jamo, SpellAnalysis& best) {
+    SpellAnalysis a, b;
+    if (analyseWord(jamo, a, b, nullptr, nullptr) == 0) {
+        best = SpellAnalysis{};
+        return 0;
+    }
+    if (a.covered == 0) {
+        best = b;
+    } else if (b.covered == 0) {
+        best = a;
+    } else if (a.covered != b.covered) {
+        best = a.covered > b.covered ? a : b;
+    } else {
+        const bool preferB = (b.remarks == 0 && a.remarks != 0 && a.covered > a.derivedEnd) ||
+                             (b.remarks != 0 && b.covered <= b.derivedEnd);
+        best = preferB ? b : a;
+    }
+    return best.covered;
+}
+
+} // namespace qel

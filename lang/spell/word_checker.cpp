@@ -1,0 +1,721 @@
+// The word checker: a paragraph cut into tokens (Hangul, English, digits, Hanja) with the context a
+// following particle needs (the final sound of the word before it, through brackets and quotes),
+// each word's verdict (the better analysis, the spacing marks, the compound-noun and auxiliary
+// second chance), the particle after a non-Hangul word, and the repeated-unit check.
+#include "lang/spell/word_checker.h"
+#include "base/hangul_fields.h"
+#include "lang/spell/analyser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qel {
+
+namespace {
+
+constexpr int kMaxScanCodes = 19;
+constexpr int kMaxScanEnglish = 29;
+
+SpellCheckerState& checker() {
+    return g_spellEngine.checker;
+}
+TokenizerContext& context() {
+    return g_spellEngine.checker.context;
+}
+bool option(int slot) {
+    return g_spellEngine.options[static_cast<std::size_t>(slot)] != 0;
+}
+
+bool isLetter(TextCode c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(TextCode c) {
+    return c >= '0' && c <= '9';
+}
+bool isHanja(TextCode c) {
+    return c >= kFirstHanjaCode && c <= 0x7FFF;
+}
+bool isHangul(TextCode c) {
+    return hangul::isHangulCode(c);
+}
+
+bool isSentenceMark(TextCode c) {
+    switch (c) {
+    case '.':
+    case ',':
+    case '!':
+    case ':':
+    case ';':
+    case '?':
+    case 0x3409:
+    case 0x340A:
+    case 0x34C1:
+    case 0x34CC:
+    case 0x34CE:
+    case 0x34DA:
+    case 0x34DB:
+    case 0x34DF:
+        return true;
+    default:
+        return c >= 0x3403 && c <= 0x3407;
+    }
+}
+
+// The closing code of an opening code, 0 for any other.
+TextCode closingOf(TextCode c) {
+    switch (c) {
+    case '(':
+        return ')';
+    case '[':
+        return ']';
+    case '`':
+        return '\'';
+    case '{':
+        return '}';
+    case 0x81:
+        return 0x82;
+    case 0x83:
+        return 0x84;
+    case 0x2066:
+        return 0x2067;
+    case 0x2068:
+        return 0x2069;
+    case 0x206A:
+        return 0x206B;
+    case 0x3062:
+        return 0x3063;
+    case 0x3067:
+        return 0x3068;
+    case 0x309B:
+        return 0x309D;
+    case 0x30BB:
+        return 0x30BD;
+    default:
+        if (c >= 0x340E && c <= 0x341C && c % 2 == 0)
+            return static_cast<TextCode>(c + 1);
+        return 0;
+    }
+}
+bool isClosingCode(TextCode c) {
+    return c == ')' || c == ']' || c == '\'' || c == '}' || c == 0x82 || c == 0x84 || c == 0x2067 || c == 0x2069 ||
+           c == 0x206B || c == 0x3063 || c == 0x3068 || c == 0x309D || c == 0x30BD ||
+           (c >= 0x340F && c <= 0x341D && c % 2 == 1) || c == '"';
+}
+
+// --- The final sound an English word is read with.
+
+struct GuessRow {
+    const char* ending; // forwards; a leading ',' any consonant, '.' any vowel
+    char32_t final;     // the syllable whose final it is; 0 none
+};
+constexpr GuessRow kGuessRows[] = {
+    {"ic", U'극'},   {"ed", 0},      {"id", 0},     {".nd", 0},     {"nce", 0},     {"ee", 0},      {"age", 0},
+    {"able", U'블'}, {"re", 0},      {"te", 0},     {"ue", 0},      {"ive", 0},     {"ze", 0},      {",f", 0},
+    {"ing", U'응'},  {"tch", 0},     {".gh", 0},    {"ti", 0},      {"ck", U'극'},  {"ook", U'극'}, {"al", U'블'},
+    {".ll", U'블'},  {"ul", U'블'},  {".le", 0},    {",le", U'블'}, {"am", U'음'},  {"sm", U'음'},  {"um", U'음'},
+    {"nym", U'음'},  {"urn", U'은'}, {".n", U'은'}, {"no", 0},      {"hip", U'읖'}, {"er", 0},      {"ir", 0},
+    {"or", 0},       {"ur", 0},      {"our", 0},    {"es", 0},      {"is", 0},      {"ss", 0},      {"ts", 0},
+    {"ous", 0},      {"s", 0},       {"ct", 0},     {"nt", 0},      {"ment", 0},    {"tt", 0},      {",t", 0},
+    {"ex", 0},       {"ix", 0},      {"ly", 0},     {"ty", 0},      {",y", 0},
+};
+
+bool isVowelLetter(char c) {
+    return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' || c == 'y';
+}
+
+} // namespace
+
+TextCode guessEnglishFinal(const TextCode* word, int n) {
+    if (n <= 0)
+        return kUnknownFinalCode;
+    if (n == 1)
+        return word[0];
+    if (!option(kOptEnglishParticle) || !isLetter(word[n - 1]) || (word[n - 1] >= 'A' && word[n - 1] <= 'Z'))
+        return kUnknownFinalCode;
+    for (const GuessRow& row : kGuessRows) {
+        const int m = static_cast<int>(std::strlen(row.ending));
+        if (m > n || row.ending[m - 1] != static_cast<char>(word[n - 1] | 0x20))
+            continue;
+        bool matches = true;
+        for (int k = 0; k < m && matches; ++k) {
+            const TextCode c = word[n - m + k];
+            if (!isLetter(c))
+                matches = false;
+            else if (row.ending[k] == ',' || row.ending[k] == '.')
+                matches = isVowelLetter(static_cast<char>(c | 0x20)) == (row.ending[k] == '.');
+            else
+                matches = static_cast<char>(c | 0x20) == row.ending[k];
+        }
+        if (matches)
+            return row.final == 0 ? johabOfCodePoint(U'가') : johabOfCodePoint(row.final);
+    }
+    return kUnknownFinalCode;
+}
+
+namespace {
+
+// --- Tokenizer.
+
+struct Token {
+    int start = 0;
+    int length = 0; // the token's own codes
+    int scan = 0;   // the codes the check may cover (across one blank with the spacing check)
+    int kind = 0;
+    int state = 0; // 7: no blank after a sentence mark
+    int unitStart = -1;
+    int unitLength = 0;
+    bool bracketClosed = false;
+    bool afterParenthesis = false;
+    bool restartRepeat = false;
+    TextCode preceding = 0; // the code a particle at the token's start agrees with
+};
+
+// The last code of a token for the particle after it.
+TextCode tokenLastCode(const TextCode* text, const Token& t) {
+    int end = t.start + t.length;
+    while (end > t.start + 1 && isSentenceMark(text[end - 1]))
+        --end;
+    if (t.kind == kTokenEnglish)
+        return guessEnglishFinal(text + t.start, end - t.start);
+    return text[end - 1];
+}
+
+// Reads one token from pos; false at the end of the text.
+bool readToken(const TextCode* text, int pos, Token& t) {
+    TokenizerContext& c = context();
+    checker().saved = c;
+    t = Token{};
+    const int previousEnd = c.haveWord ? c.wordStart + c.wordLength : -1;
+    t.restartRepeat = pos == 0 || !c.haveWord;
+    c.joined = false;
+    int i = pos;
+    while (true) {
+        const TextCode code = text[i];
+        if (code == 0)
+            return false;
+        if ((code == ')' || code == 0x2069) && c.depth > 0 &&
+            c.stack[static_cast<std::size_t>(c.depth - 1)].closing == (code == 0x2069 ? 0x2069 : ')')) {
+            const BracketEntry e = c.stack[static_cast<std::size_t>(--c.depth)];
+            t.unitStart = e.start;
+            t.unitLength = e.length;
+            t.afterParenthesis = true;
+            if (e.length > 0 || (e.start != 0 && e.last != ' '))
+                c.lastCode = e.last;
+            ++i;
+            continue;
+        }
+        if (isClosingCode(code) && c.depth > 0 && c.stack[static_cast<std::size_t>(c.depth - 1)].closing == code) {
+            --c.depth;
+            t.unitStart = i;
+            t.unitLength = 0;
+            t.bracketClosed = true;
+            ++i;
+            continue;
+        }
+        const TextCode closing = code == '"' || code == '\'' ? code : closingOf(code);
+        if (closing != 0) {
+            if (c.depth < kBracketDepth) {
+                const bool adjoining = c.haveWord && previousEnd == i;
+                c.stack[static_cast<std::size_t>(c.depth++)] = {
+                    adjoining ? c.wordStart : i, adjoining ? c.wordLength : 0, c.wordKind, c.lastCode, closing};
+            }
+            t.start = i + 1;
+            t.length = 0;
+            t.scan = 0;
+            return true;
+        }
+        if (isClosingCode(code)) {
+            ++i;
+            continue;
+        }
+        if (isHangul(code) || isLetter(code) || isDigit(code) || isHanja(code))
+            break;
+        if ((t.bracketClosed || t.afterParenthesis) && !isSentenceMark(code) && code != ' ') {
+            t.start = i;
+            return true;
+        }
+        if (!isSentenceMark(code))
+            c.lastCode = code;
+        ++i;
+    }
+    t.preceding = c.joined ? c.joinedLastCode : c.lastCode;
+    if (checker().saved.joined)
+        t.preceding = checker().saved.joinedLastCode;
+    t.start = i;
+    const TextCode first = text[i];
+    t.kind = isHangul(first)   ? kTokenHangul
+             : isLetter(first) ? kTokenEnglish
+             : isDigit(first)  ? kTokenDigits
+                               : kTokenHanja;
+    const auto inWord = [&](TextCode x) {
+        switch (t.kind) {
+        case kTokenHangul:
+            return isHangul(x);
+        case kTokenEnglish:
+            return isLetter(x) || x == '\'';
+        case kTokenDigits:
+            return isDigit(x);
+        default:
+            return isHanja(x);
+        }
+    };
+    int j = i;
+    while (text[j] != 0) {
+        if (inWord(text[j]) && !(t.kind == kTokenEnglish && text[j] == '\'' && !isLetter(text[j + 1]))) {
+            ++j;
+            continue;
+        }
+        if (t.kind != kTokenDigits && (isSentenceMark(text[j]) || (t.kind == kTokenEnglish && text[j] == '\''))) {
+            int k = j;
+            while (isSentenceMark(text[k]))
+                ++k;
+            if (text[k] != 0 && inWord(text[k]) && text[k] != '\'') {
+                t.state = 7;
+                j = k;
+                continue;
+            }
+            j = k;
+        }
+        break;
+    }
+    t.length = j - i;
+    t.scan = t.length;
+    if (t.kind == kTokenHangul && option(kOptSpacing) && t.state == 0 && !isSentenceMark(text[j - 1]) &&
+        text[j] == ' ' && isHangul(text[j + 1])) {
+        int k = j + 1;
+        while (isHangul(text[k]))
+            ++k;
+        t.scan = k - i;
+        c.joinedLastCode = text[k - 1];
+    }
+    if (t.unitStart < 0) {
+        t.unitStart = t.start;
+        t.unitLength = t.length;
+    } else {
+        t.unitLength = t.start + t.length - t.unitStart;
+    }
+    c.haveWord = true;
+    c.wordStart = t.start;
+    c.wordLength = t.length;
+    c.wordKind = t.kind;
+    c.lastCode = tokenLastCode(text, t);
+    return true;
+}
+
+// --- The verdict for one word.
+
+struct Verdict {
+    int state = 0;   // 0 accepted
+    int checked = 0; // codes verified
+    SpellAnalysis analysis;
+    bool analysed = false;
+    int repeatStart = 0;
+    int repeatLength = 0;
+};
+
+// Blanks inside the verified span against the entry's spacing marks: 0, -1 .. -4.
+int compareSpacing(const TextCode* word, int n, const SpellAnalysis& a) {
+    std::vector<int> blanks; // positions in solid codes before each blank
+    int solid = 0;
+    for (int i = 0; i < n; ++i) {
+        if (word[i] == ' ')
+            blanks.push_back(solid);
+        else
+            ++solid;
+    }
+    const int stemCodes = static_cast<int>(a.entry.stemLength);
+    std::vector<bool> used(blanks.size(), false);
+    for (int m = 0; m < a.entry.markCount; ++m) {
+        const uint8_t mark = a.entry.marks[static_cast<std::size_t>(m)];
+        const int at = mark & 0x3F;
+        const auto found = std::find(blanks.begin(), blanks.end(), at);
+        const bool present = found != blanks.end();
+        if (present)
+            used[static_cast<std::size_t>(found - blanks.begin())] = true;
+        if ((mark & 0xC0) == kMarkBlankRequired && !present)
+            return -2;
+        if ((mark & 0xC0) == kMarkNoBlank && present)
+            return -3;
+    }
+    for (std::size_t k = 0; k < blanks.size(); ++k)
+        if (!used[k])
+            return blanks[k] < stemCodes ? -1 : -4;
+    return 0;
+}
+
+int analyseCodes(const TextCode* word, int n, SpellAnalysis& best) {
+    std::array<uint8_t, kMaxAnalysedBytes + 4> jamo{};
+    if (n * 3 > kMaxAnalysedBytes)
+        return 0;
+    std::array<TextCode, kMaxAnalysedBytes / 3 + 1> codes{};
+    std::copy_n(word, n, codes.begin());
+    encodeJamoBytes(codes.data(), jamo.data(), n);
+    return analyseBest(jamo.data(), best);
+}
+
+// The blank may stay when both halves analyse on their own in one of the ways Korean spacing
+// allows (a particle or ending after the blank of a first half that stands alone, a one-code first
+// half, a bare counter or noun of category 10 or 11, or 이 before the blank of a particle).
+bool secondLookAccepts(const TextCode* word, int n, const SpellAnalysis& whole) {
+    int blank = 0;
+    while (blank < n && word[blank] != ' ')
+        ++blank;
+    if (blank >= n)
+        return false;
+    const int32_t spacing = g_spellEngine.options[kOptSpacing];
+    g_spellEngine.options[kOptSpacing] = 0;
+    SpellAnalysis left, right;
+    const int l = analyseCodes(word, blank, left);
+    const int r = analyseCodes(word + blank + 1, n - blank - 1, right);
+    g_spellEngine.options[kOptSpacing] = spacing;
+    if (l <= 0 || r <= 0 || l != blank * 3 || r != (n - blank - 1) * 3)
+        return false;
+    if (whole.entry.source != kFromMainDic && whole.entry.source != kFromSupplemental)
+        return false;
+    const bool bareTen = (left.covered == left.stemEnd && (left.category == 10 || left.category == 11)) ||
+                         (right.covered == right.stemEnd && (right.category == 10 || right.category == 11));
+    const bool particleAfter = whole.particleLength > 0 && blank * 3 <= whole.particleStart;
+    const bool iBefore = whole.particleLength > 0 && blank > 0 && word[blank - 1] == johabOfCodePoint(U'이');
+    return particleAfter || blank == 1 || blank + 1 >= n || bareTen || iBefore;
+}
+
+bool isCompoundPartEntry(const DicEntryInfo& e) {
+    bool part = false;
+    for (int i = 0; i < e.categoryCount; ++i) {
+        const uint8_t c = categoryNumber(e.categories[static_cast<std::size_t>(i)]);
+        if (c == kCategoryNoCompound)
+            return false;
+        part = part || (categoryFlags(c) & kCatCompoundPart) != 0;
+    }
+    return part;
+}
+
+bool isRemarkedEntry(const DicEntryInfo& e) {
+    const int level = g_spellEngine.options[kOptConfusable];
+    for (int i = 0; i < e.categoryCount; ++i)
+        if (e.categories[static_cast<std::size_t>(i)] & kNonStandardCategory)
+            return true;
+    return level > 0 && e.confusableLevel >= level;
+}
+
+// A compound noun split greedily from the left into known nouns of two syllables or more; the last
+// part may carry a particle or an ending. ends receives each part's end.
+bool splitCompound(const TextCode* word, int start, int n, std::vector<int>& ends, bool& remark, int depth) {
+    if (depth > 8)
+        return false;
+    const int rest = n - start;
+    SpellAnalysis last;
+    if (rest >= 2 && analyseCodes(word + start, rest, last) == rest * 3 && last.stemEnd >= 6 &&
+        isCompoundPartEntry(last.entry) && last.remarks >= 0) {
+        ends.push_back(n);
+        remark = remark || last.remarks != 0;
+        return true;
+    }
+    for (int len = std::min(rest - 2, kMaxKeyCodes); len >= 2; --len) {
+        DicEntryInfo entry;
+        std::array<uint8_t, kMaxAnalysedBytes + 4> jamo{};
+        std::array<TextCode, kMaxAnalysedBytes / 3 + 1> codes{};
+        std::copy_n(word + start, len, codes.begin());
+        encodeJamoBytes(codes.data(), jamo.data(), len);
+        bool first = true;
+        if (lookUpStemFrom(jamo.data(), entry, -1, first) != len * 3 || !isCompoundPartEntry(entry))
+            continue;
+        ends.push_back(start + len);
+        bool partRemark = isRemarkedEntry(entry);
+        if (splitCompound(word, start + len, n, ends, partRemark, depth + 1)) {
+            remark = remark || partRemark;
+            return true;
+        }
+        ends.pop_back();
+    }
+    return false;
+}
+
+// The compound-noun second chance: 0 rejected, 1 accepted, 2 accepted with a remark.
+int compoundChance(const TextCode* word, int n, Verdict& v) {
+    if (!option(kOptCompoundNouns) || n < 4 || n > 15)
+        return 0;
+    std::vector<int> ends;
+    bool remark = false;
+    if (!splitCompound(word, 0, n, ends, remark, 0))
+        return 0;
+    if (option(kOptRepeatedUnits)) {
+        // The first run of parts written twice in a row: its second copy's place and length.
+        std::vector<int> bounds{0};
+        bounds.insert(bounds.end(), ends.begin(), ends.end());
+        bool found = false;
+        for (std::size_t i = 0; i < bounds.size() && !found; ++i)
+            for (std::size_t j = i + 1; j < bounds.size() && !found; ++j) {
+                const int a0 = bounds[i], a1 = bounds[j], b1 = a1 + (a1 - a0);
+                if (std::find(bounds.begin() + static_cast<std::ptrdiff_t>(j), bounds.end(), b1) == bounds.end() ||
+                    !std::equal(word + a0, word + a1, word + a1))
+                    continue;
+                v.repeatStart = a1 * 3;
+                v.repeatLength = (a1 - a0) * 3;
+                found = true;
+            }
+    }
+    return remark ? 2 : 1;
+}
+
+// The verdict for a Hangul word of n codes (the scan), shortened to own codes when that fails.
+Verdict checkHangulWord(const TextCode* word, int n, int own) {
+    Verdict v;
+    if (!option(kOptCheckHangul)) {
+        v.checked = n;
+        return v;
+    }
+    const int longest = mainDicLongestWord();
+    if (longest > 0 && own > longest + 4) {
+        v.state = kStateTooLong;
+        return v;
+    }
+    while (true) {
+        SpellAnalysis a;
+        const int covered = analyseCodes(word, n, a);
+        v.analysed = true;
+        if (covered >= own * 3) {
+            const int checked = covered / 3;
+            v.analysis = a;
+            int spacing = compareSpacing(word, checked, a);
+            if (spacing == 0) {
+                v.state = a.remarks == -2 ? kStateAdverbIHi : a.remarks > 0 ? kStateMarked : 0;
+                v.checked = checked;
+                return v;
+            }
+            const bool lookAgain = (spacing == -1 || spacing == -4) && !(a.category >= 19 && a.category <= 24);
+            if (option(kOptSpacing)) {
+                if (lookAgain && secondLookAccepts(word, checked, a)) {
+                    v.checked = checked;
+                    return v;
+                }
+                v.state = kStateSpacing;
+                v.checked = checked;
+                return v;
+            }
+            if (spacing != -1 && a.entry.stemLength > 3) {
+                v.state = kStateSpacing;
+                v.checked = checked;
+                return v;
+            }
+        } else if (const int chance = n == own ? compoundChance(word, n, v) : 0; chance > 0) {
+            v.checked = n;
+            if (chance == 2)
+                v.state = kStateMarked, v.analysis.remarks = 1;
+            return v;
+        }
+        if (n == own) {
+            v.state = kStateMisspelt;
+            return v;
+        }
+        n = own;
+    }
+}
+
+// The particle after a non-Hangul word: 1 accepted, 0 not a particle, -1 a wrong form (detail set).
+int checkParticleAfter(const TextCode* token, int n, TextCode preceding, bool ownUnit, uint8_t& detail, Verdict& v) {
+    if (!option(kOptCheckHangul) || preceding == 0 || preceding == ' ' || (ownUnit && isHangul(preceding)))
+        return 0;
+    TextCode finalSound = 0;
+    if (lookUpMark(preceding, finalSound) == 0)
+        preceding = finalSound;
+    std::array<TextCode, kMaxKeyCodes + 1> particle{};
+    std::copy_n(token, std::min(n, kMaxKeyCodes), particle.begin());
+    const int agreement = checkParticleAgreement(particle.data(), nullptr, preceding);
+    if (agreement == 1) {
+        v.checked = n;
+        return 1;
+    }
+    static constexpr char32_t kPairStarts[] = U"은는을를이가와과으로";
+    const uint8_t finalClass = getFinalClass(preceding);
+    bool pairStart = false;
+    for (char32_t s : std::u32string_view(kPairStarts))
+        pairStart = pairStart || token[0] == johabOfCodePoint(s);
+    if (agreement == -1 && pairStart)
+        detail = finalClass == kJamoByteNoFinal ? 0xFF : finalClass == (kJamoByteFinal | 9) ? 1 : 2;
+    // The copula and its ending (or a particle chain) after the word.
+    std::array<uint8_t, kMaxAnalysedBytes + 4> jamo{};
+    if (n * 3 <= kMaxAnalysedBytes && finalClass != kJamoByteUnknownFinal) {
+        encodeJamoBytes(particle.data(), jamo.data(), n);
+        SpellAnalysis a;
+        if (analyseAfterWord(jamo.data(), finalClass, a) == n * 3 && (detail == 0 || a.copula)) {
+            detail = 0;
+            v.checked = n;
+            return 1;
+        }
+    }
+    return detail != 0 ? -1 : 0;
+}
+
+Verdict checkOtherWord(const TextCode* word, int n, int kind) {
+    Verdict v;
+    v.checked = n;
+    if (kind == kTokenHanja && option(kOptCheckHanja)) {
+        if (checkHanjaWord(word, n, nullptr) == n || checkHanjaVariants(word, n))
+            return v;
+        v.state = kStateMisspelt;
+    }
+    if (kind == kTokenEnglish && option(kOptCheckEnglish) && !isEnglishWordKnown(word, n))
+        v.state = kStateMisspelt;
+    return v;
+}
+
+void fillResult(SpellResult& r, const Token& t, const Verdict& v, int start, int length) {
+    r = SpellResult{};
+    r.state = v.state;
+    r.start = static_cast<uint16_t>(start);
+    r.length = static_cast<uint16_t>(length);
+    r.unitStart = static_cast<uint16_t>(t.unitStart);
+    r.unitLength = static_cast<uint16_t>(t.unitLength);
+    r.analysed = v.analysed ? 1 : 0;
+    r.analysis = v.analysis;
+    r.repeatStart = v.repeatStart;
+    r.repeatLength = v.repeatLength;
+    if (v.state == kStateSpacing && v.checked > length)
+        r.length = static_cast<uint16_t>(v.checked);
+}
+
+} // namespace
+
+bool isEnglishWordKnown(const TextCode* word, int n) {
+    // The English checker answers here once it is built; until then every English word passes, so
+    // that no English word is reported without a checker to suggest its spelling.
+    return word != nullptr && n >= 0;
+}
+
+int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max, bool fresh, bool resume) {
+    SpellCheckerState& s = checker();
+    if (!text || max <= 0)
+        return 0;
+    if (fresh) {
+        s.context = TokenizerContext{};
+        s.rememberedValid = false;
+    }
+    if (resume) {
+        s.context = s.saved;
+        s.rememberedValid = true;
+    }
+    int length = 0;
+    while (text[length] != 0)
+        ++length;
+    pos = std::clamp(pos, 0, length);
+    int filled = 0;
+    // The previous word for the repeated-unit check: its start and length, 0 when restarted.
+    int previousStart = 0, previousLength = 0;
+    bool previousValid = false;
+    while (filled < max) {
+        Token t;
+        const TokenizerContext before = s.context;
+        if (!readToken(text, pos, t)) {
+            pos = length;
+            break;
+        }
+        if (t.length == 0) {
+            pos = std::max(t.start, pos + 1);
+            if (text[t.start] != 0 && !isHangul(text[t.start]) && !isLetter(text[t.start]) && !isDigit(text[t.start]) &&
+                !isHanja(text[t.start]) && t.start > pos - 1)
+                pos = t.start;
+            continue;
+        }
+        if (before.haveWord) {
+            previousStart = before.wordStart;
+            previousLength = before.wordLength;
+            previousValid = true;
+            for (int i = previousStart + previousLength; i < t.start; ++i)
+                if (text[i] != ' ')
+                    previousValid = false;
+        }
+        const TextCode preceding = s.rememberedValid && s.rememberedCode != 0 ? s.rememberedCode : t.preceding;
+        s.rememberedValid = false;
+        const TextCode* word = text + t.start;
+        const int maxScan = t.kind == kTokenEnglish ? kMaxScanEnglish : kMaxScanCodes;
+        if (t.length > maxScan) {
+            pos = t.start + t.length;
+            continue;
+        }
+        const int scan = t.scan > maxScan ? t.length : t.scan;
+        // The word without the sentence marks at its end.
+        int own = t.length;
+        while (own > 1 && isSentenceMark(word[own - 1]))
+            --own;
+        Verdict v;
+        uint8_t detail = 0;
+        bool unitFailed = false;
+        if (t.state == 7) {
+            v.state = kStateNoBlankAfterMark;
+            if (t.kind == kTokenEnglish && (!option(kOptCheckEnglish) || isEnglishWordKnown(word, t.length)))
+                v.state = 0;
+            v.checked = t.length;
+        } else if (t.kind == kTokenHangul) {
+            const bool ownUnit = !t.bracketClosed && !t.afterParenthesis;
+            if (!ownUnit && t.bracketClosed && t.unitLength > t.length) {
+                // The quoted part of the unit first.
+                const int inner = t.start - t.unitStart - 1;
+                if (inner > 0 && isHangul(text[t.unitStart + 1]) &&
+                    checkHangulWord(text + t.unitStart + 1, inner, inner).state != 0)
+                    unitFailed = true;
+            }
+            const int particle = checkParticleAfter(word, own, preceding, ownUnit, detail, v);
+            if (particle == 0)
+                v = checkHangulWord(word, scan == t.length ? own : scan, own);
+            else if (particle < 0) {
+                v.state = kStateMisspelt;
+                if (!ownUnit) {
+                    s.rememberedCode = preceding;
+                }
+            }
+        } else {
+            v = checkOtherWord(word, own, t.kind);
+        }
+        if (unitFailed && v.state == 0)
+            v.state = kStateMisspelt;
+        if (v.state == 0) {
+            int checked = std::max(v.checked, own);
+            if (checked == own)
+                checked = t.length;
+            pos = t.start + checked;
+            if (checked != t.length)
+                s.context.joined = true;
+            if (option(kOptRepeatedUnits) && previousValid && previousLength == t.length && !t.restartRepeat &&
+                compareCodesN(text + previousStart, word, t.length) == 0 && t.kind == before.wordKind) {
+                fillResult(results[filled], t, v, previousStart, t.start + t.length - previousStart);
+                results[filled].state = kStateRepeated;
+                results[filled].previousStart = static_cast<uint16_t>(previousStart);
+                results[filled].previousLength = static_cast<uint16_t>(previousLength);
+                ++filled;
+                pos = t.start + t.length;
+                s.context.haveWord = false;
+                continue;
+            }
+            if (option(kOptRepeatedUnits) && v.repeatLength > 0) {
+                Verdict r = v;
+                r.state = kStateRepeated;
+                fillResult(results[filled], t, r, t.start, t.length);
+                const bool fits = v.repeatStart < 16 && v.repeatLength < 16;
+                results[filled].detail = fits ? static_cast<uint8_t>(v.repeatStart * 16 + v.repeatLength) : 0;
+                ++filled;
+                pos = t.start + t.length;
+            }
+            continue;
+        }
+        fillResult(results[filled], t, v, t.start, t.length);
+        results[filled].detail = detail;
+        results[filled].previousStart = static_cast<uint16_t>(previousStart);
+        results[filled].previousLength = static_cast<uint16_t>(previousValid ? previousLength : 0);
+        if (unitFailed) {
+            results[filled].start = static_cast<uint16_t>(t.unitStart);
+            results[filled].length = static_cast<uint16_t>(t.unitLength);
+        }
+        ++filled;
+        pos = t.start + std::max(t.length, 1);
+    }
+    return filled;
+}
+
+int checkSpellWord(const TextCode* word, SpellResult& result) {
+    int pos = 0;
+    result = SpellResult{};
+    return checkSpellText(word, pos, &result, 1, true, false);
+}
+
+} // namespace qel

@@ -1,0 +1,214 @@
+// The analyser and the word checker over the installed dictionaries: the cases of the Korean
+// analysis (stems, suffixes, contractions, particles, the copula) and of the check loop (tokens,
+// brackets, sentence marks, spacing, repeated units), each with its verdict and what it covers.
+#include "lang/spell/analyser.h"
+#include "lang/spell/word_checker.h"
+#include "tests/lang/spell/installed_spell_fixture.h"
+
+namespace qel::test {
+namespace {
+
+using AnalyserTest = InstalledSpellTest;
+
+struct AnalysisCase {
+    const char* word;
+    int kind;         // 2 substantive, 3 predicate
+    const char* stem; // the stem's codes
+    int covered;      // codes covered
+    bool restored;    // a contraction was expanded
+};
+
+SpellAnalysis analyse(std::string_view word) {
+    std::vector<TextCode> codes = terminated(word);
+    std::vector<uint8_t> jamo(codes.size() * 3 + 3);
+    encodeJamoBytes(codes.data(), jamo.data(), static_cast<int>(codes.size() - 1));
+    SpellAnalysis best;
+    analyseBest(jamo.data(), best);
+    return best;
+}
+
+std::string stemOf(std::string_view word, const SpellAnalysis& a) {
+    std::vector<TextCode> codes = codesOf(terminated(word).data());
+    codes.resize(static_cast<std::size_t>((a.stemEnd + 2) / 3));
+    if (a.stemEnd % 3 == 2 && !codes.empty()) {
+        TextCode& last = codes.back();
+        last = static_cast<TextCode>((last & ~0x1F) | 1);
+    }
+    return utf8Of(codes);
+}
+
+TEST_F(AnalyserTest, WordsAnalyseIntoStemAndWhatFollows) {
+    const AnalysisCase cases[] = {
+        {"공부하다", 3, "공부", 4, false}, {"공부했다", 3, "공부", 4, false}, {"학교예요", 2, "학교", 4, true},
+        {"깨끗지", 3, "깨끗", 3, false},   {"편치", 3, "편", 2, false},       {"사과를", 2, "사과", 3, false},
+        {"학교에서", 2, "학교", 4, false}, {"먹었다", 3, "먹", 3, false},     {"갔다", 3, "가", 2, false},
+        {"간다", 3, "가", 2, false},       {"학생이다", 2, "학생", 4, false},
+    };
+    for (const AnalysisCase& c : cases) {
+        const SpellAnalysis a = analyse(c.word);
+        EXPECT_EQ(a.kind, c.kind) << c.word;
+        EXPECT_EQ(stemOf(c.word, a), c.stem) << c.word;
+        EXPECT_EQ(a.covered / 3, c.covered) << c.word;
+        EXPECT_EQ(a.restorationLength != 0, c.restored) << c.word;
+    }
+}
+
+struct VerdictCase {
+    const char* text;
+    int options[2][2]; // {slot, value} set for the case, slot -1 none
+    int state;         // of the first result, 0 none reported
+    int start;
+    int length;
+};
+
+TEST_F(AnalyserTest, CheckerVerdicts) {
+    const VerdictCase cases[] = {
+        {"공부하다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // 하 alone is a verb stem of its own, with 하여 contracted to 해.
+        {"합니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"한다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"해서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"하었다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // The determiner ending 는 follows verbs, never adjectives.
+        {"먹는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"쓰는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"작는", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"깨끗이", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // -이 for -히 is a wrong adverb with the option, and no word at all without it; -히 for
+        // -이 is wrong whatever the option says.
+        {"솔직이", {{kOptAdverbIHi, 1}, {-1, 0}}, kStateAdverbIHi, 0, 3},
+        {"솔직이", {{kOptAdverbIHi, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"많히", {{kOptAdverbIHi, 0}, {-1, 0}}, kStateAdverbIHi, 0, 2},
+        {"많히", {{kOptAdverbIHi, 1}, {-1, 0}}, kStateAdverbIHi, 0, 2},
+        // 깨끗히 is a non-standard word of its own.
+        {"깨끗히", {{-1, 0}, {-1, 0}}, kStateMarked, 0, 3},
+        // The particle after a bracket agrees with the word before the bracket.
+        {"사과(apple)를", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"사과(apple)을", {{-1, 0}, {-1, 0}}, kStateMisspelt, 9, 1},
+        // The English final sound decides the particle; a capital at the end and the option off
+        // accept either form.
+        {"music은", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"music는", {{-1, 0}, {-1, 0}}, kStateMisspelt, 5, 1},
+        {"music는", {{kOptEnglishParticle, 0}, {-1, 0}}, 0, 0, 0},
+        {"ABC는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"ABC은", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"ABC은", {{kOptEnglishParticle, 0}, {-1, 0}}, 0, 0, 0},
+        // A word of 20 codes is skipped unchecked.
+        {"가나다라마바사아자차카타파하가나다라마바", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"학교.학생", {{-1, 0}, {-1, 0}}, kStateNoBlankAfterMark, 0, 5},
+        {"U.S.A", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"공부 공부", {{-1, 0}, {-1, 0}}, kStateRepeated, 0, 5},
+        {"공부 공부", {{kOptRepeatedUnits, 0}, {-1, 0}}, 0, 0, 0},
+        {"학교 에서", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
+    };
+    for (const VerdictCase& c : cases) {
+        for (int slot = 0; slot < kSpellOptionCount; ++slot)
+            setSpellOption(slot, kSpellOptionDefaults[static_cast<std::size_t>(slot)]);
+        for (const auto& o : c.options)
+            if (o[0] >= 0)
+                setSpellOption(o[0], o[1]);
+        const std::vector<SpellResult> r = check(c.text, 1);
+        SCOPED_TRACE(c.text);
+        if (c.state == 0) {
+            EXPECT_TRUE(r.empty()) << "state " << (r.empty() ? 0 : r[0].state) << " at "
+                                   << (r.empty() ? 0 : r[0].start);
+            continue;
+        }
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].state, c.state);
+        EXPECT_EQ(r[0].start, c.start);
+        EXPECT_EQ(r[0].length, c.length);
+    }
+}
+
+TEST_F(AnalyserTest, RepeatedUnitsPastTheDetailByteKeepTheirPlace) {
+    setSpellOption(kOptCompoundNouns, 1);
+    struct Case {
+        const char* word;
+        int start, length; // jamo bytes
+        uint8_t detail;
+    };
+    // 학생 twice after 대학교: the repeat starts at byte 15 of the unit; after 도서관 and 대학교
+    // at byte 36; a long part repeated is longer than four bits hold.
+    const Case cases[] = {
+        {"학교학교", 6, 6, 6 * 16 + 6},
+        {"대학교학생학생", 15, 6, 15 * 16 + 6},
+        {"도서관대학교학생학생", 24, 6, 0},
+        {"대학교도서관대학교도서관", 18, 18, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<SpellResult> r = check(c.word, 1);
+        SCOPED_TRACE(c.word);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].state, kStateRepeated);
+        EXPECT_EQ(r[0].repeatStart, c.start);
+        EXPECT_EQ(r[0].repeatLength, c.length);
+        EXPECT_EQ(r[0].detail, c.detail);
+    }
+}
+
+TEST_F(AnalyserTest, EnglishFinalSoundGuessAgreesWithAHandTable) {
+    // How a Korean reader ends these words: 0 no final, else the final's syllable.
+    struct Word {
+        const char* word;
+        char32_t final;
+    };
+    const Word table[] = {
+        {"music", U'극'},      {"magic", U'극'},    {"logic", U'극'},
+        {"topic", U'극'},      {"clinic", U'극'},   {"picnic", U'극'},
+        {"comic", U'극'},      {"public", U'극'},   {"classic", U'극'},
+        {"plastic", U'극'},    {"block", U'극'},    {"check", U'극'},
+        {"click", U'극'},      {"truck", U'극'},    {"rock", U'극'},
+        {"book", U'극'},       {"cook", U'극'},     {"look", U'극'},
+        {"hook", U'극'},       {"notebook", U'극'}, {"ball", U'블'},
+        {"hall", U'블'},       {"mall", U'블'},     {"tell", U'블'},
+        {"bell", U'블'},       {"cell", U'블'},     {"doll", U'블'},
+        {"goal", U'블'},       {"final", U'블'},    {"signal", U'블'},
+        {"animal", U'블'},     {"hotel", U'블'},    {"soul", U'블'},
+        {"table", U'블'},      {"mobile", U'블'},   {"simple", U'블'},
+        {"apple", U'블'},      {"title", U'블'},    {"cable", U'블'},
+        {"bible", U'블'},      {"program", U'음'},  {"team", U'음'},
+        {"system", U'음'},     {"album", U'음'},    {"forum", U'음'},
+        {"museum", U'음'},     {"drum", U'음'},     {"jam", U'음'},
+        {"exam", U'음'},       {"realism", U'음'},  {"turn", U'은'},
+        {"return", U'은'},     {"plan", U'은'},     {"design", U'은'},
+        {"screen", U'은'},     {"green", U'은'},    {"button", U'은'},
+        {"season", U'은'},     {"version", U'은'},  {"action", U'은'},
+        {"king", U'응'},       {"string", U'응'},   {"thing", U'응'},
+        {"meeting", U'응'},    {"spring", U'응'},   {"leadership", U'읖'},
+        {"friendship", U'읖'}, {"computer", 0},     {"user", 0},
+        {"printer", 0},        {"sir", 0},          {"motor", 0},
+        {"color", 0},          {"error", 0},        {"tour", 0},
+        {"hour", 0},           {"games", 0},        {"class", 0},
+        {"boss", 0},           {"news", 0},         {"bus", 0},
+        {"virus", 0},          {"project", 0},      {"effect", 0},
+        {"point", 0},          {"event", 0},        {"print", 0},
+        {"internet", 0},       {"market", 0},       {"ticket", 0},
+        {"robot", 0},          {"tablet", 0},       {"box", 0},
+        {"index", 0},          {"fax", 0},          {"family", 0},
+        {"party", 0},          {"city", 0},         {"reply", 0},
+        {"copy", 0},           {"piano", 0},        {"radio", 0},
+    };
+    int guessed = 0, wrong = 0;
+    std::string disagreements;
+    for (const Word& w : table) {
+        const std::vector<TextCode> word = codes(w.word);
+        const TextCode guess = guessEnglishFinal(word.data(), static_cast<int>(word.size()));
+        if (guess == kUnknownFinalCode)
+            continue;
+        ++guessed;
+        const uint8_t expected = getFinalClass(johabOfCodePoint(w.final == 0 ? U'가' : w.final));
+        if (getFinalClass(guess) != expected) {
+            ++wrong;
+            disagreements += std::string(" ") + w.word;
+        }
+    }
+    std::printf("English final-sound guess: %d of %zu guessed, %d wrong:%s\n", guessed, std::size(table), wrong,
+                disagreements.c_str());
+    EXPECT_GE(guessed, 70);
+    EXPECT_LE(wrong, 3) << disagreements;
+}
+
+} // namespace
+} // namespace qel::test

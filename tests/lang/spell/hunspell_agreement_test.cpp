@@ -1,0 +1,318 @@
+// The word checker beside hunspell with hunspell-ko, as agreement rates on the words of our own
+// Korean help text, on inflected forms of sampled stems and on one-jamo mutations of them; the
+// lemma list's first lemma beside hunspell's stem (st:); and check_words beside the engine called
+// directly on the same words.
+#include "base/child_process.h"
+#include "lang/spell/word_checker.h"
+#include "tests/lang/spell/installed_spell_fixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace qel::test {
+namespace {
+
+using HunspellAgreementTest = InstalledSpellTest;
+
+// The Hangul words (runs of syllables) of the help text, each once.
+std::vector<std::string> helpWords() {
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/help/qel_help.txt");
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::vector<TextCode> text = utf8ToText(all.str());
+    std::set<std::string> seen;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t j = i;
+        while (j < text.size() && (text[j] & 0x8000))
+            ++j;
+        if (j > i && j - i < 20) {
+            const std::string w = textToUtf8(text.data() + i, j - i);
+            if (seen.insert(w).second)
+                words.push_back(w);
+        }
+        i = j > i ? j : i + 1;
+    }
+    return words;
+}
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(HunspellAgreementTest, VerdictsOnTheHelpTextAgreeWithHunspell) {
+    const std::vector<std::string> words = helpWords();
+    ASSERT_GT(words.size(), 300u);
+    const std::string input = m_dir + "/words.txt", output = m_dir + "/hunspell.txt";
+    {
+        std::ofstream out(input);
+        for (const std::string& w : words)
+            out << w << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {"hunspell", "-d", "ko", "-l"};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    ASSERT_TRUE(runChild(spec).succeeded()) << "hunspell with hunspell-ko is needed";
+    const std::vector<std::string> misspelt = linesOf(output);
+    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
+    int agree = 0;
+    std::string disagreements;
+    int shown = 0;
+    for (const std::string& w : words) {
+        SpellResult r;
+        const bool ours = checkSpellWord(terminated(w).data(), r) == 0;
+        const bool theirs = bad.count(w) == 0;
+        if (ours == theirs)
+            ++agree;
+        else if (shown++ < 60)
+            disagreements += " " + w + (ours ? "(ok)" : "(bad)");
+    }
+    const double rate = 100.0 * agree / static_cast<double>(words.size());
+    std::printf("help text: %zu words, %.1f%% agree with hunspell; first disagreements:%s\n", words.size(), rate,
+                disagreements.c_str());
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+    // The rate measured when this test was written, less a margin.
+    constexpr double kHelpAgreementRate = 92.7;
+    EXPECT_GE(rate, kHelpAgreementRate - 3.0);
+}
+
+// Conjoining jamo (as hunspell-ko writes them) composed into syllables; other text as it is.
+std::string composed(const std::string& utf8) {
+    std::u32string in;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? b : b & (0xFF >> (n + 1));
+        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        in.push_back(cp);
+        i += static_cast<std::size_t>(n);
+    }
+    std::u32string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] >= 0x1100 && in[i] <= 0x1112 && i + 1 < in.size() && in[i + 1] >= 0x1161 && in[i + 1] <= 0x1175) {
+            char32_t s = 0xAC00 + ((in[i] - 0x1100) * 21 + (in[i + 1] - 0x1161)) * 28;
+            i += 1;
+            if (i + 1 < in.size() && in[i + 1] >= 0x11A8 && in[i + 1] <= 0x11C2)
+                s += in[++i] - 0x11A7;
+            out.push_back(s);
+        } else {
+            out.push_back(in[i]);
+        }
+    }
+    std::string text;
+    for (char32_t c : out) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+// Runs hunspell with hunspell-ko on the words with the given mode (-l or -m); its output lines.
+std::vector<std::string> runHunspell(const std::string& dir, const std::vector<std::string>& words, const char* mode) {
+    const std::string input = dir + "/words.txt", output = dir + "/hunspell.txt";
+    {
+        std::ofstream out(input);
+        for (const std::string& w : words)
+            out << w << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {"hunspell", "-d", "ko", mode};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    const bool ran = runChild(spec).succeeded();
+    std::vector<std::string> lines = linesOf(output);
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+    EXPECT_TRUE(ran) << "hunspell with hunspell-ko is needed";
+    return lines;
+}
+
+// Every 97th word of hunspell-ko's word list whose stem our main dictionary holds and that our
+// checker accepts: nouns (2-4 syllables) with particles, predicates (-다) with endings.
+std::vector<std::string> inflectedForms() {
+    static const char* const kAfterFinal[] = {"이", "을", "은", "과", "으로", "에서", "도", "의"};
+    static const char* const kAfterVowel[] = {"가", "를", "는", "와", "로", "에서", "도", "의"};
+    static const char* const kEndings[] = {"고", "지", "게", "기", "겠다", "던", "지만"};
+    std::vector<std::string> forms;
+    int n = 0;
+    for (const std::string& line : linesOf("/usr/share/hunspell/ko.dic")) {
+        if (n++ % 97 != 0)
+            continue;
+        const std::vector<TextCode> word = codes(composed(line.substr(0, line.find('/'))));
+        if (word.size() < 2 || word.size() > 5 ||
+            !std::all_of(word.begin(), word.end(), [](TextCode c) { return (c & 0x8000) != 0; }))
+            continue;
+        const std::string text = utf8Of(word);
+        const bool predicate = word.back() == codes("다")[0];
+        const int stemLength = static_cast<int>(word.size()) - (predicate ? 1 : 0);
+        DicEntryInfo entry;
+        SpellResult r;
+        if (findMainWord(word.data(), stemLength, entry, true) != 0 || checkSpellWord(terminated(text).data(), r) != 0)
+            continue;
+        if (predicate) {
+            const std::string stem = utf8Of(std::vector<TextCode>(word.begin(), word.end() - 1));
+            for (const char* e : kEndings)
+                forms.push_back(stem + e);
+        } else if (word.size() <= 4) {
+            const int final = word.back() & 0x1F;
+            for (std::size_t p = 0; p < std::size(kAfterFinal); ++p) {
+                // 로 follows a vowel and the final ㄹ (Johab final 9).
+                const bool vowelForm = final == 1 || (final == 9 && std::string_view(kAfterVowel[p]) == "로");
+                forms.push_back(text + (vowelForm ? kAfterVowel[p] : kAfterFinal[p]));
+            }
+        }
+    }
+    return forms;
+}
+
+// Each form with one jamo of one syllable changed (initial, medial or final in turn).
+std::vector<std::string> mutated(const std::vector<std::string>& forms) {
+    std::vector<std::string> out;
+    uint32_t k = 0;
+    for (const std::string& form : forms) {
+        std::vector<TextCode> c = codes(form);
+        const std::size_t at = k % c.size();
+        const int field = static_cast<int>(k % 3);
+        const TextCode code = c[at];
+        const int initial = (code >> 10) & 0x1F, medial = (code >> 5) & 0x1F, finalJamo = code & 0x1F;
+        // Johab field values: initials 2-20, medials 3-7, 10-15, 18-23, 26-29, finals 1-17, 19-29.
+        static const int kMedials[] = {3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29};
+        static const int kFinals[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                      15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+        int i = initial, m = medial, f = finalJamo;
+        if (field == 0)
+            i = 2 + (initial - 2 + 1 + static_cast<int>(k % 17)) % 19;
+        else if (field == 1)
+            m = kMedials[(k * 7 + 1) % std::size(kMedials)];
+        else
+            f = kFinals[(k * 5 + 1) % std::size(kFinals)];
+        ++k;
+        c[at] = static_cast<TextCode>(0x8000 | i << 10 | m << 5 | f);
+        if (c[at] != code)
+            out.push_back(utf8Of(c));
+    }
+    return out;
+}
+
+// The share of words on whose verdict our checker and hunspell agree, with the disagreements.
+double verdictAgreement(const std::string& dir, const std::vector<std::string>& words, const char* what) {
+    const std::vector<std::string> misspelt = runHunspell(dir, words, "-l");
+    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
+    int agree = 0, shown = 0;
+    std::string disagreements;
+    for (const std::string& w : words) {
+        SpellResult r;
+        const bool ours = checkSpellWord(terminated(w).data(), r) == 0;
+        if (ours == (bad.count(w) == 0))
+            ++agree;
+        else if (shown++ < 40)
+            disagreements += " " + w + (ours ? "(ok)" : "(bad)");
+    }
+    const double rate = 100.0 * agree / static_cast<double>(words.size());
+    std::printf("%s: %zu words, %.1f%% agree with hunspell; first disagreements:%s\n", what, words.size(), rate,
+                disagreements.c_str());
+    return rate;
+}
+
+TEST_F(HunspellAgreementTest, VerdictsOnInflectedFormsAndTheirMutationsAgreeWithHunspell) {
+    const std::vector<std::string> forms = inflectedForms();
+    ASSERT_GT(forms.size(), 500u);
+    // The rates measured when this test was written, less a margin.
+    constexpr double kFormsRate = 98.2, kMutationsRate = 98.0;
+    EXPECT_GE(verdictAgreement(m_dir, forms, "inflected forms"), kFormsRate - 3.0);
+    EXPECT_GE(verdictAgreement(m_dir, mutated(forms), "one-jamo mutations"), kMutationsRate - 3.0);
+}
+
+TEST_F(HunspellAgreementTest, FirstLemmaAgreesWithHunspellsStem) {
+    const std::vector<std::string> forms = inflectedForms();
+    const std::vector<std::string> lines = runHunspell(m_dir, forms, "-m");
+    // hunspell -m answers each word with a line per analysis and a blank line; the first st: of each.
+    std::map<std::string, std::string> stems;
+    for (const std::string& raw : lines) {
+        const std::string line = composed(raw);
+        const std::size_t st = line.find(" st:");
+        if (st == std::string::npos)
+            continue;
+        const std::string word = line.substr(0, line.find(' '));
+        const std::size_t end = line.find(' ', st + 4);
+        stems.emplace(word, line.substr(st + 4, end == std::string::npos ? std::string::npos : end - st - 4));
+    }
+    int compared = 0, agree = 0, shown = 0;
+    std::string disagreements;
+    for (const std::string& w : forms) {
+        const auto it = stems.find(w);
+        if (it == stems.end())
+            continue;
+        ++compared;
+        const std::vector<TextCode> text = terminated(w);
+        std::vector<TextCode> buffer(1024);
+        int count = 0;
+        const auto items = listLemmas(text.data(), count, 5, buffer.data(), buffer.size(), nullptr);
+        const std::string ours = items.empty() ? "" : utf8Of(codesOf(items[0] + 1));
+        if (ours == it->second)
+            ++agree;
+        else if (shown++ < 40)
+            disagreements += " " + w + ":" + ours + "/" + it->second;
+    }
+    ASSERT_GT(compared, 300);
+    const double rate = 100.0 * agree / compared;
+    std::printf("first lemma: %d words hunspell analyses, %.1f%% agree with its st:; first disagreements:%s\n",
+                compared, rate, disagreements.c_str());
+    constexpr double kLemmaRate = 97.0;
+    EXPECT_GE(rate, kLemmaRate - 3.0);
+}
+
+TEST_F(HunspellAgreementTest, CheckWordsAnswersAsTheEngine) {
+    std::vector<std::string> words = helpWords();
+    words.resize(std::min<std::size_t>(words.size(), 400));
+    // Bad input: invalid UTF-8, an over-long word, an empty line.
+    const std::string invalid = "\xff\xfe";
+    const std::string longWord(50 * 3, 'a');
+    const std::string input = m_dir + "/words.txt", output = m_dir + "/verdicts.txt";
+    {
+        std::ofstream out(input);
+        for (const std::string& w : words)
+            out << w << "\n";
+        out << invalid << "\n" << longWord << "\n\n" << words.front() << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {CHECK_WORDS_PATH};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
+    ASSERT_TRUE(runChild(spec).succeeded());
+    const std::vector<std::string> lines = linesOf(output);
+    ASSERT_EQ(lines.size(), words.size() + 4);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SpellResult r;
+        const bool ok = checkSpellWord(terminated(words[i]).data(), r) == 0;
+        EXPECT_EQ(lines[i], ok ? "ok" : "bad") << words[i];
+    }
+    EXPECT_EQ(lines[words.size()], "bad");
+    EXPECT_EQ(lines[words.size() + 1], "bad");
+    EXPECT_EQ(lines[words.size() + 2], "bad");
+    EXPECT_EQ(lines[words.size() + 3], lines[0]);
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+}
+
+} // namespace
+} // namespace qel::test
