@@ -163,6 +163,9 @@ void enterEditCtx(int kind, FrameObj* frame, void* payload, bool quiet) {
         sub.flags = 0;
     }
     calcTextWin();
+    // The script's text starts below the pane: its ruler strip moved there and shows the script.
+    if (sub.eqnPane)
+        invalidateView(kRepaintViewRulers, nullptr, 0);
     if (sub.eqnPane && !quiet)
         repaintEqnPreview();
     enterSingleColumn(std::max(width, kMinLineWidth));

@@ -10,6 +10,7 @@
 #include "objects/table_cells.h"
 #include "objects/table_nav.h"
 #include "render/view_state.h"
+#include "storage/config.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/headless_editor.h"
 #include "tests/support/render_fixture.h"
@@ -129,6 +130,80 @@ TEST_F(EqnPaneTest, ABrokenScriptShowsItsMessage) {
     EXPECT_EQ(box->contentWidth, width) << "a broken script keeps the stored size";
     EXPECT_EQ(box->contentHeight, height);
     EXPECT_TRUE(matchesGolden(*PaneShot::image, "eqn_pane_error", "tests/edit/golden"));
+}
+
+// The horizontal ruler's strip above the text as the loop last showed it while an equation was
+// edited, and after the editor was left.
+struct RulerShot {
+    static inline std::optional<PixelImage> inEquation;
+    static inline std::optional<PixelImage> afterLeaving;
+    static inline MemoryVideo* screen = nullptr;
+    static inline ScriptedKeyboard* keys = nullptr;
+
+    static void arm(MemoryVideo& video, ScriptedKeyboard& keyboard) {
+        inEquation.reset();
+        afterLeaving.reset();
+        screen = &video;
+        keys = &keyboard;
+        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            if (openPopupCount() == 0 && g_docView.y >= kRulerSize) {
+                PixelImage strip =
+                    screen->image().crop(g_docView.x, g_docView.y - kRulerSize, g_docView.width, kRulerSize);
+                (g_repaint.equationFrame ? inEquation : afterLeaving) = std::move(strip);
+            }
+            return keys->wait(timeoutMs);
+        };
+    }
+};
+
+// Pixels of the strip's inner rows (between its top and bottom lines) that are not the
+// background: the ruler's ticks, numbers and margin marks.
+int rulerInk(const PixelImage& strip) {
+    const uint32_t background = strip.at(strip.width - 1, kRulerSize / 2);
+    int ink = 0;
+    for (int y = 1; y < kRulerSize - 1; ++y)
+        for (int x = 0; x < strip.width; ++x)
+            ink += strip.at(x, y) != background;
+    return ink;
+}
+
+// A new equation made with Ctrl+N M in an empty document moves the text below the pane: the strip
+// there shows the script's ruler at once, before anything is typed; Shift+Esc goes back to the
+// document, whose ruler is drawn again at its own place.
+TEST_F(EqnPaneTest, TheScriptHasItsRulerAndTheDocumentGetsItsOwnBack) {
+    g_config.set(cfg::kRulers, kCfgHorizontalRuler);
+    // The interface in black on white, so that the ruler shows on the black window.
+    g_graphics.defaultState.fg = g_graphics.current.fg = 0;
+    g_graphics.defaultState.bg = g_graphics.current.bg = 15;
+    curDocSlot().pageSetup = makeDefaultPageSetup();
+    ASSERT_TRUE(loadPageSetup());
+    ParaNode* head = makeShapedPara("", internShape(shapeIn("신명조"_jh, 250)), internShape(makeDefaultParaShape()));
+    initParaRing(head);
+    installAndLayoutDoc(head);
+    g_docWindows.editCtx = kEditMainText;
+    calcTextWin();
+    setCursor(head, 0);
+    const int documentTextTop = g_docView.y;
+    keys()
+        .pause(kSettleMs)
+        .key(XK_n, kModCtrl)
+        .key(XK_m)
+        .pause(kIdleMs)
+        .key(XK_Escape, kModShift)
+        .pause(kIdleMs)
+        .key(XK_x, kModAlt)
+        .pause(kSettleMs)
+        .key(XK_n);
+    RulerShot::arm(ui->screen, keys());
+    mainLoop();
+    EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
+    EXPECT_EQ(g_docView.y, documentTextTop);
+    ASSERT_TRUE(RulerShot::inEquation.has_value()) << "no idle moment in the equation";
+    ASSERT_TRUE(RulerShot::afterLeaving.has_value()) << "no idle moment after leaving the equation";
+    // A ruler has a tick at least every few pixels over the whole width.
+    EXPECT_GT(rulerInk(*RulerShot::inEquation), RulerShot::inEquation->width / 4) << "the script's ruler is blank";
+    EXPECT_GT(rulerInk(*RulerShot::afterLeaving), RulerShot::afterLeaving->width / 4)
+        << "the document's ruler is blank";
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The fixture document's view drawn through the X front end on the test's Xvfb, captured with
 // xwd, against the same view drawn by the memory video driver.
+#include "base/johab_literal.h"
+#include "tests/support/headless_editor.h"
 #include "tests/support/render_fixture.h"
 #include "tests/support/x_fixture.h"
+#include "ui/screen/ui_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,54 @@ TEST_F(XViewRenderTest, TheViewOnTheXDisplayEqualsTheMemoryDriversImage) {
             ink += expected.at(x, y) != MemoryVideo::kPcColours[kBackgroundColour];
     EXPECT_GT(ink, 2000) << "the view came out empty";
     EXPECT_GE(width, 400);
+    EXPECT_EQ(describeDifference(expected, part), "");
+}
+
+// Interface text in the installed fonts between two lines, the way the menu bar's titles sit on its
+// bottom line: a title's glyph box is taller than its 16-row cell, and whatever rows of it the
+// copy-mode background paints must be the same rows on the X display and in the memory driver.
+void drawTextOverLines(int width) {
+    using namespace literals;
+    GraphicsState& g = g_graphics;
+    pushScreenCtx();
+    g.current.fg = 0;
+    g.current.bg = 15;
+    vdFillRect(0, 0, width, 48, 15);
+    vdLine(0, 16, width - 1, 16, 0); // under the first row of text
+    vdLine(0, 23, width - 1, 23, 0); // just above the second
+    vdLine(0, 40, width - 1, 40, 0); // under the second
+    drawStrAt(8, width - 1, 0, 0, "파일 편집 보기 F1 도움말"_jh, 0);
+    drawStrAt(8, width - 1, 24, 0, "Print 인쇄 (Q)"_jh, kStrFillRow);
+    popDrawCtx(0);
+}
+
+TEST_F(XViewRenderTest, InterfaceTextOverALineIsTheSameOnTheXDisplayAndInMemory) {
+    useInstalledFonts();
+    const int width = std::min(320, g_graphics.screen.width);
+    drawTextOverLines(width);
+    const PixelImage shown = captureWithXwd();
+
+    MemoryVideo memory(g_graphics.screen.width, g_graphics.screen.height);
+    const GraphicsState keptX = g_graphics;
+    ASSERT_EQ(memory.open(&g_graphics.screen, &g_graphics.video), nullptr);
+    drawTextOverLines(width);
+    g_graphics = keptX;
+
+    ASSERT_GE(shown.width, width);
+    ASSERT_GE(shown.height, 48);
+    const PixelImage expected = memory.image().crop(0, 0, width, 48);
+    const PixelImage part = shown.crop(0, 0, width, 48);
+    // The text is there, and it reaches the lines: some of the first line's pixels under it are
+    // the background on both displays.
+    int ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < width; ++x)
+            ink += expected.at(x, y) != MemoryVideo::kPcColours[15];
+    EXPECT_GT(ink, 200);
+    int cleared = 0;
+    for (int x = 0; x < width; ++x)
+        cleared += expected.at(x, 16) == MemoryVideo::kPcColours[15];
+    EXPECT_GT(cleared, 0) << "no glyph box reached the row under its cell";
     EXPECT_EQ(describeDifference(expected, part), "");
 }
 
