@@ -222,6 +222,9 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
         session.keys({"space", "End", "shift+space"});
         session.type(" again");
         ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(asv); }, 20)) << "no auto-save copy";
+        // The copy is in place before the file list records it: the kill comes once both are done,
+        // or the next run has no copy to offer.
+        session.waitIdle();
         const Ink typed = inkIn(session.capture(), 40, 80);
         EXPECT_GT(typed.pixels, ink.pixels);
         EXPECT_FALSE(typed.solidBlock) << "typed glyphs drawn as solid blocks";

@@ -66,6 +66,9 @@ public:
                 return;
         }
     }
+    // Waits until the program has finished what it was doing and waits for input again: a file
+    // it writes in the background (an auto-save copy) is then written along with its bookkeeping.
+    void waitIdle() { step("waiting for the program to be idle"); }
     // The window's pixels as the X server holds them.
     PixelImage capture() {
         ProgramResult dump = runProgram({"xwd", "-silent", "-id", m_x.windowId()});
