@@ -2,6 +2,8 @@
 
 #include "base/code_conv.h"
 #include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "render/dev_scale.h"
@@ -141,6 +143,10 @@ void runMergeDlg() {
             std::string docTitle;
             if (askFileNameForm("메일 머지 결과"_jh, outputName, docTitle, kHelpMergeOutput) == kKeyEscape ||
                 outputName.empty())
+                continue;
+            // The result replaces the file it is written to, offered as the letter's own name: an
+            // existing file is replaced only when the user says so ("no" preselected).
+            if (fileExists(outputName) && askFileQuestion(outputName, "를 덮어쓸까요?"_jh, 1) != 0)
                 continue;
         }
         break;

@@ -4,10 +4,14 @@
 // package), the worksheets from tests/storage/wks_fixtures.py; wks2csv and the dbf package read
 // the same files for the values expected.
 #include "base/code_conv.h"
+#include "base/file_ui_hooks.h"
+#include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
 #include "objects/frame_obj.h"
 #include "storage/doc_load.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
 #include "tests/support/csv_cells.h"
 #include "tests/support/python_oracle.h"
 #include "tests/ui/tools/office_tools_fixture.h"
@@ -22,7 +26,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -374,6 +381,7 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::filesystem::remove(output);
         installDoc({""});
         keys().text("Dear ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("name\r");
         keys().text(", call ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("2\r").text(".");
@@ -411,6 +419,72 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
             letters.push_back(textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1)));
         }
         EXPECT_EQ(letters, c.letters);
+    }
+}
+
+// The merge's output name is a file that exists (by default the letter itself): it is replaced
+// only after the question, whose preselected answer keeps it.
+TEST_F(DbfBrowserTest, AMergeAsksBeforeReplacingAFile) {
+    using namespace literals;
+    const std::string plain = table("plain");
+    const std::string output = (m_user / "letters.qel").string();
+    // The yes/no box is the wiring's; here it records the question and gives the case's answer.
+    static std::string asked;
+    static int answer;
+    static int preselected;
+    g_fileUiHooks.askYesNo = [](const std::string& question, int defaultItem) {
+        if (question.find("덮어쓸까요"_jh) == std::string::npos)
+            return 1; // the quit's question about the unsaved letter
+        asked = question;
+        preselected = defaultItem;
+        return answer;
+    };
+    struct Case {
+        const char* what;
+        int answer;
+        std::function<void(ScriptedKeyboard&)> then;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"no keeps the file and shows the dialog again", 1, [](ScriptedKeyboard& k) { k.key(XK_Escape); }, false},
+        {"Esc keeps it too", -1, [](ScriptedKeyboard& k) { k.key(XK_Escape); }, false},
+        {"yes replaces it", 0, [](ScriptedKeyboard& k) { k.text("a").key(XK_Return); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked.clear();
+        answer = c.answer;
+        installDoc({"kept by the user"});
+        ASSERT_EQ(saveDocFile(output.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        std::ifstream kept(output, std::ios::binary);
+        const std::string old((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+        installDoc({""});
+        keys().text("Dear ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("name\r");
+        chooseMenu(8, 9, 1);
+        chooseMergeTable(plain);
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).text(output + "\r").text("\r");
+        keys().pause(kSettleMs);
+        c.then(keys());
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        EXPECT_EQ(asked, "letters.qel" + std::string("를 덮어쓸까요?"_jh));
+        EXPECT_EQ(preselected, 1) << "\"no\" is preselected";
+        EXPECT_FALSE(mergeRunning());
+        std::ifstream in(output, std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!c.replaced) {
+            EXPECT_EQ(now, old);
+            continue;
+        }
+        EXPECT_NE(now, old);
+        installDoc({""});
+        ASSERT_EQ(loadDocFile(output.c_str(), kLoadInsert), 1);
+        int letters = 0;
+        for (const ParaNode* para = g_editState.curText->next; para != g_editState.curText; para = para->next)
+            ++letters;
+        EXPECT_EQ(letters, 3) << "one letter for each of the three records";
     }
 }
 
