@@ -444,7 +444,10 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
     return analyseParticlePart(t, afterSuffix, suffixFinal, a, true);
 }
 
-Result analyseSubstantive(const uint8_t* t) {
+// The longest stem of the dictionaries at t (then shorter ones) whose category has `flag`, and
+// the first of its categories that `analyseCategory` reads to an end; `kind` names the analysis.
+Result analyseFromStem(const uint8_t* t, uint8_t flag, int kind,
+                       int (*analyseCategory)(const uint8_t*, int, uint8_t, SpellAnalysis&)) {
     Result r;
     int from = -1;
     bool first = true;
@@ -456,10 +459,10 @@ Result analyseSubstantive(const uint8_t* t) {
         for (int i = 0; i < entry.categoryCount; ++i) {
             const uint8_t byte = entry.categories[static_cast<std::size_t>(i)];
             const uint8_t category = categoryNumber(byte);
-            if (category > 54 || !(categoryFlags(category) & kCatSubstantive))
+            if (category > 54 || !(categoryFlags(category) & flag))
                 continue;
             SpellAnalysis a;
-            const int end = analyseSubstantiveCategory(t, stemEnd, byte, a);
+            const int end = analyseCategory(t, stemEnd, byte, a);
             if (end <= 0)
                 continue;
             a.stemEnd = stemEnd;
@@ -467,7 +470,8 @@ Result analyseSubstantive(const uint8_t* t) {
             a.categoryIndex = i;
             a.category = category;
             a.covered = end;
-            a.kind = a.currentKind = 2;
+            a.kind = a.currentKind = kind;
+            // -2 marks a form that takes no remark of its entry.
             if (a.remarks != -2)
                 a.remarks |= remarkOf(entry, byte);
             r.a = a;
@@ -478,6 +482,10 @@ Result analyseSubstantive(const uint8_t* t) {
         if (from < 2)
             return r;
     }
+}
+
+Result analyseSubstantive(const uint8_t* t) {
+    return analyseFromStem(t, kCatSubstantive, 2, analyseSubstantiveCategory);
 }
 
 // --- Analysis B.
@@ -720,38 +728,7 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
 }
 
 Result analysePredicate(const uint8_t* t) {
-    Result r;
-    int from = -1;
-    bool first = true;
-    while (true) {
-        DicEntryInfo entry;
-        const int stemEnd = lookUpStemFrom(t, entry, from, first);
-        if (stemEnd < 2)
-            return r;
-        for (int i = 0; i < entry.categoryCount; ++i) {
-            const uint8_t byte = entry.categories[static_cast<std::size_t>(i)];
-            const uint8_t category = categoryNumber(byte);
-            if (category > 54 || !(categoryFlags(category) & kCatPredicate))
-                continue;
-            SpellAnalysis a;
-            const int end = analysePredicateCategory(t, stemEnd, byte, a);
-            if (end <= 0)
-                continue;
-            a.stemEnd = stemEnd;
-            a.entry = entry;
-            a.categoryIndex = i;
-            a.category = category;
-            a.covered = end;
-            a.kind = a.currentKind = 3;
-            a.remarks |= remarkOf(entry, byte);
-            r.a = a;
-            r.found = true;
-            return r;
-        }
-        from = shorterStem(t, stemEnd);
-        if (from < 2)
-            return r;
-    }
+    return analyseFromStem(t, kCatPredicate, 3, analysePredicateCategory);
 }
 
 // --- Restorations of contracted spellings.
