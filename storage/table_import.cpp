@@ -13,6 +13,7 @@
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
 #include "objects/table_cells.h"
+#include "storage/text_import.h"
 #include "storage/worksheet.h"
 #include "tools/dbf_source.h"
 
@@ -119,18 +120,7 @@ ParaNode* readRecordAsPara(ParaNode* after) {
             text.push_back(code < 0x80 ? code : convCharFromExtOf(code, kExtCodeJohab));
         }
     }
-    text.push_back(kCodeParaEnd);
-    const int units = static_cast<int>(text.size());
-    ParaNode* node = newParaNode(units, 1, false);
-    if (!node)
-        return nullptr;
-    std::copy(text.begin(), text.end(), paraText(node));
-    node->length = static_cast<int16_t>(units);
-    if (after)
-        linkParaAfter(after, node);
-    else
-        initParaRing(node);
-    return node;
+    return linkUnitsPara(text, after);
 }
 
 int importDbfRecords(bool insert, void (*progress)(uint32_t done, uint32_t total)) {

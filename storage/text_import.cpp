@@ -391,6 +391,21 @@ int TextParaReader::readUnitMode(std::span<uint8_t> buffer) {
     }
 }
 
+ParaNode* linkUnitsPara(std::vector<TextCode>& text, ParaNode* after) {
+    text.push_back(kCodeParaEnd);
+    const int units = static_cast<int>(text.size());
+    ParaNode* node = newParaNode(units, 1, false);
+    if (!node)
+        return nullptr;
+    std::copy(text.begin(), text.end(), paraText(node));
+    node->length = static_cast<int16_t>(units);
+    if (after)
+        linkParaAfter(after, node);
+    else
+        initParaRing(node);
+    return node;
+}
+
 ParaNode* makeTextPara(ParaNode* after, int flags, int codeSet, std::span<const uint8_t> buffer, int count, int tabs) {
     const int length = std::max(count - 1, 0);
     std::vector<TextCode> text;
@@ -418,18 +433,7 @@ ParaNode* makeTextPara(ParaNode* after, int flags, int codeSet, std::span<const 
             }
         }
     }
-    text.push_back(kCodeParaEnd);
-    const int units = static_cast<int>(text.size());
-    ParaNode* node = newParaNode(units, 1, false);
-    if (!node)
-        return nullptr;
-    std::copy(text.begin(), text.end(), paraText(node));
-    node->length = static_cast<int16_t>(units);
-    if (after)
-        linkParaAfter(after, node);
-    else
-        initParaRing(node);
-    return node;
+    return linkUnitsPara(text, after);
 }
 
 namespace {

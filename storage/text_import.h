@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -103,6 +104,10 @@ private:
     bool m_ended = false;
     long m_lineEnds = 0;
 };
+
+// A paragraph of `text` (its end code appended), linked after `after`, or the first of a new ring
+// when `after` is null; null when memory runs out.
+ParaNode* linkUnitsPara(std::vector<TextCode>& text, ParaNode* after);
 
 // Turns a paragraph read by readTextPara (`count` its return value) into a node linked after
 // `after` (a ring of its own when null): characters converted from `codeSet` (code page 437 with
