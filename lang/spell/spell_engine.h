@@ -347,6 +347,33 @@ std::span<const TextCode* const> listLemmas(const TextCode* word, int& count, in
 inline constexpr int kEnglishStemWriteBack = 0x8000;
 int checkEnglishStem(TextCode* word, const TextCode* expected, int lengthAndMode);
 
+// --- English checker: the word list of the English dictionary, in 8-bit ASCII words.
+
+inline constexpr int kMaxEngWord = 25;
+inline constexpr int kMaxEngSuggestions = 12;
+// lookupEngWord's flags.
+inline constexpr int kEngLookSimilar = 1;
+inline constexpr int kEngLookSkipUser = 2;
+inline constexpr int kEngLookFoundNotAccepted = 4;
+using EngWord = std::array<char, kMaxEngWord + 1>;
+// Handed every generated candidate and finally every listed suggestion; a non-zero answer accepts.
+using EngCandidateCallback = int (*)(const char* word);
+
+// Reads the bucket tables of the English dictionary open on fd; false (error state 71 on a short
+// read) when they cannot be read or kept.
+bool loadEngIndex(int fd);
+void freeEngIndex();
+// 1 when the English word is spelt right, else 0.
+int checkEngWord(const char* word);
+// 1 when the word is found; in similarity mode the words scoring at least size * percent / 10 go to
+// the suggestion list.
+int lookupEngWord(const char* word, const char* typed, int size, int percent, int flags);
+// Fills the suggestion list for a misspelt word (1 when it holds any); with onItem, every candidate
+// and then every suggestion goes to it and the result is 0. poll answering true stops (0).
+int suggestEngWords(const char* word, bool (*poll)(), EngCandidateCallback onItem);
+// The suggestion list the last suggestEngWords or similarity look-up filled.
+std::span<const EngWord> engSuggestions();
+
 // --- Hanja words: known through their Hangul reading in the Hanja word dictionary.
 
 // The place (1-based) of the word among the dictionary's words of its reading, or 0; with

@@ -7,6 +7,7 @@
 #include "lang/spell/analyser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qel {
@@ -578,9 +579,15 @@ void fillResult(SpellResult& r, const Token& t, const Verdict& v, int start, int
 } // namespace
 
 bool isEnglishWordKnown(const TextCode* word, int n) {
-    // The English checker answers here once it is built; until then every English word passes, so
-    // that no English word is reported without a checker to suggest its spelling.
-    return word != nullptr && n >= 0;
+    if (!word || n < 0)
+        return false;
+    // The English checker works on 8-bit words; any word longer than the buffer is longer than every
+    // word of its list, so cutting it keeps the answer.
+    std::array<char, 64> ascii{};
+    const int kept = std::min(n, static_cast<int>(ascii.size()) - 1);
+    for (int i = 0; i < kept; ++i)
+        ascii[static_cast<std::size_t>(i)] = word[i] < 0x80 ? static_cast<char>(word[i]) : '?';
+    return checkEngWord(ascii.data()) != 0;
 }
 
 int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max, bool fresh, bool resume) {
