@@ -69,6 +69,7 @@
 #include "ui/tools/calendar_box.h"
 #include "ui/tools/dbf_browser.h"
 #include "ui/tools/gen_dialogs.h"
+#include "ui/tools/phone_book.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
 
@@ -244,6 +245,7 @@ void installQuestionTables() {
     office.runCalendar = runCalendarBox;
     office.repaintDoc = redrawScreen;
     installDbfBrowserHooks();
+    installFaxBoxHooks();
     g_genUiHooks.chooseDestination = chooseGenDestination;
     g_genUiHooks.askFileName = askGenFileName;
     office.typeChar = [](TextCode code) { insCharAtCursor(code, kCompFinished); };

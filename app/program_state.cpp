@@ -90,6 +90,7 @@
 #include "tools/cross_refs.h"
 #include "tools/dbf_source.h"
 #include "tools/doc_finder.h"
+#include "tools/fax_run.h"
 #include "tools/fax_send.h"
 #include "tools/gen_hooks.h"
 #include "tools/gen_passes.h"
@@ -253,6 +254,7 @@ void resetValues() {
     resetLinkState();
     resetCrossRefRun();
     resetFaxDial();
+    resetFaxRun();
     resetOfficeUiHooks();
     resetBookmarkTables();
     resetSavedPlaces();

@@ -35,6 +35,7 @@ enum ErrorCode : int {
     kErrBadFileName = 92,
     kErrDamagedCompressed = 93,
     kErrNoDriver = 94,
+    kErrFaxBoard = 95,
     kErrXWindow = 105,
     kErrCancelled = 197,
     kErrPreviewNav = 198,

@@ -82,6 +82,7 @@
 #include "ui/tools/doc_finder_dlg.h"
 #include "ui/tools/doc_stats_box.h"
 #include "ui/tools/merge_dialog.h"
+#include "ui/tools/phone_book.h"
 #include "ui/tools/sort_dialog.h"
 
 #include <array>
@@ -189,6 +190,9 @@ void programMenuCmd() {
         break;
     case MenuCmd::kEnvironment:
         keyboardFilesDlg();
+        break;
+    case MenuCmd::kPhoneBook:
+        openPhoneBook();
         break;
     default:
         reportCmdNotAvailable();

@@ -20,18 +20,27 @@ std::string makeDialString(const std::string& number) {
     return std::string(1, g_faxDial.tone ? 'T' : 'P') + g_faxDial.prefix + number;
 }
 
-bool faxToNumber(const std::string& number) {
+bool refusePulseDialling() {
     // The fax command dials by tone only: a pulse dial string would be refused after the whole
     // document was printed, without a word to the user.
-    if (!g_faxDial.tone) {
-        setCustomError("펄스 다이얼로는 팩스를 보낼 수 없습니다."_jh);
+    if (g_faxDial.tone)
         return false;
-    }
+    setCustomError("펄스 다이얼로는 팩스를 보낼 수 없습니다."_jh);
+    return true;
+}
+
+bool printIntoFaxFile() {
+    g_printJob.mode = kPrintFax;
+    return runPrintJob();
+}
+
+bool faxToNumber(const std::string& number) {
+    if (refusePulseDialling())
+        return false;
     if (!openFaxFile())
         return false;
-    g_printJob.mode = kPrintFax;
     bool sent = false;
-    if (runPrintJob())
+    if (printIntoFaxFile())
         sent = sendFaxFile(makeDialString(number));
     deleteFaxFile();
     clearFaxFileFlag();

@@ -11,6 +11,8 @@ namespace qel {
 struct FaxDialSettings {
     bool tone = true;
     std::string prefix;
+    int passes = 1;         // sending passes over the recipients still failing; 0 is stored back as 1
+    bool electronic = true; // the exchange: electronic or mechanical
 };
 
 extern FaxDialSettings g_faxDial;
@@ -23,5 +25,9 @@ std::string makeDialString(const std::string& number);
 // fax command, and the file deleted again. True when the fax command took it; a print error or a
 // refused command is left in the error state. Pulse dialling sends nothing and says so.
 bool faxToNumber(const std::string& number);
+// True, with the reason as the error, when pulse dialling is set: nothing can be sent then.
+bool refusePulseDialling();
+// Prints the current document into the open fax file; false with the print error left.
+bool printIntoFaxFile();
 
 } // namespace qel

@@ -71,7 +71,9 @@ int mergeFieldNumber(const char* name) {
     return number;
 }
 
-bool otherWinValue(int number, TextCode* out) {
+} // namespace
+
+bool otherWinFieldText(int number, TextCode* out) {
     const MergeState& m = g_mergeState;
     if (number < 1 || number > m.fieldsPerRecord)
         return setError(kErrBadFieldName), false;
@@ -87,6 +89,8 @@ bool otherWinValue(int number, TextCode* out) {
     out[n] = 0;
     return true;
 }
+
+namespace {
 
 bool dbfValue(const char* name, TextCode* out) {
     char bytes[kDbfValueBytes + 1];
@@ -143,7 +147,7 @@ bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     getMergeFieldName(code, name);
     switch (mergeRunning() ? g_mergeState.kind : kMergeNone) {
     case kMergeOtherWindow:
-        return otherWinValue(mergeFieldNumber(name), out);
+        return otherWinFieldText(mergeFieldNumber(name), out);
     case kMergeDbf:
     case kMergePhoneBook:
         return dbfValue(name, out);

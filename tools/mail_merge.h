@@ -3,6 +3,8 @@
 // the merged document written to a file, one copy of the document per record.
 #pragma once
 
+#include "base/text_code.h"
+
 #include <cstdint>
 #include <string>
 
@@ -36,6 +38,9 @@ bool mergeRunning();
 // record N, then every paragraph is one field (record r, field f at paragraph f + r x N). False
 // with error 58 when it holds no field count or no whole record.
 bool readOtherWinMergeData();
+// Field `number` (from 1) of the other window's current record, at most 158 codes, 0-terminated;
+// false with error 91 when there is no such field.
+bool otherWinFieldText(int number, TextCode* out);
 // Makes `kind` the source: the other window's data is checked; a table must be open already (the
 // phone book or the plain table the caller opened and browsed). False with the error set.
 bool openMergeSource(int kind);

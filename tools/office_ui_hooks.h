@@ -15,6 +15,10 @@ struct OfficeUiHooks {
     bool (*escPressed)() = nullptr;
     // Draws the document anew after it was laid out again.
     void (*repaintDoc)() = nullptr;
+    // The fax box of one attempt, open while the fax command runs, and a text in its status line.
+    void (*openFaxBox)(int attempt, int count, const char* name, const char* number) = nullptr;
+    void (*closeFaxBox)() = nullptr;
+    void (*faxStatus)(const char* text) = nullptr;
 };
 
 extern OfficeUiHooks g_officeUiHooks;

@@ -97,13 +97,13 @@ std::vector<std::string> splitAtBlanks(std::string_view text) {
 
 // A number goes to the fax command as an argument of its own: digits and the dialling marks only,
 // and never something that could be taken for an option.
+} // namespace
+
 bool isDialNumber(std::string_view number) {
     if (number.empty() || number.front() == '-')
         return false;
     return number.find_first_not_of("0123456789,*#+-") == std::string_view::npos;
 }
-
-} // namespace
 
 bool setFaxSetting(std::string_view key, std::string_view value) {
     FaxSettings& settings = g_faxState.settings;

@@ -54,6 +54,9 @@ bool sendFaxFile(std::string_view dialString);
 void deleteFaxFile();
 // After a fax send: forgets that a fax file was opened for it.
 void clearFaxFileFlag();
+// Whether the fax command takes the text (a prefix and a number) as a number to dial: digits and
+// the dialling marks ",*#+-", not starting with '-'.
+bool isDialNumber(std::string_view number);
 // Builds the command from the fax settings and runs it without a shell on the file. Only tone
 // dialling sends. False when the command cannot be built (a bad or unsafe number and overlong
 // settings are refused with a custom error message) or the command did not end with status 0.

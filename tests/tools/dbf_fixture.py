@@ -1,9 +1,10 @@
 """Writes dBASE III tables for the tests with struct, and reads tables back with dbfread.
 
 write <path> <kind>: plain, longchars, ks (a KS C 5601 table beside a "qel.dir"), johab, noeof,
-many (70,000 records), split (a text lying across the first 4095-byte window), aab, find (a
+many (70,000 records), bench (200,000 records), split (a text lying across the first 4095-byte window), aab, find (a
 number and a word: "aab" stands first inside "aaab"), people (written by the dbf package,
 cp949 Hangul).
+time <path>: the seconds dbfread takes to read every value of the table.
 read <path> <codec>: one line per record, fields joined by a tab, as dbfread decodes them.
 padded <path>: one line per record as the dbf package reads it, each field padded to its length in
 bytes of the table's code page (texts on the left, numbers on the right), the fields joined by one
@@ -72,6 +73,10 @@ def write(path, kind):
     elif kind == "many":
         rows = [("N%d" % i, str(i), "", str(i % 1000)) for i in range(70000)]
         data = table(PEOPLE, rows)
+    elif kind == "bench":
+        rows = [("Name %d" % i, "02-%03d-%04d" % (i % 1000, i % 10000), "031-%d" % i, str(i % 1000))
+                for i in range(200000)]
+        data = table(PEOPLE, rows)
     elif kind == "split":
         # Records of 43 bytes: record 90 starts at 97 + 90 * 43 = 3967 and ends at 4010, so the
         # record holding "NEEDLE" runs across the first window's end (4095) only when the window
@@ -124,8 +129,20 @@ def padded(path):
     people.close()
 
 
+def time_read(path):
+    import time
+    from dbfread import DBF
+    start = time.perf_counter()
+    values = 0
+    for record in DBF(path, encoding="ascii"):
+        values += len(record)
+    print(time.perf_counter() - start, values)
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "write":
+    if sys.argv[1] == "time":
+        time_read(sys.argv[2])
+    elif sys.argv[1] == "write":
         write(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "padded":
         padded(sys.argv[2])

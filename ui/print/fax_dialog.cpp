@@ -8,11 +8,14 @@
 #include "render/print/print_job.h"
 #include "render/print/print_ui_hooks.h"
 #include "storage/config.h"
+#include "tools/fax_run.h"
 #include "tools/fax_send.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/printer_setup.h"
 #include "ui/toolkit/item_menu.h"
 #include "ui/toolkit/line_editor.h"
+#include "ui/tools/merge_dialog.h"
+#include "ui/tools/phone_book.h"
 
 #include <algorithm>
 #include <array>
@@ -198,8 +201,12 @@ void faxSendDlg() {
             faxToNumber(number);
         break;
     case kRowPhoneBook:
+        runPhoneBook(kFaxRunSend, nullptr);
+        break;
     case kRowMerge:
-        reportCmdNotAvailable();
+        g_printJob.mode = kPrintFax;
+        runMergeDlg();
+        g_printJob.mode = kPrintNone;
         break;
     case kRowPreview:
         g_printJob.mode = kPrintPreview;

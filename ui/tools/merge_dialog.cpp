@@ -9,6 +9,7 @@
 #include "render/dev_scale.h"
 #include "render/print/print_job.h"
 #include "tools/dbf_source.h"
+#include "tools/fax_run.h"
 #include "tools/mail_merge.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
@@ -16,6 +17,7 @@
 #include "ui/toolkit/item_menu.h"
 #include "ui/toolkit/message_box.h"
 #include "ui/tools/dbf_browser.h"
+#include "ui/tools/phone_book.h"
 
 #include <string>
 #include <vector>
@@ -113,6 +115,26 @@ void printRecords(bool preview) {
     } while (nextMergeRecord());
 }
 
+// The fax driver over the chosen source; a table is read in the code set chosen for it.
+void faxMerge() {
+    const MergeDialogState& d = g_dialog;
+    switch (d.source) {
+    case kSourceDbf: {
+        const int savedCode = g_codeConvState.extCodeKind;
+        setExtCode(d.dbfCode);
+        runPhoneBook(kFaxRunMergeDbf, d.dbfName.c_str());
+        setExtCode(savedCode);
+        break;
+    }
+    case kSourcePhoneBook:
+        runPhoneBook(kFaxRunMergeBook, nullptr);
+        break;
+    default:
+        runPhoneBook(kFaxRunMergeOther, nullptr);
+        break;
+    }
+}
+
 } // namespace
 
 void resetMergeDialog() {
@@ -121,12 +143,14 @@ void resetMergeDialog() {
 
 void runMergeDlg() {
     MergeDialogState& d = g_dialog;
+    const bool faxing = g_printJob.mode == kPrintFax;
     std::string outputName;
     for (;;) {
         std::string source = "자료 종류  "_jh;
         source += sourceName(d.source);
         const std::vector<std::string> items = {"인쇄 시작 "_jh, source, "파일 만들기 "_jh, "화면 인쇄 "_jh};
-        const int chosen = runPickList("메일 머지"_jh, items, nullptr, d.item, 0, 0, kHelpMergeDialog);
+        const int chosen =
+            runPickList(faxing ? "팩스 머지"_jh : "메일 머지"_jh, items, nullptr, d.item, 0, 0, kHelpMergeDialog);
         if (chosen < 0)
             return;
         d.item = chosen;
@@ -155,7 +179,10 @@ void runMergeDlg() {
     DocSlot& slot = curDocSlot();
     const uint8_t modified = slot.modified;
     const bool preview = d.item == kItemPreview;
-    if (openChosenSource(preview)) {
+    if (faxing && d.item == kItemPrint) {
+        // Each record's copy is faxed to the record's own number by the fax driver.
+        faxMerge();
+    } else if (openChosenSource(preview)) {
         startMergeRecords();
         if (d.item == kItemFile)
             writeMergedFile(outputName);

@@ -251,17 +251,17 @@ TEST_F(FaxDialogTest, ThePrinterPaperIsBackOnEveryWayOut) {
         int row;
         std::vector<uint32_t> keys; // after the row's Enter
         bool preview;
-        bool notAvailable;
+        int error; // left by the row: no phone book in the user directory is a missing file
     };
     const std::vector<Case> cases = {
-        {"Esc on the dialog", -1, {}, false, false},
-        {"Esc on the number", 0, {XK_Escape}, false, false},
-        {"an empty number", 0, {XK_Return}, false, false},
-        {"the phone book", 1, {}, false, true},
-        {"the range menu, then Esc", 2, {XK_Escape, XK_Escape}, false, false},
-        {"the settings, then Esc", 3, {XK_Escape, XK_Escape}, false, false},
-        {"the merge", 4, {}, false, true},
-        {"the preview", 5, {}, true, false},
+        {"Esc on the dialog", -1, {}, false, 0},
+        {"Esc on the number", 0, {XK_Escape}, false, 0},
+        {"an empty number", 0, {XK_Return}, false, 0},
+        {"the phone book without one", 1, {}, false, kErrFileMissing},
+        {"the range menu, then Esc", 2, {XK_Escape, XK_Escape}, false, 0},
+        {"the settings, then Esc", 3, {XK_Escape, XK_Escape}, false, 0},
+        {"the fax merge's dialog, then Esc", 4, {XK_Escape}, false, 0},
+        {"the preview", 5, {}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -286,12 +286,7 @@ TEST_F(FaxDialogTest, ThePrinterPaperIsBackOnEveryWayOut) {
         } else {
             EXPECT_TRUE(g_previewPapers.empty());
         }
-        if (c.notAvailable) {
-            EXPECT_EQ(g_errorState.code, kErrCustom);
-            EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
-        } else {
-            EXPECT_EQ(g_errorState.code, 0);
-        }
+        EXPECT_EQ(g_errorState.code, c.error);
     }
 }
 

@@ -4,10 +4,15 @@
 #include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
+#include "base/clock.h"
+#include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/unicode_map.h"
+#include "core/bridge/error_report.h"
 #include "render/paper_sizes.h"
 #include "render/print/fax_device.h"
 #include "tests/support/toolkit_fixture.h"
+#include "tools/fax_run.h"
 #include "tools/fax_send.h"
 #include "ui/print/fax_dialog.h"
 #include "ui/print/print_dialog.h"
@@ -29,6 +34,7 @@ using namespace qel::literals;
 
 enum Word : uint16_t {
     kWordDown = 0x5000,
+    kWordUp = 0x4800,
     kWordEnter = 0x1C0D,
     kWordEsc = 0x011B,
 };
@@ -201,6 +207,93 @@ TEST_F(FaxSendTest, ThePreviewShowsTheFaxPaper) {
     ASSERT_TRUE(fromFax && own && onFaxPaper);
     EXPECT_TRUE(*fromFax == *onFaxPaper);
     EXPECT_FALSE(*fromFax == *own);
+}
+
+// The phone book of the fax dialog: three entries marked with A and sent with Enter, two passes.
+// The second entry has no fax number, which the fax command would refuse: it fails in both passes
+// while the others are sent once, and the log says so line by line.
+TEST_F(FaxSendTest, MarkedPhoneBookEntriesAreSentPassAfterPassAndLogged) {
+    const std::string script = std::string(QEL_SOURCE_DIR) + "/tests/tools/dbf_fixture.py";
+    ASSERT_EQ(std::system(("python3 '" + script + "' write '" + (m_user / "people.dbf").string() + "' ks").c_str()), 0);
+    g_dirTable.dirs[kDirUser] = m_user.string() + "/";
+    WallTime now;
+    now.year = 2026;
+    now.month = 12;
+    now.day = 6;
+    now.hour = 9;
+    now.minute = 5;
+    setWallTime(now);
+    g_faxDial.passes = 2;
+    ui->keys.word(kWordDown).word(kWordEnter).text("A").word(kWordEnter).word(kWordEsc);
+    faxSendDlg();
+    EXPECT_TRUE(ui->keys.empty());
+    resetWallClock();
+    EXPECT_EQ(g_errorState.code, 0);
+
+    // The two numbers that could be dialled, each once, with the options and the fax file.
+    std::string log = sendLog();
+    std::vector<std::string> numbers;
+    for (std::size_t at = log.find("-d\n"); at != std::string::npos; at = log.find("-d\n", at + 1))
+        numbers.push_back(log.substr(at + 3, log.find('\n', at + 3) - at - 3));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"02-765-4321", "2"})) << log;
+    EXPECT_EQ(faxFilesLeft(), 0);
+
+    const std::string written = johabToUtf8(readFile(m_user / "faxlog.txt"));
+    const std::string expected = "<< FAX 전송 기록 >> \t\t 2026.12.6 \n"
+                                 "       수신자        팩스번호      결과  시간\n" +
+                                 std::string(45, '=') +
+                                 "\n"
+                                 " #1    김철수        02-765-4321   성공   9:05\n"
+                                 " #2    이영희                      실패   9:05\n"
+                                 " #3    박  아        2             성공   9:05\n"
+                                 " #1    이영희                      실패   9:05\n"
+                                 "\n 보낼 곳: 3     시도: 3     성공: 2     실패:1    \n";
+    EXPECT_EQ(written, expected);
+}
+
+// With pulse dialling nothing can be sent: the run says so before its first attempt and runs no
+// fax command; a number written with blanks, parentheses and dots is dialled without them.
+TEST_F(FaxSendTest, PulseDiallingSendsNothingAndNumbersLoseTheirPunctuation) {
+    EXPECT_EQ(cleanDialNumber("(02) 123.45 67"), "021234567");
+    EXPECT_EQ(cleanDialNumber("02) 123 -x"), "02123-x");
+    const std::string script = std::string(QEL_SOURCE_DIR) + "/tests/tools/dbf_fixture.py";
+    ASSERT_EQ(std::system(("python3 '" + script + "' write '" + (m_user / "people.dbf").string() + "' ks").c_str()), 0);
+    g_dirTable.dirs[kDirUser] = m_user.string() + "/";
+    g_faxDial.tone = false;
+    static std::vector<std::string> shown;
+    shown.clear();
+    setMsgBoxHook([](const char* text, int, int, int) {
+        shown.push_back(johabToUtf8(text));
+        return static_cast<int>(kKeyEscape);
+    });
+    ui->keys.word(kWordDown).word(kWordEnter).text("A").word(kWordEnter).word(kWordEsc);
+    faxSendDlg();
+    EXPECT_TRUE(ui->keys.empty());
+    setMsgBoxHook(nullptr);
+    EXPECT_EQ(sendLog(), "");
+    EXPECT_EQ(faxFilesLeft(), 0);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "펄스 다이얼로는 팩스를 보낼 수 없습니다."), shown.end());
+}
+
+// The fax merge from the fax dialog: the merge dialog titled for the fax, the phone book as the
+// source, every entry marked: each entry with a number gets a copy printed for it, and the entry
+// without one is logged as failed.
+TEST_F(FaxSendTest, AFaxMergeSendsEachEntryItsOwnCopy) {
+    const std::string script = std::string(QEL_SOURCE_DIR) + "/tests/tools/dbf_fixture.py";
+    ASSERT_EQ(std::system(("python3 '" + script + "' write '" + (m_user / "people.dbf").string() + "' ks").c_str()), 0);
+    g_dirTable.dirs[kDirUser] = m_user.string() + "/";
+    // The merge row; the source item, the phone book; back to the start item.
+    for (int i = 0; i < 4; ++i)
+        ui->keys.word(kWordDown);
+    ui->keys.word(kWordEnter).word(kWordDown).word(kWordEnter).word(kWordDown).word(kWordDown).word(kWordEnter);
+    ui->keys.word(kWordUp).word(kWordEnter).text("A").word(kWordEnter).word(kWordEsc);
+    faxSendDlg();
+    EXPECT_TRUE(ui->keys.empty());
+    EXPECT_EQ(sentFiles().size(), 2u) << sendLog();
+    EXPECT_EQ(faxFilesLeft(), 0);
+    const std::string written = johabToUtf8(readFile(m_user / "faxlog.txt"));
+    EXPECT_NE(written.find("실패"), std::string::npos) << written;
+    EXPECT_NE(written.find("보낼 곳: 3     시도: 3     성공: 2     실패:1"), std::string::npos) << written;
 }
 
 } // namespace

@@ -222,6 +222,12 @@ TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
         {"dbf_view", [&] { openView(plain); }},
         {"dbf_load", [&] { openAs(plain, 0); }},
         {"merge_dialog", [&] { chooseMenu(8, 9, 1); }},
+        // The program menu's phone book: the table a "qel.dir" in the user directory names.
+        {"phone_book",
+         [&] {
+             table("ks");
+             chooseMenu(0, 8);
+         }},
         {"dbf_merge",
          [&] {
              chooseMenu(8, 9, 1);
