@@ -61,7 +61,8 @@ void BM_ReadTable(benchmark::State& state) {
     state.counters["ours_s"] = ours;
 
     ChildSpec peer;
-    peer.argv = {"python3", kScript, "time", table};
+    // The Debian interpreter, which has the packages the build installs.
+    peer.argv = {"/usr/bin/python3", kScript, "time", table};
     peer.stdoutFile = (root / "time.txt").string();
     double theirs = 0;
     long theirValues = 0;
