@@ -15,6 +15,8 @@
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
+#include "render/page_setup.h"
+#include "render/print/page_output.h"
 #include "render/print/print_job.h"
 #include "storage/doc_encoder.h"
 #include "storage/doc_stream.h"
@@ -264,6 +266,19 @@ bool writeParaMerged(ParaNode* para, int) {
     deletePara(scratch, copy, kOwnerNone);
     freeParaNode(scratch, kOwnerNone);
     return ok;
+}
+
+bool isNupPrint() {
+    if (!g_printOptions.pagesPerSheet)
+        return false;
+    PageGeometry& geom = g_pageGeom;
+    geom.printScaleX = g_printOptions.scaleX;
+    geom.printScaleY = g_printOptions.scaleY;
+    geom.nUpOption = true;
+    const ErrorState saved = g_errorState;
+    const bool loaded = loadPageSetup();
+    g_errorState = saved;
+    return loaded && (geom.pagesAcross > 1 || geom.pagesDown > 1);
 }
 
 bool writeMergedFile(const std::string& name) {

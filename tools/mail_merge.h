@@ -55,6 +55,12 @@ void closeMergeSource();
 // Lays the document out again with the fields showing their names, and puts the cursor back.
 void endMergeView();
 
+// Whether printing puts several document pages on one sheet: the option is on and the printer's
+// sheet holds the page, at the print scale, at least twice across or down.
+bool isNupPrint();
+// The temporary document a merge printed several pages to a sheet goes through.
+inline constexpr const char* kMergeTempName = "$$$$$$$$.$$M";
+
 // Writes the current document once per record of the open source into the document file `name`
 // (replacing it only once the new file is whole), each copy starting a new page. False with the
 // error set.

@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/file_ui_hooks.h"
+#include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "render/dev_scale.h"
@@ -179,21 +180,35 @@ void runMergeDlg() {
     DocSlot& slot = curDocSlot();
     const uint8_t modified = slot.modified;
     const bool preview = d.item == kItemPreview;
+    std::string tempName;
     if (faxing && d.item == kItemPrint) {
         // Each record's copy is faxed to the record's own number by the fax driver.
         faxMerge();
     } else if (openChosenSource(preview)) {
         startMergeRecords();
-        if (d.item == kItemFile)
+        if (d.item == kItemFile) {
             writeMergedFile(outputName);
-        else
+        } else if (isNupPrint()) {
+            // Several pages on a sheet: the records' copies go into one document printed whole,
+            // so that they share sheets.
+            tempName = installDir(kDirTemp) + kMergeTempName;
+            removeFile(tempName);
+            if (!writeMergedFile(tempName))
+                tempName.clear();
+        } else {
             printRecords(preview);
+        }
     }
     const ErrorState kept = g_errorState;
     closeMergeSource();
     endMergeView();
     slot.modified = modified;
     g_errorState = kept;
+    if (!tempName.empty()) {
+        printDocFile(tempName, !preview);
+        if (g_errorState.code == kErrNone)
+            removeFile(tempName);
+    }
 }
 
 } // namespace qel

@@ -9,6 +9,8 @@
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
 #include "objects/frame_obj.h"
+#include "render/print/page_output.h"
+#include "render/print/print_ui_hooks.h"
 #include "storage/doc_load.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
@@ -577,6 +579,52 @@ TEST_F(DbfBrowserTest, MergedValuesTakeTheFieldsPlace) {
         for (const ParaNode* para = g_editState.curText->next; para != g_editState.curText; para = para->next)
             letters.push_back(textToUtf8(paraText(para), static_cast<std::size_t>(para->length - 1)));
         EXPECT_EQ(letters, c.letters);
+    }
+}
+
+// Printing several pages to a sheet, the merge writes every record's copy into one temporary
+// document and shows that document whole, so that records share sheets; the temporary document is
+// gone afterwards and the letter is back.
+TEST_F(DbfBrowserTest, AMergeOfSeveralPagesToASheetGoesThroughOneDocument) {
+    table("ks");
+    installDoc({"letter"});
+    const std::string letter = (m_user / "letter.qel").string();
+    ASSERT_EQ(saveDocFile(letter.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    curDocSlot().fileName = letter;
+    struct Seen {
+        std::string file;
+        std::string text;
+    };
+    static std::vector<Seen> previews;
+    previews.clear();
+    g_printUiHooks.runPreview = [](bool) {
+        previews.push_back({curDocSlot().fileName, docUtf8()});
+        return kPreviewClosed;
+    };
+    for (const bool nUp : {false, true}) {
+        SCOPED_TRACE(nUp);
+        previews.clear();
+        g_printOptions.pagesPerSheet = nUp;
+        g_printOptions.scaleX = g_printOptions.scaleY = 40;
+        chooseMenu(8, 9, 1);
+        // The source item, the phone book, then the screen-print item; every entry marked.
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_End).key(XK_Return).pause(kSettleMs).text("A").key(XK_Return);
+        keys().pause(kSettleMs);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        if (!nUp) {
+            EXPECT_EQ(previews.size(), 3u) << "a preview per record";
+            continue;
+        }
+        ASSERT_EQ(previews.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(previews[0].file).filename(), kMergeTempName);
+        EXPECT_EQ(previews[0].text, "letter\nletter\nletter");
+        EXPECT_FALSE(std::filesystem::exists(previews[0].file));
+        EXPECT_EQ(docUtf8(), "letter");
+        EXPECT_EQ(curDocSlot().fileName, letter);
     }
 }
 
