@@ -9,13 +9,17 @@
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "core/bridge/error_report.h"
+#include "gfx/popup_stack.h"
 #include "render/paper_sizes.h"
 #include "render/print/fax_device.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tools/fax_run.h"
 #include "tools/fax_send.h"
+#include "tools/office_ui_hooks.h"
 #include "ui/print/fax_dialog.h"
 #include "ui/print/print_dialog.h"
+#include "ui/tools/phone_book.h"
 
 #include <sys/stat.h>
 
@@ -294,6 +298,34 @@ TEST_F(FaxSendTest, AFaxMergeSendsEachEntryItsOwnCopy) {
     const std::string written = johabToUtf8(readFile(m_user / "faxlog.txt"));
     EXPECT_NE(written.find("실패"), std::string::npos) << written;
     EXPECT_NE(written.find("보낼 곳: 3     시도: 3     성공: 2     실패:1"), std::string::npos) << written;
+}
+
+// The fax box of each attempt as the user sees it while the fax command runs: the attempt out of
+// the entries counted, the entry's name and the number dialled with its prefix.
+TEST_F(FaxSendTest, TheFaxBoxShowsEachAttempt) {
+    const std::string script = std::string(QEL_SOURCE_DIR) + "/tests/tools/dbf_fixture.py";
+    ASSERT_EQ(std::system(("python3 '" + script + "' write '" + (m_user / "people.dbf").string() + "' ks").c_str()), 0);
+    g_dirTable.dirs[kDirUser] = m_user.string() + "/";
+    g_faxDial.prefix = "9,";
+    static void (*shown)(int, int, const char*, const char*) = nullptr;
+    static std::vector<PixelImage> boxes;
+    static MemoryVideo* screen = nullptr;
+    boxes.clear();
+    screen = &ui->screen;
+    installFaxBoxHooks();
+    shown = g_officeUiHooks.openFaxBox;
+    g_officeUiHooks.openFaxBox = [](int attempt, int count, const char* name, const char* number) {
+        shown(attempt, count, name, number);
+        const PopupEntry& box = g_popups.entries[static_cast<std::size_t>(g_popups.depth)];
+        boxes.push_back(screen->image().crop(box.x, box.y, box.width, box.height));
+    };
+    ui->keys.word(kWordDown).word(kWordEnter).text("A").word(kWordEnter).word(kWordEsc);
+    faxSendDlg();
+    g_officeUiHooks.openFaxBox = shown;
+    EXPECT_TRUE(ui->keys.empty());
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(matchesGolden(boxes[0], "fax_box_first", "tests/ui/print/golden"));
+    EXPECT_TRUE(matchesGolden(boxes[2], "fax_box_third", "tests/ui/print/golden"));
 }
 
 } // namespace
