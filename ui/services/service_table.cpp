@@ -47,6 +47,7 @@
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
 #include "ui/toolkit/wrapped_text.h"
+#include "ui/tools/phone_book.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -155,7 +156,7 @@ const ServiceTable kDefaultServiceTable = {
     orBytes,
     firstScratchBuffer,
     secondScratchBuffer,
-    nullptr,
+    drawFaxStatus,
     checkEscCancel,
     convCharToExtOf,
     convCharFromExtOf,

@@ -113,7 +113,8 @@ struct ServiceTable {
     void (*orBytes)(uint8_t* dst, const uint8_t* src, std::size_t n);
     uint8_t* (*firstScratchBuffer)(std::size_t n);
     uint8_t* (*secondScratchBuffer)(std::size_t n);
-    Absent faxProgressLine;
+    // A text in the fax box's status line.
+    void (*faxProgressLine)(const char* text);
     bool (*checkEscCancel)();
     // 57: code conversion and the input event queue.
     uint16_t (*convCharToExtOf)(TextCode code, int kind);

@@ -51,10 +51,6 @@ void closeFaxBox() {
     closePopup();
 }
 
-void drawFaxStatus(const char* text) {
-    drawStrAt(kStatusLeft, kStatusRight, kFaxBoxHeight - 17, 0, text, 0);
-}
-
 // The phone book's entry to dial: the typed number after Tab, else the current entry's name and
 // telephone number. Nothing is dialled; the box shows what would be.
 void showDialBox(int how) {
@@ -149,6 +145,10 @@ void runPhoneBook(int kind, const char* dbfName) {
     closeRecipients(kind);
     if (g_errorState.code != kErrFaxBoard)
         resetErrorState();
+}
+
+void drawFaxStatus(const char* text) {
+    drawStrAt(kStatusLeft, kStatusRight, kFaxBoxHeight - 17, 0, text, 0);
 }
 
 void openPhoneBook() {

@@ -8,6 +8,8 @@ namespace qel {
 void runPhoneBook(int kind, const char* dbfName);
 // The program menu's phone book.
 void openPhoneBook();
+// Draws a text in the status line of the open fax box.
+void drawFaxStatus(const char* text);
 // Fills the fax tool's hooks for its boxes.
 void installFaxBoxHooks();
 

@@ -57,6 +57,7 @@
 #include "ui/services/module_services.h"
 #include "ui/services/service_table.h"
 #include "ui/toolkit/wrapped_text.h"
+#include "ui/tools/phone_book.h"
 
 #include <array>
 #include <cstdio>
@@ -154,7 +155,7 @@ const std::vector<SlotCase>& expectedSlots() {
         SLOT(52, orBytes),
         SLOT(53, firstScratchBuffer),
         SLOT(54, secondScratchBuffer),
-        EMPTY(55),
+        SLOT(55, drawFaxStatus),
         SLOT(56, checkEscCancel),
         SLOT(57, convCharToExtOf),
         SLOT(58, convCharFromExtOf),
