@@ -9,9 +9,11 @@
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "core/bridge/error_report.h"
+#include "core/doc_slot.h"
 #include "gfx/popup_stack.h"
 #include "render/paper_sizes.h"
 #include "render/print/fax_device.h"
+#include "tests/support/doc_test_support.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tools/fax_run.h"
@@ -39,6 +41,7 @@ using namespace qel::literals;
 enum Word : uint16_t {
     kWordDown = 0x5000,
     kWordUp = 0x4800,
+    kWordHome = 0x4700,
     kWordEnter = 0x1C0D,
     kWordEsc = 0x011B,
 };
@@ -290,7 +293,7 @@ TEST_F(FaxSendTest, AFaxMergeSendsEachEntryItsOwnCopy) {
     for (int i = 0; i < 4; ++i)
         ui->keys.word(kWordDown);
     ui->keys.word(kWordEnter).word(kWordDown).word(kWordEnter).word(kWordDown).word(kWordDown).word(kWordEnter);
-    ui->keys.word(kWordUp).word(kWordEnter).text("A").word(kWordEnter).word(kWordEsc);
+    ui->keys.word(kWordHome).word(kWordEnter).text("A").word(kWordEnter).word(kWordEsc);
     faxSendDlg();
     EXPECT_TRUE(ui->keys.empty());
     EXPECT_EQ(sentFiles().size(), 2u) << sendLog();
@@ -326,6 +329,37 @@ TEST_F(FaxSendTest, TheFaxBoxShowsEachAttempt) {
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_TRUE(matchesGolden(boxes[0], "fax_box_first", "tests/ui/print/golden"));
     EXPECT_TRUE(matchesGolden(boxes[2], "fax_box_third", "tests/ui/print/golden"));
+}
+
+// A fax merge with the other window's data: every record is sent, each with a copy printed for it,
+// the number taken from the field the user names; a number the fax command would refuse fails
+// that record only, and one pass retries nothing.
+TEST_F(FaxSendTest, AFaxMergeWithTheOtherWindowSendsEveryRecord) {
+    g_dirTable.dirs[kDirUser] = m_user.string() + "/";
+    ParaNode* const kept = g_docWindows.slots[1].paraList;
+    g_docWindows.slots[1].paraList = makeRing({"2", "Kim", "111", "Lee", "abc (x)", "Park", "3.3.3"});
+    g_docWindows.winCount = 2;
+    for (int i = 0; i < 4; ++i)
+        ui->keys.word(kWordDown);
+    // The merge row, its start item, field 2 for the numbers.
+    ui->keys.word(kWordEnter).word(kWordHome).word(kWordEnter).text("2").word(kWordEnter);
+    faxSendDlg();
+    EXPECT_TRUE(ui->keys.empty());
+    EXPECT_EQ(g_errorState.code, 0);
+    g_docWindows.winCount = 1;
+    freeParaList(g_docWindows.slots[1].paraList, kOwnerNone);
+    g_docWindows.slots[1].paraList = kept;
+
+    std::string log = sendLog();
+    std::vector<std::string> numbers;
+    for (std::size_t at = log.find("-d\n"); at != std::string::npos; at = log.find("-d\n", at + 1))
+        numbers.push_back(log.substr(at + 3, log.find('\n', at + 3) - at - 3));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"111", "333"})) << log;
+    EXPECT_EQ(sentFiles().size(), 2u);
+    EXPECT_EQ(faxFilesLeft(), 0);
+    const std::string written = johabToUtf8(readFile(m_user / "faxlog.txt"));
+    EXPECT_NE(written.find(" #2    abc (x)       abcx          실패"), std::string::npos) << written;
+    EXPECT_NE(written.find("보낼 곳: 3     시도: 3     성공: 2     실패:1"), std::string::npos) << written;
 }
 
 } // namespace
