@@ -356,8 +356,8 @@ TEST_F(MenuBarTest, PullDownsByKeys) {
 }
 
 TEST_F(MenuBarTest, CommandsNotThereYetReportOnce) {
-    g_menuChoice = {0, 8, 0}; // the phone book
-    programMenuCmd();
+    g_menuChoice = {8, 3, 0}; // the English-Korean dictionary
+    toolsMenuCmd();
     EXPECT_EQ(g_errorState.code, kErrCustom);
     EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());
 
