@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the spelling engine's dictionary readers. The first byte chooses the
 // file the rest becomes: 0 the main dictionary, 1 its information file, 2 the confusable-word
 // dictionary, 3 one of the other files of the set (the second byte picks which: particles,
-// endings, user dictionary, English word list, marks, replace buffer), 4 a supplemental dictionary. The
-// other files are small dictionaries the target writes once. Every open, look-up and walk must
-// succeed or fail cleanly, never read or write out of bounds.
+// endings, user dictionary, English word list, marks, replace buffer), 4 a supplemental
+// dictionary. The other files are small dictionaries the target writes once. Every open, look-up
+// and walk must succeed or fail cleanly, never read or write out of bounds.
 #include "base/error_state.h"
 #include "lang/spell/spell_engine.h"
 #include "tests/fuzz/spell_fuzz_dics.h"
@@ -85,38 +85,39 @@ void exerciseOtherDics() {
         checkEngWord(word);
         suggestEngWords(word, nullptr, nullptr);
     }
+}
 
-    void exercise() {
-        if (openSpellDics() != 0)
-            return;
-        for (const std::u32string_view word : {U"사과나무", U"사과나", U"사과", U"사", U"가르치", U"몇일", U"하늘"}) {
-            const std::vector<TextCode> key = hangul(word);
-            DicEntryInfo entry;
-            if (findMainWord(key.data(), static_cast<int>(key.size()), entry, false) == 0) {
-                for (int c = 0; c < entry.categoryCount; ++c) {
-                    std::array<uint8_t, kInfoBlockBytes> block{};
-                    InfoBlock decoded;
-                    if (readInfoBlock(entry, c, block) == 0)
-                        decodeInfoBlock(block, isSpellDicV11(), decoded);
-                }
+void exercise() {
+    if (openSpellDics() != 0)
+        return;
+    for (const std::u32string_view word : {U"사과나무", U"사과나", U"사과", U"사", U"가르치", U"몇일", U"하늘"}) {
+        const std::vector<TextCode> key = hangul(word);
+        DicEntryInfo entry;
+        if (findMainWord(key.data(), static_cast<int>(key.size()), entry, false) == 0) {
+            for (int c = 0; c < entry.categoryCount; ++c) {
+                std::array<uint8_t, kInfoBlockBytes> block{};
+                InfoBlock decoded;
+                if (readInfoBlock(entry, c, block) == 0)
+                    decodeInfoBlock(block, isSpellDicV11(), decoded);
             }
         }
-        for (const std::u32string_view word : {U"가르치다", U"몇일"}) {
-            std::vector<TextCode> text = hangul(word);
-            text.push_back(0);
-            WordInfo info;
-            int mode = 0;
-            getWordInfo(text.data(), info, mode);
-        }
-        exerciseOtherDics();
-        const int words = std::min(warnDicWordCount(), 200);
-        for (int n = 0; n < words; ++n) {
-            std::vector<TextCode> word;
-            std::array<TextCode, 400> out{};
-            getWarnDicEntry(n, out.data(), out.size(), n % 2 == 1, word);
-        }
-        closeSpellDics(false);
     }
+    for (const std::u32string_view word : {U"가르치다", U"몇일"}) {
+        std::vector<TextCode> text = hangul(word);
+        text.push_back(0);
+        WordInfo info;
+        int mode = 0;
+        getWordInfo(text.data(), info, mode);
+    }
+    exerciseOtherDics();
+    const int words = std::min(warnDicWordCount(), 200);
+    for (int n = 0; n < words; ++n) {
+        std::vector<TextCode> word;
+        std::array<TextCode, 400> out{};
+        getWarnDicEntry(n, out.data(), out.size(), n % 2 == 1, word);
+    }
+    closeSpellDics(false);
+}
 
 } // namespace
 
