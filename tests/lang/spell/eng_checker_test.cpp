@@ -170,6 +170,24 @@ TEST_F(EngCheckerTest, AWordOfTwentySixLettersIsNeverFound) {
     EXPECT_FALSE(spellwriter::buildEnglishDic({longest + "z"}, file, error));
 }
 
+TEST(EngDicWriter, ABucketPastSixtyFiveThousandBytesFailsTheBuild) {
+    // Words of bucket q/x that share only their first three letters: far more than 65,535 bytes.
+    std::vector<std::string> words;
+    uint32_t v = 61;
+    for (int n = 0; n < 15000; ++n) {
+        std::string w = "qxa";
+        for (int k = 0; k < 8; ++k, v = v * 1664525u + 1013904223u)
+            w += static_cast<char>('a' + (v >> 24) % 26);
+        words.push_back(w);
+    }
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_FALSE(spellwriter::buildEnglishDic(words, file, error));
+    EXPECT_NE(error.find("\"qx\""), std::string::npos) << error;
+    words.resize(100);
+    EXPECT_TRUE(spellwriter::buildEnglishDic(words, file, error)) << error;
+}
+
 TEST_F(EngCheckerTest, AWordIsLookedUpInTheBucketOfItsFirstTwoLetters) {
     open({"do's", "don't", "dog", "odd", "'do"});
     constexpr int kDo = 3 * kEngBucketSide + ('o' - 'a' + 1);
