@@ -22,39 +22,7 @@ using namespace qel;
 constexpr int kMaxWordCodes = 40;
 constexpr int kMaxSuggestions = 30;
 
-// Where the English dictionary is read from: the installation's, or, while the installation has
-// none, an empty one this run writes into a private directory of its own.
-std::string& englishDicPath() {
-    static std::string path;
-    return path;
-}
-
-bool makeEmptyEnglishDic() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/check_words.XXXXXX";
-    if (!mkdtemp(dir.data()))
-        return false;
-    englishDicPath() = dir + "/engdic.dic";
-    DicHeader header;
-    header.magic = dicMagic(DicKind::English);
-    const auto bytes = packDicHeader(DicKind::English, header);
-    return replaceFileAtomically(
-        englishDicPath(), [&](int fd) { return writeFd(fd, bytes.data(), bytes.size()); }, 0600);
-}
-
-void removeEmptyEnglishDic() {
-    const std::string& path = englishDicPath();
-    if (path.empty())
-        return;
-    std::remove(path.c_str());
-    ::rmdir(path.substr(0, path.rfind('/')).c_str());
-}
-
 char* pathOfSlot(int slot, char* buffer, std::size_t size) {
-    if (slot == kSlotEnglish && !englishDicPath().empty()) {
-        std::snprintf(buffer, size, "%s", englishDicPath().c_str());
-        return buffer;
-    }
     static const char* const kFiles[kSpellSlotCount] = {
         "natmal3.dic", "natmal3.inf", "ssikkut3.dic", "tossi3.dic", "user30.dic", "engdic.dic", "", "",
         "warning.dic", "sphelp.dic",  "a_i.dat",      "mark.dic"};
@@ -110,14 +78,7 @@ int main(int argc, char** argv) {
     setSpellReallocFn([](void* p, int32_t size) { return std::realloc(p, static_cast<std::size_t>(size)); });
     setSpellFreeFn([](void* p) { std::free(p); });
     setSpellPathFn(pathOfSlot);
-    char english[kSpellPathSize];
-    if (::access(pathOfSlot(kSlotEnglish, english, sizeof english), R_OK) != 0 && !makeEmptyEnglishDic()) {
-        std::fprintf(stderr, "check_words: no English dictionary can be made\n");
-        return 2;
-    }
-    const int status = checkWords(suggest);
-    removeEmptyEnglishDic();
-    return status;
+    return checkWords(suggest);
 }
 
 namespace {

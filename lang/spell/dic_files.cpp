@@ -113,10 +113,20 @@ int openDicFile(const char* path, DicHeader& header, DicKind kind, char* version
     return fd;
 }
 
+// The first open also reads the English checker's bucket tables; the last close frees them.
 int openEnglishDic() {
-    return openCounted(g_spellEngine.english, kSlotEnglish, DicKind::English, false, false);
+    const bool first = g_spellEngine.english.count == 0;
+    if (openCounted(g_spellEngine.english, kSlotEnglish, DicKind::English, false, false) != 0)
+        return -1;
+    if (first && !loadEngIndex(g_spellEngine.english.fd)) {
+        closeEnglishDic();
+        return -1;
+    }
+    return 0;
 }
 void closeEnglishDic() {
+    if (g_spellEngine.english.count == 1)
+        freeEngIndex();
     closeCounted(g_spellEngine.english);
 }
 

@@ -239,4 +239,52 @@ void unscrambleOldUserRecord(std::span<uint8_t> record, uint16_t recordNumber) {
     xorWords(record, [key] { return key; });
 }
 
+EngStreamDecoder::Event EngStreamDecoder::feed(uint8_t byte) {
+    constexpr int kRoom = kEngMaxLetters - 2;
+    if (byte == kEngGroupStart) {
+        length = 0;
+        depth = 0;
+        ended = false;
+        return GroupStart;
+    }
+    if (byte == kEngWordEnd) {
+        ended = true;
+        return WordEnd;
+    }
+    const int letter = (byte - 1) % kEngBucketSide;
+    if (byte == 0 || letter > kEngApostrophe)
+        return Damaged;
+    if (byte <= kEngPlainLast) {
+        const int from = ended ? 0 : length;
+        if (from >= kRoom)
+            return Damaged;
+        length = from;
+        ended = false;
+        rest[static_cast<std::size_t>(length++)] = engLetterChar(letter);
+        rest[static_cast<std::size_t>(length)] = 0;
+        return Letter;
+    }
+    if (byte <= kEngMarkedLast) {
+        const int d = (byte - 1) / kEngBucketSide;
+        // A cut never goes past the current word: a stale mark of an earlier word counts as here.
+        const int from = d > depth ? length : std::min(saved[static_cast<std::size_t>(d)], length);
+        if (from >= kRoom)
+            return Damaged;
+        if (d > depth)
+            saved[static_cast<std::size_t>(d)] = length;
+        depth = d;
+        length = from;
+        ended = false;
+        rest[static_cast<std::size_t>(length++)] = engLetterChar(letter);
+        rest[static_cast<std::size_t>(length)] = 0;
+        return MarkedLetter;
+    }
+    if (length >= kRoom || ended)
+        return Damaged;
+    rest[static_cast<std::size_t>(length++)] = engLetterChar(letter);
+    rest[static_cast<std::size_t>(length)] = 0;
+    ended = true;
+    return WordEnd;
+}
+
 } // namespace qel

@@ -196,4 +196,57 @@ inline constexpr uint8_t kWarnReplacementMode = 0x02;
 inline constexpr int kWarnStackDepth = 50;
 inline constexpr int kWarnWordCodes = 30;
 
+// --- English word data: at the header's data offset, 784 u32 bucket offsets (a bucket's bytes start
+// at file offset value + 128), 784 u16 bucket sizes and 784 u16 split offsets (where the words whose
+// third letter is "n" or later begin), all little-endian. Bucket (i, j): i the first letter ("a" to
+// "z" 0 to 25, the apostrophe 26), j the second (1 to 26, the apostrophe 27); it holds the rest of
+// each word, sorted by letter code, as a front-coded byte stream.
+
+inline constexpr int kEngBucketSide = 28;
+inline constexpr int kEngBucketCount = kEngBucketSide * kEngBucketSide;
+inline constexpr std::size_t kEngOffsetTableBytes = kEngBucketCount * 4;
+inline constexpr std::size_t kEngSizeTableBytes = kEngBucketCount * 2;
+inline constexpr std::size_t kEngTablesBytes = kEngOffsetTableBytes + 2 * kEngSizeTableBytes;
+inline constexpr uint32_t kEngBucketBase = 128;
+// The longest word the data holds, in letters.
+inline constexpr int kEngMaxLetters = 25;
+inline constexpr int kEngMaxDepth = 7;
+// Stream bytes: 1-27 a letter, 29-224 a letter with a depth mark, 225-253 a word end with a last
+// letter, 254 a word end, 255 a group start. A letter code is 0-25 for "a" to "z", 26 the apostrophe.
+inline constexpr uint8_t kEngPlainLast = 27;
+inline constexpr uint8_t kEngMarkedFirst = 29;
+inline constexpr uint8_t kEngMarkedLast = 224;
+inline constexpr uint8_t kEngEndFirst = 225;
+inline constexpr uint8_t kEngEndLast = 253;
+inline constexpr uint8_t kEngWordEnd = 254;
+inline constexpr uint8_t kEngGroupStart = 255;
+inline constexpr int kEngApostrophe = 26;
+// The code of an ASCII letter or apostrophe (lower case), -1 for any other byte.
+constexpr int engLetterCode(char c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' : c == '\'' ? kEngApostrophe : -1;
+}
+constexpr char engLetterChar(int code) {
+    return code == kEngApostrophe ? '\'' : static_cast<char>('a' + code);
+}
+// The bucket of a word by its first two letters (lower case), -1 when either is no letter.
+constexpr int engBucketOf(char first, char second) {
+    const int i = engLetterCode(first), j = engLetterCode(second);
+    return i < 0 || j < 0 ? -1 : i * kEngBucketSide + j + 1;
+}
+
+// Decodes a bucket stream byte by byte: the rest of the current word (after the bucket's two
+// letters), at most kEngMaxLetters - 2 letters, and the depth marks.
+struct EngStreamDecoder {
+    enum Event { Letter, MarkedLetter, WordEnd, GroupStart, Damaged };
+    std::array<char, kEngMaxLetters + 1> rest{};
+    int length = 0;
+    int depth = 0; // the last depth mark, 0 after a group start
+    std::array<int, kEngMaxDepth + 1> saved{};
+    bool ended = false; // the last byte ended a word
+
+    // A byte that is no valid code, or a word grown past its room, answers Damaged and leaves the
+    // word as it was.
+    Event feed(uint8_t byte);
+};
+
 } // namespace qel

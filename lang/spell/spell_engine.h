@@ -715,6 +715,22 @@ struct SpellCheckerState {
     bool bothAnalyses = false;
 };
 
+// The English checker: the bucket tables of the open English dictionary, the buckets read so far
+// (they stay until the close) and the suggestion list.
+struct EnglishDicState {
+    bool loaded = false;
+    std::array<uint32_t, kEngBucketCount> offsets{};
+    std::array<uint16_t, kEngBucketCount> sizes{};
+    std::array<uint16_t, kEngBucketCount> splits{};
+    std::array<SpellBlock, kEngBucketCount> buckets;
+    SpellBlock readBuffer; // as large as the largest bucket
+    int held = -1;         // the bucket the running look-up reads: never freed to make room
+    std::array<EngWord, kMaxEngSuggestions> suggestions{};
+    std::array<int, kMaxEngSuggestions> scores{};
+    int suggestionCount = 0;
+    bool possessive = false; // the typed word of the running suggestions ended in "'s"
+};
+
 struct SpellEngineState {
     SpellAllocFn alloc = nullptr;
     SpellReallocFn realloc = nullptr;
@@ -730,6 +746,7 @@ struct SpellEngineState {
     AffixDicState endings;
     UserDicState userDic;
     OpenDicFile english;
+    EnglishDicState englishWords;
     MarkDicState markDic;
     std::array<SuppSlot, kSuppSlotCount> suppSlots;
     ReplaceBufferState replaceBuffer;

@@ -31,22 +31,4 @@ int findStandardForm(int, const TextCode*, int&) {
     return -1;
 }
 
-// Without the English word list every English word passes and none has suggestions.
-bool loadEngIndex(int) {
-    return true;
-}
-void freeEngIndex() {}
-int checkEngWord(const char*) {
-    return 1;
-}
-int lookupEngWord(const char*, const char*, int, int, int) {
-    return 0;
-}
-int suggestEngWords(const char*, bool (*)(), EngCandidateCallback) {
-    return 0;
-}
-std::span<const EngWord> engSuggestions() {
-    return {};
-}
-
 } // namespace qel

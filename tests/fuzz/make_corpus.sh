@@ -22,8 +22,9 @@
 #   fuzz_tips        the tip sets of data/tips converted to Johab by iconv, a header-only set and
 #                    a set with CR-LF lines, blank-indented tip starts and picture lines
 #   fuzz_spell_dics  a main dictionary, its information file and a confusable-word dictionary
-#                    compiled by qel_spell_compiler from small sources, and header-only files of
-#                    the other kinds, after the target's selector bytes
+#                    compiled by qel_spell_compiler from small sources, a small English
+#                    dictionary, and header-only files of the other kinds, after the target's
+#                    selector bytes
 #   fuzz_spell_text  paragraphs of Hangul, Hanja, English, digits, brackets and sentence marks as
 #                    16-bit text codes (Hangul by python3's johab codec, Hanja from euc_kr places),
 #                    after the target's option byte
@@ -220,6 +221,12 @@ for kind, (text, tags) in magics.items():
     with open(f"{sys.argv[1]}/other_{kind}.bin", "wb") as f:
         f.write(bytes([3, kind]) + header)
 EOF
+# A small English dictionary compiled by qel_eng_dic_compiler: selector 3, the kind's number 3.
+cmake --build "$build" --target qel_eng_dic_compiler
+printf "cat\ncart\ncarts\ncast\ndog\ndon't\ndo's\nnation\nnational\nnationalism\nnationalist\nwe\n'tis\n" \
+    > "$spell/english.txt"
+"$build/devtools/qel_eng_dic_compiler" "$spell/engdic.dic" "$spell/english.txt" >/dev/null
+{ printf '\003\003'; cat "$spell/engdic.dic"; } > "$corpus/fuzz_spell_dics/english.bin"
 rm -rf "$spell"
 
 # Paragraphs for the check loop: an option byte, then each code high byte first.

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the spelling engine's dictionary readers. The first byte chooses the
 // file the rest becomes: 0 the main dictionary, 1 its information file, 2 the confusable-word
 // dictionary, 3 one of the other files of the set (the second byte picks which: particles,
-// endings, user dictionary, English, marks, replace buffer), 4 a supplemental dictionary. The
-// other files are small dictionaries the target writes once. Every open, look-up and walk must
-// succeed or fail cleanly, never read or write out of bounds.
+// endings, user dictionary, English word list, marks, replace buffer), 4 a supplemental
+// dictionary. The other files are small dictionaries the target writes once. Every open, look-up
+// and walk must succeed or fail cleanly, never read or write out of bounds.
 #include "base/error_state.h"
 #include "lang/spell/spell_engine.h"
 #include "tests/fuzz/spell_fuzz_dics.h"
@@ -80,6 +80,11 @@ void exerciseOtherDics() {
         }
     }
     closeSuppDics(false);
+    // The English word list: exact look-ups, suggestions and their similarity scans.
+    for (const char* word : {"cat", "Carts", "dogs's", "nationalistic", "natoinal", "we", "'tis", "zz", "dno't"}) {
+        checkEngWord(word);
+        suggestEngWords(word, nullptr, nullptr);
+    }
 }
 
 void exercise() {

@@ -1,12 +1,13 @@
 // The spelling fuzz targets' companion dictionaries: a small main dictionary with its information
 // file, a confusable-word dictionary, particle and ending dictionaries, a supplemental dictionary
-// and a header-only English dictionary, written once into the target's private directory with the
+// and a small English dictionary, written once into the target's private directory with the
 // dictionary compiler's writers, and the engine's callbacks that find them there.
 #pragma once
 
 #include "base/byte_order.h"
 #include "base/johab_literal.h"
 #include "devtools/affix_dic_writer.h"
+#include "devtools/eng_dic_writer.h"
 #include "devtools/spell_dic_writer.h"
 #include "devtools/supp_dic_writer.h"
 #include "lang/spell/spell_engine.h"
@@ -42,7 +43,7 @@ inline std::vector<TextCode> hangul(std::u32string_view text) {
 }
 
 // The companion files: a main dictionary with an information file, a confusable-word dictionary,
-// particle and ending dictionaries, a supplemental dictionary and a header-only English dictionary.
+// particle and ending dictionaries, a supplemental dictionary and a small English dictionary.
 inline std::vector<uint8_t> readWhole(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -93,10 +94,9 @@ inline std::vector<std::vector<uint8_t>> companions() {
     writeEndingDic(endings, dir() + "/ssikkut3.dic", "2.0", error);
     writeSuppDic({hangul(U"시험"), {{hangul(U"컴퓨터"), {0x42}, {5}}, {hangul(U"NASA"), {}, {}}}}, dir() + "/supp.dax",
                  error);
-    DicHeader h;
-    h.magic = dicMagic(DicKind::English);
-    const auto head = packDicHeader(DicKind::English, h);
-    test::writeBytes(dir() + "/" + kFiles[kSlotEnglish], head.data(), head.size());
+    writeEnglishDic({"cat", "cart", "carts", "cast", "dog", "dogs", "don't", "do's", "nation", "national",
+                     "nationalism", "nationalist", "nationalistic", "we", "'tis"},
+                    dir() + "/" + kFiles[kSlotEnglish], error);
     std::vector<std::vector<uint8_t>> files;
     for (const char* name : kFiles)
         files.push_back(*name ? readWhole(dir() + "/" + name) : std::vector<uint8_t>{});

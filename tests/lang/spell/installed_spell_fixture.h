@@ -1,6 +1,5 @@
 // The spelling engine over the dictionaries the build installed (build/qelx/lib), with the user's
-// files (user dictionary, replace buffer, mark dictionary) in a private directory of the test and
-// an empty English dictionary there while the installation has none.
+// files (user dictionary, replace buffer, mark dictionary) in a private directory of the test.
 #pragma once
 
 #include "tests/lang/spell/spell_fixture.h"
@@ -12,8 +11,7 @@ namespace qel::test {
 inline char* installedSpellPath(int slot, char* buffer, std::size_t size) {
     const bool user = slot == kSlotUserDic || slot == kSlotReplaceBuffer || slot == kSlotMarkDic;
     const std::string installed = std::string(QEL_INSTALL_DIR) + "/lib/" + spellSlotFile(slot);
-    const bool own = user || (slot == kSlotEnglish && ::access(installed.c_str(), R_OK) != 0);
-    std::snprintf(buffer, size, "%s", own ? (spellDicDir() + "/" + spellSlotFile(slot)).c_str() : installed.c_str());
+    std::snprintf(buffer, size, "%s", user ? (spellDicDir() + "/" + spellSlotFile(slot)).c_str() : installed.c_str());
     return buffer;
 }
 
@@ -22,12 +20,10 @@ protected:
     void SetUp() override {
         SpellDicTest::SetUp();
         ASSERT_EQ(setSpellPathFn(installedSpellPath), 0);
-        writeHeaderOnly(kSlotEnglish, DicKind::English);
         ASSERT_EQ(openSpellDics(), 0);
     }
     void TearDown() override {
         closeSpellDics(false);
-        ::unlink(path(kSlotEnglish).c_str());
         SpellDicTest::TearDown();
     }
 

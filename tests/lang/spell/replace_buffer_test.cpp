@@ -15,7 +15,9 @@ protected:
         // The right words of the corrections must pass the word checker.
         writeMain({{stem("며칠", {5}), stem("사과", {5}), stem("왠지", {2})}, {}});
         writeWarn({});
+        writeEnglishWords({"the"});
         ASSERT_EQ(openMainDic(), 0);
+        ASSERT_EQ(openEnglishDic(), 0);
         ASSERT_EQ(openReplaceBuffer(), 0);
     }
 

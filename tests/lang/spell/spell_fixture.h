@@ -7,6 +7,7 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/unicode_map.h"
+#include "devtools/eng_dic_writer.h"
 #include "devtools/spell_dic_writer.h"
 #include "lang/spell/spell_engine.h"
 #include "tests/support/private_dir.h"
@@ -114,7 +115,13 @@ protected:
     void writeOtherDics() {
         writeHeaderOnly(kSlotParticles, DicKind::Particle);
         writeHeaderOnly(kSlotEndings, DicKind::Ending);
-        writeHeaderOnly(kSlotEnglish, DicKind::English);
+        writeEnglishWords({});
+    }
+
+    // An English dictionary of the given words.
+    void writeEnglishWords(const std::vector<std::string>& words) {
+        std::string error;
+        ASSERT_TRUE(spellwriter::writeEnglishDic(words, path(kSlotEnglish), error)) << error;
     }
 
     static spellwriter::Stem stem(std::string_view word, std::vector<uint8_t> categories, int level = 0,

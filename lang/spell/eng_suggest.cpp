@@ -1,0 +1,193 @@
+// Suggestions for a misspelt English word: the words one change away (a letter replaced, left out,
+// put in, or two neighbours swapped), then the words of its buckets that come close to it.
+#include "lang/spell/eng_words.h"
+#include "lang/spell/spell_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace qel {
+
+namespace {
+
+// The letters a typist or a speller takes for each letter: the keys around it and letters of a
+// like sound. Only letters among them make candidates; the others stand for keys.
+constexpr std::array<std::string_view, 26> kNeighbours = {
+    "szq",  "nvg", "vxd",  "sfec", "wrds",  "pdgvr", "kfhbt", "gjny", "uokl", "zhkm", "gjl", "rk;", "mn,j",
+    "nbmh", "ipl", "fo[;", "wa",   "letfg", "adwx",  "ryg",   "yij",  "cbf",  "qes",  "zcs", "tuh", "jaxs"};
+
+// Which check accepts a candidate.
+enum class Accept {
+    LookUp,    // the word list (the user's words too)
+    Stem,      // the user's and the supplemental dictionaries only
+    Neighbour, // a neighbour letter: the stem check with the stored spelling, or the word list
+};
+
+class SuggestionRun {
+public:
+    SuggestionRun(const char* shown, bool (*poll)(), EngCandidateCallback onItem)
+        : m_shown(shown), m_poll(poll), m_onItem(onItem) {}
+
+    // False when the generation ends: the poll asked to stop, or the list is full.
+    bool offer(const char* candidate, int n, Accept accept) {
+        if (m_poll && m_poll()) {
+            m_stopped = true;
+            return false;
+        }
+        if (m_onItem)
+            m_onItem(candidate);
+        bool known = false;
+        switch (accept) {
+        case Accept::LookUp:
+            known = lookupEngWord(candidate, candidate, n, 0, kEngLookFoundNotAccepted) != 0;
+            break;
+        case Accept::Stem:
+            known = checkEngStem(candidate, candidate, n, false) > 0;
+            break;
+        case Accept::Neighbour:
+            known = checkEngStem(candidate, candidate, n, true) == 1 ||
+                    lookupEngWord(candidate, candidate, n, 0, kEngLookFoundNotAccepted) != 0;
+            break;
+        }
+        if (known)
+            offerEngSuggestion(candidate, m_shown, 0, -1);
+        return engSuggestions().size() < static_cast<std::size_t>(kMaxEngSuggestions);
+    }
+    bool stopped() const { return m_stopped; }
+
+private:
+    const char* m_shown;
+    bool (*m_poll)();
+    EngCandidateCallback m_onItem;
+    bool m_stopped = false;
+};
+
+// A change at the first three places is checked in the word list, a later one in the user's and the
+// supplemental dictionaries.
+Accept byPlace(int place) {
+    return place <= 2 ? Accept::LookUp : Accept::Stem;
+}
+
+bool substitutions(const char* word, int n, SuggestionRun& run) {
+    std::array<char, kMaxEngWord + 2> c{};
+    for (int p = 0; p < n; ++p) {
+        const char typed = word[p];
+        const int code = typed >= 'a' && typed <= 'z' ? typed - 'a' : -1;
+        const std::string_view near = code >= 0 ? kNeighbours[static_cast<std::size_t>(code)] : std::string_view();
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            const bool neighbour = near.find(letter) != std::string_view::npos;
+            if (letter == typed || (p == 0 && !neighbour))
+                continue;
+            std::memcpy(c.data(), word, static_cast<std::size_t>(n));
+            c[static_cast<std::size_t>(p)] = letter;
+            c[static_cast<std::size_t>(n)] = 0;
+            if (!run.offer(c.data(), n, neighbour ? Accept::Neighbour : byPlace(p)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool deletions(const char* word, int n, SuggestionRun& run) {
+    std::array<char, kMaxEngWord + 2> c{};
+    for (int p = 0; n >= 3 && p < n; ++p) {
+        std::memcpy(c.data(), word, static_cast<std::size_t>(p));
+        std::memcpy(c.data() + p, word + p + 1, static_cast<std::size_t>(n - p - 1));
+        c[static_cast<std::size_t>(n - 1)] = 0;
+        if (!run.offer(c.data(), n - 1, byPlace(p)))
+            return false;
+    }
+    return true;
+}
+
+bool insertions(const char* word, int n, SuggestionRun& run) {
+    std::array<char, kMaxEngWord + 3> c{};
+    for (int p = 0; p <= n; ++p) {
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            std::memcpy(c.data(), word, static_cast<std::size_t>(p));
+            c[static_cast<std::size_t>(p)] = letter;
+            std::memcpy(c.data() + p + 1, word + p, static_cast<std::size_t>(n - p));
+            c[static_cast<std::size_t>(n + 1)] = 0;
+            if (!run.offer(c.data(), n + 1, byPlace(p)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool transpositions(const char* word, int n, SuggestionRun& run) {
+    std::array<char, kMaxEngWord + 2> c{};
+    for (int p = 0; p + 1 < n; ++p) {
+        if (word[p] == word[p + 1])
+            continue;
+        std::memcpy(c.data(), word, static_cast<std::size_t>(n));
+        std::swap(c[static_cast<std::size_t>(p)], c[static_cast<std::size_t>(p + 1)]);
+        c[static_cast<std::size_t>(n)] = 0;
+        if (!run.offer(c.data(), n, byPlace(p)))
+            return false;
+    }
+    return true;
+}
+
+// Notes the running suggestions' "'s" for the case of every word they list.
+class PossessiveNote {
+public:
+    explicit PossessiveNote(bool on) { g_spellEngine.englishWords.possessive = on; }
+    ~PossessiveNote() { g_spellEngine.englishWords.possessive = false; }
+    PossessiveNote(const PossessiveNote&) = delete;
+    PossessiveNote& operator=(const PossessiveNote&) = delete;
+};
+
+} // namespace
+
+int suggestEngWords(const char* word, bool (*poll)(), EngCandidateCallback onItem) {
+    clearEngSuggestions();
+    std::array<char, kMaxEngWord + 3> shown{}, lower{};
+    const std::size_t full = word ? strnlen(word, kMaxEngWord + 3) : 0;
+    if (full == 0 || full > static_cast<std::size_t>(kMaxEngWord) + 2)
+        return 0;
+    int n = static_cast<int>(full);
+    std::memcpy(shown.data(), word, full);
+    std::transform(shown.begin(), shown.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    const bool possessive =
+        n >= 3 && lower[static_cast<std::size_t>(n - 2)] == '\'' && lower[static_cast<std::size_t>(n - 1)] == 's';
+    if (possessive)
+        n -= 2;
+    if (n > kMaxEngWord)
+        return 0;
+    shown[static_cast<std::size_t>(n)] = 0;
+    lower[static_cast<std::size_t>(n)] = 0;
+    const PossessiveNote note(possessive);
+    const bool known = onItem ? onItem(lower.data()) != 0
+                              : lookupEngWord(lower.data(), lower.data(), n, 0, kEngLookFoundNotAccepted) != 0;
+    if (known && !onItem)
+        offerEngSuggestion(lower.data(), shown.data(), 0, -1);
+    if (!known) {
+        SuggestionRun run(shown.data(), poll, onItem);
+        using Generator = bool (*)(const char*, int, SuggestionRun&);
+        for (Generator generate : {substitutions, deletions, insertions, transpositions})
+            if (!generate(lower.data(), n, run))
+                break;
+        if (run.stopped()) {
+            clearEngSuggestions();
+            return 0;
+        }
+        for (const int percent : {9, 8}) {
+            const std::size_t listed = engSuggestions().size();
+            if ((percent == 8 && listed > 0) || listed >= static_cast<std::size_t>(kMaxEngSuggestions))
+                break;
+            lookupEngWord(lower.data(), shown.data(), n, percent, kEngLookSimilar | kEngLookSkipUser);
+        }
+    }
+    if (!onItem)
+        return engSuggestions().empty() ? 0 : 1;
+    for (const EngWord& s : engSuggestions())
+        onItem(s.data());
+    return 0;
+}
+
+} // namespace qel
