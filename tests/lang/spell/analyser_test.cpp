@@ -184,6 +184,38 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
     }
 }
 
+// The installed endings and particles with a main dictionary of the test's own stems.
+char* ownMainDicPath(int slot, char* buffer, std::size_t size) {
+    if (slot != kSlotMainDic && slot != kSlotInfo)
+        return installedSpellPath(slot, buffer, size);
+    std::snprintf(buffer, size, "%s/%s", spellDicDir().c_str(), spellSlotFile(slot));
+    return buffer;
+}
+
+class OwnStemsTest : public InstalledSpellTest {
+protected:
+    void SetUp() override {
+        SpellDicTest::SetUp();
+        ASSERT_EQ(setSpellPathFn(ownMainDicPath), 0);
+        writeHeaderOnly(kSlotEnglish, DicKind::English);
+        // 오 as a verb of class 12, which takes 아 only contracted with it.
+        writeMain({{stem("오", {29})}, {}});
+        ASSERT_EQ(openSpellDics(), 0);
+    }
+};
+
+TEST_F(OwnStemsTest, AStemOfClassTwelveTakesAOnlyContracted) {
+    struct Case {
+        const char* word;
+        bool accepted;
+    };
+    const Case cases[] = {{"와서", true}, {"왔다", true}, {"오고", true}, {"오아서", false}, {"오았다", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(check(c.word, 1).empty(), c.accepted);
+    }
+}
+
 TEST_F(AnalyserTest, RepeatedUnitsPastTheDetailByteKeepTheirPlace) {
     setSpellOption(kOptCompoundNouns, 1);
     struct Case {
