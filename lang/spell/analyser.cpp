@@ -46,14 +46,6 @@ bool option(int slot) {
     return g_spellEngine.options[static_cast<std::size_t>(slot)] != 0;
 }
 
-// Set by the driver while it analyses a text with a contraction expanded: whether one is, and
-// where the 아/어 of a dropped 으 was put back (-1 none).
-struct RestoredText {
-    bool restored = false;
-    int euAt = -1;
-};
-RestoredText g_restoredText;
-
 bool isBrightVowel(unsigned medial) {
     return medial == kA || medial == kYa || medial == kO || medial == kWa || medial == kYo;
 }
@@ -822,13 +814,13 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
     // A stem of class 12 takes 아 only as written contracted (와서, never 오아서); a stem of class 5
     // or 8 drops its 으 before 아 and 어 (써서, 불러서, never 쓰어서), and only such a stem may read a
     // 아/어 put back after an 으.
-    const RestoredText& restored = g_restoredText;
+    const SpellCheckerState& restored = g_spellEngine.checker;
     const bool aeoNext =
         p % 3 == 0 && fieldOf(t[p]) == kInitNg && (fieldOf(t[p + 1]) == kA || fieldOf(t[p + 1]) == kEo);
-    if (s.stemClass == 12 && !restored.restored && aeoNext && fieldOf(t[p + 1]) == kA)
+    if (s.stemClass == 12 && !restored.analysingRestored && aeoNext && fieldOf(t[p + 1]) == kA)
         return -1;
     const bool dropsEu = s.stemClass == 5 || s.stemClass == 8;
-    if (restored.euAt >= 0 ? !dropsEu || restored.euAt != p : dropsEu && aeoNext)
+    if (restored.restoredEuAt >= 0 ? !dropsEu || restored.restoredEuAt != p : dropsEu && aeoNext)
         return -1;
     int end = analyseEndingPart(t, p, s, a, 0);
     if (end < 0 && derived != 32) {
@@ -1082,9 +1074,11 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                         r.rowKind == 2 || r.rowKind == 5 ||
                         (r.rowKind == 3 && r.euAt < 0 && kVowelRows[row - std::size(kRestorations)].written == kYeo &&
                          (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
-                    g_restoredText = {true, r.euAt};
+                    g_spellEngine.checker.analysingRestored = true;
+                    g_spellEngine.checker.restoredEuAt = r.euAt;
                     Result xa, xb = analysePredicate(r.text.data());
-                    g_restoredText = {};
+                    g_spellEngine.checker.analysingRestored = false;
+                    g_spellEngine.checker.restoredEuAt = -1;
                     if ((enablesA || !ra.found) && !r.noSubstantive)
                         xa = analyseSubstantive(r.text.data());
                     const auto adopt = [&](Result& x, Result& into, uint8_t* out) {
