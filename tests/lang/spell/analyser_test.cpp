@@ -124,6 +124,9 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"씁니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"써서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"천천히도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // An adverb takes 은, 는, 도 and 만, never a case particle.
+        {"빨리도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨리를", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"천천이", {{kOptAdverbIHi, 1}, {-1, 0}}, kStateAdverbIHi, 0, 3},
         // A predicate and its auxiliary written solid: only with the auxiliary option.
         {"먹어보다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
