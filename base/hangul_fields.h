@@ -67,6 +67,15 @@ constexpr unsigned medialFieldOf(int index) {
 inline constexpr char32_t kInitialJamo[] = U"ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ";
 inline constexpr char32_t kFinalJamo[] = U"ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ";
 inline constexpr char32_t kFirstVowelJamo = U'ㅏ';
+
+// The final field of a compatibility consonant (ㄹ gives the final ㄹ, not the initial a lone ㄹ
+// is written with), kFinalFill for a jamo that cannot end a syllable.
+constexpr unsigned finalFieldOfJamo(char32_t jamo) {
+    for (unsigned i = 0; kFinalJamo[i] != 0; ++i)
+        if (kFinalJamo[i] == jamo)
+            return i + 1 <= 16 ? i + 2 : i + 3;
+    return kFinalFill;
+}
 inline constexpr char32_t kAraeAJamo = U'ㆍ';
 inline constexpr char32_t kAraeAeJamo = U'ㆎ';
 

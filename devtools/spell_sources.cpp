@@ -98,14 +98,18 @@ bool parseCategories(const std::string& text, std::vector<uint8_t>& categories) 
 }
 
 // Whether a word ends in a rule's ending. A leading compatibility consonant stands for the final
-// of the syllable before the rest: "ㅂ다" matches 가깝다.
+// of the syllable before the rest: "ㅂ다" matches 가깝다; a leading compatibility vowel for the
+// vowel of an open syllable before it: "ㅡ다" matches 바쁘다.
 bool endsWith(const std::vector<TextCode>& word, const std::u32string& ending) {
     if (ending == U"*")
         return true;
     std::u32string rest = ending;
-    char32_t final = 0;
+    char32_t final = 0, vowel = 0;
     if (!rest.empty() && rest[0] >= 0x3131 && rest[0] <= 0x314E) {
         final = rest[0];
+        rest.erase(0, 1);
+    } else if (!rest.empty() && rest[0] >= 0x314F && rest[0] <= 0x3163) {
+        vowel = rest[0];
         rest.erase(0, 1);
     }
     if (word.size() <= rest.size())
@@ -115,10 +119,16 @@ bool endsWith(const std::vector<TextCode>& word, const std::u32string& ending) {
         if (word[at + i] != johabOfCodePoint(rest[i]))
             return false;
     }
+    const TextCode before = word[at - 1];
+    if (vowel) {
+        // The syllable 아 (U+C544) plus the vowel's place in the compatibility block.
+        const TextCode withVowel = johabOfCodePoint(static_cast<char32_t>(0xC544 + (vowel - 0x314F) * 28));
+        return hangul::isHangulCode(before) && hangul::finalOf(before) == hangul::kFinalFill &&
+               hangul::medialOf(before) == hangul::medialOf(withVowel);
+    }
     if (!final)
         return true;
-    const TextCode before = word[at - 1];
-    return hangul::isHangulCode(before) && hangul::finalOf(before) == hangul::finalOf(johabOfCodePoint(final));
+    return hangul::isHangulCode(before) && hangul::finalOf(before) == hangul::finalFieldOfJamo(final);
 }
 
 struct GroupRule {

@@ -205,19 +205,17 @@ int analyseNominalised(const uint8_t* t, int q, SpellAnalysis& a) {
     return analyseParticlePart(t, p, finalClass, a, false);
 }
 
-int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalysis& a, int depth) {
-    if (isUnitEnd(t, p) || depth > 3)
-        return -1;
-    EndingMatch m;
-    const int taken = analyseEnding(t + p, m);
-    if (taken <= 0)
-        return -1;
+// Whether the ending match may follow the stem: the connector condition on the stem's last
+// syllable (skipped when the ending takes the stem's own final ㄹ) and one of its class items.
+bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& stem, bool finalGiven) {
     const int kind = m.kind & kEndingTypeMask;
-    const bool endsUnit = (m.kind & kEndingEndsUnit) != 0;
-    const LastSyllable last = lastSyllableBefore(t, p);
-    if (!stem.classGiven || kind == 4 || kind == 5 || kind == 6) {
+    if (!finalGiven && (!stem.classGiven || kind == 4 || kind == 5 || kind == 6)) {
+        // A stem that drops its 으 takes 아 or 어 by the vowel of the syllable before (바빠, 예뻐).
+        LastSyllable last = lastSyllableBefore(t, p);
+        if ((stem.stemClass == 5 || stem.stemClass == 8) && (kind == 4 || kind == 5))
+            last = p >= 6 && p % 3 == 0 ? lastSyllableBefore(t, p - 3) : LastSyllable{};
         if (!connectorFits(kind, last))
-            return -1;
+            return false;
     }
     const uint8_t connectors = m.kind & kEndingConnectorMask;
     if (connectors != 0) {
@@ -225,16 +223,82 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
                           ((connectors & 0x40) && (stem.flags & kCatCondition10)) ||
                           ((connectors & 0x80) && (stem.flags & kCatCondition20));
         if (!fits)
-            return -1;
+            return false;
     }
     bool classFits = false;
     for (const auto& list : {m.first, m.second})
         for (uint8_t item : list)
             classFits = classFits || classItemFits(item, stem);
-    if (!classFits)
+    return classFits;
+}
+
+int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalysis& a, int depth);
+
+// An auxiliary predicate written solid after a predicate at byte q: 지 (or 져, read as 지 and 어)
+// of category 13, and after the ending 고 of a verb 프 (category 44) or 파 (category 46), each with
+// its own ending. The end of what it covers, or -1.
+int analyseAuxiliaryAt(const uint8_t* t, int q, bool afterAeo, bool afterGo, SpellAnalysis& a, int depth) {
+    static constexpr JamoPattern kJi = jamoOf(U"지"), kJyeo = jamoOf(U"져"), kPeu = jamoOf(U"프"), kPa = jamoOf(U"파");
+    if (q % 3 != 0 || depth > 3)
         return -1;
-    const int q = p + taken;
-    a.particleStart = p;
+    const auto startsWith = [&](const JamoPattern& syllable) {
+        return t[q] == syllable.bytes[0] && t[q + 1] == syllable.bytes[1];
+    };
+    const auto withEnding = [&](const uint8_t* text, const StemForm& aux, int shift) {
+        const int next = text[q + 2] == kJamoByteNoFinal ? q + 3 : q + 2;
+        SpellAnalysis b = a;
+        int end = -1;
+        if (isUnitEnd(text, next)) {
+            const LastSyllable last = lastSyllableBefore(text, next);
+            const bool merged =
+                !(aux.flags & kCatNoBareMerge) && last.final == kJamoByteNoFinal && isContractingVowel(last.medial);
+            end = merged ? next : -1;
+        } else {
+            end = analyseEndingPart(text, next, aux, b, depth + 1);
+        }
+        if (end < 0)
+            return -1;
+        a = b;
+        if (a.particleStart > q)
+            a.particleStart -= shift;
+        return end - shift;
+    };
+    if (afterAeo && startsWith(kJi))
+        return withEnding(t, StemForm{13, categoryFlags(13), 0, 1, true}, 0);
+    if (afterAeo && startsWith(kJyeo)) {
+        Text text = textOf(t, jamoLength(t));
+        static constexpr uint8_t kJiEo[] = {kJi.bytes[0], kJi.bytes[1], kJamoByteNoFinal, kJamoByteInitial | kInitNg,
+                                            kJamoByteMedial | kEo};
+        if (!text.replace(q, 2, kJiEo, 5))
+            return -1;
+        return withEnding(text.data(), StemForm{13, categoryFlags(13), 0, 1, true}, 3);
+    }
+    if (afterGo && startsWith(kPeu))
+        return withEnding(t, StemForm{44, categoryFlags(44), 8, 1, true}, 0);
+    if (afterGo && startsWith(kPa))
+        return withEnding(t, StemForm{46, categoryFlags(46), 8, 2, true}, 0);
+    return -1;
+}
+
+int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalysis& a, int depth) {
+    static constexpr JamoPattern kGo = jamoOf(U"고");
+    if (isUnitEnd(t, p) || depth > 3)
+        return -1;
+    EndingMatch m;
+    int start = p;
+    int taken = analyseEnding(t + p, m);
+    if (taken <= 0 || !endingFits(m, t, p, stem, false)) {
+        // A stem ending in ㄹ lends its ㄹ to an ending that begins with it (살수록, 만들까).
+        if (p % 3 != 0 || !isFinal(t[p - 1]) || fieldOf(t[p - 1]) != kFinR)
+            return -1;
+        taken = analyseEnding(t + p - 1, m);
+        if (taken <= 1 || !endingFits(m, t, p, stem, true))
+            return -1;
+        start = p - 1;
+    }
+    const bool endsUnit = (m.kind & kEndingEndsUnit) != 0;
+    const int q = start + taken;
+    a.particleStart = start;
     a.particleLength = taken;
     if (m.nonStandard) {
         a.remarks |= 4;
@@ -244,7 +308,19 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
         return endsUnit ? q : -1;
     if (!endsUnit)
         return analyseNominalised(t, q, a);
-    return -1;
+    if (stem.category == kCategoryCopula || stem.category == 32 || q % 3 != 0)
+        return -1;
+    // An auxiliary after the ending: 지 after an ending 어 or 아, 프 or 파 after 고.
+    const uint8_t* last = t + q - 3;
+    const bool afterAeo = last[0] == (kJamoByteInitial | kInitNg) &&
+                          (fieldOf(last[1]) == kEo || fieldOf(last[1]) == kA) && last[2] == kJamoByteNoFinal;
+    const bool afterGo = taken == 3 && hasBytesAt(t, start, kGo) && (stem.flags & kCatCondition20);
+    SpellAnalysis b = a;
+    const int end = analyseAuxiliaryAt(t, q, afterAeo, afterGo, b, depth);
+    if (end < 0)
+        return -1;
+    a = b;
+    return end;
 }
 
 // The noun suffixes a substantive may take before its particle.
@@ -449,6 +525,9 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
 Result analyseFromStem(const uint8_t* t, uint8_t flag, int kind,
                        int (*analyseCategory)(const uint8_t*, int, uint8_t, SpellAnalysis&)) {
     Result r;
+    // A "-이/-히" error is kept while another category of the same stem may still read the text
+    // without one (깨끗히: a non-standard word of its own before the wrong 깨끗 with -히).
+    Result wrongAdverb;
     int from = -1;
     bool first = true;
     while (true) {
@@ -474,10 +553,17 @@ Result analyseFromStem(const uint8_t* t, uint8_t flag, int kind,
             // -2 marks a form that takes no remark of its entry.
             if (a.remarks != -2)
                 a.remarks |= remarkOf(entry, byte);
+            if (a.remarks == -2) {
+                if (!wrongAdverb.found)
+                    wrongAdverb = Result{a, true};
+                continue;
+            }
             r.a = a;
             r.found = true;
             return r;
         }
+        if (wrongAdverb.found)
+            return wrongAdverb;
         from = shorterStem(t, stemEnd);
         if (from < 2)
             return r;
@@ -664,18 +750,23 @@ bool applyHaContraction(Text& text, int p) {
     return false;
 }
 
-// The ending part of category 30/31 stems without their ㅂ: 워 is read 어, 와 아, 우 으.
-void rewriteBieupEnding(Text& text, int p) {
+// The ending part of category 30/31 stems without their ㅂ: 워 is read 우어 and 와 오아 (the 우 or
+// 오 taken into the stem, so that 어 or 아 follows it by its vowel), 우 before a final or 으-ending
+// is read 으. p moves past a syllable taken into the stem.
+void rewriteBieupEnding(Text& text, int& p) {
     uint8_t* b = text.bytes.data() + p;
     if (p % 3 != 0 || fieldOf(b[0]) != kInitNg)
         return;
     const unsigned m = fieldOf(b[1]);
-    if (m == kWo)
-        b[1] = kJamoByteMedial | kEo;
-    else if (m == kWa)
-        b[1] = kJamoByteMedial | kA;
-    else if (m == kU)
+    if (m == kWo || m == kWa) {
+        const uint8_t with[5] = {
+            kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | (m == kWo ? kU : kO)), kJamoByteNoFinal,
+            kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | (m == kWo ? kEo : kA))};
+        if (text.replace(p, 2, with, 5))
+            p += 3;
+    } else if (m == kU) {
         b[1] = kJamoByteMedial | kEu;
+    }
 }
 
 int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categoryByte, SpellAnalysis& a) {
@@ -720,7 +811,24 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
             !(s.flags & kCatNoBareMerge) && last.final == kJamoByteNoFinal && isContractingVowel(last.medial);
         return merged ? text.original(p) : -1;
     }
-    const int end = analyseEndingPart(t, p, s, a, 0);
+    // A stem of class 12 takes 아 only as written contracted (와서, never 오아서); a stem of class 5
+    // or 8 drops its 으 before 아 and 어 (써서, 불러서, never 쓰어서), and only such a stem may read a
+    // 아/어 put back after an 으.
+    const SpellCheckerState& restored = g_spellEngine.checker;
+    const bool aeoNext =
+        p % 3 == 0 && fieldOf(t[p]) == kInitNg && (fieldOf(t[p + 1]) == kA || fieldOf(t[p + 1]) == kEo);
+    if (s.stemClass == 12 && !restored.analysingRestored && aeoNext && fieldOf(t[p + 1]) == kA)
+        return -1;
+    const bool dropsEu = s.stemClass == 5 || s.stemClass == 8;
+    if (restored.restoredEuAt >= 0 ? !dropsEu || restored.restoredEuAt != p : dropsEu && aeoNext)
+        return -1;
+    int end = analyseEndingPart(t, p, s, a, 0);
+    if (end < 0 && derived != 32) {
+        // The auxiliary 지 right after a stem whose 아/어 merged into it (보내지다).
+        const LastSyllable last = lastSyllableBefore(t, p);
+        if (last.final == kJamoByteNoFinal && isContractingVowel(last.medial))
+            end = analyseAuxiliaryAt(t, p, true, false, a, 0);
+    }
     if (end < 0)
         return -1;
     a.particleStart = text.original(a.particleStart);
@@ -748,7 +856,10 @@ constexpr Restoration kRestorations[] = {
 struct VowelRow {
     unsigned written, first, second;
 };
-constexpr VowelRow kVowelRows[] = {{kYeo, kI, kEo}, {kYa, kI, kA}, {kWa, kO, kA}, {kWo, kU, kEo}, {kWae, kOe, kEo}};
+// The last two rows put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a
+// stem of class 5 may use them.
+constexpr VowelRow kVowelRows[] = {{kYeo, kI, kEo},  {kYa, kI, kA},   {kWa, kO, kA}, {kWo, kU, kEo},
+                                   {kWae, kOe, kEo}, {kEo, kEu, kEo}, {kA, kEu, kA}};
 
 // One restored text: the pattern at byte i of the original, or the vowel row at medial byte i.
 struct Restored {
@@ -756,7 +867,32 @@ struct Restored {
     int place = 0;
     int rowKind = 0;
     bool noSubstantive = false;
+    int euAt = -1; // where a dropped 으's 아/어 begins in the text
 };
+
+// The 르 a stem of class 8 contracts before 아/어 (불러 is 부르어, 몰라 모르아): a final ㄹ at byte
+// i + 1 followed by 러 or 라 (final none or ㅆ).
+bool restoreLeu(const Text& original, int i, Restored& out) {
+    const uint8_t* t = original.data();
+    if (!isMedial(t[i]) || i + 4 >= original.length || t[i + 1] != (kJamoByteFinal | kFinR) ||
+        t[i + 2] != (kJamoByteInitial | 7) || (fieldOf(t[i + 3]) != kEo && fieldOf(t[i + 3]) != kA))
+        return false;
+    const uint8_t fin = t[i + 4];
+    if (fin != kJamoByteNoFinal && fieldOf(fin) != kFinSs)
+        return false;
+    const uint8_t with[8] = {kJamoByteNoFinal,
+                             kJamoByteInitial | 7,
+                             kJamoByteMedial | kEu,
+                             kJamoByteNoFinal,
+                             kJamoByteInitial | kInitNg,
+                             t[i + 3],
+                             fin,
+                             0};
+    out.rowKind = 3;
+    out.euAt = i + 5;
+    out.noSubstantive = true;
+    return out.text.replace(i + 1, 4, with, 7);
+}
 
 bool restoreAt(const Text& original, int i, int row, Restored& out) {
     out.text = original;
@@ -776,6 +912,8 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
         out.rowKind = r.kind;
         return out.text.replace(i, n, read.bytes.data(), read.length);
     }
+    if (row == static_cast<int>(std::size(kRestorations) + std::size(kVowelRows)))
+        return restoreLeu(original, i, out);
     const VowelRow& v = kVowelRows[row - std::size(kRestorations)];
     if (!isMedial(t[i]) || fieldOf(t[i]) != v.written || i < 1)
         return false;
@@ -791,8 +929,24 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
     const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first), kJamoByteNoFinal,
                              kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | v.second), fin};
     out.rowKind = 3;
-    out.noSubstantive = v.written == kYeo && sOrNg && i >= 4 && t[i - 2] != kJamoByteNoFinal;
+    out.euAt = v.first == kEu ? i + 2 : -1;
+    out.noSubstantive = out.euAt >= 0 || (v.written == kYeo && sOrNg && i >= 4 && t[i - 2] != kJamoByteNoFinal);
     return out.text.replace(i, 2, with, 5);
+}
+
+// Whether a vowel restored at medial byte i lies in a syllable that an ending contracts further:
+// 야, 냐, 져, 며, 와, 놔, or the 려 of 구려.
+bool chainsFurther(const uint8_t* t, int i) {
+    static constexpr JamoPattern kSyllables[] = {jamoOf(U"야"), jamoOf(U"냐"), jamoOf(U"져"),
+                                                 jamoOf(U"며"), jamoOf(U"와"), jamoOf(U"놔")};
+    static constexpr JamoPattern kGu = jamoOf(U"구"), kRyeo = jamoOf(U"려");
+    if (i < 1)
+        return false;
+    const auto syllableIs = [&](const JamoPattern& p) { return t[i - 1] == p.bytes[0] && t[i] == p.bytes[1]; };
+    for (const JamoPattern& p : kSyllables)
+        if (syllableIs(p))
+            return true;
+    return syllableIs(kRyeo) && i >= 4 && hasBytesAt(t, i - 4, kGu);
 }
 
 void recordRestoration(SpellAnalysis& a, const Restored& r, const uint8_t* original) {
@@ -905,39 +1059,50 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
         while (unitEnd < length && !isBlankAt(jamo, unitEnd))
             unitEnd += 3;
         bool restoredAny = false;
-        for (int i = std::min(unitEnd, length) - 1; i >= 0 && !restoredAny; --i) {
-            const int rows = static_cast<int>(std::size(kRestorations) + std::size(kVowelRows));
-            for (int row = 0; row < rows; ++row) {
-                Restored r;
-                if (!restoreAt(original, i, row, r))
-                    continue;
-                r.place = i;
-                const bool enablesA = r.rowKind == 2 || r.rowKind == 5 ||
-                                      (r.rowKind == 3 && kVowelRows[row - std::size(kRestorations)].written == kYeo &&
-                                       (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
-                Result xa, xb = analysePredicate(r.text.data());
-                if ((enablesA || !ra.found) && !r.noSubstantive)
-                    xa = analyseSubstantive(r.text.data());
-                const auto adopt = [&](Result& x, Result& into, uint8_t* out) {
-                    if (!x.found || x.a.covered <= r.text.changeAt)
-                        return;
-                    SpellAnalysis s = x.a;
-                    s.covered = r.text.original(s.covered);
-                    if (into.found && into.a.covered >= s.covered)
-                        return;
-                    recordRestoration(s, r, jamo);
-                    into.a = s;
-                    into.found = true;
-                    if (out)
-                        std::memcpy(out, r.text.data(), static_cast<std::size_t>(r.text.length + 1));
-                    restoredAny = true;
-                };
-                adopt(xa, ra, restoredA);
-                adopt(xb, rb, restoredB);
-                if (restoredAny)
-                    break;
+        // Each restoration is tried on the text as written; one made in a syllable that an ending
+        // contracts further (야, 냐, 져, 며, 와, 놔, the 려 of 구려) may be followed by one more
+        // before it when it does not analyse by itself.
+        const auto scan = [&](const auto& self, const Text& base, int from, int depth) -> void {
+            for (int i = from; i >= 0 && !restoredAny; --i) {
+                const int rows = static_cast<int>(std::size(kRestorations) + std::size(kVowelRows)) + 1;
+                for (int row = 0; row < rows && !restoredAny; ++row) {
+                    Restored r;
+                    if (!restoreAt(base, i, row, r))
+                        continue;
+                    r.place = i;
+                    const bool enablesA =
+                        r.rowKind == 2 || r.rowKind == 5 ||
+                        (r.rowKind == 3 && r.euAt < 0 && kVowelRows[row - std::size(kRestorations)].written == kYeo &&
+                         (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
+                    g_spellEngine.checker.analysingRestored = true;
+                    g_spellEngine.checker.restoredEuAt = r.euAt;
+                    Result xa, xb = analysePredicate(r.text.data());
+                    g_spellEngine.checker.analysingRestored = false;
+                    g_spellEngine.checker.restoredEuAt = -1;
+                    if ((enablesA || !ra.found) && !r.noSubstantive)
+                        xa = analyseSubstantive(r.text.data());
+                    const auto adopt = [&](Result& x, Result& into, uint8_t* out) {
+                        if (!x.found || x.a.covered <= r.text.changeAt)
+                            return;
+                        SpellAnalysis s = x.a;
+                        s.covered = r.text.original(s.covered);
+                        if (into.found && into.a.covered >= s.covered)
+                            return;
+                        recordRestoration(s, r, jamo);
+                        into.a = s;
+                        into.found = true;
+                        if (out)
+                            std::memcpy(out, r.text.data(), static_cast<std::size_t>(r.text.length + 1));
+                        restoredAny = true;
+                    };
+                    adopt(xa, ra, restoredA);
+                    adopt(xb, rb, restoredB);
+                    if (!restoredAny && depth < 2 && r.rowKind == 3 && r.euAt < 0 && chainsFurther(base.data(), i))
+                        self(self, r.text, i - 2, depth + 1);
+                }
             }
-        }
+        };
+        scan(scan, original, std::min(unitEnd, length) - 1, 0);
     }
     if (ra.found)
         a = ra.a;

@@ -713,6 +713,10 @@ struct SpellCheckerState {
     bool rememberedValid = false;
     StemLookUpMode mode;
     bool bothAnalyses = false;
+    // While the analyser reads a text with a contraction expanded: that it does, and where the
+    // 아/어 of a dropped 으 was put back (-1 none).
+    bool analysingRestored = false;
+    int restoredEuAt = -1;
 };
 
 // The English checker: the bucket tables of the open English dictionary, the buckets read so far

@@ -459,6 +459,86 @@ int compoundChance(const TextCode* word, int n, Verdict& v) {
     return remark ? 2 : 1;
 }
 
+// The predicate analysis of n codes, both analyses on as for a part of a split: the jamo bytes it
+// covers, 0 none.
+int analysePredicateCodes(const TextCode* word, int n, SpellAnalysis& b) {
+    if (n <= 0 || n * 3 > kMaxAnalysedBytes)
+        return 0;
+    std::array<uint8_t, kMaxAnalysedBytes + 4> jamo{};
+    std::array<TextCode, kMaxAnalysedBytes / 3 + 1> codes{};
+    std::copy_n(word, n, codes.begin());
+    encodeJamoBytes(codes.data(), jamo.data(), n);
+    const bool both = bothAnalyses();
+    setBothAnalyses(true);
+    SpellAnalysis a;
+    analyseWord(jamo.data(), a, b, nullptr, nullptr);
+    setBothAnalyses(both);
+    return b.kind == 3 ? b.covered : 0;
+}
+
+bool hasCategory(const DicEntryInfo& e, uint8_t category) {
+    for (int i = 0; i < e.categoryCount; ++i)
+        if (categoryNumber(e.categories[static_cast<std::size_t>(i)]) == category)
+            return true;
+    return false;
+}
+
+// Whether an auxiliary predicate may begin after code i of the word (a predicate and its ending
+// before it): after an open syllable whose vowel an ending 아/어 leaves (먹어|보다, 가|보다), after
+// a final ㄹ before 만하, 듯하, 법하 or 성싶 and a final ㄴ before 척하, and from the third syllable on
+// after 게 before ㄷ and after 고 before 싶 or 있.
+bool isAuxiliaryStart(const TextCode* word, int n, int i) {
+    if (i < 1 || i >= n)
+        return false;
+    const TextCode before = word[i - 1];
+    const unsigned medial = hangul::medialOf(before), final = hangul::finalOf(before);
+    static constexpr char32_t kOpenVowelSyllables[] = U"가거과궈개겨갸걔계괘";
+    if (final == hangul::kFinalFill)
+        for (char32_t v : std::u32string_view(kOpenVowelSyllables))
+            if (hangul::medialOf(johabOfCodePoint(v)) == medial)
+                return true;
+    const auto followedBy = [&](std::u32string_view syllables) {
+        if (i + static_cast<int>(syllables.size()) > n)
+            return false;
+        for (std::size_t k = 0; k < syllables.size(); ++k)
+            if (word[i + static_cast<int>(k)] != johabOfCodePoint(syllables[k]))
+                return false;
+        return true;
+    };
+    const unsigned finalR = hangul::finalOf(johabOfCodePoint(U'갈')), finalN = hangul::finalOf(johabOfCodePoint(U'간'));
+    if (final == finalR && (followedBy(U"만하") || followedBy(U"듯하") || followedBy(U"법하") || followedBy(U"성싶")))
+        return true;
+    if (final == finalN && followedBy(U"척하"))
+        return true;
+    if (i < 2)
+        return false;
+    if (before == johabOfCodePoint(U'게') && hangul::initialOf(word[i]) == hangul::initialOf(johabOfCodePoint(U'다')))
+        return true;
+    return before == johabOfCodePoint(U'고') && (followedBy(U"싶") || followedBy(U"있"));
+}
+
+// The auxiliary-predicate second chance: a predicate with its ending written solid with an
+// auxiliary predicate (먹어보다, 알만하다). The first start from the left whose two parts analyse.
+bool auxiliaryChance(const TextCode* word, int n, Verdict& v) {
+    if (!option(kOptAuxiliaryPredicates) || n < 2 || n > 15)
+        return false;
+    for (int i = 1; i < n; ++i) {
+        if (!isAuxiliaryStart(word, n, i))
+            continue;
+        SpellAnalysis before, after;
+        if (analysePredicateCodes(word, i, before) != i * 3 || before.remarks != 0)
+            continue;
+        if (analysePredicateCodes(word + i, n - i, after) != (n - i) * 3 ||
+            !hasCategory(after.entry, kCategoryAuxiliary))
+            continue;
+        after.unitOffset = static_cast<uint8_t>(i * 3);
+        v.analysis = after;
+        v.analysed = true;
+        return true;
+    }
+    return false;
+}
+
 // The verdict for a Hangul word of n codes (the scan), shortened to own codes when that fails.
 Verdict checkHangulWord(const TextCode* word, int n, int own) {
     Verdict v;
@@ -499,6 +579,11 @@ Verdict checkHangulWord(const TextCode* word, int n, int own) {
                 v.checked = checked;
                 return v;
             }
+        } else if (n == own && auxiliaryChance(word, n, v)) {
+            v.checked = n;
+            if (v.analysis.remarks > 0)
+                v.state = kStateMarked;
+            return v;
         } else if (const int chance = n == own ? compoundChance(word, n, v) : 0; chance > 0) {
             v.checked = n;
             if (chance == 2)
@@ -514,8 +599,11 @@ Verdict checkHangulWord(const TextCode* word, int n, int own) {
 }
 
 // The particle after a non-Hangul word: 1 accepted, 0 not a particle, -1 a wrong form (detail set).
-int checkParticleAfter(const TextCode* token, int n, TextCode preceding, bool ownUnit, uint8_t& detail, Verdict& v) {
-    if (!option(kOptCheckHangul) || preceding == 0 || preceding == ' ' || (ownUnit && isHangul(preceding)))
+// afterHangul: the token begins its own unit right after a Hangul word (no particle check then; an
+// English word's final sound is a Hangul code too, so the code alone does not tell).
+int checkParticleAfter(const TextCode* token, int n, TextCode preceding, bool afterHangul, uint8_t& detail,
+                       Verdict& v) {
+    if (!option(kOptCheckHangul) || preceding == 0 || preceding == ' ' || afterHangul)
         return 0;
     TextCode finalSound = 0;
     if (lookUpMark(preceding, finalSound) == 0)
@@ -662,7 +750,8 @@ int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max
                     checkHangulWord(text + t.unitStart + 1, inner, inner).state != 0)
                     unitFailed = true;
             }
-            const int particle = checkParticleAfter(word, own, preceding, ownUnit, detail, v);
+            const bool afterHangul = ownUnit && isHangul(preceding) && before.wordKind != kTokenEnglish;
+            const int particle = checkParticleAfter(word, own, preceding, afterHangul, detail, v);
             if (particle == 0)
                 v = checkHangulWord(word, scan == t.length ? own : scan, own);
             else if (particle < 0) {

@@ -60,6 +60,7 @@ CitationEnding citationEnding(uint8_t category) {
     case 14:
     case 15:
     case 26:
+    case 27:
     case 28:
     case 29:
     case 34:
@@ -159,9 +160,9 @@ void attachCitationEnding(std::vector<TextCode>& stem, uint8_t category) {
     const CitationEnding ending = citationEnding(category);
     if (ending.final && !stem.empty()) {
         TextCode& last = stem.back();
-        const TextCode withFinal = johabOfCodePoint(ending.final);
         if (hangul::isHangulCode(last) && hangul::finalOf(last) == hangul::kFinalFill)
-            last = hangul::makeCode(hangul::initialOf(last), hangul::medialOf(last), hangul::finalOf(withFinal));
+            last = hangul::makeCode(hangul::initialOf(last), hangul::medialOf(last),
+                                    hangul::finalFieldOfJamo(ending.final));
     }
     for (char32_t c : ending.text)
         stem.push_back(johabOfCodePoint(c));

@@ -206,7 +206,8 @@ TEST_P(AffixDicTest, EndingsCarryTheirClassListsAndFlags) {
     std::vector<uint8_t> bytes = jamo("어서");
     ASSERT_EQ(analyseEnding(bytes.data(), match), 6);
     EXPECT_TRUE(match.kind & kEndingEndsUnit);
-    ASSERT_EQ(m_endings.classRecords.size(), 4u);
+    // 어서 takes the first two records of endings.txt (VARIANT1 and VARIANT2).
+    ASSERT_GE(m_endings.classRecords.size(), 2u);
     EXPECT_EQ(std::vector<uint8_t>(match.first.begin(), match.first.end()), m_endings.classRecords[0]);
     EXPECT_EQ(std::vector<uint8_t>(match.second.begin(), match.second.end()), m_endings.classRecords[1]);
     bytes = jamo("다");

@@ -18,36 +18,84 @@ struct AnalysisCase {
     bool restored;    // a contraction was expanded
 };
 
-SpellAnalysis analyse(std::string_view word) {
+// The better analysis of the word, with the text it was made on (the word, or the word with a
+// contraction expanded).
+SpellAnalysis analyse(std::string_view word, std::vector<uint8_t>& text) {
     std::vector<TextCode> codes = terminated(word);
-    std::vector<uint8_t> jamo(codes.size() * 3 + 3);
-    encodeJamoBytes(codes.data(), jamo.data(), static_cast<int>(codes.size() - 1));
+    text.assign(codes.size() * 3 + 64, 0);
+    encodeJamoBytes(codes.data(), text.data(), static_cast<int>(codes.size() - 1));
     SpellAnalysis best;
-    analyseBest(jamo.data(), best);
+    analyseBest(text.data(), best);
+    if (best.restorationLength != 0) {
+        std::vector<uint8_t> restoredA(text.size() + 64), restoredB(text.size() + 64);
+        SpellAnalysis a, b;
+        analyseWord(text.data(), a, b, restoredA.data(), restoredB.data());
+        text = best.kind == 3 ? restoredB : restoredA;
+    }
     return best;
 }
 
-std::string stemOf(std::string_view word, const SpellAnalysis& a) {
-    std::vector<TextCode> codes = codesOf(terminated(word).data());
-    codes.resize(static_cast<std::size_t>((a.stemEnd + 2) / 3));
-    if (a.stemEnd % 3 == 2 && !codes.empty()) {
-        TextCode& last = codes.back();
-        last = static_cast<TextCode>((last & ~0x1F) | 1);
-    }
-    return utf8Of(codes);
+// The stem's syllables in the analysed text (a stem that ends before a final has none).
+std::string stemOf(const std::vector<uint8_t>& text, const SpellAnalysis& a) {
+    std::vector<uint8_t> bytes(text.begin(), text.begin() + a.stemEnd);
+    if (a.stemEnd % 3 == 2)
+        bytes.push_back(kJamoByteNoFinal);
+    bytes.push_back(0);
+    std::vector<TextCode> codes(bytes.size() / 3 + 2);
+    decodeJamoBytes(bytes.data(), codes.data(), static_cast<int>(bytes.size() - 1));
+    return utf8Of(codesOf(codes.data()));
 }
 
 TEST_F(AnalyserTest, WordsAnalyseIntoStemAndWhatFollows) {
     const AnalysisCase cases[] = {
-        {"공부하다", 3, "공부", 4, false}, {"공부했다", 3, "공부", 4, false}, {"학교예요", 2, "학교", 4, true},
-        {"깨끗지", 3, "깨끗", 3, false},   {"편치", 3, "편", 2, false},       {"사과를", 2, "사과", 3, false},
-        {"학교에서", 2, "학교", 4, false}, {"먹었다", 3, "먹", 3, false},     {"갔다", 3, "가", 2, false},
-        {"간다", 3, "가", 2, false},       {"학생이다", 2, "학생", 4, false},
+        {"공부하다", 3, "공부", 4, false},
+        {"공부했다", 3, "공부", 4, false},
+        {"학교예요", 2, "학교", 4, true},
+        {"깨끗지", 3, "깨끗", 3, false},
+        {"편치", 3, "편", 2, false},
+        {"사과를", 2, "사과", 3, false},
+        {"학교에서", 2, "학교", 4, false},
+        {"먹었다", 3, "먹", 3, false},
+        {"갔다", 3, "가", 2, false},
+        {"간다", 3, "가", 2, false},
+        {"학생이다", 2, "학생", 4, false},
+        // 했다 is read as 하였다.
+        {"했다", 3, "하", 2, true},
+        // A stem ending in ㄹ lends it to an ending that begins with ㄹ.
+        {"만들까", 3, "만드", 3, false},
+        {"살수록", 3, "사", 3, false},
+        // The ㄹ of a stem drops before ㄴ, ㅂ and ㅅ.
+        {"압니다", 3, "아", 3, false},
+        {"만든", 3, "만드", 2, false},
+        // A stem that drops its 으 (or the 으 of its 르) before 아/어.
+        {"써서", 3, "쓰", 2, true},
+        {"썼다", 3, "쓰", 2, true},
+        {"바빠서", 3, "바쁘", 3, true},
+        {"불러서", 3, "부르", 3, true},
+        {"몰라", 3, "모르", 2, true},
+        {"씁니다", 3, "쓰", 3, false},
+        {"쓴다", 3, "쓰", 2, false},
+        // ㅂ-irregular stems: 워 is read 우어.
+        {"가까워", 3, "가까", 3, false},
+        {"가까워서", 3, "가까", 4, false},
+        // 지 (져) after 어 or a merged vowel, 프 and 파 after 고: auxiliaries inside the analysis.
+        {"만들어지다", 3, "만드", 5, false},
+        {"만들어져서", 3, "만드", 5, false},
+        {"보내지다", 3, "보내", 4, false},
+        {"먹고프다", 3, "먹", 4, false},
+        {"먹고파", 3, "먹", 3, false},
+        // Adverbs in -히 and -이 with a particle.
+        {"간편히는", 2, "간편", 4, false},
+        {"천천히도", 2, "천천", 4, false},
+        // The stems of -있다 and -없다.
+        {"재미없다", 3, "재미", 4, false},
+        {"없는", 3, "없", 2, false},
     };
     for (const AnalysisCase& c : cases) {
-        const SpellAnalysis a = analyse(c.word);
+        std::vector<uint8_t> text;
+        const SpellAnalysis a = analyse(c.word, text);
         EXPECT_EQ(a.kind, c.kind) << c.word;
-        EXPECT_EQ(stemOf(c.word, a), c.stem) << c.word;
+        EXPECT_EQ(stemOf(text, a), c.stem) << c.word;
         EXPECT_EQ(a.covered / 3, c.covered) << c.word;
         EXPECT_EQ(a.restorationLength != 0, c.restored) << c.word;
     }
@@ -70,6 +118,21 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"해서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"하었다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // A stem that drops its 으 or its ㄹ never keeps it before 아/어 or 으.
+        {"쓰어서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"부르어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"씁니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"써서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"천천히도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // An adverb takes 은, 는, 도 and 만, never a case particle.
+        {"빨리도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨리를", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"천천이", {{kOptAdverbIHi, 1}, {-1, 0}}, kStateAdverbIHi, 0, 3},
+        // A predicate and its auxiliary written solid: only with the auxiliary option.
+        {"먹어보다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"먹어보다", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"가보았다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"먹어살다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, kStateMisspelt, 0, 4},
         // The determiner ending 는 follows verbs, never adjectives.
         {"먹는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"쓰는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
@@ -103,7 +166,9 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"U.S.A", {{-1, 0}, {-1, 0}}, kStateNoBlankAfterMark, 0, 5},
         {"공부 공부", {{-1, 0}, {-1, 0}}, kStateRepeated, 0, 5},
         {"공부 공부", {{kOptRepeatedUnits, 0}, {-1, 0}}, 0, 0, 0},
-        {"학교 에서", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
+        // 처럼 is no word of its own, so the blank before it cannot stay (에서 is also a form of
+        // the verb 에다, and that second look accepts 학교 에서).
+        {"학교 처럼", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
     };
     for (const VerdictCase& c : cases) {
         for (int slot = 0; slot < kSpellOptionCount; ++slot)
@@ -122,6 +187,38 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         EXPECT_EQ(r[0].state, c.state);
         EXPECT_EQ(r[0].start, c.start);
         EXPECT_EQ(r[0].length, c.length);
+    }
+}
+
+// The installed endings and particles with a main dictionary of the test's own stems.
+char* ownMainDicPath(int slot, char* buffer, std::size_t size) {
+    if (slot != kSlotMainDic && slot != kSlotInfo)
+        return installedSpellPath(slot, buffer, size);
+    std::snprintf(buffer, size, "%s/%s", spellDicDir().c_str(), spellSlotFile(slot));
+    return buffer;
+}
+
+class OwnStemsTest : public InstalledSpellTest {
+protected:
+    void SetUp() override {
+        SpellDicTest::SetUp();
+        ASSERT_EQ(setSpellPathFn(ownMainDicPath), 0);
+        writeHeaderOnly(kSlotEnglish, DicKind::English);
+        // 오 as a verb of class 12, which takes 아 only contracted with it.
+        writeMain({{stem("오", {29})}, {}});
+        ASSERT_EQ(openSpellDics(), 0);
+    }
+};
+
+TEST_F(OwnStemsTest, AStemOfClassTwelveTakesAOnlyContracted) {
+    struct Case {
+        const char* word;
+        bool accepted;
+    };
+    const Case cases[] = {{"와서", true}, {"왔다", true}, {"오고", true}, {"오아서", false}, {"오았다", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(check(c.word, 1).empty(), c.accepted);
     }
 }
 
