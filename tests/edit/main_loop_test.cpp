@@ -314,8 +314,13 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     const std::vector<std::array<int, 3>> unbuilt = {
         // Program menu: phone book.
         {0, 8, -1},
-        // Tools menu: the language and office tools.
-        {8, 0, -1},
+        // Tools menu: the language and office tools; of the spelling menu the check is built.
+        {8, 0, 1},
+        {8, 0, 2},
+        {8, 0, 3},
+        {8, 0, 4},
+        {8, 0, 5},
+        {8, 0, 6},
         {8, 1, -1},
         {8, 2, -1},
         {8, 3, -1},
