@@ -4,7 +4,12 @@
 // with its list. The installed dictionaries are read from a private directory that links them.
 #include "base/johab_literal.h"
 #include "core/bridge/editor_modes.h"
+#include "core/ctrl_codes.h"
+#include "core/para_edit.h"
+#include "core/payload_registry.h"
+#include "core/payloads.h"
 #include "lang/spell/spell_engine.h"
+#include "objects/table_cells.h"
 #include "storage/config.h"
 #include "tests/support/main_loop_fixture.h"
 #include "ui/input/input_method.h"
@@ -25,8 +30,15 @@ struct Reported {
     std::string word;
     int para = 0;
     int index = 0;
+    int text = kSubMainText; // the sub-text kind, kSubBoxCell for a table cell
     bool operator==(const Reported&) const = default;
 };
+
+int currentTextKind() {
+    if (g_docWindows.editCtx == kEditMainText)
+        return kSubMainText;
+    return g_docWindows.editCtx == kEditTable ? kSubBoxCell : g_docWindows.subText.kind;
+}
 
 struct PromptWatch {
     static inline std::vector<Reported> words;
@@ -44,7 +56,7 @@ struct PromptWatch {
             if (g_spellCheck.paneOpen && s.blockMode == kBlockOrdinary && s.blockStartPara == s.blockEndPara) {
                 Reported r{textToUtf8(paraText(s.blockStartPara) + s.blockStartIndex,
                                       static_cast<std::size_t>(s.blockEndIndex - s.blockStartIndex)),
-                           s.blockStartPara->number, s.blockStartIndex};
+                           s.blockStartPara->number, s.blockStartIndex, currentTextKind()};
                 if (words.empty() || !(words.back() == r))
                     words.push_back(r);
                 if (!first)
@@ -214,6 +226,58 @@ TEST_F(SpellCheckTest, ScopesChooseWhatIsChecked) {
         });
         EXPECT_EQ(ended, c.endMessage);
     }
+}
+
+// Objects in the text are checked one level down, after the paragraph holding them: a table's
+// cells in order, then its caption; a footnote's text. A paragraph longer than one run of 3056
+// codes is checked in runs.
+TEST_F(SpellCheckTest, ObjectsAndLongParagraphsAreChecked) {
+    std::string longText;
+    while (longText.size() < 3060 * 3)
+        longText += "학교 나무 하늘 ";
+    const int wrongAt = static_cast<int>(utf8ToText(longText).size());
+    longText += "하었다";
+    installText({"작는 표", "주석", longText});
+    ParaNode* head = g_editState.curText;
+    setCursor(head, 5);
+    BoxObj* table = insTableByWidths(1, 3, std::array<int32_t, 3>{1500, 1500, 1500});
+    ASSERT_NE(table, nullptr);
+    const char* const cells[] = {"하었다", "학교", "솔직이"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(fillCellFromText(table, i, utf8ToText(cells[i])));
+    auto setRingText = [](ParaNode* ring, std::string_view utf8) {
+        const std::vector<TextCode> codes = utf8ToText(utf8);
+        ASSERT_TRUE(insParaBlanks(ring, 0, 0, static_cast<int>(codes.size()), 0));
+        std::copy(codes.begin(), codes.end(), paraText(ring));
+    };
+    setRingText(table->caption, "작는 표");
+    table->hasCaption = 1;
+    // The table stands in a paragraph of its own; the note goes after "주석".
+    ParaNode* noted = head->next->next;
+    ASSERT_EQ(textToUtf8(paraText(noted), 2), "주석");
+    setCursor(noted, 2);
+    ASSERT_TRUE(insCodeAtCursor(kCodeNote));
+    auto* note = getCodePayload<NotePayload>(paraText(noted) + 2);
+    ASSERT_NE(note, nullptr);
+    setRingText(note->text, "주석의 하었다");
+    layoutWholeDoc();
+    setCursor(head, 0);
+    scrollToCursor();
+    curDocSlot().modified = kDocSaved;
+
+    startCheck(0);
+    for (int i = 0; i < 6; ++i)
+        answer(XK_Return);
+    answer(XK_Return); // the end message
+    quitAnswering(1);  // leaving the objects' texts counts as an edit
+    runLoop();
+    EXPECT_EQ(PromptWatch::words, (std::vector<Reported>{{"작는", 0, 0},
+                                                         {"하었다", 0, 0, kSubBoxCell},
+                                                         {"솔직이", 0, 0, kSubBoxCell},
+                                                         {"작는", 0, 0, kSubTableCaption},
+                                                         {"하었다", 0, 4, kSubFootnote},
+                                                         {"하었다", 3, wrongAt}}));
+    EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
 }
 
 // A marked block is checked without a scope question, up to the end of its last paragraph.
