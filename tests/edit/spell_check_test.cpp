@@ -280,6 +280,32 @@ TEST_F(SpellCheckTest, ObjectsAndLongParagraphsAreChecked) {
     EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
 }
 
+// F3 lets a word pass for the rest of the session, F4 adds it to the user dictionary for good:
+// neither is reported again, and only the added word is written to the user's dictionary.
+TEST_F(SpellCheckTest, SkippedAndAddedWordsAreNotReportedAgain) {
+    installText({"하었다 작는 하었다 작는"});
+    startCheck(0);
+    answer(XK_F3);
+    answer(XK_F4);
+    answer(XK_Return); // the end message
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(reportedWords(), (std::vector<std::string>{"하었다", "작는"}));
+    // As shut-down keeps it, read back as the next run reads it.
+    ASSERT_EQ(saveUserDic(), 0);
+    closeSpellDics(false);
+    ASSERT_TRUE(std::filesystem::exists(m_user / "user30.dic"));
+    ASSERT_EQ(openSpellDics(), 0);
+    auto terminated = [](std::string_view utf8) {
+        std::vector<TextCode> codes = utf8ToText(utf8);
+        codes.push_back(0);
+        return codes;
+    };
+    EXPECT_GE(findUserDicWord(terminated("작는").data()), 0);
+    EXPECT_EQ(findUserDicWord(terminated("하었다").data()), -2);
+    closeSpellDics(false);
+}
+
 // A marked block is checked without a scope question, up to the end of its last paragraph.
 TEST_F(SpellCheckTest, ABlockIsCheckedWithoutAScopeQuestion) {
     installText({"하었다", "학교 작는", "하었다"});
