@@ -360,6 +360,32 @@ TEST_F(SpellCheckTest, CollectingStopsAtAHundredWordsAndTheListStillApplies) {
     })) << ::testing::PrintToString(notices);
 }
 
+// Tab in the list sorts the records by their word, the next Tab by their place again: Enter then
+// edits the first record of that order.
+TEST_F(SpellCheckTest, TabSortsTheListByWordThenByPlace) {
+    struct Case {
+        int tabs;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, "x\n작는"}, Case{1, "하었다\nx"}, Case{2, "x\n작는"}}) {
+        SCOPED_TRACE(c.tabs);
+        installText({"하었다", "작는"});
+        startCheck(3);
+        for (int i = 0; i < c.tabs; ++i)
+            answer(XK_Tab);
+        answer(XK_Return);
+        keys().text("x");
+        answer(XK_Return);
+        answer(XK_Escape);
+        answer(XK_Return); // apply the changes
+        answer(XK_Return); // the end message
+        quitAnswering(1);
+        runLoop();
+        g_mainLoop.quit = false;
+        EXPECT_EQ(docUtf8(), c.expected);
+    }
+}
+
 // Two records in one paragraph are applied last first, so the first one's change of length does
 // not move the second; of two wrong words whose contexts overlap only the first is collected.
 TEST_F(SpellCheckTest, CollectedChangesApplyLastFirstAndOverlapsCollectOnce) {
