@@ -1,6 +1,7 @@
-// The spelling check of the built program under its own Xvfb: typed text with two wrong words,
-// F8 from the start, a correction typed over the first with F2, Esc on the second, save and quit.
-// The saved file holds the correction and the user's replace buffer the pair.
+// The spelling check of the built program under its own Xvfb: typed text with three wrong words,
+// F8 from the start, a correction typed over the first with F2, F4 on the second, Esc on the
+// third, save and quit. The saved file holds the correction, the user's replace buffer the pair,
+// and the user dictionary is written at the end.
 #include "lang/spell/dic_format.h"
 #include "storage/doc_writer.h"
 #include "tests/support/app_test_support.h"
@@ -59,14 +60,15 @@ TEST_F(QelSpellTest, F8CorrectsAWordThatIsSavedAndRemembered) {
     {
         QelWindowSession session(qel, {});
         ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
-        // 하었다 작는 on the 2-beolsik keyboard.
-        session.type("gkdjTek wkrsms");
+        // 하었다 작는 솔직이 on the 2-beolsik keyboard.
+        session.type("gkdjTek wkrsms thfwlrdl");
         session.keys({"Home", "F8", "Return"});
         // F2 on 하었다: 하였다 typed over it.
         session.keys({"F2"});
         session.type("gkduTek");
         session.keys({"Return"});
-        // Esc on 작는 ends the check.
+        // F4 adds 작는 to the user dictionary; Esc on 솔직이 ends the check.
+        session.keys({"F4"});
         session.keys({"Escape"});
         session.keys({"alt+s"});
         session.type("checked.qel");
@@ -77,12 +79,14 @@ TEST_F(QelSpellTest, F8CorrectsAWordThatIsSavedAndRemembered) {
     ASSERT_TRUE(std::filesystem::exists(saved));
     ASSERT_EQ(loadDocFile(saved.c_str(), kLoadOpen), 1);
     const Units text = spellDocUnits();
-    const Units expected = unitsFromUtf8("하였다 작는");
+    const Units expected = unitsFromUtf8("하였다 작는 솔직이");
     EXPECT_TRUE(std::search(text.begin(), text.end(), expected.begin(), expected.end()) != text.end());
     std::ifstream in(qel.userDir() + "/a_i.dat", std::ios::binary);
     const std::vector<uint8_t> remembered{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_TRUE(holdsCodes(remembered, unitsFromUtf8("하었다")));
     EXPECT_TRUE(holdsCodes(remembered, unitsFromUtf8("하였다")));
+    // Shut-down wrote the user dictionary with the added word.
+    EXPECT_TRUE(std::filesystem::exists(qel.userDir() + "/user30.dic"));
 }
 
 } // namespace
