@@ -116,13 +116,14 @@ const TextCode* itemText(const TextCode* item) {
 void drawSuggestion(int k, const TextCode* item) {
     SpellCheckState& s = g_spellCheck;
     const int top = paneTop() + 15 + 16 * (k % 5);
-    const int x = k < 5 ? 0 : s.secondColumnX;
-    if (k == 4 || (k < 5 && s.secondColumnX == 0)) {
+    // The second column starts after the longest text of the first five items.
+    if (k < 5) {
         int longest = 0;
         for (int i = 0; i < std::min<int>(5, static_cast<int>(s.items.size())); ++i)
             longest = std::max(longest, codeCount(itemText(s.items[static_cast<std::size_t>(i)])));
         s.secondColumnX = ((longest + 3) / 4) * 64 + 32;
     }
+    const int x = k < 5 ? 0 : s.secondColumnX;
     if (item[0] != kMarkLoanword) {
         char label[16];
         std::snprintf(label, sizeof label, "%c%2d ", static_cast<char>(item[0] & 0x7F), k + 1);
