@@ -24,6 +24,7 @@
 #include "edit/edit_ctx.h"
 #include "edit/main_loop.h"
 #include "edit/sub_text.h"
+#include "edit/text_tools.h"
 #include "edit/typing.h"
 #include "gfx/popup_stack.h"
 #include "objects/table_ctx.h"
@@ -74,6 +75,7 @@
 #include "ui/x11/x_settings.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include <cstdio>
@@ -212,6 +214,12 @@ void installModeQueries() {
     q.cellBlockMarked = [] { return cellModeBox() && g_tableCtx.blockActive; };
     q.cursorPlace = cursorPlace;
     q.optionChecked = optionCheckMark;
+    q.dictionaryInstalled = [](int kind) {
+        constexpr std::array<int, 4> kFileOfKind = {kDictFileSpelling, kDictFileThesaurus, kDictFileEngKor,
+                                                    kDictFileHanja};
+        return kind >= 0 && kind < static_cast<int>(kFileOfKind.size()) &&
+               g_editorModes.dictPresent[static_cast<std::size_t>(kFileOfKind[static_cast<std::size_t>(kind)])];
+    };
 }
 
 } // namespace
@@ -291,6 +299,13 @@ void installEditorHooks() {
     w.drawRulersAtCursor = drawRulersAtCursor;
     w.refreshView = refreshView;
     w.moveCursorByKeys = [](int count) { return static_cast<int>(runKeyTableUntilOther(count)); };
+    w.openBottomPane = openBottomPane;
+    w.closeBottomPane = closeBottomPane;
+    w.replaceAtCursor = [](const TextCode* text, int n) { return replStrAtCursor(text, n) != 0; };
+    w.enterSubText = [](void* payload, int kind) { return enterSubText(payload, kind, kEnterExisting, true); };
+    w.getSubTextLoc = getSubTextLoc;
+    w.gotoSubTextLoc = gotoSubTextLoc;
+    w.compareEditPos = compareEditPos;
 
     g_tableEditHooks.enterBoxText = [](BoxObj* box, int kind) { return enterSubText(box, kind, kEnterExisting, true); };
     g_tableEditHooks.pushBackKey = [](int key) { ungetKey(key); };

@@ -117,6 +117,7 @@
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
 #include "ui/input/keyboard_map.h"
+#include "ui/lang/spell_check.h"
 #include "ui/lang/tips_window.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_engine.h"
@@ -277,6 +278,7 @@ void resetValues() {
     resetModuleAdapters();
     resetServiceTable();
     resetPictureDlg();
+    resetSpellCheck();
     resetUiScreen();
     resetTipsState();
     resetMenuState();

@@ -6,11 +6,13 @@
 #include "base/install_dirs.h"
 #include "base/stale_temps.h"
 #include "base/temp_registry.h"
+#include "lang/spell/spell_engine.h"
 #include "objects/picture_obj.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_manager.h"
 #include "storage/file_history.h"
 #include "ui/files/quick_jump.h"
+#include "ui/lang/spell_check.h"
 #include "ui/print/print_many_dialog.h"
 #include "ui/screen/toolbox.h"
 
@@ -89,6 +91,10 @@ void shutDown() {
     saveQuickJumpList();
     freePrintManyList();
     freeAllPicCaches();
+    // The words the user taught the checker are kept before its dictionaries close.
+    saveUserDic();
+    closeSpellDics(false);
+    exitSpeller();
     removeOwnTempFiles();
     stopDevices(true);
     closeDevices();

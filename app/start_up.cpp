@@ -14,6 +14,7 @@
 #include "base/memory.h"
 #include "base/temp_registry.h"
 #include "core/bridge/doc_ui_hooks.h"
+#include "core/bridge/editor_modes.h"
 #include "core/bridge/error_report.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/macro_glossary.h"
@@ -50,6 +51,7 @@
 #include "ui/help/about_box.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
+#include "ui/lang/spell_check.h"
 #include "ui/lang/tips_window.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/options/screen_options.h"
@@ -302,6 +304,19 @@ void initDefaultStyles(const char* styleFile) {
     resetWinStyles(1);
 }
 
+void findDictFiles() {
+    static const char* const kNames[kDictFileCount] = {"enghan.dic", "jajun.dic", "haneng.dic", "hanth.dic",
+                                                       "natmal3.dic"};
+    const std::string& dictDir = g_dirTable.dirs[kDirDict];
+    for (int i = 0; i < kDictFileCount; ++i) {
+        bool found = fileExists(dictDir + kNames[i]);
+        // The English-Korean dictionary may also be the user's own.
+        if (!found && i == kDictFileEngKor)
+            found = fileExists(g_dirTable.dirs[kDirUser] + kNames[i]);
+        g_editorModes.dictPresent[static_cast<std::size_t>(i)] = found;
+    }
+}
+
 int startUp(int argc, char** argv) {
     setFatalExitCleanup(shutDown);
     g_fileSysState.diskNameCode = diskNameCodeOfLocale();
@@ -370,6 +385,8 @@ int startUp(int argc, char** argv) {
     if (addons == kAddonsNoMemory)
         fatalExit("Out of Memory...");
     initQuickFinder();
+    findDictFiles();
+    initSpeller();
     if (nameIndex > 0)
         enterDocDir(options.docName.c_str());
     enterSettingsDir();

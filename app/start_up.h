@@ -35,6 +35,9 @@ void initDefaultShapes();
 // else the single style "바탕글"; both windows take it.
 void initDefaultStyles(const char* styleFile);
 
+// Notes which of the dictionary files the language tools offer are installed.
+void findDictFiles();
+
 // The first-document steps of the run.
 // False when the document did not open (the error set, or cleared when a question was cancelled).
 // A name of no file starts a new document of that name, unless the file must exist (batch

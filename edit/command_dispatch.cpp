@@ -30,6 +30,7 @@
 #include "edit/table_edit.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
+#include "gfx/graphics.h"
 #include "objects/frame_obj.h"
 #include "objects/table_rows.h"
 #include "render/view_services.h"
@@ -59,6 +60,7 @@
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
+#include "ui/lang/spell_check.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_editor.h"
 #include "ui/menus/menu_bar.h"
@@ -74,6 +76,7 @@
 #include "ui/screen/mode_answers.h"
 #include "ui/screen/toolbox.h"
 #include "ui/search/search_commands.h"
+#include "ui/toolkit/win_frame.h"
 #include "ui/tools/addon_dialogs.h"
 #include "ui/tools/bookmark_dialogs.h"
 #include "ui/tools/calculator_box.h"
@@ -87,6 +90,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace qel {
 
@@ -659,6 +663,29 @@ void toolsMenuCmd() {
     if (!isCommandItem())
         return;
     switch (chosenCmd()) {
+    case MenuCmd::kSpellCheck:
+    case MenuCmd::kSpellLanguage:
+    case MenuCmd::kSpellMethod:
+    case MenuCmd::kSpellDictionary:
+    case MenuCmd::kUserDictionary:
+    case MenuCmd::kExtraDictionaries:
+    case MenuCmd::kSpellSymbols: {
+        // The pane's key help needs the status row: a hidden status line shows meanwhile.
+        const bool hidden = !g_graphics.statusLineShown;
+        std::optional<StatusLineShown> shown;
+        if (hidden) {
+            shown.emplace();
+            calcTextWin();
+            redrawScreen();
+        }
+        runSpellMenu();
+        if (hidden) {
+            shown.reset();
+            calcTextWin();
+            redrawScreen();
+        }
+        break;
+    }
     case MenuCmd::kMarkHeadingContents:
     case MenuCmd::kMarkTableContents:
     case MenuCmd::kMarkPictureContents:

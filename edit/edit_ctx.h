@@ -12,14 +12,6 @@ namespace qel {
 struct FrameObj;
 struct ParaNode;
 
-// A place in the main text or in a sub-text.
-struct SubTextPos {
-    int32_t kind = -1;              // kSubMainText, 8 a table cell, else the sub-text kind
-    int32_t cell = 0;               // within the table
-    ParaNode* holderPara = nullptr; // the main-text paragraph holding the object's code
-    int32_t holderIndex = 0;        // the code's index there
-};
-
 // Copies the whole editing state into slot n, resp. back from it; restoring also makes the slot's
 // ring, page table and page set-up current and asks for a full repaint.
 void saveEditState(int slot);

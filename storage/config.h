@@ -63,6 +63,10 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"printer_paper_kind", 380, CfgKind::Byte},
     {"text_colour", 381, CfgKind::Byte},
     {"background_colour", 382, CfgKind::Byte},
+    {"spell_compound_nouns", 383, CfgKind::Byte},
+    {"spell_auxiliary_predicates", 384, CfgKind::Byte},
+    {"spell_spacing", 385, CfgKind::Byte},
+    {"spell_adverb_i_hi", 386, CfgKind::Byte},
     {"page_outline", 387, CfgKind::Byte},
     {"zoom", 388, CfgKind::Short},
     {"user_keyboard_1", 390, CfgKind::Text, 13},
@@ -92,15 +96,25 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"fax_fine", 617, CfgKind::Byte},
     {"direct_output", 618, CfgKind::Byte},
     {"fax_port", 619, CfgKind::Byte},
+    {"spell_repeated_units", 620, CfgKind::Byte},
+    {"spell_english_particle", 621, CfgKind::Byte},
+    {"spell_beep", 622, CfgKind::Byte},
+    {"spell_auto_run", 623, CfgKind::Byte},
     {"highlight_colours", 704, CfgKind::Bytes, 2},
     {"auto_help", 791, CfgKind::Byte},
     {"start_dir_drive", 792, CfgKind::Byte},
     {"start_directory", 794, CfgKind::Text, 214},
+    {"spell_confusable", 1009, CfgKind::Byte},
+    {"spell_check_hangul", 1010, CfgKind::Byte},
+    {"spell_check_hanja", 1011, CfgKind::Byte},
+    {"spell_check_english", 1012, CfgKind::Byte},
     {"quick_correction", 1013, CfgKind::Byte},
     {"correction_beep", 1014, CfgKind::Byte},
     {"auto_hangul_english", 1015, CfgKind::Byte},
     {"toolbox", 1016, CfgKind::Byte},
     {"addon_bar", 1017, CfgKind::Byte},
+    // Five titles of eleven codes each, 0-terminated; a free slot starts with 0.
+    {"supplemental_dictionaries", 1018, CfgKind::Shorts, 55},
     {"border_protection", 1136, CfgKind::Byte},
     {"centre_tables", 1137, CfgKind::Byte},
 };
@@ -198,6 +212,16 @@ inline constexpr auto kAutoHangulEnglish = cfgField<CfgKind::Byte>("auto_hangul_
 inline constexpr auto kToolbox = cfgField<CfgKind::Byte>("toolbox");
 inline constexpr auto kAddonBar = cfgField<CfgKind::Byte>("addon_bar");
 inline constexpr auto kBorderProtection = cfgField<CfgKind::Byte>("border_protection");
+// The spelling checker's twelve options in the order of its option slots 0-11.
+inline constexpr std::array<CfgField<CfgKind::Byte>, 12> kSpellOptions = {
+    cfgField<CfgKind::Byte>("spell_compound_nouns"), cfgField<CfgKind::Byte>("spell_auxiliary_predicates"),
+    cfgField<CfgKind::Byte>("spell_spacing"),        cfgField<CfgKind::Byte>("spell_adverb_i_hi"),
+    cfgField<CfgKind::Byte>("spell_repeated_units"), cfgField<CfgKind::Byte>("spell_english_particle"),
+    cfgField<CfgKind::Byte>("spell_beep"),           cfgField<CfgKind::Byte>("spell_auto_run"),
+    cfgField<CfgKind::Byte>("spell_confusable"),     cfgField<CfgKind::Byte>("spell_check_hangul"),
+    cfgField<CfgKind::Byte>("spell_check_hanja"),    cfgField<CfgKind::Byte>("spell_check_english"),
+};
+inline constexpr auto kSupplementalDictionaries = cfgField<CfgKind::Shorts>("supplemental_dictionaries");
 inline constexpr auto kCentreTables = cfgField<CfgKind::Byte>("centre_tables");
 } // namespace cfg
 

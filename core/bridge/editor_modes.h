@@ -5,6 +5,8 @@
 
 #include "objects/frame_obj.h"
 
+#include <array>
+
 namespace qel {
 
 // The special mode whose key help takes the status row, in the order the status line checks them.
@@ -35,6 +37,16 @@ inline constexpr bool isCellMode(int mode) {
 
 // Dictionaries whose commands are offered only when installed.
 enum DictKind : int { kDictSpelling = 0, kDictThesaurus = 1, kDictEngKor = 2, kDictHanja = 3 };
+
+// The dictionary files start-up looks for, in the order of EditorModes::dictPresent.
+enum DictFile : int {
+    kDictFileEngKor = 0, // "enghan.dic"
+    kDictFileHanja,      // "jajun.dic"
+    kDictFileKorEng,     // "haneng.dic"
+    kDictFileThesaurus,  // "hanth.dic"
+    kDictFileSpelling,   // "natmal3.dic"
+    kDictFileCount,
+};
 
 // Where the cursor stands, for the position field of the status line.
 struct CursorPlace {
@@ -89,6 +101,8 @@ struct EditorModes {
     // A KeyHelpMode a loop of its own holds while it runs (the tab-stop editor); it comes before
     // what the queries answer.
     int heldKeyHelp = kKeyHelpNone;
+    // Which dictionary files start-up found (by DictFile).
+    std::array<bool, kDictFileCount> dictPresent{};
 };
 
 extern EditorModes g_editorModes;

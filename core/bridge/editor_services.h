@@ -6,6 +6,8 @@
 
 #include "base/text_code.h"
 
+#include <cstdint>
+
 namespace qel {
 
 struct BoxObj;
@@ -16,6 +18,14 @@ struct ParaNode;
 void refreshEquationSize(BoxObj* box);
 // A frame's size follows its caption text after the caption was laid out again.
 void calcFrameTextSize(FrameObj* frame);
+
+// A place in the main text or in a sub-text, which survives leaving and entering sub-texts.
+struct SubTextPos {
+    int32_t kind = -1;              // kSubMainText, 8 a table cell, else the sub-text kind
+    int32_t cell = 0;               // within the table
+    ParaNode* holderPara = nullptr; // the main-text paragraph holding the object's code
+    int32_t holderIndex = 0;        // the code's index there
+};
 
 // What the engines and the toolbox ask of the document windows (edit/ and ui/), which app/'s
 // wiring fills in. A program without document windows has no sub-text to leave, no text window to
@@ -31,6 +41,20 @@ struct DocWindowHooks {
     // Runs every key among the first `count` keys of the editing key table (the cursor moves) until
     // another key comes, and returns that key; null: Esc at once.
     int (*moveCursorByKeys)(int count) = nullptr;
+    // The 115-pixel pane above the status line (zoomSplit: a split screen shows the current window
+    // alone meanwhile), and closing it.
+    void (*openBottomPane)(bool zoomSplit) = nullptr;
+    void (*closeBottomPane)() = nullptr;
+    // Replaces the n units at the cursor by the 0-terminated text in the shape of the last
+    // replaced unit; false (the error state set) when the paragraph cannot take it. Null: false.
+    bool (*replaceAtCursor)(const TextCode* text, int n) = nullptr;
+    // Switches editing into the text the payload holds (a sub-text kind); false when there is none.
+    bool (*enterSubText)(void* payload, int kind) = nullptr;
+    // Where the cursor's text lies, going back there, and ordering two places.
+    void (*getSubTextLoc)(SubTextPos& loc) = nullptr;
+    void (*gotoSubTextLoc)(const SubTextPos& loc) = nullptr;
+    int (*compareEditPos)(const SubTextPos& a, const ParaNode* paraA, int indexA, const SubTextPos& b,
+                          const ParaNode* paraB, int indexB) = nullptr;
 };
 extern DocWindowHooks g_docWindowHooks;
 void resetDocWindowHooks();

@@ -234,6 +234,14 @@ inline constexpr int kFoundDocs = 918;
 inline constexpr int kFinderDir = 788;
 inline constexpr int kIndexStopped = 1194;
 inline constexpr int kIndexDeleted = 1195;
+// The spelling check.
+inline constexpr int kSpellScope = 715;
+inline constexpr int kSpellNoLanguage = 1087;
+inline constexpr int kSpellPrompt = 737;
+inline constexpr int kSpellNewWord = 729;
+inline constexpr int kSpellBaseForm = 711;
+inline constexpr int kSpellListNewWord = 745;
+inline constexpr int kSpellRecheck = 1001;
 
 struct NamedTopic {
     const char* name;
@@ -390,6 +398,13 @@ inline constexpr NamedTopic kAll[] = {
     {"kFinderDir", kFinderDir},
     {"kIndexStopped", kIndexStopped},
     {"kIndexDeleted", kIndexDeleted},
+    {"kSpellScope", kSpellScope},
+    {"kSpellNoLanguage", kSpellNoLanguage},
+    {"kSpellPrompt", kSpellPrompt},
+    {"kSpellNewWord", kSpellNewWord},
+    {"kSpellBaseForm", kSpellBaseForm},
+    {"kSpellListNewWord", kSpellListNewWord},
+    {"kSpellRecheck", kSpellRecheck},
 };
 
 } // namespace qel::help_topic

@@ -183,6 +183,11 @@ TEST_F(MenuReachTest, EveryBuiltCommandIsInAPullDown) {
         installDoc({"above the table", "below"});
         walkMenus("plain text", reached);
 
+        // The spelling commands are offered once their dictionary is installed.
+        g_editorModes.dictPresent[kDictFileSpelling] = true;
+        walkMenus("the spelling dictionary installed", reached);
+        g_editorModes.dictPresent[kDictFileSpelling] = false;
+
         installDoc({"a line deleted", "below"});
         runKeys([](ScriptedKeyboard& k) { k.key(XK_y, kModCtrl); });
         walkMenus("deleted text to restore", reached);

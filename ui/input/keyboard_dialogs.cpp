@@ -8,6 +8,7 @@
 #include "core/bridge/help_topic_ids.h"
 #include "core/bridge/status_line_hooks.h"
 #include "gfx/key_code.h"
+#include "lang/spell/spell_engine.h"
 #include "render/paper_sizes.h"
 #include "storage/config.h"
 #include "storage/settings_files.h"
@@ -269,10 +270,14 @@ void keyboardFilesDlg() {
             if (promptFileName("맞춤법용 사용자 정의 사전 화일은?"_jh, kEditFileOpen, 70, name, 0, 0, 0) != kKeyReturn)
                 continue;
             name = baseNameOf(name);
-            if (name.size() > kSettingsNameSize)
+            if (name.size() > kSettingsNameSize) {
                 refuseLongName(name);
-            else
+            } else if (name != g_config.get(cfg::kUserDictionary)) {
+                // The words of the old dictionary are kept before the checker reads the new one.
+                saveUserDic();
+                closeSpellDics(false);
                 g_config.set(cfg::kUserDictionary, name);
+            }
         } else {
             pageDefaultsDlg(20, 120);
         }

@@ -12,6 +12,7 @@
 #include "ui/input/input_method.h"
 #include "ui/screen/ui_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -316,14 +317,36 @@ void drawPrintProgress() {
     pushScreenCtx();
     if (percent == 0) // the field at the left of the status line as the job starts
         drawStrAt(0, kStatusLineX - 1, statusTop(), 0, " 0%", kStrResetState);
-    char text[8];
-    std::snprintf(text, sizeof text, "%3d%%", percent);
-    drawStrAt(kPercentX, kPercentX + 8 * 4 - 1, statusTop(), 0, text, kStrResetState);
+    showPercent(static_cast<uint32_t>(std::max(percent, 0)), 100, kPercentX, false);
     const int shown = percent > 100 ? percent % 100 : percent;
     const int length = (shown * kBarLength + 50) / 100;
     if (length > 0)
         vdFillRect(kBarX, g_graphics.screen.height - kBarAbove, length, kBarHeight, g_config.get(cfg::kTextColour));
     popDrawCtx(0);
+}
+
+int showPercent(uint32_t done, uint32_t total, int x, bool tenths) {
+    const uint32_t permille = total ? static_cast<uint32_t>(uint64_t{done} * 1000 / total) : 0;
+    const int whole = static_cast<int>(permille / 10);
+    char text[24];
+    if (tenths)
+        std::snprintf(text, sizeof text, "%3d.%1d%%", whole, static_cast<int>(permille % 10));
+    else
+        std::snprintf(text, sizeof text, " %d%%", whole);
+    pushScreenCtx();
+    drawStrAt(x, x + (tenths ? 48 : 40) - 1, statusTop(), 0, text, kStrResetState);
+    popDrawCtx(0);
+    return whole;
+}
+
+void drawPaneKeyHelp(const char* text) {
+    if (!g_graphics.statusLineShown)
+        return;
+    setStatusColors(true);
+    pushScreenCtx();
+    drawStrAt(0, screenWidth() - 1, statusTop(), 0, text, kStrResetState | kStrFillRow);
+    popDrawCtx(0);
+    setStatusColors(false);
 }
 
 bool drawClockOnStatusLine(const char* text) {

@@ -5,6 +5,7 @@
 
 #include "ui/screen/mode_answers.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -38,6 +39,11 @@ void drawStatusRight(const char* message);
 void setStatusColors(bool on);
 // The progress field at the left of the line while a print job's pages go out.
 void drawPrintProgress();
+// done / total as a percentage drawn on the status row at x: "%3d.%1d%%" over 48 pixels with
+// tenths, else " %d%%" over 40 pixels. Returns the whole percent (0 for a total of 0).
+int showPercent(uint32_t done, uint32_t total, int x, bool tenths);
+// A key-help text over the whole status row while a pane of the bottom of the screen is open.
+void drawPaneKeyHelp(const char* text);
 // The clock text at the right end, in the status-line colours; false when a message occupies the
 // row and nothing was drawn.
 bool drawClockOnStatusLine(const char* text);

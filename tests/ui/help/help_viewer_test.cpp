@@ -225,6 +225,9 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     withoutPage.insert({"kFinderLocation", "kFinderDialog", "kFinderKind", "kFinderMethod", "kFinderDate",
                         "kFinderDateForm", "kFinderFiles", "kFinderText", "kFoundDocs", "kIndexStopped",
                         "kIndexDeleted"});
+    // The spelling check's scope list and prompts.
+    withoutPage.insert({"kSpellScope", "kSpellNoLanguage", "kSpellPrompt", "kSpellNewWord", "kSpellBaseForm",
+                        "kSpellListNewWord", "kSpellRecheck"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;

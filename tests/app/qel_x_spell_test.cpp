@@ -1,0 +1,93 @@
+// The spelling check of the built program under its own Xvfb: typed text with three wrong words,
+// F8 from the start, a correction typed over the first with F2, F4 on the second, Esc on the
+// third, save and quit. The saved file holds the correction, the user's replace buffer the pair,
+// and the user dictionary is written at the end.
+#include "lang/spell/dic_format.h"
+#include "storage/doc_writer.h"
+#include "tests/support/app_test_support.h"
+#include "tests/support/doc_file_support.h"
+#include "tests/support/qel_window_session.h"
+#include "tests/support/storage_test_support.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace qel::test {
+namespace {
+
+Units spellDocUnits() {
+    Units all;
+    const ParaNode* head = curDocSlot().paraList;
+    const ParaNode* node = head;
+    do {
+        Units units = paraUnits(node);
+        all.insert(all.end(), units.begin(), units.end());
+        node = node->next;
+    } while (node != head);
+    return all;
+}
+
+bool holdsCodes(const std::vector<uint8_t>& bytes, const Units& codes) {
+    std::vector<uint8_t> part;
+    for (TextCode c : codes) {
+        part.push_back(static_cast<uint8_t>(c & 0xFF));
+        part.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+class QelSpellTest : public DocFileFixture {};
+
+TEST_F(QelSpellTest, F8CorrectsAWordThatIsSavedAndRemembered) {
+    QelRun qel;
+    // The installed dictionaries, and an empty English one while the installation has none.
+    const std::string dict = qel.rootDir() + "/dict";
+    std::filesystem::create_directories(dict);
+    const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
+    for (const auto& entry : std::filesystem::directory_iterator(installed))
+        std::filesystem::create_symlink(entry.path(), dict + "/" + entry.path().filename().string());
+    if (!std::filesystem::exists(dict + "/engdic.dic")) {
+        DicHeader header;
+        header.magic = dicMagic(DicKind::English);
+        const auto bytes = packDicHeader(DicKind::English, header);
+        std::ofstream(dict + "/engdic.dic", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    EnvOverride env;
+    env.set("QELDICDIR", dict + "/");
+    const std::string saved = qel.workDir() + "/checked.qel";
+    {
+        QelWindowSession session(qel, {});
+        ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
+        // 하었다 작는 솔직이 on the 2-beolsik keyboard.
+        session.type("gkdjTek wkrsms thfwlrdl");
+        session.keys({"Home", "F8", "Return"});
+        // F2 on 하었다: 하였다 typed over it.
+        session.keys({"F2"});
+        session.type("gkduTek");
+        session.keys({"Return"});
+        // F4 adds 작는 to the user dictionary; Esc on 솔직이 ends the check.
+        session.keys({"F4"});
+        session.keys({"Escape"});
+        session.keys({"alt+s"});
+        session.type("checked.qel");
+        session.keys({"Return", "Return"});
+        session.keys({"alt+x"});
+        ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
+    }
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    ASSERT_EQ(loadDocFile(saved.c_str(), kLoadOpen), 1);
+    const Units text = spellDocUnits();
+    const Units expected = unitsFromUtf8("하였다 작는 솔직이");
+    EXPECT_TRUE(std::search(text.begin(), text.end(), expected.begin(), expected.end()) != text.end());
+    std::ifstream in(qel.userDir() + "/a_i.dat", std::ios::binary);
+    const std::vector<uint8_t> remembered{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(holdsCodes(remembered, unitsFromUtf8("하었다")));
+    EXPECT_TRUE(holdsCodes(remembered, unitsFromUtf8("하였다")));
+    // Shut-down wrote the user dictionary with the added word.
+    EXPECT_TRUE(std::filesystem::exists(qel.userDir() + "/user30.dic"));
+}
+
+} // namespace
+} // namespace qel::test

@@ -1,0 +1,411 @@
+// The spelling check as a user drives it through the editing loop: F8 and the scope list, the
+// prompt in the bottom pane with the reported word highlighted, a correction typed over the word
+// and remembered in the user's replace buffer, the scopes, objects in the text, and collecting mode
+// with its list. The installed dictionaries are read from a private directory that links them.
+#include "base/johab_literal.h"
+#include "core/bridge/editor_modes.h"
+#include "core/ctrl_codes.h"
+#include "core/para_edit.h"
+#include "core/payload_registry.h"
+#include "core/payloads.h"
+#include "lang/spell/spell_engine.h"
+#include "objects/table_cells.h"
+#include "storage/config.h"
+#include "tests/support/main_loop_fixture.h"
+#include "ui/input/input_method.h"
+#include "ui/lang/spell_check.h"
+#include "ui/menus/menu_choice.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace qel {
+namespace {
+
+using namespace qel::literals;
+
+// The words the prompt showed, in order, with where they stood.
+struct Reported {
+    std::string word;
+    int para = 0;
+    int index = 0;
+    int text = kSubMainText; // the sub-text kind, kSubBoxCell for a table cell
+    bool operator==(const Reported&) const = default;
+};
+
+int currentTextKind() {
+    if (g_docWindows.editCtx == kEditMainText)
+        return kSubMainText;
+    return g_docWindows.editCtx == kEditTable ? kSubBoxCell : g_docWindows.subText.kind;
+}
+
+struct PromptWatch {
+    static inline std::vector<Reported> words;
+    static inline std::optional<PixelImage> first;
+    static inline MemoryVideo* screen = nullptr;
+    static inline ScriptedKeyboard* keys = nullptr;
+
+    static void arm(MemoryVideo& video, ScriptedKeyboard& keyboard) {
+        words.clear();
+        first.reset();
+        screen = &video;
+        keys = &keyboard;
+        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            const EditState& s = g_editState;
+            if (g_spellCheck.paneOpen && s.blockMode == kBlockOrdinary && s.blockStartPara == s.blockEndPara) {
+                Reported r{textToUtf8(paraText(s.blockStartPara) + s.blockStartIndex,
+                                      static_cast<std::size_t>(s.blockEndIndex - s.blockStartIndex)),
+                           s.blockStartPara->number, s.blockStartIndex, currentTextKind()};
+                if (words.empty() || !(words.back() == r))
+                    words.push_back(r);
+                if (!first)
+                    first = screen->image();
+            }
+            return keys->wait(timeoutMs);
+        };
+    }
+};
+
+class SpellCheckTest : public test::MainLoopTest {
+protected:
+    void SetUp() override {
+        test::MainLoopTest::SetUp();
+        // The installed dictionaries, and an empty English one while the installation has none.
+        m_dict = test::makePrivateDir("spelldict");
+        ASSERT_FALSE(m_dict.empty());
+        const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
+        for (const char* name :
+             {"natmal3.dic", "natmal3.inf", "ssikkut3.dic", "tossi3.dic", "warning.dic", "engdic.dic", "sphelp.dic"})
+            if (std::filesystem::exists(installed / name))
+                std::filesystem::create_symlink(installed / name, m_dict / name);
+        if (!std::filesystem::exists(m_dict / "engdic.dic")) {
+            DicHeader header;
+            header.magic = dicMagic(DicKind::English);
+            const auto bytes = packDicHeader(DicKind::English, header);
+            std::ofstream(m_dict / "engdic.dic", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        g_dirTable.dirs[kDirDict] = m_dict.string() + "/";
+        g_config.set(cfg::kUserDictionary, "user30.dic");
+        for (int i = 0; i < kSpellOptionCount; ++i)
+            g_config.set(cfg::kSpellOptions[static_cast<std::size_t>(i)],
+                         static_cast<uint8_t>(kSpellOptionDefaults[static_cast<std::size_t>(i)]));
+        ASSERT_TRUE(initSpeller());
+        g_editorModes.dictPresent[kDictFileSpelling] = true;
+        setCurrentKeyboard(kKbdEnglish);
+        settleScreenColours();
+        PromptWatch::arm(ui->screen, keys());
+    }
+    void TearDown() override {
+        test::MainLoopTest::TearDown();
+        test::removePrivateDir(m_dict.string());
+    }
+
+    // A document of these UTF-8 paragraphs, the cursor at `cursor` in the first.
+    static void installText(const std::vector<std::string>& paras, int cursor = 0) {
+        ParaNode* head = nullptr;
+        ParaNode* last = nullptr;
+        for (const std::string& utf8 : paras) {
+            const std::vector<TextCode> codes = utf8ToText(utf8);
+            ParaNode* node = test::makePara(test::Units(codes.begin(), codes.end()));
+            if (!head) {
+                head = node;
+                initParaRing(head);
+            } else {
+                linkParaAfter(last, node);
+            }
+            last = node;
+        }
+        installAndLayoutDoc(head);
+        setCursor(head, cursor);
+        scrollToCursor();
+        curDocSlot().modified = kDocSaved;
+    }
+
+    // F8 and the scope: 0 from the cursor, 1 the whole text, 2 the word, 3 collecting; -1 none is
+    // asked (a block is marked).
+    void startCheck(int scope) {
+        keys().key(XK_F8).pause(kSettleMs);
+        if (scope < 0)
+            return;
+        for (int i = 0; i < scope; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs);
+    }
+    // The next key at the prompt, after a pause that lets the watch see it.
+    void answer(uint32_t keysym, unsigned modifiers = 0) { keys().key(keysym, modifiers).pause(kSettleMs); }
+
+    std::vector<uint8_t> userFile(const char* name) const {
+        std::ifstream in(m_user / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static std::vector<std::string> reportedWords() {
+        std::vector<std::string> out;
+        for (const Reported& r : PromptWatch::words)
+            out.push_back(r.word);
+        return out;
+    }
+
+    std::filesystem::path m_dict;
+};
+
+// Little-endian bytes of a text's codes, as the replace buffer stores words.
+std::vector<uint8_t> codeBytes(std::string_view utf8) {
+    std::vector<uint8_t> out;
+    for (TextCode c : utf8ToText(utf8)) {
+        out.push_back(static_cast<uint8_t>(c & 0xFF));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return out;
+}
+
+bool holds(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& part) {
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+// F8 from the start: the first wrong word is highlighted in the text with the pane below; F2
+// types a correction over it, the check goes on to the next wrong word, Esc ends it. The text
+// holds the correction and the user's replace buffer the pair.
+TEST_F(SpellCheckTest, F8HighlightsTheFirstWrongWordAndF2CorrectsIt) {
+    installText({"학교에서 하었다 작는 나무"});
+    startCheck(0);
+    answer(XK_F2);
+    keys().text("haessda");
+    answer(XK_Return);
+    answer(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(reportedWords(), (std::vector<std::string>{"하었다", "작는"}));
+    EXPECT_EQ(docUtf8(), "학교에서 haessda 작는 나무");
+    ASSERT_TRUE(PromptWatch::first.has_value());
+    EXPECT_TRUE(test::matchesGolden(*PromptWatch::first, "spell_prompt", "tests/edit/golden"));
+    const std::vector<uint8_t> remembered = userFile("a_i.dat");
+    EXPECT_TRUE(holds(remembered, codeBytes("하었다")));
+    EXPECT_TRUE(holds(remembered, codeBytes("haessda")));
+    EXPECT_FALSE(g_docWindows.bottomPaneOpen);
+    EXPECT_FALSE(g_graphics.statusLineShown) << "the status line shown for the check is hidden again";
+    EXPECT_EQ(g_editState.blockMode, kBlockNone);
+}
+
+// Where each scope starts and ends: from a cursor inside a word the check starts at the word's
+// start; the word scope checks one word and shows no end message; the whole text starts at the
+// first paragraph; a marked block ends with its last paragraph.
+TEST_F(SpellCheckTest, ScopesChooseWhatIsChecked) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> paras;
+        int cursor;
+        int scope;
+        std::vector<Reported> expected;
+        bool endMessage;
+    };
+    const Case cases[] = {
+        {"inside a word", {"학교 하었다 작는"}, 4, 0, {{"하었다", 0, 3}, {"작는", 0, 7}}, true},
+        {"the word", {"학교 하었다 작는"}, 4, 2, {{"하었다", 0, 3}}, false},
+        {"from the cursor", {"작는 학교", "하었다"}, 3, 0, {{"하었다", 1, 0}}, true},
+        {"the whole text", {"작는 학교", "하었다"}, 3, 1, {{"작는", 0, 0}, {"하었다", 1, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installText(c.paras, c.cursor);
+        std::vector<std::string>& notices = watchNotices();
+        startCheck(c.scope);
+        for (std::size_t i = 0; i < c.expected.size(); ++i)
+            answer(XK_Return);
+        if (c.endMessage)
+            answer(XK_Return);
+        quitAnswering(0);
+        PromptWatch::arm(ui->screen, keys());
+        runLoop();
+        g_mainLoop.quit = false;
+        EXPECT_EQ(PromptWatch::words, c.expected);
+        const bool ended = std::any_of(notices.begin(), notices.end(), [](const std::string& n) {
+            return n.find("맞춤법 검사가 끝났습니다") != std::string::npos;
+        });
+        EXPECT_EQ(ended, c.endMessage);
+    }
+}
+
+// Objects in the text are checked one level down, after the paragraph holding them: a table's
+// cells in order, then its caption; a footnote's text. A paragraph longer than one run of 3056
+// codes is checked in runs.
+TEST_F(SpellCheckTest, ObjectsAndLongParagraphsAreChecked) {
+    std::string longText;
+    while (longText.size() < 3060 * 3)
+        longText += "학교 나무 하늘 ";
+    const int wrongAt = static_cast<int>(utf8ToText(longText).size());
+    longText += "하었다";
+    installText({"작는 표", "주석", longText});
+    ParaNode* head = g_editState.curText;
+    setCursor(head, 5);
+    BoxObj* table = insTableByWidths(1, 3, std::array<int32_t, 3>{1500, 1500, 1500});
+    ASSERT_NE(table, nullptr);
+    const char* const cells[] = {"하었다", "학교", "솔직이"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(fillCellFromText(table, i, utf8ToText(cells[i])));
+    auto setRingText = [](ParaNode* ring, std::string_view utf8) {
+        const std::vector<TextCode> codes = utf8ToText(utf8);
+        ASSERT_TRUE(insParaBlanks(ring, 0, 0, static_cast<int>(codes.size()), 0));
+        std::copy(codes.begin(), codes.end(), paraText(ring));
+    };
+    setRingText(table->caption, "작는 표");
+    table->hasCaption = 1;
+    // The table stands in a paragraph of its own; the note goes after "주석".
+    ParaNode* noted = head->next->next;
+    ASSERT_EQ(textToUtf8(paraText(noted), 2), "주석");
+    setCursor(noted, 2);
+    ASSERT_TRUE(insCodeAtCursor(kCodeNote));
+    auto* note = getCodePayload<NotePayload>(paraText(noted) + 2);
+    ASSERT_NE(note, nullptr);
+    setRingText(note->text, "주석의 하었다");
+    layoutWholeDoc();
+    setCursor(head, 0);
+    scrollToCursor();
+    curDocSlot().modified = kDocSaved;
+
+    startCheck(0);
+    for (int i = 0; i < 6; ++i)
+        answer(XK_Return);
+    answer(XK_Return); // the end message
+    quitAnswering(1);  // leaving the objects' texts counts as an edit
+    runLoop();
+    EXPECT_EQ(PromptWatch::words, (std::vector<Reported>{{"작는", 0, 0},
+                                                         {"하었다", 0, 0, kSubBoxCell},
+                                                         {"솔직이", 0, 0, kSubBoxCell},
+                                                         {"작는", 0, 0, kSubTableCaption},
+                                                         {"하었다", 0, 4, kSubFootnote},
+                                                         {"하었다", 3, wrongAt}}));
+    EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
+}
+
+// F3 lets a word pass for the rest of the session, F4 adds it to the user dictionary for good:
+// neither is reported again, and only the added word is written to the user's dictionary.
+TEST_F(SpellCheckTest, SkippedAndAddedWordsAreNotReportedAgain) {
+    installText({"하었다 작는 하었다 작는"});
+    startCheck(0);
+    answer(XK_F3);
+    answer(XK_F4);
+    answer(XK_Return); // the end message
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(reportedWords(), (std::vector<std::string>{"하었다", "작는"}));
+    // As shut-down keeps it, read back as the next run reads it.
+    ASSERT_EQ(saveUserDic(), 0);
+    closeSpellDics(false);
+    ASSERT_TRUE(std::filesystem::exists(m_user / "user30.dic"));
+    ASSERT_EQ(openSpellDics(), 0);
+    auto terminated = [](std::string_view utf8) {
+        std::vector<TextCode> codes = utf8ToText(utf8);
+        codes.push_back(0);
+        return codes;
+    };
+    EXPECT_GE(findUserDicWord(terminated("작는").data()), 0);
+    EXPECT_EQ(findUserDicWord(terminated("하었다").data()), -2);
+    closeSpellDics(false);
+}
+
+// A marked block is checked without a scope question, up to the end of its last paragraph.
+TEST_F(SpellCheckTest, ABlockIsCheckedWithoutAScopeQuestion) {
+    installText({"하었다", "학교 작는", "하었다"});
+    ParaNode* second = g_editState.curText->next;
+    g_editState.blockMode = kBlockOrdinary;
+    g_editState.blockStartPara = second;
+    g_editState.blockStartIndex = 0;
+    g_editState.blockEndPara = second;
+    g_editState.blockEndIndex = 2;
+    startCheck(-1);
+    answer(XK_Return);
+    answer(XK_Return); // the end message
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(PromptWatch::words, (std::vector<Reported>{{"작는", 1, 3}}));
+}
+
+// Without a language to check, the check says so and checks nothing.
+TEST_F(SpellCheckTest, NoLanguageChosenOnlySaysSo) {
+    for (SpellOption o : {kOptCheckHangul, kOptCheckHanja, kOptCheckEnglish})
+        setSpellOption(o, 0);
+    installText({"하었다"});
+    std::vector<std::string>& notices = watchNotices();
+    startCheck(0);
+    answer(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_TRUE(PromptWatch::words.empty());
+    EXPECT_EQ(notices, (std::vector<std::string>{"검사대상 언어를 먼저 선정하십시오."}));
+}
+
+// Collecting mode over 101 wrong words: the first 100 are collected, the walk stops with "too many
+// wrong words", and the list still comes; an edited record goes into the text after the question.
+TEST_F(SpellCheckTest, CollectingStopsAtAHundredWordsAndTheListStillApplies) {
+    installText(std::vector<std::string>(101, "하었다"));
+    startCheck(3);
+    // The list: Enter edits the first record's context, Esc ends the list, Enter answers yes.
+    answer(XK_Return);
+    keys().text("ok");
+    answer(XK_Return);
+    answer(XK_Escape);
+    answer(XK_Return);
+    answer(XK_Return); // the error message
+    quitAnswering(1);
+    std::vector<std::string>& notices = watchNotices();
+    runLoop();
+    EXPECT_TRUE(PromptWatch::words.empty()) << "collecting asks nothing per word";
+    EXPECT_EQ(test::textOf(paraText(g_editState.curText), 2), "ok");
+    EXPECT_EQ(docUtf8().substr(0, 12), "ok\n하었다");
+    EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](const std::string& n) {
+        return n.find("틀린 말이 너무 많습") != std::string::npos;
+    })) << ::testing::PrintToString(notices);
+}
+
+// Tab in the list sorts the records by their word, the next Tab by their place again: Enter then
+// edits the first record of that order.
+TEST_F(SpellCheckTest, TabSortsTheListByWordThenByPlace) {
+    struct Case {
+        int tabs;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, "x\n작는"}, Case{1, "하었다\nx"}, Case{2, "x\n작는"}}) {
+        SCOPED_TRACE(c.tabs);
+        installText({"하었다", "작는"});
+        startCheck(3);
+        for (int i = 0; i < c.tabs; ++i)
+            answer(XK_Tab);
+        answer(XK_Return);
+        keys().text("x");
+        answer(XK_Return);
+        answer(XK_Escape);
+        answer(XK_Return); // apply the changes
+        answer(XK_Return); // the end message
+        quitAnswering(1);
+        runLoop();
+        g_mainLoop.quit = false;
+        EXPECT_EQ(docUtf8(), c.expected);
+    }
+}
+
+// Two records in one paragraph are applied last first, so the first one's change of length does
+// not move the second; of two wrong words whose contexts overlap only the first is collected.
+TEST_F(SpellCheckTest, CollectedChangesApplyLastFirstAndOverlapsCollectOnce) {
+    installText({"하었다 학교 나무 하늘 사과를 먹었다 작는", "학교 하었다 작는"});
+    startCheck(3);
+    // Records: 하었다 (para 0), 작는 (para 0), 하었다 (para 1; 작는 after it overlaps).
+    answer(XK_Return);
+    keys().text("a");
+    answer(XK_Return);
+    answer(XK_Down);
+    answer(XK_Return);
+    keys().text("bcdefgh");
+    answer(XK_Return);
+    answer(XK_Escape);
+    answer(XK_Return);
+    answer(XK_Return); // the end message
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "a 나무 하늘 사과를 bcdefgh\n학교 하었다 작는");
+}
+
+} // namespace
+} // namespace qel

@@ -1,0 +1,69 @@
+// The spelling checker as the user drives it: the engine's set-up at start-up, the spelling menu's
+// command, the walk through the current text and one level into its objects, the prompt in the
+// bottom pane for each reported word, and the collecting mode that gathers up to 100 words into a
+// list corrected before the text changes in one pass. The engine is reached through
+// lang/spell/spell_engine.h only; the document windows through core's DocWindowHooks.
+#pragma once
+
+#include "base/text_code.h"
+#include "core/bridge/editor_services.h"
+#include "gfx/key_code.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qel {
+
+struct ParaNode;
+
+// Registers the memory and path callbacks with the engine and copies its twelve options from the
+// settings; false when a registration was refused.
+bool initSpeller();
+// The shut-down hook of the engine; nothing to do.
+int exitSpeller();
+// The engine's path callback: the file of a dictionary slot, or null for a slot above 11.
+char* getSpellDicPath(int slot, char* buffer, std::size_t size);
+
+// The spelling menu's command by the chosen sub-item (0 check; 1-6 the language, option, look-up,
+// user-dictionary, supplemental and mark dialogs).
+void runSpellMenu();
+
+// The dialogs of the spelling menu's items 1-6, which another module provides; a null entry says
+// the command is not available.
+struct SpellDialogHooks {
+    std::array<void (*)(), 7> items{};
+};
+
+// One word collected in collecting mode: the word with up to one word of context on each side.
+inline constexpr int kSpellContextCodes = 24;
+inline constexpr int kMaxSpellErrors = 100;
+struct SpellErrRec {
+    std::array<TextCode, kSpellContextCodes + 1> text{};
+    SubTextPos place;
+    ParaNode* para = nullptr;
+    uint32_t start = 0; // of the context in the paragraph
+    uint8_t length = 0; // of the context
+    uint8_t changed = 0;
+    uint8_t wordOffset = 0;
+};
+
+// The list of collected words: the current record shown in the document behind the pane, then a
+// key read.
+KeyCode readErrListKey(std::vector<SpellErrRec>& records, int current);
+
+struct SpellCheckState {
+    SpellDialogHooks dialogs;
+    bool paneOpen = false;
+    // The suggestion grid being drawn: the items so far and the second column's x.
+    std::vector<const TextCode*> items;
+    int secondColumnX = 0;
+    bool inLookUp = false;
+    bool autoTake = false;
+};
+
+extern SpellCheckState g_spellCheck;
+void resetSpellCheck();
+
+} // namespace qel
