@@ -199,7 +199,8 @@ int readInfoBlock(const DicEntryInfo& entry, int categoryIndex, std::span<uint8_
 int mainDicLongestWord();
 
 struct InfoItem {
-    int32_t tag = 0; // the item's tag byte; for replacement forms the message value
+    int32_t tag = 0;      // the item's tag byte; for replacement forms the message value
+    uint8_t category = 0; // the tag byte itself (a replacement form's category)
     std::vector<TextCode> text;
 };
 // A block decoded: the replacement forms and the items of groups 0-2 in order.

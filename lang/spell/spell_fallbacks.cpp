@@ -6,31 +6,6 @@
 
 namespace qel {
 
-namespace {
-
-std::span<const TextCode* const> noSuggestions(int& count, int maxItems, TextCode* buffer, std::size_t capacity,
-                                               SuggestionCallback onItem) {
-    beginSuggestions(buffer, capacity, maxItems, onItem);
-    return endSuggestions(count);
-}
-
-} // namespace
-
-std::span<const TextCode* const> makeSpellSuggestions(const TextCode*, const SpellResult&, int& count, int maxItems,
-                                                      TextCode* buffer, std::size_t capacity, SuggestionCallback onItem,
-                                                      bool (*)()) {
-    return noSuggestions(count, maxItems, buffer, capacity, onItem);
-}
-
-std::span<const TextCode* const> suggestKoreanTypos(const TextCode*, int& count, int, int maxItems, TextCode* buffer,
-                                                    std::size_t capacity, SuggestionCallback onItem, bool (*)()) {
-    return noSuggestions(count, maxItems, buffer, capacity, onItem);
-}
-
-int findStandardForm(int, const TextCode*, int&) {
-    return -1;
-}
-
 // Without the English word list every English word passes and none has suggestions.
 bool loadEngIndex(int) {
     return true;
