@@ -6,6 +6,7 @@
 // file, verified or marked "?".
 #include "base/child_process.h"
 #include "base/hangul_fields.h"
+#include "devtools/loan_dic_writer.h"
 #include "lang/spell/suggestions.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
 
@@ -351,6 +352,226 @@ TEST(StandardForms, RowsAreFoundByTheirTextOrNumber) {
         decodeJamoBytes(bytes.data(), standard.data(), r->standard.length);
         EXPECT_EQ(utf8Of(codesOf(standard.data())), c.standard);
     }
+}
+
+TEST_F(SuggestionsTest, CheckWordsPrintsTheListInItsOrder) {
+    const std::vector<std::string> words = {"머거", "했읍니다", "학꾜", "사과", "깨끗히", "몇일"};
+    const std::string input = m_dir + "/words.txt", output = m_dir + "/suggested.txt";
+    {
+        std::ofstream out(input);
+        for (const std::string& w : words)
+            out << w << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {CHECK_WORDS_PATH, "--suggest"};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
+    ASSERT_TRUE(runChild(spec).succeeded());
+    std::ifstream in(output);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(words[i]);
+        const std::vector<TextCode> text = terminated(words[i]);
+        SpellResult r;
+        if (checkSpellWord(text.data(), r) == 0) {
+            EXPECT_EQ(lines[i], "ok");
+            continue;
+        }
+        const std::vector<Suggested> items = suggestionsFor(text, r);
+        EXPECT_EQ(lines[i], "bad" + (items.empty() ? std::string() : ": " + joined(items)));
+    }
+    EXPECT_EQ(lines[0].substr(0, 5), "bad: ");
+    EXPECT_NE(lines[0].find("먹어"), std::string::npos);
+    EXPECT_EQ(lines[1], "bad: 했습니다");
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+}
+
+} // namespace
+} // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// --- Loanwords.
+
+struct LoanItem {
+    std::string text;
+    std::string typed;
+};
+
+std::vector<LoanItem> loanwords(std::string_view word) {
+    std::vector<TextCode> buffer(4096);
+    int count = 0;
+    const auto items = suggestKoreanTypos(terminated(word).data(), count, kTypoLoanwords | 3, 30, buffer.data(),
+                                          buffer.size(), nullptr, nullptr);
+    std::vector<LoanItem> out;
+    for (const TextCode* item : items) {
+        EXPECT_EQ(item[0], kMarkLoanword);
+        const std::vector<TextCode> text = codesOf(item + 1);
+        const TextCode* second = item + 1 + text.size() + 1;
+        EXPECT_EQ(second[0], kMarkOrdinary);
+        out.push_back({utf8Of(text), utf8Of(codesOf(second + 1))});
+    }
+    return out;
+}
+
+TEST_F(SuggestionsTest, LoanwordModeFindsTheAcceptedSpelling) {
+    struct Case {
+        const char* word;
+        std::vector<std::pair<std::string, std::string>> expected; // record text, typed form
+    };
+    const Case cases[] = {
+        {"컴퓨타", {{"컴퓨터/컴퓨타,콤퓨터/computer/", "컴퓨타"}}}, // a variant, found as it is
+        {"컴퓨탸", {{"컴퓨터/컴퓨타,콤퓨터/computer/", "컴퓨타"}}}, // a typo of the variant
+        {"juice", {{"주스/쥬스/juice/", "JUICE"}}},                 // the origin word in capitals
+        {"카페", {{"카페/까페/cafe/프랑스어에서 온 말", "카페"}}},  // the note after the origin
+        {"컴pu", {}},                                               // neither Hangul nor English alone
+        {"사과", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::vector<LoanItem> items = loanwords(c.word);
+        ASSERT_EQ(items.size(), c.expected.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].text, c.expected[i].first);
+            EXPECT_EQ(items[i].typed, c.expected[i].second);
+        }
+    }
+}
+
+// A loanword dictionary written by python3 on its own (Johab from its codec, texts as literal
+// values of the prefix code, its own scrambler and smaller pages) reads back as our writer's file
+// of the same words does.
+class LoanDicFilesTest : public SpellDicTest {};
+
+TEST_F(LoanDicFilesTest, AnIndependentWriterAndOursReadBackAlike) {
+    const std::vector<std::array<std::string, 4>> words = {
+        {"컴퓨터", "컴퓨타,콤퓨터", "computer", ""},
+        {"주스", "쥬스", "juice", "마실 것"},
+        {"카페,까페", "", "cafe", "프랑스어"},
+        {"아르바이트", "알바이트", "Arbeit", "독일어에서 온 말"},
+        {"로봇", "로보트", "robot", "x"},
+        {"샌들", "샌달", "sandal", ""},
+    };
+    const std::string source = m_dir + "/loanwords.txt";
+    {
+        std::ofstream out(source);
+        for (const auto& w : words)
+            out << w[0] << "\t" << w[1] << "\t" << w[2] << "\t" << w[3] << "\n";
+    }
+    std::vector<spellwriter::LoanWord> parsed;
+    std::string error;
+    ASSERT_TRUE(spellwriter::readLoanSource(source, parsed, error)) << error;
+    const std::string ours = m_dir + "/ours.dic", theirs = m_dir + "/theirs.dic";
+    ASSERT_TRUE(spellwriter::writeLoanDic(parsed, ours, 64, error)) << error;
+    const std::string script = m_dir + "/write_loans.py";
+    {
+        std::ofstream out(script);
+        out << R"(import struct, sys
+source, target = sys.argv[1], sys.argv[2]
+def scramble(block, number):
+    key = ((number * 0x9E5B + 0x3C71) & 0xFFFF) ^ 0xA5C3
+    out = bytearray(block)
+    for i in range(0, len(out) - 1, 2):
+        v = (out[i] | out[i + 1] << 8) ^ key
+        out[i], out[i + 1] = v & 0xFF, v >> 8
+    return bytes(out)
+def key_of(text):
+    return b''.join(c.upper().encode('ascii') if ord(c) < 128 else c.encode('johab') for c in text)
+def encode(text):
+    bits = ''
+    for c in text:
+        if 32 <= ord(c) <= 126:
+            bits += '11' + format(ord(c) - 32 + 1000 - 72, '010b')
+        else:
+            bits += '11' + format(1095 - 72, '010b') + format(int.from_bytes(c.encode('johab'), 'big'), '016b')
+    bits += '1' * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+records, keys = b'', {}
+for line in open(source, encoding='utf-8'):
+    spellings, variants, origin, note = line.rstrip('\n').split('\t')
+    spellings = spellings.split(',')
+    variants = variants.split(',') if variants else []
+    items = spellings + variants + [origin, note]
+    record = bytes([len(spellings) << 4 | len(variants)])
+    for item in items:
+        code = encode(item)
+        record += bytes([len(code)]) + code
+    for name in spellings + variants + [origin]:
+        keys[key_of(name)] = len(records)
+    records += record
+page_size, pages, firsts = 48, [b''], []
+for key in sorted(keys):
+    entry = bytes([len(key)]) + key + struct.pack('<I', keys[key])[:3]
+    if len(pages[-1]) + len(entry) + 1 > page_size:
+        pages.append(b'')
+    if not pages[-1]:
+        firsts.append(key)
+    pages[-1] += entry
+size = 2 * ((max(len(k) for k in keys) + 2) // 2) + 2
+magic = b'QEL Speller Adopted Word Dictionary v1.0' + bytes([0x1A, 0x03, 0xAE, 0x25, 0xFD, 0x05])
+head = magic.ljust(48, b'\0') + struct.pack('<HHH', len(pages), size, page_size) + bytes(74)
+body = b''.join(scramble(k.ljust(size, b'\0'), n) for n, k in enumerate(firsts))
+body += b''.join(scramble(p.ljust(page_size, b'\0'), n) for n, p in enumerate(pages))
+open(target, 'wb').write(head + body + records + bytes(128))
+)";
+    }
+    ChildSpec spec;
+    spec.argv = {"python3", script, source, theirs};
+    ASSERT_TRUE(runChild(spec).succeeded());
+    LoanDic a, b;
+    ASSERT_TRUE(a.open(ours.c_str()));
+    ASSERT_TRUE(b.open(theirs.c_str()));
+    int found = 0;
+    for (const auto& w : words) {
+        std::vector<std::string> names = {w[2]};
+        for (const std::string& field : {w[0], w[1]})
+            for (std::size_t from = 0; from < field.size();) {
+                const std::size_t comma = std::min(field.find(',', from), field.size());
+                names.push_back(field.substr(from, comma - from));
+                from = comma + 1;
+            }
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            std::vector<TextCode> key = codes(name);
+            for (TextCode& c : key)
+                c = c >= 'a' && c <= 'z' ? static_cast<TextCode>(c - 'a' + 'A') : c;
+            std::vector<uint8_t> bytes(key.size() * 2 + 1);
+            key.push_back(0);
+            bytes.resize(static_cast<std::size_t>(codesToBytes(key.data(), bytes.data())));
+            std::vector<TextCode> ourText, theirText;
+            ASSERT_TRUE(a.find(bytes, ourText));
+            ASSERT_TRUE(b.find(bytes, theirText));
+            EXPECT_EQ(utf8Of(theirText), utf8Of(ourText));
+            ++found;
+        }
+    }
+    EXPECT_EQ(utf8Of([&] {
+                  std::vector<TextCode> t;
+                  a.find(std::vector<uint8_t>{'A', 'R', 'B', 'E', 'I', 'T'}, t);
+                  return t;
+              }()),
+              "아르바이트/알바이트/Arbeit/독일어에서 온 말");
+    // Keys that are not there, and a file cut short inside its records.
+    std::vector<TextCode> text;
+    EXPECT_FALSE(a.find(std::vector<uint8_t>{'Z', 'Z'}, text));
+    EXPECT_FALSE(a.find(std::vector<uint8_t>{'A'}, text));
+    std::ifstream in(ours, std::ios::binary);
+    std::vector<char> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = m_dir + "/cut.dic";
+    std::ofstream(cut, std::ios::binary).write(all.data(), static_cast<std::streamsize>(all.size() - 140));
+    LoanDic c;
+    ASSERT_TRUE(c.open(cut.c_str()));
+    std::vector<uint8_t> sandal = {'S', 'A', 'N', 'D', 'A', 'L'};
+    EXPECT_FALSE(c.find(sandal, text)) << "a record read that comes short gives no hit";
+    EXPECT_TRUE(a.find(sandal, text));
+    std::ofstream(cut, std::ios::binary).write(all.data(), 100);
+    EXPECT_FALSE(c.open(cut.c_str())) << "a file without its header";
 }
 
 } // namespace
