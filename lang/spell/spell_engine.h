@@ -677,6 +677,7 @@ struct SuggestionListState {
     SuggestionCallback onItem = nullptr;
     std::vector<const TextCode*> items;
     std::vector<std::array<int16_t, 2>> kinds; // {message kind, extra}, at most 30
+    std::vector<TextCode> typoCandidate;       // the one the typo generator is trying, 0-terminated
 };
 
 // The stem look-up modes: number mode takes any prefix of up to numberLimit syllables as a number

@@ -210,7 +210,8 @@ bool suggestCompoundSplit(const Codes& word) {
         spaced.insert(spaced.end(), word.begin() + from, word.begin() + end);
         from = end;
     }
-    return offer(kMarkOrdinary, spaced, kMessageCompound), true;
+    offer(kMarkOrdinary, spaced, kMessageCompound);
+    return true;
 }
 
 void suggestHanja(const Codes& word, bool (*poll)()) {

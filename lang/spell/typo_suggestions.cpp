@@ -246,14 +246,9 @@ struct TypoRun {
     LoanDic* loans = nullptr;
 };
 
-std::array<TextCode, kMaxLoanCodes + 1>& candidateBuffer() {
-    static std::array<TextCode, kMaxLoanCodes + 1> candidate{};
-    return candidate;
-}
-
 // Tries one candidate: true when the generation stops (a full list or the poll).
 bool tryCandidate(const TypoRun& run, const TextCode* candidate) {
-    std::copy_n(candidate, run.length + 1, candidateBuffer().begin());
+    g_spellEngine.suggestions.typoCandidate.assign(candidate, candidate + run.length + 1);
     if (run.poll && run.poll())
         return true;
     if (isSuggested(candidate))
@@ -313,7 +308,9 @@ bool tryResplits(const TypoRun& run, int i) {
 } // namespace
 
 const TextCode* currentTypoCandidate() {
-    return candidateBuffer().data();
+    static constexpr TextCode kNone = 0;
+    const std::vector<TextCode>& candidate = g_spellEngine.suggestions.typoCandidate;
+    return candidate.empty() ? &kNone : candidate.data();
 }
 
 void generateTypos(const TextCode* word, int length, int flags, bool (*poll)(), LoanDic* loans) {
