@@ -7,7 +7,6 @@
 // succeed or fail cleanly, never read or write out of bounds.
 #include "base/error_state.h"
 #include "lang/spell/spell_engine.h"
-#include "lang/spell/suggestions.h"
 #include "tests/fuzz/spell_fuzz_dics.h"
 #include "tests/support/private_dir.h"
 
@@ -152,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 test::writeBytes(name, files[static_cast<std::size_t>(s)]);
         }
     }
-    const std::string loanwords = dir() + "/" + kLoanDicName;
+    const std::string loanwords = dir() + "/dulonmal.dic";
     std::remove(loanwords.c_str());
     std::vector<uint8_t> input(data + (slot == kSlotMainDic || slot == kSlotInfo || slot == kSlotWarning ? 1 : 2),
                                data + size);
