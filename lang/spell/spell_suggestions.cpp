@@ -217,10 +217,12 @@ bool suggestCompoundSplit(const Codes& word) {
 void suggestHanja(const Codes& word, bool (*poll)()) {
     if (!option(kOptCheckHanja))
         return;
+    Codes terminated = word;
+    terminated.push_back(0);
     if (!option(kOptCompoundNouns)) {
         std::vector<int> splits(word.size() + 1);
         OptionGuard compound(kOptCompoundNouns, 1);
-        if (checkHanjaWord(word.data(), static_cast<int>(word.size()), splits.data()) ==
+        if (checkHanjaWord(terminated.data(), static_cast<int>(word.size()), splits.data()) ==
             static_cast<int>(word.size())) {
             Codes spaced;
             int from = 0;
@@ -235,7 +237,7 @@ void suggestHanja(const Codes& word, bool (*poll)()) {
         }
     }
     HanjaSuggestions found;
-    suggestHanjaWords(word.data(), poll, found);
+    suggestHanjaWords(terminated.data(), poll, found);
     for (int i = 0; i < found.count; ++i) {
         const auto& entry = found.entries[static_cast<std::size_t>(i)];
         Codes text(entry.begin(), std::find(entry.begin(), entry.end(), 0));
@@ -508,6 +510,29 @@ uint8_t alternativeCategory(uint8_t category) {
     return 0;
 }
 
+// The stem with its last vowel changed to its bright or dark partner (ㅏ and ㅓ, ㅗ and ㅜ, ...).
+Codes withPartnerVowel(Codes stem) {
+    struct Partners {
+        char32_t bright, dark;
+    };
+    static constexpr Partners kPartners[] = {{U'ㅏ', U'ㅓ'}, {U'ㅗ', U'ㅜ'}, {U'ㅐ', U'ㅔ'}, {U'ㅑ', U'ㅕ'},
+                                             {U'ㅛ', U'ㅠ'}, {U'ㅘ', U'ㅝ'}, {U'ㅙ', U'ㅞ'}, {U'ㅚ', U'ㅟ'}};
+    if (stem.empty() || !hangul::isHangulCode(stem.back()))
+        return stem;
+    TextCode& last = stem.back();
+    const unsigned vowel = hangul::medialOf(last);
+    for (const Partners& p : kPartners) {
+        const unsigned other = vowel == medialField(p.bright) ? medialField(p.dark)
+                               : vowel == medialField(p.dark) ? medialField(p.bright)
+                                                              : 0;
+        if (other != 0) {
+            last = hangul::makeCode(hangul::initialOf(last), other, hangul::finalOf(last));
+            break;
+        }
+    }
+    return stem;
+}
+
 // The replacement forms of a remarked stem; false when the entry has none.
 bool suggestReplacementForms(const JamoBytes& word, const SpellAnalysis& a) {
     const DicEntryInfo& entry = a.entry;
@@ -527,7 +552,8 @@ bool suggestReplacementForms(const JamoBytes& word, const SpellAnalysis& a) {
         uint8_t category = categoryNumber(item.category != 0 ? item.category : a.category);
         Reinflected r = reinflect(item.text, category, word, a);
         for (uint8_t alt = alternativeCategory(category); !r.checked && alt != 0; alt = alternativeCategory(alt)) {
-            const Reinflected other = reinflect(item.text, alt, word, a);
+            const Reinflected other =
+                reinflect(alt == 46 || alt == 47 ? withPartnerVowel(item.text) : item.text, alt, word, a);
             if (other.checked)
                 r = other;
         }

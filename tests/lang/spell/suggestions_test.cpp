@@ -551,6 +551,7 @@ open(target, 'wb').write(head + body + records + bytes(128))
             ++found;
         }
     }
+    EXPECT_EQ(found, 19) << "every spelling, variant and origin word is a key";
     EXPECT_EQ(utf8Of([&] {
                   std::vector<TextCode> t;
                   a.find(std::vector<uint8_t>{'A', 'R', 'B', 'E', 'I', 'T'}, t);
