@@ -2,13 +2,12 @@
 // with endings, some random syllables), one word a line: check_words over the installed
 // dictionaries against `hunspell -d ko -l` with hunspell-ko on the same file, both as child
 // processes in the same run. Counters: words per second of each and "ratio", ours over hunspell's.
-#include "base/child_process.h"
+#include "bench/peer_timing.h"
 #include "tests/support/private_dir.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <random>
 #include <string>
@@ -50,41 +49,21 @@ void writeWords(const std::string& path) {
     }
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_CheckWordsAgainstHunspell(benchmark::State& state) {
     const test::PrivateDir dir("checker_bench");
     const std::string words = dir.path() + "/words.txt", output = dir.path() + "/out.txt";
     writeWords(words);
-    double ours = 1e9, theirs = 1e9;
-    for (auto _ : state) {
-        ChildSpec spec;
-        spec.argv = {CHECK_WORDS_PATH};
-        spec.stdinFile = words;
-        spec.stdoutFile = output;
-        spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + dir.path()};
-        auto start = std::chrono::steady_clock::now();
-        if (!runChild(spec).succeeded()) {
-            state.SkipWithError("check_words failed");
-            break;
-        }
-        ours = std::min(ours, secondsSince(start));
-        spec.argv = {"hunspell", "-d", "ko", "-l"};
-        spec.extraEnv = {};
-        start = std::chrono::steady_clock::now();
-        if (!runChild(spec).succeeded()) {
-            state.SkipWithError("hunspell with hunspell-ko is needed");
-            break;
-        }
-        theirs = std::min(theirs, secondsSince(start));
-    }
+    ChildSpec ours;
+    ours.argv = {CHECK_WORDS_PATH};
+    ours.stdinFile = words;
+    ours.stdoutFile = output;
+    ours.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + dir.path()};
+    ChildSpec peer = ours;
+    peer.argv = {"hunspell", "-d", "ko", "-l"};
+    peer.extraEnv = {};
+    bench::comparePeers(state, kWords, ours, peer, "hunspell");
     std::remove(words.c_str());
     std::remove(output.c_str());
-    state.counters["words_per_s_ours"] = kWords / ours;
-    state.counters["words_per_s_hunspell"] = kWords / theirs;
-    state.counters["ratio"] = (kWords / ours) / (kWords / theirs);
 }
 BENCHMARK(BM_CheckWordsAgainstHunspell)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -3,13 +3,16 @@
 // dictionary "warning.dic"; with hanja.txt also the Hanja word dictionary "hanja.dic", whose words
 // of the main dictionary's words get room first; with --particles and --endings the particle
 // dictionary "tossi3.dic" and the ending dictionary "ssikkut3.dic"; with --supplemental a
-// supplemental dictionary NAME.dax from its source.
+// supplemental dictionary NAME.dax from its source; with --loanwords the loanword dictionary
+// "dulonmal.dic".
 //
 // Usage: qel_spell_compiler [--particles particles.txt --endings endings.txt] [--supplemental source NAME]
+//        [--loanwords loanwords.txt]
 //        <ko.dic or -> <ko_categories.txt>
 //        <main_extra.txt> <info.txt> <output dir> [hanja.txt]
 #include "devtools/affix_dic_writer.h"
 #include "devtools/hanja_dic_writer.h"
+#include "devtools/loan_dic_writer.h"
 #include "devtools/spell_dic_writer.h"
 #include "devtools/spell_sources.h"
 #include "devtools/supp_dic_writer.h"
@@ -39,7 +42,7 @@ bool compileAffixes(const std::string& particlesPath, const std::string& endings
 int main(int argc, char** argv) {
     using namespace qel::spellwriter;
     const char* const program = argv[0];
-    std::string particlesPath, endingsPath, suppSource, suppName;
+    std::string particlesPath, endingsPath, suppSource, suppName, loanSource;
     while (argc >= 3 && std::string(argv[1]).starts_with("--")) {
         const std::string option = argv[1];
         if (option == "--supplemental" && argc >= 4) {
@@ -47,6 +50,12 @@ int main(int argc, char** argv) {
             suppName = argv[3];
             argv += 3;
             argc -= 3;
+            continue;
+        }
+        if (option == "--loanwords") {
+            loanSource = argv[2];
+            argv += 2;
+            argc -= 2;
             continue;
         }
         if (option != "--particles" && option != "--endings")
@@ -69,6 +78,12 @@ int main(int argc, char** argv) {
     if (!compileSpellSources(paths, sources, error) ||
         !writeMainDic(sources.dic, dir + "/natmal3.dic", dir + "/natmal3.inf", error) ||
         !writeWarnDic(sources.warnWords, qel::kWarnEntryTag, dir + "/warning.dic", error)) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        return 1;
+    }
+    std::vector<LoanWord> loanwords;
+    if (!loanSource.empty() && (!readLoanSource(loanSource, loanwords, error) ||
+                                !writeLoanDic(loanwords, dir + "/dulonmal.dic", kLoanPageSize, error))) {
         std::fprintf(stderr, "%s: %s\n", program, error.c_str());
         return 1;
     }

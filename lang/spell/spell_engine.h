@@ -199,7 +199,8 @@ int readInfoBlock(const DicEntryInfo& entry, int categoryIndex, std::span<uint8_
 int mainDicLongestWord();
 
 struct InfoItem {
-    int32_t tag = 0; // the item's tag byte; for replacement forms the message value
+    int32_t tag = 0;      // the item's tag byte; for replacement forms the message value
+    uint8_t category = 0; // the tag byte itself (a replacement form's category)
     std::vector<TextCode> text;
 };
 // A block decoded: the replacement forms and the items of groups 0-2 in order.
@@ -676,6 +677,7 @@ struct SuggestionListState {
     SuggestionCallback onItem = nullptr;
     std::vector<const TextCode*> items;
     std::vector<std::array<int16_t, 2>> kinds; // {message kind, extra}, at most 30
+    std::vector<TextCode> typoCandidate;       // the one the typo generator is trying, 0-terminated
 };
 
 // The stem look-up modes: number mode takes any prefix of up to numberLimit syllables as a number

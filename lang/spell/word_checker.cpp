@@ -666,6 +666,12 @@ void fillResult(SpellResult& r, const Token& t, const Verdict& v, int start, int
 
 } // namespace
 
+bool splitCompoundNoun(const TextCode* word, int n, std::vector<int>& ends, bool& remark) {
+    ends.clear();
+    remark = false;
+    return n >= 4 && n <= 15 && splitCompound(word, 0, n, ends, remark, 0);
+}
+
 bool isEnglishWordKnown(const TextCode* word, int n) {
     if (!word || n < 0)
         return false;

@@ -44,6 +44,11 @@ bool lemmasContain(const TextCode* word, int n, const std::vector<TextCode>& lem
 // The length of the lemma without a final 하다.
 int lemmaStemLength(const std::vector<TextCode>& lemma);
 
+// The word split greedily into known nouns of two syllables or more (the last may carry a particle
+// or an ending), as the compound-noun option accepts it: each part's end, and whether a part is
+// remarked.
+bool splitCompoundNoun(const TextCode* word, int n, std::vector<int>& ends, bool& remark);
+
 // The check of one word as the spelling screen makes it: 0 when it passes, 1 with the result.
 int checkSpellWord(const TextCode* word, SpellResult& result);
 

@@ -95,6 +95,7 @@ bool decodeGroup(std::span<const uint8_t, kInfoBlockBytes> block, uint16_t head,
         InfoItem item;
         const std::size_t length = block[p];
         item.tag = block[p + 1];
+        item.category = block[p + 1];
         p += 2;
         if (withValue) {
             if (p + 2 > block.size())

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the spelling engine's dictionary readers. The first byte chooses the
 // file the rest becomes: 0 the main dictionary, 1 its information file, 2 the confusable-word
 // dictionary, 3 one of the other files of the set (the second byte picks which: particles,
-// endings, user dictionary, English word list, marks, replace buffer), 4 a supplemental
+// endings, user dictionary, English word list, marks, replace buffer, loanwords), 4 a supplemental
 // dictionary. The other files are small dictionaries the target writes once. Every open, look-up
 // and walk must succeed or fail cleanly, never read or write out of bounds.
 #include "base/error_state.h"
@@ -85,6 +85,14 @@ void exerciseOtherDics() {
         checkEngWord(word);
         suggestEngWords(word, nullptr, nullptr);
     }
+    // The loanword dictionary through the typo generator's loanword mode.
+    for (const std::u32string_view word : {U"컴퓨타", U"쥬스", U"juice", U"카페"}) {
+        std::vector<TextCode> text = hangul(word);
+        text.push_back(0);
+        std::array<TextCode, 2048> buffer{};
+        int count = 0;
+        suggestKoreanTypos(text.data(), count, 7, 30, buffer.data(), buffer.size(), nullptr, nullptr);
+    }
 }
 
 void exercise() {
@@ -131,13 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }();
     if (size < 2)
         return 0;
-    static const int kOtherSlots[] = {kSlotParticles, kSlotEndings, kSlotUserDic,
-                                      kSlotEnglish,   kSlotMarkDic, kSlotReplaceBuffer};
+    static const int kOtherSlots[] = {kSlotParticles, kSlotEndings,       kSlotUserDic,    kSlotEnglish,
+                                      kSlotMarkDic,   kSlotReplaceBuffer, kSlotLoanwordDir};
     const int choice = data[0] % 5;
     const int slot = choice == 0   ? kSlotMainDic
                      : choice == 1 ? kSlotInfo
                      : choice == 2 ? kSlotWarning
-                     : choice == 3 ? kOtherSlots[data[1] % 6]
+                     : choice == 3 ? kOtherSlots[data[1] % 7]
                                    : kSlotSupplementalDir;
     for (int s = 0; s < kSpellSlotCount; ++s) {
         if (*kFiles[s] || s == kSlotSupplementalDir) {
@@ -147,12 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 test::writeBytes(name, files[static_cast<std::size_t>(s)]);
         }
     }
+    const std::string loanwords = dir() + "/dulonmal.dic";
+    std::remove(loanwords.c_str());
     std::vector<uint8_t> input(data + (slot == kSlotMainDic || slot == kSlotInfo || slot == kSlotWarning ? 1 : 2),
                                data + size);
     // An information file always names the main dictionary it belongs to, so that it is read.
     if (slot == kSlotInfo && input.size() >= 52)
         std::copy_n(files[kSlotMainDic].begin() + 48, 4, input.begin() + 48);
-    test::writeBytes(slot == kSlotSupplementalDir ? suppPath() : dir() + "/" + kFiles[slot], input);
+    test::writeBytes(slot == kSlotSupplementalDir ? suppPath()
+                     : slot == kSlotLoanwordDir   ? loanwords
+                                                  : dir() + "/" + kFiles[slot],
+                     input);
     setSpellErrorReport(data[0] & 0x80);
     exercise();
     resetSpellEngine();

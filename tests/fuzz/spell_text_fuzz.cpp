@@ -2,7 +2,8 @@
 // once. The first byte sets options (bit 0 compound nouns, 1 spacing, 2 repeated units, 3 English
 // particles, 4 the -이/-히 adverbs, 5 one result per call, 6 the English stem write-back); the rest
 // are text codes, two bytes each, high byte first, in a heap block of exactly their size with the
-// terminator. Every call must advance, and no result may reach past the text. The text's first
+// terminator. Every call must advance, and no result may reach past the text; the first reported
+// word gets its suggestions. The text's first
 // word then goes through the lemma list, the Hanja suggestions and the English stem check.
 #include "base/error_state.h"
 #include "lang/spell/spell_engine.h"
@@ -53,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 std::abort();
         if (found == 0)
             break;
+        if (call == 0) {
+            // The suggestions of the first reported word, in a list that may fill up.
+            std::array<TextCode, 512> items{};
+            int count = 0;
+            makeSpellSuggestions(text.get(), results[0], count, 1 + flags % 12, items.data(), items.size(), nullptr,
+                                 nullptr);
+        }
         if (pos <= before)
             std::abort();
     }

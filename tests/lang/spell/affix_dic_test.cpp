@@ -68,7 +68,7 @@ TEST_P(AffixDicTest, ParticlesAgreeWithTheFinalSoundBeforeThem) {
         {"서울", "으로", -1},  {"집", "으로", 1},   {"집", "로", -1}, {"나무", "로", 1}, {"사과", "의", 1},
         {"책", "에서는", 1},   {"사과", "하늘", 0}, {"ABC", "은", 1}, {"ABC", "는", 1},  {"2", "는", 1},
         {"7", "은", 1},        {"7", "는", -1},     {"m", "은", 1},   {"x", "는", 1},    {"x", "은", -1},
-        {"책", "은커니와", 0}, // a non-standard form whose standard form nobody knows yet
+        {"책", "은커니와", 1}, // a non-standard form with its standard form 은커녕
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.word) + " + " + c.particle);
@@ -189,8 +189,7 @@ TEST_P(AffixDicTest, EndingsWithConnectivesGiveTheirKinds) {
     const Case cases[] = {
         {"다", 3, 1},   {"으면", 6, 3},   {"면", 3, 2},   {"는다", 6, 3},   {"아서", 6, 5},   {"어서", 6, 4},
         {"서", 3, 6},   {"습니다", 9, 3}, {"아", 3, 5},   {"어", 3, 4},     {"으니까", 9, 3}, {"니까", 6, 2},
-        {"지만", 6, 1}, {"다가요", 6, 1}, {"하늘", 0, 0}, {"읍니다", 0, 0}, // non-standard, and no standard form is
-                                                                            // known yet
+        {"지만", 6, 1}, {"다가요", 6, 1}, {"하늘", 0, 0}, {"읍니다", 9, 3}, // non-standard, standard 습니다
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -234,7 +233,7 @@ TEST_P(AffixDicTest, FindEndingLeavesAFinalToWhatFollows) {
     }
     const std::vector<uint8_t> gun = jamo("군");
     EndingInfo found;
-    EXPECT_EQ(findEnding(gun.data(), found), 0) << "구 is non-standard without a known standard form";
+    EXPECT_EQ(findEnding(gun.data(), found), 2) << "the non-standard 구 (standard 고) leaves its final";
     const uint8_t nda[] = {0xC5, 0x85, 0xA3, 0xC1, 0}; // ㄴ다
     EXPECT_EQ(findEnding(nda, found), 4);
     EXPECT_EQ(found.typeByte & kEndingTypeMask, 9);

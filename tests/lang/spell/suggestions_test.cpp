@@ -1,0 +1,579 @@
+// The suggestions for reported words: each state's generator over the installed dictionaries from
+// the check to the list (standard forms, typos, repeats, sentence marks, the -이/-히 adverbs,
+// particle pairs), the typo generator's bounds (KS C 5601 syllables beside python3's euc_kr, one
+// letter group changed, no duplicates, the word length, the poll and a full list), and over
+// dictionaries of the test's own the spacing rebuild and the replacement forms of the information
+// file, verified or marked "?".
+#include "base/child_process.h"
+#include "base/hangul_fields.h"
+#include "devtools/loan_dic_writer.h"
+#include "lang/spell/suggestions.h"
+#include "tests/lang/spell/installed_spell_fixture.h"
+
+#include <fstream>
+#include <set>
+
+namespace qel::test {
+namespace {
+
+struct Suggested {
+    std::string text;
+    uint16_t mark = 0;
+    int kind = 0;
+};
+
+// The items of the list just built, with their kinds.
+std::vector<Suggested> listed(std::span<const TextCode* const> items) {
+    std::vector<Suggested> out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Suggested s;
+        s.mark = items[i][0];
+        s.text = utf8Of(codesOf(items[i] + 1));
+        if (i < g_spellEngine.suggestions.kinds.size())
+            s.kind = g_spellEngine.suggestions.kinds[i][0];
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string joined(const std::vector<Suggested>& items) {
+    std::string out;
+    for (const Suggested& s : items)
+        out += (out.empty() ? "" : ", ") + s.text;
+    return out;
+}
+
+// The suggestions of the first reported word of a text.
+std::vector<Suggested> suggestionsFor(const std::vector<TextCode>& text, const SpellResult& result, int maxItems = 30) {
+    std::vector<TextCode> buffer(4096);
+    int count = 0;
+    const auto items =
+        makeSpellSuggestions(text.data(), result, count, maxItems, buffer.data(), buffer.size(), nullptr, nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(count), items.size());
+    return listed(items);
+}
+
+const Suggested* find(const std::vector<Suggested>& items, std::string_view text) {
+    for (const Suggested& s : items)
+        if (s.text == text)
+            return &s;
+    return nullptr;
+}
+
+bool isTypoMark(uint16_t mark) {
+    return mark == kMarkTypoBoth || mark == kMarkTypoSubstantive || mark == kMarkTypoPredicate;
+}
+
+class SuggestionsTest : public InstalledSpellTest {};
+
+TEST_F(SuggestionsTest, EachStateOffersItsReplacement) {
+    struct Case {
+        const char* text;
+        bool compoundAndRepeats;
+        int state;
+        const char* expected;
+        int kind;
+        bool typo; // offered with a typo mark (else an ordinary one)
+    };
+    const Case cases[] = {
+        {"했읍니다", false, kStateMarked, "했습니다", 8, false}, // a non-standard ending after a pre-final
+        {"먹읍니다", false, kStateMarked, "먹습니다", 8, false}, // the connective's 읍니다
+        {"먹구", false, kStateMarked, "먹고", 8, false},         // 구 becomes 고
+        {"몇일", false, kStateMarked, "며칠", 1, false},         // the information file's replacement form
+        {"머거", false, kStateMisspelt, "먹어", 3, true},        // the final moved back over the boundary
+        {"학꾜", false, kStateMisspelt, "학교", 3, true},        // a similar initial, the vowel kept
+        {"몇일에", false, kStateMisspelt, "며칠에", 3, true},    // ㅊ carried into the next syllable
+        {"조용이", false, kStateAdverbIHi, "조용히", 6, false},  // the adverb's 이 and 히
+        {"공부공부", true, kStateRepeated, "공부", 11, false},   // the repeat inside a compound
+        {"도서관대학교학생학생", true, kStateRepeated, "도서관대학교학생", 11, false}, // past jamo byte 15
+        {"대학교도서관대학교도서관", true, kStateRepeated, "대학교도서관", 11, false}, // a repeat of 18 bytes
+        {"공부 공부", false, kStateRepeated, "공부", 11, false},                       // a word written twice
+        {"사과.배", false, kStateNoBlankAfterMark, "사과. 배", 13, false},
+        {"7는", false, kStateMisspelt, "은", 4, false}, // the particle's other form after a digit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setSpellOption(kOptCompoundNouns, c.compoundAndRepeats ? 1 : 0);
+        setSpellOption(kOptRepeatedUnits, 1);
+        const std::vector<TextCode> text = terminated(c.text);
+        const std::vector<SpellResult> results = check(c.text, 1);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results[0].state, c.state);
+        const std::vector<Suggested> items = suggestionsFor(text, results[0]);
+        const Suggested* s = find(items, c.expected);
+        ASSERT_NE(s, nullptr) << "offered: " << joined(items);
+        EXPECT_EQ(s->kind, c.kind);
+        if (c.typo)
+            EXPECT_TRUE(isTypoMark(s->mark)) << s->mark;
+        else
+            EXPECT_EQ(s->mark, kMarkOrdinary);
+        for (const Suggested& other : items) {
+            SpellResult r;
+            if (other.mark != kMarkUnverified && other.kind != kMessageRepeated && other.kind != kMessageParticlePair) {
+                EXPECT_EQ(checkSpellWord(terminated(other.text).data(), r), 0) << other.text << " is offered";
+            }
+        }
+    }
+}
+
+TEST_F(SuggestionsTest, TheConfusableOptionIsOffOnlyForTheCall) {
+    setSpellOption(kOptConfusable, 2);
+    const std::vector<SpellResult> results = check("머거", 1);
+    ASSERT_EQ(results.size(), 1u);
+    suggestionsFor(terminated("머거"), results[0]);
+    int32_t level = 0;
+    getSpellOption(kOptConfusable, level);
+    EXPECT_EQ(level, 2);
+}
+
+// --- The typo generator.
+
+struct PollRecord {
+    std::vector<std::vector<TextCode>> tried;
+    int answerTrueAfter = -1; // polls answered false before the first true, -1 never
+};
+PollRecord& pollRecord() {
+    static PollRecord record;
+    return record;
+}
+bool recordingPoll() {
+    PollRecord& r = pollRecord();
+    r.tried.push_back(codesOf(currentTypoCandidate()));
+    return r.answerTrueAfter >= 0 && static_cast<int>(r.tried.size()) > r.answerTrueAfter;
+}
+
+std::vector<Suggested> typos(std::string_view word, int maxItems = 30, int flags = 3) {
+    std::vector<TextCode> buffer(8192);
+    int count = 0;
+    const auto items = suggestKoreanTypos(terminated(word).data(), count, flags, maxItems, buffer.data(), buffer.size(),
+                                          nullptr, recordingPoll);
+    return listed(items);
+}
+
+// The 2350 Hangul syllables of KS X 1001 as python3's euc_kr codec decodes them.
+std::set<std::string> eucKrSyllables(const std::string& dir) {
+    const std::string script = dir + "/syllables.py", output = dir + "/syllables.txt";
+    {
+        std::ofstream out(script);
+        out << "import sys\n"
+               "for lead in range(0xB0, 0xC9):\n"
+               "    for trail in range(0xA1, 0xFF):\n"
+               "        sys.stdout.write(bytes([lead, trail]).decode('euc_kr') + '\\n')\n";
+    }
+    ChildSpec spec;
+    spec.argv = {"python3", script};
+    spec.stdoutFile = output;
+    EXPECT_TRUE(runChild(spec).succeeded());
+    std::set<std::string> out;
+    std::ifstream in(output);
+    for (std::string line; std::getline(in, line);)
+        out.insert(line);
+    return out;
+}
+
+TEST_F(SuggestionsTest, TypoCandidatesAreKsSyllablesWithOneLetterGroupChanged) {
+    const std::set<std::string> ks = eucKrSyllables(m_dir);
+    ASSERT_EQ(ks.size(), 2350u);
+    for (const char* word : {"학꾜", "머거", "괜찬아", "읽어써요", "값이", "않아", "똠방각하"}) {
+        SCOPED_TRACE(word);
+        pollRecord() = PollRecord{};
+        const std::vector<Suggested> items = typos(word);
+        const std::vector<TextCode> typed = codes(word);
+        ASSERT_FALSE(pollRecord().tried.empty());
+        EXPECT_EQ(pollRecord().tried.front(), typed) << "the word itself is tried first";
+        for (const std::vector<TextCode>& candidate : pollRecord().tried) {
+            ASSERT_EQ(candidate.size(), typed.size());
+            for (std::size_t i = 0; i < typed.size(); ++i) {
+                if (candidate[i] == typed[i])
+                    continue;
+                EXPECT_TRUE(ks.count(utf8Of({candidate[i]}))) << utf8Of(candidate);
+                const TextCode a = candidate[i], b = typed[i];
+                EXPECT_FALSE(hangul::initialOf(a) != hangul::initialOf(b) && hangul::medialOf(a) != hangul::medialOf(b))
+                    << utf8Of(candidate) << ": both the initial and the vowel changed";
+            }
+        }
+        std::set<std::string> seen;
+        for (const Suggested& s : items) {
+            EXPECT_TRUE(seen.insert(s.text).second) << s.text << " twice";
+            EXPECT_TRUE(isTypoMark(s.mark));
+            EXPECT_EQ(s.kind, kMessageTypo);
+        }
+    }
+    pollRecord() = PollRecord{};
+    EXPECT_NE(find(typos("학꾜"), "학교"), nullptr);
+    EXPECT_EQ(find(typos("학꾜", 30, kCandidatePredicate), "학교"), nullptr) << "a noun when only predicates count";
+}
+
+TEST_F(SuggestionsTest, TypoGeneratorStopsAtItsBounds) {
+    struct Case {
+        const char* word;
+        int maxItems;
+        int pollTrueAfter;
+        bool polled;
+        int atMost; // items
+    };
+    const Case cases[] = {
+        {"머거머거머거머거머거", 30, -1, true, 30},   // 10 codes are taken
+        {"머거머거머거머거머거머", 30, -1, false, 0}, // 11 codes are not
+        {"학꾜", 1, -1, true, 1},                     // a full list ends the generation
+        {"학꾜", 30, 0, true, 0},                     // the poll's first true stops at once
+        {"학꾜", 30, 3, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.maxItems) + " " + std::to_string(c.pollTrueAfter));
+        pollRecord() = PollRecord{};
+        pollRecord().answerTrueAfter = c.pollTrueAfter;
+        const std::vector<Suggested> items = typos(c.word, c.maxItems);
+        EXPECT_EQ(!pollRecord().tried.empty(), c.polled);
+        EXPECT_LE(static_cast<int>(items.size()), c.atMost);
+        if (c.pollTrueAfter >= 0) {
+            EXPECT_EQ(static_cast<int>(pollRecord().tried.size()), c.pollTrueAfter + 1);
+        }
+        if (c.maxItems == 1) {
+            EXPECT_EQ(items.size(), 1u);
+        }
+    }
+    // The full list stops the generation: fewer candidates are tried than for a list with room.
+    pollRecord() = PollRecord{};
+    typos("머거", 1);
+    const std::size_t full = pollRecord().tried.size();
+    pollRecord() = PollRecord{};
+    ASSERT_GT(typos("머거", 30).size(), 1u);
+    EXPECT_LT(full, pollRecord().tried.size());
+}
+
+// --- Over dictionaries of the test's own: the spacing rebuild and the information file's forms.
+
+class OwnDicSuggestionsTest : public SpellDicTest {
+protected:
+    void SetUp() override {
+        SpellDicTest::SetUp();
+        spellwriter::MainDicSource source;
+        spellwriter::Stem terms = stem("운영체제", {kCategoryNoun});
+        terms.marks = {static_cast<uint8_t>(kMarkBlankRequired | 2)};
+        source.stems.push_back(terms);
+        spellwriter::InfoData days;
+        // One standard form the dictionary knows and one it does not.
+        days.replacements.push_back({kReplacementMessageBase + 2, codes("며칠")});
+        days.replacements.push_back({kReplacementMessageBase, codes("뭇날")});
+        source.infos.push_back(days);
+        source.stems.push_back(stem("몇일", {kCategoryNoun | kNonStandardCategory}, 0, 0));
+        source.stems.push_back(stem("며칠", {kCategoryNoun}));
+        writeMain(source);
+        writeWarn({{codes("몇일"), false}});
+        writeOtherDics();
+        ASSERT_EQ(openSpellDics(), 0);
+    }
+    void TearDown() override {
+        closeSpellDics(false);
+        SpellDicTest::TearDown();
+    }
+};
+
+TEST_F(OwnDicSuggestionsTest, SpacingMarksAndReplacementForms) {
+    struct Case {
+        const char* text;
+        int state;
+        std::vector<std::pair<std::string, uint16_t>> expected; // in order, with their marks
+        int kind;
+    };
+    const Case cases[] = {
+        {"운영체제", kStateSpacing, {{"운영 체제", kMarkOrdinary}}, 2}, // the required blank after code 2
+        {"몇일", kStateMarked, {{"며칠", kMarkOrdinary}, {"뭇날", kMarkUnverified}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<TextCode> text = terminated(c.text);
+        SpellResult result;
+        ASSERT_EQ(checkSpellWord(text.data(), result), 1);
+        EXPECT_EQ(result.state, c.state);
+        const std::vector<Suggested> items = suggestionsFor(text, result);
+        ASSERT_EQ(items.size(), c.expected.size()) << joined(items);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].text, c.expected[i].first);
+            EXPECT_EQ(items[i].mark, c.expected[i].second);
+            EXPECT_EQ(items[i].kind, c.kind);
+        }
+    }
+    // The extra value of a version-1.1 replacement is its message value past 110.
+    SpellResult result;
+    const std::vector<TextCode> text = terminated("몇일");
+    ASSERT_EQ(checkSpellWord(text.data(), result), 1);
+    suggestionsFor(text, result);
+    ASSERT_GE(g_spellEngine.suggestions.kinds.size(), 2u);
+    EXPECT_EQ(g_spellEngine.suggestions.kinds[0][1], 2);
+    EXPECT_EQ(g_spellEngine.suggestions.kinds[1][1], 0);
+}
+
+// --- The standard forms of the non-standard particles and endings.
+
+TEST(StandardForms, RowsAreFoundByTheirTextOrNumber) {
+    struct Case {
+        int kind;
+        const char* text;
+        int number; // 0: not found
+        const char* standard;
+    };
+    const Case cases[] = {
+        {kStandardFormParticle, "은커니와", 1, "은커녕"},
+        {kStandardFormParticle, "는커니와요", 4, "는커녕"}, // the row's text starts the text
+        {kStandardFormParticle, "은", 0, ""},
+        {kStandardFormEnding, "읍니다", 33, "습니다"},
+        {kStandardFormEnding, "구", 151, "고"},
+        {kStandardFormEnding, "ㅆ읍니다", 33, "습니다"}, // the pre-final ㅆ split off
+        {kStandardFormEnding, "ㅆ었구", 151, "고"},      // the first pre-final that fits: ㅆ었
+        {kStandardFormEnding, "ㄹ래", 14, "려"},         // a row that starts with a final (to none)
+        {kStandardFormEnding, "개시리", 161, "게끔"},    // the last row
+        {kStandardFormEnding, "습니다", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int number = 0;
+        // A leading consonant is the final of the syllable before: a code of that final alone.
+        std::vector<TextCode> text = terminated(c.text);
+        if (std::string_view(c.text).starts_with("ㅆ"))
+            text[0] = hangul::makeCode(hangul::kInitialFill, hangul::kMedialFill, finalField(U'ㅆ'));
+        else if (std::string_view(c.text).starts_with("ㄹ"))
+            text[0] = hangul::makeCode(hangul::kInitialFill, hangul::kMedialFill, finalField(U'ㄹ'));
+        const int row = findStandardForm(c.kind, text.data(), number);
+        EXPECT_EQ(row + 1, c.number);
+        EXPECT_EQ(number, c.number);
+        if (c.number == 0)
+            continue;
+        int again = c.number;
+        EXPECT_EQ(findStandardForm(c.kind, nullptr, again), row) << "a known number gives its row";
+        const StandardFormRow* r = standardFormRow(c.kind, row);
+        ASSERT_NE(r, nullptr);
+        std::vector<TextCode> standard(static_cast<std::size_t>(r->standard.length) + 1);
+        // The standard form's leading final byte (here: none) belongs to the syllable before.
+        const int from = (r->standard.bytes[0] & kJamoByteClassMask) == kJamoByteFinal ? 1 : 0;
+        std::vector<uint8_t> bytes(r->standard.bytes.begin() + from, r->standard.bytes.begin() + r->standard.length);
+        bytes.push_back(0);
+        decodeJamoBytes(bytes.data(), standard.data(), r->standard.length);
+        EXPECT_EQ(utf8Of(codesOf(standard.data())), c.standard);
+    }
+}
+
+TEST_F(SuggestionsTest, CheckWordsPrintsTheListInItsOrder) {
+    const std::vector<std::string> words = {"머거", "했읍니다", "학꾜", "사과", "깨끗히", "몇일"};
+    const std::string input = m_dir + "/words.txt", output = m_dir + "/suggested.txt";
+    {
+        std::ofstream out(input);
+        for (const std::string& w : words)
+            out << w << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {CHECK_WORDS_PATH, "--suggest"};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
+    ASSERT_TRUE(runChild(spec).succeeded());
+    std::ifstream in(output);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(words[i]);
+        const std::vector<TextCode> text = terminated(words[i]);
+        SpellResult r;
+        if (checkSpellWord(text.data(), r) == 0) {
+            EXPECT_EQ(lines[i], "ok");
+            continue;
+        }
+        const std::vector<Suggested> items = suggestionsFor(text, r);
+        EXPECT_EQ(lines[i], "bad" + (items.empty() ? std::string() : ": " + joined(items)));
+    }
+    EXPECT_EQ(lines[0].substr(0, 5), "bad: ");
+    EXPECT_NE(lines[0].find("먹어"), std::string::npos);
+    EXPECT_EQ(lines[1], "bad: 했습니다");
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+}
+
+} // namespace
+} // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// --- Loanwords.
+
+struct LoanItem {
+    std::string text;
+    std::string typed;
+};
+
+std::vector<LoanItem> loanwords(std::string_view word) {
+    std::vector<TextCode> buffer(4096);
+    int count = 0;
+    const auto items = suggestKoreanTypos(terminated(word).data(), count, kTypoLoanwords | 3, 30, buffer.data(),
+                                          buffer.size(), nullptr, nullptr);
+    std::vector<LoanItem> out;
+    for (const TextCode* item : items) {
+        EXPECT_EQ(item[0], kMarkLoanword);
+        const std::vector<TextCode> text = codesOf(item + 1);
+        const TextCode* second = item + 1 + text.size() + 1;
+        EXPECT_EQ(second[0], kMarkOrdinary);
+        out.push_back({utf8Of(text), utf8Of(codesOf(second + 1))});
+    }
+    return out;
+}
+
+TEST_F(SuggestionsTest, LoanwordModeFindsTheAcceptedSpelling) {
+    struct Case {
+        const char* word;
+        std::vector<std::pair<std::string, std::string>> expected; // record text, typed form
+    };
+    const Case cases[] = {
+        {"컴퓨타", {{"컴퓨터/컴퓨타,콤퓨터/computer/", "컴퓨타"}}}, // a variant, found as it is
+        {"컴퓨탸", {{"컴퓨터/컴퓨타,콤퓨터/computer/", "컴퓨타"}}}, // a typo of the variant
+        {"juice", {{"주스/쥬스/juice/", "JUICE"}}},                 // the origin word in capitals
+        {"카페", {{"카페/까페/cafe/프랑스어에서 온 말", "카페"}}},  // the note after the origin
+        {"컴pu", {}},                                               // neither Hangul nor English alone
+        {"사과", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::vector<LoanItem> items = loanwords(c.word);
+        ASSERT_EQ(items.size(), c.expected.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].text, c.expected[i].first);
+            EXPECT_EQ(items[i].typed, c.expected[i].second);
+        }
+    }
+}
+
+// A loanword dictionary written by python3 on its own (Johab from its codec, texts as literal
+// values of the prefix code, its own scrambler and smaller pages) reads back as our writer's file
+// of the same words does.
+class LoanDicFilesTest : public SpellDicTest {};
+
+TEST_F(LoanDicFilesTest, AnIndependentWriterAndOursReadBackAlike) {
+    const std::vector<std::array<std::string, 4>> words = {
+        {"컴퓨터", "컴퓨타,콤퓨터", "computer", ""},
+        {"주스", "쥬스", "juice", "마실 것"},
+        {"카페,까페", "", "cafe", "프랑스어"},
+        {"아르바이트", "알바이트", "Arbeit", "독일어에서 온 말"},
+        {"로봇", "로보트", "robot", "x"},
+        {"샌들", "샌달", "sandal", ""},
+    };
+    const std::string source = m_dir + "/loanwords.txt";
+    {
+        std::ofstream out(source);
+        for (const auto& w : words)
+            out << w[0] << "\t" << w[1] << "\t" << w[2] << "\t" << w[3] << "\n";
+    }
+    std::vector<spellwriter::LoanWord> parsed;
+    std::string error;
+    ASSERT_TRUE(spellwriter::readLoanSource(source, parsed, error)) << error;
+    const std::string ours = m_dir + "/ours.dic", theirs = m_dir + "/theirs.dic";
+    ASSERT_TRUE(spellwriter::writeLoanDic(parsed, ours, 64, error)) << error;
+    const std::string script = m_dir + "/write_loans.py";
+    {
+        std::ofstream out(script);
+        out << R"(import struct, sys
+source, target = sys.argv[1], sys.argv[2]
+def scramble(block, number):
+    key = ((number * 0x9E5B + 0x3C71) & 0xFFFF) ^ 0xA5C3
+    out = bytearray(block)
+    for i in range(0, len(out) - 1, 2):
+        v = (out[i] | out[i + 1] << 8) ^ key
+        out[i], out[i + 1] = v & 0xFF, v >> 8
+    return bytes(out)
+def key_of(text):
+    return b''.join(c.upper().encode('ascii') if ord(c) < 128 else c.encode('johab') for c in text)
+def encode(text):
+    bits = ''
+    for c in text:
+        if 32 <= ord(c) <= 126:
+            bits += '11' + format(ord(c) - 32 + 1000 - 72, '010b')
+        else:
+            bits += '11' + format(1095 - 72, '010b') + format(int.from_bytes(c.encode('johab'), 'big'), '016b')
+    bits += '1' * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+records, keys = b'', {}
+for line in open(source, encoding='utf-8'):
+    spellings, variants, origin, note = line.rstrip('\n').split('\t')
+    spellings = spellings.split(',')
+    variants = variants.split(',') if variants else []
+    items = spellings + variants + [origin, note]
+    record = bytes([len(spellings) << 4 | len(variants)])
+    for item in items:
+        code = encode(item)
+        record += bytes([len(code)]) + code
+    for name in spellings + variants + [origin]:
+        keys[key_of(name)] = len(records)
+    records += record
+page_size, pages, firsts = 48, [b''], []
+for key in sorted(keys):
+    entry = bytes([len(key)]) + key + struct.pack('<I', keys[key])[:3]
+    if len(pages[-1]) + len(entry) + 1 > page_size:
+        pages.append(b'')
+    if not pages[-1]:
+        firsts.append(key)
+    pages[-1] += entry
+size = 2 * ((max(len(k) for k in keys) + 2) // 2) + 2
+magic = b'QEL Speller Adopted Word Dictionary v1.0' + bytes([0x1A, 0x03, 0xAE, 0x25, 0xFD, 0x05])
+head = magic.ljust(48, b'\0') + struct.pack('<HHH', len(pages), size, page_size) + bytes(74)
+body = b''.join(scramble(k.ljust(size, b'\0'), n) for n, k in enumerate(firsts))
+body += b''.join(scramble(p.ljust(page_size, b'\0'), n) for n, p in enumerate(pages))
+open(target, 'wb').write(head + body + records + bytes(128))
+)";
+    }
+    ChildSpec spec;
+    spec.argv = {"python3", script, source, theirs};
+    ASSERT_TRUE(runChild(spec).succeeded());
+    LoanDic a, b;
+    ASSERT_TRUE(a.open(ours.c_str()));
+    ASSERT_TRUE(b.open(theirs.c_str()));
+    int found = 0;
+    for (const auto& w : words) {
+        std::vector<std::string> names = {w[2]};
+        for (const std::string& field : {w[0], w[1]})
+            for (std::size_t from = 0; from < field.size();) {
+                const std::size_t comma = std::min(field.find(',', from), field.size());
+                names.push_back(field.substr(from, comma - from));
+                from = comma + 1;
+            }
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            std::vector<TextCode> key = codes(name);
+            for (TextCode& c : key)
+                c = c >= 'a' && c <= 'z' ? static_cast<TextCode>(c - 'a' + 'A') : c;
+            std::vector<uint8_t> bytes(key.size() * 2 + 1);
+            key.push_back(0);
+            bytes.resize(static_cast<std::size_t>(codesToBytes(key.data(), bytes.data())));
+            std::vector<TextCode> ourText, theirText;
+            ASSERT_TRUE(a.find(bytes, ourText));
+            ASSERT_TRUE(b.find(bytes, theirText));
+            EXPECT_EQ(utf8Of(theirText), utf8Of(ourText));
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 19) << "every spelling, variant and origin word is a key";
+    EXPECT_EQ(utf8Of([&] {
+                  std::vector<TextCode> t;
+                  a.find(std::vector<uint8_t>{'A', 'R', 'B', 'E', 'I', 'T'}, t);
+                  return t;
+              }()),
+              "아르바이트/알바이트/Arbeit/독일어에서 온 말");
+    // Keys that are not there, and a file cut short inside its records.
+    std::vector<TextCode> text;
+    EXPECT_FALSE(a.find(std::vector<uint8_t>{'Z', 'Z'}, text));
+    EXPECT_FALSE(a.find(std::vector<uint8_t>{'A'}, text));
+    std::ifstream in(ours, std::ios::binary);
+    std::vector<char> all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = m_dir + "/cut.dic";
+    std::ofstream(cut, std::ios::binary).write(all.data(), static_cast<std::streamsize>(all.size() - 140));
+    LoanDic c;
+    ASSERT_TRUE(c.open(cut.c_str()));
+    std::vector<uint8_t> sandal = {'S', 'A', 'N', 'D', 'A', 'L'};
+    EXPECT_FALSE(c.find(sandal, text)) << "a record read that comes short gives no hit";
+    EXPECT_TRUE(a.find(sandal, text));
+    std::ofstream(cut, std::ios::binary).write(all.data(), 100);
+    EXPECT_FALSE(c.open(cut.c_str())) << "a file without its header";
+}
+
+} // namespace
+} // namespace qel::test
