@@ -235,6 +235,18 @@ inline constexpr int kFinderDir = 788;
 inline constexpr int kIndexStopped = 1194;
 inline constexpr int kIndexDeleted = 1195;
 
+// The spelling dictionaries' lists and quick correction.
+inline constexpr int kUserDicList = 748;
+inline constexpr int kConfusableList = 1122;
+inline constexpr int kSuppDicList = 1126;
+inline constexpr int kMarkDicList = 1129;
+inline constexpr int kQcorrList = 1133;
+inline constexpr int kQcorrFind = 1136;
+inline constexpr int kQcorrEntry = 1137;
+inline constexpr int kQcorrImport = 1140;
+inline constexpr int kQcorrExport = 1142;
+inline constexpr int kTextNotFound = 1028;
+
 struct NamedTopic {
     const char* name;
     int topic;
@@ -390,6 +402,16 @@ inline constexpr NamedTopic kAll[] = {
     {"kFinderDir", kFinderDir},
     {"kIndexStopped", kIndexStopped},
     {"kIndexDeleted", kIndexDeleted},
+    {"kUserDicList", kUserDicList},
+    {"kConfusableList", kConfusableList},
+    {"kSuppDicList", kSuppDicList},
+    {"kMarkDicList", kMarkDicList},
+    {"kQcorrList", kQcorrList},
+    {"kQcorrFind", kQcorrFind},
+    {"kQcorrEntry", kQcorrEntry},
+    {"kQcorrImport", kQcorrImport},
+    {"kQcorrExport", kQcorrExport},
+    {"kTextNotFound", kTextNotFound},
 };
 
 } // namespace qel::help_topic

@@ -225,6 +225,9 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     withoutPage.insert({"kFinderLocation", "kFinderDialog", "kFinderKind", "kFinderMethod", "kFinderDate",
                         "kFinderDateForm", "kFinderFiles", "kFinderText", "kFoundDocs", "kIndexStopped",
                         "kIndexDeleted"});
+    // The spelling dictionaries' lists and quick correction.
+    withoutPage.insert({"kUserDicList", "kConfusableList", "kSuppDicList", "kMarkDicList", "kQcorrList", "kQcorrFind",
+                        "kQcorrEntry", "kQcorrImport", "kQcorrExport", "kTextNotFound"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;
