@@ -316,7 +316,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {0, 8, -1},
         // Tools menu: the language and office tools.
         {8, 0, -1},
-        {8, 1, -1},
         {8, 2, -1},
         {8, 3, -1},
         {8, 4, -1},
