@@ -120,7 +120,25 @@ TEST_F(QuickCorrectKeysTest, TheListAddsAndDeletesPairs) {
     EXPECT_EQ(getQcorrCount(), before);
 }
 
-// The list over the text: its title with the count, the pairs in two columns, the key help.
+// F2 finds a pair by the start of its wrong text (Del then removes that one); a text no pair starts
+// with gives the notice and leaves the list where it was.
+TEST_F(QuickCorrectKeysTest, F2FindsAPair) {
+    std::vector<std::string>& notices = watchNotices();
+    const int before = getQcorrCount();
+    installLines({""});
+    setCurrentKeyboard(kKbdEnglish);
+    keys().key(XK_F8, kModShift).pause(kSettleMs).key(XK_F2).pause(kSettleMs).text("zz\r").pause(kSettleMs);
+    keys().key(XK_Escape).pause(kSettleMs).key(XK_F2).pause(kSettleMs).text("te\r").pause(kSettleMs);
+    keys().key(XK_Delete).pause(kSettleMs).key(XK_Escape).pause(kSettleMs).text("teh adn ");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "teh and ");
+    EXPECT_EQ(getQcorrCount(), before - 1);
+    EXPECT_EQ(notices, std::vector<std::string>{"찾는 문자열이 없습니다."});
+}
+
+// The list over the text: its title with the count, the pairs in two columns, the key help; and the
+// box that edits a pair.
 TEST_F(QuickCorrectKeysTest, TheListOnTheScreen) {
     installLines({""});
     redrawScreen();
@@ -131,6 +149,17 @@ TEST_F(QuickCorrectKeysTest, TheListOnTheScreen) {
     runLoop();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "qcorr_list", "tests/edit/golden"));
+
+    // "+" edits the current pair in the pair box, its texts to start from.
+    installLines({""});
+    redrawScreen();
+    keys().key(XK_F8, kModShift).pause(kSettleMs).key(XK_Down).pause(kSettleMs).text("+");
+    LoopShot::arm(ui->screen, keys(), LoopShot::kDeepest);
+    keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "qcorr_pair_box", "tests/edit/golden"));
 }
 
 // Alt+S writes the pairs to a ".QCR" file in Johab (read back by iconv); Alt+O reads a file of

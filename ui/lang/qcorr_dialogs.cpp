@@ -15,10 +15,12 @@
 #include "ui/input/input_method.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
+#include "ui/toolkit/form_dialogs.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fcntl.h>
 #include <vector>
@@ -32,19 +34,26 @@ namespace {
 constexpr int kListRows = 10;
 constexpr int kListColumns = 62;
 constexpr int kItemCodes = 64;
-constexpr int kPromptWidth = 50; // 416 pixels of box around the field
+constexpr int kPromptWidth = 50;
+// The pair box: 416 pixels wide, the fields right of the longer label, 15 Hangul codes wide.
+constexpr int kPairBoxWidth = 416;
+constexpr int kPairLabelX = 12;
+constexpr int kPairFieldX = kPairLabelX + 8 * 18;
+constexpr int16_t kPairFieldCells = 2 * kQcorrMaxCodes;
 constexpr KeyCode kKeyPlus = '+';
 
-// Asks the two texts of a pair, starting from the given ones; false on Esc.
+// The box "빠른 교정 입력" asks the two texts of a pair, starting from the given ones; false on Esc.
 bool askPair(const char* wrongPrompt, const char* rightPrompt, std::vector<TextCode>& wrong,
              std::vector<TextCode>& right) {
     TextCode first[kEditLineCodes] = {};
     TextCode second[kEditLineCodes] = {};
     std::copy_n(wrong.begin(), std::min<std::size_t>(wrong.size(), kEditLineCodes - 1), first);
     std::copy_n(right.begin(), std::min<std::size_t>(right.size(), kEditLineCodes - 1), second);
-    if (promptInput(wrongPrompt, kEditWide, kPromptWidth, first, 0, 0, help_topic::kQcorrEntry) != kKeyReturn)
-        return false;
-    if (promptInput(rightPrompt, kEditWide, kPromptWidth, second, 0, 0, help_topic::kQcorrEntry) != kKeyReturn)
+    std::array<FormField, 2> fields{};
+    fields[0] = {wrongPrompt, kEditWide, 0, kPairFieldCells, 0, first, help_topic::kQcorrEntry};
+    fields[1] = {rightPrompt, kEditWide, 0, kPairFieldCells, 0, second, help_topic::kQcorrEntry};
+    if (runFieldFormBox(0, 0, kPairBoxWidth, "빠른 교정 입력"_jh, fields.data(), kPairLabelX, kPairFieldX,
+                        static_cast<int>(fields.size()), nullptr, help_topic::kQcorrEntry) != kKeyReturn)
         return false;
     wrong.assign(first, first + kEditLineCodes);
     right.assign(second, second + kEditLineCodes);
