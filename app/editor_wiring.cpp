@@ -27,6 +27,7 @@
 #include "edit/text_tools.h"
 #include "edit/typing.h"
 #include "gfx/popup_stack.h"
+#include "lang/quick_correct.h"
 #include "objects/table_ctx.h"
 #include "objects/table_nav.h"
 #include "render/frame_draw.h"
@@ -46,10 +47,13 @@
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
 #include "ui/format/style_dialog.h"
+#include "ui/input/auto_switch.h"
+#include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
 #include "ui/input/keyboard_map.h"
 #include "ui/lang/hanja_list.h"
+#include "ui/lang/qcorr_dialogs.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_dialogs.h"
 #include "ui/menus/menu_choice.h"
@@ -158,7 +162,29 @@ const BoxObj* cellModeBox() {
     return g_tableCtx.cellMode ? g_tableCtx.box : nullptr;
 }
 
+// Quick correction where typing and the automatic Hangul/English switching ask for it.
+void installQcorrHooks() {
+    g_inputMethod.hooks.quickCorrAtCursor = quickCorrAtCursor;
+    AutoSwitchHooks& hooks = g_autoSwitch.hooks;
+    hooks.lookupQcorrTail = [](const TextCode* text, int length, int& englishLength, int& koreanLength) {
+        QcorrEntry rule;
+        if (lookupQcorrTail(text, length, rule, 0) != 0)
+            return -1;
+        englishLength = rule.wrongLength;
+        koreanLength = rule.rightLength;
+        return 0;
+    };
+    hooks.lookupQcorrWord = [](const TextCode* text, int length) {
+        int start = 0;
+        int matched = 0;
+        return lookupQcorrWord(text, length, start, matched) == 1 ? 0 : -1;
+    };
+    syncQcorrSettings();
+}
+
 int keyHelpMode() {
+    if (g_qcorr.listOpen)
+        return kKeyHelpQcorrList;
     if (openPopupCount() > 0)
         return kKeyHelpDialog;
     if (g_lineDraw.lineDrawMode)
@@ -287,6 +313,7 @@ void installQuestionTables() {
 }
 
 void installEditorHooks() {
+    installQcorrHooks();
     KeyInputHooks& k = g_keyInput.hooks;
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;

@@ -7,6 +7,8 @@
 #include "base/stale_temps.h"
 #include "base/temp_registry.h"
 #include "lang/spell/spell_engine.h"
+#include "core/bridge/error_report.h"
+#include "lang/quick_correct.h"
 #include "objects/picture_obj.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_manager.h"
@@ -85,6 +87,9 @@ void shutDown() {
     if (g_shutDown.done)
         return;
     g_shutDown.done = true;
+    // A failed save of the quick-correction dictionary is said; the old file stays.
+    if (!closeQcorrDic())
+        reportError();
     saveToolbox();
     // The lists are written only when they changed; both know when they were never read.
     saveFileHistory();

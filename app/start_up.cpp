@@ -29,6 +29,7 @@
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "gfx/null_drivers.h"
+#include "lang/quick_correct.h"
 #include "objects/picture_obj.h"
 #include "render/dev_scale.h"
 #include "render/fonts/font_cache_file.h"
@@ -52,6 +53,7 @@
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
 #include "ui/lang/spell_check.h"
+#include "ui/lang/qcorr_dialogs.h"
 #include "ui/lang/tips_window.h"
 #include "ui/options/option_dialogs.h"
 #include "ui/options/screen_options.h"
@@ -376,6 +378,10 @@ int startUp(int argc, char** argv) {
     if (!newEmptyDoc())
         fatalExit("Out of Memory...");
     redrawScreen();
+    g_errorState.code = kErrNone;
+    // A damaged dictionary leaves quick correction with an empty one and the file as it was.
+    loadQcorrDic();
+    syncQcorrSettings();
     g_errorState.code = kErrNone;
     loadFileHistory();
     loadQuickJumpList();

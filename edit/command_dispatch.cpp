@@ -61,6 +61,7 @@
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
 #include "ui/lang/spell_check.h"
+#include "ui/lang/qcorr_dialogs.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_editor.h"
 #include "ui/menus/menu_bar.h"
@@ -751,6 +752,12 @@ void toolsMenuCmd() {
         break;
     case MenuCmd::kDbfView:
         viewDbfFile();
+        break;
+    case MenuCmd::kQuickCorrectList:
+    case MenuCmd::kQuickCorrectBeep:
+    case MenuCmd::kQuickCorrectOn:
+    case MenuCmd::kQuickCorrectSwitch:
+        runQcorrMenu(g_menuChoice.sub);
         break;
     default:
         reportCmdNotAvailable();

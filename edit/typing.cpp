@@ -1,6 +1,8 @@
 #include "edit/typing.h"
 
 #include "base/line_dirs.h"
+#include "core/bridge/keyboard_macro.h"
+#include "core/bridge/status_line_hooks.h"
 #include "core/char_metrics.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
@@ -172,6 +174,70 @@ bool endsWord(TextCode ch) {
     if (ch >= kFirstHangulCode || isLatinLetter(ch))
         return false;
     return !(switchedKeyboardIsThreeSet() && isThreeSetLetterKey(ch));
+}
+
+namespace {
+
+constexpr int kQcorrOutCodes = 4096;
+
+// The input mode follows the replacement: a Hangul syllable leaves an English keyboard for the first
+// configured Hangul one, an ASCII letter leaves a Hangul one for the first configured English one.
+void followReplacement(TextCode code) {
+    const int current = currentKeyboard();
+    int wanted = -1;
+    for (int slot = 0; slot < 4 && wanted < 0; ++slot) {
+        const int keyboard = keyboardSlot(slot);
+        if (code >= kFirstHangulCode && current > kKbdHangulRomaja && keyboard <= kKbdHangulRomaja)
+            wanted = keyboard;
+        else if (isLatinLetter(code) && current != kKbdEnglish && keyboard == kKbdEnglish)
+            wanted = keyboard;
+    }
+    if (wanted < 0 || wanted == current)
+        return;
+    setCurrentKeyboard(wanted);
+    redrawStatusLine();
+}
+
+} // namespace
+
+void quickCorrAtCursor() {
+    noteQuickCorrectRequest();
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    const int cursor = state.cursorIndex;
+    if (!para || cursor <= 0 || g_macros.mode == kMacroPlaying || isBottomPaneOpen())
+        return;
+    const TextCode* text = paraText(para);
+    // Back to a control code, two blanks in a row or the second blank: at most two words.
+    int from = cursor;
+    int blanks = 0;
+    while (from > 0) {
+        const TextCode c = text[from - 1];
+        if (isCtrlCode(c))
+            break;
+        if (c == ' ') {
+            if ((from >= 2 && text[from - 2] == ' ') || ++blanks == 2)
+                break;
+        }
+        --from;
+    }
+    while (from < cursor && text[from] == ' ')
+        ++from;
+    if (from >= cursor)
+        return;
+    std::vector<TextCode> span(text + from, text + cursor);
+    std::vector<TextCode> out(kQcorrOutCodes, 0);
+    int start = 0;
+    int length = 0;
+    if (!applyQuickCorr(span.data(), static_cast<int>(span.size()), out.data(), kQcorrOutCodes, start, length))
+        return;
+    int n = 0;
+    while (n < kQcorrOutCodes && out[static_cast<std::size_t>(n)])
+        ++n;
+    if (!replaceParaText(para, from + start, from + start + length, out.data(), n))
+        return;
+    g_keyInput.typedCount = std::max(g_keyInput.typedCount + n - length, 0);
+    followReplacement(g_qcorr.switchCode);
 }
 
 void runWordEnd(TextCode ch, bool correctAnyway) {

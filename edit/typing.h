@@ -16,6 +16,8 @@ bool endsWord(TextCode ch);
 // The word-end processing: automatic Hangul/English switching, then quick correction when it
 // switched or when asked for (a blank).
 void runWordEnd(TextCode ch, bool correctAnyway);
+// Quick correction of the word (or two) before the cursor after a typed word ended.
+void quickCorrAtCursor();
 
 // The code table and the code prompt: the chosen code goes into the text as a finished typed
 // character; nothing happens for Esc or a code that is not printable, nor in a read-only window.

@@ -1,17 +1,117 @@
-// Quick correction while typing: the word before the cursor replaced by its entry in the
-// quick-correction dictionaries. Until those dictionaries are read, the correction finds nothing;
-// tests can watch where typing asks for it.
+// Quick correction: the dictionary "qcorrect.dic" of wrong and right texts in three groups (suffix
+// rules, Latin words, other words), its loading, saving and editing, the look-ups that replace a
+// word as the user ends it, and the ".QCR" text exchange of the list dialog.
 #pragma once
+
+#include "base/text_code.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace qel {
 
-// Corrects the word that ends at the cursor.
-void quickCorrAtCursor();
+inline constexpr int kQcorrTextCodes = 16; // 15 codes and the terminating 0
+inline constexpr int kQcorrMaxCodes = kQcorrTextCodes - 1;
+inline constexpr int kQcorrOldTextCodes = 11; // versions 1.0 and 1.5
+inline constexpr int kQcorrHeaderSize = 128;
+inline constexpr int kQcorrEntrySize = 68;
+inline constexpr int kQcorrOldEntrySize = 48;
+inline constexpr int kQcorrMagicSize = 48;
+inline constexpr const char* kQcorrFileName = "qcorrect.dic";
+// The magic: this text, then the bytes 1A 11 22 11 12, zeros to the end of the field.
+inline constexpr std::string_view kQcorrMagicText = "QEL QCorrect Dictionary File v1.6";
+inline constexpr int kQcorrLookupLimit = 79; // spans this long or longer are not looked up
+inline constexpr int kQcorrQcrLineBytes = 150;
+inline constexpr int kQcorrQcrTextBytes = 70;
 
-// Sees every correction request (tests count them); null: none.
+enum QcorrGroup : int { kQcorrSuffixes = 0, kQcorrLatin = 1, kQcorrOther = 2 };
+
+// One pair. The lengths do not count a leading "-"; the texts are 0-terminated.
+struct QcorrEntry {
+    uint16_t wrongLength = 0;
+    std::array<TextCode, kQcorrTextCodes> wrong{};
+    uint16_t rightLength = 0;
+    std::array<TextCode, kQcorrTextCodes> right{};
+};
+
 using QuickCorrectObserver = void (*)();
-void setQuickCorrectObserver(QuickCorrectObserver observer);
-// Back to no observer.
+
+struct QcorrDic {
+    std::vector<QcorrEntry> entries;
+    uint16_t suffixEnd = 0; // entries before it are suffix rules
+    uint16_t latinEnd = 0;  // entries from suffixEnd up to it are Latin words
+    uint16_t reserved = 0;  // carried from load to save
+    bool changed = false;
+    bool textOrder = false;  // the suffix rules sorted by their texts (while the list is open)
+    QcorrEntry current;      // the entry applied last; wrongLength 0 when none
+    int currentIndex = -1;   // its index when it came from the dictionary
+    TextCode switchCode = 0; // the code that decides the input mode after the last replacement
+    QuickCorrectObserver observer = nullptr;
+    bool listOpen = false; // the list dialog is open
+};
+
+extern QcorrDic g_qcorr;
+
 void resetQuickCorrect();
+
+// Sees every correction request of the typing (tests count them); null: none.
+void setQuickCorrectObserver(QuickCorrectObserver observer);
+void noteQuickCorrectRequest();
+
+// Settings: 0 quick correction on, 1 beep on correction, 2 automatic Hangul/English switching.
+int getQcorrOption(int n);
+void setQcorrOption(int n, int value);
+
+// Reads "qcorrect.dic" from the user directory, else the dictionary directory. 0 when loaded or
+// absent; -1 when the file is damaged or foreign (the dictionary is then empty and the file kept).
+int loadQcorrDic();
+// Reads one file; false (the dictionary empty) when it is damaged or foreign.
+bool readQcorrFile(const std::string& path, QcorrDic& dic);
+// Parses the bytes of a file into the dictionary; false (the dictionary empty) when damaged.
+bool parseQcorrBytes(const uint8_t* bytes, std::size_t size, QcorrDic& dic);
+// The bytes of the current version's file.
+std::vector<uint8_t> qcorrFileBytes(const QcorrDic& dic);
+// Replaces the file safely; false with the error code set, the old file untouched.
+bool writeQcorrFile(const std::string& path, const QcorrDic& dic);
+// At exit: saves to the user directory when changed and empties the dictionary. False when a
+// needed save failed (the error code set).
+bool closeQcorrDic();
+
+int getQcorrCount();
+QcorrGroup qcorrGroupOf(const TextCode* wrong);
+// Whether the pair may be added; sets error state 80 when not and `report` is set.
+bool isValidQcorrPair(const TextCode* wrong, const TextCode* right, bool report);
+// Adds or replaces the pair: its index, or -1 when it was refused.
+int addQcorrPair(const TextCode* wrong, const TextCode* right, bool report = true);
+bool delQcorrItem(int n);
+// Sorts the suffix rules by their texts (the list's order) or back into suffix order.
+void sortQcorrSuffixes(bool byText);
+// The first entry whose wrong text begins with the text ("-" first: the suffix rules only); -1.
+int findQcorrPrefix(const TextCode* text);
+
+// The list item of entry n: the wrong text padded to 248 pixels, then the right text.
+void getQcorrItem(int n, TextCode* out, int size);
+void fmtQcorrTitle(char* out, int size);
+
+// At a word end: text is the span back to the previous word boundary and end the codes up to the
+// cursor. 1 with out holding the replacement and start/length the replaced part of text; 0 when
+// nothing is replaced.
+int applyQuickCorr(const TextCode* text, int end, TextCode* out, int max, int& start, int& length);
+// The suffix rules against the word's end: 0 with the matched rule in entry, -1 for none.
+int lookupQcorrTail(const TextCode* word, int n, QcorrEntry& entry, int tailLimit);
+// The dictionary for a whole word: 1 found (start/length the matched part), -2 not found, -1 for
+// an empty dictionary or a text of 79 codes or more.
+int lookupQcorrWord(const TextCode* text, int n, int& start, int& length);
+
+// ".QCR" lines: the pair of one line (false for a line without "|"), and the line of entry n in
+// Johab without its line end (empty when the conversion gives nothing).
+bool parseQcrLine(std::string_view line, std::vector<TextCode>& wrong, std::vector<TextCode>& right);
+std::string qcrLineOf(int n);
+// Splits the bytes of a ".QCR" file into lines as the import reads them: bytes below 32 dropped, a
+// line ended by "\n" or after 150 kept bytes.
+std::vector<std::string> splitQcrLines(std::string_view bytes);
 
 } // namespace qel

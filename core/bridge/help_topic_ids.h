@@ -243,6 +243,18 @@ inline constexpr int kSpellBaseForm = 711;
 inline constexpr int kSpellListNewWord = 745;
 inline constexpr int kSpellRecheck = 1001;
 
+// The spelling dictionaries' lists and quick correction.
+inline constexpr int kUserDicList = 748;
+inline constexpr int kConfusableList = 1122;
+inline constexpr int kSuppDicList = 1126;
+inline constexpr int kMarkDicList = 1129;
+inline constexpr int kQcorrList = 1133;
+inline constexpr int kQcorrFind = 1136;
+inline constexpr int kQcorrEntry = 1137;
+inline constexpr int kQcorrImport = 1140;
+inline constexpr int kQcorrExport = 1142;
+inline constexpr int kTextNotFound = 1028;
+
 struct NamedTopic {
     const char* name;
     int topic;
@@ -405,6 +417,16 @@ inline constexpr NamedTopic kAll[] = {
     {"kSpellBaseForm", kSpellBaseForm},
     {"kSpellListNewWord", kSpellListNewWord},
     {"kSpellRecheck", kSpellRecheck},
+    {"kUserDicList", kUserDicList},
+    {"kConfusableList", kConfusableList},
+    {"kSuppDicList", kSuppDicList},
+    {"kMarkDicList", kMarkDicList},
+    {"kQcorrList", kQcorrList},
+    {"kQcorrFind", kQcorrFind},
+    {"kQcorrEntry", kQcorrEntry},
+    {"kQcorrImport", kQcorrImport},
+    {"kQcorrExport", kQcorrExport},
+    {"kTextNotFound", kTextNotFound},
 };
 
 } // namespace qel::help_topic

@@ -319,7 +319,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 0, 4},
         {8, 0, 5},
         {8, 0, 6},
-        {8, 1, -1},
         {8, 2, -1},
         {8, 3, -1},
         {8, 4, -1},

@@ -2,10 +2,13 @@
 // file the rest becomes: 0 the main dictionary, 1 its information file, 2 the confusable-word
 // dictionary, 3 one of the other files of the set (the second byte picks which: particles,
 // endings, user dictionary, English word list, marks, replace buffer, loanwords), 4 a supplemental
-// dictionary. The other files are small dictionaries the target writes once. Every open, look-up
-// and walk must succeed or fail cleanly, never read or write out of bounds.
+// dictionary, 5 the quick-correction dictionary, or (second byte odd) a ".QCR" text of pairs. The
+// other files are small dictionaries the target writes once. Every open, look-up and walk must
+// succeed or fail cleanly, never read or write out of bounds.
 #include "base/error_state.h"
+#include "lang/quick_correct.h"
 #include "lang/spell/spell_engine.h"
+#include "storage/config.h"
 #include "tests/fuzz/spell_fuzz_dics.h"
 #include "tests/support/private_dir.h"
 
@@ -95,6 +98,40 @@ void exerciseOtherDics() {
     }
 }
 
+// The quick-correction dictionary from the bytes, or pairs of a ".QCR" text added to it, then the
+// look-ups of typing and of the automatic Hangul/English switching.
+void exerciseQuickCorrect(const uint8_t* data, std::size_t size, bool qcrText) {
+    g_config.set(cfg::kQuickCorrection, 1);
+    if (qcrText) {
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        std::vector<TextCode> wrong;
+        std::vector<TextCode> right;
+        for (const std::string& line : splitQcrLines(text))
+            if (parseQcrLine(line, wrong, right))
+                addQcorrPair(wrong.data(), right.data(), false);
+    } else {
+        parseQcorrBytes(data, size, g_qcorr);
+    }
+    for (const std::u32string_view word : {U"몇일,", U"하였읍니다", U"할수 있다", U"케익을", U"teh1", U"ab cd"}) {
+        const std::vector<TextCode> text = hangul(word);
+        std::array<TextCode, 4096> out{};
+        int start = 0;
+        int length = 0;
+        applyQuickCorr(text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()), start,
+                       length);
+        QcorrEntry rule;
+        lookupQcorrTail(text.data(), static_cast<int>(text.size()), rule, 0);
+        lookupQcorrWord(text.data(), static_cast<int>(text.size()), start, length);
+    }
+    for (int n = 0; n < std::min(getQcorrCount(), 200); ++n) {
+        std::array<TextCode, 64> item{};
+        getQcorrItem(n, item.data(), static_cast<int>(item.size()));
+        qcrLineOf(n);
+    }
+    qcorrFileBytes(g_qcorr);
+    resetQuickCorrect();
+}
+
 void exercise() {
     if (openSpellDics() != 0)
         return;
@@ -139,9 +176,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }();
     if (size < 2)
         return 0;
+    if (data[0] % 6 == 5) {
+        exerciseQuickCorrect(data + 2, size - 2, data[1] % 2 == 1);
+        setError(0);
+        return 0;
+    }
     static const int kOtherSlots[] = {kSlotParticles, kSlotEndings,       kSlotUserDic,    kSlotEnglish,
                                       kSlotMarkDic,   kSlotReplaceBuffer, kSlotLoanwordDir};
-    const int choice = data[0] % 5;
+    const int choice = data[0] % 6;
     const int slot = choice == 0   ? kSlotMainDic
                      : choice == 1 ? kSlotInfo
                      : choice == 2 ? kSlotWarning

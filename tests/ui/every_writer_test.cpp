@@ -12,6 +12,7 @@
 #include "core/code_edit.h"
 #include "core/cursor.h"
 #include "gfx/pixel_image.h"
+#include "lang/quick_correct.h"
 #include "lang/spell/spell_engine.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/print/pic_out_device.h"
@@ -27,6 +28,7 @@
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/quick_jump.h"
 #include "ui/help/manual.h"
+#include "ui/lang/qcorr_dialogs.h"
 #include "ui/screen/toolbox.h"
 #include "ui/x11/x_settings.h"
 
@@ -103,6 +105,12 @@ UserDicRecord userRecordOf(std::string_view word) {
     UserDicRecord r;
     makeUserRecord(text.data(), r, true, false);
     return r;
+}
+
+std::vector<TextCode> terminated(std::string_view utf8) {
+    std::vector<TextCode> text = utf8ToText(utf8);
+    text.push_back(0);
+    return text;
 }
 
 struct Writer {
@@ -337,6 +345,18 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              user.changed = true;
          },
          [] { return saveUserDic() == 0; }},
+        {"the quick-correction dictionary", m_user, oldFile(userFile(kQcorrFileName)),
+         [] {
+             resetQuickCorrect();
+             addQcorrPair(terminated("몇일").data(), terminated("며칠").data());
+         },
+         [] { return closeQcorrDic(); }},
+        {"a quick-correction text", m_files, oldFile(file("QCORRECT.QCR")),
+         [] {
+             resetQuickCorrect();
+             addQcorrPair(terminated("teh").data(), terminated("the").data());
+         },
+         [&] { return exportQcrFile(file("QCORRECT.QCR")); }},
         {"the spelling mark dictionary", m_files, oldFile(file("mark.dic")),
          [&] {
              useSpellFilesIn(m_files);

@@ -37,6 +37,36 @@ int rowHeightOf(const MenuDesc& d) {
     return (d.flags & kMenuTallRows) ? 19 : 16;
 }
 
+ListRun::ListRun(MenuDesc& desc, GridDlgDesc* grid) : m_d(desc), m_grid(grid) {
+    if (const ListOwner* owner = findListOwner(desc.helpTopic))
+        m_owner = *owner;
+    m_callerItems = desc.items;
+    m_callerTitle = desc.title;
+    refillFromOwner();
+}
+
+void ListRun::refillFromOwner() {
+    if (!m_owner)
+        return;
+    if (m_owner->title) {
+        char title[128] = {};
+        m_owner->title(title, sizeof title);
+        m_ownerTitle = title;
+        m_d.title = m_ownerTitle.c_str();
+    }
+    if (!m_owner->count || !m_owner->itemText)
+        return;
+    const int count = std::max(m_owner->count(), 0);
+    const int codes = std::max(m_d.stride / static_cast<int>(sizeof(TextCode)), 1);
+    m_ownerItems.assign(static_cast<std::size_t>(codes) * static_cast<std::size_t>(count + 1), 0);
+    for (int i = 0; i < count; ++i)
+        m_owner->itemText(i, m_ownerItems.data() + static_cast<std::ptrdiff_t>(codes) * i, codes);
+    m_d.stride = codes * static_cast<int>(sizeof(TextCode));
+    m_d.items = m_ownerItems.data();
+    m_d.last = static_cast<int16_t>(count - 1);
+    m_d.current = static_cast<int16_t>(std::clamp<int>(m_d.current, 0, std::max(count - 1, 0)));
+}
+
 int ListRun::run() {
     if (m_d.flags & kMenuOwnBox) {
         openMenuBox(m_d);
@@ -74,7 +104,10 @@ int ListRun::run() {
         KeyCode key;
         {
             HelpTopicGuard help(m_d.helpTopic);
-            key = ownF1 ? waitKeyNoHelp() : waitKey();
+            if (m_owner && m_owner->readKey)
+                key = m_owner->readKey(m_d, m_d.current);
+            else
+                key = ownF1 ? waitKeyNoHelp() : waitKey();
         }
         g_menuState.published = nullptr;
         closeDigitLabels();
@@ -103,6 +136,10 @@ void ListRun::placeFirstRow() {
 }
 
 int ListRun::finish(int result) {
+    if (m_owner) {
+        m_d.items = m_callerItems;
+        m_d.title = m_callerTitle;
+    }
     if (m_ownBox)
         closePopup();
     if (m_grid)

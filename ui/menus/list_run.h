@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qel::menu_list {
 
@@ -25,7 +26,7 @@ inline bool hasHotKeys(const MenuDesc& d) {
 
 class ListRun {
 public:
-    ListRun(MenuDesc& desc, GridDlgDesc* grid) : m_d(desc), m_grid(grid) {}
+    ListRun(MenuDesc& desc, GridDlgDesc* grid);
 
     int run();
 
@@ -87,6 +88,10 @@ private:
     int dropPicked();
     std::optional<int> handleKey(KeyCode key);
     std::optional<int> listKindKey(KeyCode key);
+    // Builds the items and the title again from the list's owner.
+    void refillFromOwner();
+    // The owner's answer to Ins, Del or another key; true when it took the key.
+    bool ownerKey(KeyCode key);
     // A file action on the current row ends the run when it reports a change.
     std::optional<int> fileAction(bool (*action)(MenuDesc&, int), int result);
     std::optional<int> fileListKey(KeyCode key);
@@ -103,6 +108,11 @@ private:
 
     MenuDesc& m_d;
     GridDlgDesc* m_grid;
+    std::optional<ListOwner> m_owner;
+    std::vector<TextCode> m_ownerItems;
+    std::string m_ownerTitle;
+    void* m_callerItems = nullptr;
+    const char* m_callerTitle = nullptr;
     int m_h = 16;
     int m_w = 8;
     int m_width = 0;

@@ -37,11 +37,8 @@ bool isCharKey(KeyCode key) {
 } // namespace
 
 std::optional<int> ListRun::handleKey(KeyCode key) {
-    for (const auto& [topic, owner] : g_menuState.keyOwners)
-        if (topic == m_d.helpTopic && owner(m_d, m_d.current, key)) {
-            m_rowsDirty = true;
-            return std::nullopt;
-        }
+    if (m_owner && !moving() && ownerKey(key))
+        return std::nullopt;
     if (m_grid) {
         if (key == kKeySpoolerChanged) {
             m_key = kKeyTab;
@@ -102,6 +99,26 @@ std::optional<int> ListRun::handleKey(KeyCode key) {
     if (!isCharKey(key) && key != kKeyBackspace)
         return std::nullopt;
     return charKey(key);
+}
+
+bool ListRun::ownerKey(KeyCode key) {
+    int current = -1;
+    if (key == kKeyIns && m_owner->insert)
+        current = m_owner->insert(m_d.current);
+    else if (key == kKeyDel && m_owner->remove && m_d.last >= 0)
+        current = m_owner->remove(m_d.current) ? m_d.current : -1;
+    else if (m_owner->otherKey)
+        current = m_owner->otherKey(m_d, m_d.current, key);
+    else
+        return false;
+    if (current < 0)
+        return key == kKeyIns || key == kKeyDel;
+    refillFromOwner();
+    m_d.current = static_cast<int16_t>(std::clamp<int>(current, 0, std::max<int>(m_d.last, 0)));
+    placeFirstRow();
+    drawFrame();
+    m_rowsDirty = true;
+    return true;
 }
 
 std::optional<int> ListRun::listKindKey(KeyCode key) {

@@ -111,11 +111,20 @@ void closeDigitLabels() {
     closePopup();
 }
 
-void setListKeyOwner(int helpTopic, ListKeyOwner owner) {
-    auto& owners = g_menuState.keyOwners;
-    std::erase_if(owners, [&](const auto& entry) { return entry.first == helpTopic; });
-    if (owner)
-        owners.emplace_back(helpTopic, owner);
+void setListOwner(int helpTopic, const ListOwner& owner) {
+    clearListOwner(helpTopic);
+    g_menuState.listOwners.emplace_back(helpTopic, owner);
+}
+
+void clearListOwner(int helpTopic) {
+    std::erase_if(g_menuState.listOwners, [&](const auto& entry) { return entry.first == helpTopic; });
+}
+
+const ListOwner* findListOwner(int helpTopic) {
+    for (const auto& [topic, owner] : g_menuState.listOwners)
+        if (topic == helpTopic)
+            return &owner;
+    return nullptr;
 }
 
 KeyCode lastDialogKey() {

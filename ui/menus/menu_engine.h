@@ -5,6 +5,7 @@
 // typed prefix, and return the chosen index, -1 for Esc or a negative code for a command key.
 #pragma once
 
+#include "base/text_code.h"
 #include "gfx/key_code.h"
 
 #include <array>
@@ -88,9 +89,24 @@ struct FileListActions {
 
 inline constexpr int kTypeAheadSize = 15;
 
-// The keys a list of one kind (its help topic) answers itself: called with the list, its current
-// item and the key, true when the key was taken; the list then draws its rows again and goes on.
-using ListKeyOwner = bool (*)(MenuDesc& list, int index, int key);
+// What the module that owns a list of one kind (its help topic) supplies while that list runs.
+// A null field leaves that part to the list engine. With count and itemText the engine builds the
+// items itself (16-bit texts, the list's stride in bytes) and builds them again after each change.
+struct ListOwner {
+    int (*count)() = nullptr;
+    // Writes item `index` as a 0-terminated text of at most size - 1 codes.
+    void (*itemText)(int index, TextCode* out, int size) = nullptr;
+    // The title with the count in it, at most size - 1 bytes.
+    void (*title)(char* out, int size) = nullptr;
+    // Ins on item `index`: the new current item, or -1 when nothing was added.
+    int (*insert)(int index) = nullptr;
+    // Del on item `index`: true when it was removed.
+    bool (*remove)(int index) = nullptr;
+    // Any other key: the new current item when the owner took the key, -1 when it did not.
+    int (*otherKey)(MenuDesc& list, int index, KeyCode key) = nullptr;
+    // Reads each key of the list instead of the plain key wait.
+    KeyCode (*readKey)(MenuDesc& list, int index) = nullptr;
+};
 
 struct MenuState {
     KeyCode lastDialogKey = 0; // the key that ended the last list, grid dialog or line editor
@@ -98,7 +114,7 @@ struct MenuState {
     const MenuDesc* published = nullptr;
     bool digitLabelsOpen = false;
     FileListActions fileActions;
-    std::vector<std::pair<int, ListKeyOwner>> keyOwners; // by help topic
+    std::vector<std::pair<int, ListOwner>> listOwners; // the one owner table, by help topic
 };
 
 extern MenuState g_menuState;
@@ -123,8 +139,24 @@ bool getShiftDigitIndex(KeyCode& key);
 void drawDigitLabels();
 void closeDigitLabels();
 
-// Makes `owner` answer the keys of the lists of that help topic; null takes the owner away.
-void setListKeyOwner(int helpTopic, ListKeyOwner owner);
+// Makes `owner` the owner of the lists of that help topic, in place of any earlier one.
+void setListOwner(int helpTopic, const ListOwner& owner);
+// Takes the owner of that help topic away.
+void clearListOwner(int helpTopic);
+// The owner of the lists of that help topic; null for none.
+const ListOwner* findListOwner(int helpTopic);
+
+// Owns the lists of one help topic for as long as it lives.
+class ListOwnerScope {
+public:
+    ListOwnerScope(int helpTopic, const ListOwner& owner) : m_topic(helpTopic) { setListOwner(helpTopic, owner); }
+    ~ListOwnerScope() { clearListOwner(m_topic); }
+    ListOwnerScope(const ListOwnerScope&) = delete;
+    ListOwnerScope& operator=(const ListOwnerScope&) = delete;
+
+private:
+    int m_topic;
+};
 
 KeyCode lastDialogKey();
 void setLastDialogKey(KeyCode key);

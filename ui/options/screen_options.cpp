@@ -3,6 +3,7 @@
 #include "core/bridge/editor_modes.h"
 #include "core/doc_slot.h"
 #include "gfx/graphics.h"
+#include "lang/quick_correct.h"
 #include "storage/config.h"
 #include "ui/input/key_input.h"
 #include "ui/menus/menu_commands.h"
@@ -52,6 +53,12 @@ int optionCheckMark(int menu, int item, int sub) {
         return setup.hideBlankLines != 0;
     case MenuCmd::kAutoQuotes:
         return on(cfg::kAutoQuotes);
+    case MenuCmd::kQuickCorrectBeep:
+        return getQcorrOption(1) != 0;
+    case MenuCmd::kQuickCorrectOn:
+        return getQcorrOption(0) != 0;
+    case MenuCmd::kQuickCorrectSwitch:
+        return getQcorrOption(2) != 0;
     case MenuCmd::kDoubleCornerBrackets:
         return on(cfg::kDoubleCornerBrackets);
     case MenuCmd::kInsertLock:

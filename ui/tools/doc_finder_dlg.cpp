@@ -426,9 +426,10 @@ int runFoundList() {
     list.last = static_cast<int16_t>(g_docFinder.found.size());
     list.flags = kMenuOwnBox | kMenuResetCurrent;
     list.helpTopic = help_topic::kFoundDocs;
-    setListKeyOwner(help_topic::kFoundDocs, editFoundDocSummary);
+    ListOwner owner;
+    owner.otherKey = editFoundDocSummary;
+    ListOwnerScope owned(help_topic::kFoundDocs, owner);
     const int chosen = runMenu(list);
-    setListKeyOwner(help_topic::kFoundDocs, nullptr);
     if (chosen < 0)
         return -2;
     return chosen == 0 ? -1 : chosen - 1;
@@ -456,27 +457,27 @@ public:
 
 } // namespace
 
-bool editFoundDocSummary(MenuDesc& list, int index, int key) {
+int editFoundDocSummary(MenuDesc& list, int index, KeyCode key) {
     if (key != '+' && key != '=')
-        return false;
+        return -1;
     std::vector<FoundDoc>& found = g_docFinder.found;
     if (index < 1 || index > static_cast<int>(found.size()))
-        return true;
+        return index;
     FoundDoc& doc = found[static_cast<std::size_t>(index - 1)];
     DocSummary summary;
     std::string title;
     if (!readDocSummary(doc.path, summary, title)) {
         g_errorState.code = kErrNone;
-        return true;
+        return index;
     }
     const DocSummary before = summary;
     const std::string titleBefore = title;
     if (showSummaryDlg(nullptr, summary, title) == kKeyEscape)
-        return true;
+        return index;
     if (summary.lines == before.lines && title == titleBefore)
-        return true;
+        return index;
     if (!writeFileSummary(doc.path, summary, title))
-        return true;
+        return index;
     readFileTitle(doc.path, doc.title);
     g_errorState.code = kErrNone;
     FoundListItems items = makeFoundItems();
@@ -484,7 +485,7 @@ bool editFoundDocSummary(MenuDesc& list, int index, int key) {
         std::memcpy(static_cast<char*>(list.items) + list.stride * index, items.bytes.data() + items.stride * index,
                     static_cast<std::size_t>(items.stride));
     saveFoundList();
-    return true;
+    return index;
 }
 
 void runDocFinder() {

@@ -3,6 +3,8 @@
 // documents whose '+' edits a document's summary.
 #pragma once
 
+#include "gfx/key_code.h"
+
 #include <string>
 
 namespace qel {
@@ -14,7 +16,8 @@ struct MenuDesc;
 void runDocFinder();
 
 // '+' or '=' on item `index` of the found list: the summary dialog of that document; a change is
-// written into the file and the item shows the new title. True when the key was one of them.
-bool editFoundDocSummary(MenuDesc& list, int index, int key);
+// written into the file and the item shows the new title. The item stays current (its index) when
+// the key was one of them; -1 otherwise.
+int editFoundDocSummary(MenuDesc& list, int index, KeyCode key);
 
 } // namespace qel

@@ -228,6 +228,9 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     // The spelling check's scope list and prompts.
     withoutPage.insert({"kSpellScope", "kSpellNoLanguage", "kSpellPrompt", "kSpellNewWord", "kSpellBaseForm",
                         "kSpellListNewWord", "kSpellRecheck"});
+    // The spelling dictionaries' lists and quick correction.
+    withoutPage.insert({"kUserDicList", "kConfusableList", "kSuppDicList", "kMarkDicList", "kQcorrList", "kQcorrFind",
+                        "kQcorrEntry", "kQcorrImport", "kQcorrExport", "kTextNotFound"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;

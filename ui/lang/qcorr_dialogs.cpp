@@ -1,0 +1,281 @@
+#include "ui/lang/qcorr_dialogs.h"
+
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
+#include "base/johab_literal.h"
+#include "core/bridge/error_report.h"
+#include "core/bridge/help_topic_ids.h"
+#include "core/bridge/status_line_hooks.h"
+#include "gfx/key_code.h"
+#include "lang/quick_correct.h"
+#include "ui/files/file_dialog.h"
+#include "ui/input/input_method.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
+#include <vector>
+
+namespace qel {
+
+using namespace literals;
+
+namespace {
+
+constexpr int kListRows = 10;
+constexpr int kListColumns = 62;
+constexpr int kItemCodes = 64;
+constexpr int kPromptWidth = 50;
+// The pair box: 416 pixels wide, the fields right of the longer label, 15 Hangul codes wide.
+constexpr int kPairBoxWidth = 416;
+constexpr int kPairLabelX = 12;
+constexpr int kPairFieldX = kPairLabelX + 8 * 18;
+constexpr int16_t kPairFieldCells = 2 * kQcorrMaxCodes;
+constexpr KeyCode kKeyPlus = '+';
+
+// The box "빠른 교정 입력" asks the two texts of a pair, starting from the given ones; false on Esc.
+bool askPair(const char* wrongPrompt, const char* rightPrompt, std::vector<TextCode>& wrong,
+             std::vector<TextCode>& right) {
+    TextCode first[kEditLineCodes] = {};
+    TextCode second[kEditLineCodes] = {};
+    std::copy_n(wrong.begin(), std::min<std::size_t>(wrong.size(), kEditLineCodes - 1), first);
+    std::copy_n(right.begin(), std::min<std::size_t>(right.size(), kEditLineCodes - 1), second);
+    std::array<FormField, 2> fields{};
+    fields[0] = {wrongPrompt, kEditWide, 0, kPairFieldCells, 0, first, help_topic::kQcorrEntry};
+    fields[1] = {rightPrompt, kEditWide, 0, kPairFieldCells, 0, second, help_topic::kQcorrEntry};
+    if (runFieldFormBox(0, 0, kPairBoxWidth, "빠른 교정 입력"_jh, fields.data(), kPairLabelX, kPairFieldX,
+                        static_cast<int>(fields.size()), nullptr, help_topic::kQcorrEntry) != kKeyReturn)
+        return false;
+    wrong.assign(first, first + kEditLineCodes);
+    right.assign(second, second + kEditLineCodes);
+    return true;
+}
+
+std::vector<TextCode> textOf(const std::array<TextCode, kQcorrTextCodes>& text) {
+    return {text.begin(), text.end()};
+}
+
+// Ins: a new pair, starting from entry n's texts.
+int insertPair(int n) {
+    std::vector<TextCode> wrong;
+    std::vector<TextCode> right;
+    if (n >= 0 && n < getQcorrCount()) {
+        wrong = textOf(g_qcorr.entries[static_cast<std::size_t>(n)].wrong);
+        right = textOf(g_qcorr.entries[static_cast<std::size_t>(n)].right);
+    }
+    if (!askPair("틀린 말은?"_jh, "맞는 말은?"_jh, wrong, right))
+        return -1;
+    const int index = addQcorrPair(wrong.data(), right.data());
+    if (index < 0)
+        reportError();
+    return index;
+}
+
+// "+": entry n replaced by the edited pair.
+int editPair(int n) {
+    if (n < 0 || n >= getQcorrCount())
+        return -1;
+    std::vector<TextCode> wrong = textOf(g_qcorr.entries[static_cast<std::size_t>(n)].wrong);
+    std::vector<TextCode> right = textOf(g_qcorr.entries[static_cast<std::size_t>(n)].right);
+    if (!askPair("새로운 틀린 말은?"_jh, "새로운 맞는 말은?"_jh, wrong, right))
+        return n;
+    if (!isValidQcorrPair(wrong.data(), right.data(), true)) {
+        reportError();
+        return n;
+    }
+    delQcorrItem(n);
+    return addQcorrPair(wrong.data(), right.data());
+}
+
+int findPair(int n) {
+    if (getQcorrCount() == 0)
+        return n;
+    TextCode text[kEditLineCodes] = {};
+    if (promptInput("찾는 말은?"_jh, kEditWide, kPromptWidth, text, 0, 0, help_topic::kQcorrFind) != kKeyReturn)
+        return n;
+    const int found = findQcorrPrefix(text);
+    if (found >= 0)
+        return found;
+    msgBox("찾는 문자열이 없습니다."_jh, kKeyEscape, 0, help_topic::kTextNotFound);
+    return n;
+}
+
+void importPairs() {
+    std::string name;
+    if (selectFileByExt("사전에 추가할 파일이름은?"_jh, ".QCR", help_topic::kQcorrImport, name) != kKeyReturn)
+        return;
+    int added = 0;
+    int refused = 0;
+    if (!importQcrFile(name, added, refused)) {
+        reportError();
+        return;
+    }
+    char notice[64];
+    std::snprintf(notice, sizeof notice, "올린 쌍/못 올린 쌍 : %d/%d"_jh, added, refused);
+    msgBox(notice, kKeyEscape, kKeyReturn, help_topic::kQcorrImport);
+}
+
+void exportPairs() {
+    std::string name = "QCORRECT.QCR";
+    if (promptFileName("사전을 저장할 파일이름은?"_jh, kEditFileWrite, kPromptWidth, name, 0, 0,
+                       help_topic::kQcorrExport) != kKeyReturn ||
+        name.empty())
+        return;
+    if (fileExists(name) && askFileQuestion(name, " 파일을 덮어쓸까요?"_jh, 1) != 0)
+        return;
+    if (!exportQcrFile(name))
+        reportError();
+}
+
+int onQcorrListKey(MenuDesc&, int index, KeyCode key) {
+    switch (key) {
+    case kKeyPlus:
+        return editPair(index);
+    case kKeyF2:
+        return findPair(index);
+    case kKeyAltO:
+        importPairs();
+        return std::max(index, 0);
+    case kKeyAltS:
+        exportPairs();
+        return std::max(index, 0);
+    case kKeyReturn:
+        // Enter keeps the list open.
+        return std::max(index, 0);
+    default:
+        return -1;
+    }
+}
+
+// The list's mark on the status line shows while the list is open.
+class QcorrListOpen {
+public:
+    QcorrListOpen() {
+        g_qcorr.listOpen = true;
+        sortQcorrSuffixes(true);
+        redrawStatusLine();
+    }
+    ~QcorrListOpen() {
+        g_qcorr.listOpen = false;
+        sortQcorrSuffixes(false);
+        redrawStatusLine();
+    }
+    QcorrListOpen(const QcorrListOpen&) = delete;
+    QcorrListOpen& operator=(const QcorrListOpen&) = delete;
+};
+
+// The place of the entry applied last in the list's order; 0 when none.
+int placeOfCurrentMatch() {
+    QcorrEntry& current = g_qcorr.current;
+    int place = 0;
+    if (current.wrongLength > 0) {
+        for (int i = 0; i < getQcorrCount(); ++i)
+            if (g_qcorr.entries[static_cast<std::size_t>(i)].wrong == current.wrong) {
+                place = i;
+                break;
+            }
+    }
+    current = QcorrEntry{};
+    return place;
+}
+
+} // namespace
+
+bool importQcrFile(const std::string& path, int& added, int& refused) {
+    added = refused = 0;
+    const int fd = openFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    std::string bytes;
+    char buffer[4096];
+    long got = 0;
+    while ((got = readFd(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    closeFd(fd);
+    if (got < 0)
+        return setError(kErrDiskFull), false;
+    std::vector<TextCode> wrong;
+    std::vector<TextCode> right;
+    for (const std::string& line : splitQcrLines(bytes)) {
+        if (!parseQcrLine(line, wrong, right))
+            continue;
+        if (addQcorrPair(wrong.data(), right.data(), false) >= 0)
+            ++added;
+        else
+            ++refused;
+    }
+    return true;
+}
+
+bool exportQcrFile(const std::string& path) {
+    std::string bytes;
+    for (int i = 0; i < getQcorrCount(); ++i) {
+        const std::string line = qcrLineOf(i);
+        if (line.empty())
+            break;
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return replaceFileAtomically(path, [&](int fd) { return writeFd(fd, bytes.data(), bytes.size()); });
+}
+
+void runQcorrList() {
+    QcorrListOpen open;
+    ListOwner owner;
+    owner.count = getQcorrCount;
+    owner.itemText = getQcorrItem;
+    owner.title = fmtQcorrTitle;
+    owner.insert = insertPair;
+    owner.remove = delQcorrItem;
+    owner.otherKey = onQcorrListKey;
+    ListOwnerScope owned(help_topic::kQcorrList, owner);
+    MenuDesc list;
+    list.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
+    list.rows = kListRows;
+    list.columns = 1;
+    list.itemWidth = kListColumns;
+    list.stride = kItemCodes * static_cast<int>(sizeof(TextCode));
+    list.textKind = kStrWide;
+    list.flags = kMenuOwnBox;
+    list.helpTopic = help_topic::kQcorrList;
+    list.current = static_cast<int16_t>(placeOfCurrentMatch());
+    runMenu(list);
+}
+
+void syncQcorrSettings() {
+    KeyboardSettings& settings = g_inputMethod.settings;
+    settings.quickCorrection = getQcorrOption(0) != 0;
+    settings.switchBeep = getQcorrOption(1) != 0;
+    settings.autoSwitch = getQcorrOption(2) != 0;
+}
+
+void runQcorrMenu(int sub) {
+    switch (sub) {
+    case 0:
+        runQcorrList();
+        return;
+    case 1:
+        setQcorrOption(1, !getQcorrOption(1));
+        break;
+    case 2:
+        setQcorrOption(0, !getQcorrOption(0));
+        break;
+    case 3:
+        setQcorrOption(2, !getQcorrOption(2));
+        break;
+    default:
+        return;
+    }
+    syncQcorrSettings();
+}
+
+} // namespace qel
