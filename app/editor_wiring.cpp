@@ -48,6 +48,7 @@
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
 #include "ui/input/keyboard_map.h"
+#include "ui/lang/dict_window.h"
 #include "ui/lang/hanja_list.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_dialogs.h"
@@ -211,6 +212,7 @@ void installModeQueries() {
     q.cellBlockMarked = [] { return cellModeBox() && g_tableCtx.blockActive; };
     q.cursorPlace = cursorPlace;
     q.optionChecked = optionCheckMark;
+    q.dictionaryInstalled = [](int kind) { return kind == kDictEngKor && isEngKorDictInstalled(); };
 }
 
 } // namespace

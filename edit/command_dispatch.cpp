@@ -59,6 +59,7 @@
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
+#include "ui/lang/dict_window.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_editor.h"
 #include "ui/menus/menu_bar.h"
@@ -720,6 +721,10 @@ void toolsMenuCmd() {
         break;
     case MenuCmd::kDbfView:
         viewDbfFile();
+        break;
+    case MenuCmd::kEnglishDictionary:
+        engKorDictCmd();
+        invalidateView(kRepaintView, nullptr, 0);
         break;
     default:
         reportCmdNotAvailable();

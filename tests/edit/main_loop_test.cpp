@@ -318,7 +318,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 0, -1},
         {8, 1, -1},
         {8, 2, -1},
-        {8, 3, -1},
         {8, 4, -1},
     };
     auto listed = [&](int menu, int item, int sub) {

@@ -27,6 +27,7 @@
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/quick_jump.h"
 #include "ui/help/manual.h"
+#include "ui/lang/dict_window.h"
 #include "ui/screen/toolbox.h"
 #include "ui/x11/x_settings.h"
 
@@ -388,6 +389,10 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              fs::last_write_time(file("kept.asv"), fs::last_write_time(file("kept.qel")) + std::chrono::hours(1));
          },
          [&] { return recoverDocFile(file("kept.qel")); }},
+        {"the dictionary window's settings", m_user, oldFile(userFile("enghan.cfg")), nothing,
+         [&] {
+             return writeDictWindowConfig(userFile("enghan.cfg"), DictWindowConfig{10, 20, 400, 300, 1, 17});
+         }},
     };
     for (const Writer& writer : writers)
         checkWriter(writer);
