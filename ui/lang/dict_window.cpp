@@ -11,6 +11,7 @@
 #include "core/bridge/editor_modes.h"
 #include "core/para_edit.h"
 #include "gfx/graphics.h"
+#include "gfx/input_queue.h"
 #include "gfx/key_code.h"
 #include "lang/dict/dictionary.h"
 #include "lang/dict/eng_stemmer.h"
@@ -611,9 +612,10 @@ void layoutDictWindow(bool keepCaret) {
     p.words->popupOrigin = {w.left + 16, w.top + e.topLeft.y};
     p.words->topLeft = {0, 0};
     writeConfig();
-    if (g_popups.depth >= 0 && w.running)
+    if (w.boxOpen)
         closePopup();
     openPopup(w.left, w.top, w.right, w.bottom);
+    w.boxOpen = true;
     if (e.lineCount > 0) {
         if (keepCaret)
             relayoutKeepingCaret(e);
@@ -759,21 +761,24 @@ void dragDictWindow(bool resize, int fromX, int fromY) {
     DictWindowState& w = g_dictWindow;
     const int l = w.left, t = w.top, r = w.right, b = w.bottom;
     for (;;) {
-        const KeyCode key = getKey(0, 0, kCaretNone);
-        const int dx = g_keyInput.mouseX - fromX, dy = g_keyInput.mouseY - fromY;
+        InputEvent event;
+        if (!waitTrackingEvent(event) || event.kind == kEvButton1Release)
+            break;
+        if (event.kind != kEvMotion && event.kind != kEvDrag1)
+            continue;
+        const int dx = event.x - fromX, dy = event.y - fromY;
         if (resize) {
-            w.right = std::clamp(r + dx, l + screenW() / 3 + 1, boundRight());
-            w.bottom = std::clamp(b + dy, t + screenH() / 4, boundBottom());
+            // At least a third of the screen wide and a quarter high, the corner within the bounds.
+            w.right = std::clamp(r + dx, l + screenW() / 3 + 1, std::max(boundRight(), l + screenW() / 3 + 1));
+            w.bottom = std::clamp(b + dy, t + screenH() / 4, std::max(boundBottom(), t + screenH() / 4));
         } else {
-            const int mx = std::clamp(dx, 1 - l, boundRight() - r);
-            const int my = std::clamp(dy, -t, boundBottom() - b);
+            const int mx = std::clamp(dx, 1 - l, std::max(boundRight() - r, 1 - l));
+            const int my = std::clamp(dy, -t, std::max(boundBottom() - b, -t));
             w.left = l + mx;
             w.right = r + mx;
             w.top = t + my;
             w.bottom = b + my;
         }
-        if (key == kKeyMouseRelease || key == kKeyEscape || (key != kKeyMouseDrag && key != kKeyMousePress))
-            break;
     }
     layoutDictWindow(true);
 }
@@ -1062,6 +1067,14 @@ int runEngKorDict(const TextCode* text, int latin) {
     if (!openBilingualDict(latin))
         return 0;
     DictPanes& p = panes();
+    if (!p.entry->lines || !p.words->lines || !p.words->items || !p.history->lines || !p.history->items ||
+        !p.search->buffer) {
+        // A pane without its table cannot show anything: the window does not open.
+        closeDictionary(p.dict);
+        g_panes.reset();
+        setError(kErrOutOfMemory);
+        return 0;
+    }
     HelpTopicGuard help(kHelpDictWindow);
     // The settings the window changes for its time.
     const int keyboard = currentKeyboard();
@@ -1115,7 +1128,9 @@ int runEngKorDict(const TextCode* text, int latin) {
         closePopup();
         p.words->popped = false;
     }
-    closePopup();
+    if (w.boxOpen)
+        closePopup();
+    w.boxOpen = false;
     closeDictionary(p.dict);
     w.running = false;
     w.callerWords.clear();

@@ -47,6 +47,7 @@ struct DictWindowState {
     int mode = 1;                     // 1 English-Korean, 0 Korean-English: the dictionary open now
     int lastMode = -1;                // the mode of the last window
     bool running = false;
+    bool boxOpen = false;                           // the window's pop-up box is open
     std::vector<std::vector<TextCode>> callerWords; // the next-word key's list
     std::size_t callerPos = 0;
     std::vector<TextCode> findString;

@@ -1,6 +1,8 @@
 // The English-Korean dictionary window as a user reaches it: menu item 8,3 over a document, the
 // built enghan.dic and haneng.dic, the keys a user presses, and the screen while the window waits.
+#include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "base/memory.h"
 #include "base/unicode_map.h"
 #include "core/edit_state.h"
 #include "core/para_node.h"
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -306,6 +309,43 @@ TEST_F(DictWindowTest, F8StepsThroughTheCallersList) {
     for (const Step& s : steps)
         seen.push_back(s.headword);
     EXPECT_EQ(seen, (std::vector<std::string>{"box", "fly", "love", "box"}));
+}
+
+TEST_F(DictWindowTest, AltHPopsUpTheRecentWords) {
+    startDoc({"x"});
+    openWindow();
+    typeText("love");
+    key(XK_Return);
+    typeText("word");
+    key(XK_Return);
+    key(XK_h, kModAlt); // the list pops up at its last word
+    key(XK_Up);
+    key(XK_Return); // looks "love" up again
+    key(XK_Escape);
+    runLoop();
+    const auto popped = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.active == 3; });
+    ASSERT_NE(popped, steps.end()) << "the recent words never popped up";
+    EXPECT_EQ(popped->headword, "word");
+    EXPECT_EQ(steps.back().headword, "love");
+    EXPECT_EQ(steps.back().active, 1) << "back in the search field";
+}
+
+TEST_F(DictWindowTest, PanesWithoutTheirTablesRefuseToOpen) {
+    startDoc({"love"});
+    static const HeapFunctions failing{[](std::size_t) -> void* { return nullptr; },
+                                       [](void*, std::size_t) -> void* { return nullptr; },
+                                       [](void* p) { std::free(p); }};
+    resetDictWindow();
+    resetErrorState();
+    setHeapFunctions(&failing);
+    const TextCode word[] = {'l', 'o', 'v', 'e', 0};
+    const int opened = runEngKorDict(word, 1);
+    setHeapFunctions(nullptr);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(g_errorState.code, kErrOutOfMemory);
+    EXPECT_FALSE(g_dictWindow.running);
+    EXPECT_EQ(openPopupCount(), 0);
+    resetErrorState();
 }
 
 } // namespace
