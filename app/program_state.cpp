@@ -116,6 +116,8 @@
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
 #include "ui/input/keyboard_map.h"
+#include "ui/lang/dict_window.h"
+#include "ui/lang/pane.h"
 #include "ui/lang/tips_window.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_engine.h"
@@ -277,6 +279,8 @@ void resetValues() {
     resetPictureDlg();
     resetUiScreen();
     resetTipsState();
+    resetDictWindow();
+    pane::resetPaneState();
     resetMenuState();
     resetRulerDrag();
     resetMessageBox();

@@ -34,11 +34,14 @@ bool pointAtMost(Point p, Point q) {
 
 namespace {
 
-struct CountedHeader {
+// The three header words, padded so that the elements after it keep the heap's alignment (a line
+// table holds pointers).
+struct alignas(16) CountedHeader {
     int32_t elementSize;
     int32_t capacity;
     int32_t unused;
 };
+static_assert(sizeof(CountedHeader) == 16);
 
 const CountedHeader* headerOf(const void* elements) {
     return reinterpret_cast<const CountedHeader*>(static_cast<const char*>(elements) - sizeof(CountedHeader));

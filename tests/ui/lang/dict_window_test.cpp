@@ -106,7 +106,10 @@ TEST_F(DictWindowTest, AWordAndEnterShowItsEntry) {
     EXPECT_EQ(steps.back().headword, "love");
     EXPECT_EQ(steps.back().field, "love");
     EXPECT_EQ(steps.back().mode, 1);
-    EXPECT_TRUE(matchesGolden(shot, "dict_window_love", kGoldenFolder));
+    // The window's box as the user sees it over the document.
+    const Step& last = steps.back();
+    EXPECT_TRUE(matchesGolden(shot.crop(last.left, last.top, last.right - last.left + 1, last.bottom - last.top + 1),
+                              "dict_window_love", kGoldenFolder));
     EXPECT_FALSE(g_dictWindow.running);
     EXPECT_EQ(openPopupCount(), 0);
     EXPECT_EQ(currentKeyboard(), keyboard) << "Esc gives the keyboard back";
