@@ -48,6 +48,7 @@ struct Step {
     int mode;
     int active;
     int bells;
+    int fontSize;
     bool operator==(const Step&) const = default;
 };
 
@@ -63,8 +64,17 @@ protected:
             if (!g_dictWindow.running)
                 return;
             const DictWindowState& w = g_dictWindow;
-            Step s{utf8(dictSearchText()),  "", {}, w.left, w.top, w.right, w.bottom, w.mode, dictActivePane(),
-                   m_ui->screen.bellCount()};
+            Step s{utf8(dictSearchText()),
+                   "",
+                   {},
+                   w.left,
+                   w.top,
+                   w.right,
+                   w.bottom,
+                   w.mode,
+                   dictActivePane(),
+                   m_ui->screen.bellCount(),
+                   pane::g_paneState.fontSize};
             const auto lines = dictEntryLines();
             if (!lines.empty())
                 s.headword = utf8(lines[0]);
@@ -141,6 +151,20 @@ TEST_F(DictWindowTest, F5MaximisesAndRestores) {
     EXPECT_EQ(steps[2].left, before.left);
     EXPECT_EQ(steps[2].right, before.right);
     EXPECT_EQ(steps[2].bottom, before.bottom);
+}
+
+TEST_F(DictWindowTest, CtrlFSwitchesTheTextSize) {
+    startDoc({"love"});
+    openWindow();
+    key(XK_f, kModCtrl);
+    key(XK_f, kModCtrl);
+    key(XK_Escape);
+    runLoop();
+    std::vector<int> sizes;
+    for (const Step& s : steps)
+        sizes.push_back(s.fontSize);
+    EXPECT_EQ(sizes, (std::vector<int>{17, 25, 17}));
+    EXPECT_EQ(steps.back().headword, "love") << "the entry is laid out again";
 }
 
 TEST_F(DictWindowTest, CtrlLeftStopsAtAThirdOfTheScreen) {
