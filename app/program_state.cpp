@@ -118,6 +118,8 @@
 #include "ui/input/keyboard_files.h"
 #include "ui/input/keyboard_map.h"
 #include "ui/lang/spell_check.h"
+#include "ui/lang/dict_window.h"
+#include "ui/lang/pane.h"
 #include "ui/lang/tips_window.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_engine.h"
@@ -281,6 +283,8 @@ void resetValues() {
     resetSpellCheck();
     resetUiScreen();
     resetTipsState();
+    resetDictWindow();
+    pane::resetPaneState();
     resetMenuState();
     resetRulerDrag();
     resetMessageBox();

@@ -104,6 +104,12 @@ bool sourceText(std::string_view utf8, DictMode mode, std::vector<TextCode>& out
     const TextCode firstMarkup = mode == DictMode::Hangul ? kHangulFirstMarkup : kLatinFirstMarkup;
     std::size_t i = 0;
     while (i < utf8.size()) {
+        // A carriage return ends a line of the entry.
+        if (utf8[i] == '\r') {
+            out.push_back(13);
+            ++i;
+            continue;
+        }
         const std::size_t close = utf8[i] == '{' ? utf8.find('}', i) : std::string_view::npos;
         if (close != std::string_view::npos && close > i + 1 && close <= i + 3 &&
             std::all_of(utf8.begin() + static_cast<long>(i) + 1, utf8.begin() + static_cast<long>(close),
@@ -115,7 +121,7 @@ bool sourceText(std::string_view utf8, DictMode mode, std::vector<TextCode>& out
             i = close + 1;
             continue;
         }
-        const std::size_t next = std::min(utf8.find('{', i + 1), utf8.size());
+        const std::size_t next = std::min(utf8.find_first_of("{\r", i + 1), utf8.size());
         const std::vector<TextCode> codes = utf8ToText(utf8.substr(i, next - i));
         if (std::find(codes.begin(), codes.end(), TextCode(0)) != codes.end())
             return false;

@@ -62,6 +62,7 @@
 #include "ui/input/keyboard_dialogs.h"
 #include "ui/lang/spell_check.h"
 #include "ui/lang/qcorr_dialogs.h"
+#include "ui/lang/dict_window.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_editor.h"
 #include "ui/menus/menu_bar.h"
@@ -758,6 +759,10 @@ void toolsMenuCmd() {
     case MenuCmd::kQuickCorrectOn:
     case MenuCmd::kQuickCorrectSwitch:
         runQcorrMenu(g_menuChoice.sub);
+        break;
+    case MenuCmd::kEnglishDictionary:
+        engKorDictCmd();
+        invalidateView(kRepaintView, nullptr, 0);
         break;
     default:
         reportCmdNotAvailable();

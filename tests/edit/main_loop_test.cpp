@@ -320,7 +320,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 0, 5},
         {8, 0, 6},
         {8, 2, -1},
-        {8, 3, -1},
         {8, 4, -1},
     };
     auto listed = [&](int menu, int item, int sub) {

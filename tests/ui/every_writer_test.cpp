@@ -29,6 +29,7 @@
 #include "ui/files/quick_jump.h"
 #include "ui/help/manual.h"
 #include "ui/lang/qcorr_dialogs.h"
+#include "ui/lang/dict_window.h"
 #include "ui/screen/toolbox.h"
 #include "ui/x11/x_settings.h"
 
@@ -408,6 +409,10 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              fs::last_write_time(file("kept.asv"), fs::last_write_time(file("kept.qel")) + std::chrono::hours(1));
          },
          [&] { return recoverDocFile(file("kept.qel")); }},
+        {"the dictionary window's settings", m_user, oldFile(userFile("enghan.cfg")), nothing,
+         [&] {
+             return writeDictWindowConfig(userFile("enghan.cfg"), DictWindowConfig{10, 20, 400, 300, 1, 17});
+         }},
     };
     for (const Writer& writer : writers)
         checkWriter(writer);

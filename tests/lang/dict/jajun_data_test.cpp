@@ -5,6 +5,7 @@
 #include "devtools/dict_file_writer.h"
 #include "lang/dict/dictionary.h"
 #include "tests/lang/dict/dict_test_words.h"
+#include "tests/lang/dict/source_lookup.h"
 #include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 
@@ -16,17 +17,11 @@
 namespace qel {
 namespace {
 
-using test::zeroEnded;
-
 const std::string kJajunDic = std::string(QEL_INSTALL_DIR) + "/lib/jajun.dic";
 const std::string kJajunSource = std::string(QEL_GENERATED_DIR) + "/jajun.txt";
 
 std::vector<DictSourceEntry> jajunSource() {
-    std::ifstream in(kJajunSource);
-    std::string error;
-    std::vector<DictSourceEntry> entries = parseDictSource(in, DictMode::Latin, error);
-    EXPECT_TRUE(error.empty()) << error;
-    return entries;
+    return test::readDictSource(kJajunSource, DictMode::Latin);
 }
 
 TEST(JajunData, EveryHanjaCodeIsFoundWithItsSourceText) {
@@ -35,18 +30,7 @@ TEST(JajunData, EveryHanjaCodeIsFoundWithItsSourceText) {
     ASSERT_GT(entries.size(), 10000u);
     Dictionary dict;
     ASSERT_TRUE(dict.open(255, kJajunDic));
-    for (const DictSourceEntry& e : entries) {
-        const std::vector<TextCode> key = zeroEnded(e.headword);
-        const int exact = findKey(dict.index(), key.data(), false);
-        ASSERT_GT(exact, 0) << textToUtf8(e.headword.data(), e.headword.size());
-        const TextCode* text = dict.entryText(exact);
-        std::vector<TextCode> got;
-        while (*text != kLatinEndCode && got.size() <= e.text.size())
-            got.push_back(*text++);
-        EXPECT_EQ(got, e.text) << textToUtf8(e.headword.data(), e.headword.size());
-        ASSERT_EQ(dict.findEntry(key.data()), 1);
-        EXPECT_EQ(dict.currentEntry(), exact);
-    }
+    test::expectEverySourceEntryFound(dict, entries, DictMode::Latin);
 }
 
 TEST(JajunData, PinyinDigitsGiveUnihansToneMarks) {
