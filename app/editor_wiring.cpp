@@ -4,7 +4,9 @@
 #include "app/start_services.h"
 #include "base/code_conv.h"
 #include "base/error_state.h"
+#include "base/file_system.h"
 #include "base/file_ui_hooks.h"
+#include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "core/bridge/doc_ui_hooks.h"
 #include "core/bridge/editor_services.h"
@@ -26,6 +28,8 @@
 #include "edit/sub_text.h"
 #include "edit/typing.h"
 #include "gfx/popup_stack.h"
+#include "lang/dict/jajun_entry.h"
+#include "lang/dict/thesaurus.h"
 #include "objects/table_ctx.h"
 #include "objects/table_nav.h"
 #include "render/frame_draw.h"
@@ -211,6 +215,15 @@ void installModeQueries() {
     q.cellBlockMarked = [] { return cellModeBox() && g_tableCtx.blockActive; };
     q.cursorPlace = cursorPlace;
     q.optionChecked = optionCheckMark;
+    // The tools menu offers the thesaurus and the Hanja character dictionary when their files are
+    // installed.
+    q.dictionaryInstalled = [](int kind) {
+        if (kind == kDictThesaurus)
+            return fileExistsInDir(kThesaurusFile, kDirDict);
+        if (kind == kDictHanja)
+            return fileExistsInDir(kJajunFile, kDirDict);
+        return false;
+    };
 }
 
 } // namespace

@@ -59,6 +59,8 @@
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
+#include "ui/lang/hanja_char_window.h"
+#include "ui/lang/thesaurus_window.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_editor.h"
 #include "ui/menus/menu_bar.h"
@@ -720,6 +722,13 @@ void toolsMenuCmd() {
         break;
     case MenuCmd::kDbfView:
         viewDbfFile();
+        break;
+    case MenuCmd::kHanjaDictionary:
+        hanjaCharCmd();
+        break;
+    case MenuCmd::kThesaurusLookup:
+    case MenuCmd::kThesaurusSetup:
+        runThesaurus(g_menuChoice.sub);
         break;
     default:
         reportCmdNotAvailable();

@@ -317,9 +317,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         // Tools menu: the language and office tools.
         {8, 0, -1},
         {8, 1, -1},
-        {8, 2, -1},
         {8, 3, -1},
-        {8, 4, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {
