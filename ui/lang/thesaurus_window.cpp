@@ -46,7 +46,7 @@ constexpr int kHelpTooManySteps = 1160;
 constexpr int kHelpNoSenses = 1162;
 
 constexpr int kWindowPixels = 232; // one window: 29 columns
-constexpr int kLineCodes = 27; // a list line: 26 codes and a 0
+constexpr int kLineCodes = 27;     // a list line: 26 codes and a 0
 constexpr int kLineColumns = 26;
 constexpr int kMaxLines = 50;
 constexpr int kTitleTop = 47;
