@@ -87,6 +87,38 @@ constexpr CodeChar kLatinPunctuationChars[] = {
     {0x81, U'“'}, {0x82, U'”'}, {0x83, U'‘'}, {0x84, U'’'}, {0x85, U'·'},
 };
 
+// The tone-marked vowels of pinyin that Unicode has no letter for by their code's value: codes
+// 999-1011 and 741. Those whose vowel and mark make one character are it; the others are the
+// vowel followed by its combining mark. On the way out every one is written as its vowel and
+// combining mark, except those whose character no by-value Latin code stands for, so that the way
+// back finds these codes and the by-value letters stay theirs.
+struct ToneVowel {
+    TextCode code;
+    char32_t ch;    // the character shown; 0 when only the sequence shows it
+    char32_t vowel; // the sequence written out: the vowel and the combining mark
+    char32_t mark;
+};
+constexpr char32_t kMacron = 0x0304, kAcute = 0x0301, kCaron = 0x030C, kGrave = 0x0300, kDotAbove = 0x0307;
+constexpr ToneVowel kToneVowels[] = {
+    {741, 0, U'ê', kMacron},    {999, U'ā', U'a', kMacron}, {1000, U'á', U'a', kAcute},
+    {1001, U'ǎ', U'a', kCaron}, {1002, U'à', U'a', kGrave}, {1003, U'ȧ', U'a', kDotAbove},
+    {1004, U'ǐ', U'i', kCaron}, {1005, 0, U'i', kDotAbove}, {1006, U'ȯ', U'o', kDotAbove},
+    {1007, 0, U'u', kDotAbove}, {1008, 0, U'ü', kDotAbove}, {1009, U'ế', U'ê', kAcute},
+    {1010, 0, U'ê', kCaron},    {1011, U'ề', U'ê', kGrave},
+};
+
+const ToneVowel* findToneVowel(TextCode code) {
+    for (const ToneVowel& t : kToneVowels)
+        if (t.code == code)
+            return &t;
+    return nullptr;
+}
+
+// The combining accents 1184-1279 are the combining diacritical marks U+0300-U+035F in order.
+constexpr TextCode kFirstAccentCode = 1184;
+constexpr TextCode kLastAccentCode = 1279;
+constexpr char32_t kFirstCombiningMark = 0x0300;
+
 struct SystemChars {
     std::array<char32_t, kSymbolPageSize> symbolPage{};
     std::vector<CodeChar> equationSymbols; // sorted by code
@@ -260,8 +292,12 @@ char32_t textCodeToUnicode(TextCode code) {
                 return entry.ch;
         return kReplacementChar;
     }
+    if (const ToneVowel* tone = findToneVowel(code))
+        return tone->ch ? tone->ch : kReplacementChar;
     if (code < 0x400)
         return isLatinByValue(code) ? code : kReplacementChar;
+    if (code >= kFirstAccentCode && code <= kLastAccentCode)
+        return kFirstCombiningMark + (code - kFirstAccentCode);
     if (code >= kFirstGreekCode && code <= kLastGreekCode) {
         for (const CodeChar& entry : kGreekVariants)
             if (entry.code == code)
@@ -311,8 +347,18 @@ TextCode unicodeToTextCode(char32_t ch) {
         if (hanja != level2.end() && hanja->unicode == ch)
             return hanja->value;
     }
-    if (isLatinByValue(ch))
-        return static_cast<TextCode>(ch);
+    if (ch >= kFirstCombiningMark && ch <= kFirstCombiningMark + (kLastAccentCode - kFirstAccentCode))
+        return static_cast<TextCode>(kFirstAccentCode + (ch - kFirstCombiningMark));
+    if (isLatinByValue(ch)) {
+        if (!findToneVowel(static_cast<TextCode>(ch)))
+            return static_cast<TextCode>(ch);
+        // Its value is a tone-marked vowel's code: the letter keeps its code of the Greek area.
+        if (ch >= kFirstGreekChar)
+            return static_cast<TextCode>(kFirstGreekCode + (ch - kFirstGreekChar));
+    }
+    for (const ToneVowel& tone : kToneVowels)
+        if (tone.ch == ch && ch >= 0x400)
+            return tone.code;
     const std::vector<CodeChar>& system = systemChars().byChar;
     auto found = std::lower_bound(system.begin(), system.end(), ch,
                                   [](const CodeChar& entry, char32_t c) { return entry.ch < c; });
@@ -394,6 +440,21 @@ bool readConjoining(std::string_view text, std::size_t& i, std::vector<TextCode>
     return true;
 }
 
+// A vowel followed by the combining mark of a tone-marked vowel: that vowel, with i moved past
+// the mark; null (i unchanged) otherwise.
+const ToneVowel* readToneMark(std::string_view text, std::size_t& i, char32_t vowel) {
+    if (i >= text.size())
+        return nullptr;
+    std::size_t next = i;
+    const char32_t mark = decodeUtf8(text, next);
+    for (const ToneVowel& tone : kToneVowels)
+        if (tone.vowel == vowel && tone.mark == mark) {
+            i = next;
+            return &tone;
+        }
+    return nullptr;
+}
+
 } // namespace
 
 std::string textToUtf8(const TextCode* text, std::size_t count) {
@@ -401,6 +462,12 @@ std::string textToUtf8(const TextCode* text, std::size_t count) {
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const char32_t ch = textCodeToUnicode(text[i]);
+        if (const ToneVowel* tone = findToneVowel(text[i]);
+            tone && (!tone->ch || unicodeToTextCode(tone->ch) != tone->code)) {
+            appendUtf8(out, tone->vowel);
+            appendUtf8(out, tone->mark);
+            continue;
+        }
         if (ch != kReplacementChar || !isHangulCode(text[i]) || !appendConjoining(out, text[i]))
             appendUtf8(out, ch);
     }
@@ -414,6 +481,10 @@ std::vector<TextCode> utf8ToText(std::string_view utf8) {
         if (readConjoining(utf8, i, text))
             continue;
         char32_t ch = decodeUtf8(utf8, i);
+        if (const ToneVowel* tone = readToneMark(utf8, i, ch)) {
+            text.push_back(tone->code);
+            continue;
+        }
         if (TextCode code = ch ? unicodeToTextCode(ch) : 0)
             text.push_back(code);
     }

@@ -25,7 +25,10 @@ char32_t textCodeToUnicode(TextCode code);
 // shown by several codes (a KS symbol, a Latin letter by value, a piece of the system's own symbol page,
 // a jamo as Hangul code and as KS symbol); the way back then picks, in this order: the Hangul code,
 // the KS X 1001 code, the Latin letter by value, the special symbol, the system's symbol page, the
-// equation symbols. No character gives a Greek code of the other-foreign area.
+// equation symbols. No character gives a Greek code of the other-foreign area, except the Greek and
+// Coptic letters whose value is the code of a tone-marked vowel. The combining marks
+// U+0300-U+035F are the accent codes 1184-1279 (not the codes of their value); the tone-marked vowels of pinyin (codes
+// 741 and 999-1011) are found from their characters only where no by-value letter is that character.
 TextCode unicodeToTextCode(char32_t ch);
 
 // Appends the UTF-8 form of a character.
@@ -37,11 +40,14 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i);
 // UTF-8 of `count` codes, U+FFFD for every code without a character. A Hangul code that no single
 // character shows (an old syllable, an archaic letter) becomes its conjoining jamo (U+1100-11FF),
 // with the fillers U+115F and U+1160 for a missing initial or vowel. Control codes are not skipped:
-// callers that hold document text take them out first.
+// callers that hold document text take them out first. A tone-marked vowel whose character a
+// by-value letter also shows, or that no single character shows, is written as its vowel and
+// combining mark.
 std::string textToUtf8(const TextCode* text, std::size_t count);
 // Codes of a UTF-8 text. Characters without a code (control characters among them) are dropped, and
 // malformed bytes are skipped one at a time. A syllable of conjoining jamo becomes its code, or the
-// codes of its letters one by one when there is no code for the whole.
+// codes of its letters one by one when there is no code for the whole. A vowel and the combining
+// mark of a tone-marked vowel become that vowel's code.
 std::vector<TextCode> utf8ToText(std::string_view utf8);
 // UTF-8 of an interface byte string: ASCII bytes as they are, two-byte Johab characters through
 // their TextCode, U+FFFD for a lead byte without its second byte.

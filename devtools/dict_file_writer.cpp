@@ -99,6 +99,8 @@ BlockImage buildBlock(const std::vector<KeyedEntry>& keys, std::size_t from, std
 
 namespace {
 
+constexpr TextCode kDictLineEnd = 13;
+
 // The text of a source line with its markup written as codes; false at a code the map lacks.
 bool sourceText(std::string_view utf8, DictMode mode, std::vector<TextCode>& out) {
     const TextCode firstMarkup = mode == DictMode::Hangul ? kHangulFirstMarkup : kLatinFirstMarkup;
@@ -106,7 +108,7 @@ bool sourceText(std::string_view utf8, DictMode mode, std::vector<TextCode>& out
     while (i < utf8.size()) {
         // A carriage return ends a line of the entry.
         if (utf8[i] == '\r') {
-            out.push_back(13);
+            out.push_back(kDictLineEnd);
             ++i;
             continue;
         }
@@ -121,7 +123,13 @@ bool sourceText(std::string_view utf8, DictMode mode, std::vector<TextCode>& out
             i = close + 1;
             continue;
         }
-        const std::size_t next = std::min(utf8.find_first_of("{\r", i + 1), utf8.size());
+        // In Hangul mode, where a backslash ends a text, a backslash and "n" are a line end.
+        if (mode == DictMode::Hangul && utf8.substr(i, 2) == "\\n") {
+            out.push_back(kDictLineEnd);
+            i += 2;
+            continue;
+        }
+        const std::size_t next = std::min({utf8.find_first_of("{\r", i + 1), utf8.find('\\', i + 1), utf8.size()});
         const std::vector<TextCode> codes = utf8ToText(utf8.substr(i, next - i));
         if (std::find(codes.begin(), codes.end(), TextCode(0)) != codes.end())
             return false;

@@ -18,7 +18,8 @@ struct DictSourceEntry {
 };
 
 // Reads a UTF-8 source: one entry a line, the headword, a tab and the text; lines that are empty or
-// start with "#" are skipped. In texts "{n}" (n 0 to 15) is the mode's markup code n. Empty with a
+// start with "#" are skipped. In texts "{n}" (n 0 to 15) is the mode's markup code n, and in Hangul
+// mode a backslash and "n" are a line end (code 13). Empty with a
 // message naming the line in `error` when a line has no tab or a text a code the map lacks.
 std::vector<DictSourceEntry> parseDictSource(std::istream& in, DictMode mode, std::string& error);
 

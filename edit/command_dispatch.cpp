@@ -63,6 +63,8 @@
 #include "ui/lang/spell_check.h"
 #include "ui/lang/qcorr_dialogs.h"
 #include "ui/lang/dict_window.h"
+#include "ui/lang/hanja_char_window.h"
+#include "ui/lang/thesaurus_window.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_editor.h"
 #include "ui/menus/menu_bar.h"
@@ -763,6 +765,13 @@ void toolsMenuCmd() {
     case MenuCmd::kEnglishDictionary:
         engKorDictCmd();
         invalidateView(kRepaintView, nullptr, 0);
+        break;
+    case MenuCmd::kHanjaDictionary:
+        hanjaCharCmd();
+        break;
+    case MenuCmd::kThesaurusLookup:
+    case MenuCmd::kThesaurusSetup:
+        runThesaurus(g_menuChoice.sub);
         break;
     default:
         reportCmdNotAvailable();

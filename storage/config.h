@@ -101,6 +101,10 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"spell_beep", 622, CfgKind::Byte},
     {"spell_auto_run", 623, CfgKind::Byte},
     {"highlight_colours", 704, CfgKind::Bytes, 2},
+    // The thesaurus's view, sense lines, window count and five relation groups. The block's last
+    // eight bytes, where they would belong by position, hold the help settings, the untitled-name
+    // byte and the two option bytes stored after the record; 707-714 carry nothing else.
+    {"thesaurus", 707, CfgKind::Bytes, 8},
     {"auto_help", 791, CfgKind::Byte},
     {"start_dir_drive", 792, CfgKind::Byte},
     {"start_directory", 794, CfgKind::Text, 214},
@@ -203,6 +207,7 @@ inline constexpr auto kFaxPaperWidth = cfgField<CfgKind::Short>("fax_paper_width
 inline constexpr auto kFaxFine = cfgField<CfgKind::Byte>("fax_fine");
 inline constexpr auto kFaxPort = cfgField<CfgKind::Byte>("fax_port");
 inline constexpr auto kHighlightColours = cfgField<CfgKind::Bytes>("highlight_colours");
+inline constexpr auto kThesaurus = cfgField<CfgKind::Bytes>("thesaurus");
 inline constexpr auto kAutoHelp = cfgField<CfgKind::Byte>("auto_help");
 inline constexpr auto kStartDirDrive = cfgField<CfgKind::Byte>("start_dir_drive");
 inline constexpr auto kStartDirectory = cfgField<CfgKind::Text>("start_directory");

@@ -26,6 +26,9 @@ inline constexpr int kHanjaStrokes = 837;
 inline constexpr int kHanjaRunTooLong = 1191;
 inline constexpr int kHanjaWordLength = 1199;
 inline constexpr int kHanjaWordHanjaLength = 1200;
+inline constexpr int kHanjaCharInsert = 1212; // the character dictionary with its insertion keys
+inline constexpr int kHanjaCharView = 1214;
+inline constexpr int kHanjaCharNoHanja = 1229;
 inline constexpr int kCodeTable = 550; // codes drawn as glyphs, the highlighted code on the help line
 inline constexpr int kCodeSets = 552;
 

@@ -9,6 +9,7 @@
 
 namespace qel {
 
+inline constexpr const char* kJajunFile = "jajun.dic";
 inline constexpr TextCode kFirstJajunCode = 0x4000;
 inline constexpr TextCode kLastJajunCode = 0x7D97;
 // The widest explanation line, in half-width columns.

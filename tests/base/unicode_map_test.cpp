@@ -39,6 +39,10 @@ const char* sharedCharacterRule(TextCode code, TextCode preferred) {
         return "symbol page piece of a KS or special symbol";
     if (code >= 0x0500 && code <= 0x058F && (preferred < 0x400 || isKsSymbol(preferred)))
         return "Greek letter of the other-foreign area";
+    if (code >= 0x300 && code <= 0x35F && preferred == code - 0x300 + 1184)
+        return "combining mark by value, shown by the accent code";
+    if (code >= 999 && code <= 1006 && preferred < 0x400)
+        return "tone-marked vowel of pinyin that a Latin letter by value also shows";
     if (code >= 0x2000 && code <= 0x2FFF)
         return "equation symbol, also shown by another code";
     return nullptr;
@@ -213,6 +217,49 @@ TEST(UnicodeMap, Utf8RoundTripOfEveryPreferredCode) {
             codes.push_back(code);
     }
     EXPECT_EQ(utf8ToText(textToUtf8(codes.data(), codes.size())), codes);
+}
+
+// The tone-marked vowels of pinyin and the combining accents: the character each shows, the UTF-8
+// written for it, and the way back.
+struct ToneCase {
+    TextCode code;
+    char32_t shown; // U+FFFD: no single character
+    const char* utf8;
+};
+
+TEST(UnicodeMap, ToneMarkedVowelsAndAccents) {
+    const ToneCase cases[] = {
+        {999, U'ā', "a\xCC\x84"},
+        {1000, U'á', "a\xCC\x81"},
+        {1001, U'ǎ', "a\xCC\x8C"},
+        {1002, U'à', "a\xCC\x80"},
+        {1003, U'ȧ', "a\xCC\x87"},
+        {1004, U'ǐ', "i\xCC\x8C"},
+        {1005, kReplacementChar, "i\xCC\x87"},
+        {1006, U'ȯ', "o\xCC\x87"},
+        {1007, kReplacementChar, "u\xCC\x87"},
+        {1008, kReplacementChar, "\xC3\xBC\xCC\x87"},
+        {1009, U'ế', "\xE1\xBA\xBF"},
+        {1010, kReplacementChar, "\xC3\xAA\xCC\x8C"},
+        {1011, U'ề', "\xE1\xBB\x81"},
+        {741, kReplacementChar, "\xC3\xAA\xCC\x84"},
+        // The accents 1184-1279 are the combining marks U+0300-U+035F.
+        {1184, 0x0300, "\xCC\x80"},
+        {1188, 0x0304, "\xCC\x84"},
+        {1279, 0x035F, "\xCD\x9F"},
+    };
+    for (const ToneCase& c : cases) {
+        EXPECT_EQ(textCodeToUnicode(c.code), c.shown) << c.code;
+        EXPECT_EQ(textToUtf8(&c.code, 1), c.utf8) << c.code;
+        EXPECT_EQ(utf8ToText(c.utf8), std::vector<TextCode>{c.code}) << c.code;
+    }
+    // The characters of their values: a Coptic letter keeps its code of the Greek area, the tone
+    // letter has none; the by-value letters that look like tone-marked vowels stay theirs.
+    EXPECT_EQ(unicodeToTextCode(0x3E7), 0x500 + (0x3E7 - 0x370));
+    EXPECT_EQ(unicodeToTextCode(0x2E5), 0);
+    EXPECT_EQ(utf8ToText("\xC4\x81\xC8\xA7"), (std::vector<TextCode>{0x101, 0x227}));
+    // A mark after a letter without such a vowel stays an accent code.
+    EXPECT_EQ(utf8ToText("b\xCC\x84"), (std::vector<TextCode>{'b', 1188}));
 }
 
 } // namespace

@@ -319,8 +319,6 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
         {8, 0, 4},
         {8, 0, 5},
         {8, 0, 6},
-        {8, 2, -1},
-        {8, 4, -1},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {

@@ -76,6 +76,8 @@ class MenuReachTest : public MainLoopTest {
 protected:
     void SetUp() override {
         MainLoopTest::SetUp();
+        // The installed dictionaries: the tools menu offers the commands whose files are there.
+        g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
         showMenuBar();
         setCurrentKeyboard(kKbdEnglish);
         Walk::keys = &keys();

@@ -1,10 +1,15 @@
 // Feeds arbitrary bytes to the compressed dictionary reader. The first byte chooses the key mode
 // and the words looked up; the rest is the file. Every open, search, move and text read must
-// succeed or fail cleanly in bounded time, never reading out of bounds.
+// succeed or fail cleanly in bounded time, never reading out of bounds. In Hangul mode the file is
+// also read as the thesaurus, its entries cleaned and parsed, and as the thesaurus's input history.
 #include "base/code_conv.h"
 #include "base/error_state.h"
 #include "lang/dict/dictionary.h"
+#include "lang/dict/thesaurus.h"
 #include "tests/support/private_dir.h"
+#include "ui/lang/thesaurus_window.h"
+
+#include <memory>
 
 #include <cstdio>
 #include <string>
@@ -47,6 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
     }
     closeDictionary(dict);
+    if (hangul) {
+        readThesHistory(file);
+        if (accessThesDict(kThesOpen, nullptr, nullptr, file)) {
+            auto result = std::make_unique<ThesResult>();
+            for (int k = 0; k < 8; ++k) {
+                const TextCode word[] = {getKsSyllJohab((k * 293 + data[0]) % 2350), 0};
+                accessThesDict(kThesRead, word, result.get());
+            }
+        }
+        accessThesDict(kThesClose);
+    }
     resetErrorState();
     return 0;
 }

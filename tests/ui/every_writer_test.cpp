@@ -30,6 +30,7 @@
 #include "ui/help/manual.h"
 #include "ui/lang/qcorr_dialogs.h"
 #include "ui/lang/dict_window.h"
+#include "ui/lang/thesaurus_window.h"
 #include "ui/screen/toolbox.h"
 #include "ui/x11/x_settings.h"
 
@@ -297,6 +298,12 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              g_quickJump.changed = true;
          },
          [] { return saveQuickJumpList(); }},
+        {"the thesaurus's input history", m_user, oldFile(userFile(kThesHistoryFile)), nothing,
+         [&] {
+             ThesWord word{};
+             word[0] = utf8ToText("말")[0];
+             return writeThesHistory(userFile(kThesHistoryFile), {word});
+         }},
         {"the toolbox", m_files, oldFile(file(kToolboxFileName)), [] { setToolboxDefaults(6); },
          [&] { return saveToolboxFile(file(kToolboxFileName)); }},
         {"the font cache", m_files, oldFile(file("fonts.cache")), nothing,

@@ -7,6 +7,7 @@
 #include "lang/hanja/hanja_dic.h"
 #include "lang/hanja/hanja_reading.h"
 #include "storage/config.h"
+#include "ui/lang/hanja_char_window.h"
 #include "ui/lang/hanja_radical.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
@@ -238,6 +239,7 @@ int pickHanjaInLine(TextCode* text, int position) {
 void installHanjaHooks() {
     g_lineEditor.hooks.pickHanjaForWord = pickHanjaInLine;
     installHanjaRadicalHooks();
+    installHanjaCharKeys();
 }
 
 void registerHanjaWord(TextCode* word, int length) {

@@ -1,0 +1,202 @@
+// The thesaurus through the editing loop as a user drives it: Ctrl+F12 on a word of the text, the
+// windows of the steps and Left and Right between them, the messages for words it cannot look up,
+// the 256 steps it keeps, the options from the tools menu (relation groups and the window count),
+// and the input history "hanth.his" that it creates and reads back.
+#include "base/johab_literal.h"
+#include "core/doc_slot.h"
+#include "edit/doc_windows.h"
+#include "storage/config.h"
+#include "tests/support/main_loop_fixture.h"
+#include "tests/support/menu_keys.h"
+#include "ui/lang/thesaurus_window.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace qel {
+namespace {
+
+using test::LoopShot;
+
+constexpr int kToolsMenu = 8;
+constexpr int kThesaurusItem = 2;
+
+class ThesaurusWindowTest : public test::MainLoopTest {
+protected:
+    void SetUp() override {
+        test::MainLoopTest::SetUp();
+        g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+    }
+    static void installText(std::string_view utf8, int cursor) {
+        const std::vector<TextCode> codes = utf8ToText(utf8);
+        ParaNode* head = test::makePara(test::Units(codes.begin(), codes.end()));
+        initParaRing(head);
+        installAndLayoutDoc(head);
+        setCursor(head, cursor);
+        scrollToCursor();
+        curDocSlot().modified = kDocSaved;
+    }
+    std::string historyFile() const { return m_user.string() + "/hanth.his"; }
+    std::vector<std::string> history() const {
+        std::vector<std::string> words;
+        for (const ThesWord& w : readThesHistory(historyFile())) {
+            std::size_t n = 0;
+            while (w[n])
+                ++n;
+            words.push_back(textToUtf8(w.data(), n));
+        }
+        return words;
+    }
+    void openBrowser() { keys().key(XK_F12, kModCtrl); }
+    void openOptions() {
+        showMenuBar();
+        test::pressMenuChoice(keys(), kToolsMenu, kThesaurusItem, 1);
+    }
+};
+
+// Enter looks up the word at the cursor: the first window lists its similar and opposite words.
+// Enter on a word opens its entry in the next window; Left makes the first window current again.
+TEST_F(ThesaurusWindowTest, EnterOpensTheNextWindowAndLeftMovesBack) {
+    installText("가다", 0);
+    redrawScreen();
+    openBrowser();
+    keys().pause(kSettleMs).key(XK_Return);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().pause(kSettleMs).key(XK_Down).pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Left);
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "thesaurus_two_windows", "tests/edit/golden"));
+    EXPECT_EQ(history(), (std::vector<std::string>{"가다", "떠나다"}));
+    struct stat info {};
+    ASSERT_EQ(::stat(historyFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(historyFile(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 2 * 54u);
+    EXPECT_EQ(bytes.substr(0, 34), std::string("QEL Thesaurus History File V1.00\x1A", 33) + '\0');
+    EXPECT_EQ(bytes.substr(34, 10), std::string("\0\0\0\0\0\0\x02\0\0\0", 10));
+}
+
+// Words it cannot look up: a word with Latin letters, a word it does not hold, a heading line.
+// A verb of a stem and 하다 that is no headword is found through its stem.
+TEST_F(ThesaurusWindowTest, WordsItCannotLookUpAndAStemFound) {
+    const struct {
+        const char* text;
+        std::vector<std::pair<uint32_t, unsigned>> keys;
+        const char* notice;
+        std::vector<std::string> history;
+    } cases[] = {
+        // Shift+Space turns the field's input to English.
+        {"가다",
+         {{XK_End, 0}, {XK_space, kModShift}, {XK_a, 0}, {XK_Return, 0}},
+         "한글로 이루어진 낱말만 가능합니다.",
+         {}},
+        {"뷁뷁", {{XK_Return, 0}}, "유의어 사전에 존재하지 않습니다.", {}},
+        {"가다", {{XK_Return, 0}, {XK_Return, 0}}, "품사/종류/표제어 등은 찾을 수 없습니다.", {"가다"}},
+        {"진실하다", {{XK_Return, 0}}, "", {"진실"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(historyFile());
+        auto& notices = watchNotices();
+        installText(c.text, 0);
+        openBrowser();
+        for (const auto& [key, modifiers] : c.keys)
+            keys().pause(kSettleMs).key(key, modifiers);
+        if (*c.notice)
+            keys().pause(kSettleMs).key(XK_Escape);
+        keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(0);
+        runLoop();
+        EXPECT_EQ(notices, *c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{}) << c.text;
+        EXPECT_EQ(history(), c.history) << c.text;
+    }
+}
+
+// 256 steps are kept; the step after them clears the whole history with a message.
+TEST_F(ThesaurusWindowTest, TheStepAfter256ClearsTheHistory) {
+    for (const int steps : {256, 257}) {
+        auto& notices = watchNotices();
+        installText("가다", 0);
+        openBrowser();
+        keys().pause(kSettleMs).key(XK_Return);
+        for (int i = 1; i < steps; ++i)
+            keys().key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Escape);
+        if (steps == 257)
+            keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(0);
+        runLoop();
+        EXPECT_EQ(notices, steps == 257 ? std::vector<std::string>{"메모리 부족으로 메모리를 제거합니다."}
+                                        : std::vector<std::string>{})
+            << steps;
+    }
+}
+
+// With all five relation groups switched off in the options, the window says it has nothing.
+TEST_F(ThesaurusWindowTest, AllGroupsOffShowsNothingToList) {
+    installText("가다", 0);
+    openOptions();
+    // "찾기 설정...": the first three groups are on, the last two off by default.
+    keys().pause(kSettleMs).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Return).key(XK_Down).key(XK_Return).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    openBrowser();
+    keys().pause(kSettleMs).key(XK_Return);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    for (int i = 3; i < 8; ++i)
+        EXPECT_EQ(g_config.get(cfg::kThesaurus, i), 0) << i;
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "thesaurus_nothing", "tests/edit/golden"));
+}
+
+// The window count takes 2 to the screen width / 232 and refuses 1 and one more than that.
+TEST_F(ThesaurusWindowTest, WindowCountPromptRefusesOneAndTooMany) {
+    const int most = maxThesWindows();
+    ASSERT_GE(most, 2);
+    // The count before: the default 3, lowered to what the screen holds.
+    const int before = std::min(3, most);
+    const struct {
+        int typed;
+        int expected;
+    } cases[] = {{1, before}, {most + 1, before}, {most, most}, {2, 2}};
+    for (const auto& c : cases) {
+        g_config.set(cfg::kThesaurus, 2, 0);
+        installText("가다", 0);
+        openOptions();
+        keys().pause(kSettleMs).key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).text(std::to_string(c.typed)).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(0);
+        runLoop();
+        EXPECT_EQ(g_config.get(cfg::kThesaurus, 2), c.expected) << c.typed;
+    }
+}
+
+// The history is read back: Alt+H in a second run lists the word of the first, and the words of
+// both runs are kept, the newest last.
+TEST_F(ThesaurusWindowTest, InputHistoryIsReadBack) {
+    installText("가다", 0);
+    openBrowser();
+    keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    ASSERT_EQ(history(), std::vector<std::string>{"가다"});
+
+    installText("오다", 0);
+    openBrowser();
+    keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Tab);
+    keys().pause(kSettleMs).key(XK_h, kModAlt).pause(kSettleMs).key(XK_Home).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(history(), (std::vector<std::string>{"오다", "가다"}));
+}
+
+} // namespace
+} // namespace qel
