@@ -275,15 +275,15 @@ private:
     int m_width = kWindowWidth;
 };
 
-// Shift+F9 in a Hanja list: the window on the highlighted item's Hanja.
-bool hanjaListKey(MenuDesc& list, int index, int key) {
+// Shift+F9 in a Hanja list: the window on the highlighted item's Hanja; the item stays current.
+int hanjaListKey(MenuDesc& list, int index, KeyCode key) {
     if (key != kKeyShiftF9 || index < 0 || index > list.last || !list.items)
-        return false;
+        return -1;
     const auto* item = reinterpret_cast<const TextCode*>(static_cast<const uint8_t*>(list.items) +
                                                          static_cast<std::ptrdiff_t>(index) * list.stride);
     const int codes = list.stride / static_cast<int>(sizeof(TextCode));
     showHanjaChar(item, std::min(codes, kHanjaCharMax), true);
-    return true;
+    return index;
 }
 
 } // namespace
@@ -312,8 +312,10 @@ void hanjaCharCmd() {
 }
 
 void installHanjaCharKeys() {
-    setListKeyOwner(help_topic::kHanjaCandidates, hanjaListKey);
-    setListKeyOwner(help_topic::kHanjaRadicals, hanjaListKey);
+    ListOwner owner;
+    owner.otherKey = hanjaListKey;
+    setListOwner(help_topic::kHanjaCandidates, owner);
+    setListOwner(help_topic::kHanjaRadicals, owner);
 }
 
 } // namespace qel

@@ -103,16 +103,20 @@ std::optional<int> ListRun::handleKey(KeyCode key) {
 
 bool ListRun::ownerKey(KeyCode key) {
     int current = -1;
-    if (key == kKeyIns && m_owner->insert)
+    // Ins and Del belong to the owner only when it handles them; an owner of other keys leaves
+    // them to the list's kind.
+    const bool insert = key == kKeyIns && m_owner->insert;
+    const bool remove = key == kKeyDel && m_owner->remove;
+    if (insert)
         current = m_owner->insert(m_d.current);
-    else if (key == kKeyDel && m_owner->remove && m_d.last >= 0)
-        current = m_owner->remove(m_d.current) ? m_d.current : -1;
+    else if (remove)
+        current = m_d.last >= 0 && m_owner->remove(m_d.current) ? m_d.current : -1;
     else if (m_owner->otherKey)
         current = m_owner->otherKey(m_d, m_d.current, key);
     else
         return false;
     if (current < 0)
-        return key == kKeyIns || key == kKeyDel;
+        return insert || remove;
     refillFromOwner();
     m_d.current = static_cast<int16_t>(std::clamp<int>(current, 0, std::max<int>(m_d.last, 0)));
     placeFirstRow();
