@@ -18,6 +18,7 @@
 #include "render/view_services.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
 
 #include <cstdlib>
 
@@ -141,6 +142,20 @@ bool isPastBlockMark(int paraNumber, int line) {
     return paraNumber > mark.paraNumber || (paraNumber == mark.paraNumber && line > mark.line);
 }
 
+namespace {
+
+// The menus a block leaves open differ from those of plain editing: the bar's titles show which,
+// as the block starts and ends. The ruler's top line lies over the bar's bottom row and is drawn
+// again after it.
+void showBlockMenus() {
+    if (!g_keyInput.options.menuBarShown)
+        return;
+    refreshMenuBar();
+    invalidateView(kRepaintViewRulers, nullptr, 0);
+}
+
+} // namespace
+
 void endBlockMode() {
     EditState& state = g_editState;
     state.blockMode = kBlockNone;
@@ -148,6 +163,7 @@ void endBlockMode() {
     if (state.blockStartPara)
         invalidateView(kRepaintFromPara, state.blockStartPara, 0);
     redrawStatusLine();
+    showBlockMenus();
 }
 
 bool extendBlockTo(int direction) {
@@ -175,6 +191,7 @@ void blockModeLoop(bool area, bool existing) {
         return;
     state.blockMode = area ? kBlockArea : kBlockOrdinary;
     redrawStatusLine();
+    showBlockMenus();
     scrollToCursor();
     TextPoint anchor = existing ? TextPoint{state.blockStartPara, state.blockStartIndex} : cursorPoint();
     int anchorX = state.caretX;

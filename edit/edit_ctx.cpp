@@ -23,6 +23,8 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "ui/help/help_topics.h"
+#include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
@@ -164,8 +166,12 @@ void enterEditCtx(int kind, FrameObj* frame, void* payload, bool quiet) {
     }
     calcTextWin();
     // The script's text starts below the pane: its ruler strip moved there and shows the script.
-    if (sub.eqnPane)
+    // The ruler's top line lay over the menu bar's bottom line, which shows again above the pane.
+    if (sub.eqnPane) {
         invalidateView(kRepaintViewRulers, nullptr, 0);
+        if (g_keyInput.options.menuBarShown)
+            drawMenuBar();
+    }
     if (sub.eqnPane && !quiet)
         repaintEqnPreview();
     enterSingleColumn(std::max(width, kMinLineWidth));

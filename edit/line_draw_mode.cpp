@@ -29,6 +29,7 @@
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/item_menu.h"
 #include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <array>
@@ -329,10 +330,10 @@ bool isArrowKey(KeyCode key) {
     }
 }
 
-void drawStatus(int x, const std::string& text) {
+void drawStatus(int x, int right, const std::string& text) {
     if (!g_graphics.statusLineShown)
         return;
-    drawStrAt(x, g_graphics.screen.width - 1, g_graphics.statusLineTop, 0, text.c_str(), kStrResetState);
+    drawStrAt(x, right, g_graphics.statusLineTop, 0, text.c_str(), kStrResetState);
 }
 
 std::string setSample(int set) {
@@ -489,9 +490,16 @@ void showLineMode(KeyCode key) {
                        : s_mode.kind == kLineModeErase ? "지우기    "_jh
                                                        : "그리기    "_jh;
     std::string text = name;
-    if (key == kKeyF4 || key == kKeyF5 || key == kKeyAltD)
-        text += setSample(g_lineDraw.pen);
-    drawStatus(kStatusLineX, text);
+    if (key == kKeyF4 || key == kKeyF5 || key == kKeyAltD) {
+        // The mode keeps to its field left of the key help: a wide sample takes the blanks
+        // after the name first.
+        const std::string sample = setSample(g_lineDraw.pen);
+        while (text.size() > 1 && text.back() == ' ' && text[text.size() - 2] == ' ' &&
+               getStrScreenWidth((text + sample).c_str(), 0) > kStatusPosX - kStatusLineX)
+            text.pop_back();
+        text += sample;
+    }
+    drawStatus(kStatusLineX, kStatusPosX - 1, text);
 }
 
 void resetLineDrawMode() {

@@ -1,8 +1,8 @@
 #include "gfx/graphics.h"
+#include "gfx/rect.h"
 #include "render/fonts/glyph_cache.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -10,16 +10,16 @@ namespace qel {
 
 namespace {
 
-// Columns first to last of a 1-bit image, each row starting on a byte again.
-std::vector<uint8_t> cropColumns(const uint8_t* bits, int width, int height, int first, int last) {
+// The part of a 1-bit image of the given width that lies in kept (in the image's own pixels),
+// each row starting on a byte again.
+std::vector<uint8_t> cropBits(const uint8_t* bits, int width, const Rect& kept) {
     const int rowBytes = (width + 7) / 8;
-    const int keptWidth = last - first + 1;
-    const int keptRowBytes = (keptWidth + 7) / 8;
-    std::vector<uint8_t> out(static_cast<std::size_t>(keptRowBytes * height), 0);
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < keptWidth; ++c) {
-            const int from = first + c;
-            if (bits[r * rowBytes + from / 8] & (0x80 >> (from % 8)))
+    const int keptRowBytes = (kept.w + 7) / 8;
+    std::vector<uint8_t> out(static_cast<std::size_t>(keptRowBytes * kept.h), 0);
+    for (int r = 0; r < kept.h; ++r)
+        for (int c = 0; c < kept.w; ++c) {
+            const int from = kept.x + c;
+            if (bits[(kept.y + r) * rowBytes + from / 8] & (0x80 >> (from % 8)))
                 out[static_cast<std::size_t>(r * keptRowBytes + c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
         }
     return out;
@@ -28,10 +28,11 @@ std::vector<uint8_t> cropColumns(const uint8_t* bits, int width, int height, int
 } // namespace
 
 void drawCharGlyph(TextCode code, const GlyphShape* shape, int x, int y) {
-    drawCharGlyphWithin(code, shape, x, y, INT_MIN, INT_MAX);
+    constexpr int kFar = 1 << 29; // beyond any screen or page band
+    drawCharGlyphWithin(code, shape, x, y, Rect{-kFar, -kFar, 2 * kFar, 2 * kFar});
 }
 
-void drawCharGlyphWithin(TextCode code, const GlyphShape* shape, int x, int y, int left, int right) {
+void drawCharGlyphWithin(TextCode code, const GlyphShape* shape, int x, int y, const Rect& cell) {
     GlyphImage* glyph = getShapeGlyph(code, shape);
     if (!glyph->bits)
         return;
@@ -57,22 +58,35 @@ void drawCharGlyphWithin(TextCode code, const GlyphShape* shape, int x, int y, i
         }
         colour = g.greyColour;
     }
-    int glyphX = x + glyph->xOffset;
-    int width = glyph->width;
-    std::vector<uint8_t> cropped;
-    if (glyphX < left || glyphX + width - 1 > right) {
-        const int first = std::max(0, left - glyphX);
-        const int last = std::min(width - 1, right - glyphX);
-        if (last < first)
-            return;
-        cropped = cropColumns(bits, width, glyph->height, first, last);
-        bits = cropped.data();
-        glyphX += first;
-        width = last - first + 1;
-    }
+    const Rect box{x + glyph->xOffset, y - glyph->yOffset, glyph->width, glyph->height};
     const int saved = g.current.fg;
     g.current.fg = colour;
-    vdPutBits(bits, glyphX, y - glyph->yOffset, width, glyph->height);
+    // The columns are cut at the cell's sides. Within the cell's rows the glyph is put in the
+    // current mode; rows above or below it (an accent over a capital, a tall syllable) keep their
+    // ink but leave the background there alone, so a line next to the cell stays whole.
+    const int left = std::max(box.x, cell.x), right = std::min(box.x + box.w, cell.x + cell.w);
+    const int cellTop = cell.y, cellBottom = cell.y + cell.h;
+    const struct {
+        int top, bottom;
+        bool inCell;
+    } bands[] = {// the cell's rows first: copy mode sends the display its clip, which the others keep
+                 {std::max(box.y, cellTop), std::min(box.y + box.h, cellBottom), true},
+                 {box.y, std::min(box.y + box.h, cellTop), false},
+                 {std::max(box.y, cellBottom), box.y + box.h, false}};
+    for (const auto& band : bands) {
+        if (right <= left || band.bottom <= band.top)
+            continue;
+        const Rect part{left, band.top, right - left, band.bottom - band.top};
+        const bool whole = part.x == box.x && part.y == box.y && part.w == box.w && part.h == box.h;
+        const std::vector<uint8_t> cropped =
+            whole ? std::vector<uint8_t>{}
+                  : cropBits(bits, glyph->width, Rect{part.x - box.x, part.y - box.y, part.w, part.h});
+        const int32_t savedMode = g.current.mode;
+        if (!band.inCell)
+            g.current.mode = kDrawTransparent;
+        vdPutBits(whole ? bits : cropped.data(), part.x, part.y, part.w, part.h);
+        g.current.mode = savedMode;
+    }
     g.current.fg = saved;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qel::test {
@@ -262,6 +263,120 @@ TEST_F(RepaintSessionTest, TheStatusLineReadsTheSamePlaceAfterTheEquationEditor)
     EXPECT_EQ(area.w, 0) << "the status line differs in " << area.w << "x" << area.h << " at x " << area.x;
     EXPECT_EQ(curDocSlot().modified, modified) << "the document was left as it was";
 }
+
+// The preview and the equation editor left in every way a user leaves them: the whole screen, the
+// status line with it (or the rows it leaves to the text when hidden), equals a full repaint at
+// every wait of the editor, so no block of the preview's black or the pane's colours stays behind.
+enum class LeaveScript {
+    PreviewByKeys,        // Alt+P, the preview item, Esc
+    PreviewFromTheMenu,   // F10, the document menu's print item, the preview item, Esc
+    PreviewZoomSteps,     // in and out, the paper, facing pages, the next page
+    NewEquation,          // Ctrl+N M, a script typed, Shift+Esc
+    ExistingEquation,     // made, then entered again through its frame menu and changed
+    PreviewOfMarkedBlock, // a block marked with F3 while the preview opens and closes
+};
+
+struct LeaveCase {
+    const char* name;
+    LeaveScript script;
+    bool statusLineShown;
+};
+
+class LeaveToTheEditorTest : public RepaintSessionTest, public testing::WithParamInterface<LeaveCase> {
+protected:
+    void openPreview() {
+        key(XK_p, kModAlt);
+        key(XK_Up); // the preview item, last of the dialog
+        key(XK_Return);
+    }
+    void makeEquation() {
+        pauseAfterKeys(1500); // the equation pane is drawn in idle time
+        key(XK_n, kModCtrl);
+        key(XK_m);
+        text("x over y");
+        key(XK_Escape, kModShift);
+    }
+    void play(LeaveScript script) {
+        switch (script) {
+        case LeaveScript::PreviewByKeys:
+            openPreview();
+            key(XK_Escape);
+            break;
+        case LeaveScript::PreviewFromTheMenu:
+            key(XK_F10);
+            key(XK_Right); // the document menu
+            for (int i = 0; i < 9; ++i)
+                key(XK_Down); // to its print item
+            key(XK_Return);
+            key(XK_Up);
+            key(XK_Return);
+            key(XK_Escape);
+            break;
+        case LeaveScript::PreviewZoomSteps:
+            openPreview();
+            text("++-,");
+            key(XK_Tab);
+            key(XK_Tab);
+            key(XK_Next);
+            text("+");
+            key(XK_Escape);
+            break;
+        case LeaveScript::NewEquation:
+            makeEquation();
+            text(" after");
+            break;
+        case LeaveScript::ExistingEquation:
+            makeEquation();
+            key(XK_Left); // onto the equation's code
+            key(XK_n, kModCtrl);
+            key(XK_k); // its frame menu
+            key(XK_e); // edit
+            text(" + 1");
+            key(XK_Escape, kModShift);
+            text("!");
+            break;
+        case LeaveScript::PreviewOfMarkedBlock:
+            key(XK_F3);
+            key(XK_Right);
+            key(XK_Right);
+            openPreview();
+            key(XK_Escape);
+            key(XK_Escape); // the block ends
+            break;
+        }
+    }
+};
+
+TEST_P(LeaveToTheEditorTest, TheScreenEqualsAFullRepaintAfterwards) {
+    const LeaveCase& c = GetParam();
+    g_config.set(cfg::kRulers, kCfgHorizontalRuler | kCfgVerticalRuler);
+    if (!c.statusLineShown) {
+        g_config.set(cfg::kScreenElements, kCfgMenuBar);
+        applyScreenOptions();
+    }
+    startDoc({"a paragraph to leave things in", "and another under it"});
+    ASSERT_EQ(g_graphics.statusLineShown, c.statusLineShown);
+    play(c.script);
+    runChecked(c.name);
+    EXPECT_EQ(g_graphics.statusLineShown, c.statusLineShown) << "the status line is shown as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, LeaveToTheEditorTest,
+                         testing::Values(LeaveCase{"preview-keys", LeaveScript::PreviewByKeys, true},
+                                         LeaveCase{"preview-keys-hidden", LeaveScript::PreviewByKeys, false},
+                                         LeaveCase{"preview-menu", LeaveScript::PreviewFromTheMenu, true},
+                                         LeaveCase{"preview-zoom", LeaveScript::PreviewZoomSteps, true},
+                                         LeaveCase{"preview-zoom-hidden", LeaveScript::PreviewZoomSteps, false},
+                                         LeaveCase{"equation-new", LeaveScript::NewEquation, true},
+                                         LeaveCase{"equation-new-hidden", LeaveScript::NewEquation, false},
+                                         LeaveCase{"equation-existing", LeaveScript::ExistingEquation, true},
+                                         LeaveCase{"equation-existing-hidden", LeaveScript::ExistingEquation, false},
+                                         LeaveCase{"preview-block", LeaveScript::PreviewOfMarkedBlock, true}),
+                         [](const testing::TestParamInfo<LeaveCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // An underscore lies lower than the line's height leaves room for below the baseline: typed, and
 // drawn again with the whole view, it shows in the gap under the line, as it prints.

@@ -36,10 +36,10 @@ inline PictureObj newPictureFrame(const std::string& file, int hScale, int vScal
     return built;
 }
 
-// Puts the frame before the document's first paragraph, in a paragraph of its own, sizes it and
-// lays the document out again with the cursor at the start. The placed frame, or null.
-inline PictureObj* insertPictureFirst(const PictureObj& built) {
-    g_editState.cursorPara = g_editState.curText;
+// Puts the frame before a paragraph of the document, in a paragraph of its own, sizes it and lays
+// the document out again with the cursor at the start. The placed frame, or null.
+inline PictureObj* insertPictureBefore(ParaNode* para, const PictureObj& built) {
+    g_editState.cursorPara = para;
     g_editState.cursorIndex = 0;
     g_editState.cursorLine = 0;
     if (!insCodeAtCursor(kCodePicture))
@@ -63,6 +63,11 @@ inline PictureObj* insertPictureFirst(const PictureObj& built) {
     g_editState.cursorPara = g_editState.curText;
     g_editState.cursorIndex = 0;
     return picture;
+}
+
+// The same before the first paragraph.
+inline PictureObj* insertPictureFirst(const PictureObj& built) {
+    return insertPictureBefore(g_editState.curText, built);
 }
 
 } // namespace qel::test

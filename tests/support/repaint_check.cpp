@@ -98,6 +98,7 @@ void RepaintCheck::drawEverything() {
     invalidateView(kRepaintViewBackground, nullptr, 0);
     repaintView(false);
     repaintEqnPreview();
+    redrawStatusLine();
 }
 
 void RepaintCheck::compareNow() {
@@ -138,10 +139,7 @@ void RepaintCheck::judgePending() {
     m_pending = Result{};
     ++m_comparisons;
     m_lastIncremental = result.incremental;
-    // The status line is left out: what it shows is not drawn from the document view.
-    const int w = result.incremental.width, h = result.incremental.height;
-    const int rows = g_graphics.statusLineShown ? std::min(g_graphics.statusLineTop, h) : h;
-    const Rect area = changedArea(result.incremental.crop(0, 0, w, rows), result.full.crop(0, 0, w, rows));
+    const Rect area = changedArea(result.incremental, result.full);
     if (area.w == 0)
         return;
     const std::string base =

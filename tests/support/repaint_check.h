@@ -1,8 +1,8 @@
 // The screen a user works on against a truth: at every idle wait of the editor for a key (the
 // main loop's and the table key loop's), the screen the editor drew step by step is compared with
-// a full repaint of the same state drawn from nothing, everything above the status line. A difference keeps both images
-// under the build directory (repaint-diff/) and is reported with their paths; the screen the editor drew is put back
-// afterwards, so the session goes on as it would have.
+// a full repaint of the same state drawn from nothing, the status line included. A difference keeps
+// both images under the build directory (repaint-diff/) and is reported with their paths; the
+// screen the editor drew is put back afterwards, so the session goes on as it would have.
 #pragma once
 
 #include "gfx/memory_video.h"
@@ -35,8 +35,8 @@ public:
     const PixelImage& lastIncremental() const { return m_lastIncremental; }
     const Rect& lastCaret() const { return m_lastCaret; }
 
-    // The full repaint of the current state: the menu bar, toolbox and rulers drawn again and the
-    // document view cleared and repainted whole.
+    // The full repaint of the current state: the menu bar, toolbox, rulers and status line drawn
+    // again and the document view cleared and repainted whole.
     static void drawEverything();
 
 private:

@@ -96,10 +96,14 @@ void drawFontChar(TextCode code, int attr, int x, int baseline) {
     const int savedColour0 = g.docColours[0];
     if (ui.charShape.colour == 0)
         g.docColours[0] = g.current.fg;
-    if (large)
+    if (large) {
         drawCharGlyph(code, &ui.charShape, x, y);
-    else // a glyph wider than its cells is cut at their edges
-        drawCharGlyphWithin(code, &ui.charShape, x, y, x, x + getScreenCharWidth(code) - 1);
+    } else {
+        // A glyph reaching past its cells, sideways or above and below them, is cut at their
+        // edges: in copy mode its box would paint the background over the neighbours' pixels.
+        const Rect cells{x, baseline - (kUiCellHeight - 1), getScreenCharWidth(code), kUiCellHeight};
+        drawCharGlyphWithin(code, &ui.charShape, x, y, cells);
+    }
     g.docColours[0] = savedColour0;
     ui.charShape.ratios[language] = savedRatio;
     if (large && code > kLastStandardHanja && code < kFirstHangulCode)

@@ -13,14 +13,21 @@
 #include "core/shape_pool.h"
 #include "edit/edit_ctx.h"
 #include "objects/table_cells.h"
+#include "render/frame_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
+#include "tests/support/idle_probe.h"
+#include "tests/support/picture_doc_support.h"
 #include "tests/support/print_fixture.h"
 #include "tests/support/screen_session_fixture.h"
+#include "ui/print/print_preview.h"
 
 #include <X11/keysym.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 
 namespace qel::test {
 namespace {
@@ -315,6 +322,164 @@ TEST_F(ObjectsInPlaceTest, ObjectsMadeByTheMenusStandAtTheCursor) {
             EXPECT_GT(longestRun(page, printed.row, 4 * lineDots), page.width / 6) << "its stroke is printed there";
             EXPECT_GT(longestRun(viewAfter, shown.row, 4 * lineDots * 1800 / kDpi / upp), viewAfter.width / 6)
                 << "its stroke is drawn there";
+        }
+    }
+}
+
+// Rows of a raster that hold a run of ink as long as a picture of `width` pixels (a fifth either
+// way): the picture's rows, not text, rules or page edges. Consecutive rows make one group; each
+// group is given as its first row and its height.
+std::vector<std::pair<int, int>> pictureRowGroups(const PageRaster& page, int width) {
+    std::vector<std::pair<int, int>> groups;
+    int previous = -2;
+    for (int y = 0; y < page.height; ++y) {
+        const int run = longestRun(page, y, 1);
+        if (run < width * 4 / 5 || run > width * 6 / 5)
+            continue;
+        if (y == previous + 1)
+            ++groups.back().second;
+        else
+            groups.emplace_back(y, 1);
+        previous = y;
+    }
+    return groups;
+}
+
+// The part of a screen in a rectangle, black pixels as ink.
+PageRaster blackRaster(const PixelImage& screen, int left, int top, int width, int height) {
+    PageRaster page;
+    page.width = width;
+    page.height = height;
+    page.pixels.resize(static_cast<std::size_t>(width) * height);
+    const uint32_t black = MemoryVideo::kPcColours[0];
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            page.pixels[static_cast<std::size_t>(y) * width + x] =
+                screen.contains(left + x, top + y) && screen.at(left + x, top + y) == black ? 1 : 0;
+    return page;
+}
+
+// A black picture two inches wide and one high, near the bottom of the first page, is pushed to
+// the second by keys above it: all of it stands at the top of the second page and nothing of it
+// stays above the break, in print, in the preview and in the page view on the screen.
+TEST_F(ObjectsInPlaceTest, APicturePushedToTheNextPageLeavesNothingAbove) {
+    // In document units (1800 an inch); at 100 percent a pixel of the picture is a printer dot, 6.
+    constexpr int kPictureWidth = 3600, kPictureHeight = 1800;
+    const std::string file = m_user + "/black.bmp";
+    {
+        std::ofstream out(m_user + "/black.pbm", std::ios::binary);
+        out << "P4\n"
+            << kPictureWidth / 6 << " " << kPictureHeight / 6 << "\n"
+            << std::string(kPictureWidth / 6 / 8 * (kPictureHeight / 6), '\xFF');
+    }
+    ASSERT_EQ(std::system(("ppmtobmp '" + m_user + "/black.pbm' > '" + file + "' 2>/dev/null").c_str()), 0);
+    std::filesystem::remove(m_user + "/black.pbm");
+
+    const auto picturePara = [] {
+        for (ParaNode* para = g_editState.curText;;) {
+            const TextCode* units = paraText(para);
+            for (int i = 0; i < para->length - 1; i += getCodeLength(units[i]))
+                if (units[i] == kCodePicture)
+                    return para;
+            para = para->next;
+            if (para == g_editState.curText)
+                return static_cast<ParaNode*>(nullptr);
+        }
+    };
+    const auto onFirstPage = [](const ParaNode* target) {
+        paginateUpTo(-1, false);
+        const ColumnRec& column = getPageTable()[0].columns[0];
+        for (const ParaNode* para = column.firstPara; para; para = para->next) {
+            if (para == target)
+                return true;
+            if (para == column.lastPara)
+                break;
+        }
+        return false;
+    };
+    const auto keyAndRun = [this](uint32_t keysym, unsigned modifiers) {
+        key(keysym, modifiers);
+        runLoop();
+        g_mainLoop.quit = false;
+    };
+    const struct {
+        const char* what;
+        bool pageBreak; // else lines typed at the top of the document
+    } cases[] = {{"lines typed above it", false}, {"a page break above it", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDoc(Place::Top);
+        // Eight paragraphs above the first page's end, where the picture still fits.
+        ParaNode* below = getPageTable()[0].columns[0].lastPara;
+        for (int i = 0; i < 8; ++i)
+            below = below->prev;
+        ASSERT_TRUE(insertPictureBefore(below, newPictureFrame(file, 100, 100, kPictureWidth, kPictureHeight)));
+        ParaNode* picture = picturePara();
+        ASSERT_NE(picture, nullptr);
+        ASSERT_TRUE(onFirstPage(picture)) << "the picture starts on the first page";
+        setCursor(g_editState.curText, 0);
+        calcTextWin();
+        redrawScreen();
+        if (c.pageBreak) {
+            ParaNode* above = picture->prev;
+            int count = 0;
+            for (const ParaNode* para = g_editState.curText; para != above; para = para->next)
+                ++count;
+            for (int i = 0; i < count; ++i)
+                key(XK_Down);
+            keyAndRun(XK_Return, kModCtrl);
+        } else {
+            for (int i = 0; i < 30 && onFirstPage(picture); ++i)
+                keyAndRun(XK_Return, 0);
+        }
+        ASSERT_FALSE(onFirstPage(picture)) << "the picture went on to the second page";
+        ASSERT_EQ(g_docWindows.editCtx, kEditMainText);
+
+        // Print.
+        const std::vector<PageRaster> printed = printPages();
+        ASSERT_GE(printed.size(), 2u);
+        const int printedWidth = kPictureWidth * kDpi / 1800;
+        EXPECT_EQ(pictureRowGroups(printed[0], printedWidth).size(), 0u) << "printed on the first page";
+        const auto printedGroups = pictureRowGroups(printed[1], printedWidth);
+        ASSERT_EQ(printedGroups.size(), 1u) << "printed on the second page in one piece";
+        EXPECT_NEAR(printedGroups[0].second, kPictureHeight * kDpi / 1800, 3) << "printed whole";
+
+        // The page view around the break: the end of the first page, the picture on the second.
+        const int upp = std::max(g_graphics.unitsPerPixel, 1);
+        const int viewTop = g_pageGeom.pageLength - 1200;
+        ASSERT_GE(g_docView.height * upp, 1200 + g_pageGeom.textTop + 2 * kPictureHeight) << "the view shows it";
+        drawView(viewTop);
+        const PageRaster view =
+            blackRaster(m_ui->screen.image(), g_docView.x, g_docView.y, g_docView.width, g_docView.height);
+        // The picture itself, or the box that stands for it until it is drawn in idle time.
+        const auto shownGroups = pictureRowGroups(view, kPictureWidth / upp);
+        ASSERT_FALSE(shownGroups.empty()) << "shown";
+        EXPECT_GT(shownGroups.front().first, (1200 + g_pageGeom.textTop) / upp - 3) << "nothing shown above its place";
+        EXPECT_NEAR(shownGroups.back().first + shownGroups.back().second - shownGroups.front().first,
+                    kPictureHeight / upp, 2)
+            << "shown at its height";
+
+        // The preview of the first page, then of the second.
+        std::map<int, std::pair<PixelImage, PreviewLayout>> sheets;
+        IdleProbe::arm(keys(), [&sheets, this] {
+            if (g_previewRun.active)
+                sheets[g_previewRun.page] = {m_ui->screen.image(), g_previewRun.layout};
+        });
+        key(XK_Home, kModCtrl);
+        key(XK_p, kModAlt);
+        key(XK_Up); // the preview item, last of the dialog
+        key(XK_Return);
+        key(XK_Next);
+        key(XK_Escape);
+        runLoop();
+        g_mainLoop.quit = false;
+        IdleProbe::look = nullptr;
+        ASSERT_TRUE(sheets.count(0) && sheets.count(1)) << "both pages were previewed";
+        for (const auto& [page, sheet] : sheets) {
+            const PreviewLayout& l = sheet.second;
+            const PageRaster shown = blackRaster(sheet.first, l.left, l.top, l.pageWidth, l.keyLineTop - 1 - l.top);
+            const auto groups = pictureRowGroups(shown, printedWidth * l.pageWidth / printed[0].width);
+            EXPECT_EQ(groups.size(), page == 0 ? 0u : 1u) << "the preview of page " << page + 1;
         }
     }
 }

@@ -70,9 +70,9 @@ TEST_F(XViewRenderTest, TheViewOnTheXDisplayEqualsTheMemoryDriversImage) {
     EXPECT_EQ(describeDifference(expected, part), "");
 }
 
-// Interface text in the installed fonts between two lines, the way the menu bar's titles sit on its
-// bottom line: a title's glyph box is taller than its 16-row cell, and whatever rows of it the
-// copy-mode background paints must be the same rows on the X display and in the memory driver.
+// Interface text in the installed fonts between lines, the way the menu bar's titles sit on its
+// bottom line: a title's glyph box is taller than its 16-row cell, and its copy-mode background
+// must leave the lines next to the cell alone on the X display as in the memory driver.
 void drawTextOverLines(int width) {
     using namespace literals;
     GraphicsState& g = g_graphics;
@@ -104,17 +104,22 @@ TEST_F(XViewRenderTest, InterfaceTextOverALineIsTheSameOnTheXDisplayAndInMemory)
     ASSERT_GE(shown.height, 48);
     const PixelImage expected = memory.image().crop(0, 0, width, 48);
     const PixelImage part = shown.crop(0, 0, width, 48);
-    // The text is there, and it reaches the lines: some of the first line's pixels under it are
-    // the background on both displays.
+    // The text is there, and the lines touching its cells stay whole on both displays: a glyph is
+    // kept to its cell's 16 rows.
     int ink = 0;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < width; ++x)
             ink += expected.at(x, y) != MemoryVideo::kPcColours[15];
     EXPECT_GT(ink, 200);
-    int cleared = 0;
-    for (int x = 0; x < width; ++x)
-        cleared += expected.at(x, 16) == MemoryVideo::kPcColours[15];
-    EXPECT_GT(cleared, 0) << "no glyph box reached the row under its cell";
+    for (const int row : {16, 23, 40}) {
+        int cleared = 0, clearedOnX = 0;
+        for (int x = 0; x < width; ++x) {
+            cleared += expected.at(x, row) != MemoryVideo::kPcColours[0];
+            clearedOnX += part.at(x, row) != MemoryVideo::kPcColours[0];
+        }
+        EXPECT_EQ(cleared, 0) << "pixels of the line at row " << row << " painted over in memory";
+        EXPECT_EQ(clearedOnX, 0) << "pixels of the line at row " << row << " painted over on the X display";
+    }
     EXPECT_EQ(describeDifference(expected, part), "");
 }
 
