@@ -3,6 +3,7 @@
 // without insertion, Shift+F9 in the candidate list, the notice away from Hanja, and the window as
 // the user sees it. The expected texts are the entries of the installed jajun.dic as its source
 // holds them (Unihan's readings, hanja.txt's meanings).
+#include "app/start_up.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "tests/support/main_loop_fixture.h"
@@ -17,6 +18,7 @@ protected:
     void SetUp() override {
         test::MainLoopTest::SetUp();
         g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+        findDictFiles(); // start-up looks for the dictionaries once the directories are known
     }
     // A document of one paragraph of this UTF-8 text, the cursor at index `cursor`.
     static void installText(std::string_view utf8, int cursor) {

@@ -356,7 +356,7 @@ TEST_F(MenuBarTest, PullDownsByKeys) {
 }
 
 TEST_F(MenuBarTest, CommandsNotThereYetReportOnce) {
-    g_menuChoice = {8, 3, 0}; // the English-Korean dictionary
+    g_menuChoice = {8, 0, 1}; // the spelling menu's dictionary look-up
     toolsMenuCmd();
     EXPECT_EQ(g_errorState.code, kErrCustom);
     EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());

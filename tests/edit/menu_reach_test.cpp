@@ -6,6 +6,7 @@
 // choice reached. A command
 // whose handler is built and that no walk reached fails, unless it is hidden on purpose, with the
 // reason named in the table below.
+#include "app/start_up.h"
 #include "base/install_dirs.h"
 #include "core/bridge/editor_services.h"
 #include "core/ctrl_codes.h"
@@ -78,14 +79,13 @@ protected:
         MainLoopTest::SetUp();
         // The installed dictionaries: the tools menu offers the commands whose files are there.
         g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+        findDictFiles(); // start-up looks for the dictionaries once the directories are known
         showMenuBar();
         setCurrentKeyboard(kKbdEnglish);
         Walk::keys = &keys();
         m_realHandlers = g_menuHandlers;
         // The quit command's save question is answered "no" without a box.
         g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
-        // The built dictionaries, whose commands the menus offer only when they are installed.
-        g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
     }
 
     // The commands whose handlers are built: run with Esc to hand, they do not say that they are

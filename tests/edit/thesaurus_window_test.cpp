@@ -2,6 +2,7 @@
 // windows of the steps and Left and Right between them, the messages for words it cannot look up,
 // the 256 steps it keeps, the options from the tools menu (relation groups and the window count),
 // and the input history "hanth.his" that it creates and reads back.
+#include "app/start_up.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "edit/doc_windows.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override {
         test::MainLoopTest::SetUp();
         g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+        findDictFiles(); // start-up looks for the dictionaries once the directories are known
     }
     static void installText(std::string_view utf8, int cursor) {
         const std::vector<TextCode> codes = utf8ToText(utf8);

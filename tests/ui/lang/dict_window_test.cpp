@@ -1,5 +1,6 @@
 // The English-Korean dictionary window as a user reaches it: menu item 8,3 over a document, the
 // built enghan.dic and haneng.dic, the keys a user presses, and the screen while the window waits.
+#include "app/start_up.h"
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "base/memory.h"
@@ -57,6 +58,7 @@ protected:
     void SetUp() override {
         ScreenSessionTest::SetUp();
         g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+        findDictFiles(); // start-up looks for the dictionaries once the directories are known
         resetDictWindow();
         pane::resetPaneState();
         steps.clear();
