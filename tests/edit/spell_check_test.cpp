@@ -269,7 +269,7 @@ TEST_F(SpellCheckTest, ObjectsAndLongParagraphsAreChecked) {
     for (int i = 0; i < 6; ++i)
         answer(XK_Return);
     answer(XK_Return); // the end message
-    quitAnswering(1);  // leaving the objects' texts counts as an edit
+    quitAnswering(0);  // nothing was corrected: the document is as it was, no save question
     runLoop();
     EXPECT_EQ(PromptWatch::words, (std::vector<Reported>{{"작는", 0, 0},
                                                          {"하었다", 0, 0, kSubBoxCell},

@@ -848,6 +848,10 @@ void checkSpelling() {
     if (openSpellDics() != 0)
         return;
     loadSuppDics();
+    // Entering and leaving the objects' texts lays them out again, which marks the document as
+    // changed; a check that corrected nothing leaves it as it found it.
+    const uint8_t modified = curDocSlot().modified;
+    bool applied = false;
     openSpellPane();
     // The check starts at the start of the word the cursor stands in.
     for (int n = 0;
@@ -861,14 +865,18 @@ void checkSpelling() {
         runErrListDlg(collection.records, walk.suggestions);
         if (std::any_of(collection.records.begin(), collection.records.end(),
                         [](const SpellErrRec& r) { return r.changed != 0; }) &&
-            askYesNo("고친 내용으로 본문을 바꿀까요?"_jh, 0) == 0)
+            askYesNo("고친 내용으로 본문을 바꿀까요?"_jh, 0) == 0) {
             applyErrList(collection.records);
+            applied = true;
+        }
         if (g_errorState.code == kErrNone)
             g_errorState.code = error;
     }
     closeSpellPane();
     if (walk.collection && g_docWindows.editCtx != kEditMainText && g_docWindowHooks.leaveSubText)
         g_docWindowHooks.leaveSubText(false);
+    if (!walk.changed && !applied)
+        curDocSlot().modified = modified;
     if (g_docWindowHooks.refreshView)
         g_docWindowHooks.refreshView();
     if (scope == kScopeWord)
