@@ -467,7 +467,7 @@ private:
 
 // Adds the composed codes of a script group to its font from the font the shaper used, as one more
 // source; their widths are the shaped advances.
-void addComposedCodes(const std::vector<ComposedCode>& composed, int language, FT_Face jamoFace, std::size_t source,
+void addComposedCodes(const std::vector<ComposedCode>& composed, int language, FT_Face shapedFace, std::size_t source,
                       uint16_t em, std::map<uint16_t, int>& widths,
                       std::map<GroupKey, std::vector<OutlineGlyph>>& groups, std::vector<uint16_t>& characterCodes) {
     for (const ComposedCode& c : composed) {
@@ -476,14 +476,14 @@ void addComposedCodes(const std::vector<ComposedCode>& composed, int language, F
         ComposedOutline outline;
         long pen = 0;
         for (const ShapedGlyph& g : c.glyphs) {
-            if (!outline.add(jamoFace, g, pen))
+            if (!outline.add(shapedFace, g, pen))
                 fail("cannot load a shaped glyph for code " + std::to_string(c.code));
             pen += g.advance;
         }
         const FT_Outline view = outline.view();
-        if (!addOutlineGlyph(groups, source, jamoFace->units_per_EM, c.code, view))
+        if (!addOutlineGlyph(groups, source, shapedFace->units_per_EM, c.code, view))
             fail("composed glyph too complex for code " + std::to_string(c.code));
-        widths[c.code] = static_cast<int>(std::lround(static_cast<double>(pen) * em / jamoFace->units_per_EM));
+        widths[c.code] = static_cast<int>(std::lround(static_cast<double>(pen) * em / shapedFace->units_per_EM));
         characterCodes.push_back(c.code);
     }
 }
