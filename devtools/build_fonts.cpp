@@ -8,9 +8,10 @@
 // that the program still draws (outline bullets), each with the character whose outline it takes. RECIPE
 // (data/fonts/fonts.src) lists one font file a line: file name, script group, family name, font name, scrambling (none,
 // A or B) and the source fonts, tried in order for each character, or "placeholder" for a font of frames that marks
-// codes no open font draws. OLD_CODES lists the Hangul codes that no single character shows, and SHAPED, line for
-// line, the glyphs hb-shape composes their conjoining jamo from in JAMO_FONT; every Hangul font draws them with those
-// glyphs. Outlines keep their curves: quadratic pieces become the cubics of the same curve, in design
+// codes no open font draws. Each triple CODES SHAPED FONT that follows lists codes that no single character shows,
+// a line "code language" each (the Hangul codes of old syllables, the tone-marked vowels), and SHAPED, line for line,
+// the glyphs hb-shape composes their letters and marks from in FONT; every font of a code's script group draws it
+// with those glyphs. Outlines keep their curves: quadratic pieces become the cubics of the same curve, in design
 // units six times finer than the source's so that their control points stay exact.
 #include "devtools/font_writer.h"
 
@@ -24,7 +25,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -374,10 +374,11 @@ struct ShapedGlyph {
     long dx = 0, dy = 0, advance = 0;
 };
 
-// A Hangul code that no single character shows, with the glyphs the shaper composed its conjoining
-// jamo from.
+// A code that no single character shows, with its script group and the glyphs the shaper composed
+// its letters from.
 struct ComposedCode {
     uint16_t code;
+    int language;
     std::vector<ShapedGlyph> glyphs;
 };
 
@@ -397,7 +398,7 @@ std::vector<ShapedGlyph> parseShapedLine(const std::string& line) {
                 fail("bad shaped glyph: " + item);
         }
         if (g.index == 0)
-            fail("the jamo font has no glyph for a letter of line: " + line);
+            fail("the shaped font has no glyph for a letter of line: " + line);
         glyphs.push_back(g);
     }
     if (glyphs.empty())
@@ -405,8 +406,8 @@ std::vector<ShapedGlyph> parseShapedLine(const std::string& line) {
     return glyphs;
 }
 
-// The composed codes: OLD_CODES lists the codes, SHAPED the shaper's output for their jamo, line for
-// line.
+// The composed codes: CODES lists the codes and their script groups, SHAPED the shaper's output for
+// their letters, line for line.
 std::vector<ComposedCode> readComposedCodes(const std::string& codesPath, const std::string& shapedPath) {
     std::ifstream codes(codesPath), shaped(shapedPath);
     if (!codes)
@@ -418,7 +419,11 @@ std::vector<ComposedCode> readComposedCodes(const std::string& codesPath, const 
     while (std::getline(codes, codeLine)) {
         if (!std::getline(shaped, shapedLine))
             fail(shapedPath + " has fewer lines than " + codesPath);
-        composed.push_back({static_cast<uint16_t>(std::stoul(codeLine, nullptr, 16)), parseShapedLine(shapedLine)});
+        unsigned code = 0;
+        int language = 0;
+        if (std::sscanf(codeLine.c_str(), "%x %d", &code, &language) != 2 || code > 0xFFFF)
+            fail("bad code line in " + codesPath + ": " + codeLine);
+        composed.push_back({static_cast<uint16_t>(code), language, parseShapedLine(shapedLine)});
     }
     if (std::getline(shaped, shapedLine))
         fail(shapedPath + " has more lines than " + codesPath);
@@ -460,23 +465,25 @@ private:
     std::vector<Contour> m_contours;
 };
 
-// Adds the composed Hangul codes to a Hangul font from the jamo font the shaper used, as one more
+// Adds the composed codes of a script group to its font from the font the shaper used, as one more
 // source; their widths are the shaped advances.
-void addComposedCodes(const std::vector<ComposedCode>& composed, FT_Face jamoFace, std::size_t source, uint16_t em,
-                      std::map<uint16_t, int>& widths, std::map<GroupKey, std::vector<OutlineGlyph>>& groups,
-                      std::vector<uint16_t>& characterCodes) {
+void addComposedCodes(const std::vector<ComposedCode>& composed, int language, FT_Face shapedFace, std::size_t source,
+                      uint16_t em, std::map<uint16_t, int>& widths,
+                      std::map<GroupKey, std::vector<OutlineGlyph>>& groups, std::vector<uint16_t>& characterCodes) {
     for (const ComposedCode& c : composed) {
+        if (c.language != language)
+            continue;
         ComposedOutline outline;
         long pen = 0;
         for (const ShapedGlyph& g : c.glyphs) {
-            if (!outline.add(jamoFace, g, pen))
-                fail("cannot load a jamo glyph for code " + std::to_string(c.code));
+            if (!outline.add(shapedFace, g, pen))
+                fail("cannot load a shaped glyph for code " + std::to_string(c.code));
             pen += g.advance;
         }
         const FT_Outline view = outline.view();
-        if (!addOutlineGlyph(groups, source, jamoFace->units_per_EM, c.code, view))
+        if (!addOutlineGlyph(groups, source, shapedFace->units_per_EM, c.code, view))
             fail("composed glyph too complex for code " + std::to_string(c.code));
-        widths[c.code] = static_cast<int>(std::lround(static_cast<double>(pen) * em / jamoFace->units_per_EM));
+        widths[c.code] = static_cast<int>(std::lround(static_cast<double>(pen) * em / shapedFace->units_per_EM));
         characterCodes.push_back(c.code);
     }
 }
@@ -528,14 +535,14 @@ std::vector<WidthRecord> makeWidthRecords(const std::map<uint16_t, int>& widths,
     return records;
 }
 
-// The Hangul codes no single character shows and the font whose jamo compose them.
+// Codes no single character shows and the font whose glyphs compose them.
 struct ComposedSource {
     std::string fontPath;
     std::vector<ComposedCode> codes;
 };
 
 FontDescription describeOutlineFont(FT_Library library, const Recipe& recipe, const std::vector<CodeChar>& map,
-                                    const JohabText& johab, const ComposedSource* composed) {
+                                    const JohabText& johab, const std::vector<ComposedSource>& composed) {
     std::vector<FacePtr> faces;
     for (const std::string& path : recipe.sources) {
         FT_Face face = nullptr;
@@ -585,12 +592,16 @@ FontDescription describeOutlineFont(FT_Library library, const Recipe& recipe, co
             break;
         }
     }
-    if (composed && recipe.language == 0) {
+    for (const ComposedSource& source : composed) {
+        if (std::none_of(source.codes.begin(), source.codes.end(),
+                         [&](const ComposedCode& c) { return c.language == recipe.language; }))
+            continue;
         FT_Face face = nullptr;
-        if (FT_New_Face(library, composed->fontPath.c_str(), 0, &face) != 0)
-            fail("cannot open the jamo font " + composed->fontPath);
+        if (FT_New_Face(library, source.fontPath.c_str(), 0, &face) != 0)
+            fail("cannot open the shaped font " + source.fontPath);
         faces.emplace_back(face);
-        addComposedCodes(composed->codes, face, faces.size() - 1, font.em, widths, groups, characterCodes);
+        addComposedCodes(source.codes, recipe.language, face, faces.size() - 1, font.em, widths, groups,
+                         characterCodes);
     }
     if (skipped)
         std::fprintf(stderr, "%s: %d glyphs too complex to convert\n", recipe.file.c_str(), skipped);
@@ -699,15 +710,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 int run(int argc, char** argv) {
-    if (argc != 7 && argc != 10) {
+    if (argc < 7 || (argc - 7) % 3 != 0) {
         std::fprintf(stderr,
-                     "usage: %s MAP OWN_GLYPHS RECIPE CONFIG_SOURCE FONT_DIR CONFIG_OUT [OLD_CODES SHAPED JAMO_FONT]\n",
+                     "usage: %s MAP OWN_GLYPHS RECIPE CONFIG_SOURCE FONT_DIR CONFIG_OUT [CODES SHAPED FONT]...\n",
                      argv[0]);
         return 2;
     }
-    std::optional<ComposedSource> composed;
-    if (argc == 10)
-        composed = ComposedSource{argv[9], readComposedCodes(argv[7], argv[8])};
+    std::vector<ComposedSource> composed;
+    for (int i = 7; i < argc; i += 3)
+        composed.push_back({argv[i + 2], readComposedCodes(argv[i], argv[i + 1])});
     std::vector<CodeChar> map = readMap(argv[1]);
     addOwnGlyphs(argv[2], map);
     const std::vector<Recipe> recipes = readRecipe(argv[3]);
@@ -725,7 +736,7 @@ int run(int argc, char** argv) {
     for (const Recipe& recipe : recipes) {
         FontDescription font = recipe.sources.size() == 1 && recipe.sources[0] == "placeholder"
                                    ? describePlaceholderFont(recipe, johab)
-                                   : describeOutlineFont(library, recipe, map, johab, composed ? &*composed : nullptr);
+                                   : describeOutlineFont(library, recipe, map, johab, composed);
         if (recipe.scramble == "A") {
             font.scrambleName = kScrambleNameA;
             font.scramble = kScrambleA;

@@ -3,8 +3,11 @@
 // so that our fonts and the program cannot disagree about what a code means.
 //
 // With two more paths it also lists the Hangul codes that no single character shows (old
-// syllables, syllables and lone letters with an archaic letter): their codes, one hexadecimal code a
-// line, and beside it, line for line, their conjoining jamo in UTF-8, the text a shaper composes.
+// syllables, syllables and lone letters with an archaic letter): their codes, a line "code
+// language" (hex, decimal script group) each, and beside it, line for line, their conjoining jamo
+// in UTF-8, the text a shaper composes. Two paths more list the same way the other codes that no
+// single character shows but a letter and combining marks do (tone-marked vowels): each script
+// takes its glyphs from its own font.
 #include "base/text_code.h"
 #include "base/unicode_map.h"
 #include "render/fonts/font_manager.h"
@@ -33,11 +36,49 @@ bool isConjoiningOnly(const std::string& utf8) {
     return true;
 }
 
+// Whether a UTF-8 text is a letter followed by combining marks (U+0300-036F).
+bool isLetterWithMarks(const std::string& utf8) {
+    std::size_t i = 0;
+    const char32_t first = qel::decodeUtf8(utf8, i);
+    if (first == 0 || first == qel::kReplacementChar || (first >= 0x0300 && first <= 0x036F) || i == utf8.size())
+        return false;
+    while (i < utf8.size()) {
+        const char32_t ch = qel::decodeUtf8(utf8, i);
+        if (ch < 0x0300 || ch > 0x036F)
+            return false;
+    }
+    return true;
+}
+
+// Writes the codes no single character shows whose UTF-8 text passes `keep`, and their texts.
+bool writeComposed(const char* codesPath, const char* textPath, bool (*keep)(const std::string&)) {
+    std::FILE* codes = std::fopen(codesPath, "w");
+    std::FILE* texts = codes ? std::fopen(textPath, "w") : nullptr;
+    if (!codes || !texts) {
+        std::perror(codes ? textPath : codesPath);
+        if (codes)
+            std::fclose(codes);
+        return false;
+    }
+    for (unsigned value = qel::kFirstCharCode; value <= 0xFFFF; ++value) {
+        const auto code = static_cast<qel::TextCode>(value);
+        if (qel::textCodeToUnicode(code) != qel::kReplacementChar)
+            continue;
+        const std::string text = qel::textToUtf8(&code, 1);
+        if (!keep(text))
+            continue;
+        std::fprintf(codes, "%04X %d\n", value, qel::getCodeLang(code));
+        std::fprintf(texts, "%s\n", text.c_str());
+    }
+    const bool codesClosed = closeChecked(codes, codesPath);
+    return closeChecked(texts, textPath) && codesClosed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: %s OUTPUT [OLD_CODES OLD_JAMO]\n", argv[0]);
+    if (argc != 2 && argc != 4 && argc != 6) {
+        std::fprintf(stderr, "usage: %s OUTPUT [OLD_CODES OLD_JAMO [MARKED_CODES MARKED_TEXT]]\n", argv[0]);
         return 2;
     }
     std::FILE* out = std::fopen(argv[1], "w");
@@ -57,24 +98,7 @@ int main(int argc, char** argv) {
     if (argc == 2)
         return 0;
 
-    std::FILE* codes = std::fopen(argv[2], "w");
-    std::FILE* jamo = codes ? std::fopen(argv[3], "w") : nullptr;
-    if (!codes || !jamo) {
-        std::perror(codes ? argv[3] : argv[2]);
-        if (codes)
-            std::fclose(codes);
+    if (!writeComposed(argv[2], argv[3], isConjoiningOnly))
         return 1;
-    }
-    for (unsigned value = 0x8000; value <= 0xFFFF; ++value) {
-        const auto code = static_cast<qel::TextCode>(value);
-        if (qel::textCodeToUnicode(code) != qel::kReplacementChar)
-            continue;
-        const std::string text = qel::textToUtf8(&code, 1);
-        if (!isConjoiningOnly(text))
-            continue;
-        std::fprintf(codes, "%04X\n", value);
-        std::fprintf(jamo, "%s\n", text.c_str());
-    }
-    const bool codesClosed = closeChecked(codes, argv[2]);
-    return closeChecked(jamo, argv[3]) && codesClosed ? 0 : 1;
+    return argc == 4 || writeComposed(argv[4], argv[5], isLetterWithMarks) ? 0 : 1;
 }

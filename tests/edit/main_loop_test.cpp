@@ -732,5 +732,30 @@ TEST_F(MainLoopTest, OldSyllablesAsDrawn) {
         matchesGolden(ui->screen.image().crop(left - 4, lineTop - 4, 200, 28), "old_syllables", "tests/edit/golden"));
 }
 
+// Tone-marked vowels that no single character shows (ê̄, i̇, u̇, ü̇, ê̌), read from a letter and its
+// combining mark, each become one code drawn as one glyph the installed Latin font composes from
+// the letter and the mark where the shaper places them, beside the letters that have a character
+// of their own.
+TEST_F(MainLoopTest, ToneMarkedVowelsAsDrawn) {
+    const std::string text = "\u00EA\u0304 i\u0307 u\u0307 \u00FC\u0307 \u00EA\u030C \u01D0 \u1EBF";
+    const std::vector<TextCode> codes = utf8ToText(text);
+    ASSERT_GE(codes.size(), 9u);
+    EXPECT_EQ(std::vector<TextCode>(codes.begin(), codes.begin() + 9),
+              (std::vector<TextCode>{741, ' ', 1005, ' ', 1007, ' ', 1008, ' ', 1010}));
+    ParaNode* head = makePara(codes);
+    initParaRing(head);
+    installAndLayoutDoc(head);
+    setCursor(head, 0);
+    scrollToCursor();
+    EXPECT_EQ(docUtf8(), "\u00EA\u0304 i\u0307 u\u0307 \u00FC\u0307 \u00EA\u030C \u01D0 \u1EBF");
+
+    redrawCurWin();
+    const DocView& view = g_docView;
+    const int lineTop = view.y + (g_pageGeom.textTop - getViewTop()) / kUnitsPerPixel;
+    const int left = view.x + (g_pageGeom.viewLeft - view.scrollX) / kUnitsPerPixel;
+    EXPECT_TRUE(matchesGolden(ui->screen.image().crop(left - 4, lineTop - 4, 160, 28), "tone_marked_vowels",
+                              "tests/edit/golden"));
+}
+
 } // namespace
 } // namespace qel::test

@@ -109,6 +109,18 @@ double nearMatch(const std::set<Pixel>& a, const std::set<Pixel>& b) {
     return all == 0 ? 1.0 : static_cast<double>(matched) / static_cast<double>(all);
 }
 
+// The characters of a text that is one letter and its combining marks (U+0300-036F); empty for
+// any other text.
+std::vector<char32_t> lettersWithMarks(const std::string& utf8) {
+    std::vector<char32_t> chars;
+    for (std::size_t i = 0; i < utf8.size();)
+        chars.push_back(decodeUtf8(utf8, i));
+    const auto isMark = [](char32_t ch) { return ch >= 0x0300 && ch <= 0x036F; };
+    if (chars.size() < 2 || isMark(chars[0]) || !std::all_of(chars.begin() + 1, chars.end(), isMark))
+        chars.clear();
+    return chars;
+}
+
 class InstalledFontsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -181,7 +193,8 @@ TEST_F(InstalledFontsTest, EveryGroupHasTheThreeStandardFaceNamesAndEveryStyleFi
 }
 
 // Every code of a script group whose character one of the source fonts draws has a glyph in the
-// font file made from them.
+// font file made from them. So has every code that no single character shows but a letter and its
+// combining marks do (the tone-marked vowels), composed from glyphs a source font has for them.
 TEST_F(InstalledFontsTest, EveryCodeWithASourceGlyphHasAGlyph) {
     for (int language = 0; language < kLanguageCount; ++language) {
         for (const char* name : {"신명조"_jh, "고딕"_jh}) {
@@ -193,11 +206,17 @@ TEST_F(InstalledFontsTest, EveryCodeWithASourceGlyphHasAGlyph) {
             for (unsigned code = 33; code <= 0xFFFF; ++code) {
                 if (getCodeLang(static_cast<TextCode>(code)) != language)
                     continue;
-                const char32_t ch = textCodeToUnicode(static_cast<TextCode>(code));
-                if (ch == kReplacementChar)
+                const auto textCode = static_cast<TextCode>(code);
+                std::vector<char32_t> chars{textCodeToUnicode(textCode)};
+                if (chars[0] == kReplacementChar)
+                    chars = lettersWithMarks(textToUtf8(&textCode, 1));
+                if (chars.empty() || chars[0] == kReplacementChar)
                     continue;
-                const bool inSource = std::any_of(recipe->sources.begin(), recipe->sources.end(),
-                                                  [&](const std::string& s) { return FT_Get_Char_Index(face(s), ch); });
+                const bool inSource =
+                    std::any_of(recipe->sources.begin(), recipe->sources.end(), [&](const std::string& s) {
+                        return std::all_of(chars.begin(), chars.end(),
+                                           [&](char32_t ch) { return FT_Get_Char_Index(face(s), ch) != 0; });
+                    });
                 if (!inSource)
                     continue;
                 ++checked;
@@ -208,6 +227,17 @@ TEST_F(InstalledFontsTest, EveryCodeWithASourceGlyphHasAGlyph) {
                 }
             }
             EXPECT_EQ(missing, 0) << style->fileName.data() << " of " << checked;
+        }
+    }
+    // The tone-marked vowels no single character shows: ê̄, i̇, u̇, ü̇ and ê̌.
+    for (const TextCode code : std::vector<TextCode>{741, 1005, 1007, 1008, 1010}) {
+        EXPECT_EQ(textCodeToUnicode(code), kReplacementChar) << code;
+        for (const char* name : {"신명조"_jh, "고딕"_jh}) {
+            FontStyle* style = regularStyle(getCodeLang(code), name);
+            ASSERT_NE(style, nullptr);
+            GlyphComponents parts;
+            EXPECT_TRUE(findGlyphComponents(style, true, 0, code, parts) && parts.count == 1)
+                << style->fileName.data() << " lacks code " << code;
         }
     }
 }
