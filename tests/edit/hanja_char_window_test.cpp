@@ -3,33 +3,17 @@
 // without insertion, Shift+F9 in the candidate list, the notice away from Hanja, and the window as
 // the user sees it. The expected texts are the entries of the installed jajun.dic as its source
 // holds them (Unihan's readings, hanja.txt's meanings).
-#include "app/start_up.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
-#include "tests/support/main_loop_fixture.h"
+#include "tests/support/installed_dict_fixture.h"
 
 namespace qel {
 namespace {
 
 using test::LoopShot;
 
-class HanjaCharWindowTest : public test::MainLoopTest {
+class HanjaCharWindowTest : public test::InstalledDictTest {
 protected:
-    void SetUp() override {
-        test::MainLoopTest::SetUp();
-        g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
-        findDictFiles(); // start-up looks for the dictionaries once the directories are known
-    }
-    // A document of one paragraph of this UTF-8 text, the cursor at index `cursor`.
-    static void installText(std::string_view utf8, int cursor) {
-        const std::vector<TextCode> codes = utf8ToText(utf8);
-        ParaNode* head = test::makePara(test::Units(codes.begin(), codes.end()));
-        initParaRing(head);
-        installAndLayoutDoc(head);
-        setCursor(head, cursor);
-        scrollToCursor();
-        curDocSlot().modified = kDocSaved;
-    }
     // Shift+F9, then the keys, each after a pause so that the window waits for it.
     void openAndPress(std::initializer_list<std::pair<uint32_t, unsigned>> presses) {
         keys().key(XK_F9, kModShift);

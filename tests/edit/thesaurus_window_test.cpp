@@ -2,12 +2,11 @@
 // windows of the steps and Left and Right between them, the messages for words it cannot look up,
 // the 256 steps it keeps, the options from the tools menu (relation groups and the window count),
 // and the input history "hanth.his" that it creates and reads back.
-#include "app/start_up.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "edit/doc_windows.h"
 #include "storage/config.h"
-#include "tests/support/main_loop_fixture.h"
+#include "tests/support/installed_dict_fixture.h"
 #include "tests/support/menu_keys.h"
 #include "ui/lang/thesaurus_window.h"
 
@@ -23,22 +22,8 @@ using test::LoopShot;
 constexpr int kToolsMenu = 8;
 constexpr int kThesaurusItem = 2;
 
-class ThesaurusWindowTest : public test::MainLoopTest {
+class ThesaurusWindowTest : public test::InstalledDictTest {
 protected:
-    void SetUp() override {
-        test::MainLoopTest::SetUp();
-        g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
-        findDictFiles(); // start-up looks for the dictionaries once the directories are known
-    }
-    static void installText(std::string_view utf8, int cursor) {
-        const std::vector<TextCode> codes = utf8ToText(utf8);
-        ParaNode* head = test::makePara(test::Units(codes.begin(), codes.end()));
-        initParaRing(head);
-        installAndLayoutDoc(head);
-        setCursor(head, cursor);
-        scrollToCursor();
-        curDocSlot().modified = kDocSaved;
-    }
     std::string historyFile() const { return m_user.string() + "/hanth.his"; }
     std::vector<std::string> history() const {
         std::vector<std::string> words;

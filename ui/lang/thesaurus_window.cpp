@@ -653,6 +653,25 @@ OptionItem optionItem(bool marked, const std::string& text) {
     return item;
 }
 
+// A list of option items with check marks; the chosen item or -1, the current one kept in current.
+template <std::size_t N>
+int runOptionList(const char* title, std::array<OptionItem, N>& items, int itemWidth, int16_t& current) {
+    GridDlgDesc list;
+    list.title = title;
+    list.items = items.data();
+    list.stride = static_cast<int>(sizeof(OptionItem));
+    list.itemWidth = itemWidth;
+    list.rows = static_cast<uint8_t>(N);
+    list.last = static_cast<int16_t>(N - 1);
+    list.current = current;
+    list.checkMarks = 1;
+    list.flags = kMenuOwnBox;
+    list.helpTopic = kHelpCount;
+    const int chosen = runListDlg(list);
+    current = list.current;
+    return chosen;
+}
+
 void runSearchOptions(ThesSettings& s) {
     uint8_t* flags[] = {&s.similar, &s.opposite, &s.consult, &s.weight, &s.other};
     const char* names[] = {"비슷한  말 "_jh, "반  대  말 "_jh, "참고할  말 "_jh, "큰/작은 말 "_jh, "기      타 "_jh};
@@ -662,19 +681,7 @@ void runSearchOptions(ThesSettings& s) {
         for (int i = 0; i < 5; ++i)
             items[static_cast<std::size_t>(i)] = optionItem(*flags[i] != 0, names[i]);
         items[5] = optionItem(false, "모두  선택"_jh);
-        GridDlgDesc list;
-        list.title = "찾기 설정"_jh;
-        list.items = items.data();
-        list.stride = static_cast<int>(sizeof(OptionItem));
-        list.itemWidth = 14;
-        list.rows = 6;
-        list.last = 5;
-        list.current = current;
-        list.checkMarks = 1;
-        list.flags = kMenuOwnBox;
-        list.helpTopic = kHelpCount;
-        const int chosen = runListDlg(list);
-        current = list.current;
+        const int chosen = runOptionList("찾기 설정"_jh, items, 14, current);
         if (chosen < 0)
             return;
         if (chosen == 5)
@@ -694,19 +701,7 @@ void runThesOptions(ThesSettings& s) {
         items[1] = optionItem(s.senseLines != 0, "표제어 보이기 "_jh);
         items[2] = optionItem(false, std::string("보기 상태 : "_jh) + (s.view ? "종류별"_jh : "품사별"_jh));
         items[3] = optionItem(false, std::string("창   개수 : "_jh) + std::to_string(s.windows));
-        GridDlgDesc list;
-        list.title = "유의어 사전 설정"_jh;
-        list.items = items.data();
-        list.stride = static_cast<int>(sizeof(OptionItem));
-        list.itemWidth = 20;
-        list.rows = 4;
-        list.last = 3;
-        list.current = current;
-        list.checkMarks = 1;
-        list.flags = kMenuOwnBox;
-        list.helpTopic = kHelpCount;
-        const int chosen = runListDlg(list);
-        current = list.current;
+        const int chosen = runOptionList("유의어 사전 설정"_jh, items, 20, current);
         if (chosen < 0)
             return;
         if (chosen == 0) {
