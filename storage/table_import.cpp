@@ -150,18 +150,8 @@ int importDbfRecords(bool insert, void (*progress)(uint32_t done, uint32_t total
             break;
     }
     closeDbfFile();
-    if (insert) {
-        renumberParas(state.curText, state.curText);
-        markPagesDirty(state.curText, 0);
-        if (first)
-            setDocModified(kDocModified);
-    } else {
-        ParaNode* ring = first ? first : newParaRing();
-        if (!ring)
-            return 0;
-        installAndLayoutDoc(ring);
-        setCursor(ring, 0);
-    }
+    if (!finishImportedParas(first, insert))
+        return 0;
     return ok ? 1 : 0;
 }
 

@@ -391,6 +391,23 @@ int TextParaReader::readUnitMode(std::span<uint8_t> buffer) {
     }
 }
 
+bool finishImportedParas(ParaNode* first, bool insert) {
+    EditState& state = g_editState;
+    if (insert) {
+        renumberParas(state.curText, state.curText);
+        markPagesDirty(state.curText, 0);
+        if (first)
+            setDocModified(kDocModified);
+        return true;
+    }
+    ParaNode* ring = first ? first : newParaRing();
+    if (!ring)
+        return false;
+    installAndLayoutDoc(ring);
+    setCursor(ring, 0);
+    return true;
+}
+
 ParaNode* linkUnitsPara(std::vector<TextCode>& text, ParaNode* after) {
     text.push_back(kCodeParaEnd);
     const int units = static_cast<int>(text.size());
@@ -487,18 +504,8 @@ int importTextFile(const char* name, int flags, int codeSet, bool insert) {
     }
     if (!closeInFile())
         ok = false;
-    if (insert) {
-        renumberParas(state.curText, state.curText);
-        markPagesDirty(state.curText, 0);
-        if (first)
-            setDocModified(kDocModified);
-    } else {
-        ParaNode* ring = first ? first : newParaRing();
-        if (!ring)
-            return 0;
-        installAndLayoutDoc(ring);
-        setCursor(ring, 0);
-    }
+    if (!finishImportedParas(first, insert))
+        return 0;
     // Said last: what the layout of the cut text found (too many pages) matters less.
     if (cutAtLine > 0)
         reportTextCut(cutAtLine);

@@ -105,6 +105,11 @@ private:
     long m_lineEnds = 0;
 };
 
+// After an import: inserted paragraphs are renumbered and paginated again (the document changed
+// when there were any); otherwise the paragraphs from `first` (an empty ring when null) become the
+// document, laid out, the cursor at its start. False when memory runs out.
+bool finishImportedParas(ParaNode* first, bool insert);
+
 // A paragraph of `text` (its end code appended), linked after `after`, or the first of a new ring
 // when `after` is null; null when memory runs out.
 ParaNode* linkUnitsPara(std::vector<TextCode>& text, ParaNode* after);
