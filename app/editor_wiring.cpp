@@ -56,7 +56,6 @@
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_dialogs.h"
 #include "ui/input/keyboard_map.h"
-#include "ui/lang/dict_window.h"
 #include "ui/lang/hanja_list.h"
 #include "ui/lang/qcorr_dialogs.h"
 #include "ui/lang/tips_window.h"

@@ -1009,10 +1009,6 @@ bool dictFileExists(const char* name) {
 
 } // namespace
 
-bool isEngKorDictInstalled() {
-    return dictFileExists("enghan.dic");
-}
-
 int openBilingualDict(int latin) {
     DictWindowState& w = g_dictWindow;
     const char* name = latin ? "enghan.dic" : "haneng.dic";

@@ -74,9 +74,6 @@ std::vector<TextCode> stemForLookup(const TextCode* word, int n);
 // when the first difference lies before any "?", 1 after one.
 int wildcardMatch(const TextCode* pattern, const TextCode* word);
 
-// Whether "enghan.dic" lies in the dictionary or the user directory (the menu offers the window).
-bool isEngKorDictInstalled();
-
 // What the window shows now: the search field's text, the entry view's lines and the word list's
 // items (empty before the window was first opened).
 std::vector<TextCode> dictSearchText();
