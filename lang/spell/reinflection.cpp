@@ -433,6 +433,9 @@ std::vector<JamoBytes> inflectStem(std::span<const uint8_t> stem, uint8_t catego
     JamoBytes base(stem.begin(), stem.end());
     if (base.size() % 3 == 2)
         base.push_back(kJamoByteNoFinal);
+    // A stem of category 33 takes ㅐ as its last vowel before any ending.
+    if (category == 33)
+        base[base.size() - 2] = medialByte(U'ㅐ');
     const Joined joined = joinedOf(category);
     StemClass stemClass = joined.stemClass;
     if (!joined.piece.empty()) {

@@ -467,9 +467,8 @@ Reinflected reinflect(const Codes& replacement, uint8_t category, const JamoByte
         return out;
     }
     const bool keepSuffix = category == a.category && category >= 16 && category <= 24;
-    const int from = std::min<int>(keepSuffix ? a.stemEnd : a.derivedEnd, static_cast<int>(word.size()));
     const JamoBytes written = writtenAsAnalysed(word, a);
-    const int at = std::min<int>(from, static_cast<int>(written.size()));
+    const int at = std::clamp<int>(keepSuffix ? a.stemEnd : a.derivedEnd, 0, static_cast<int>(written.size()));
     const std::span<const uint8_t> tail(written.begin() + at, written.end());
     const bool afterOpen = at > 0 && written[static_cast<std::size_t>(at - 1)] == kJamoByteNoFinal;
     for (const JamoBytes& form : inflectStem(stem, category, !keepSuffix, tail, afterOpen)) {

@@ -118,6 +118,38 @@ TEST_F(SuggestionsTest, EachStateOffersItsReplacement) {
     }
 }
 
+// A predicate with its auxiliary written solid: accepted with option 1, else reported and offered
+// spaced (message 18) whatever option 0 says; a pair whose predicate is itself non-standard is not
+// offered spaced.
+TEST_F(SuggestionsTest, AuxiliarySplitFollowsOptionOne) {
+    struct Case {
+        const char* word;
+        int compound, auxiliary;
+        bool reported;
+        const char* spaced; // the kind-18 item, "" none
+    };
+    const Case cases[] = {
+        {"먹어보다", 0, 1, false, ""},         {"먹어보다", 0, 0, true, "먹어 보다"},
+        {"먹어보다", 1, 0, true, "먹어 보다"}, {"가르쳐주다", 0, 0, true, "가르쳐 주다"},
+        {"잠궈보다", 0, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.compound) + std::to_string(c.auxiliary));
+        setSpellOption(kOptCompoundNouns, c.compound);
+        setSpellOption(kOptAuxiliaryPredicates, c.auxiliary);
+        const std::vector<TextCode> text = terminated(c.word);
+        SpellResult result;
+        ASSERT_EQ(checkSpellWord(text.data(), result), c.reported ? 1 : 0);
+        if (!c.reported)
+            continue;
+        std::string spaced;
+        for (const Suggested& s : suggestionsFor(text, result))
+            if (s.kind == kMessageAuxiliary)
+                spaced = s.text;
+        EXPECT_EQ(spaced, c.spaced);
+    }
+}
+
 TEST_F(SuggestionsTest, TheConfusableOptionIsOffOnlyForTheCall) {
     setSpellOption(kOptConfusable, 2);
     const std::vector<SpellResult> results = check("머거", 1);
@@ -474,7 +506,8 @@ TEST(InflectStem, EachClassConjugatesTheEnding) {
         {"가", 14, "먹어서", "먹", "가서"},         {"가", 14, "먹었다", "먹", "갔다"},
         {"가", 14, "먹는다", "먹", "간다"},         {"보", 14, "먹어서", "먹", "봐서"},
         {"먹", 14, "가서", "가", "먹어서"},         {"먹", 14, "간다", "가", "먹는다"},
-        {"먹", 14, "가면", "가", "먹으면"},         {"먹", 14, "갑니다", "가", "먹습니다"},
+        {"그러", 33, "먹어서", "먹", "그래서"},     {"먹", 14, "가면", "가", "먹으면"},
+        {"먹", 14, "갑니다", "가", "먹습니다"},
     };
     const auto jamoOfText = [](std::string_view utf8) {
         const std::vector<TextCode> c = codes(utf8);
