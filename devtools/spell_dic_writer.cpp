@@ -61,7 +61,7 @@ bool putGroup(std::vector<uint8_t>& block, std::size_t headAt, const std::vector
         if (text.size() > 255)
             return error = "an information text longer than 255 bytes", false;
         block.push_back(static_cast<uint8_t>(text.size()));
-        block.push_back(static_cast<uint8_t>(withValue ? 0 : item.tag));
+        block.push_back(static_cast<uint8_t>(withValue ? item.category : item.tag));
         if (withValue)
             appendBe16(block, static_cast<uint16_t>(item.tag));
         block.insert(block.end(), text.begin(), text.end());

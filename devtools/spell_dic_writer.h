@@ -16,6 +16,7 @@ namespace qel::spellwriter {
 struct InfoText {
     int tag = 0; // for replacement forms: the message value
     std::vector<TextCode> text;
+    uint8_t category = 0; // for replacement forms in version 1.1: the replacement's category, 0 the word's own
 };
 struct InfoData {
     std::vector<InfoText> replacements; // stems; the reader attaches the citation ending

@@ -298,12 +298,20 @@ bool readInfo(const std::string& path, CompiledSources& out, std::string& error)
                 info.partners.push_back({0, textOf(f[i])});
             warnWords[word].word = word;
         } else if (kind == "replace") {
-            const uint8_t category = stems[0]->stem.items[0].category;
             for (std::size_t i = 2; i < f.size(); ++i) {
                 if (!wordCodes(f[i], text))
                     return error = at(path, n) + "bad replacement " + f[i], false;
+                // A standard form the sources hold is given as its own stem and category, so that
+                // it is inflected the way it conjugates; another is taken as the word's category.
+                const auto own = std::find_if(out.stems.begin(), out.stems.end(), [&](const SourceStem& s) {
+                    return s.citation == text && !(s.stem.items[0].category & kNonStandardCategory);
+                });
+                if (own != out.stems.end()) {
+                    info.replacements.push_back({kReplacementMessageBase, own->stem.word, own->stem.items[0].category});
+                    continue;
+                }
                 std::vector<TextCode> stem;
-                if (!stemOfCitation(text, category, stem))
+                if (!stemOfCitation(text, stems[0]->stem.items[0].category, stem))
                     stem = text;
                 info.replacements.push_back({kReplacementMessageBase, stem});
             }

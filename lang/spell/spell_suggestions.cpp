@@ -340,6 +340,29 @@ void suggestSentenceSplit(const Codes& word) {
         offer(kMarkOrdinary, spaced, kMessageSentenceMark);
 }
 
+// A predicate and its auxiliary written solid while option 1 wants them apart: the pair spaced at
+// the auxiliary's start, offered when the checker takes both parts as the user's options stand.
+bool suggestAuxiliarySplit(const Codes& word) {
+    if (option(kOptAuxiliaryPredicates))
+        return false;
+    int start = 0, remarks = 0;
+    {
+        OptionGuard auxiliary(kOptAuxiliaryPredicates, 1);
+        OptionGuard compound(kOptCompoundNouns, 0);
+        start = splitAuxiliaryPredicate(word.data(), static_cast<int>(word.size()), remarks);
+    }
+    if (start <= 0 || remarks != 0)
+        return false;
+    const Codes predicate(word.begin(), word.begin() + start), auxiliary(word.begin() + start, word.end());
+    if (!passesAlone(predicate) || !passesAlone(auxiliary))
+        return false;
+    Codes spaced = predicate;
+    spaced.push_back(' ');
+    spaced.insert(spaced.end(), auxiliary.begin(), auxiliary.end());
+    offer(kMarkOrdinary, spaced, kMessageAuxiliary);
+    return true;
+}
+
 // --- State 3: standard forms of non-standard particles and endings.
 
 // The word with the non-standard form of a table replaced by its standard form; empty when the
@@ -357,70 +380,17 @@ JamoBytes withStandardForm(const JamoBytes& jamo, int kind, int number, int part
 
 // --- State 3: replacement forms of the information file, re-inflected.
 
-// The piece that joins a predicate replacement of a category to the checked word's ending.
-std::u32string_view joiningPiece(uint8_t category) {
-    switch (category) {
-    case 16:
-    case 17:
-    case 18:
-    case 48:
-        return U"하";
-    case 19:
-        return U"답";
-    case 20:
-    case 49:
-        return U"없";
-    case 21:
-    case 50:
-        return U"있";
-    case 22:
-        return U"스럽";
-    case 23:
-        return U"거리";
-    case 24:
-        return U"뜨리";
-    default:
-        return U"";
-    }
-}
-
-// Vowels that merge with the vowel of the ending's first syllable when joined (the syllable before
-// without final, the ending's syllable starting with ㅇ).
-struct Contraction {
-    char32_t stemVowel, endingVowel, joined;
-};
-constexpr Contraction kContractions[] = {{U'ㅣ', U'ㅓ', U'ㅕ'}, {U'ㅜ', U'ㅓ', U'ㅝ'}, {U'ㅗ', U'ㅏ', U'ㅘ'}};
-
-// Joins an ending (jamo bytes, possibly starting with a final) to a stem; with contract, a
-// syllable ㅇ+vowel of the ending merges into the stem's last open syllable where a row allows.
-JamoBytes joinJamo(JamoBytes stem, const JamoBytes& ending, bool contract) {
+// Joins a tail (jamo bytes, possibly starting with a final) to a substantive's text: a leading
+// final goes into its last syllable.
+JamoBytes joinJamo(JamoBytes head, const JamoBytes& tail) {
     std::size_t from = 0;
-    if (!ending.empty() && (ending[0] & kJamoByteClassMask) == kJamoByteFinal && !stem.empty()) {
-        if (stem.back() == kJamoByteNoFinal)
-            stem.back() = ending[0];
+    if (!tail.empty() && (tail[0] & kJamoByteClassMask) == kJamoByteFinal && !head.empty()) {
+        if (head.back() == kJamoByteNoFinal)
+            head.back() = tail[0];
         from = 1;
     }
-    if (contract && stem.size() >= 3 && stem.back() == kJamoByteNoFinal && ending.size() >= from + 3 &&
-        ending[from] == (kJamoByteInitial | initialField(U'ㅇ'))) {
-        for (const Contraction& c : kContractions) {
-            if (stem[stem.size() - 2] != (kJamoByteMedial | medialField(c.stemVowel)) ||
-                ending[from + 1] != (kJamoByteMedial | medialField(c.endingVowel)))
-                continue;
-            stem[stem.size() - 2] = static_cast<uint8_t>(kJamoByteMedial | medialField(c.joined));
-            stem.back() = ending[from + 2];
-            from += 3;
-            break;
-        }
-    }
-    stem.insert(stem.end(), ending.begin() + static_cast<std::ptrdiff_t>(from), ending.end());
-    return stem;
-}
-
-JamoBytes jamoOfText(std::u32string_view text) {
-    Codes codes;
-    for (char32_t c : text)
-        codes.push_back(syllable(c));
-    return jamoOfCodes(codes);
+    head.insert(head.end(), tail.begin() + static_cast<std::ptrdiff_t>(from), tail.end());
+    return head;
 }
 
 // The particle of the pairs at the start of a tail changed to fit the final before it.
@@ -442,6 +412,26 @@ JamoBytes fitParticle(const JamoBytes& stem, JamoBytes tail) {
             return replacedAt(tail, 0, have, want);
     }
     return tail;
+}
+
+// The word's jamo bytes as the analysis read them: with a contraction it restored (치뤘다 read as
+// 치루었다) the positions of the analysis count in the restored text.
+JamoBytes writtenAsAnalysed(const JamoBytes& word, const SpellAnalysis& a) {
+    if (a.restorationLength == 0 || word.size() > static_cast<std::size_t>(kMaxAnalysedBytes))
+        return word;
+    std::array<uint8_t, kMaxAnalysedBytes + 4> jamo{};
+    std::copy(word.begin(), word.end(), jamo.begin());
+    std::array<uint8_t, kMaxAnalysedBytes + 64> restoredA{}, restoredB{};
+    SpellAnalysis substantive, predicate;
+    const bool both = bothAnalyses();
+    setBothAnalyses(true);
+    analyseWord(jamo.data(), substantive, predicate, restoredA.data(), restoredB.data());
+    setBothAnalyses(both);
+    const auto& restored = a.kind == 3 ? restoredB : restoredA;
+    const int length = jamoLength(restored.data());
+    if (length == 0)
+        return word;
+    return JamoBytes(restored.begin(), restored.begin() + length);
 }
 
 struct Reinflected {
@@ -472,21 +462,17 @@ Reinflected reinflect(const Codes& replacement, uint8_t category, const JamoByte
                        word.end());
         tail.erase(std::remove_if(tail.begin(), tail.end(), [](uint8_t b) { return b == ' '; }), tail.end());
         const JamoBytes headJamo = jamoOfCodes(head);
-        out.text = codesOfJamo(joinJamo(headJamo, fitParticle(headJamo, tail), false));
+        out.text = codesOfJamo(joinJamo(headJamo, fitParticle(headJamo, tail)));
         out.checked = checkCodes(out.text, kCandidatePredicate | kCandidateSubstantive) != 0;
         return out;
     }
     const bool keepSuffix = category == a.category && category >= 16 && category <= 24;
-    const int from = keepSuffix ? a.stemEnd : a.derivedEnd;
-    const JamoBytes tail(word.begin() + std::min<std::ptrdiff_t>(from, static_cast<std::ptrdiff_t>(word.size())),
-                         word.end());
-    JamoBytes joined = stem;
-    if (!keepSuffix) {
-        const JamoBytes piece = jamoOfText(joiningPiece(category));
-        joined.insert(joined.end(), piece.begin(), piece.end());
-    }
-    for (const bool contract : {false, true}) {
-        const Codes candidate = codesOfJamo(joinJamo(joined, tail, contract));
+    const JamoBytes written = writtenAsAnalysed(word, a);
+    const int at = std::clamp<int>(keepSuffix ? a.stemEnd : a.derivedEnd, 0, static_cast<int>(written.size()));
+    const std::span<const uint8_t> tail(written.begin() + at, written.end());
+    const bool afterOpen = at > 0 && written[static_cast<std::size_t>(at - 1)] == kJamoByteNoFinal;
+    for (const JamoBytes& form : inflectStem(stem, category, !keepSuffix, tail, afterOpen)) {
+        const Codes candidate = codesOfJamo(form);
         if (out.text.empty())
             out.text = candidate;
         if (checkCodes(candidate, kCandidatePredicate | kCandidateSubstantive) != 0) {
@@ -547,26 +533,79 @@ bool suggestReplacementForms(const JamoBytes& word, const SpellAnalysis& a) {
     const bool particle = (a.remarks & 2) != 0, ending = (a.remarks & 4) != 0;
     const int base = entry.confusableLevel > 0 ? kMessageConfusableInfo : kMessageFromInfo;
     const int kind = base == kMessageFromInfo ? (particle ? 9 : ending ? 10 : 1) : (particle ? 16 : ending ? 17 : 15);
+    // The analysed word may start inside its unit (after a predicate its auxiliary follows): the
+    // part before it is kept in front.
+    const auto offset = std::min<std::size_t>(a.unitOffset, word.size());
+    const Codes prefix = codesOfJamo(JamoBytes(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(offset)));
+    const JamoBytes own(word.begin() + static_cast<std::ptrdiff_t>(offset), word.end());
     for (const InfoItem& item : info.replacements) {
         const int extra = v11 ? item.tag - 110 : 0;
         uint8_t category = categoryNumber(item.category != 0 ? item.category : a.category);
-        Reinflected r = reinflect(item.text, category, word, a);
+        Codes stem = item.text;
+        Reinflected r = reinflect(stem, category, own, a);
         for (uint8_t alt = alternativeCategory(category); !r.checked && alt != 0; alt = alternativeCategory(alt)) {
-            const Reinflected other =
-                reinflect(alt == 46 || alt == 47 ? withPartnerVowel(item.text) : item.text, alt, word, a);
-            if (other.checked)
+            const Codes altStem = alt == 46 || alt == 47 ? withPartnerVowel(item.text) : item.text;
+            const Reinflected other = reinflect(altStem, alt, own, a);
+            if (other.checked) {
                 r = other;
+                stem = altStem;
+                category = alt;
+            }
         }
+        r.text.insert(r.text.begin(), prefix.begin(), prefix.end());
         if (!offer(r.checked ? kMarkOrdinary : kMarkUnverified, r.text, kind, extra))
+            return true;
+        // Then the replacement's dictionary form (the same text for a bare noun is not listed twice).
+        attachCitationEnding(stem, category);
+        const bool known = checkCodes(stem, kCandidatePredicate | kCandidateSubstantive) != 0;
+        if (!offer(known ? kMarkOrdinary : kMarkUnverified, stem, kind, extra))
             return true;
     }
     return true;
+}
+
+// A non-standard ending after a stem that conjugates irregularly (고마웁니다): the standard ending
+// put on the stem again as its class asks (고맙습니다); true when the checker took one.
+bool suggestInflectedStandardEnding(const JamoBytes& word, const SpellAnalysis& a) {
+    int number = a.nonStandardNumbers & 0xFF;
+    const StandardFormRow* row =
+        standardFormRow(kStandardFormEnding, findStandardForm(kStandardFormEnding, nullptr, number));
+    if (!row)
+        return false;
+    const JamoBytes written = writtenAsAnalysed(word, a);
+    const auto stemEnd = static_cast<std::size_t>(std::clamp<int>(a.stemEnd, 0, static_cast<int>(written.size())));
+    const auto derivedEnd =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(a.derivedEnd, 0)), stemEnd, written.size());
+    // What stands between the stem and the non-standard part (a pre-final ending) and after it is
+    // kept; where the written form is not found as such, the standard form is the whole ending.
+    JamoBytes tail(row->standard.bytes.begin(), row->standard.bytes.begin() + row->standard.length);
+    for (std::size_t at = derivedEnd; at < written.size(); ++at) {
+        if (!matchesAt(written, at, row->written))
+            continue;
+        tail = replacedAt(JamoBytes(written.begin() + static_cast<std::ptrdiff_t>(derivedEnd), written.end()),
+                          at - derivedEnd, row->written, row->standard);
+        break;
+    }
+    const JamoBytes stem(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(stemEnd));
+    for (const JamoBytes& form : inflectStem(stem, a.category, true, tail, false)) {
+        const Codes candidate = codesOfJamo(form);
+        if (checkCodes(candidate, kCandidatePredicate | kCandidateSubstantive) != 0) {
+            offer(kMarkOrdinary, candidate, kMessageStandardEnding);
+            return true;
+        }
+    }
+    return false;
 }
 
 void suggestMarked(const Codes& word, const SpellResult& result, bool (*poll)()) {
     const SpellAnalysis& a = result.analysis;
     const JamoBytes jamo = jamoOfCodes(word);
     if (a.remarks > 0 && (a.remarks & 1) == 0) {
+        // On a stem that conjugates irregularly the standard ending may change the stem's letters
+        // (들읍니다 is 듣습니다, not 들습니다): the ending is put on the stem again first.
+        const bool inflectFirst = a.remarks == 4 && a.kind == 3 && conjugatesIrregularly(a.category);
+        if (inflectFirst && suggestInflectedStandardEnding(jamo, a))
+            return;
         JamoBytes fixed = jamo;
         bool particle = false;
         if (a.remarks & 2) {
@@ -582,6 +621,8 @@ void suggestMarked(const Codes& word, const SpellResult& result, bool (*poll)())
                 return;
             }
         }
+        if (!inflectFirst && a.remarks == 4 && a.kind == 3 && suggestInflectedStandardEnding(jamo, a))
+            return;
         generateTypos(word.data(), static_cast<int>(word.size()), kCandidatePredicate | kCandidateSubstantive, poll);
         return;
     }
@@ -601,7 +642,7 @@ void suggestMisspelt(const Codes& word, const SpellResult& result, bool (*poll)(
         return;
     }
     if (hangul::isHangulCode(word[0])) {
-        if (suggestCompoundSplit(word))
+        if (suggestCompoundSplit(word) || suggestAuxiliarySplit(word))
             return;
         if (applyRewriteRules(word))
             generateTypos(word.data(), static_cast<int>(word.size()), kCandidatePredicate | kCandidateSubstantive,

@@ -70,6 +70,18 @@ int checkCandidate(const uint8_t* jamo, int which);
 // checkCandidate on codes (0-terminated); 0 for words the analyser cannot take.
 int checkCandidateCodes(const TextCode* codes, int which);
 
+// A predicate stem of a category (jamo bytes, its last syllable open or not) put before the ending
+// that tail holds, as it was written after another stem (afterOpen: that stem's last syllable is
+// open): the forms the stem's class conjugates to, likeliest first. joinPiece puts the joining
+// syllables of a stem-forming category (하, 스러, ...) after the stem; without it the tail is taken
+// to begin with them.
+std::vector<std::vector<uint8_t>> inflectStem(std::span<const uint8_t> stem, uint8_t category, bool joinPiece,
+                                              std::span<const uint8_t> tail, bool afterOpen);
+
+// Whether a category's stem changes its letters with the ending (the irregular classes, and the
+// stem-forming categories whose suffix does).
+bool conjugatesIrregularly(uint8_t category);
+
 // Message kinds of the suggestion items.
 enum SuggestionMessage : int {
     kMessageFromInfo = 1,
@@ -84,6 +96,7 @@ enum SuggestionMessage : int {
     kMessageCompound = 12,
     kMessageSentenceMark = 13,
     kMessageConfusableInfo = 15,
+    kMessageAuxiliary = 18,
 };
 
 class LoanDic;

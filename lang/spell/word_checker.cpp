@@ -666,6 +666,14 @@ void fillResult(SpellResult& r, const Token& t, const Verdict& v, int start, int
 
 } // namespace
 
+int splitAuxiliaryPredicate(const TextCode* word, int n, int& remarks) {
+    Verdict v;
+    if (!auxiliaryChance(word, n, v))
+        return 0;
+    remarks = v.analysis.remarks;
+    return v.analysis.unitOffset / 3;
+}
+
 bool splitCompoundNoun(const TextCode* word, int n, std::vector<int>& ends, bool& remark) {
     ends.clear();
     remark = false;

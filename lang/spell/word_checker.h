@@ -49,6 +49,10 @@ int lemmaStemLength(const std::vector<TextCode>& lemma);
 // remarked.
 bool splitCompoundNoun(const TextCode* word, int n, std::vector<int>& ends, bool& remark);
 
+// The auxiliary-predicate split that option 1 accepts (먹어보다 as 먹어 and 보다): the code where the
+// auxiliary starts, 0 when the word is no such pair; remarks gets the analysis' remark flags.
+int splitAuxiliaryPredicate(const TextCode* word, int n, int& remarks);
+
 // The check of one word as the spelling screen makes it: 0 when it passes, 1 with the result.
 int checkSpellWord(const TextCode* word, SpellResult& result);
 

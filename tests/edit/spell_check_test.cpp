@@ -280,6 +280,37 @@ TEST_F(SpellCheckTest, ObjectsAndLongParagraphsAreChecked) {
     EXPECT_EQ(g_docWindows.editCtx, kEditMainText);
 }
 
+// The prompt's suggestion grid for a predicate and its auxiliary written solid (spaced at the
+// auxiliary), a non-standard verb given its standard form in the ending it was written with (the
+// 으 of 잠그- dropped before 아), and a non-standard ending on an ㅂ-irregular stem: the first
+// suggestion is shown with its explanation, and its digit puts it into the text.
+TEST_F(SpellCheckTest, SuggestionsOfEachKindAreTakenByTheirDigit) {
+    struct Case {
+        const char* text;
+        const char* corrected;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"책을 읽어보다", "책을 읽어 보다", "spell_suggest_auxiliary"},
+        {"문을 잠궈 둔다", "문을 잠가 둔다", "spell_suggest_reinflected"},
+        {"정말 고마웁니다", "정말 고맙습니다", "spell_suggest_standard_ending"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        installText({c.text});
+        startCheck(0);
+        answer(XK_1);
+        answer(XK_Return); // the end message
+        quitAnswering(1);
+        PromptWatch::arm(ui->screen, keys());
+        runLoop();
+        g_mainLoop.quit = false;
+        EXPECT_EQ(docUtf8(), c.corrected);
+        ASSERT_TRUE(PromptWatch::first.has_value());
+        EXPECT_TRUE(test::matchesGolden(*PromptWatch::first, c.golden, "tests/edit/golden"));
+    }
+}
+
 // F3 lets a word pass for the rest of the session, F4 adds it to the user dictionary for good:
 // neither is reported again, and only the added word is written to the user's dictionary.
 TEST_F(SpellCheckTest, SkippedAndAddedWordsAreNotReportedAgain) {

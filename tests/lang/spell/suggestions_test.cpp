@@ -89,7 +89,9 @@ TEST_F(SuggestionsTest, EachStateOffersItsReplacement) {
         {"대학교도서관대학교도서관", true, kStateRepeated, "대학교도서관", 11, false}, // a repeat of 18 bytes
         {"공부 공부", false, kStateRepeated, "공부", 11, false},                       // a word written twice
         {"사과.배", false, kStateNoBlankAfterMark, "사과. 배", 13, false},
-        {"7는", false, kStateMisspelt, "은", 4, false}, // the particle's other form after a digit
+        {"7는", false, kStateMisspelt, "은", 4, false},              // the particle's other form after a digit
+        {"먹어보다", false, kStateMisspelt, "먹어 보다", 18, false}, // an auxiliary written solid
+        {"먹어보았다", false, kStateMisspelt, "먹어 보았다", 18, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,6 +115,38 @@ TEST_F(SuggestionsTest, EachStateOffersItsReplacement) {
                 EXPECT_EQ(checkSpellWord(terminated(other.text).data(), r), 0) << other.text << " is offered";
             }
         }
+    }
+}
+
+// A predicate with its auxiliary written solid: accepted with option 1, else reported and offered
+// spaced (message 18) whatever option 0 says; a pair whose predicate is itself non-standard is not
+// offered spaced.
+TEST_F(SuggestionsTest, AuxiliarySplitFollowsOptionOne) {
+    struct Case {
+        const char* word;
+        int compound, auxiliary;
+        bool reported;
+        const char* spaced; // the kind-18 item, "" none
+    };
+    const Case cases[] = {
+        {"먹어보다", 0, 1, false, ""},         {"먹어보다", 0, 0, true, "먹어 보다"},
+        {"먹어보다", 1, 0, true, "먹어 보다"}, {"가르쳐주다", 0, 0, true, "가르쳐 주다"},
+        {"잠궈보다", 0, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.compound) + std::to_string(c.auxiliary));
+        setSpellOption(kOptCompoundNouns, c.compound);
+        setSpellOption(kOptAuxiliaryPredicates, c.auxiliary);
+        const std::vector<TextCode> text = terminated(c.word);
+        SpellResult result;
+        ASSERT_EQ(checkSpellWord(text.data(), result), c.reported ? 1 : 0);
+        if (!c.reported)
+            continue;
+        std::string spaced;
+        for (const Suggested& s : suggestionsFor(text, result))
+            if (s.kind == kMessageAuxiliary)
+                spaced = s.text;
+        EXPECT_EQ(spaced, c.spaced);
     }
 }
 
@@ -303,6 +337,206 @@ TEST_F(OwnDicSuggestionsTest, SpacingMarksAndReplacementForms) {
     ASSERT_GE(g_spellEngine.suggestions.kinds.size(), 2u);
     EXPECT_EQ(g_spellEngine.suggestions.kinds[0][1], 2);
     EXPECT_EQ(g_spellEngine.suggestions.kinds[1][1], 0);
+}
+
+// --- Re-inflection onto irregular stems, over the installed endings and particles and stems of
+// the test's own: each non-standard stem names the standard stem of another class as its
+// replacement form, and the written ending is built again on it.
+
+// The words hunspell with hunspell-ko rejects, of those given (its files in dir, removed after).
+std::set<std::string> rejectedByHunspellKo(const std::string& dir, const std::vector<std::string>& words) {
+    const std::string input = dir + "/forms.txt", output = dir + "/rejected.txt";
+    {
+        std::ofstream out(input);
+        for (const std::string& w : words)
+            out << w << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {"hunspell", "-d", "ko", "-l"};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    EXPECT_TRUE(runChild(spec).succeeded()) << "hunspell with hunspell-ko is needed";
+    std::set<std::string> rejected;
+    std::ifstream in(output);
+    for (std::string line; std::getline(in, line);)
+        rejected.insert(line);
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+    return rejected;
+}
+
+class ReinflectionTest : public SpellDicTest {
+protected:
+    void SetUp() override {
+        SpellDicTest::SetUp();
+        spellwriter::MainDicSource source;
+        struct Pair {
+            const char* nonStandard;
+            uint8_t nonStandardCategory;
+            const char* standard;
+            uint8_t standardCategory;
+        };
+        // Stems as the dictionary holds them: 깨다 is 깨닫다 without its ㄷ다, 주 is 줍다 without ㅂ다.
+        const Pair pairs[] = {
+            {"깨닳", 14, "깨다", 25},     {"줏", 14, "주", 30},     {"길다라", 32, "기다라", 32},
+            {"끗", 14, "그", 40},         {"날으", 14, "나", 42},   {"흐루", 14, "흐르", 44},
+            {"게을르", 45, "게으르", 45}, {"치루", 14, "치르", 26}, {"잠구", 14, "잠그", 26},
+            {"푸르르", 14, "푸르", 35},
+        };
+        for (const Pair& p : pairs) {
+            spellwriter::InfoData info;
+            info.replacements.push_back({kReplacementMessageBase, codes(p.standard), p.standardCategory});
+            source.infos.push_back(info);
+            source.stems.push_back(stem(p.nonStandard,
+                                        {static_cast<uint8_t>(p.nonStandardCategory | kNonStandardCategory)}, 0,
+                                        static_cast<int>(source.infos.size() - 1)));
+            source.stems.push_back(stem(p.standard, {p.standardCategory}));
+        }
+        for (const auto& [word, category] :
+             std::vector<std::pair<const char*, uint8_t>>{{"가까", 31}, {"드", 25}, {"사", 42}})
+            source.stems.push_back(stem(word, {category}));
+        writeMain(source);
+        writeWarn({});
+        const std::string installed = std::string(QEL_INSTALL_DIR) + "/lib/";
+        for (int slot : {kSlotEndings, kSlotParticles})
+            ASSERT_EQ(::symlink((installed + spellSlotFile(slot)).c_str(), path(slot).c_str()), 0);
+        writeEnglishWords({});
+        ASSERT_EQ(openSpellDics(), 0);
+    }
+    void TearDown() override {
+        closeSpellDics(false);
+        SpellDicTest::TearDown();
+    }
+};
+
+TEST_F(ReinflectionTest, IrregularStemsTakeTheWrittenEnding) {
+    struct Case {
+        const char* written;
+        const char* expected; // the first suggestion
+        int kind;
+    };
+    const Case cases[] = {
+        // ㄷ becomes ㄹ before a vowel.
+        {"깨닳아서", "깨달아서", kMessageFromInfo},
+        {"깨닳고", "깨닫고", kMessageFromInfo},
+        {"깨닳으면", "깨달으면", kMessageFromInfo},
+        // ㅂ becomes 우 before 으 and 워 before 어.
+        {"줏어서", "주워서", kMessageFromInfo},
+        {"줏고", "줍고", kMessageFromInfo},
+        {"줏은", "주운", kMessageFromInfo},
+        // ㅎ turns the vowel into ㅐ before 아 and stays before a consonant.
+        {"길다랗고", "기다랗고", kMessageFromInfo},
+        // ㅅ goes before a vowel, the syllables stay apart.
+        {"끗어서", "그어서", kMessageFromInfo},
+        {"끗고", "긋고", kMessageFromInfo},
+        {"끗으면", "그으면", kMessageFromInfo},
+        // ㄹ goes before ㄴ and where 으 would be, stays before 면.
+        {"날으는", "나는", kMessageFromInfo},
+        {"날으면", "날면", kMessageFromInfo},
+        // 르 becomes ㄹ러 before 어.
+        {"흐뤄서", "흘러서", kMessageFromInfo},
+        {"게을른", "게으른", kMessageFromInfo},
+        // 으 is dropped before 아/어, by the vowel before it.
+        {"치뤘다", "치렀다", kMessageFromInfo},
+        {"치뤄서", "치러서", kMessageFromInfo},
+        {"잠궈", "잠가", kMessageFromInfo},
+        // 러 stems before 으 forms are open stems.
+        {"푸르른", "푸른", kMessageFromInfo},
+        // A non-standard ending replaced on an irregular stem.
+        {"가까웁니다", "가깝습니다", kMessageStandardEnding},
+        {"들읍니다", "듣습니다", kMessageStandardEnding},
+        {"살읍니다", "삽니다", kMessageStandardEnding},
+    };
+    std::vector<std::string> oracleWords;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const std::vector<TextCode> text = terminated(c.written);
+        SpellResult result;
+        EXPECT_EQ(checkSpellWord(text.data(), result), 1);
+        EXPECT_EQ(result.state, kStateMarked);
+        const std::vector<Suggested> items = suggestionsFor(text, result);
+        if (items.empty()) {
+            ADD_FAILURE() << "no suggestions";
+            continue;
+        }
+        EXPECT_EQ(items[0].text, c.expected) << joined(items);
+        EXPECT_EQ(items[0].mark, kMarkOrdinary);
+        EXPECT_EQ(items[0].kind, c.kind);
+        oracleWords.insert(oracleWords.end(), {c.written, c.expected});
+    }
+    // hunspell with hunspell-ko takes every expected form and none of the written ones (its
+    // dictionary knows the standard verbs the test's own stems stand for).
+    const std::set<std::string> rejected = rejectedByHunspellKo(m_dir, oracleWords);
+    for (const Case& c : cases) {
+        EXPECT_EQ(rejected.count(c.expected), 0u) << "hunspell rejects " << c.expected;
+        EXPECT_EQ(rejected.count(c.written), 1u) << "hunspell takes " << c.written;
+    }
+}
+
+// Every class with each shape of ending, on the engine's own (no dictionary decides here): the
+// ending as another stem was written with it, the stem built again, the first form made. hunspell
+// with hunspell-ko takes every expected form.
+TEST(InflectStem, EachClassConjugatesTheEnding) {
+    struct Case {
+        const char* stem; // as the dictionary holds it
+        uint8_t category;
+        const char* donor; // a word written with the ending
+        const char* donorStem;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"깨다", 25, "먹어서", "먹", "깨달아서"},   {"깨다", 25, "먹은", "먹", "깨달은"},
+        {"깨다", 25, "먹고", "먹", "깨닫고"},       {"깨다", 25, "먹습니다", "먹", "깨닫습니다"},
+        {"주", 30, "먹어서", "먹", "주워서"},       {"주", 30, "먹은", "먹", "주운"},
+        {"주", 30, "먹고", "먹", "줍고"},           {"도", 30, "먹어", "먹", "도와"},
+        {"파라", 32, "먹어서", "먹", "파래서"},     {"파라", 32, "먹은", "먹", "파란"},
+        {"파라", 32, "먹고", "먹", "파랗고"},       {"파라", 32, "가면", "가", "파라면"},
+        {"하야", 32, "먹어", "먹", "하얘"},         {"나", 40, "먹어서", "먹", "나아서"},
+        {"나", 40, "먹으면", "먹", "나으면"},       {"나", 40, "먹고", "먹", "낫고"},
+        {"사", 42, "먹는다", "먹", "산다"},         {"사", 42, "먹으니", "먹", "사니"},
+        {"사", 42, "먹습니다", "먹", "삽니다"},     {"사", 42, "먹으면", "먹", "살면"},
+        {"사", 42, "먹는", "먹", "사는"},           {"사", 42, "먹어서", "먹", "살아서"},
+        {"사", 42, "먹고", "먹", "살고"},           {"흐르", 44, "먹어서", "먹", "흘러서"},
+        {"모르", 44, "먹어서", "먹", "몰라서"},     {"흐르", 44, "먹은", "먹", "흐른"},
+        {"쓰", 26, "먹어서", "먹", "써서"},         {"아프", 27, "먹었다", "먹", "아팠다"},
+        {"쓰", 26, "먹으면", "먹", "쓰면"},         {"푸르", 35, "먹어서", "먹", "푸르러서"},
+        {"푸르", 35, "먹은", "먹", "푸른"},         {"푸", 36, "먹어서", "먹", "퍼서"},
+        {"공부", 16, "먹어서", "먹", "공부하여서"}, {"정", 19, "먹어서", "먹", "정다워서"},
+        {"정", 19, "먹고", "먹", "정답고"},         {"자연", 22, "먹은", "먹", "자연스러운"},
+        {"가", 14, "먹어서", "먹", "가서"},         {"가", 14, "먹었다", "먹", "갔다"},
+        {"가", 14, "먹는다", "먹", "간다"},         {"보", 14, "먹어서", "먹", "봐서"},
+        {"먹", 14, "가서", "가", "먹어서"},         {"먹", 14, "간다", "가", "먹는다"},
+        {"그러", 33, "먹어서", "먹", "그래서"},     {"먹", 14, "가면", "가", "먹으면"},
+        {"먹", 14, "갑니다", "가", "먹습니다"},
+    };
+    const auto jamoOfText = [](std::string_view utf8) {
+        const std::vector<TextCode> c = codes(utf8);
+        std::vector<uint8_t> bytes(c.size() * 3 + 1);
+        encodeJamoBytes(c.data(), bytes.data(), static_cast<int>(c.size()));
+        bytes.resize(c.size() * 3);
+        return bytes;
+    };
+    std::vector<std::string> oracleWords;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stem) + " " + c.donor);
+        const std::vector<uint8_t> donor = jamoOfText(c.donor), donorStem = jamoOfText(c.donorStem);
+        const bool open = donorStem.back() == kJamoByteNoFinal;
+        const std::size_t tailAt = donorStem.size() - (open ? 1 : 0);
+        const std::vector<uint8_t> tail(donor.begin() + static_cast<std::ptrdiff_t>(tailAt), donor.end());
+        const auto forms = inflectStem(jamoOfText(c.stem), c.category, true, tail, open);
+        ASSERT_FALSE(forms.empty());
+        std::vector<uint8_t> first = forms[0];
+        std::vector<TextCode> text(first.size() + 1);
+        first.push_back(0);
+        decodeJamoBytes(first.data(), text.data(), static_cast<int>(first.size() - 1));
+        EXPECT_EQ(utf8Of(codesOf(text.data())), c.expected);
+        oracleWords.push_back(c.expected);
+    }
+    const std::string dir = makePrivateDir("inflect");
+    ASSERT_FALSE(dir.empty());
+    const std::set<std::string> rejected = rejectedByHunspellKo(dir, oracleWords);
+    EXPECT_TRUE(rejected.empty()) << ::testing::PrintToString(rejected);
+    removePrivateDir(dir);
 }
 
 // --- The standard forms of the non-standard particles and endings.
