@@ -430,7 +430,12 @@ std::vector<uint8_t> qcorrFileBytes(const QcorrDic& dic) {
 }
 
 bool writeQcorrFile(const std::string& path, const QcorrDic& dic) {
-    QcorrDic saved = dic;
+    // The pairs alone: the loaded semi dictionary stays where it is.
+    QcorrDic saved;
+    saved.entries = dic.entries;
+    saved.suffixEnd = dic.suffixEnd;
+    saved.latinEnd = dic.latinEnd;
+    saved.reserved = dic.reserved;
     // The file holds the suffix rules in suffix order whatever order the list shows.
     std::stable_sort(saved.entries.begin(), saved.entries.begin() + saved.suffixEnd,
                      [](const QcorrEntry& a, const QcorrEntry& b) { return entryBefore(a, b, true); });
