@@ -18,6 +18,7 @@
 #include "core/edit_state.h"
 #include "core/line_chars.h"
 #include "core/page_table.h"
+#include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/search.h"
 #include "core/undelete.h"
@@ -166,10 +167,34 @@ const BoxObj* cellModeBox() {
     return g_tableCtx.cellMode ? g_tableCtx.box : nullptr;
 }
 
-// Quick correction where typing and the automatic Hangul/English switching ask for it.
+// The cursor paragraph's text from `start` up to the cursor, as the automatic Hangul/English
+// switching compares it with the retyped word.
+int textBeforeCursor(int start, TextCode* out, int max) {
+    const EditState& state = g_editState;
+    if (!state.cursorPara || start < 0)
+        return 0;
+    const TextCode* text = paraText(state.cursorPara);
+    int n = 0;
+    for (int i = start; i < state.cursorIndex && n < max; ++i)
+        out[n++] = text[i];
+    return n;
+}
+
+bool replaceBeforeCursor(int count, const TextCode* codes, int n) {
+    EditState& state = g_editState;
+    if (!state.cursorPara || count < 0 || count > state.cursorIndex)
+        return false;
+    return replaceParaText(state.cursorPara, state.cursorIndex - count, state.cursorIndex, codes, n);
+}
+
+// Quick correction where typing and the automatic Hangul/English switching ask for it, and the
+// switching's view of the typed word.
 void installQcorrHooks() {
     g_inputMethod.hooks.quickCorrAtCursor = quickCorrAtCursor;
+    setQcorrKeyConverter(convKeysToHangul);
     AutoSwitchHooks& hooks = g_autoSwitch.hooks;
+    hooks.textBeforeCursor = textBeforeCursor;
+    hooks.replaceBeforeCursor = replaceBeforeCursor;
     hooks.lookupQcorrTail = [](const TextCode* text, int length, int& englishLength, int& koreanLength) {
         QcorrEntry rule;
         if (lookupQcorrTail(text, length, rule, 0) != 0)

@@ -10,6 +10,7 @@
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "gfx/graphics.h"
+#include "lang/spell/dic_format.h"
 #include "lang/spell/spell_engine.h"
 #include "storage/config.h"
 #include "storage/record_layout.h"
@@ -30,6 +31,9 @@ QcorrDic g_qcorr;
 namespace {
 
 constexpr uint8_t kMagicTail[] = {0x1A, 0x11, 0x22, 0x11, 0x12};
+constexpr uint8_t kSemiMagicTail[] = {0x1A, 0x11, 0x22, 0x11, 0x22};
+// An odd last key of a look-up pairs with it; a node unit ending in it stands for any second key.
+constexpr uint8_t kSemiPad = kTrieWildcard;
 constexpr std::string_view kVersionMark = "File v";
 constexpr TextCode kDash = '-';
 constexpr TextCode kBlank = ' ';
@@ -368,18 +372,28 @@ bool parseQcorrBytes(const uint8_t* bytes, std::size_t size, QcorrDic& dic) {
     return true;
 }
 
-bool readQcorrFile(const std::string& path, QcorrDic& dic) {
-    clearDic(dic);
+namespace {
+
+// The whole file; false when it cannot be opened or read.
+bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     const int fd = openFile(path, O_RDONLY);
     if (fd < 0)
         return false;
-    std::vector<uint8_t> bytes;
     uint8_t buffer[4096];
     long got = 0;
     while ((got = readFd(fd, buffer, sizeof buffer)) > 0)
         bytes.insert(bytes.end(), buffer, buffer + got);
     closeFd(fd);
-    if (got < 0)
+    return got == 0;
+}
+
+} // namespace
+
+bool readQcorrFile(const std::string& path, QcorrDic& dic) {
+    clearDic(dic);
+    std::vector<uint8_t> bytes;
+    if (!readFileBytes(path, bytes))
         return false;
     return parseQcorrBytes(bytes.data(), bytes.size(), dic);
 }
@@ -416,7 +430,12 @@ std::vector<uint8_t> qcorrFileBytes(const QcorrDic& dic) {
 }
 
 bool writeQcorrFile(const std::string& path, const QcorrDic& dic) {
-    QcorrDic saved = dic;
+    // The pairs alone: the loaded semi dictionary stays where it is.
+    QcorrDic saved;
+    saved.entries = dic.entries;
+    saved.suffixEnd = dic.suffixEnd;
+    saved.latinEnd = dic.latinEnd;
+    saved.reserved = dic.reserved;
     // The file holds the suffix rules in suffix order whatever order the list shows.
     std::stable_sort(saved.entries.begin(), saved.entries.begin() + saved.suffixEnd,
                      [](const QcorrEntry& a, const QcorrEntry& b) { return entryBefore(a, b, true); });
@@ -435,7 +454,67 @@ bool closeQcorrDic() {
     }
     clearDic(dic);
     dic.current = QcorrEntry{};
+    dic.semi = QcorrSemiDic{};
     return ok;
+}
+
+namespace {
+
+std::array<uint8_t, kQcorrSemiMagicSize> semiMagic() {
+    std::array<uint8_t, kQcorrSemiMagicSize> magic{};
+    std::memcpy(magic.data(), kQcorrSemiMagicText.data(), kQcorrSemiMagicText.size());
+    std::memcpy(magic.data() + kQcorrSemiMagicText.size(), kSemiMagicTail, sizeof kSemiMagicTail);
+    return magic;
+}
+
+} // namespace
+
+std::array<uint8_t, kQcorrSemiHeaderSize> packQcorrSemiHeader(const QcorrSemiHeader& header) {
+    std::array<uint8_t, kQcorrSemiHeaderSize> bytes{};
+    RecordPacker head(recLayout(kLayoutQuickCorrectHead2), bytes);
+    head.putBytes(semiMagic()).putWords(header.counts);
+    for (const uint32_t offset : header.offsets)
+        head.putDword(offset);
+    return bytes;
+}
+
+bool unpackQcorrSemiHeader(std::span<const uint8_t> bytes, QcorrSemiHeader& header) {
+    header = QcorrSemiHeader{};
+    if (bytes.size() < static_cast<std::size_t>(kQcorrSemiHeaderSize))
+        return false;
+    RecordUnpacker head(recLayout(kLayoutQuickCorrectHead2), bytes.first(kQcorrSemiHeaderSize));
+    std::array<uint8_t, kQcorrSemiMagicSize> magic{};
+    head.getBytes(magic);
+    head.getWords(header.counts);
+    for (uint32_t& offset : header.offsets)
+        offset = head.getDword();
+    return head.ok() && magic == semiMagic();
+}
+
+bool parseQcorrSemiBytes(std::span<const uint8_t> bytes, int section, QcorrSemiDic& semi) {
+    semi = QcorrSemiDic{};
+    semi.section = section;
+    QcorrSemiHeader header;
+    if (section < 0 || section >= kQcorrSemiSections || !unpackQcorrSemiHeader(bytes, header))
+        return false;
+    const std::size_t s = static_cast<std::size_t>(section);
+    const std::size_t indexBytes = std::size_t{header.counts[kQcorrSemiIndexSizeField + s]} * kTrieIndexEntrySize;
+    const std::size_t trieBytes = std::size_t{header.counts[kQcorrSemiTrieSizeField + s]} * kTrieNode4Size;
+    const std::size_t offset = header.offsets[s];
+    if (offset > bytes.size() || bytes.size() - offset < indexBytes + trieBytes)
+        return false;
+    semi.index.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(offset + indexBytes));
+    semi.trie.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset + indexBytes),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(offset + indexBytes + trieBytes));
+    scrambleWords(semi.index, kTableKeyNumber);
+    scrambleWords(semi.trie, kTableKeyNumber);
+    semi.usable = true;
+    return true;
+}
+
+void setQcorrKeyConverter(QcorrKeyConverter convert) {
+    g_qcorr.keysToHangul = convert;
 }
 
 int getQcorrCount() {
@@ -560,9 +639,10 @@ void fmtQcorrTitle(char* out, int size) {
     std::snprintf(out, static_cast<std::size_t>(size), "빠른 교정 [전체: %3d개]"_jh, getQcorrCount());
 }
 
-int lookupQcorrTail(const TextCode* word, int n, QcorrEntry& entry, int tailLimit) {
-    if (n <= 0 || !optionOn(0) || g_qcorr.suffixEnd == 0)
-        return -1;
+namespace {
+
+// The suffix rules against the word's end: the rule in entry, or false.
+bool findTailRule(const TextCode* word, int n, QcorrEntry& entry, int tailLimit) {
     const int from = std::max(n - kQcorrMaxCodes, 0);
     const TextCode* tail = word + from;
     const int count = n - from;
@@ -575,18 +655,127 @@ int lookupQcorrTail(const TextCode* word, int n, QcorrEntry& entry, int tailLimi
         return true;
     };
     if (tryKey(tail, count))
-        return 0;
+        return true;
     for (int dropped = 1; dropped < count; ++dropped) {
         const TextCode gone = tail[dropped - 1];
         if (hasFinal(gone)) {
             std::vector<TextCode> kept(tail + dropped - 1, tail + count);
             kept[0] = hangul::makeCode(hangul::kInitialFill, hangul::kMedialFill, hangul::finalOf(gone));
             if (tryKey(kept.data(), static_cast<int>(kept.size())))
-                return 0;
+                return true;
         }
         if (tryKey(tail + dropped, count - dropped))
-            return 0;
+            return true;
     }
+    return false;
+}
+
+// The section the configured keyboards ask for: the first of the four keyboards of both pairs that
+// is a Hangul one decides; -1 with none, with the romaja keyboard first, or while the current
+// keyboard is neither a Hangul one nor one of the two English ones.
+int semiSectionWanted() {
+    constexpr int kRomaja = 5;
+    constexpr int kLastLatinLayout = 7;
+    const int current = g_config.get(cfg::kCurrentKeyboard);
+    if (current > kLastLatinLayout || current == kRomaja)
+        return -1;
+    for (int slot = 0; slot < 4; ++slot) {
+        const int keyboard = g_config.get(cfg::kKeyboardSlots, slot);
+        if (keyboard < kRomaja)
+            return keyboard == 1 || keyboard == 3 ? kQcorrSemiThreeSet : kQcorrSemiTwoSet;
+        if (keyboard == kRomaja)
+            return -1;
+    }
+    return -1;
+}
+
+// The section in memory, read once; another section replaces it.
+const QcorrSemiDic* semiSection(int section) {
+    QcorrSemiDic& semi = g_qcorr.semi;
+    if (semi.section != section) {
+        std::vector<uint8_t> bytes;
+        const std::string path = installDir(kDirDict) + kQcorrSemiFileName;
+        if (!fileExists(path) || !readFileBytes(path, bytes) || !parseQcorrSemiBytes(bytes, section, semi)) {
+            semi = QcorrSemiDic{};
+            semi.section = section;
+        }
+    }
+    return semi.usable ? &semi : nullptr;
+}
+
+// The stored key sequence that is the longest start of the reversed codes (their end first): its
+// length, or 0. The codes are packed two to a unit, the first in the high byte, up to the first
+// code that is not ASCII; an odd last one pairs with the wildcard.
+int walkSemiTrie(const QcorrSemiDic& semi, const std::vector<TextCode>& reversed) {
+    std::vector<uint16_t> units;
+    for (std::size_t i = 0; i < reversed.size() && reversed[i] < 0x80; i += 2) {
+        const bool pair = i + 1 < reversed.size() && reversed[i + 1] < 0x80;
+        units.push_back(static_cast<uint16_t>(reversed[i] << 8 | (pair ? reversed[i + 1] : kSemiPad)));
+        if (!pair)
+            break;
+    }
+    if (units.empty())
+        return 0;
+    units.push_back(0);
+    const int nodeCount = static_cast<int>(semi.trie.size() / kTrieNode4Size);
+    const uint16_t first =
+        findTrieIndex(semi.index, static_cast<int>(semi.index.size() / kTrieIndexEntrySize), units[0]);
+    if (first == kNoTrieNode || first >= nodeCount)
+        return 0;
+    walkQcorrTrie(semi.trie, first, units.data());
+    return getTrieMatchLen();
+}
+
+// The end of a word typed on the English layout that the semi dictionary holds as a Hangul word's
+// keys, shorter than the word: entry made up for it, or false.
+bool findSemiTail(const TextCode* word, int n, QcorrEntry& entry) {
+    const QcorrKeyConverter convert = g_qcorr.keysToHangul;
+    if (!convert || std::all_of(word, word + n, [](TextCode c) { return c >= 'A' && c <= 'Z'; }))
+        return false;
+    const int section = semiSectionWanted();
+    const QcorrSemiDic* semi = section < 0 ? nullptr : semiSection(section);
+    if (!semi)
+        return false;
+    std::vector<TextCode> reversed(word, word + n);
+    std::reverse(reversed.begin(), reversed.end());
+    int length = walkSemiTrie(*semi, reversed);
+    if (length == 0) {
+        // Keys typed with Caps Lock on.
+        for (TextCode& c : reversed)
+            if (isAsciiLetter(c))
+                c ^= 0x20;
+        length = walkSemiTrie(*semi, reversed);
+    }
+    if (length == 0 || length >= n || getTrieEndFlag())
+        return false;
+    const std::span<const uint16_t> match = getTrieMatch();
+    std::string keys;
+    for (auto it = match.rbegin(); it != match.rend(); ++it)
+        keys += static_cast<char>(*it);
+    std::vector<TextCode> hangul;
+    if (!convert(keys, hangul, section == kQcorrSemiThreeSet, kQcorrSemiMaxCodes) || hangul.empty() ||
+        hangul.size() > static_cast<std::size_t>(kQcorrSemiMaxCodes))
+        return false;
+    entry = QcorrEntry{};
+    entry.wrongLength = static_cast<uint16_t>(length);
+    entry.wrong[0] = kDash;
+    for (int i = 0; i < length && i < kQcorrMaxCodes - 1; ++i)
+        entry.wrong[static_cast<std::size_t>(i + 1)] = static_cast<TextCode>(keys[static_cast<std::size_t>(i)]);
+    entry.rightLength = static_cast<uint16_t>(hangul.size());
+    entry.right[0] = kDash;
+    std::copy(hangul.begin(), hangul.end(), entry.right.begin() + 1);
+    return true;
+}
+
+} // namespace
+
+int lookupQcorrTail(const TextCode* word, int n, QcorrEntry& entry, int tailLimit) {
+    if (n <= 0)
+        return -1;
+    if (optionOn(0) && g_qcorr.suffixEnd > 0 && findTailRule(word, n, entry, tailLimit))
+        return 0;
+    if (n < kQcorrSemiWordLimit && optionOn(2) && tailLimit == 0 && findSemiTail(word, n, entry))
+        return 0;
     return -1;
 }
 

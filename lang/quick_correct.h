@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,42 @@ inline constexpr int kQcorrQcrLineBytes = 150;
 inline constexpr int kQcorrQcrTextBytes = 70;
 
 enum QcorrGroup : int { kQcorrSuffixes = 0, kQcorrLatin = 1, kQcorrOther = 2 };
+
+// "qcrtsemi.dic" (dictionary directory, read only): Hangul words as the keys that type them on the
+// 2-set and the 3-set keyboard, stored backwards, so that the end of a word typed on the English
+// layout by mistake is found and turned into Hangul. Each section is a first-unit index and a trie
+// of 4-byte nodes over pairs of keys, both scrambled as the spelling engine's tables.
+inline constexpr const char* kQcorrSemiFileName = "qcrtsemi.dic";
+inline constexpr int kQcorrSemiHeaderSize = 128;
+inline constexpr int kQcorrSemiMagicSize = 54;
+// The magic: this text, then the bytes 1A 11 22 11 22, zeros to the end of the field.
+inline constexpr std::string_view kQcorrSemiMagicText = "QEL QCorrect Semi Dictionary File v1.6";
+inline constexpr int kQcorrSemiCountFields = 15;
+inline constexpr int kQcorrSemiOffsetFields = 5;
+// The counts hold the sections' trie sizes from field 5 and their index sizes from field 10, in
+// 4-byte units; the offsets the sections' places from field 0. Other fields are not read.
+inline constexpr int kQcorrSemiTrieSizeField = 5;
+inline constexpr int kQcorrSemiIndexSizeField = 10;
+enum QcorrSemiSection : int { kQcorrSemiTwoSet = 0, kQcorrSemiThreeSet = 1, kQcorrSemiSections = 2 };
+inline constexpr int kQcorrSemiWordLimit = 80; // words this long or longer are not looked up
+inline constexpr int kQcorrSemiMaxCodes = 14;  // the most Hangul codes a found tail becomes
+
+struct QcorrSemiHeader {
+    std::array<uint16_t, kQcorrSemiCountFields> counts{};
+    std::array<uint32_t, kQcorrSemiOffsetFields> offsets{};
+};
+
+// One section of the semi dictionary in memory, descrambled.
+struct QcorrSemiDic {
+    int section = -1;    // the section last read, -1 none
+    bool usable = false; // it was read whole
+    std::vector<uint8_t> index;
+    std::vector<uint8_t> trie;
+};
+
+// Latin keys to Hangul by the 2-set or the 3-set layout, at most `maxCodes` codes; false when the
+// keys do not make syllables. The input method owns the conversion and hands it down.
+using QcorrKeyConverter = bool (*)(std::string_view keys, std::vector<TextCode>& out, bool threeSet, int maxCodes);
 
 // One pair. The lengths do not count a leading "-"; the texts are 0-terminated.
 struct QcorrEntry {
@@ -51,6 +88,8 @@ struct QcorrDic {
     TextCode switchCode = 0; // the code that decides the input mode after the last replacement
     QuickCorrectObserver observer = nullptr;
     bool listOpen = false; // the list dialog is open
+    QcorrSemiDic semi;
+    QcorrKeyConverter keysToHangul = nullptr; // null: no semi look-up
 };
 
 extern QcorrDic g_qcorr;
@@ -80,6 +119,14 @@ bool writeQcorrFile(const std::string& path, const QcorrDic& dic);
 // needed save failed (the error code set).
 bool closeQcorrDic();
 
+// The header of "qcrtsemi.dic"; unpacking fails on short bytes or a wrong magic.
+std::array<uint8_t, kQcorrSemiHeaderSize> packQcorrSemiHeader(const QcorrSemiHeader& header);
+bool unpackQcorrSemiHeader(std::span<const uint8_t> bytes, QcorrSemiHeader& header);
+// Takes one section (QcorrSemiSection) out of the bytes of a whole file, descrambled; false (the
+// section emptied) when the file is foreign or too short for it.
+bool parseQcorrSemiBytes(std::span<const uint8_t> bytes, int section, QcorrSemiDic& semi);
+void setQcorrKeyConverter(QcorrKeyConverter convert);
+
 int getQcorrCount();
 QcorrGroup qcorrGroupOf(const TextCode* wrong);
 // Whether the pair may be added; sets error state 80 when not and `report` is set.
@@ -100,7 +147,9 @@ void fmtQcorrTitle(char* out, int size);
 // cursor. 1 with out holding the replacement and start/length the replaced part of text; 0 when
 // nothing is replaced.
 int applyQuickCorr(const TextCode* text, int end, TextCode* out, int max, int& start, int& length);
-// The suffix rules against the word's end: 0 with the matched rule in entry, -1 for none.
+// The suffix rules against the word's end, then (automatic Hangul/English switching on, tail limit
+// 0) the semi dictionary, whose made-up entry has the keys' count as wrong length and "-" and
+// their Hangul as right text: 0 with the match in entry, -1 for none.
 int lookupQcorrTail(const TextCode* word, int n, QcorrEntry& entry, int tailLimit);
 // The dictionary for a whole word: 1 found (start/length the matched part), -2 not found, -1 for
 // an empty dictionary or a text of 79 codes or more.

@@ -12,6 +12,7 @@
 #include "ui/menus/menu_choice.h"
 #include "ui/screen/mode_answers.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -64,6 +65,44 @@ TEST_F(QuickCorrectKeysTest, WordsAreCorrectedAsTheyEnd) {
     for (const auto& c : cases) {
         typeInto(c.keyboard, c.keys);
         EXPECT_EQ(docUtf8(), c.text) << c.what;
+    }
+}
+
+// With automatic Hangul/English switching on and the English keyboard current: a Korean word typed
+// on it is retyped in Hangul as a whole; the keys of a Korean noun at the end of a Latin word become
+// that noun through the semi dictionary, by the 2-set or the 3-set keys as the configured keyboards
+// say, and the keyboard turns to Hangul. A word in capitals stays, and so do keys that end an
+// English word; keys the semi dictionary holds as the whole word stay when the switching itself
+// does not act (its pair without a Hangul keyboard), while their tail after a Latin word changes.
+TEST_F(QuickCorrectKeysTest, KeysTypedOnTheEnglishLayoutBecomeHangul) {
+    g_config.set(cfg::kAutoHangulEnglish, 1);
+    syncQcorrSettings();
+    const struct {
+        const char* what;
+        std::array<int, 4> slots; // pair A, then pair B
+        const char* keys;
+        const char* text;
+        int keyboard; // current afterwards
+    } cases[] = {
+        {"a Korean word", {kKbdHangul2, kKbdEnglish, kKbdHangul2, kKbdEnglish}, "dkssud ", "안녕 ", kKbdHangul2},
+        {"a noun after a Latin word",
+         {kKbdHangul2, kKbdEnglish, kKbdHangul2, kKbdEnglish},
+         "linuxdkssud ",
+         "linux안녕 ",
+         kKbdHangul2},
+        {"3-set keys", {kKbdHangul3, kKbdEnglish, kKbdHangul3, kKbdEnglish}, "linuxjfshea ", "linux안녕 ", kKbdHangul3},
+        {"capitals", {kKbdHangul2, kKbdEnglish, kKbdHangul2, kKbdEnglish}, "LINUXDKSSUD ", "LINUXDKSSUD ", kKbdEnglish},
+        {"an English word", {kKbdHangul2, kKbdEnglish, kKbdHangul2, kKbdEnglish}, "network ", "network ", kKbdEnglish},
+        {"a whole word", {kKbdEnglish, kKbdHiragana, kKbdHangul2, kKbdEnglish}, "dkssud ", "dkssud ", kKbdEnglish},
+        {"its tail", {kKbdEnglish, kKbdHiragana, kKbdHangul2, kKbdEnglish}, "linuxdkssud ", "linux안녕 ", kKbdHangul2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int slot = 0; slot < 4; ++slot)
+            setKeyboardSlot(slot, c.slots[static_cast<std::size_t>(slot)]);
+        typeInto(kKbdEnglish, c.keys);
+        EXPECT_EQ(docUtf8(), c.text);
+        EXPECT_EQ(currentKeyboard(), c.keyboard);
     }
 }
 

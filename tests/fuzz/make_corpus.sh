@@ -23,8 +23,8 @@
 #                    a set with CR-LF lines, blank-indented tip starts and picture lines
 #   fuzz_spell_dics  a main dictionary, its information file and a confusable-word dictionary
 #                    compiled by qel_spell_compiler from small sources, a small English
-#                    dictionary, and header-only files of the other kinds, after the target's
-#                    selector bytes
+#                    dictionary, header-only files of the other kinds and a one-word semi
+#                    dictionary of quick correction, after the target's selector bytes
 #   fuzz_spell_text  paragraphs of Hangul, Hanja, English, digits, brackets and sentence marks as
 #                    16-bit text codes (Hangul by python3's johab codec, Hanja from euc_kr places),
 #                    after the target's option byte
@@ -228,6 +228,36 @@ printf "cat\ncart\ncarts\ncast\ndog\ndon't\ndo's\nnation\nnational\nnationalism\
 "$build/devtools/qel_eng_dic_compiler" "$spell/engdic.dic" "$spell/english.txt" >/dev/null
 { printf '\003\003'; cat "$spell/engdic.dic"; } > "$corpus/fuzz_spell_dics/english.bin"
 rm -rf "$spell"
+# A semi dictionary of one word for each keyboard (안녕 as 2-set and 3-set keys): selector 5 and 2.
+python3 - "$corpus/fuzz_spell_dics/semi.bin" <<'EOF'
+import struct
+import sys
+
+key = ((0x2E5B * 0x9E5B + 0x3C71) & 0xFFFF) ^ 0xA5C3
+
+
+def scrambled(words):
+    return b"".join(struct.pack("<H", w ^ key) for w in words)
+
+
+def section(keys):
+    backwards = keys[::-1]
+    units = [ord(backwards[i]) << 8 | ord(backwards[i + 1]) for i in range(0, len(backwards), 2)]
+    # A chain: the first node stands alone at the top, each next one is the first child.
+    links = [0x4000 | 0x8000] + [0x8000] * (len(units) - 2) + [0]
+    return scrambled([units[0], 0]), scrambled([w for pair in zip(units, links) for w in pair])
+
+
+two, three = section("dkssud"), section("jfshea")
+magic = (b"QEL QCorrect Semi Dictionary File v1.6" + bytes([0x1A, 0x11, 0x22, 0x11, 0x22])).ljust(54, b"\0")
+counts = [0] * 15
+counts[10], counts[5] = len(two[0]) // 4, len(two[1]) // 4
+counts[11], counts[6] = len(three[0]) // 4, len(three[1]) // 4
+offsets = [128, 128 + len(two[0]) + len(two[1]), 0, 0, 0]
+header = magic + struct.pack("<15H", *counts) + struct.pack("<5I", *offsets) + bytes(24)
+with open(sys.argv[1], "wb") as f:
+    f.write(bytes([5, 2]) + header + two[0] + two[1] + three[0] + three[1])
+EOF
 
 # Paragraphs for the check loop: an option byte, then each code high byte first.
 mkdir -p "$corpus/fuzz_spell_text"

@@ -2,15 +2,19 @@
 // file the rest becomes: 0 the main dictionary, 1 its information file, 2 the confusable-word
 // dictionary, 3 one of the other files of the set (the second byte picks which: particles,
 // endings, user dictionary, English word list, marks, replace buffer, loanwords), 4 a supplemental
-// dictionary, 5 the quick-correction dictionary, or (second byte odd) a ".QCR" text of pairs. The
+// dictionary, 5 the quick-correction dictionary, (second byte odd) a ".QCR" text of pairs or
+// (second byte 2 modulo 4) the semi dictionary "qcrtsemi.dic" of both keyboards. The
 // other files are small dictionaries the target writes once. Every open, look-up and walk must
 // succeed or fail cleanly, never read or write out of bounds.
 #include "base/error_state.h"
+#include "base/install_dirs.h"
 #include "lang/quick_correct.h"
 #include "lang/spell/spell_engine.h"
 #include "storage/config.h"
 #include "tests/fuzz/spell_fuzz_dics.h"
 #include "tests/support/private_dir.h"
+#include "ui/input/auto_switch.h"
+#include "ui/input/input_method.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -132,6 +136,33 @@ void exerciseQuickCorrect(const uint8_t* data, std::size_t size, bool qcrText) {
     resetQuickCorrect();
 }
 
+// The semi dictionary from the bytes, each section looked up at the end of words typed on the
+// English layout, through the dictionary directory as the program reads it.
+void exerciseSemiDic(const uint8_t* data, std::size_t size) {
+    g_config.set(cfg::kQuickCorrection, 1);
+    g_config.set(cfg::kAutoHangulEnglish, 1);
+    g_config.set(cfg::kCurrentKeyboard, kKbdEnglish);
+    setQcorrKeyConverter(convKeysToHangul);
+    test::writeBytes(dir() + "/" + kQcorrSemiFileName, std::vector<uint8_t>(data, data + size));
+    g_dirTable.dirs[kDirDict] = dir() + "/";
+    for (const int keyboard : {kKbdHangul2, kKbdHangul3}) {
+        g_config.set(cfg::kKeyboardSlots, 0, static_cast<uint8_t>(keyboard));
+        for (const std::u32string_view word :
+             {U"linuxdkssud", U"LinuxDKSSUD", U"jfshea", U"a", U"한dkssud", U"x1;/'"}) {
+            const std::vector<TextCode> text = hangul(word);
+            QcorrEntry entry;
+            lookupQcorrTail(text.data(), static_cast<int>(text.size()), entry, 0);
+            std::array<TextCode, 64> out{};
+            int start = 0;
+            int length = 0;
+            applyQuickCorr(text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()), start,
+                           length);
+        }
+    }
+    std::remove((dir() + "/" + kQcorrSemiFileName).c_str());
+    resetQuickCorrect();
+}
+
 void exercise() {
     if (openSpellDics() != 0)
         return;
@@ -177,7 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
     if (data[0] % 6 == 5) {
-        exerciseQuickCorrect(data + 2, size - 2, data[1] % 2 == 1);
+        if (data[1] % 4 == 2)
+            exerciseSemiDic(data + 2, size - 2);
+        else
+            exerciseQuickCorrect(data + 2, size - 2, data[1] % 2 == 1);
         setError(0);
         return 0;
     }
