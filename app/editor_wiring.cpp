@@ -14,6 +14,7 @@
 #include "core/bridge/help_topic_ids.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/status_line_hooks.h"
+#include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_chars.h"
@@ -187,6 +188,20 @@ bool replaceBeforeCursor(int count, const TextCode* codes, int n) {
     return replaceParaText(state.cursorPara, state.cursorIndex - count, state.cursorIndex, codes, n);
 }
 
+// Alt+= retypes the last word: typing turns to insert mode and the word's codes go, so the
+// replayed keys take their place.
+bool deleteForRetype(int start, int count) {
+    EditState& state = g_editState;
+    if (!state.cursorPara || start < 0 || count < 0 || start + count > state.cursorPara->length - 1)
+        return false;
+    if (!(g_typing.mode & kTypingInsert)) {
+        g_typing.mode |= kTypingInsert;
+        redrawStatusLine();
+    }
+    setCursor(state.cursorPara, start);
+    return count == 0 || delAtCursor(count, false, true, false);
+}
+
 // Quick correction where typing and the automatic Hangul/English switching ask for it, and the
 // switching's view of the typed word.
 void installQcorrHooks() {
@@ -195,6 +210,7 @@ void installQcorrHooks() {
     AutoSwitchHooks& hooks = g_autoSwitch.hooks;
     hooks.textBeforeCursor = textBeforeCursor;
     hooks.replaceBeforeCursor = replaceBeforeCursor;
+    hooks.deleteAt = deleteForRetype;
     hooks.lookupQcorrTail = [](const TextCode* text, int length, int& englishLength, int& koreanLength) {
         QcorrEntry rule;
         if (lookupQcorrTail(text, length, rule, 0) != 0)

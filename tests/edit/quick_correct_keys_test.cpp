@@ -8,6 +8,7 @@
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/subprocess.h"
 #include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
 #include "ui/lang/qcorr_dialogs.h"
 #include "ui/menus/menu_choice.h"
 #include "ui/screen/mode_answers.h"
@@ -103,6 +104,43 @@ TEST_F(QuickCorrectKeysTest, KeysTypedOnTheEnglishLayoutBecomeHangul) {
         typeInto(kKbdEnglish, c.keys);
         EXPECT_EQ(docUtf8(), c.text);
         EXPECT_EQ(currentKeyboard(), c.keyboard);
+    }
+}
+
+// Alt+= right after a word retypes its keys on the other keyboard of the pair, even with the
+// automatic switching off, and the keyboard turns with it, each time; text after the word stays.
+TEST_F(QuickCorrectKeysTest, AltEqualsRetypesTheLastWordOnTheOtherKeyboard) {
+    g_config.set(cfg::kAutoHangulEnglish, 0);
+    syncQcorrSettings();
+    for (int slot = 0; slot < 4; ++slot)
+        setKeyboardSlot(slot, slot % 2 == 0 ? kKbdHangul2 : kKbdEnglish);
+    const struct {
+        const char* what;
+        const char* before; // the document's text, the cursor at its start
+        const char* text;
+    } cases[] = {
+        {"before other text", " xyz", "안녕 안녕 xyz"},
+        {"into an empty document", "", "안녕 안녕"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KeyInputHooks hooks = g_keyInput.hooks; // each case is a fresh start of the program
+        resetKeyInput();
+        setKeyInputHooks(hooks);
+        installLines({c.before});
+        setCurrentKeyboard(kKbdEnglish);
+        keys().text("dkssud").pause(kSettleMs).key(XK_equal, kModAlt).pause(kSettleMs).text(" ");
+        keys()
+            .key(XK_space, kModShift)
+            .pause(kSettleMs)
+            .text("dkssud")
+            .pause(kSettleMs)
+            .key(XK_equal, kModAlt)
+            .pause(kSettleMs);
+        quitAnswering(1);
+        runLoop();
+        EXPECT_EQ(docUtf8(), c.text);
+        EXPECT_EQ(currentKeyboard(), kKbdHangul2);
     }
 }
 
