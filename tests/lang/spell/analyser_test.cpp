@@ -118,6 +118,20 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"해서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"하었다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // 하 takes 여, never 아.
+        {"하았다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // A stem that dropped its ㄹ takes only endings of ㄴ, ㅂ and ㅅ; one that dropped its ㅎ
+        // only the endings of the connective 으, without it.
+        {"만드네", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만드는데", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만듭니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만드다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"만드지", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"빨간", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨가면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨갛고", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨가다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"빨가지", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         // A stem that drops its 으 or its ㄹ never keeps it before 아/어 or 으.
         {"쓰어서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"부르어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
