@@ -87,6 +87,10 @@ TEST_F(AnalyserTest, WordsAnalyseIntoStemAndWhatFollows) {
         // Adverbs in -히 and -이 with a particle.
         {"간편히는", 2, "간편", 4, false},
         {"천천히도", 2, "천천", 4, false},
+        // The copula after an ending; a nominaliser after the stem.
+        {"가서였다", 3, "가", 4, false},
+        {"먹기를", 3, "먹", 3, false},
+        {"만듦을", 3, "만드", 3, false},
         // The stems of -있다 and -없다.
         {"재미없다", 3, "재미", 4, false},
         {"없는", 3, "없", 2, false},
@@ -132,6 +136,23 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"빨갛고", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"빨가다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"빨가지", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // The copula after the endings 서 and 게: 이, 여 for 이 and 어, or dropped after the open
+        // syllable; never after other endings.
+        {"먹어서이다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"가서였다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹어서다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹게이다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹고이다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"먹어서이가", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 5},
+        // A nominaliser straight after the stem, as its class allows, with a particle.
+        {"먹기를", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"공부함을", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"걸음이", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"나음을", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만듦을", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만들음", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"가음", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"먹기을", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         // A stem that drops its 으 or its ㄹ never keeps it before 아/어 or 으.
         {"쓰어서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"부르어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
