@@ -1027,7 +1027,8 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
                              kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | v.second), fin};
     out.rowKind = 3;
     out.euAt = v.first == kEu ? i + 2 : -1;
-    out.noSubstantive = out.euAt >= 0 || (v.written == kYeo && sOrNg && i >= 4 && t[i - 2] != kJamoByteNoFinal);
+    out.noSubstantive =
+        out.euAt >= 0 || (v.written == kYeo && sOrNg && i >= 4 && isFinal(t[i - 2]) && t[i - 2] != kJamoByteNoFinal);
     return out.text.replace(i, 2, with, 5);
 }
 
@@ -1151,10 +1152,15 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
         rb = analysePredicate(original.data());
     const auto done = [&] { return (ra.found && rb.found) || ((ra.found || rb.found) && !goOn); };
     if (!done() && !(ra.found && ra.a.covered == length) && !(rb.found && rb.a.covered == length)) {
-        // The scan starts at the end of the first unit and moves towards the start.
+        // The scan starts at the end of the first unit (of the second with the spacing check,
+        // which reads a word over one blank: 학교 였다 is 학교 이었다) and moves towards the start.
         int unitEnd = 0;
-        while (unitEnd < length && !isBlankAt(jamo, unitEnd))
-            unitEnd += 3;
+        for (int unit = option(kOptSpacing) ? 2 : 1; unit > 0 && unitEnd < length; --unit) {
+            if (isBlankAt(jamo, unitEnd))
+                unitEnd += 3;
+            while (unitEnd < length && !isBlankAt(jamo, unitEnd))
+                unitEnd += 3;
+        }
         bool restoredAny = false;
         // Each restoration is tried on the text as written; one made in a syllable that an ending
         // contracts further (야, 냐, 져, 며, 와, 놔, the 려 of 구려) may be followed by one more

@@ -204,6 +204,12 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         // 처럼 is no word of its own, so the blank before it cannot stay (에서 is also a form of
         // the verb 에다, and that second look accepts 학교 에서).
         {"학교 처럼", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
+        // With the spacing check the restorations are looked for in both units: 였다 after a blank
+        // is 이었다, the copula written apart from its noun.
+        {"학교 였다", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
+        {"학교 였다", {{kOptSpacing, 0}, {-1, 0}}, kStateMisspelt, 3, 2},
+        {"학교였다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"공부 했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
     };
     for (const VerdictCase& c : cases) {
         for (int slot = 0; slot < kSpellOptionCount; ++slot)
