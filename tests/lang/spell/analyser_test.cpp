@@ -168,6 +168,15 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"먹어보다", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         {"가보았다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"먹어살다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, kStateMisspelt, 0, 4},
+        // -어 가다 written solid (힘내 가, 두어 가): 가 is an auxiliary, so only with the option.
+        {"힘내가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"김새가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"깔딱대가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"두어가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"힘내가", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"두어가", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // The adverb 그러게 with the particle 도.
+        {"그러게도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         // The determiner ending 는 follows verbs, never adjectives.
         {"먹는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"쓰는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
