@@ -105,6 +105,39 @@ TEST_F(AnalyserTest, WordsAnalyseIntoStemAndWhatFollows) {
     }
 }
 
+// A contraction in a syllable that an ending contracts further (야, 냐, 져, 며, 와, 놔, the 려 of
+// 구려) is read with the one before it when both are needed (봐져 is 보아지어); when the one in the
+// ending's syllable leads nowhere, the contraction before it is read alone (봐야 is 보아야). The
+// text the accepted analysis was made on, or "" for a word no reading accepts.
+TEST_F(AnalyserTest, ChainedContractionsAreReadTogether) {
+    struct Case {
+        const char* word;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"봐져", "보아지어"},   {"놔져", "놓아지어"}, {"기다려져서", "기다리어지어서"},
+        {"봐야", "보아야"},     {"봤냐", "보았냐"},   {"했으며", "하였으며"},
+        {"가져와", "가져오아"}, {"놔요", "놓아요"},   {"봤구려", "보았구려"},
+        {"봐져다", ""},         {"놔져고", ""},       {"봐야다", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::vector<uint8_t> text;
+        const SpellAnalysis a = analyse(c.word, text);
+        const int length = static_cast<int>(utf8ToText(c.word).size()) * 3;
+        if (*c.read == 0) {
+            EXPECT_LT(a.covered, length);
+            EXPECT_FALSE(check(c.word, 1).empty());
+            continue;
+        }
+        EXPECT_EQ(a.covered, length);
+        std::vector<TextCode> codes(text.size() / 3 + 2);
+        decodeJamoBytes(text.data(), codes.data(), jamoLength(text.data()));
+        EXPECT_EQ(utf8Of(codesOf(codes.data())), c.read);
+        EXPECT_TRUE(check(c.word, 1).empty());
+    }
+}
+
 struct VerdictCase {
     const char* text;
     int options[2][2]; // {slot, value} set for the case, slot -1 none
