@@ -418,8 +418,12 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
         return analyseNominalised(t, q, a);
     if (stem.category == kCategoryCopula || stem.category == 32 || q % 3 != 0)
         return -1;
-    if ((q - start >= 3 && (hasBytesAt(t, q - 3, kSeo) || hasBytesAt(t, q - 3, kGe))) ||
-        (q - start >= 6 && hasBytesAt(t, q - 6, kButeo))) {
+    // The copula after the endings 서 (with its 아 or 어, or merged: 먹어서, 가서), 게 and 부터
+    // themselves, not after longer endings that end so (먹으면서).
+    const bool aeoBefore =
+        q - start == 6 && fieldOf(t[start]) == kInitNg && (fieldOf(t[start + 1]) == kA || fieldOf(t[start + 1]) == kEo);
+    if ((hasBytesAt(t, q - 3, kSeo) && (q - start == 3 || aeoBefore)) ||
+        (q - start == 3 && hasBytesAt(t, q - 3, kGe)) || (q - start == 6 && hasBytesAt(t, q - 6, kButeo))) {
         SpellAnalysis b = a;
         const int end = analyseCopulaAfterEnding(t, q, b);
         if (end > 0) {

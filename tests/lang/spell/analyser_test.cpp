@@ -176,6 +176,7 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"먹어서다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"먹게이다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"먹고이다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"먹으면서이다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 6},
         {"먹어서이가", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 5},
         // A nominaliser straight after the stem, as its class allows, with a particle.
         {"먹기를", {{-1, 0}, {-1, 0}}, 0, 0, 0},
