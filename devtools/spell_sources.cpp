@@ -112,13 +112,17 @@ bool endsWith(const std::vector<TextCode>& word, const std::u32string& ending) {
         vowel = rest[0];
         rest.erase(0, 1);
     }
-    if (word.size() <= rest.size())
+    // An ending without a leading letter may be the whole word (하다 is the rule 하다's own word,
+    // left out by it rather than read as a verb of its own by a later rule).
+    if (word.size() < rest.size() || (word.size() == rest.size() && (final || vowel)))
         return false;
     const std::size_t at = word.size() - rest.size();
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (word[at + i] != johabOfCodePoint(rest[i]))
             return false;
     }
+    if (at == 0)
+        return true;
     const TextCode before = word[at - 1];
     if (vowel) {
         // The syllable 아 (U+C544) plus the vowel's place in the compatibility block.
@@ -211,15 +215,20 @@ bool readHunspell(const std::string& path, const std::map<std::string, std::vect
         if (!rule)
             return error = at(path, n) + "no rule of the group " + group + " fits the word", false;
         // A category without a citation ending of its own (the auxiliaries') takes the stem of
-        // the category before it.
+        // the category before it, and is left out with it.
         std::vector<TextCode> first;
+        bool failed = false;
         for (uint8_t category : rule->categories) {
             std::vector<TextCode> tail;
             attachCitationEnding(tail, category);
-            if (tail.empty() && !first.empty())
-                stem = first;
-            else if (!stemOfCitation(word, category, stem))
+            if (tail.empty() && failed)
                 continue;
+            if (tail.empty() && !first.empty()) {
+                stem = first;
+            } else if (!stemOfCitation(word, category, stem)) {
+                failed = true;
+                continue;
+            }
             if (first.empty())
                 first = stem;
             addStem(out, word, stem, category);

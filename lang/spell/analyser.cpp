@@ -105,6 +105,15 @@ Text textOf(const uint8_t* jamo, int n) {
     return t;
 }
 
+// The text with the syllable at byte q, whose vowel is ㅕ, read as its initial with ㅣ and then 어
+// (져 is 지어, 여 이어); what follows moves 3 bytes on. False when it does not fit.
+bool splitYeo(const uint8_t* t, int q, Text& text) {
+    text = textOf(t, jamoLength(t));
+    const uint8_t with[] = {t[q], kJamoByteMedial | kI, kJamoByteNoFinal, kJamoByteInitial | kInitNg,
+                            kJamoByteMedial | kEo};
+    return text.replace(q, 2, with, 5);
+}
+
 // --- Stem look-up.
 
 bool findStemCodes(const TextCode* key, int n, DicEntryInfo& entry, bool& firstMainLookUp) {
@@ -205,6 +214,53 @@ int analyseNominalised(const uint8_t* t, int q, SpellAnalysis& a) {
     return analyseParticlePart(t, p, finalClass, a, false);
 }
 
+// A nominaliser straight after a predicate stem at byte p, with the particle after it (먹기를,
+// 공부함을, 걸음이, 앎을). It must fit the stem class: after the regular classes (0, 1, 10-12) ㅁ
+// after an open syllable, 음 after a final and 기; after the irregular ones ㅁ for classes 4 and 8
+// (variant 1) and 2 and 5 (variant 2), 음 for the stems that changed their final (classes 3 and 6,
+// variant 2: 나음, 걸음), 기 after any stem that kept its final (variant 1), ㄻ after a stem that
+// dropped its ㄹ (class 9, variant 2: 앎, 만듦). The end of what it covers, or -1.
+int analyseNominalisedStem(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& a) {
+    static constexpr JamoPattern kEum = jamoOf(U"음"), kGi = jamoOf(U"기");
+    constexpr uint8_t kFinRm = 11;
+    const int cls = s.stemClass;
+    const bool regular = cls == 0 || cls == 1 || cls == 10 || cls == 11 || cls == 12;
+    const bool open = lastSyllableBefore(t, p).final == kJamoByteNoFinal;
+    int q = -1;
+    uint8_t finalClass = kJamoByteNoFinal;
+    bool fits = false;
+    if (p % 3 == 2 && isFinal(t[p]) && fieldOf(t[p]) == kFinM) {
+        fits =
+            regular ? open : (s.variant == 1 && (cls == 4 || cls == 8)) || (s.variant == 2 && (cls == 2 || cls == 5));
+        q = p + 1;
+        finalClass = t[p];
+    } else if (p % 3 == 2 && isFinal(t[p]) && fieldOf(t[p]) == kFinRm) {
+        fits = cls == 9 && s.variant == 2;
+        q = p + 1;
+        finalClass = t[p];
+    } else if (p % 3 == 0 && hasBytesAt(t, p, kEum)) {
+        fits = regular ? !open : s.variant == 2 && (cls == 3 || cls == 6);
+        q = p + 3;
+        finalClass = kJamoByteFinal | kFinM;
+    } else if (p % 3 == 0 && t[p] == kGi.bytes[0] && t[p + 1] == kGi.bytes[1]) {
+        // 기 with its empty final byte, or leaving its final to the particle (먹긴).
+        fits = regular || s.variant == 1;
+        q = t[p + 2] == kJamoByteNoFinal ? p + 3 : p + 2;
+    }
+    if (!fits)
+        return -1;
+    SpellAnalysis b = a;
+    b.particleStart = p;
+    b.particleLength = 0;
+    const int end = analyseParticlePart(t, q, finalClass, b, false);
+    if (end < 0)
+        return -1;
+    a = b;
+    a.particleStart = p;
+    a.particleLength = end - p;
+    return end;
+}
+
 // Whether the ending match may follow the stem: the connector condition on the stem's last
 // syllable (skipped when the ending takes the stem's own final ㄹ) and one of its class items.
 bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& stem, bool finalGiven) {
@@ -266,10 +322,8 @@ int analyseAuxiliaryAt(const uint8_t* t, int q, bool afterAeo, bool afterGo, Spe
     if (afterAeo && startsWith(kJi))
         return withEnding(t, StemForm{13, categoryFlags(13), 0, 1, true}, 0);
     if (afterAeo && startsWith(kJyeo)) {
-        Text text = textOf(t, jamoLength(t));
-        static constexpr uint8_t kJiEo[] = {kJi.bytes[0], kJi.bytes[1], kJamoByteNoFinal, kJamoByteInitial | kInitNg,
-                                            kJamoByteMedial | kEo};
-        if (!text.replace(q, 2, kJiEo, 5))
+        Text text;
+        if (!splitYeo(t, q, text))
             return -1;
         return withEnding(text.data(), StemForm{13, categoryFlags(13), 0, 1, true}, 3);
     }
@@ -280,8 +334,62 @@ int analyseAuxiliaryAt(const uint8_t* t, int q, bool afterAeo, bool afterGo, Spe
     return -1;
 }
 
+// The copula at byte c after a word whose last final class is cFinal: 이 with an ending that fits
+// the copula's stem (the 이 may keep its final for the ending: 인, 일, 임), or an ending taken
+// directly, the copula dropped, after no final (or ㄴ for a ㄴ ending), which must end the unit.
+// The end of what it covers, or -1; sets the copula flag.
+int analyseCopula(const uint8_t* t, int c, uint8_t cFinal, SpellAnalysis& a) {
+    static constexpr JamoPattern kCopula = jamoOf(U"이");
+    if (c % 3 == 0 && t[c] == kCopula.bytes[0] && t[c + 1] == kCopula.bytes[1]) {
+        SpellAnalysis b = a;
+        StemForm copula{kCategoryCopula, categoryFlags(kCategoryCopula), 0, 1, false};
+        const int next = t[c + 2] == kJamoByteNoFinal ? c + 3 : c + 2;
+        const int end = analyseEndingPart(t, next, copula, b, 1);
+        if (end > 0) {
+            a = b;
+            a.copula = 1;
+            return end;
+        }
+    }
+    EndingMatch m;
+    const int taken = isUnitEnd(t, c) ? 0 : analyseEnding(t + c, m);
+    if (taken > 0 && m.afterSubstantive && isUnitEnd(t, c + taken) && (cFinal == kJamoByteNoFinal || c % 3 == 2)) {
+        a.copula = 1;
+        a.particleStart = c;
+        a.particleLength = taken;
+        return c + taken;
+    }
+    return -1;
+}
+
+// The copula forms after the endings 서, 게 and 부터 at byte q (먹어서이다, 가서였다, 먹어서다): the
+// copula 이, or 여 read as 이 and 어, with its ending. The ending part keeps its start; the end of
+// what it covers, or -1.
+int analyseCopulaAfterEnding(const uint8_t* t, int q, SpellAnalysis& a) {
+    static constexpr JamoPattern kYeo = jamoOf(U"여");
+    SpellAnalysis b = a;
+    int end = -1;
+    if (t[q] == kYeo.bytes[0] && t[q + 1] == kYeo.bytes[1]) {
+        Text text;
+        if (!splitYeo(t, q, text))
+            return -1;
+        end = analyseCopula(text.data(), q, kJamoByteNoFinal, b);
+        end = end > 0 ? end - 3 : -1;
+    } else {
+        end = analyseCopula(t, q, kJamoByteNoFinal, b);
+    }
+    if (end < 0)
+        return -1;
+    const int start = a.particleStart;
+    a = b;
+    a.particleStart = start;
+    a.particleLength = end - start;
+    return end;
+}
+
 int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalysis& a, int depth) {
-    static constexpr JamoPattern kGo = jamoOf(U"고");
+    static constexpr JamoPattern kGo = jamoOf(U"고"), kSeo = jamoOf(U"서"), kGe = jamoOf(U"게"),
+                                 kButeo = jamoOf(U"부터");
     if (isUnitEnd(t, p) || depth > 3)
         return -1;
     EndingMatch m;
@@ -310,6 +418,19 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
         return analyseNominalised(t, q, a);
     if (stem.category == kCategoryCopula || stem.category == 32 || q % 3 != 0)
         return -1;
+    // The copula after the endings 서 (with its 아 or 어, or merged: 먹어서, 가서), 게 and 부터
+    // themselves, not after longer endings that end so (먹으면서).
+    const bool aeoBefore =
+        q - start == 6 && fieldOf(t[start]) == kInitNg && (fieldOf(t[start + 1]) == kA || fieldOf(t[start + 1]) == kEo);
+    if ((hasBytesAt(t, q - 3, kSeo) && (q - start == 3 || aeoBefore)) ||
+        (q - start == 3 && hasBytesAt(t, q - 3, kGe)) || (q - start == 6 && hasBytesAt(t, q - 6, kButeo))) {
+        SpellAnalysis b = a;
+        const int end = analyseCopulaAfterEnding(t, q, b);
+        if (end > 0) {
+            a = b;
+            return end;
+        }
+    }
     // An auxiliary after the ending: 지 after an ending 어 or 아, 프 or 파 after 고.
     const uint8_t* last = t + q - 3;
     const bool afterAeo = last[0] == (kJamoByteInitial | kInitNg) &&
@@ -359,7 +480,6 @@ int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalys
         static constexpr JamoPattern kChains[] = {jamoOf(U"에서부터"), jamoOf(U"으로부터"), jamoOf(U"로부터"),
                                                   jamoOf(U"에서"),     jamoOf(U"까지"),     jamoOf(U"부터"),
                                                   jamoOf(U"끼리"),     jamoOf(U"으로"),     jamoOf(U"뿐")};
-        static constexpr JamoPattern kCopula = jamoOf(U"이");
         int c = p;
         uint8_t cFinal = finalClass;
         if (c % 3 == 0) {
@@ -371,30 +491,9 @@ int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalys
                 }
             }
         }
-        // The copula 이 with its ending: the 이 may keep its final for the ending (인, 일, 임).
-        if (c % 3 == 0 && t[c] == kCopula.bytes[0] && t[c + 1] == kCopula.bytes[1]) {
-            SpellAnalysis b = a;
-            StemForm copula{kCategoryCopula, categoryFlags(kCategoryCopula), 0, 1, false};
-            const int next = t[c + 2] == kJamoByteNoFinal ? c + 3 : c + 2;
-            const int end = analyseEndingPart(t, next, copula, b, 1);
-            if (end > 0) {
-                a = b;
-                a.copula = 1;
-                return end;
-            }
-        }
-        // An ending taken directly, the copula dropped, after no final (or ㄴ for a ㄴ ending).
-        EndingMatch m;
-        const int taken = isUnitEnd(t, c) ? 0 : analyseEnding(t + c, m);
-        if (taken > 0 && m.afterSubstantive && isUnitEnd(t, c + taken)) {
-            const bool openBefore = cFinal == kJamoByteNoFinal || (c % 3 == 2);
-            if (openBefore) {
-                a.copula = 1;
-                a.particleStart = c;
-                a.particleLength = taken;
-                return c + taken;
-            }
-        }
+        const int end = analyseCopula(t, c, cFinal, a);
+        if (end > 0)
+            return end;
     }
     ParticleInfo info;
     const int taken = findParticle(t + p, info);
@@ -823,6 +922,8 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
     if (restored.restoredEuAt >= 0 ? !dropsEu || restored.restoredEuAt != p : dropsEu && aeoNext)
         return -1;
     int end = analyseEndingPart(t, p, s, a, 0);
+    if (end < 0)
+        end = analyseNominalisedStem(t, p, s, a);
     if (end < 0 && derived != 32) {
         // The auxiliary 지 right after a stem whose 아/어 merged into it (보내지다).
         const LastSyllable last = lastSyllableBefore(t, p);
@@ -930,7 +1031,8 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
                              kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | v.second), fin};
     out.rowKind = 3;
     out.euAt = v.first == kEu ? i + 2 : -1;
-    out.noSubstantive = out.euAt >= 0 || (v.written == kYeo && sOrNg && i >= 4 && t[i - 2] != kJamoByteNoFinal);
+    out.noSubstantive =
+        out.euAt >= 0 || (v.written == kYeo && sOrNg && i >= 4 && isFinal(t[i - 2]) && t[i - 2] != kJamoByteNoFinal);
     return out.text.replace(i, 2, with, 5);
 }
 
@@ -1054,10 +1156,15 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
         rb = analysePredicate(original.data());
     const auto done = [&] { return (ra.found && rb.found) || ((ra.found || rb.found) && !goOn); };
     if (!done() && !(ra.found && ra.a.covered == length) && !(rb.found && rb.a.covered == length)) {
-        // The scan starts at the end of the first unit and moves towards the start.
+        // The scan starts at the end of the first unit (of the second with the spacing check,
+        // which reads a word over one blank: 학교 였다 is 학교 이었다) and moves towards the start.
         int unitEnd = 0;
-        while (unitEnd < length && !isBlankAt(jamo, unitEnd))
-            unitEnd += 3;
+        for (int unit = option(kOptSpacing) ? 2 : 1; unit > 0 && unitEnd < length; --unit) {
+            if (isBlankAt(jamo, unitEnd))
+                unitEnd += 3;
+            while (unitEnd < length && !isBlankAt(jamo, unitEnd))
+                unitEnd += 3;
+        }
         bool restoredAny = false;
         // Each restoration is tried on the text as written; one made in a syllable that an ending
         // contracts further (야, 냐, 져, 며, 와, 놔, the 려 of 구려) may be followed by one more

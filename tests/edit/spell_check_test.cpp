@@ -189,6 +189,21 @@ TEST_F(SpellCheckTest, F8HighlightsTheFirstWrongWordAndF2CorrectsIt) {
     EXPECT_EQ(g_editState.blockMode, kBlockNone);
 }
 
+// What the analyser refuses reaches the prompt word by word: a stem that dropped its ㄹ before 다,
+// the copula written apart from its noun (a spacing report over both words, then the copula's
+// part alone when the user passes over it) and 하 with 아; the forms beside them are words (만든,
+// 빨간, the copula after 서).
+TEST_F(SpellCheckTest, TheAnalysersVerdictsReachThePrompt) {
+    installText({"만드다 만든 빨간 학교 였다 가서였다 하았다"});
+    startCheck(0);
+    for (int i = 0; i < 5; ++i)
+        answer(XK_Return);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(PromptWatch::words,
+              (std::vector<Reported>{{"만드다", 0, 0}, {"학교 였다", 0, 10}, {"였다", 0, 13}, {"하았다", 0, 21}}));
+}
+
 // Where each scope starts and ends: from a cursor inside a word the check starts at the word's
 // start; the word scope checks one word and shows no end message; the whole text starts at the
 // first paragraph; a marked block ends with its last paragraph.

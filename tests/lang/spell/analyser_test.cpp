@@ -87,6 +87,10 @@ TEST_F(AnalyserTest, WordsAnalyseIntoStemAndWhatFollows) {
         // Adverbs in -히 and -이 with a particle.
         {"간편히는", 2, "간편", 4, false},
         {"천천히도", 2, "천천", 4, false},
+        // The copula after an ending; a nominaliser after the stem.
+        {"가서였다", 3, "가", 4, false},
+        {"먹기를", 3, "먹", 3, false},
+        {"만듦을", 3, "만드", 3, false},
         // The stems of -있다 and -없다.
         {"재미없다", 3, "재미", 4, false},
         {"없는", 3, "없", 2, false},
@@ -98,6 +102,39 @@ TEST_F(AnalyserTest, WordsAnalyseIntoStemAndWhatFollows) {
         EXPECT_EQ(stemOf(text, a), c.stem) << c.word;
         EXPECT_EQ(a.covered / 3, c.covered) << c.word;
         EXPECT_EQ(a.restorationLength != 0, c.restored) << c.word;
+    }
+}
+
+// A contraction in a syllable that an ending contracts further (야, 냐, 져, 며, 와, 놔, the 려 of
+// 구려) is read with the one before it when both are needed (봐져 is 보아지어); when the one in the
+// ending's syllable leads nowhere, the contraction before it is read alone (봐야 is 보아야). The
+// text the accepted analysis was made on, or "" for a word no reading accepts.
+TEST_F(AnalyserTest, ChainedContractionsAreReadTogether) {
+    struct Case {
+        const char* word;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"봐져", "보아지어"},   {"놔져", "놓아지어"}, {"기다려져서", "기다리어지어서"},
+        {"봐야", "보아야"},     {"봤냐", "보았냐"},   {"했으며", "하였으며"},
+        {"가져와", "가져오아"}, {"놔요", "놓아요"},   {"봤구려", "보았구려"},
+        {"봐져다", ""},         {"놔져고", ""},       {"봐야다", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::vector<uint8_t> text;
+        const SpellAnalysis a = analyse(c.word, text);
+        const int length = static_cast<int>(utf8ToText(c.word).size()) * 3;
+        if (*c.read == 0) {
+            EXPECT_LT(a.covered, length);
+            EXPECT_FALSE(check(c.word, 1).empty());
+            continue;
+        }
+        EXPECT_EQ(a.covered, length);
+        std::vector<TextCode> codes(text.size() / 3 + 2);
+        decodeJamoBytes(text.data(), codes.data(), jamoLength(text.data()));
+        EXPECT_EQ(utf8Of(codesOf(codes.data())), c.read);
+        EXPECT_TRUE(check(c.word, 1).empty());
     }
 }
 
@@ -118,6 +155,38 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"해서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"하었다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // 하 takes 여, never 아.
+        {"하았다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // A stem that dropped its ㄹ takes only endings of ㄴ, ㅂ and ㅅ; one that dropped its ㅎ
+        // only the endings of the connective 으, without it.
+        {"만드네", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만드는데", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만듭니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만드다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"만드지", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"빨간", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨가면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨갛고", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨가다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"빨가지", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // The copula after the endings 서 and 게: 이, 여 for 이 and 어, or dropped after the open
+        // syllable; never after other endings.
+        {"먹어서이다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"가서였다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹어서다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹게이다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹고이다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"먹으면서이다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 6},
+        {"먹어서이가", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 5},
+        // A nominaliser straight after the stem, as its class allows, with a particle.
+        {"먹기를", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"공부함을", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"걸음이", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"나음을", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만듦을", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"만들음", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"가음", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"먹기을", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         // A stem that drops its 으 or its ㄹ never keeps it before 아/어 or 으.
         {"쓰어서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"부르어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
@@ -133,6 +202,15 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"먹어보다", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         {"가보았다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"먹어살다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, kStateMisspelt, 0, 4},
+        // -어 가다 written solid (힘내 가, 두어 가): 가 is an auxiliary, so only with the option.
+        {"힘내가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"김새가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"깔딱대가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"두어가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"힘내가", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"두어가", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // The adverb 그러게 with the particle 도.
+        {"그러게도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         // The determiner ending 는 follows verbs, never adjectives.
         {"먹는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"쓰는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
@@ -169,6 +247,12 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         // 처럼 is no word of its own, so the blank before it cannot stay (에서 is also a form of
         // the verb 에다, and that second look accepts 학교 에서).
         {"학교 처럼", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
+        // With the spacing check the restorations are looked for in both units: 였다 after a blank
+        // is 이었다, the copula written apart from its noun.
+        {"학교 였다", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
+        {"학교 였다", {{kOptSpacing, 0}, {-1, 0}}, kStateMisspelt, 3, 2},
+        {"학교였다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"공부 했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
     };
     for (const VerdictCase& c : cases) {
         for (int slot = 0; slot < kSpellOptionCount; ++slot)
