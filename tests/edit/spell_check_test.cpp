@@ -685,5 +685,27 @@ TEST_F(SpellCheckTest, TheComparisonPopUpOpensByItselfAndAgainWithF6) {
     EXPECT_EQ(docUtf8(), "금새");
 }
 
+// In collecting mode F8 on a record checks its context again; F6 there shows the comparison
+// pop-up of a confusable word, and a digit then puts the suggestion into the record.
+TEST_F(SpellCheckTest, F6ComparesAConfusableWordOfACollectedRecord) {
+    setSpellOption(kOptConfusable, 1);
+    installText({"금새"});
+    StateWatch::arm(ui->screen, keys());
+    startCheck(3);
+    answer(XK_F8);
+    answer(XK_F6);
+    answer(XK_Return); // the pop-up
+    answer(XK_1);
+    answer(XK_Escape); // the list
+    answer(XK_Return); // apply the changes
+    answer(XK_Return); // the end message
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(std::count_if(StateWatch::states.begin(), StateWatch::states.end(),
+                            [](const Waited& w) { return w.helpTopic == help_topic::kWordComparison; }),
+              1);
+    EXPECT_EQ(docUtf8(), "금세");
+}
+
 } // namespace
 } // namespace qel

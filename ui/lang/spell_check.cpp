@@ -682,6 +682,10 @@ void recheckRecord(SpellErrRec& rec, std::vector<TextCode>& suggestions) {
                 showExplanation(current);
                 continue;
             }
+            if (key == kKeyF6) {
+                compareConfusables(current);
+                continue;
+            }
             if (key >= '1' && key <= '9' && key - '1' < count)
                 choice = key - '1';
             break;
