@@ -20,6 +20,7 @@
 #include "ui/lang/spell_check.h"
 #include "ui/menus/menu_choice.h"
 #include "ui/menus/menu_engine.h"
+#include "ui/screen/mode_answers.h"
 
 #include <gmock/gmock.h>
 
@@ -423,11 +424,12 @@ struct Waited {
     bool confusList = false;
     bool dictWindow = false;
     int paneState = 0;
-    int helpTopic = 0; // of what waits for the key
+    int helpTopic = 0;            // of what waits for the key
+    bool statusRowToPane = false; // the status line leaves its row to the bottom pane
     PixelImage screen;
     bool sameState(const Waited& o) const {
         return boxes == o.boxes && items == o.items && confusList == o.confusList && dictWindow == o.dictWindow &&
-               paneState == o.paneState && helpTopic == o.helpTopic;
+               paneState == o.paneState && helpTopic == o.helpTopic && statusRowToPane == o.statusRowToPane;
     }
 };
 
@@ -455,6 +457,7 @@ struct StateWatch {
             w.dictWindow = g_dictWindow.running;
             w.paneState = g_spellCheck.paneState;
             w.helpTopic = currentHelpTopic();
+            w.statusRowToPane = isBottomPaneOpen();
             if (states.empty() || !states.back().sameState(w))
                 states.push_back(std::move(w));
             states.back().screen = screen->image();
@@ -631,11 +634,13 @@ TEST_F(SpellCheckTest, F5OnAnEnglishWordOpensTheEnglishKoreanDictionary) {
     const Waited* window = StateWatch::find([](const Waited& w) { return w.dictWindow; });
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->paneState, kPaneNone);
+    EXPECT_FALSE(window->statusRowToPane) << "the window's key help has the status row";
     EXPECT_TRUE(test::matchesGolden(window->screen, "spell_f5_english", "tests/edit/golden"));
     const auto back = std::find_if(StateWatch::states.begin(), StateWatch::states.end(),
                                    [](const Waited& w) { return w.dictWindow; });
     ASSERT_NE(back + 1, StateWatch::states.end());
     EXPECT_EQ((back + 1)->paneState, kPaneSpelling) << "back at the prompt";
+    EXPECT_TRUE((back + 1)->statusRowToPane);
     EXPECT_EQ(docUtf8(), "teh cat");
 }
 

@@ -30,8 +30,8 @@ char* getSpellDicPath(int slot, char* buffer, std::size_t size);
 // user-dictionary, supplemental and mark dialogs).
 void runSpellMenu();
 
-// The dialogs of the spelling menu's items 1-6, which another module provides; a null entry says
-// the command is not available.
+// The dialogs of the spelling menu's items 1, 2 and 4-6, which another module provides; a null
+// entry says the command is not available. Item 3, the dictionary look-up, is ui/lang/dic_lookup.
 struct SpellDialogHooks {
     std::array<void (*)(), 7> items{};
 };
