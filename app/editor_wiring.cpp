@@ -60,6 +60,7 @@
 #include "ui/input/keyboard_map.h"
 #include "ui/lang/hanja_list.h"
 #include "ui/lang/qcorr_dialogs.h"
+#include "ui/lang/spell_check.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_dialogs.h"
 #include "ui/menus/menu_choice.h"
@@ -278,7 +279,10 @@ void installModeQueries() {
     q.blockMode = [] { return static_cast<int>(g_editState.blockMode); };
     q.insertMode = [] { return (g_typing.mode & kTypingInsert) != 0; };
     q.windowZoomed = [] { return g_docWindows.winZoomed; };
-    q.bottomPaneOpen = [] { return g_docWindows.bottomPaneOpen; };
+    // The English-Korean dictionary window opened from the spelling prompt has the status row.
+    q.bottomPaneOpen = [] {
+        return g_docWindows.bottomPaneOpen && !(g_spellCheck.paneOpen && g_spellCheck.paneState == kPaneNone);
+    };
     q.canUndelete = [] { return g_undelete.count > 0; };
     q.keyHelpMode = keyHelpMode;
     q.boxKind = boxKind;

@@ -331,8 +331,15 @@ bool readInfo(const std::string& path, CompiledSources& out, std::string& error)
         for (SourceStem* s : stems)
             s->stem.items[0].info = place->second;
     }
-    for (auto& [w, warn] : warnWords)
+    // A replacement form's message value names the entry of its word in "warning.dic", whose
+    // words are numbered in code order, so that the prompt can show that entry.
+    int entry = 0;
+    for (auto& [w, warn] : warnWords) {
+        for (InfoText& form : out.dic.infos[static_cast<std::size_t>(infoOf.at(w))].replacements)
+            form.tag = kReplacementMessageBase + entry;
         out.warnWords.push_back(warn);
+        ++entry;
+    }
     return true;
 }
 

@@ -245,10 +245,14 @@ inline constexpr int kSpellNewWord = 729;
 inline constexpr int kSpellBaseForm = 711;
 inline constexpr int kSpellListNewWord = 745;
 inline constexpr int kSpellRecheck = 1001;
+inline constexpr int kDicLookupMenu = 724;
+inline constexpr int kDicLookupWord = 709;
 
 // The spelling dictionaries' lists and quick correction.
 inline constexpr int kUserDicList = 748;
 inline constexpr int kConfusableList = 1122;
+inline constexpr int kConfusableFind = 1125;
+inline constexpr int kWordComparison = 1124;
 inline constexpr int kSuppDicList = 1126;
 inline constexpr int kMarkDicList = 1129;
 inline constexpr int kQcorrList = 1133;
@@ -420,8 +424,12 @@ inline constexpr NamedTopic kAll[] = {
     {"kSpellBaseForm", kSpellBaseForm},
     {"kSpellListNewWord", kSpellListNewWord},
     {"kSpellRecheck", kSpellRecheck},
+    {"kDicLookupMenu", kDicLookupMenu},
+    {"kDicLookupWord", kDicLookupWord},
     {"kUserDicList", kUserDicList},
     {"kConfusableList", kConfusableList},
+    {"kConfusableFind", kConfusableFind},
+    {"kWordComparison", kWordComparison},
     {"kSuppDicList", kSuppDicList},
     {"kMarkDicList", kMarkDicList},
     {"kQcorrList", kQcorrList},

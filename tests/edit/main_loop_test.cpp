@@ -313,7 +313,7 @@ TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
     // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
     const std::vector<std::array<int, 3>> unbuilt = {
         // Tools menu: the language and office tools; of the spelling menu the check is built.
-        {8, 0, 1}, {8, 0, 2}, {8, 0, 3}, {8, 0, 4}, {8, 0, 5}, {8, 0, 6},
+        {8, 0, 1}, {8, 0, 2}, {8, 0, 4}, {8, 0, 5}, {8, 0, 6},
     };
     auto listed = [&](int menu, int item, int sub) {
         return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {

@@ -4,6 +4,7 @@
 // with its list. The installed dictionaries are read from a private directory that links them.
 #include "base/johab_literal.h"
 #include "core/bridge/editor_modes.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/ctrl_codes.h"
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
@@ -12,9 +13,16 @@
 #include "objects/table_cells.h"
 #include "storage/config.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/menu_keys.h"
+#include "ui/help/help_topics.h"
 #include "ui/input/input_method.h"
+#include "ui/lang/dict_window.h"
 #include "ui/lang/spell_check.h"
 #include "ui/menus/menu_choice.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/screen/mode_answers.h"
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,8 +83,8 @@ protected:
         m_dict = test::makePrivateDir("spelldict");
         ASSERT_FALSE(m_dict.empty());
         const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
-        for (const char* name :
-             {"natmal3.dic", "natmal3.inf", "ssikkut3.dic", "tossi3.dic", "warning.dic", "engdic.dic", "sphelp.dic"})
+        for (const char* name : {"natmal3.dic", "natmal3.inf", "ssikkut3.dic", "tossi3.dic", "warning.dic",
+                                 "engdic.dic", "sphelp.dic", "dulonmal.dic", "enghan.dic"})
             if (std::filesystem::exists(installed / name))
                 std::filesystem::create_symlink(installed / name, m_dict / name);
         if (!std::filesystem::exists(m_dict / "engdic.dic")) {
@@ -451,6 +459,303 @@ TEST_F(SpellCheckTest, CollectedChangesApplyLastFirstAndOverlapsCollectOnce) {
     quitAnswering(1);
     runLoop();
     EXPECT_EQ(docUtf8(), "a 나무 하늘 사과를 bcdefgh\n학교 하었다 작는");
+}
+
+// What the screen showed each time a key came in a new state: the boxes open, the suggestion
+// grid, whether the confusable list or the dictionary window was up; the image is the last one
+// drawn in that state.
+struct Waited {
+    int boxes = 0;
+    std::vector<std::string> items;
+    bool confusList = false;
+    bool dictWindow = false;
+    int paneState = 0;
+    int helpTopic = 0;            // of what waits for the key
+    bool statusRowToPane = false; // the status line leaves its row to the bottom pane
+    PixelImage screen;
+    bool sameState(const Waited& o) const {
+        return boxes == o.boxes && items == o.items && confusList == o.confusList && dictWindow == o.dictWindow &&
+               paneState == o.paneState && helpTopic == o.helpTopic && statusRowToPane == o.statusRowToPane;
+    }
+};
+
+struct StateWatch {
+    static inline std::vector<Waited> states;
+    static inline MemoryVideo* screen = nullptr;
+    static inline ScriptedKeyboard* keys = nullptr;
+
+    static void arm(MemoryVideo& video, ScriptedKeyboard& keyboard) {
+        states.clear();
+        screen = &video;
+        keys = &keyboard;
+        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            // The screen is taken when a key of the script is due, after the loop has settled.
+            const int ready = keys->wait(timeoutMs);
+            if (ready <= 0)
+                return ready;
+            Waited w;
+            w.boxes = openPopupCount();
+            if (g_spellCheck.paneOpen)
+                for (const TextCode* item : g_spellCheck.items)
+                    w.items.push_back(
+                        textToUtf8(item + 1, static_cast<std::size_t>(std::char_traits<TextCode>::length(item + 1))));
+            w.confusList = findListOwner(help_topic::kConfusableList) != nullptr;
+            w.dictWindow = g_dictWindow.running;
+            w.paneState = g_spellCheck.paneState;
+            w.helpTopic = currentHelpTopic();
+            w.statusRowToPane = isBottomPaneOpen();
+            if (states.empty() || !states.back().sameState(w))
+                states.push_back(std::move(w));
+            states.back().screen = screen->image();
+            return ready;
+        };
+    }
+    // The first state that the test picks, or null.
+    template <typename Pick>
+    static const Waited* find(Pick pick) {
+        for (const Waited& w : states)
+            if (pick(w))
+                return &w;
+        return nullptr;
+    }
+};
+
+// The digit of a suggestion puts it in place of the word, and the pair goes into the user's
+// replace buffer; with the automatic run on, the next time the word is met the remembered
+// correction is taken without a key.
+TEST_F(SpellCheckTest, ADigitTakesItsSuggestionAndTheAutomaticRunTakesItAgain) {
+    setSpellOption(kOptAutoRun, 1);
+    installText({"하었다 학교 하었다"});
+    StateWatch::arm(ui->screen, keys());
+    startCheck(0);
+    answer(XK_1);
+    answer(XK_Return); // the end message
+    quitAnswering(1);
+    runLoop();
+    const Waited* prompt = StateWatch::find([](const Waited& w) { return !w.items.empty(); });
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_TRUE(test::matchesGolden(prompt->screen, "spell_suggestion_grid", "tests/edit/golden"));
+    const std::string first = prompt->items[0];
+    EXPECT_EQ(docUtf8(), first + " 학교 " + first) << "the second one was taken without a key";
+    const std::vector<uint8_t> remembered = userFile("a_i.dat");
+    EXPECT_TRUE(holds(remembered, codeBytes("하었다")));
+    EXPECT_TRUE(holds(remembered, codeBytes(first)));
+    EXPECT_EQ(std::count_if(StateWatch::states.begin(), StateWatch::states.end(),
+                            [](const Waited& w) { return !w.items.empty() && w.boxes == 0; }),
+              1)
+        << "one prompt waited for a key";
+}
+
+// The spelling menu's "사전보기" looks the word at the cursor up in the pane: each kind of look-up
+// offers what it finds in the suggestion grid, and Esc at the next question ends it.
+TEST_F(SpellCheckTest, TheLookUpMenuShowsEachKindOfLookUp) {
+    struct Case {
+        const char* what;
+        const char* word;
+        int kind;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"meanings", "하었다", 0, "하였다"},
+        {"names", "학꾜", 1, "학교"},
+        {"loanwords", "컴퓨타", 2, "컴퓨터"},
+    };
+    showMenuBar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installText({c.word});
+        StateWatch::arm(ui->screen, keys());
+        test::pressMenuChoice(keys(), 8, 0, 3);
+        keys().pause(kSettleMs);
+        for (int i = 0; i < c.kind; ++i)
+            keys().key(XK_Down);
+        answer(XK_Return); // the kind
+        answer(XK_Return); // the word as it stands
+        answer(XK_Escape); // the question again
+        quitAnswering(0);
+        runLoop();
+        g_mainLoop.quit = false;
+        const Waited* shown = StateWatch::find([](const Waited& w) { return !w.items.empty(); });
+        ASSERT_NE(shown, nullptr);
+        EXPECT_THAT(shown->items, ::testing::Contains(::testing::StartsWith(c.found)));
+        EXPECT_EQ(shown->paneState, kPaneLookUp);
+        if (c.kind == 2) {
+            EXPECT_TRUE(test::matchesGolden(shown->screen, "spell_lookup_loanword", "tests/edit/golden"));
+        }
+        EXPECT_EQ(docUtf8(), c.word) << "a look-up changes nothing";
+        EXPECT_FALSE(g_docWindows.bottomPaneOpen);
+    }
+}
+
+// The confusable words: the list of all entries, Enter compares an entry's forms with the words
+// they are confused with and Esc goes back to the list; F2 finds the first entry with a form that
+// begins with the typed text, or says that there is none.
+TEST_F(SpellCheckTest, TheConfusableListComparesEntriesAndFindsThem) {
+    installText({"학교"});
+    showMenuBar();
+    setCurrentKeyboard(kKbdHangul2);
+    std::vector<std::string>& notices = watchNotices();
+    StateWatch::arm(ui->screen, keys());
+    test::pressMenuChoice(keys(), 8, 0, 3);
+    keys().pause(kSettleMs);
+    for (int i = 0; i < 3; ++i)
+        keys().key(XK_Down);
+    answer(XK_Return); // the list
+    answer(XK_Return); // the first entry compared
+    answer(XK_Escape);
+    answer(XK_F2);
+    keys().text("akw"); // 맞
+    answer(XK_Return);
+    answer(XK_Return); // the entry found compared
+    answer(XK_Escape);
+    answer(XK_F2);
+    keys().text("xx");
+    answer(XK_Return);
+    answer(XK_Escape); // the notice
+    answer(XK_Escape); // the list
+    quitAnswering(0);
+    runLoop();
+    const Waited* list = StateWatch::find([](const Waited& w) { return w.confusList && w.boxes == 1; });
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(test::matchesGolden(list->screen, "confusable_list", "tests/edit/golden"));
+    std::vector<const Waited*> compared;
+    for (const Waited& w : StateWatch::states)
+        if (w.confusList && w.helpTopic == help_topic::kWordComparison)
+            compared.push_back(&w);
+    ASSERT_EQ(compared.size(), 2u);
+    EXPECT_TRUE(test::matchesGolden(compared[1]->screen, "confusable_comparison", "tests/edit/golden"));
+    EXPECT_EQ(notices, (std::vector<std::string>{"찾는 문자열이 없습니다."}));
+    EXPECT_EQ(openPopupCount(), 0);
+}
+
+// The confusable words come with a main dictionary of version 1.1 only: with another version the
+// menu's "혼동되는 말" shows nothing.
+TEST_F(SpellCheckTest, AnOlderMainDictionaryShowsNoConfusableWords) {
+    struct Case {
+        const char* version;
+        bool listed;
+    };
+    showMenuBar();
+    for (const Case& c : {Case{"1.1", true}, Case{"1.0", false}}) {
+        SCOPED_TRACE(c.version);
+        // The installed main dictionary with the version of its header changed.
+        std::ifstream in(std::filesystem::path(QEL_INSTALL_DIR) / "lib" / "natmal3.dic", std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::size_t at = bytes.find("File v");
+        ASSERT_LT(at, 128u);
+        bytes.replace(at + 6, 3, c.version);
+        std::filesystem::remove(m_dict / "natmal3.dic");
+        std::ofstream(m_dict / "natmal3.dic", std::ios::binary) << bytes;
+        closeSpellDics(false);
+        installText({"학교"});
+        StateWatch::arm(ui->screen, keys());
+        test::pressMenuChoice(keys(), 8, 0, 3);
+        keys().pause(kSettleMs);
+        for (int i = 0; i < 3; ++i)
+            keys().key(XK_Down);
+        answer(XK_Return);
+        if (c.listed)
+            answer(XK_Escape);
+        quitAnswering(0);
+        runLoop();
+        g_mainLoop.quit = false;
+        const bool listed = StateWatch::find([](const Waited& w) { return w.confusList; }) != nullptr;
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(openPopupCount(), 0);
+    }
+}
+
+// F5 at the prompt on an English word opens the English-Korean dictionary window on the
+// suggestions, with the status row lent to it; Esc closes it and the prompt waits again.
+TEST_F(SpellCheckTest, F5OnAnEnglishWordOpensTheEnglishKoreanDictionary) {
+    g_editorModes.dictPresent[kDictFileEngKor] = true;
+    installText({"teh cat"});
+    StateWatch::arm(ui->screen, keys());
+    startCheck(0);
+    answer(XK_F5);
+    answer(XK_Escape); // the dictionary window
+    answer(XK_Escape); // the prompt
+    quitAnswering(0);
+    runLoop();
+    const Waited* window = StateWatch::find([](const Waited& w) { return w.dictWindow; });
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->paneState, kPaneNone);
+    EXPECT_FALSE(window->statusRowToPane) << "the window's key help has the status row";
+    EXPECT_TRUE(test::matchesGolden(window->screen, "spell_f5_english", "tests/edit/golden"));
+    const auto back = std::find_if(StateWatch::states.begin(), StateWatch::states.end(),
+                                   [](const Waited& w) { return w.dictWindow; });
+    ASSERT_NE(back + 1, StateWatch::states.end());
+    EXPECT_EQ((back + 1)->paneState, kPaneSpelling) << "back at the prompt";
+    EXPECT_TRUE((back + 1)->statusRowToPane);
+    EXPECT_EQ(docUtf8(), "teh cat");
+}
+
+// F5 at the prompt on a Korean word offers the look-up menu; the look-up's items take the place
+// of the suggestions, and a digit then takes one of them.
+TEST_F(SpellCheckTest, F5OnAKoreanWordLooksItUpAndItsItemsReplaceTheSuggestions) {
+    installText({"하었다"});
+    StateWatch::arm(ui->screen, keys());
+    startCheck(0);
+    answer(XK_F5);
+    answer(XK_Return); // 풀이말
+    answer(XK_Return); // the word as it stands
+    answer(XK_1);
+    answer(XK_Return); // the end message
+    quitAnswering(1);
+    runLoop();
+    const Waited* lookedUp = StateWatch::find([](const Waited& w) { return w.paneState == kPaneLookUp; });
+    ASSERT_NE(lookedUp, nullptr);
+    const auto after = std::find_if(StateWatch::states.rbegin(), StateWatch::states.rend(), [](const Waited& w) {
+        return w.paneState == kPaneSpelling && !w.items.empty() && w.boxes == 0;
+    });
+    ASSERT_NE(after, StateWatch::states.rend());
+    ASSERT_FALSE(after->items.empty());
+    EXPECT_EQ(docUtf8(), after->items[0]);
+}
+
+// With confusable words checked, a word whose suggestions come from its confusable entry opens
+// the comparison pop-up above the pane by itself; F6 opens it again.
+TEST_F(SpellCheckTest, TheComparisonPopUpOpensByItselfAndAgainWithF6) {
+    setSpellOption(kOptConfusable, 1);
+    installText({"금새"});
+    StateWatch::arm(ui->screen, keys());
+    startCheck(0);
+    answer(XK_Return); // the pop-up
+    answer(XK_F6);
+    answer(XK_Escape); // the pop-up
+    answer(XK_Escape); // the prompt
+    quitAnswering(0);
+    runLoop();
+    std::vector<const Waited*> popups;
+    for (const Waited& w : StateWatch::states)
+        if (w.helpTopic == help_topic::kWordComparison)
+            popups.push_back(&w);
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[0]->items, (std::vector<std::string>{"금세"}));
+    EXPECT_TRUE(test::matchesGolden(popups[0]->screen, "spell_word_comparison", "tests/edit/golden"));
+    EXPECT_EQ(docUtf8(), "금새");
+}
+
+// In collecting mode F8 on a record checks its context again; F6 there shows the comparison
+// pop-up of a confusable word, and a digit then puts the suggestion into the record.
+TEST_F(SpellCheckTest, F6ComparesAConfusableWordOfACollectedRecord) {
+    setSpellOption(kOptConfusable, 1);
+    installText({"금새"});
+    StateWatch::arm(ui->screen, keys());
+    startCheck(3);
+    answer(XK_F8);
+    answer(XK_F6);
+    answer(XK_Return); // the pop-up
+    answer(XK_1);
+    answer(XK_Escape); // the list
+    answer(XK_Return); // apply the changes
+    answer(XK_Return); // the end message
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(std::count_if(StateWatch::states.begin(), StateWatch::states.end(),
+                            [](const Waited& w) { return w.helpTopic == help_topic::kWordComparison; }),
+              1);
+    EXPECT_EQ(docUtf8(), "금세");
 }
 
 } // namespace

@@ -21,8 +21,11 @@
 #include "storage/config.h"
 #include "ui/help/help_topics.h"
 #include "ui/input/key_input.h"
+#include "ui/lang/dic_lookup.h"
+#include "ui/lang/dict_window.h"
 #include "ui/menus/menu_choice.h"
 #include "ui/menus/menu_engine.h"
+#include "ui/screen/mode_answers.h"
 #include "ui/screen/status_line.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/line_editor.h"
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace qel {
 
@@ -155,42 +159,72 @@ void showExplanation(int n) {
     drawPaneText(32 + 8 * static_cast<int>(std::strlen(head)), screenHeight() - 35, message, kStrWide);
 }
 
-void onSuggestion(const TextCode* item) {
-    SpellCheckState& s = g_spellCheck;
-    const int k = static_cast<int>(s.items.size());
-    s.items.push_back(item);
-    drawSuggestion(k, item);
-    if (k == 0 && !s.inLookUp) {
-        showExplanation(0);
-        s.autoTake = optionOn(kOptAutoRun) && messageKind(0) == kMessageRemembered;
-    }
-}
-
-bool pollSuggestionStop() {
-    const SpellCheckState& s = g_spellCheck;
-    return g_errorState.code != kErrNone || isKeyPending() || s.autoTake ||
-           static_cast<int>(s.items.size()) >= kMaxSuggestions;
-}
-
 // Makes at most nine suggestions for the reported word, drawing each as it comes.
 void makeSuggestions(const TextCode* run, const SpellResult& result, std::vector<TextCode>& buffer) {
-    SpellCheckState& s = g_spellCheck;
-    s.items.clear();
-    s.secondColumnX = 0;
-    s.autoTake = false;
-    clearPaneRows(paneTop() + 15, 16 * 5);
+    beginSuggestionGrid(false);
     int count = 0;
-    makeSpellSuggestions(run, result, count, kMaxSuggestions, buffer.data(), buffer.size(), onSuggestion,
+    makeSpellSuggestions(run, result, count, kMaxSuggestions, buffer.data(), buffer.size(), drawSuggestionItem,
                          pollSuggestionStop);
 }
 
+bool isConfusableKind(int kind) {
+    return kind >= kMessageConfusableFirst && kind <= kMessageConfusableLast;
+}
+
 bool anyConfusable() {
-    for (int i = 0; i < static_cast<int>(g_spellCheck.items.size()); ++i) {
-        const int kind = messageKind(i);
-        if (kind >= kMessageConfusableFirst && kind <= kMessageConfusableLast)
+    for (int i = 0; i < static_cast<int>(g_spellCheck.items.size()); ++i)
+        if (isConfusableKind(messageKind(i)))
             return true;
-    }
     return false;
+}
+
+// With confusable words checked and a confusable item offered, the pop-up compares the entry the
+// current item (or else the first confusable item) came from with its partners.
+void compareConfusables(int current) {
+    if (!optionOn(kOptConfusable) || !anyConfusable())
+        return;
+    const auto& kinds = g_spellEngine.suggestions.kinds;
+    const int count = static_cast<int>(kinds.size());
+    int n = current;
+    if (!isConfusableKind(messageKind(n)))
+        for (n = 0; n < count && !isConfusableKind(messageKind(n)); ++n) {
+        }
+    if (n < count)
+        showWordComparison(kinds[static_cast<std::size_t>(n)][1], true);
+}
+
+// F5 at the prompt: an English word in the English-Korean dictionary window when there is one,
+// else a look-up of the chosen kind whose items take the place of the suggestions.
+void lookUpFromPrompt(const std::vector<TextCode>& word, std::vector<TextCode>& suggestions) {
+    SpellCheckState& s = g_spellCheck;
+    std::vector<TextCode> text = word;
+    text.push_back(0);
+    if (!word.empty() && word[0] < 256 && isDictionaryInstalled(kDictEngKor)) {
+        s.paneState = kPaneNone;
+        if (s.items.empty()) {
+            runEngKorDict(text.data(), 1);
+        } else {
+            std::vector<std::vector<TextCode>> words;
+            for (const TextCode* item : s.items)
+                words.emplace_back(itemText(item), itemText(item) + codeCount(itemText(item)));
+            runEngKorDictList(words);
+        }
+        s.paneState = kPaneSpelling;
+        drawPaneKeyHelp(kCheckKeyHelp);
+        return;
+    }
+    const int kind = runDicLookupMenu();
+    if (kind == kLookUpConfusable) {
+        runConfusList();
+        return;
+    }
+    if (kind < 0)
+        return;
+    s.paneState = kPaneLookUp;
+    KeyCode key = 0;
+    int count = 0;
+    runDicLookup(text.data(), key, count, true, kind, suggestions);
+    s.paneState = kPaneSpelling;
 }
 
 // --- Editing through the document windows -------------------------------------------------------
@@ -314,7 +348,7 @@ PromptOutcome promptSpellError(ParaNode* para, const TextCode* run, int runStart
         ringBell(0);
     makeSuggestions(run, result, suggestions);
     SpellCheckState& s = g_spellCheck;
-    const bool confusable = anyConfusable();
+    bool confusable = anyConfusable();
     std::vector<TextCode> word(paraText(para) + start, paraText(para) + start + length);
 
     PromptOutcome out;
@@ -328,10 +362,25 @@ PromptOutcome promptSpellError(ParaNode* para, const TextCode* run, int runStart
         return finish(takeReplacement(para, start, length, itemText(s.items[0]), confusable));
 
     int current = 0;
+    bool keysAnew = true;
     const HelpTopicGuard help(help_topic::kSpellPrompt);
     for (;;) {
+        if (std::exchange(keysAnew, false))
+            compareConfusables(current);
         const KeyCode key = waitKey();
         const int count = static_cast<int>(s.items.size());
+        if (key == kKeyF5) {
+            lookUpFromPrompt(word, suggestions);
+            drawPaneText(32, paneTop(), shown, kStrWide);
+            confusable = anyConfusable();
+            current = 0;
+            keysAnew = true;
+            continue;
+        }
+        if (key == kKeyF6) {
+            keysAnew = true;
+            continue;
+        }
         if (key == kKeyReturn || key == kKeySpace) {
             out.result = kPromptGoOn;
             return finish(out);
@@ -633,6 +682,10 @@ void recheckRecord(SpellErrRec& rec, std::vector<TextCode>& suggestions) {
                 showExplanation(current);
                 continue;
             }
+            if (key == kKeyF6) {
+                compareConfusables(current);
+                continue;
+            }
             if (key >= '1' && key <= '9' && key - '1' < count)
                 choice = key - '1';
             break;
@@ -802,20 +855,6 @@ void loadSuppDics() {
     }
 }
 
-void openSpellPane() {
-    g_spellCheck.paneOpen = true;
-    if (g_docWindowHooks.openBottomPane)
-        g_docWindowHooks.openBottomPane(true);
-}
-
-void closeSpellPane() {
-    closeSpellDics(true);
-    g_editState.blockMode = kBlockNone;
-    g_spellCheck.paneOpen = false;
-    if (g_docWindowHooks.closeBottomPane)
-        g_docWindowHooks.closeBottomPane();
-}
-
 void checkSpelling() {
     int scope = kScopeBlock;
     EditState& state = g_editState;
@@ -845,14 +884,12 @@ void checkSpelling() {
         collection.records.reserve(kMaxSpellErrors);
         walk.collection = &collection;
     }
-    if (openSpellDics() != 0)
-        return;
-    loadSuppDics();
     // Entering and leaving the objects' texts lays them out again, which marks the document as
     // changed; a check that corrected nothing leaves it as it found it.
     const uint8_t modified = curDocSlot().modified;
+    if (!openSpellPane(true))
+        return;
     bool applied = false;
-    openSpellPane();
     // The check starts at the start of the word the cursor stands in.
     for (int n = 0;
          n < kWordStartLimit && state.cursorIndex > 0 && paraText(state.cursorPara)[state.cursorIndex - 1] > ' '; ++n)
@@ -886,6 +923,64 @@ void checkSpelling() {
 }
 
 } // namespace
+
+// --- The pane and the suggestion grid -------------------------------------------------------------
+
+bool openSpellPane(bool zoomSplit) {
+    if (openSpellDics() != 0)
+        return false;
+    loadSuppDics();
+    g_spellCheck.paneOpen = true;
+    g_spellCheck.paneState = kPaneSpelling;
+    if (g_docWindowHooks.openBottomPane)
+        g_docWindowHooks.openBottomPane(zoomSplit);
+    return true;
+}
+
+void closeSpellPane() {
+    closeSpellDics(true);
+    g_editState.blockMode = kBlockNone;
+    g_spellCheck.paneOpen = false;
+    g_spellCheck.paneState = kPaneNone;
+    // The items lie in the buffer of the command that made them.
+    g_spellCheck.items.clear();
+    if (g_docWindowHooks.closeBottomPane)
+        g_docWindowHooks.closeBottomPane();
+}
+
+void clearSpellPane() {
+    clearPane();
+}
+
+void beginSuggestionGrid(bool lookUp) {
+    SpellCheckState& s = g_spellCheck;
+    s.items.clear();
+    s.secondColumnX = 0;
+    s.autoTake = false;
+    s.inLookUp = lookUp;
+    clearPaneRows(paneTop() + 15, 16 * 5);
+}
+
+void drawSuggestionItem(const TextCode* item) {
+    SpellCheckState& s = g_spellCheck;
+    const int k = static_cast<int>(s.items.size());
+    s.items.push_back(item);
+    drawSuggestion(k, item);
+    if (k == 0 && !s.inLookUp) {
+        showExplanation(0);
+        s.autoTake = optionOn(kOptAutoRun) && messageKind(0) == kMessageRemembered;
+    }
+}
+
+bool pollSuggestionStop() {
+    const SpellCheckState& s = g_spellCheck;
+    return g_errorState.code != kErrNone || isKeyPending() || s.autoTake ||
+           static_cast<int>(s.items.size()) >= kMaxSuggestions;
+}
+
+void showSuggestionExplanation(int n) {
+    showExplanation(n);
+}
 
 // --- Start-up, the path callback and the menu ------------------------------------------------------
 
@@ -934,6 +1029,10 @@ void runSpellMenu() {
     const int sub = g_menuChoice.sub;
     if (sub == 0) {
         checkSpelling();
+        return;
+    }
+    if (sub == 3) {
+        runDicLookupCmd();
         return;
     }
     const auto& items = g_spellCheck.dialogs.items;

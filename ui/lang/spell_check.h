@@ -30,8 +30,8 @@ char* getSpellDicPath(int slot, char* buffer, std::size_t size);
 // user-dictionary, supplemental and mark dialogs).
 void runSpellMenu();
 
-// The dialogs of the spelling menu's items 1-6, which another module provides; a null entry says
-// the command is not available.
+// The dialogs of the spelling menu's items 1, 2 and 4-6, which another module provides; a null
+// entry says the command is not available. Item 3, the dictionary look-up, is ui/lang/dic_lookup.
 struct SpellDialogHooks {
     std::array<void (*)(), 7> items{};
 };
@@ -53,14 +53,35 @@ struct SpellErrRec {
 // key read.
 KeyCode readErrListKey(std::vector<SpellErrRec>& records, int current);
 
+// The spelling pane at the bottom of the screen, which the check and the dictionary look-up share.
+// Opening it opens the dictionaries (false when they cannot be opened) and loads the chosen
+// supplemental ones; zoomSplit shows a split screen's current window alone meanwhile.
+bool openSpellPane(bool zoomSplit);
+void closeSpellPane();
+void clearSpellPane();
+// The suggestion grid: begun empty, each item drawn as the engine makes it (lookUp: no explanation
+// shown by itself), the engine's poll stopping at nine items or a waiting key.
+void beginSuggestionGrid(bool lookUp);
+void drawSuggestionItem(const TextCode* item);
+bool pollSuggestionStop();
+// The explanation line of item n.
+void showSuggestionExplanation(int n);
+
+// The bottom pane's state as the status line reads it.
+enum SpellPaneState : int { kPaneNone = 0, kPaneSpelling = 1, kPaneLookUp = 3 };
+
 struct SpellCheckState {
     SpellDialogHooks dialogs;
     bool paneOpen = false;
+    int paneState = kPaneNone;
     // The suggestion grid being drawn: the items so far and the second column's x.
     std::vector<const TextCode*> items;
     int secondColumnX = 0;
     bool inLookUp = false;
     bool autoTake = false;
+    // Where the word-comparison pop-up opens over the confusable list.
+    int comparisonX = 0;
+    int comparisonY = 0;
 };
 
 extern SpellCheckState g_spellCheck;

@@ -227,10 +227,11 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
                         "kIndexDeleted"});
     // The spelling check's scope list and prompts.
     withoutPage.insert({"kSpellScope", "kSpellNoLanguage", "kSpellPrompt", "kSpellNewWord", "kSpellBaseForm",
-                        "kSpellListNewWord", "kSpellRecheck"});
+                        "kSpellListNewWord", "kSpellRecheck", "kDicLookupMenu", "kDicLookupWord"});
     // The spelling dictionaries' lists and quick correction.
-    withoutPage.insert({"kUserDicList", "kConfusableList", "kSuppDicList", "kMarkDicList", "kQcorrList", "kQcorrFind",
-                        "kQcorrEntry", "kQcorrImport", "kQcorrExport", "kTextNotFound"});
+    withoutPage.insert({"kUserDicList", "kConfusableList", "kConfusableFind", "kWordComparison", "kSuppDicList",
+                        "kMarkDicList", "kQcorrList", "kQcorrFind", "kQcorrEntry", "kQcorrImport", "kQcorrExport",
+                        "kTextNotFound"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;
