@@ -406,11 +406,12 @@ TEST_F(InstalledFontsTest, OwnGlyphsAreDrawnAsTheCharactersTheyTake) {
         }
     }
     // The two outline bullets, the strokes that extend the line-drawing pieces of sets 0-6, then
-    // the thesaurus list's heading mark and its help line's two arrows.
+    // the thesaurus list's heading mark, its help line's two arrows and the dictionary window's
+    // field-end symbol.
     std::vector<TextCode> expected = {0x3170, 0x2043};
     for (TextCode code = 0x3005; code <= 0x3012; ++code)
         expected.push_back(code);
-    expected.insert(expected.end(), {0x2F17, 0x21F6, 0x21F8});
+    expected.insert(expected.end(), {0x2F17, 0x21F6, 0x21F8, 0x21E9});
     EXPECT_EQ(codes, expected);
 }
 
