@@ -273,7 +273,7 @@ void followWord(std::vector<TextCode> word) {
 // Where wrapping starts a line at p: past the markup and blank codes.
 const TextCode* lineStartAt(const TextCode* p) {
     const TextCode end = g_dictModeState.endCode;
-    while (*p != end && *p != kMoreTextCode && (isPaneMarkup(*p) || *p <= 32))
+    while (*p && *p != end && *p != kMoreTextCode && (isPaneMarkup(*p) || *p <= 32))
         ++p;
     return p;
 }
