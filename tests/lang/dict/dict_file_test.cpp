@@ -573,7 +573,7 @@ TEST_F(DictFileTest, ATextLongerThanAPageIsReadByMovingTheWindowOn) {
         writeOurs(DictMode::Latin, {{codesOf(u"long"), text}, {codesOf(u"next"), codesOf(u"x")}}, "long.dic");
     Dictionary dict;
     ASSERT_TRUE(dict.open(255, file));
-    ASSERT_TRUE(dict.findEntry(codesOf(u"long").data()));
+    ASSERT_TRUE(dict.findEntry(zeroEnded(codesOf(u"long")).data()));
     const TextCode* start = dict.entryText(dict.currentEntry());
     ASSERT_EQ(start, dict.window());
     EXPECT_TRUE(std::equal(start, start + 2 * kDictPageCodes, text.begin()));
