@@ -180,10 +180,6 @@ std::vector<uint8_t> buildDictFile(DictMode mode, std::vector<DictSourceEntry> e
         KeyedEntry keyed{key, 0};
         if (e.text.empty() || e.text.back() != endCode)
             e.text.push_back(endCode);
-        if (e.text.size() > kDictPageCodes) {
-            error = "an entry text is longer than a page";
-            return {};
-        }
         keyed.place = static_cast<uint32_t>(texts.size() / kDictPageCodes << 16 | texts.size() % kDictPageCodes);
         texts.insert(texts.end(), e.text.begin(), e.text.end());
         keys.push_back(keyed);

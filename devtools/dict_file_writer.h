@@ -24,7 +24,8 @@ struct DictSourceEntry {
 std::vector<DictSourceEntry> parseDictSource(std::istream& in, DictMode mode, std::string& error);
 
 // The file's bytes; empty with a message in `error` when the entries cannot make a file (none, a
-// headword without key letters, a text longer than a page, more pages than the header counts).
+// headword without key letters, more pages than the header counts). A text longer than a page runs
+// on through the pages that follow.
 std::vector<uint8_t> buildDictFile(DictMode mode, std::vector<DictSourceEntry> entries, std::string& error);
 
 // Builds the file and replaces `path` with it; false with the error code set or `error` filled.

@@ -277,8 +277,7 @@ void handleWinResize(int width, int height) {
 
 bool runMouseRightZones(KeyCode key) {
     // A right-button press reaches the loop as Esc; the event it came from tells it from the key.
-    const KeyInputState& input = g_keyInput;
-    if (key != kKeyEscape || input.shiftByte != kMouseShiftByte || input.lastEventKind != kEvButton3Press)
+    if (!isRightButtonEscape(key))
         return false;
     const int rows = getToolboxRows();
     if (g_config.get(cfg::kToolbox) && rows > 0) {

@@ -138,5 +138,17 @@ TEST_F(HanjaCharWindowTest, WithoutHanjaANoticeIsShown) {
     EXPECT_EQ(notices.front(), "커서를 한자에 놓고 실행하십시오.");
 }
 
+// The right mouse button closes the window as Esc does: the next key reaches the text.
+TEST_F(HanjaCharWindowTest, TheRightButtonCloses) {
+    installText("學", 0);
+    keys().key(XK_F9, kModShift).pause(kSettleMs);
+    keys().mouse(kEvButton3Press, 300, 300).mouse(kEvButton3Release, 300, 300).pause(kSettleMs);
+    keys().key(XK_End).text("1");
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "學1");
+    EXPECT_EQ(openPopupCount(), 0);
+}
+
 } // namespace
 } // namespace qel

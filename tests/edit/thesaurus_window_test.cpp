@@ -5,7 +5,9 @@
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "edit/doc_windows.h"
+#include "lang/dict/thesaurus.h"
 #include "storage/config.h"
+#include "tests/support/failing_heap.h"
 #include "tests/support/installed_dict_fixture.h"
 #include "tests/support/menu_keys.h"
 #include "ui/lang/thesaurus_window.h"
@@ -183,6 +185,64 @@ TEST_F(ThesaurusWindowTest, InputHistoryIsReadBack) {
     quitAnswering(0);
     runLoop();
     EXPECT_EQ(history(), (std::vector<std::string>{"오다", "가다"}));
+}
+
+// When the heap refuses the windows' line lists, or a step's result block, the browser says so and
+// gives the editor back: nothing is looked up and the text stays. A step refused after the first
+// clears the steps and goes back to the input field.
+TEST_F(ThesaurusWindowTest, RunningOutOfMemoryReturnsToTheEditor) {
+    const struct {
+        const char* name;
+        std::size_t refused;
+        std::vector<std::pair<uint32_t, unsigned>> keys;
+        int served; // blocks of the size given before the heap refuses
+        std::vector<std::string> history;
+    } cases[] = {
+        {"window lists", kThesWindowListBytes, {}, 0, {}},
+        {"first step", sizeof(ThesResult), {{XK_Return, 0}}, 0, {"가다"}},
+        // Back in the input field after the notice, Esc ends the browser.
+        {"second step",
+         sizeof(ThesResult),
+         {{XK_Return, 0}, {XK_Down, 0}, {XK_Return, 0}, {XK_Escape, 0}},
+         1,
+         {"가다", "떠나다"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(historyFile());
+        auto& notices = watchNotices();
+        installText("가다", 0);
+        openBrowser();
+        for (const auto& [key, modifiers] : c.keys)
+            keys().pause(kSettleMs).key(key, modifiers);
+        keys().pause(kSettleMs).key(XK_Escape); // closes the notice
+        keys().pause(kSettleMs).text("1");      // typed into the document once the browser is gone
+        quitAnswering(1);
+        {
+            test::RefusingHeap heap(c.refused);
+            test::RefusingHeap::skipFirst(c.served);
+            runLoop();
+            EXPECT_GT(test::RefusingHeap::refusals(), 0) << c.name;
+        }
+        EXPECT_EQ(notices, std::vector<std::string>{"메모리 부족으로 복귀합니다."}) << c.name;
+        EXPECT_EQ(docUtf8(), "1가다") << c.name;
+        EXPECT_EQ(openPopupCount(), 0) << c.name;
+        EXPECT_EQ(history(), c.history) << c.name;
+    }
+}
+
+// The right mouse button in a window goes back to the input field instead of ending the browser:
+// Tab then reaches the windows again and Enter on a word looks it up.
+TEST_F(ThesaurusWindowTest, TheRightButtonGoesBackToTheInputField) {
+    installText("가다", 0);
+    openBrowser();
+    keys().pause(kSettleMs).key(XK_Return);
+    keys().pause(kSettleMs).mouse(kEvButton3Press, 300, 300).mouse(kEvButton3Release, 300, 300);
+    keys().pause(kSettleMs).key(XK_Tab).pause(kSettleMs).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(0);
+    runLoop();
+    EXPECT_EQ(history(), (std::vector<std::string>{"가다", "떠나다"}));
+    EXPECT_EQ(openPopupCount(), 0);
 }
 
 } // namespace

@@ -81,11 +81,14 @@ void RepaintCheck::disarm() {
     g_graphics.frontEnd.waitForInput = m_previousWait;
 }
 
-int RepaintCheck::waitForInput(void*, int timeoutMs) {
+int RepaintCheck::waitForInput(void* context, int timeoutMs) {
     RepaintCheck* check = s_active;
     if (!check)
         return 0;
     check->compareNow();
+    // A probe armed before looks at the same waits.
+    if (check->m_previousWait)
+        return check->m_previousWait(context, timeoutMs);
     return check->m_keys->wait(timeoutMs);
 }
 

@@ -406,6 +406,11 @@ bool caretInScreenPixels(int caretKind) {
 
 } // namespace
 
+bool isRightButtonEscape(KeyCode key) {
+    const KeyInputState& input = g_keyInput;
+    return key == kKeyEscape && input.shiftByte == kMouseShiftByte && input.lastEventKind == kEvButton3Press;
+}
+
 void flipCaret(bool hideOnly) {
     KeyInputState& k = g_keyInput;
     if (hideOnly && !k.caretVisible)

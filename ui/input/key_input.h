@@ -123,6 +123,9 @@ KeyCode waitKeyNoHelp();
 
 // XOR-draws the caret and flips its visible flag; with hideOnly only a visible caret is touched.
 void flipCaret(bool hideOnly);
+
+// Whether the key read last is the Esc that a press of the right mouse button stands for.
+bool isRightButtonEscape(KeyCode key);
 // Document units to pixels at the current zoom.
 int docToPixels(int v);
 // The wait until input is pending; what getKey runs when it has nothing to return. Between turns

@@ -9,13 +9,17 @@
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "core/bridge/editor_modes.h"
+#include "core/ctrl_codes.h"
+#include "core/edit_state.h"
 #include "core/para_edit.h"
+#include "core/para_node.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "gfx/key_code.h"
 #include "lang/dict/dictionary.h"
 #include "lang/dict/eng_stemmer.h"
 #include "lang/word_at_cursor.h"
+#include "render/dev_scale.h"
 #include "ui/help/help_topics.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
@@ -121,6 +125,12 @@ public:
     void activate() override;
     void onChar(TextCode code) override;
     int onKey(int key) override;
+    // Pages a long entry through the dictionary's two-page window.
+    int fetchMore(int n) override;
+    // Whether the first line shown is the entry's first.
+    bool atEntryStart() const;
+    // Whether the text laid out ends with the entry (nothing is left to load).
+    bool atEntryEnd() const;
 };
 
 class HistoryList : public ListView {
@@ -260,9 +270,104 @@ void followWord(std::vector<TextCode> word) {
         showCurrentEntry();
 }
 
+// Where wrapping starts a line at p: past the markup and blank codes.
+const TextCode* lineStartAt(const TextCode* p) {
+    const TextCode end = g_dictModeState.endCode;
+    while (*p && *p != end && *p != kMoreTextCode && (isPaneMarkup(*p) || *p <= 32))
+        ++p;
+    return p;
+}
+
+// Where the current entry's text starts, counted in codes from the window's start: below 0 when
+// its first page lies before the window.
+std::ptrdiff_t entryOffset() {
+    const Dictionary& dict = panes().dict;
+    const int entry = dict.currentEntry();
+    if (entry <= 0 || dict.index().currentBlock() < 0 || dict.halfPage(0) == Dictionary::kNoPage)
+        return -1;
+    const uint32_t place = dict.index().block()[static_cast<std::size_t>(entry)].value;
+    const auto page = static_cast<std::ptrdiff_t>(kDictPageCodes);
+    return (static_cast<std::ptrdiff_t>(place >> 16) - dict.halfPage(0)) * page + (place & 0xFFFF);
+}
+
+bool EntryView::atEntryStart() const {
+    if (lineCount == 0)
+        return true;
+    const std::ptrdiff_t offset = entryOffset();
+    return offset >= 0 && lines[0].start <= lineStartAt(panes().dict.window() + offset);
+}
+
+bool EntryView::atEntryEnd() const {
+    if (lineCount == 0)
+        return true;
+    const LineEntry& last = lines[lineCount - 1];
+    return *last.start == g_dictModeState.endCode || lineCount >= capacity() - 1;
+}
+
+int EntryView::fetchMore(int n) {
+    Dictionary& dict = panes().dict;
+    if (!lines || lineCount == 0 || n == 0)
+        return 0;
+    const TextCode* window = dict.window();
+    constexpr auto page = static_cast<std::ptrdiff_t>(kDictPageCodes);
+    const int width = this->width() - paneCharWidth(' ');
+    if (n > 0) {
+        if (atEntryEnd() || !dict.nextPage())
+            return 0;
+        // The lines of the page that left go; the rest, and the line that stopped where the window
+        // ended, follow their text to the first half.
+        int dropped = 0;
+        while (dropped < lineCount && lines[dropped].start < window + page)
+            ++dropped;
+        for (int k = dropped; k <= lineCount; ++k) {
+            LineEntry moved = lines[k];
+            moved.start -= page;
+            lines[k - dropped] = moved;
+        }
+        lineCount -= dropped;
+        topLine = std::max(topLine - dropped, 0);
+        caretLine = std::max(caretLine - dropped, 0);
+        const int kept = lineCount;
+        const LineEntry& next = lines[lineCount];
+        wrapText(*this, next.start, 10, width, lineCount, next.startAttr);
+        return std::min(n, lineCount - kept);
+    }
+    if (atEntryStart() || !dict.prevPage())
+        return 0;
+    // The text shown moved on to the second half; the new first page is laid out from the entry's
+    // start when it lies there, else from the first paragraph whose attribute is known.
+    const std::ptrdiff_t offset = entryOffset();
+    const int oldTopLine = topLine;
+    const TextCode* oldTop = lines[topLine].start + page;
+    const int caretBelowTop = caretLine - topLine;
+    const TextCode* from = window;
+    TextCode attribute = kTextStartAttr;
+    if (offset >= 0 && offset < page) {
+        from = window + offset;
+    } else {
+        TextCode last = 0;
+        for (const TextCode* q = window; q < window + page; ++q) {
+            if (isPaneMarkup(*q)) {
+                last = *q;
+            } else if (*q == 13 && last) {
+                from = q + 1;
+                attribute = last;
+                break;
+            }
+        }
+    }
+    wrapText(*this, from, 10, width, 0, attribute);
+    int top = 0;
+    while (top + 1 < lineCount && lines[top].start < oldTop)
+        ++top;
+    topLine = top;
+    caretLine = std::min(top + caretBelowTop, lineCount - 1);
+    return std::max(n, oldTopLine - top);
+}
+
 int EntryView::onKey(int key) {
     DictPanes& p = panes();
-    const bool atStart = topLine == 0 && caretLine == 0;
+    const bool atStart = topLine == 0 && caretLine == 0 && atEntryStart();
     switch (key) {
     case kKeyReturn: {
         const TextCode* at = wordAtCaret(*this);
@@ -282,14 +387,29 @@ int EntryView::onKey(int key) {
         p.search->activate();
         return 0;
     case kKeyPgDn:
-        if (topLine >= lineCount - visibleRows) {
+        if (topLine >= lineCount - visibleRows && atEntryEnd()) {
             p.search->activate();
             return 0;
         }
         return TextBrowser::onKey(key);
     case kKeyCtrlPgUp:
-        scrollView(*this, -topLine);
-        moveCaret(*this, 0, 0);
+        if (const TextCode* text = p.dict.entryText(p.dict.currentEntry())) {
+            layoutText(*this, text, 0);
+            redraw();
+        }
+        return 0;
+    case kKeyCtrlPgDn:
+        if (p.dict.loadEntryPages()) {
+            // The entry's end is loaded now, with the page before it.
+            const TextCode* window = p.dict.window();
+            const TextCode* from = window;
+            while (*from != g_dictModeState.endCode && !isPaneMarkup(*from))
+                ++from;
+            layoutText(*this, from, 0);
+        }
+        scrollView(*this, lineCount);
+        moveCaret(*this, 0, INT_MAX);
+        redraw();
         return 0;
     default:
         if (dictWindowKey(key))
@@ -620,7 +740,7 @@ void layoutDictWindow(bool keepCaret) {
         if (keepCaret)
             relayoutKeepingCaret(e);
         else
-            layoutText(e, e.lines[0].start, 0);
+            layoutText(e, e.lines[0].start, 0, e.lines[0].startAttr);
     }
     drawDictWindow();
 }
@@ -783,6 +903,52 @@ void dragDictWindow(bool resize, int fromX, int fromY) {
     layoutDictWindow(true);
 }
 
+// The next run of ASCII letters in the document from the scan place on, through the following
+// paragraphs (control codes skipped whole); empty when a whole round finds none.
+std::vector<TextCode> nextDocumentWord() {
+    DictWindowState& w = g_dictWindow;
+    const ParaNode* first = w.scanPara;
+    if (!first)
+        return {};
+    const ParaNode* para = first;
+    int i = w.scanIndex;
+    for (bool roundDone = false;;) {
+        const TextCode* text = paraText(para);
+        const int end = para->length - 1;
+        while (i < end && !isLetter(text[i]))
+            i += getCodeLength(text[i]);
+        if (i < end) {
+            std::vector<TextCode> word;
+            for (; i < end && isLetter(text[i]); ++i)
+                if (word.size() < static_cast<std::size_t>(kMaxWord))
+                    word.push_back(text[i]);
+            w.scanPara = para;
+            w.scanIndex = i;
+            return word;
+        }
+        if (roundDone || !para->next)
+            return {};
+        para = para->next;
+        i = 0;
+        roundDone = para == first;
+    }
+}
+
+// Places the scan behind the word in the cursor's paragraph (at the cursor when it is not there).
+void placeDocumentScan(const std::vector<TextCode>& word) {
+    DictWindowState& w = g_dictWindow;
+    const ParaNode* para = g_editState.cursorPara;
+    w.scanPara = para;
+    w.scanIndex = g_editState.cursorIndex;
+    if (!para || word.empty())
+        return;
+    const TextCode* text = paraText(para);
+    const TextCode* end = text + para->length - 1;
+    const TextCode* at = std::search(text, end, word.begin(), word.end());
+    if (at != end)
+        w.scanIndex = static_cast<int>(at - text) + static_cast<int>(word.size());
+}
+
 int dictWindowKey(int key) {
     DictPanes& p = panes();
     DictWindowState& w = g_dictWindow;
@@ -854,10 +1020,15 @@ int dictWindowKey(int key) {
         layoutDictWindow(true);
         break;
     case kKeyF8: {
-        if (w.callerWords.empty())
+        std::vector<TextCode> next;
+        if (!w.callerWords.empty()) {
+            w.callerPos = (w.callerPos + 1) % w.callerWords.size();
+            next = w.callerWords[w.callerPos];
+        } else {
+            next = nextDocumentWord();
+        }
+        if (next.empty())
             return 1;
-        w.callerPos = (w.callerPos + 1) % w.callerWords.size();
-        const std::vector<TextCode>& next = w.callerWords[w.callerPos];
         std::vector<TextCode> word = zeroEnded(stemForLookup(zeroEnded(next).data(), static_cast<int>(next.size())));
         if (w.mode != 1)
             switchDictionary(1);
@@ -1072,10 +1243,15 @@ int runEngKorDict(const TextCode* text, int latin) {
         return 0;
     }
     HelpTopicGuard help(kHelpDictWindow);
-    // The settings the window changes for its time.
+    // The settings the window changes for its time: it draws at 100 %.
     const int keyboard = currentKeyboard();
     const DrawState drawing = g_graphics.current;
     const int heldKeyHelp = g_editorModes.heldKeyHelp;
+    const int zoom = g_graphics.unitsPerPixel;
+    const DevScale scale = g_devScale;
+    g_graphics.unitsPerPixel = kDefaultUnitsPerPixel;
+    g_devScale.xNum = g_devScale.yNum = 1;
+    g_devScale.xDen = g_devScale.yDen = kDefaultUnitsPerPixel;
     setCurrentKeyboard(latin ? kLatinKeyboard : (isHangulKeyboard(keyboard) ? keyboard % 2 : 0));
 
     // The first word of the text in the script of the mode.
@@ -1085,6 +1261,8 @@ int runEngKorDict(const TextCode* text, int latin) {
         ++t;
     while (*t && (latin ? isLetter(*t) : isSyllable(*t)) && word.size() < static_cast<std::size_t>(kMaxWord))
         word.push_back(*t++);
+    if (w.callerWords.empty())
+        placeDocumentScan(word);
     w.running = true;
     g_editorModes.heldKeyHelp = kKeyHelpDictWindow;
     drawStatusLine();
@@ -1131,9 +1309,12 @@ int runEngKorDict(const TextCode* text, int latin) {
     w.running = false;
     w.callerWords.clear();
     w.callerPos = 0;
+    w.scanPara = nullptr;
     g_paneState.active = nullptr;
     setCurrentKeyboard(keyboard);
     g_graphics.current = drawing;
+    g_graphics.unitsPerPixel = zoom;
+    g_devScale = scale;
     g_editorModes.heldKeyHelp = heldKeyHelp;
     drawStatusLine();
     return 0;
@@ -1175,6 +1356,31 @@ std::vector<std::vector<TextCode>> linesOf(const TextView& view) {
 
 std::vector<std::vector<TextCode>> dictEntryLines() {
     return g_panes ? linesOf(*g_panes->entry) : std::vector<std::vector<TextCode>>{};
+}
+
+std::vector<std::vector<TextCode>> dictShownLines() {
+    if (!g_panes)
+        return {};
+    const TextView& view = *g_panes->entry;
+    std::vector<std::vector<TextCode>> all = linesOf(view);
+    const auto from = std::min(static_cast<std::size_t>(std::max(view.topLine, 0)), all.size());
+    const auto to = std::min(from + static_cast<std::size_t>(std::max(view.visibleRows, 0)), all.size());
+    return std::vector<std::vector<TextCode>>(all.begin() + static_cast<long>(from),
+                                              all.begin() + static_cast<long>(to));
+}
+
+std::vector<TextCode> dictCaretLine() {
+    if (!g_panes || g_panes->entry->lineCount == 0)
+        return {};
+    const std::vector<std::vector<TextCode>> all = linesOf(*g_panes->entry);
+    return all[static_cast<std::size_t>(std::clamp(g_panes->entry->caretLine, 0, g_panes->entry->lineCount - 1))];
+}
+
+bool redrawDictWindow() {
+    if (!g_panes || !g_dictWindow.running || g_panes->history->popped || g_panes->words->popped)
+        return false;
+    drawDictWindow();
+    return true;
 }
 
 std::vector<std::vector<TextCode>> dictListedWords() {

@@ -15,6 +15,8 @@
 
 namespace qel {
 
+struct ParaNode;
+
 // The settings file: six little-endian 32-bit integers.
 struct DictWindowConfig {
     int32_t left = -1;
@@ -50,6 +52,9 @@ struct DictWindowState {
     bool boxOpen = false;                           // the window's pop-up box is open
     std::vector<std::vector<TextCode>> callerWords; // the next-word key's list
     std::size_t callerPos = 0;
+    // Where the next-word key goes on reading the document without a caller's list.
+    const ParaNode* scanPara = nullptr;
+    int scanIndex = 0;
     std::vector<TextCode> findString;
 };
 
@@ -79,8 +84,14 @@ int wildcardMatch(const TextCode* pattern, const TextCode* word);
 std::vector<TextCode> dictSearchText();
 std::vector<std::vector<TextCode>> dictEntryLines();
 std::vector<std::vector<TextCode>> dictListedWords();
+// The lines the entry view shows now, and the one the caret is on.
+std::vector<std::vector<TextCode>> dictShownLines();
+std::vector<TextCode> dictCaretLine();
 // The pane with the caret: 0 none, 1 search field, 2 entry view, 3 recent words, 4 word list.
 int dictActivePane();
+// Draws the window again from nothing as it stands; false (nothing drawn) while it is not open or
+// a list pops up over it.
+bool redrawDictWindow();
 
 // The menu command: the word at the document cursor in the English-Korean dictionary.
 void engKorDictCmd();

@@ -80,6 +80,9 @@ void TextView::drawContents(const PaneRect& rect) {
     const int first = rect.top / lh + topLine;
     s.penY = topLeft.y + topMargin + rect.top / lh * lh + s.baseline;
     for (int k = first; k < first + rows && k < lineCount; ++k) {
+        // A band rounded up to whole lines never draws a row below the pane.
+        if (topMargin + (k - topLine) * lh >= height())
+            break;
         s.penX = topLeft.x + lines[k].indent;
         resetPaneAttr();
         drawPaneLine(lines[k].start, lines[k].length, lines[k].startAttr);
@@ -193,17 +196,18 @@ const TextCode* breakLine(const TextCode* p, int room, TextCode& carried) {
     return q;
 }
 
-int wrapText(TextView& view, const TextCode* text, int firstIndent, int width, int startLine) {
+int wrapText(TextView& view, const TextCode* text, int firstIndent, int width, int startLine, TextCode startAttr) {
     if (!view.lines)
         return 0;
     PaneState& s = g_paneState;
     const int capacity = view.capacity();
     int line = std::max(startLine, 0);
-    TextCode carried = kTextStartAttr;
+    TextCode carried = startAttr;
     int indent = firstIndent;
     const TextCode* p = text;
     if (line > 0) {
-        if (line >= view.lineCount)
+        // The line after the last counted one holds where an unfinished text stopped.
+        if (line > view.lineCount || line >= capacity || (line == view.lineCount && !text))
             return view.lineCount;
         carried = view.lines[line].startAttr;
         indent = view.lines[line].indent;
@@ -240,11 +244,11 @@ int wrapText(TextView& view, const TextCode* text, int firstIndent, int width, i
     return view.lineCount;
 }
 
-void layoutText(TextView& view, const TextCode* text, int startLine) {
+void layoutText(TextView& view, const TextCode* text, int startLine, TextCode startAttr) {
     PaneState& s = g_paneState;
     view.topMargin = (s.lineHeight >> 3) + 1;
     view.visibleRows = view.height() / s.lineHeight;
-    wrapText(view, text, 10, view.width() - paneCharWidth(' '), startLine);
+    wrapText(view, text, 10, view.width() - paneCharWidth(' '), startLine, startAttr);
     if (startLine > 0)
         return;
     view.topLine = 0;
@@ -280,25 +284,31 @@ void relayoutKeepingCaret(TextView& view) {
         return;
     const TextCode* at = view.lines[view.caretLine].start + view.caretColumn;
     const TextCode* text = view.lines[0].start;
-    layoutText(view, text, 0);
+    layoutText(view, text, 0, view.lines[0].startAttr);
     moveCaretTo(view, at);
 }
 
 int scrollView(TextView& view, int n) {
-    const int newTop = view.topLine + n;
+    // `fetchMore` renumbers the lines it keeps (the top line with them): the move is measured from
+    // the top line as it stood before.
+    const int oldTop = view.topLine;
+    const int newTop = oldTop + n;
     int move = n;
     if (newTop < 0) {
-        move = view.fetchMore(newTop) - view.topLine;
+        move = view.fetchMore(newTop) - oldTop;
     } else {
         const int largest = std::max(view.lineCount - view.visibleRows, 0);
         if (newTop > largest)
-            move = largest - view.topLine + view.fetchMore(newTop - largest);
+            move = largest - oldTop + view.fetchMore(newTop - largest);
     }
     view.topLine += move;
     if (view.lineCount > 0)
         view.setLine(std::clamp(view.caretLine + n, view.topLine, view.lineCount - 1));
-    if (move != 0)
+    if (move != 0) {
         scrollPane(view, move * g_paneState.lineHeight);
+        // The margin above the first row shows no part of a line scrolled into it.
+        clearPaneArea(view, {0, 0}, {view.width(), view.topMargin});
+    }
     return move;
 }
 

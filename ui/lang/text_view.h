@@ -78,9 +78,12 @@ bool isBreakCode(TextCode code);
 
 // Where a line starting at p ends within room pixels.
 const TextCode* breakLine(const TextCode* p, int room, TextCode& carried);
-// Wraps the text into the view's table from startLine (0: a new text); the number of lines.
-int wrapText(TextView& view, const TextCode* text, int firstIndent, int width, int startLine);
-void layoutText(TextView& view, const TextCode* text, int startLine);
+// Wraps the text into the view's table from startLine (0: a new text, which starts with the
+// attribute given); the number of lines. A text that stopped where more is not loaded wraps on from
+// the line after the last counted one when its start is given.
+int wrapText(TextView& view, const TextCode* text, int firstIndent, int width, int startLine,
+             TextCode startAttr = kTextStartAttr);
+void layoutText(TextView& view, const TextCode* text, int startLine, TextCode startAttr = kTextStartAttr);
 int moveCaret(TextView& view, int col, int line);
 void moveCaretTo(TextView& view, const TextCode* p);
 void relayoutKeepingCaret(TextView& view);

@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/memory.h"
 #include "base/unicode_map.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
@@ -15,6 +16,7 @@
 #include "lang/spell/spell_engine.h"
 #include "lang/word_at_cursor.h"
 #include "storage/config.h"
+#include "ui/input/key_input.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/line_editor.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace qel {
@@ -43,6 +46,7 @@ constexpr int kHelpWindows = 1153;
 constexpr int kHelpNotFound = 1158;
 constexpr int kHelpNotAWord = 1159;
 constexpr int kHelpTooManySteps = 1160;
+constexpr int kHelpOutOfMemory = 1161;
 constexpr int kHelpNoSenses = 1162;
 
 constexpr int kWindowPixels = 232; // one window: 29 columns
@@ -81,6 +85,7 @@ constexpr const char* kEndings[] = {"가다", "같다", "거리다", "나다", "
                                     "있다", "주다", "지다",   "쩍다", "치다", "해지다", "하다"};
 
 using Line = std::array<TextCode, kLineCodes>;
+static_assert(kThesWindowListBytes == kMaxLines * sizeof(Line));
 
 std::vector<TextCode> codesOf(const TextCode* text) {
     std::vector<TextCode> out;
@@ -269,8 +274,57 @@ std::vector<Line> buildThesList(const ThesResult& result, int senses, const Thes
     return lines;
 }
 
+// A step's result block lives on the program's heap, which may refuse it.
+struct ResultRelease {
+    void operator()(ThesResult* result) const {
+        result->~ThesResult();
+        freeMem(result);
+    }
+};
+using ResultBlock = std::unique_ptr<ThesResult, ResultRelease>;
+
+ResultBlock newResultBlock() {
+    void* block = allocMem(sizeof(ThesResult));
+    return ResultBlock(block ? new (block) ThesResult{} : nullptr);
+}
+
+// The line lists of the windows, one each, freed together.
+class WindowLists {
+public:
+    WindowLists() = default;
+    WindowLists(const WindowLists&) = delete;
+    WindowLists& operator=(const WindowLists&) = delete;
+    ~WindowLists() { release(); }
+    // False, with none kept, when the heap refuses one of them.
+    bool allocate(int windows) {
+        for (int w = 0; w < windows; ++w) {
+            auto* list = static_cast<Line*>(allocMem(kThesWindowListBytes));
+            if (!list) {
+                release();
+                return false;
+            }
+            m_lists.push_back(list);
+        }
+        return true;
+    }
+    Line* operator[](int w) const { return m_lists[static_cast<std::size_t>(w)]; }
+
+private:
+    void release() {
+        for (Line* list : m_lists)
+            freeMem(list);
+        m_lists.clear();
+    }
+    std::vector<Line*> m_lists;
+};
+
+void sayOutOfMemory() {
+    resetErrorState();
+    msgBox("메모리 부족으로 복귀합니다."_jh, -1, -1, kHelpOutOfMemory);
+}
+
 struct Step {
-    std::unique_ptr<ThesResult> result;
+    ResultBlock result;
     int senses = 0;
     int16_t current = 0;
     int16_t scroll = 0;
@@ -339,6 +393,13 @@ public:
         m_historyPath = installDir(kDirUser) + kThesHistoryFile;
         m_history = readThesHistory(m_historyPath);
         m_windows = std::max<int>(m_s.windows, 1);
+        if (!m_lists.allocate(m_windows)) {
+            sayOutOfMemory();
+            accessThesDict(kThesClose);
+            if (m_spellOpen)
+                closeSpellDics(true);
+            return;
+        }
         m_rows = std::max(g_graphics.screen.height / 32 - 4, 3);
         m_width = m_windows * kWindowPixels + 8;
         m_height = kListTop + m_rows * kRowHeight + 4 + 24;
@@ -429,7 +490,16 @@ private:
             }
         }
         Step step;
-        step.result = std::make_unique<ThesResult>();
+        step.result = newResultBlock();
+        if (!step.result) {
+            sayOutOfMemory();
+            if (fresh)
+                return Mode::End;
+            m_steps.clear();
+            m_current = -1;
+            m_first = 0;
+            return Mode::Input;
+        }
         word.push_back(0);
         step.senses = accessThesDict(kThesRead, word.data(), step.result.get());
         if (step.senses <= 0) {
@@ -465,10 +535,11 @@ private:
         }
         drawHelp(help);
         Step& step = m_steps[static_cast<std::size_t>(m_current)];
-        std::vector<Line> lines = windowLines(m_current);
+        Line* lines = m_lists[m_current - m_first];
+        const int count = fillWindowList(m_current);
         static const KeyCode keys[] = {kKeyLeft, kKeyRight, kKeyTab, kKeyAltH, 0};
         GridDlgDesc list;
-        list.items = lines.data();
+        list.items = lines;
         list.stride = static_cast<int>(sizeof(Line));
         list.itemWidth = kLineCodes;
         list.textKind = kStrWide;
@@ -477,7 +548,7 @@ private:
         const int left = m_x + windowX(m_current - m_first) + 1;
         list.x = static_cast<int16_t>((left + 7) / 8);
         list.y = static_cast<int16_t>(m_y + kListTop + 4);
-        list.last = static_cast<int16_t>(lines.size() - 1);
+        list.last = static_cast<int16_t>(count - 1);
         list.current = step.current;
         list.scrollRow = step.scroll;
         list.flags = kMenuOwnBox;
@@ -487,10 +558,10 @@ private:
         step.current = list.current;
         step.scroll = list.scrollRow;
         if (result >= 0)
-            return chooseLine(lines[static_cast<std::size_t>(result)]);
+            return chooseLine(lines[result]);
         const int special = result <= -2 ? -result - 2 : -1;
         if (special < 0)
-            return Mode::End;
+            return isRightButtonEscape(kKeyEscape) ? Mode::Input : Mode::End;
         switch (keys[special]) {
         case kKeyLeft:
             if (m_current > 0) {
@@ -532,13 +603,15 @@ private:
         return lookUp(word, false);
     }
 
-    // The lines of step i, or the empty-list heading.
-    std::vector<Line> windowLines(int i) const {
+    // Fills the list of the window showing step i with its lines, or the empty-list heading; the
+    // lines it holds.
+    int fillWindowList(int i) const {
         const Step& step = m_steps[static_cast<std::size_t>(i)];
         std::vector<Line> lines = buildThesList(*step.result, step.senses, m_s);
         if (lines.empty())
             lines.push_back(headingLine("현 설정으로는 내용없음"));
-        return lines;
+        std::copy(lines.begin(), lines.end(), m_lists[i - m_first]);
+        return static_cast<int>(lines.size());
     }
 
     static int windowX(int w) { return 8 + kWindowPixels * w; }
@@ -570,13 +643,13 @@ private:
             drawStrAt(x + std::max(2, (224 - width) / 2), x + 221, kTitleTop + 2, 0, z.data(), 0);
             if (stepIndex == m_current)
                 vdXorRect(x + 1, kTitleTop + 1, 222, 18);
-            const std::vector<Line> lines = windowLines(stepIndex);
+            const Line* lines = m_lists[w];
+            const int count = fillWindowList(stepIndex);
             for (int r = 0; r < m_rows; ++r) {
                 const int at = step.scroll + r;
-                if (at >= static_cast<int>(lines.size()))
+                if (at >= count)
                     break;
-                drawStrAt(x + 4, x + 221, kListTop + 3 + r * kRowHeight, 0, lines[static_cast<std::size_t>(at)].data(),
-                          0);
+                drawStrAt(x + 4, x + 221, kListTop + 3 + r * kRowHeight, 0, lines[at].data(), 0);
             }
         }
         std::array<TextCode, kEditLineCodes> input = m_input;
@@ -635,6 +708,7 @@ private:
     std::string m_historyPath;
     std::vector<ThesWord> m_history;
     std::vector<Step> m_steps;
+    WindowLists m_lists;
     int m_current = -1;
     int m_first = 0;
     int m_windows = 2;

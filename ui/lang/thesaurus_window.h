@@ -6,6 +6,7 @@
 #include "base/text_code.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ namespace qel {
 inline constexpr int kThesHistoryWords = 20;
 inline constexpr int kThesMaxSteps = 256;
 inline constexpr const char* kThesHistoryFile = "hanth.his";
+// The line list of one window: 50 lines of 27 codes.
+inline constexpr std::size_t kThesWindowListBytes = 50 * 27 * sizeof(TextCode);
 
 // The eight settings bytes, in their stored order.
 struct ThesSettings {

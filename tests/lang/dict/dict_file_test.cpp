@@ -563,7 +563,27 @@ TEST_F(DictFileTest, OpenRefusesBadModesAndMissingFiles) {
     std::string error;
     EXPECT_TRUE(buildDictFile(DictMode::Latin, {}, error).empty());
     EXPECT_TRUE(buildDictFile(DictMode::Latin, {{codesOf(u"123"), codesOf(u"x")}}, error).empty());
-    EXPECT_TRUE(buildDictFile(DictMode::Latin, {{codesOf(u"long"), std::vector<TextCode>(5000, 'x')}}, error).empty());
+}
+
+TEST_F(DictFileTest, ATextLongerThanAPageIsReadByMovingTheWindowOn) {
+    std::vector<TextCode> text(2 * kDictPageCodes + 808);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<TextCode>('a' + i % 26);
+    const std::string file =
+        writeOurs(DictMode::Latin, {{codesOf(u"long"), text}, {codesOf(u"next"), codesOf(u"x")}}, "long.dic");
+    Dictionary dict;
+    ASSERT_TRUE(dict.open(255, file));
+    ASSERT_TRUE(dict.findEntry(zeroEnded(codesOf(u"long")).data()));
+    const TextCode* start = dict.entryText(dict.currentEntry());
+    ASSERT_EQ(start, dict.window());
+    EXPECT_TRUE(std::equal(start, start + 2 * kDictPageCodes, text.begin()));
+    EXPECT_EQ(start[2 * kDictPageCodes], kMoreTextCode) << "the window says that text follows";
+    ASSERT_TRUE(dict.nextPage());
+    const TextCode* rest = dict.window() + kDictPageCodes;
+    EXPECT_TRUE(std::equal(text.begin() + 2 * kDictPageCodes, text.end(), rest));
+    EXPECT_EQ(rest[text.size() - 2 * kDictPageCodes], kLatinEndCode);
+    ASSERT_TRUE(dict.prevPage());
+    EXPECT_TRUE(std::equal(dict.window(), dict.window() + 2 * kDictPageCodes, text.begin()));
 }
 
 } // namespace

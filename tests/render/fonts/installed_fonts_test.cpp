@@ -358,7 +358,8 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
 }
 
 // The codes data/fonts/own_glyphs.src gives a glyph although the code map names no character for
-// them (the outline bullets and the strokes that extend line-drawing pieces): both symbol faces draw each, as FreeType
+// them (the outline bullets, the strokes that extend line-drawing pieces, the thesaurus's heading
+// mark and arrows): both symbol faces draw each, as FreeType
 // draws the character the file names from the first source font that has it.
 TEST_F(InstalledFontsTest, OwnGlyphsAreDrawnAsTheCharactersTheyTake) {
     std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/fonts/own_glyphs.src");
@@ -404,10 +405,13 @@ TEST_F(InstalledFontsTest, OwnGlyphsAreDrawnAsTheCharactersTheyTake) {
                 << style->fileName.data();
         }
     }
-    // The two outline bullets, then the strokes that extend the line-drawing pieces of sets 0-6.
+    // The two outline bullets, the strokes that extend the line-drawing pieces of sets 0-6, then
+    // the thesaurus list's heading mark, its help line's two arrows and the dictionary window's
+    // field-end symbol.
     std::vector<TextCode> expected = {0x3170, 0x2043};
     for (TextCode code = 0x3005; code <= 0x3012; ++code)
         expected.push_back(code);
+    expected.insert(expected.end(), {0x2F17, 0x21F6, 0x21F8, 0x21E9});
     EXPECT_EQ(codes, expected);
 }
 

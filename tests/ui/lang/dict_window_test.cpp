@@ -5,15 +5,19 @@
 #include "base/johab_literal.h"
 #include "base/memory.h"
 #include "base/unicode_map.h"
+#include "core/bridge/editor_modes.h"
 #include "core/edit_state.h"
 #include "core/para_node.h"
+#include "devtools/dict_file_writer.h"
 #include "gfx/popup_stack.h"
 #include "lang/dict/dict_format.h"
+#include "render/dev_scale.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/idle_probe.h"
 #include "tests/support/menu_keys.h"
 #include "tests/support/screen_session_fixture.h"
 #include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
 #include "ui/lang/dict_window.h"
 #include "ui/lang/pane.h"
 
@@ -24,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace qel::test {
 namespace {
@@ -44,12 +49,17 @@ std::string utf8(const std::vector<TextCode>& codes) {
 struct Step {
     std::string field;
     std::string headword; // the entry view's first line
+    std::string shown;    // the first line it shows
+    std::string caret;    // the line its caret is on
+    int rows;             // the lines it shows
     std::vector<std::string> listed;
     int left, top, right, bottom;
     int mode;
     int active;
     int bells;
     int fontSize;
+    int zoom;
+    std::array<int, 4> scale; // x and y numerators, x and y denominators
     bool operator==(const Step&) const = default;
 };
 
@@ -68,6 +78,9 @@ protected:
             const DictWindowState& w = g_dictWindow;
             Step s{utf8(dictSearchText()),
                    "",
+                   "",
+                   utf8(dictCaretLine()),
+                   0,
                    {},
                    w.left,
                    w.top,
@@ -76,10 +89,20 @@ protected:
                    w.mode,
                    dictActivePane(),
                    m_ui->screen.bellCount(),
-                   pane::g_paneState.fontSize};
+                   pane::g_paneState.fontSize,
+                   g_graphics.unitsPerPixel,
+                   {g_devScale.xNum, g_devScale.yNum, g_devScale.xDen, g_devScale.yDen}};
             const auto lines = dictEntryLines();
             if (!lines.empty())
                 s.headword = utf8(lines[0]);
+            const auto shown = dictShownLines();
+            if (!shown.empty()) {
+                s.shown = utf8(shown.front());
+                s.rows = static_cast<int>(shown.size());
+            }
+            compareWithRedraw();
+            if (keepShot && keptShot.pixels.empty() && keepShot(s))
+                keptShot = m_ui->screen.image();
             for (const auto& word : dictListedWords())
                 s.listed.push_back(utf8(word));
             // The window may wait more than once for one key: a step is what changed.
@@ -95,6 +118,83 @@ protected:
         resetDictModeState();
         ScreenSessionTest::TearDown();
     }
+    // The window as it stands against the window drawn again from nothing, the caret hidden; the
+    // screen is put back afterwards. Only the window's own key loop is compared (no prompt, box or
+    // outline over it).
+    void compareWithRedraw() {
+        if (g_editorModes.heldKeyHelp != kKeyHelpDictWindow || openPopupCount() != 1)
+            return;
+        MemoryVideo& screen = m_ui->screen;
+        const DictWindowState& w = g_dictWindow;
+        const int x = w.left, y = w.top, width = w.right - w.left + 1, height = w.bottom - w.top + 1;
+        const bool caretShown = g_keyInput.caretVisible;
+        if (caretShown)
+            flipCaret(true);
+        PixelImage incremental = screen.image().crop(x, y, width, height);
+        // A wait that shows what the last one showed needs no second look.
+        if (incremental == lastCompared) {
+            if (caretShown)
+                flipCaret(false);
+            return;
+        }
+        const ScreenSave saved = screen.saveRect(x, y, width, height);
+        if (redrawDictWindow()) {
+            ++redrawsCompared;
+            const PixelImage full = screen.image().crop(x, y, width, height);
+            if (!(full == incremental)) {
+                ++redrawsDiffering;
+                const Rect area = changedArea(incremental, full);
+                // The first difference is kept to look at.
+                if (redrawsDiffering == 1) {
+                    const std::string dir = std::string(QEL_BUILD_DIR) + "/repaint-diff/";
+                    std::filesystem::create_directories(dir);
+                    const std::string base = dir + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                    std::ofstream(base + ".incremental.png", std::ios::binary) << encodeCompressedPng(incremental);
+                    std::ofstream(base + ".full.png", std::ios::binary) << encodeCompressedPng(full);
+                }
+                ADD_FAILURE() << "after key " << keys().wordsRead() << " the window differs from a redraw in " << area.w
+                              << "x" << area.h << " at (" << area.x << "," << area.y << ") of the window";
+            }
+        }
+        screen.restoreRect(saved, x, y, width, height);
+        lastCompared = std::move(incremental);
+        if (caretShown)
+            flipCaret(false);
+    }
+    // Every wait of the window's key loop showed what a full redraw shows.
+    void expectRedrawsAgree() {
+        EXPECT_GT(redrawsCompared, 0);
+        EXPECT_EQ(redrawsDiffering, 0);
+    }
+    // A dictionary directory of our own: enghan.dic with a few short entries and one that runs over
+    // three pages (a headword line, then numbered lines of text in the body face, each a paragraph
+    // of its own).
+    void useLongEntryDictionary() {
+        const std::string dir = m_user + "/dict/";
+        std::filesystem::create_directories(dir);
+        auto codes = [](const std::string& ascii) { return std::vector<TextCode>(ascii.begin(), ascii.end()); };
+        constexpr TextCode kBody = kLatinFirstMarkup + 8;
+        std::vector<TextCode> text;
+        const std::vector<TextCode> head = codes("long");
+        text.insert(text.end(), head.begin(), head.end());
+        text.push_back(13);
+        for (int k = 1; k <= kLongLines; ++k) {
+            text.push_back(kBody);
+            const std::vector<TextCode> line = codes("line " + std::to_string(k) + " of the long entry");
+            text.insert(text.end(), line.begin(), line.end());
+            text.push_back(13);
+        }
+        ASSERT_GT(text.size(), 2 * kDictPageCodes);
+        std::vector<DictSourceEntry> entries{{codes("long"), text}};
+        for (const char* w : {"able", "love", "zero"})
+            entries.push_back({codes(w), codes(std::string(w) + " entry")});
+        std::string error;
+        ASSERT_TRUE(writeDictFile(dir + "enghan.dic", DictMode::Latin, entries, error)) << error;
+        g_dirTable.dirs[kDirDict] = dir;
+        findDictFiles();
+    }
+    static constexpr int kLongLines = 360;
+
     void openWindow() {
         pressMenuChoice(keys(), 8, 3);
         keys().pause(m_pauseMs);
@@ -103,6 +203,12 @@ protected:
 
     std::vector<Step> steps;
     PixelImage shot;
+    // The screen of the first wait that this picks.
+    std::function<bool(const Step&)> keepShot;
+    PixelImage keptShot;
+    PixelImage lastCompared;
+    int redrawsCompared = 0;
+    int redrawsDiffering = 0;
 };
 
 TEST_F(DictWindowTest, AWordAndEnterShowItsEntry) {
@@ -375,6 +481,163 @@ TEST_F(DictWindowTest, PanesWithoutTheirTablesRefuseToOpen) {
     EXPECT_FALSE(g_dictWindow.running);
     EXPECT_EQ(openPopupCount(), 0);
     resetErrorState();
+}
+
+TEST_F(DictWindowTest, ALongEntryPagesThroughTheDictionary) {
+    useLongEntryDictionary();
+    startDoc({"long"});
+    // The rows the entry view shows, from a first opening.
+    openWindow();
+    key(XK_Tab);
+    key(XK_Escape);
+    key(XK_Escape);
+    runLoop();
+    ASSERT_FALSE(steps.empty());
+    const int rows = steps.back().rows;
+    ASSERT_GT(rows, 2);
+    // The entry's lines: the headword, the numbered lines and the line of its end code.
+    const int largestTop = kLongLines + 2 - rows;
+    const int pages = (largestTop + rows - 2) / (rows - 1);
+
+    steps.clear();
+    keys().clear();
+    // The last page shows the last lines and the empty line of the end code.
+    const std::string lastPage = "line " + std::to_string(largestTop) + " of the long entry";
+    keepShot = [&](const Step& s) { return s.active == 2 && s.shown == lastPage; };
+    openWindow();
+    key(XK_Tab); // to the entry view
+    for (int i = 0; i < pages; ++i)
+        key(XK_Next);
+    key(XK_Prior, kModCtrl); // back to the first line, laid out from the entry's start
+    key(XK_Next, kModCtrl);  // to the entry's end
+    key(XK_Next);            // on the last page: to the search field
+    key(XK_Tab);
+    for (int i = 0; i < pages + 1; ++i)
+        key(XK_Prior);
+    key(XK_Escape); // to the search field
+    key(XK_Escape);
+    runChecked("dict-long-entry");
+    // PgDn pages on through the pages after the first two to the entry's last page.
+    std::vector<std::string> firstShown;
+    for (const Step& s : steps)
+        if (s.active == 2 && (firstShown.empty() || firstShown.back() != s.shown))
+            firstShown.push_back(s.shown);
+    std::vector<std::string> expected;
+    for (int i = 0; i <= pages; ++i) {
+        const int top = std::min(i * (rows - 1), largestTop);
+        expected.push_back(top == 0 ? "long" : "line " + std::to_string(top) + " of the long entry");
+    }
+    EXPECT_EQ(expected.back(), lastPage);
+    expected.push_back("long");   // Ctrl+PgUp
+    expected.push_back(lastPage); // Ctrl+PgDn, then PgDn to the search field and Tab back
+    // PgUp pages back through the earlier pages to the headword.
+    for (int i = pages - 1; i >= 0; --i) {
+        const int top = std::max(largestTop - (pages - i) * (rows - 1), 0);
+        expected.push_back(top == 0 ? "long" : "line " + std::to_string(top) + " of the long entry");
+        if (top == 0)
+            break;
+    }
+    EXPECT_EQ(firstShown, expected);
+    const auto atEnd = std::find_if(steps.begin(), steps.end(), keepShot);
+    ASSERT_NE(atEnd, steps.end());
+    const auto toField =
+        std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.active == 1 && s.shown == lastPage; });
+    EXPECT_NE(toField, steps.end()) << "PgDn on the last page goes to the search field";
+    EXPECT_EQ(steps.back().active, 1);
+    EXPECT_EQ(steps.back().headword, "long");
+    const Step& w = *atEnd;
+    EXPECT_TRUE(matchesGolden(keptShot.crop(w.left, w.top, w.right - w.left + 1, w.bottom - w.top + 1),
+                              "dict_window_long_end", kGoldenFolder));
+    expectRedrawsAgree();
+}
+
+TEST_F(DictWindowTest, F8ReadsOnThroughTheDocument) {
+    startDoc({"love and happiness", "", "12 boxes, flies"}, 0);
+    openWindow();
+    for (int i = 0; i < 6; ++i)
+        key(XK_F8);
+    key(XK_Escape);
+    runChecked("dict-f8");
+    std::vector<std::string> seen;
+    for (const Step& s : steps)
+        seen.push_back(s.headword);
+    // From the word at the cursor on, through the following paragraphs and round again.
+    EXPECT_EQ(seen, (std::vector<std::string>{"love", "and", "happy", "box", "fly", "love", "and"}));
+    expectRedrawsAgree();
+}
+
+TEST_F(DictWindowTest, TheWindowDrawsAtFullSizeAndGivesTheZoomBack) {
+    startDoc({"love"});
+    g_graphics.unitsPerPixel = 30;
+    g_devScale.xDen = g_devScale.yDen = 30;
+    const DevScale scale = g_devScale;
+    openWindow();
+    key(XK_Escape);
+    runLoop();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps[0].zoom, kDefaultUnitsPerPixel);
+    EXPECT_EQ(steps[0].scale, (std::array<int, 4>{1, 1, 15, 15}));
+    EXPECT_EQ(g_graphics.unitsPerPixel, 30);
+    EXPECT_EQ(g_devScale.xDen, scale.xDen);
+    EXPECT_EQ(g_devScale.yDen, scale.yDen);
+}
+
+TEST_F(DictWindowTest, F2FindsInTheEntryAndCtrlLFindsAgain) {
+    useLongEntryDictionary();
+    startDoc({"long"});
+    openWindow();
+    key(XK_F2);
+    text("LINE 2");
+    key(XK_Return);      // "line 2 of ..."
+    key(XK_l, kModCtrl); // "line 20 of ..."
+    key(XK_F2);
+    text("nowhere");
+    key(XK_Return); // the box says it is not there
+    key(XK_space);  // any key closes it
+    key(XK_Escape);
+    key(XK_Escape);
+    runChecked("dict-find");
+    std::vector<std::string> carets;
+    for (const Step& s : steps)
+        if (s.active == 2 && (carets.empty() || carets.back() != s.caret))
+            carets.push_back(s.caret);
+    ASSERT_GE(carets.size(), 2u);
+    EXPECT_EQ(carets[0], "line 2 of the long entry");
+    EXPECT_EQ(carets[1], "line 20 of the long entry");
+    EXPECT_EQ(openPopupCount(), 0);
+    expectRedrawsAgree();
+}
+
+TEST_F(DictWindowTest, ClicksPlaceTheCaretAndTheCloseBoxCloses) {
+    startDoc({"love"});
+    openWindow();
+    key(XK_Escape);
+    runLoop();
+    ASSERT_FALSE(steps.empty());
+    const Step opened = steps.back();
+    // The same window again, clicked: into the entry view's second line, then the close box at the
+    // top-right corner.
+    steps.clear();
+    keys().clear();
+    openWindow();
+    const int lh = pane::g_paneState.lineHeight, height = opened.bottom - opened.top;
+    const int d = (height - (height / lh - 1) * lh - lh / 4) / 3;
+    const int entryTop = opened.top + 1 + lh + 2 * d + 29 + (lh >> 3) + 1;
+    // The first click activates the view, the second (away from the first: no double click) puts
+    // the caret on the line clicked.
+    keys().click(opened.left + 40, entryTop + lh + lh / 2);
+    keys().pause(m_pauseMs);
+    keys().click(opened.left + 80, entryTop + lh + lh / 2);
+    keys().pause(m_pauseMs);
+    keys().click(opened.right - 10, opened.top + 10);
+    keys().pause(m_pauseMs);
+    runLoop();
+    EXPECT_FALSE(g_dictWindow.running) << "the close box ends the window";
+    const auto inView = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.active == 2; });
+    ASSERT_NE(inView, steps.end()) << "a click in the entry view activates it";
+    EXPECT_EQ(inView->caret, "love");
+    EXPECT_EQ(steps.back().caret, "n.사랑") << "the second line, its markup left out";
+    EXPECT_EQ(steps.back().active, 2);
 }
 
 } // namespace
