@@ -58,6 +58,7 @@
 #include "ui/input/keyboard_map.h"
 #include "ui/lang/hanja_list.h"
 #include "ui/lang/qcorr_dialogs.h"
+#include "ui/lang/spell_dialogs.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_dialogs.h"
 #include "ui/menus/menu_choice.h"
@@ -318,6 +319,7 @@ void installQuestionTables() {
 
 void installEditorHooks() {
     installQcorrHooks();
+    installSpellDialogs();
     KeyInputHooks& k = g_keyInput.hooks;
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;

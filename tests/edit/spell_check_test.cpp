@@ -11,7 +11,7 @@
 #include "lang/spell/spell_engine.h"
 #include "objects/table_cells.h"
 #include "storage/config.h"
-#include "tests/support/main_loop_fixture.h"
+#include "tests/support/spell_loop_fixture.h"
 #include "ui/input/input_method.h"
 #include "ui/lang/spell_check.h"
 #include "ui/menus/menu_choice.h"
@@ -67,39 +67,13 @@ struct PromptWatch {
     }
 };
 
-class SpellCheckTest : public test::MainLoopTest {
+class SpellCheckTest : public test::SpellLoopTest {
 protected:
     void SetUp() override {
-        test::MainLoopTest::SetUp();
-        // The installed dictionaries, and an empty English one while the installation has none.
-        m_dict = test::makePrivateDir("spelldict");
-        ASSERT_FALSE(m_dict.empty());
-        const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
-        for (const char* name :
-             {"natmal3.dic", "natmal3.inf", "ssikkut3.dic", "tossi3.dic", "warning.dic", "engdic.dic", "sphelp.dic"})
-            if (std::filesystem::exists(installed / name))
-                std::filesystem::create_symlink(installed / name, m_dict / name);
-        if (!std::filesystem::exists(m_dict / "engdic.dic")) {
-            DicHeader header;
-            header.magic = dicMagic(DicKind::English);
-            const auto bytes = packDicHeader(DicKind::English, header);
-            std::ofstream(m_dict / "engdic.dic", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        g_dirTable.dirs[kDirDict] = m_dict.string() + "/";
-        g_config.set(cfg::kUserDictionary, "user30.dic");
-        for (int i = 0; i < kSpellOptionCount; ++i)
-            g_config.set(cfg::kSpellOptions[static_cast<std::size_t>(i)],
-                         static_cast<uint8_t>(kSpellOptionDefaults[static_cast<std::size_t>(i)]));
-        ASSERT_TRUE(initSpeller());
-        g_editorModes.dictPresent[kDictFileSpelling] = true;
+        test::SpellLoopTest::SetUp();
         setCurrentKeyboard(kKbdEnglish);
         settleScreenColours();
         PromptWatch::arm(ui->screen, keys());
-    }
-    void TearDown() override {
-        test::MainLoopTest::TearDown();
-        test::removePrivateDir(m_dict.string());
     }
 
     // A document of these UTF-8 paragraphs, the cursor at `cursor` in the first.
@@ -147,8 +121,6 @@ protected:
             out.push_back(r.word);
         return out;
     }
-
-    std::filesystem::path m_dict;
 };
 
 // Little-endian bytes of a text's codes, as the replace buffer stores words.

@@ -61,6 +61,8 @@ struct SpellCheckState {
     int secondColumnX = 0;
     bool inLookUp = false;
     bool autoTake = false;
+    // The titles of the supplemental dictionaries while their list is open, in the order found.
+    std::vector<std::vector<TextCode>> suppTitles;
 };
 
 extern SpellCheckState g_spellCheck;
