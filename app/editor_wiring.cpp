@@ -61,6 +61,7 @@
 #include "ui/lang/hanja_list.h"
 #include "ui/lang/qcorr_dialogs.h"
 #include "ui/lang/spell_check.h"
+#include "ui/lang/spell_dialogs.h"
 #include "ui/lang/tips_window.h"
 #include "ui/macros/macro_dialogs.h"
 #include "ui/menus/menu_choice.h"
@@ -363,6 +364,7 @@ void installQuestionTables() {
 
 void installEditorHooks() {
     installQcorrHooks();
+    installSpellDialogs();
     KeyInputHooks& k = g_keyInput.hooks;
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;

@@ -29,6 +29,18 @@ void resetCodeConvState();
 // Selects the external code (any byte value; see ExtCodeKind); returns 1.
 int setExtCode(int kind);
 
+// The external code is Johab for as long as it lives (a word list in Johab is being converted).
+class JohabScope {
+public:
+    JohabScope() : m_kind(g_codeConvState.extCodeKind) { g_codeConvState.extCodeKind = kExtCodeJohab; }
+    ~JohabScope() { g_codeConvState.extCodeKind = m_kind; }
+    JohabScope(const JohabScope&) = delete;
+    JohabScope& operator=(const JohabScope&) = delete;
+
+private:
+    uint8_t m_kind;
+};
+
 // --- Single codes. An external code is a number whose high byte is its first byte; a result below
 // 256 is one byte.
 

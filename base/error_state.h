@@ -36,6 +36,7 @@ enum ErrorCode : int {
     kErrDamagedCompressed = 93,
     kErrNoDriver = 94,
     kErrFaxBoard = 95,
+    kErrNoSuppDic = 103, // no supplemental dictionary to choose
     kErrXWindow = 105,
     kErrCancelled = 197,
     kErrPreviewNav = 198,

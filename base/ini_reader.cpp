@@ -16,14 +16,6 @@ bool isBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool readRest(int fd, std::string& into) {
-    char chunk[8192];
-    long got = 0;
-    while ((got = readFd(fd, chunk, sizeof chunk)) > 0)
-        into.append(chunk, static_cast<std::size_t>(got));
-    return got == 0;
-}
-
 void blankCommentsAndReturns(std::string& text) {
     bool inComment = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -101,7 +93,7 @@ int loadIniText(std::string& text, std::string_view dir, std::string_view name, 
     try {
         std::string head(header.size(), '\0');
         if (readFd(fd, head.data(), head.size()) != static_cast<long>(head.size()) || head != header ||
-            !readRest(fd, text))
+            !readFdToEnd(fd, text))
             result = kIniBadHeader;
     } catch (const std::bad_alloc&) {
         setError(kErrOutOfMemory);

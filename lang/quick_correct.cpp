@@ -144,18 +144,6 @@ bool isSoundText(const TextCode* text, int field, uint16_t length) {
     return length == n - (n > 0 && text[0] == kDash ? 1 : 0);
 }
 
-// The external code is Johab while a ".QCR" text is converted.
-class JohabScope {
-public:
-    JohabScope() : m_kind(g_codeConvState.extCodeKind) { g_codeConvState.extCodeKind = kExtCodeJohab; }
-    ~JohabScope() { g_codeConvState.extCodeKind = m_kind; }
-    JohabScope(const JohabScope&) = delete;
-    JohabScope& operator=(const JohabScope&) = delete;
-
-private:
-    uint8_t m_kind;
-};
-
 void noteMatch(const QcorrEntry& e, int index) {
     g_qcorr.current = e;
     g_qcorr.currentIndex = index;

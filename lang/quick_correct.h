@@ -159,8 +159,8 @@ int lookupQcorrWord(const TextCode* text, int n, int& start, int& length);
 // Johab without its line end (empty when the conversion gives nothing).
 bool parseQcrLine(std::string_view line, std::vector<TextCode>& wrong, std::vector<TextCode>& right);
 std::string qcrLineOf(int n);
-// Splits the bytes of a ".QCR" file into lines as the import reads them: bytes below 32 dropped, a
-// line ended by "\n" or after 150 kept bytes.
+// Splits the bytes of a ".QCR" file, or of a ".usr" word list, into lines as their imports read
+// them: bytes below 32 dropped, a line ended by "\n" or after 150 kept bytes.
 std::vector<std::string> splitQcrLines(std::string_view bytes);
 
 } // namespace qel

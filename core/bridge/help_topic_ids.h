@@ -255,6 +255,16 @@ inline constexpr int kConfusableFind = 1125;
 inline constexpr int kWordComparison = 1124;
 inline constexpr int kSuppDicList = 1126;
 inline constexpr int kMarkDicList = 1129;
+inline constexpr int kSpellLanguages = 723;
+inline constexpr int kSpellOptions = 732;
+inline constexpr int kUserDicEdit = 753;
+inline constexpr int kUserDicAdd = 754;
+inline constexpr int kUserDicFind = 756;
+inline constexpr int kUserDicImport = 757;
+inline constexpr int kUserDicExport = 759;
+inline constexpr int kWordsImported = 3005; // past the pages of the help file
+inline constexpr int kMarkSymbol = 1131;
+inline constexpr int kMarkFinalSound = 1132;
 inline constexpr int kQcorrList = 1133;
 inline constexpr int kQcorrFind = 1136;
 inline constexpr int kQcorrEntry = 1137;
@@ -268,7 +278,8 @@ struct NamedTopic {
 };
 
 // Every topic above that names a page, for the check against the installed help file (the
-// numbering bases kFirstMenuItem and kFirstSubText name blocks, kSubTextStep a stride).
+// numbering bases kFirstMenuItem and kFirstSubText name blocks, kSubTextStep a stride; kWordsImported lies past the
+// help file's pages).
 inline constexpr NamedTopic kAll[] = {
     {"kContents", kContents},
     {"kEditScreenContents", kEditScreenContents},
@@ -432,6 +443,15 @@ inline constexpr NamedTopic kAll[] = {
     {"kWordComparison", kWordComparison},
     {"kSuppDicList", kSuppDicList},
     {"kMarkDicList", kMarkDicList},
+    {"kSpellLanguages", kSpellLanguages},
+    {"kSpellOptions", kSpellOptions},
+    {"kUserDicEdit", kUserDicEdit},
+    {"kUserDicAdd", kUserDicAdd},
+    {"kUserDicFind", kUserDicFind},
+    {"kUserDicImport", kUserDicImport},
+    {"kUserDicExport", kUserDicExport},
+    {"kMarkSymbol", kMarkSymbol},
+    {"kMarkFinalSound", kMarkFinalSound},
     {"kQcorrList", kQcorrList},
     {"kQcorrFind", kQcorrFind},
     {"kQcorrEntry", kQcorrEntry},

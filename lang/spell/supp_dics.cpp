@@ -9,7 +9,9 @@
 #include "lang/spell/dic_release.h"
 
 #include <algorithm>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace qel {
 
@@ -94,22 +96,27 @@ void fillEntry(const uint8_t* node, bool english, int matched, DicEntryInfo& ent
         addCategory(node[5]);
 }
 
-// Calls onFile with the name and title of every readable "*.dax" file of the dictionary directory
-// until it returns false; the error state is cleared afterwards.
+// Calls onFile with the name and title of every readable "*.dax" file of the dictionary directory,
+// in the order of their names (the directory's own order differs from one file system to the
+// next), until it returns false; the error state is cleared afterwards.
 template <typename OnFile>
 void forEachSuppFile(OnFile onFile) {
     const std::string dir = dicDirectory();
+    std::vector<std::string> names;
     FindRec rec;
-    for (int found = findFirstFile(dir + "*.dax", rec, 0); found == 0; found = findNextFile(rec)) {
+    for (int found = findFirstFile(dir + "*.dax", rec, 0); found == 0; found = findNextFile(rec))
+        names.push_back(rec.name);
+    freeFindRec(rec);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
         DicHeader header;
-        const int fd = openDicFile((dir + rec.name).c_str(), header, DicKind::Supplemental, nullptr);
+        const int fd = openDicFile((dir + name).c_str(), header, DicKind::Supplemental, nullptr);
         if (fd < 0)
             continue;
         ::close(fd);
-        if (!onFile(rec.name, titleOf(header)))
+        if (!onFile(name, titleOf(header)))
             break;
     }
-    freeFindRec(rec);
     resetErrorState();
 }
 

@@ -305,30 +305,15 @@ TEST_F(MainLoopTest, WindowResizeLeavesAHeaderAndLaysTheScreenOutAgain) {
     EXPECT_FALSE(isRepaintPending()) << "the screen was drawn again";
 }
 
-// Every menu command, run with Esc to hand, either works or says it is not available. Those that
-// say so are listed here: each waits for a subsystem still to be built, and a command built since
-// fails this test until it leaves the list.
-TEST_F(MainLoopTest, CommandsNotAvailableYetAreExactlyTheUnbuiltOnes) {
+// Every menu command, run with Esc to hand, works: none says it is not available.
+TEST_F(MainLoopTest, EveryMenuCommandIsAvailable) {
     keys().setExhaustedWord(ScriptedKeyboard::kDefaultExhaustedWord);
-    // {menu, item, sub-item}; sub-item -1 stands for every sub-item of the item.
-    const std::vector<std::array<int, 3>> unbuilt = {
-        // Tools menu: the language and office tools; of the spelling menu the check is built.
-        {8, 0, 1}, {8, 0, 2}, {8, 0, 4}, {8, 0, 5}, {8, 0, 6},
-    };
-    auto listed = [&](int menu, int item, int sub) {
-        return std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::array<int, 3>& u) {
-            return u[0] == menu && u[1] == item && (u[2] == -1 || u[2] == sub);
-        });
-    };
     for (int menu = 0; menu < 11; ++menu) {
         for (int item = 0; item < menuItemCount(menu); ++item) {
             const int sub = findSubMenu(menu, item);
             const int subs = sub < 0 ? 1 : g_menuBar.subMenus[static_cast<std::size_t>(sub)].count;
-            for (int s = 0; s < subs; ++s) {
-                const bool notAvailable = saysNotAvailable(g_menuHandlers, menu, item, s);
-                EXPECT_EQ(notAvailable, listed(menu, item, s))
-                    << (notAvailable ? "not available: " : "built now: ") << menu << "," << item << "," << s;
-            }
+            for (int s = 0; s < subs; ++s)
+                EXPECT_FALSE(saysNotAvailable(g_menuHandlers, menu, item, s)) << menu << "," << item << "," << s;
         }
     }
 }

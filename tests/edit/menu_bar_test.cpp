@@ -6,6 +6,7 @@
 #include "core/doc_slot.h"
 #include "edit/command_dispatch.h"
 #include "tests/support/toolkit_fixture.h"
+#include "ui/lang/spell_check.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_commands.h"
 #include "ui/screen/mode_answers.h"
@@ -356,7 +357,9 @@ TEST_F(MenuBarTest, PullDownsByKeys) {
 }
 
 TEST_F(MenuBarTest, CommandsNotThereYetReportOnce) {
-    g_menuChoice = {8, 0, 1}; // the spelling menu's dictionary look-up
+    // A spelling dialog that no module provides.
+    g_spellCheck.dialogs.items[1] = nullptr;
+    g_menuChoice = {8, 0, 1};
     toolsMenuCmd();
     EXPECT_EQ(g_errorState.code, kErrCustom);
     EXPECT_STREQ(g_errorState.customText.data(), cmdNotAvailableText());

@@ -12,9 +12,13 @@
 #include "lang/spell/spell_engine.h"
 #include "objects/table_cells.h"
 #include "storage/config.h"
+<<<<<<< HEAD
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/menu_keys.h"
 #include "ui/help/help_topics.h"
+=======
+#include "tests/support/spell_loop_fixture.h"
+>>>>>>> h62d
 #include "ui/input/input_method.h"
 #include "ui/lang/dict_window.h"
 #include "ui/lang/spell_check.h"
@@ -75,9 +79,10 @@ struct PromptWatch {
     }
 };
 
-class SpellCheckTest : public test::MainLoopTest {
+class SpellCheckTest : public test::SpellLoopTest {
 protected:
     void SetUp() override {
+<<<<<<< HEAD
         test::MainLoopTest::SetUp();
         // The installed dictionaries, and an empty English one while the installation has none.
         m_dict = test::makePrivateDir("spelldict");
@@ -101,13 +106,12 @@ protected:
                          static_cast<uint8_t>(kSpellOptionDefaults[static_cast<std::size_t>(i)]));
         ASSERT_TRUE(initSpeller());
         g_editorModes.dictPresent[kDictFileSpelling] = true;
+=======
+        test::SpellLoopTest::SetUp();
+>>>>>>> h62d
         setCurrentKeyboard(kKbdEnglish);
         settleScreenColours();
         PromptWatch::arm(ui->screen, keys());
-    }
-    void TearDown() override {
-        test::MainLoopTest::TearDown();
-        test::removePrivateDir(m_dict.string());
     }
 
     // A document of these UTF-8 paragraphs, the cursor at `cursor` in the first.
@@ -155,8 +159,6 @@ protected:
             out.push_back(r.word);
         return out;
     }
-
-    std::filesystem::path m_dict;
 };
 
 // Little-endian bytes of a text's codes, as the replace buffer stores words.

@@ -2,8 +2,9 @@
 // file the rest becomes: 0 the main dictionary, 1 its information file, 2 the confusable-word
 // dictionary, 3 one of the other files of the set (the second byte picks which: particles,
 // endings, user dictionary, English word list, marks, replace buffer, loanwords), 4 a supplemental
-// dictionary, 5 the quick-correction dictionary, (second byte odd) a ".QCR" text of pairs or
-// (second byte 2 modulo 4) the semi dictionary "qcrtsemi.dic" of both keyboards. The
+// dictionary, 5 by the second byte modulo 4: 0 the quick-correction dictionary, 1 a ".QCR" text
+// of pairs, 2 the semi dictionary "qcrtsemi.dic" of both keyboards, 3 a ".usr" word list added to
+// the user dictionary and written out again. The
 // other files are small dictionaries the target writes once. Every open, look-up and walk must
 // succeed or fail cleanly, never read or write out of bounds.
 #include "base/error_state.h"
@@ -15,6 +16,7 @@
 #include "tests/support/private_dir.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/input_method.h"
+#include "ui/lang/user_dic_editor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -163,6 +165,17 @@ void exerciseSemiDic(const uint8_t* data, std::size_t size) {
     resetQuickCorrect();
 }
 
+// The words of a ".usr" text added to the user dictionary, listed and written out again.
+void exerciseUsrText(const uint8_t* data, std::size_t size) {
+    int added = 0;
+    int refused = 0;
+    importUsrText(std::string_view(reinterpret_cast<const char*>(data), size), added, refused);
+    int skipped = 0;
+    exportUsrFile(dir() + "/words.usr", skipped);
+    resetSpellEngine();
+    registerCallbacks();
+}
+
 void exercise() {
     if (openSpellDics() != 0)
         return;
@@ -207,11 +220,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }();
     if (size < 2)
         return 0;
+    if (data[0] % 6 == 5 && data[1] % 4 == 3) {
+        exerciseUsrText(data + 2, size - 2);
+        setError(0);
+        return 0;
+    }
     if (data[0] % 6 == 5) {
         if (data[1] % 4 == 2)
             exerciseSemiDic(data + 2, size - 2);
         else
-            exerciseQuickCorrect(data + 2, size - 2, data[1] % 2 == 1);
+            exerciseQuickCorrect(data + 2, size - 2, data[1] % 4 == 1);
         setError(0);
         return 0;
     }

@@ -31,6 +31,7 @@
 #include "ui/lang/dict_window.h"
 #include "ui/lang/qcorr_dialogs.h"
 #include "ui/lang/thesaurus_window.h"
+#include "ui/lang/user_dic_editor.h"
 #include "ui/screen/toolbox.h"
 #include "ui/x11/x_settings.h"
 
@@ -365,6 +366,16 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              addQcorrPair(terminated("teh").data(), terminated("the").data());
          },
          [&] { return exportQcrFile(file("QCORRECT.QCR")); }},
+        {"a user dictionary word list", m_files, oldFile(file("userdic.usr")),
+         [&] {
+             useSpellFilesIn(m_files);
+             UserDicState& user = g_spellEngine.userDic;
+             user.records = {userRecordOf("한 글+날"), userRecordOf("운동하다")};
+         },
+         [&] {
+             int skipped = 0;
+             return exportUsrFile(file("userdic.usr"), skipped);
+         }},
         {"the spelling mark dictionary", m_files, oldFile(file("mark.dic")),
          [&] {
              useSpellFilesIn(m_files);

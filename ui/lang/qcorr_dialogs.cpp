@@ -196,12 +196,9 @@ bool importQcrFile(const std::string& path, int& added, int& refused) {
     if (fd < 0)
         return false;
     std::string bytes;
-    char buffer[4096];
-    long got = 0;
-    while ((got = readFd(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(got));
+    const bool read = readFdToEnd(fd, bytes);
     closeFd(fd);
-    if (got < 0)
+    if (!read)
         return setError(kErrDiskFull), false;
     std::vector<TextCode> wrong;
     std::vector<TextCode> right;

@@ -82,6 +82,8 @@ struct SpellCheckState {
     // Where the word-comparison pop-up opens over the confusable list.
     int comparisonX = 0;
     int comparisonY = 0;
+    // The titles of the supplemental dictionaries while their list is open, in the order found.
+    std::vector<std::vector<TextCode>> suppTitles;
 };
 
 extern SpellCheckState g_spellCheck;

@@ -2,6 +2,7 @@
 
 #include "base/johab_literal.h"
 #include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/icon_font.h"
 
 namespace qel {
 
@@ -10,8 +11,8 @@ using namespace qel::literals;
 namespace {
 
 // Characters of the interface font.
-constexpr char kToggleOn = 4;
-constexpr char kToggleOff = 5;
+constexpr char kToggleOn = kIconCircle;
+constexpr char kToggleOff = kIconCross;
 
 constexpr int kFormWidth = 240;
 constexpr int kFormLabelX = 16;

@@ -24,6 +24,7 @@
 #include "ui/objects/line_dialog.h"
 #include "ui/objects/picture_dialogs.h"
 #include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/icon_font.h"
 #include "ui/toolkit/item_menu.h"
 #include "ui/tools/link_dialogs.h"
 
@@ -48,8 +49,8 @@ constexpr uint8_t kButtonShading = 10;
 enum CellBorderKind : uint8_t { kBorderNone = 0, kBorderThin = 1, kBorderThick = 2 };
 
 // Characters of the interface font: a toggle on or off after its label.
-constexpr char kToggleOn = 4;
-constexpr char kToggleOff = 5;
+constexpr char kToggleOn = kIconCircle;
+constexpr char kToggleOff = kIconCross;
 
 constexpr int kTableSizeFormWidth = 160;
 constexpr int kTableSizeLabelX = 16;

@@ -23,6 +23,8 @@ enum IconCode : int {
     kIconProgramMenu = 1, // title of the first pull-down menu
     kIconMoreAbove = 2,   // upward triangle
     kIconMoreBelow = 3,   // downward triangle
+    kIconCircle = 4,      // an option that is on
+    kIconCross = 5,       // an option that is off
     kIconCheckMark = 6,
     kIconBoxOff = 10,
     kIconBoxOn = 11,

@@ -232,6 +232,9 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     withoutPage.insert({"kUserDicList", "kConfusableList", "kConfusableFind", "kWordComparison", "kSuppDicList",
                         "kMarkDicList", "kQcorrList", "kQcorrFind", "kQcorrEntry", "kQcorrImport", "kQcorrExport",
                         "kTextNotFound"});
+    // The spelling option dialogs and the dictionary editors' prompts.
+    withoutPage.insert({"kSpellLanguages", "kSpellOptions", "kUserDicEdit", "kUserDicAdd", "kUserDicFind",
+                        "kUserDicImport", "kUserDicExport", "kMarkSymbol", "kMarkFinalSound"});
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;

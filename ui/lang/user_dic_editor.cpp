@@ -1,0 +1,275 @@
+#include "ui/lang/user_dic_editor.h"
+
+#include "base/code_conv.h"
+#include "base/error_state.h"
+#include "base/fd_io.h"
+#include "base/file_replace.h"
+#include "base/file_system.h"
+#include "base/file_ui_hooks.h"
+#include "base/johab_literal.h"
+#include "core/bridge/editor_modes.h"
+#include "core/bridge/error_report.h"
+#include "core/bridge/help_topic_ids.h"
+#include "core/bridge/status_line_hooks.h"
+#include "gfx/key_code.h"
+#include "lang/quick_correct.h"
+#include "lang/spell/spell_engine.h"
+#include "storage/config.h"
+#include "ui/files/file_dialog.h"
+#include "ui/menus/menu_engine.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
+#include <vector>
+
+namespace qel {
+
+using namespace literals;
+
+namespace {
+
+constexpr int kListRows = 10;
+constexpr int kListColumns = 52;
+constexpr int kPromptWidth = 50;
+// A word's line in a ".usr" file: its list text in Johab, at most 70 bytes.
+constexpr std::size_t kUsrLineBytes = 70;
+constexpr KeyCode kKeyPlus = '+';
+
+// The list text of word n without its leading mark (" " permanent, "*" temporary).
+std::array<TextCode, kUserItemCodes> wordText(int n) {
+    std::array<TextCode, kUserItemCodes> item{};
+    getUserDicItem(n, item.data());
+    std::array<TextCode, kUserItemCodes> word{};
+    std::copy(item.begin() + 1, item.end(), word.begin());
+    return word;
+}
+
+void fmtUserDicTitle(char* out, int size) {
+    std::snprintf(out, static_cast<std::size_t>(size), "사용자 사전 (%s) [전체: %4d개]"_jh,
+                  g_config.get(cfg::kUserDictionary).c_str(), userDicCount());
+}
+
+void getUserDicListItem(int n, TextCode* out, int size) {
+    std::array<TextCode, kUserItemCodes> item{};
+    getUserDicItem(n, item.data());
+    const int codes = std::min(size - 1, kUserItemCodes - 1);
+    std::copy_n(item.begin(), codes, out);
+    out[codes] = 0;
+}
+
+// Ins: a word typed is added as a permanent word and becomes current.
+int insUserDicItem(int) {
+    TextCode word[kEditLineCodes] = {};
+    if (promptInput("추가할 낱말은?"_jh, kEditWide, kPromptWidth, word, 0, 0, help_topic::kUserDicAdd) != kKeyReturn ||
+        !word[0])
+        return -1;
+    const int index = addUserDicWord(word, true);
+    if (index < 0)
+        reportError();
+    return index;
+}
+
+bool delUserDicListItem(int n) {
+    return delUserDicItem(n, true) == 1;
+}
+
+// "+": word n is offered for changing; Enter replaces it.
+int editUserDicItem(int n) {
+    if (n < 0 || n >= userDicCount())
+        return -1;
+    const std::array<TextCode, kUserItemCodes> old = wordText(n);
+    TextCode word[kEditLineCodes] = {};
+    std::copy(old.begin(), old.end(), word);
+    if (promptInput("새 낱말은?"_jh, kEditWide, kPromptWidth, word, 0, 0, help_topic::kUserDicEdit) != kKeyReturn)
+        return n;
+    const int index = replaceUserDicWord(n, word);
+    if (index < 0) {
+        reportError();
+        return n;
+    }
+    return index;
+}
+
+int findUserDicItem(int n) {
+    if (userDicCount() == 0)
+        return n;
+    TextCode word[kEditLineCodes] = {};
+    if (promptInput("찾는 낱말은?"_jh, kEditWide, kPromptWidth, word, 0, 0, help_topic::kUserDicFind) != kKeyReturn)
+        return n;
+    const bool reporting = isSpellErrorReport();
+    setSpellErrorReport(false);
+    const int found = findUserDicWord(word);
+    setSpellErrorReport(reporting);
+    if (found >= 0)
+        return found;
+    msgBox("찾는 문자열이 없습니다."_jh, kKeyEscape, 0, help_topic::kTextNotFound);
+    return n;
+}
+
+void importUserDic() {
+    std::string name;
+    if (selectFileByExt("사전에 추가할 파일이름은?"_jh, ".usr", help_topic::kUserDicImport, name) != kKeyReturn)
+        return;
+    int added = 0;
+    int refused = 0;
+    if (!importUsrFile(name, added, refused)) {
+        reportError();
+        return;
+    }
+    char notice[64];
+    std::snprintf(notice, sizeof notice, "올린 낱말/못 올린 낱말 : %d/%d"_jh, added, refused);
+    msgBox(notice, kKeyEscape, kKeyReturn, help_topic::kWordsImported);
+}
+
+void exportUserDic() {
+    std::string name = "userdic.usr";
+    if (promptFileName("사전을 저장할 파일이름은?"_jh, kEditFileWrite, kPromptWidth, name, 0, 0,
+                       help_topic::kUserDicExport) != kKeyReturn ||
+        name.empty())
+        return;
+    if (fileExists(name) && askFileQuestion(name, " 파일을 덮어쓸까요?"_jh, 1) != 0)
+        return;
+    int skipped = 0;
+    setErrorFileName(name.c_str());
+    if (!exportUsrFile(name, skipped)) {
+        reportError();
+        return;
+    }
+    if (skipped > 0) {
+        char notice[96];
+        std::snprintf(notice, sizeof notice, "조합형으로 바꿀 수 없는 낱말 %d개는 저장하지 않았습니다."_jh, skipped);
+        msgBox(notice, kKeyEscape, kKeyReturn, help_topic::kUserDicExport);
+    }
+}
+
+int onUserDicKey(MenuDesc&, int index, KeyCode key) {
+    switch (key) {
+    case kKeyPlus:
+        return editUserDicItem(index);
+    case kKeyF2:
+        return findUserDicItem(index);
+    case kKeyAltO:
+        importUserDic();
+        return std::max(index, 0);
+    case kKeyAltS:
+        exportUserDic();
+        return std::max(index, 0);
+    default:
+        return -1;
+    }
+}
+
+// The status line shows the editor's keys while it is open.
+class UserDicEditorOpen {
+public:
+    UserDicEditorOpen() : m_held(g_editorModes.heldKeyHelp) {
+        g_editorModes.heldKeyHelp = kKeyHelpQcorrList;
+        redrawStatusLine();
+    }
+    ~UserDicEditorOpen() {
+        g_editorModes.heldKeyHelp = m_held;
+        redrawStatusLine();
+    }
+    UserDicEditorOpen(const UserDicEditorOpen&) = delete;
+    UserDicEditorOpen& operator=(const UserDicEditorOpen&) = delete;
+
+private:
+    int m_held;
+};
+
+// The Johab line of a word; false when one of its codes has no Johab form of its own.
+bool johabLineOf(const TextCode* word, std::string& line) {
+    for (const TextCode* c = word; *c; ++c)
+        if (convCharFromExtOf(convCharToExtOf(*c, kExtCodeJohab), kExtCodeJohab) != *c)
+            return false;
+    JohabScope johab;
+    char bytes[kUsrLineBytes + 1] = {};
+    line.assign(bytes, convStrToExt(word, bytes, sizeof bytes));
+    return !line.empty();
+}
+
+} // namespace
+
+void importUsrText(std::string_view bytes, int& added, int& refused) {
+    added = refused = 0;
+    const bool reporting = isSpellErrorReport();
+    setSpellErrorReport(false);
+    for (const std::string& line : splitQcrLines(bytes)) {
+        if (line.empty())
+            continue;
+        std::vector<TextCode> word(line.size() + 1, 0);
+        {
+            JohabScope johab;
+            convStrFromExt(line.c_str(), word.data(), word.size());
+        }
+        if (addUserDicWord(word.data(), true) >= 0)
+            ++added;
+        else
+            ++refused;
+    }
+    setSpellErrorReport(reporting);
+}
+
+bool importUsrFile(const std::string& path, int& added, int& refused) {
+    added = refused = 0;
+    const int fd = openFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    std::string bytes;
+    const bool read = readFdToEnd(fd, bytes);
+    closeFd(fd);
+    if (!read)
+        return setError(kErrDiskFull), false;
+    importUsrText(bytes, added, refused);
+    return true;
+}
+
+bool exportUsrFile(const std::string& path, int& skipped) {
+    skipped = 0;
+    std::string bytes;
+    for (int n = 0; n < userDicCount(); ++n) {
+        std::string line;
+        if (!johabLineOf(wordText(n).data(), line)) {
+            ++skipped;
+            continue;
+        }
+        bytes += line;
+        bytes += '\n';
+    }
+    return replaceFileAtomically(path, [&](int fd) { return writeFd(fd, bytes.data(), bytes.size()); });
+}
+
+void runUserDicEditor(bool openDics) {
+    UserDicEditorOpen open;
+    if (openDics && openSpellDics() != 0)
+        return;
+    {
+        ListOwner owner;
+        owner.count = userDicCount;
+        owner.itemText = getUserDicListItem;
+        owner.title = fmtUserDicTitle;
+        owner.insert = insUserDicItem;
+        owner.remove = delUserDicListItem;
+        owner.otherKey = onUserDicKey;
+        ListOwnerScope owned(help_topic::kUserDicList, owner);
+        MenuDesc list;
+        list.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
+        list.rows = kListRows;
+        list.columns = 1;
+        list.itemWidth = kListColumns;
+        list.stride = kUserItemCodes * static_cast<int>(sizeof(TextCode));
+        list.textKind = kStrWide;
+        list.flags = kMenuOwnBox;
+        list.helpTopic = help_topic::kUserDicList;
+        runMenu(list);
+    }
+    if (openDics)
+        closeSpellDics(true);
+}
+
+} // namespace qel
