@@ -161,18 +161,19 @@ bool Deflater::canAdvance(bool finishing) const {
 // next few positions go out as literals without a search and without entering the chains, more of
 // them the longer the run. Text seldom goes that long without a match, so what is written for it
 // stays as it was. The gap depends on the run alone, never on how the input came in pieces.
-void Deflater::startGap() {
-    if (m_literalRun < kSkipAfter)
-        return;
+// False while positions of the gap remain.
+bool Deflater::startGap(bool finishing) {
     m_gapLeft = std::min((m_literalRun - kSkipAfter) / kSkipGrowth, kMaxSkip);
     m_literalRun += m_gapLeft;
-    m_hashStale = m_gapLeft > 0;
+    return m_gapLeft == 0 || passOverGap(finishing);
 }
 
 // Passes over the gap's positions while there is the lookahead a search would have needed, so
-// that blocks and slides fall where they would with searches.
-void Deflater::passOverGap(bool finishing) {
-    while (m_gapLeft > 0 && canAdvance(finishing)) {
+// that blocks and slides fall where they would with searches; false while some remain.
+bool Deflater::passOverGap(bool finishing) {
+    while (m_gapLeft > 0) {
+        if (!canAdvance(finishing))
+            return false;
         const bool blockFull = m_writer.tallyLiteral(m_window[m_position]);
         --m_gapLeft;
         --m_lookahead;
@@ -180,17 +181,14 @@ void Deflater::passOverGap(bool finishing) {
         if (blockFull)
             flushBlock(false);
     }
+    restartHash();
+    return true;
 }
 
 void Deflater::processWindow(bool finishing) {
-    for (;;) {
-        passOverGap(finishing);
-        if (m_gapLeft > 0 || !canAdvance(finishing))
-            return;
-        if (m_hashStale) {
-            restartHash();
-            m_hashStale = false;
-        }
+    if (m_gapLeft > 0 && !passOverGap(finishing))
+        return;
+    while (canAdvance(finishing)) {
         unsigned candidate = insertString(m_position);
         unsigned matchLength = 0;
         if (candidate != 0 && m_position - candidate <= kMaxDistance)
@@ -212,13 +210,14 @@ void Deflater::processWindow(bool finishing) {
             }
         } else {
             blockFull = m_writer.tallyLiteral(m_window[m_position]);
-            ++m_literalRun;
             --m_lookahead;
             ++m_position;
-            startGap();
+            ++m_literalRun;
         }
         if (blockFull)
             flushBlock(false);
+        if (m_literalRun > kSkipAfter && !startGap(finishing))
+            return;
     }
 }
 

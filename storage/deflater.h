@@ -47,8 +47,8 @@ private:
     // Sets the rolling hash to the two bytes at the position, as if they were the last added.
     void restartHash();
     unsigned findLongestMatch();
-    void startGap();
-    void passOverGap(bool finishing);
+    bool startGap(bool finishing);
+    bool passOverGap(bool finishing);
     bool canAdvance(bool finishing) const;
     void flushBlock(bool last);
 
@@ -71,13 +71,12 @@ private:
     unsigned m_position = 0;
     unsigned m_lookahead = 0;
     unsigned m_matchStart = 0;
-    unsigned m_literalRun = 0; // literals since the last match
-    unsigned m_gapLeft = 0;    // positions still to pass over without a search
-    bool m_hashStale = false;  // the rolling hash restarts at the next search
-    long m_blockStart = 0;     // goes below 0 when the window slides past the block's first bytes
+    long m_blockStart = 0; // goes below 0 when the window slides past the block's first bytes
 
     uint32_t m_crcRegister = 0xFFFFFFFFu;
     uint32_t m_length = 0;
+    unsigned m_literalRun = 0; // literals since the last match
+    unsigned m_gapLeft = 0;    // positions still to pass over without a search
 };
 
 } // namespace qel::deflate
