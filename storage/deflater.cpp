@@ -188,6 +188,8 @@ bool Deflater::passOverGap(bool finishing) {
 void Deflater::processWindow(bool finishing) {
     if (m_gapLeft > 0 && !passOverGap(finishing))
         return;
+    // The run is counted in a local: the literals the writer stores could alias a member.
+    unsigned literalRun = m_literalRun;
     while (canAdvance(finishing)) {
         unsigned candidate = insertString(m_position);
         unsigned matchLength = 0;
@@ -196,7 +198,7 @@ void Deflater::processWindow(bool finishing) {
         bool blockFull;
         if (matchLength >= kMinMatch) {
             blockFull = m_writer.tallyMatch(m_position - m_matchStart, matchLength);
-            m_literalRun = 0;
+            literalRun = 0;
             m_lookahead -= matchLength;
             if (matchLength <= kMaxInsertLength) {
                 for (unsigned k = 1; k < matchLength; ++k)
@@ -212,13 +214,18 @@ void Deflater::processWindow(bool finishing) {
             blockFull = m_writer.tallyLiteral(m_window[m_position]);
             --m_lookahead;
             ++m_position;
-            ++m_literalRun;
+            ++literalRun;
         }
         if (blockFull)
             flushBlock(false);
-        if (m_literalRun > kSkipAfter && !startGap(finishing))
-            return;
+        if (literalRun > kSkipAfter) {
+            m_literalRun = literalRun;
+            if (!startGap(finishing))
+                return;
+            literalRun = m_literalRun;
+        }
     }
+    m_literalRun = literalRun;
 }
 
 void Deflater::flushBlock(bool last) {
