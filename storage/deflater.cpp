@@ -59,8 +59,13 @@ bool Deflater::finish() {
 }
 
 void Deflater::fillWindow(const uint8_t*& data, std::size_t& n) {
-    if (m_position >= kWindowSize + kMaxDistance)
+    if (m_position >= kWindowSize + kMaxDistance) {
+        // Incompressible bytes go out as a stored block, which needs them all in the window: the
+        // block ends before its start would slide out.
+        if (m_literalRun >= kSkipAfter && m_blockStart < long{kWindowSize} && m_blockStart < long{m_position})
+            flushBlock(false);
         slideWindow();
+    }
     std::size_t room = 2 * kWindowSize - m_lookahead - m_position;
     std::size_t take = std::min(room, n);
     if (take == 0)
@@ -98,6 +103,10 @@ unsigned Deflater::insertString(unsigned position) {
     m_bytesChain[slot] = m_bytesHead[key];
     m_bytesHead[key] = static_cast<uint16_t>(position);
     return previous;
+}
+
+void Deflater::restartHash() {
+    m_hash = ((unsigned(m_window[m_position]) << kHashShift) ^ m_window[m_position + 1]) & kHashMask;
 }
 
 // Called when the hash's chain holds a position in reach. The chain's walk stops after kMaxChain
@@ -142,8 +151,46 @@ unsigned Deflater::findLongestMatch() {
     return best;
 }
 
+// Whether the position may be coded: it has the lookahead of the longest match, or the input is
+// ending.
+bool Deflater::canAdvance(bool finishing) const {
+    return m_lookahead >= kMinLookahead || (finishing && m_lookahead > 0);
+}
+
+// Far into a run of literals the bytes are taken for incompressible (packed or random data): the
+// next few positions go out as literals without a search and without entering the chains, more of
+// them the longer the run. Text seldom goes that long without a match, so what is written for it
+// stays as it was. The gap depends on the run alone, never on how the input came in pieces.
+// False while positions of the gap remain.
+bool Deflater::startGap(bool finishing) {
+    m_gapLeft = std::min((m_literalRun - kSkipAfter) / kSkipGrowth, kMaxSkip);
+    m_literalRun += m_gapLeft;
+    return m_gapLeft == 0 || passOverGap(finishing);
+}
+
+// Passes over the gap's positions while there is the lookahead a search would have needed, so
+// that blocks and slides fall where they would with searches; false while some remain.
+bool Deflater::passOverGap(bool finishing) {
+    while (m_gapLeft > 0) {
+        if (!canAdvance(finishing))
+            return false;
+        const bool blockFull = m_writer.tallyLiteral(m_window[m_position]);
+        --m_gapLeft;
+        --m_lookahead;
+        ++m_position;
+        if (blockFull)
+            flushBlock(false);
+    }
+    restartHash();
+    return true;
+}
+
 void Deflater::processWindow(bool finishing) {
-    while (m_lookahead >= kMinLookahead || (finishing && m_lookahead > 0)) {
+    if (m_gapLeft > 0 && !passOverGap(finishing))
+        return;
+    // The run is counted in a local: the literals the writer stores could alias a member.
+    unsigned literalRun = m_literalRun;
+    while (canAdvance(finishing)) {
         unsigned candidate = insertString(m_position);
         unsigned matchLength = 0;
         if (candidate != 0 && m_position - candidate <= kMaxDistance)
@@ -151,6 +198,7 @@ void Deflater::processWindow(bool finishing) {
         bool blockFull;
         if (matchLength >= kMinMatch) {
             blockFull = m_writer.tallyMatch(m_position - m_matchStart, matchLength);
+            literalRun = 0;
             m_lookahead -= matchLength;
             if (matchLength <= kMaxInsertLength) {
                 for (unsigned k = 1; k < matchLength; ++k)
@@ -160,16 +208,24 @@ void Deflater::processWindow(bool finishing) {
                 // Long matches are skipped without hashing their strings; the rolling hash restarts
                 // from the two bytes at the new position.
                 m_position += matchLength;
-                m_hash = ((unsigned(m_window[m_position]) << kHashShift) ^ m_window[m_position + 1]) & kHashMask;
+                restartHash();
             }
         } else {
             blockFull = m_writer.tallyLiteral(m_window[m_position]);
             --m_lookahead;
             ++m_position;
+            ++literalRun;
         }
         if (blockFull)
             flushBlock(false);
+        if (literalRun > kSkipAfter) {
+            m_literalRun = literalRun;
+            if (!startGap(finishing))
+                return;
+            literalRun = m_literalRun;
+        }
     }
+    m_literalRun = literalRun;
 }
 
 void Deflater::flushBlock(bool last) {

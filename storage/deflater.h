@@ -1,6 +1,7 @@
 // The compressor: a 4 KB sliding window with hash chains and the greedy matcher of compression
-// level 3, feeding literals and matches to the block writer; keeps the CRC-32 and the length of the
-// uncompressed bytes for the trailer.
+// level 3 (which passes over positions between searches deep into a run without matches), feeding
+// literals and matches to the block writer; keeps the CRC-32 and the length of the uncompressed
+// bytes for the trailer.
 #pragma once
 
 #include "storage/codec_callbacks.h"
@@ -23,6 +24,12 @@ public:
     static constexpr unsigned kMaxInsertLength = 6;
     static constexpr unsigned kBytesHashBits = 13;
     static constexpr unsigned kBytesHeads = 1u << kBytesHashBits;
+    // Literals in a row after which the input counts as incompressible and positions start being
+    // passed over between searches; the gap grows by one every kSkipGrowth further literals, up to
+    // kMaxSkip.
+    static constexpr unsigned kSkipAfter = 256;
+    static constexpr unsigned kSkipGrowth = 32;
+    static constexpr unsigned kMaxSkip = 32;
 
     explicit Deflater(CodecWriteFn write) : m_writer(std::move(write)) {}
 
@@ -37,7 +44,12 @@ private:
     void slideWindow();
     void processWindow(bool finishing);
     unsigned insertString(unsigned position);
+    // Sets the rolling hash to the two bytes at the position, as if they were the last added.
+    void restartHash();
     unsigned findLongestMatch();
+    bool startGap(bool finishing);
+    bool passOverGap(bool finishing);
+    bool canAdvance(bool finishing) const;
     void flushBlock(bool last);
 
     DeflateBlockWriter m_writer;
@@ -63,6 +75,8 @@ private:
 
     uint32_t m_crcRegister = 0xFFFFFFFFu;
     uint32_t m_length = 0;
+    unsigned m_literalRun = 0; // literals since the last match
+    unsigned m_gapLeft = 0;    // positions still to pass over without a search
 };
 
 } // namespace qel::deflate

@@ -40,6 +40,15 @@ int64_t ceilDiv(int64_t a, int64_t b) {
     return -floorDiv(-a, b);
 }
 
+// floor(a / b) for b > 0, by a 32-bit divide when both fit 32 bits (the usual case along an edge).
+int64_t floorDivByPositive(int64_t a, int64_t b) {
+    if (a < INT32_MIN || a > INT32_MAX || b > INT32_MAX)
+        return floorDiv(a, b);
+    const auto a32 = static_cast<int32_t>(a), b32 = static_cast<int32_t>(b);
+    const int32_t q = a32 / b32;
+    return q - (a32 % b32 < 0 ? 1 : 0);
+}
+
 // floor(v / 256) and ceil(v / 256), by arithmetic shifts.
 int64_t floorPixels(int64_t v) {
     return v >> kOneShift;
@@ -109,6 +118,7 @@ struct RasterWork {
     std::vector<uint32_t> lineEnd;  // per sampling line, then one more
     std::vector<int32_t> crossings; // bucketed by line
     std::vector<Dropout> dropouts;
+    std::vector<uint64_t> cellMarks;                        // the column pass's cells that hold a crossing
     std::array<CurvePiece, kMaxCurveDepth + 1> laterPieces; // second halves of split curves
 };
 
@@ -129,15 +139,48 @@ void fitWorkSpace(int pixelSize) {
     }
 }
 
+// floor(n / d) for a divisor fixed per glyph, by a multiplication with its reciprocal where that is
+// exact: m = ceil(2^64 / d) gives floor(n * m / 2^64) = floor(n / d) for 0 <= n < 2^64 / d, so for
+// d up to 2^16 and n shifted by a multiple of d into [0, 2^48).
+class FixedDivisor {
+public:
+    explicit FixedDivisor(int64_t d) : m_d(d) {
+        m_exact = d >= 2 && d <= kMaxDivisor;
+        if (!m_exact)
+            return;
+        m_reciprocal = UINT64_MAX / static_cast<uint64_t>(d) + 1;
+        m_offsetQuotient = (kMaxOffset + d - 1) / d;
+        m_offset = m_offsetQuotient * d;
+    }
+
+    int64_t floorOf(int64_t n) const {
+        if (!m_exact || n <= -kMaxOffset || n >= kMaxOffset)
+            return floorDiv(n, m_d);
+        const auto shifted = static_cast<unsigned __int128>(static_cast<uint64_t>(n + m_offset));
+        return static_cast<int64_t>((shifted * m_reciprocal) >> 64) - m_offsetQuotient;
+    }
+
+private:
+    static constexpr int64_t kMaxDivisor = int64_t{1} << 16;
+    static constexpr int64_t kMaxOffset = int64_t{1} << 46; // |n| below; n + offset stays below 2^48
+    int64_t m_d;
+    bool m_exact = false;
+    uint64_t m_reciprocal = 0;
+    int64_t m_offsetQuotient = 0;
+    int64_t m_offset = 0;
+};
+
 class Mapper {
 public:
     Mapper(int64_t sx, int64_t sy, int64_t em, int64_t left, int64_t top)
         : m_sx(sx), m_sy(sy), m_em(em), m_left(left), m_top(top) {}
-    int32_t x(int64_t px) const { return clampCoord(floorDiv(px * m_sx, m_em) - m_left); }
-    int32_t y(int64_t py) const { return clampCoord(m_top - floorDiv(py * m_sy, m_em)); }
+    int32_t x(int64_t px) const { return clampCoord(m_em.floorOf(px * m_sx) - m_left); }
+    int32_t y(int64_t py) const { return clampCoord(m_top - m_em.floorOf(py * m_sy)); }
 
 private:
-    int64_t m_sx, m_sy, m_em, m_left, m_top;
+    int64_t m_sx, m_sy;
+    FixedDivisor m_em;
+    int64_t m_left, m_top;
 };
 
 enum class RunResult { Done, Blank };
@@ -516,12 +559,12 @@ void collectCrossings(bool rows, int lines) {
         // The position at line k is v0 + floor((centre(k) - u0) * dv / du), stepped from line to
         // line as a quotient and a remainder in [0, du).
         const int64_t centre = int64_t{e.first} * kOne + kHalf;
-        int64_t q = floorDiv((centre - e.u0) * e.dv, e.du);
+        int64_t q = floorDivByPositive((centre - e.u0) * e.dv, e.du);
         out[--lineEnd[static_cast<std::size_t>(e.first)]] = crossingKey(e.v0 + q, e.down);
         if (e.first == e.last)
             continue;
         int64_t r = (centre - e.u0) * e.dv - q * e.du;
-        const int64_t stepQ = floorDiv(kOne * e.dv, e.du);
+        const int64_t stepQ = floorDivByPositive(kOne * e.dv, e.du);
         const int64_t stepR = kOne * e.dv - stepQ * e.du;
         for (int32_t line = e.first + 1; line <= e.last; ++line) {
             q += stepQ;
@@ -562,21 +605,28 @@ void walkSpans(int lines, SkipFn skip, SpanFn span) {
     }
 }
 
-// Whether no two of a line's crossings lie in one cell between neighbouring pixel centres across
-// it; a line with many crossings is not looked at and counts as having two in a cell.
-bool crossingsInSeparateCells(const int32_t* begin, const int32_t* end) {
-    constexpr std::ptrdiff_t kMaxCompared = 32;
-    const std::ptrdiff_t n = end - begin;
-    if (n > kMaxCompared)
-        return false;
-    std::array<int64_t, kMaxCompared> cells;
-    for (std::ptrdiff_t i = 0; i < n; ++i) {
-        cells[static_cast<std::size_t>(i)] = floorPixels((begin[i] >> 1) - kHalf);
-        for (std::ptrdiff_t j = 0; j < i; ++j)
-            if (cells[static_cast<std::size_t>(j)] == cells[static_cast<std::size_t>(i)])
-                return false;
+// Whether two of a column's crossings lie in one cell between neighbouring row centres that can
+// take a dropout's pixel: cells -1 .. height - 1 (a span within any other cell has its middle
+// outside the bitmap). `marks` holds a bit per such cell and is left clear.
+bool twoCrossingsInOneCell(const int32_t* begin, const int32_t* end, std::vector<uint64_t>& marks, int height) {
+    const auto cellOf = [height](int32_t crossing) -> int64_t {
+        const int64_t cell = floorPixels((crossing >> 1) - kHalf) + 1;
+        return cell >= 0 && cell <= height ? cell : -1;
+    };
+    bool shared = false;
+    for (const int32_t* c = begin; c < end; ++c) {
+        const int64_t cell = cellOf(*c);
+        if (cell < 0)
+            continue;
+        uint64_t& word = marks[static_cast<std::size_t>(cell >> 6)];
+        const uint64_t bit = uint64_t{1} << (cell & 63);
+        shared |= (word & bit) != 0;
+        word |= bit;
     }
-    return true;
+    for (const int32_t* c = begin; c < end; ++c)
+        if (const int64_t cell = cellOf(*c); cell >= 0)
+            marks[static_cast<std::size_t>(cell >> 6)] = 0;
+    return shared;
 }
 
 // Pixel centres 256k + 128 within [from, to): k from `first` to `last`.
@@ -637,7 +687,12 @@ void fillColumns(uint8_t* bits, std::size_t rowBytes, int width, int height) {
     dropouts.clear();
     // A span that holds no row centre starts and ends in one cell between two row centres, so a
     // column whose crossings all lie in different cells has no such span.
-    walkSpans(width, crossingsInSeparateCells, [&](int64_t column, int64_t from, int64_t to) {
+    std::vector<uint64_t>& marks = g_work.cellMarks;
+    marks.assign(static_cast<std::size_t>(height) / 64 + 1, 0);
+    const auto noSharedCell = [&](const int32_t* begin, const int32_t* end) {
+        return !twoCrossingsInOneCell(begin, end, marks, height);
+    };
+    walkSpans(width, noSharedCell, [&](int64_t column, int64_t from, int64_t to) {
         int64_t first, last;
         centresWithin(from, to, first, last);
         if (to > from && last < first)

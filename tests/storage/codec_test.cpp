@@ -23,6 +23,15 @@ struct Sample {
     Bytes bytes;
 };
 
+// Incompressible bytes followed by text: the compressor passes over the first and must find the
+// matches of the second again.
+Bytes randomThenText(std::size_t randomSize, std::size_t textSize) {
+    Bytes bytes = test::makeRandomBytes(randomSize, 11);
+    const Bytes text = test::makeJohabText(textSize);
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    return bytes;
+}
+
 std::vector<Sample> compressionSamples() {
     return {
         {"empty", {}},
@@ -34,6 +43,8 @@ std::vector<Sample> compressionSamples() {
         {"highly repetitive", test::makeRepetitiveBytes(300000)},
         {"all zeros", Bytes(70000, 0)},
         {"1 MB of Korean in Johab", test::makeJohabText(1 << 20)},
+        {"random syllables", test::makeRandomSyllables(60000, 4)},
+        {"random bytes, then text", randomThenText(20000, 40000)},
     };
 }
 
@@ -90,7 +101,9 @@ Bytes makeWordSoup(std::size_t size, uint32_t seed) {
 TEST_F(CodecTest, CompressedBytesStayExactlyAsTheyWere) {
     // Files written before must keep comparing equal: the compressor's choices (hash chains, match
     // lengths, block kinds and boundaries) are part of its output. Sizes and CRC-32s of the streams
-    // this compressor has always made.
+    // this compressor has always made for text; incompressible input (random syllables and bytes,
+    // and the mixed input that holds them) is passed over between searches since, which changed
+    // its streams.
     Bytes mixed = test::makeRandomBytes(30000, 5);
     for (const Bytes& part : {test::makeRepetitiveBytes(50000), test::makeRandomSyllables(60000, 6),
                               makeWordSoup(80000, 7), Bytes(9000, 0)})
@@ -114,11 +127,11 @@ TEST_F(CodecTest, CompressedBytesStayExactlyAsTheyWere) {
         {"four letters", fourLetters(3), 1021, 0xC02D0221u},
         {"four letters again", fourLetters(5), 1025, 0x0DD61FD0u},
         {"word soup", makeWordSoup(300000, 1), 141885, 0x20AA5705u},
-        {"random syllables", test::makeRandomSyllables(300000, 2), 270090, 0xA797D1A5u},
-        {"random bytes", test::makeRandomBytes(150000, 3), 150193, 0x6A2D5A24u},
+        {"random syllables", test::makeRandomSyllables(300000, 2), 269300, 0x48496893u},
+        {"random bytes", test::makeRandomBytes(150000, 3), 150193, 0xFD053496u},
         {"repetitive", test::makeRepetitiveBytes(200000), 1478, 0x92C0E60Fu},
         {"zeros", Bytes(100000, 0), 462, 0xBA5167C0u},
-        {"mixed", mixed, 122276, 0x76FB1CA8u},
+        {"mixed", mixed, 122682, 0x8BB7F105u},
     };
     for (const Case& k : cases) {
         for (std::size_t piece : {std::size_t{997}, std::size_t{24576}, k.input.size() + 1}) {
@@ -145,6 +158,23 @@ TEST_F(CodecTest, CompressesAboutAsWellAsZlibOnText) {
     Compressed ours = compressWithCodec(text, 1 << 20);
     Bytes zlibs = zlibDeflateWithTrailer(text, 3, 12);
     EXPECT_LT(ours.bytes.size(), zlibs.size() * 105 / 100);
+}
+
+TEST_F(CodecTest, IncompressibleBytesGoOutStoredAndTextAfterThemStillCompresses) {
+    // Random bytes cost no more than the stored blocks' headers (five bytes per block of at most
+    // 4095 bytes) and the trailer, in any piece size; text behind them compresses about as well as
+    // zlib level 3 in the same window does it.
+    const Bytes random = test::makeRandomBytes(100000, 12);
+    const std::size_t storedSize = random.size() + 5 * ((random.size() + 4094) / 4095) + 8;
+    const Bytes both = randomThenText(100000, 60000);
+    const std::size_t zlibSize = zlibDeflateWithTrailer(both, 3, 12).size();
+    for (std::size_t piece : {std::size_t{1}, std::size_t{997}, std::size_t{1} << 20}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        EXPECT_LE(compressWithCodec(random, piece).bytes.size(), storedSize);
+        const Compressed c = compressWithCodec(both, piece);
+        EXPECT_LT(c.bytes.size(), zlibSize * 101 / 100);
+        EXPECT_TRUE(zlibInflateRaw(c.bytes, 12).bytes == both);
+    }
 }
 
 TEST_F(CodecTest, ZlibStreamsOfEveryLevelAndWindowInflate) {
