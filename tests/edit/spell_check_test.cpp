@@ -12,13 +12,9 @@
 #include "lang/spell/spell_engine.h"
 #include "objects/table_cells.h"
 #include "storage/config.h"
-<<<<<<< HEAD
-#include "tests/support/main_loop_fixture.h"
 #include "tests/support/menu_keys.h"
-#include "ui/help/help_topics.h"
-=======
 #include "tests/support/spell_loop_fixture.h"
->>>>>>> h62d
+#include "ui/help/help_topics.h"
 #include "ui/input/input_method.h"
 #include "ui/lang/dict_window.h"
 #include "ui/lang/spell_check.h"
@@ -82,33 +78,7 @@ struct PromptWatch {
 class SpellCheckTest : public test::SpellLoopTest {
 protected:
     void SetUp() override {
-<<<<<<< HEAD
-        test::MainLoopTest::SetUp();
-        // The installed dictionaries, and an empty English one while the installation has none.
-        m_dict = test::makePrivateDir("spelldict");
-        ASSERT_FALSE(m_dict.empty());
-        const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
-        for (const char* name : {"natmal3.dic", "natmal3.inf", "ssikkut3.dic", "tossi3.dic", "warning.dic",
-                                 "engdic.dic", "sphelp.dic", "dulonmal.dic", "enghan.dic"})
-            if (std::filesystem::exists(installed / name))
-                std::filesystem::create_symlink(installed / name, m_dict / name);
-        if (!std::filesystem::exists(m_dict / "engdic.dic")) {
-            DicHeader header;
-            header.magic = dicMagic(DicKind::English);
-            const auto bytes = packDicHeader(DicKind::English, header);
-            std::ofstream(m_dict / "engdic.dic", std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        g_dirTable.dirs[kDirDict] = m_dict.string() + "/";
-        g_config.set(cfg::kUserDictionary, "user30.dic");
-        for (int i = 0; i < kSpellOptionCount; ++i)
-            g_config.set(cfg::kSpellOptions[static_cast<std::size_t>(i)],
-                         static_cast<uint8_t>(kSpellOptionDefaults[static_cast<std::size_t>(i)]));
-        ASSERT_TRUE(initSpeller());
-        g_editorModes.dictPresent[kDictFileSpelling] = true;
-=======
         test::SpellLoopTest::SetUp();
->>>>>>> h62d
         setCurrentKeyboard(kKbdEnglish);
         settleScreenColours();
         PromptWatch::arm(ui->screen, keys());

@@ -21,8 +21,8 @@ protected:
         m_dict = makePrivateDir("spelldict");
         ASSERT_FALSE(m_dict.empty());
         const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
-        for (const char* name :
-             {"natmal3.dic", "natmal3.inf", "ssikkut3.dic", "tossi3.dic", "warning.dic", "engdic.dic", "sphelp.dic"})
+        for (const char* name : {"natmal3.dic", "natmal3.inf", "ssikkut3.dic", "tossi3.dic", "warning.dic",
+                                 "engdic.dic", "sphelp.dic", "dulonmal.dic", "enghan.dic"})
             if (std::filesystem::exists(installed / name))
                 std::filesystem::create_symlink(installed / name, m_dict / name);
         if (!std::filesystem::exists(m_dict / "engdic.dic")) {
