@@ -1,4 +1,5 @@
 #include "ui/lang/qcorr_dialogs.h"
+#include "ui/lang/word_list_files.h"
 
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -110,27 +111,13 @@ int findPair(int n) {
 }
 
 void importPairs() {
-    std::string name;
-    if (selectFileByExt("사전에 추가할 파일이름은?"_jh, ".QCR", help_topic::kQcorrImport, name) != kKeyReturn)
-        return;
-    int added = 0;
-    int refused = 0;
-    if (!importQcrFile(name, added, refused)) {
-        reportError();
-        return;
-    }
-    char notice[64];
-    std::snprintf(notice, sizeof notice, "올린 쌍/못 올린 쌍 : %d/%d"_jh, added, refused);
-    msgBox(notice, kKeyEscape, kKeyReturn, help_topic::kQcorrImport);
+    importWordListFile(".QCR", help_topic::kQcorrImport, importQcrFile, "올린 쌍/못 올린 쌍 : %d/%d"_jh,
+                       help_topic::kQcorrImport);
 }
 
 void exportPairs() {
     std::string name = "QCORRECT.QCR";
-    if (promptFileName("사전을 저장할 파일이름은?"_jh, kEditFileWrite, kPromptWidth, name, 0, 0,
-                       help_topic::kQcorrExport) != kKeyReturn ||
-        name.empty())
-        return;
-    if (fileExists(name) && askFileQuestion(name, " 파일을 덮어쓸까요?"_jh, 1) != 0)
+    if (!askExportFileName(name, help_topic::kQcorrExport))
         return;
     if (!exportQcrFile(name))
         reportError();

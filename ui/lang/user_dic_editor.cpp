@@ -16,6 +16,7 @@
 #include "lang/spell/spell_engine.h"
 #include "storage/config.h"
 #include "ui/files/file_dialog.h"
+#include "ui/lang/word_list_files.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/line_editor.h"
@@ -112,27 +113,13 @@ int findUserDicItem(int n) {
 }
 
 void importUserDic() {
-    std::string name;
-    if (selectFileByExt("사전에 추가할 파일이름은?"_jh, ".usr", help_topic::kUserDicImport, name) != kKeyReturn)
-        return;
-    int added = 0;
-    int refused = 0;
-    if (!importUsrFile(name, added, refused)) {
-        reportError();
-        return;
-    }
-    char notice[64];
-    std::snprintf(notice, sizeof notice, "올린 낱말/못 올린 낱말 : %d/%d"_jh, added, refused);
-    msgBox(notice, kKeyEscape, kKeyReturn, help_topic::kWordsImported);
+    importWordListFile(".usr", help_topic::kUserDicImport, importUsrFile, "올린 낱말/못 올린 낱말 : %d/%d"_jh,
+                       help_topic::kWordsImported);
 }
 
 void exportUserDic() {
     std::string name = "userdic.usr";
-    if (promptFileName("사전을 저장할 파일이름은?"_jh, kEditFileWrite, kPromptWidth, name, 0, 0,
-                       help_topic::kUserDicExport) != kKeyReturn ||
-        name.empty())
-        return;
-    if (fileExists(name) && askFileQuestion(name, " 파일을 덮어쓸까요?"_jh, 1) != 0)
+    if (!askExportFileName(name, help_topic::kUserDicExport))
         return;
     int skipped = 0;
     setErrorFileName(name.c_str());
