@@ -28,6 +28,7 @@ struct GlyphUses {
     int restarts = 0;
     int shown = 0;             // glyphs shown
     int spacers = 0;           // spacer codes among them
+    int pullBacks = 0;         // spacers that move the pen back
     int strings = 0;           // strings shown
     int undefined = 0;         // glyphs shown through a font byte or code not standing
     int fontsMadeTwice = 0;    // font numbers made more than once
@@ -50,6 +51,7 @@ GlyphUses readGlyphUses(const std::string& ps) {
         ++uses.shown;
         if (fontByte == ' ') {
             ++uses.spacers;
+            uses.pullBacks += code < 'O' ? 1 : 0;
             return;
         }
         const auto font = fontOfByte.find(fontByte);
@@ -155,8 +157,11 @@ TEST_P(PsPrintTest, GhostscriptRendersEveryPageAsTheBandDeviceDoes) {
     for (int page = 1; page < pageCount && !printer.arrayFills; ++page)
         EXPECT_TRUE(uses.reshows[static_cast<std::size_t>(page)]) << "page " << page + 1;
     // Text goes out in runs: a string shows the glyphs of a line, placed by their fonts' advances
-    // and the spacers between them.
+    // and the spacers between them, which move the pen on over word spaces and back where a glyph's
+    // advance rounds the other way.
     ASSERT_GT(uses.strings, 0);
+    EXPECT_GT(uses.pullBacks, 0);
+    EXPECT_GT(uses.spacers - uses.pullBacks, 0);
     EXPECT_GE(uses.shown - uses.spacers, 4 * uses.strings) << "strings of several glyphs";
 
     const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
