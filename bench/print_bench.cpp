@@ -4,7 +4,9 @@
 // level-1 Hanja (16,088 distinct characters, the glyph cache's worst case), and one with the character statistics of
 // real prose (about 700 distinct characters, the common ones on every page). When Ghostscript is installed, its turning
 // of the same pages (our PostScript) into PDF is timed in the same run and the ratio of the two is reported (counter
-// "vs_gs_pdfwrite": how many times faster our whole print job is than that one conversion).
+// "vs_gs_pdfwrite": how many times faster our whole print job is than that one conversion). That PDF is the
+// peer of our PostScript's size ("ps_vs_pdf_bytes") and of Ghostscript's rendering speed on it
+// ("gs_render_vs_pdf_min" and "_median": its pages a second on ours over those on the PDF, of five runs each).
 #include "base/child_process.h"
 #include "bench/bench_document.h"
 #include "core/edit_state.h"
@@ -120,6 +122,30 @@ double ghostscriptSeconds(const std::filesystem::path& dir, const std::string& p
     return result.succeeded() && std::filesystem::exists(out) ? took.count() : -1.0;
 }
 
+// Ghostscript's rendering of a PostScript or PDF file at 300 dpi with no output, several times:
+// the fastest and the median seconds, or negative ones when it failed.
+struct RenderSeconds {
+    double min = -1.0;
+    double median = -1.0;
+};
+
+RenderSeconds ghostscriptRenderSeconds(const std::filesystem::path& dir, const std::string& file) {
+    constexpr int kRuns = 5;
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        ChildSpec spec;
+        spec.argv = {"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-sDEVICE=nullpage", "-r300", file};
+        spec.stdoutFile = (dir / "gs.log").string();
+        spec.timeoutMs = 600000;
+        const auto start = std::chrono::steady_clock::now();
+        if (!runChild(spec).succeeded())
+            return {};
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    return {runs.front(), runs[runs.size() / 2]};
+}
+
 // Seconds one batch print job of the current document takes; negative when it failed.
 double printJobSeconds(const std::string& output) {
     const auto start = std::chrono::steady_clock::now();
@@ -175,6 +201,15 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
             static_cast<double>(ps.size()) /
             static_cast<double>(std::filesystem::file_size(screen.user() / "same_pages.pdfwrite"));
         state.counters["vs_gs_pdfwrite"] = theirs / printJobSeconds(output);
+        // Ghostscript's pages a second on our PostScript over those on the PDF of the same pages.
+        const RenderSeconds oursRendered = ghostscriptRenderSeconds(screen.user(), output);
+        const RenderSeconds pdfRendered =
+            ghostscriptRenderSeconds(screen.user(), (screen.user() / "same_pages.pdfwrite").string());
+        if (oursRendered.min > 0 && pdfRendered.min > 0) {
+            state.counters["gs_pages/s_ps"] = pages / oursRendered.min;
+            state.counters["gs_render_vs_pdf_min"] = pdfRendered.min / oursRendered.min;
+            state.counters["gs_render_vs_pdf_median"] = pdfRendered.median / oursRendered.median;
+        }
     } else {
         state.SetLabel(std::string(label) + ", Ghostscript not installed: no comparison");
     }

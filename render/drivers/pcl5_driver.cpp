@@ -22,8 +22,13 @@ namespace {
 constexpr char kEsc = 0x1B;
 constexpr int kCodesPerFont = 96;
 constexpr int kFirstCode = 32;
-// Glyphs of more bytes than this go out as raster graphics instead of soft-font characters.
-constexpr long kMaxSoftGlyphBytes = 750;
+// A glyph becomes a soft-font character when its definition fits the one command that downloads
+// it: the command carries at most 32767 bytes, the 16-byte descriptor and the compressed dots, and
+// the descriptor holds sides of up to 16384 dots. Any other glyph goes out as raster graphics on
+// every use.
+constexpr long kMaxDownloadBytes = 32767;
+constexpr int kMaxCharSide = 16384;
+constexpr int kCharDescriptorBytes = 16;
 constexpr int kMaxRunByte = 255;
 constexpr int kWhite = 7;
 
@@ -428,17 +433,20 @@ void compressGlyph(const uint8_t* rows, int w, int h, std::vector<uint8_t>& out)
     }
 }
 
-// The glyph's slot, and whether it was already downloaded.
-int glyphSlot(Pcl5Driver& d, const GlyphIdentity& identity, bool& known) {
+// The slot a glyph was downloaded into; -1 when it is not in the cache.
+int findGlyphSlot(const Pcl5Driver& d, const GlyphIdentity& identity) {
     const auto found = d.slotOf.find(packIdentity(identity));
-    known = found != d.slotOf.end();
-    if (known)
-        return found->second;
+    return found == d.slotOf.end() ? -1 : found->second;
+}
+
+// A slot for a new glyph: the one after the newest, the oldest glyph giving it up when all are
+// filled.
+int takeGlyphSlot(Pcl5Driver& d, const GlyphIdentity& identity) {
     const int slotCount = static_cast<int>(d.slots.size());
     d.newest = (d.newest + 1) % slotCount;
     GlyphIdentity& slot = d.slots[static_cast<std::size_t>(d.newest)];
     if (d.count == slotCount)
-        d.slotOf.erase(packIdentity(slot)); // the oldest glyph gives up its slot
+        d.slotOf.erase(packIdentity(slot));
     d.count = std::min(d.count + 1, slotCount);
     slot = identity;
     d.slotOf[packIdentity(identity)] = d.newest;
@@ -447,7 +455,7 @@ int glyphSlot(Pcl5Driver& d, const GlyphIdentity& identity, bool& known) {
 
 // The class 2 character descriptor: format 4, 14 bytes of descriptor, offsets and advance 0.
 void addCharDescriptor(std::string& out, int w, int h) {
-    std::array<uint8_t, 16> descriptor{4, 0, 14, 2};
+    std::array<uint8_t, kCharDescriptorBytes> descriptor{4, 0, 14, 2};
     storeBe16(descriptor.data() + 10, static_cast<uint16_t>(w));
     storeBe16(descriptor.data() + 12, static_cast<uint16_t>(h));
     addBytes(out, descriptor.data(), descriptor.size());
@@ -459,23 +467,28 @@ void pclGlyphImage(void* ctx, const GlyphId* id, int x, int y, const uint8_t* ro
         return;
     setTransparency(d, 0);
     setPattern(d, colour);
-    const long rowBytes = (w + 7) / 8;
-    if (rowBytes * h > kMaxSoftGlyphBytes) {
-        putRaster(d, x, y, rows, w, h);
-        return;
-    }
-    bool known = false;
-    const int slot = glyphSlot(d, id->identity(), known);
-    const int fontId = slot / kCodesPerFont;
-    const int code = slot % kCodesPerFont + kFirstCode;
-    if (!known) {
-        addCommand(d.out, "*c", fontId, "D");
-        addCommand(d.out, "*c", code, "E");
+    const GlyphIdentity identity = id->identity();
+    int slot = findGlyphSlot(d, identity);
+    if (slot < 0) {
+        if (w > kMaxCharSide || h > kMaxCharSide) {
+            putRaster(d, x, y, rows, w, h);
+            return;
+        }
         compressGlyph(rows, w, h, d.coded);
-        addCommand(d.out, "(s", static_cast<long>(d.coded.size()) + 16, "W");
+        const long download = kCharDescriptorBytes + static_cast<long>(d.coded.size());
+        if (download > kMaxDownloadBytes) {
+            putRaster(d, x, y, rows, w, h);
+            return;
+        }
+        slot = takeGlyphSlot(d, identity);
+        addCommand(d.out, "*c", slot / kCodesPerFont, "D");
+        addCommand(d.out, "*c", slot % kCodesPerFont + kFirstCode, "E");
+        addCommand(d.out, "(s", download, "W");
         addCharDescriptor(d.out, w, h);
         addBytes(d.out, d.coded.data(), d.coded.size());
     }
+    const int fontId = slot / kCodesPerFont;
+    const int code = slot % kCodesPerFont + kFirstCode;
     moveTo(d, x, y);
     if (fontId != d.font) {
         addCommand(d.out, "(", fontId, "X");

@@ -20,8 +20,20 @@ namespace qel {
 namespace {
 
 constexpr int kMaxGlyphSlots = 2048;
-constexpr int kGlyphsPerFont = 256;
-// A run's string is broken into lines of about this many characters.
+// A glyph font's codes are the printable characters from the space to the tilde, so that a string
+// of them stays readable text with a backslash before the three string delimiters only.
+constexpr int kGlyphsPerFont = 95;
+constexpr int kFirstCodeByte = ' ';
+// Fonts are numbered for the strings by a byte as well: the space names the spacer font, whose
+// code c moves the pen c - kSpacerZero dots without ink, and the glyph fonts take the bytes after it.
+constexpr int kSpacerFontByte = ' ';
+constexpr int kFirstFontByte = '!';
+constexpr int kLastFontByte = '~';
+constexpr int kSpacerZero = 79;
+constexpr int kLongestSpace = '~' - kSpacerZero;
+// A gap wider than this many spacers begins a new string at its own position.
+constexpr int kMostSpacers = 3;
+// A run's text is broken into lines of about this many characters.
 constexpr std::size_t kRunCharsPerLine = 200;
 // PostScript strings hold at most 65535 bytes; bitmaps go out in strips of half that.
 constexpr int kStripBytes = 32768;
@@ -124,11 +136,14 @@ constexpr const char* kProlog[] = {
     "\tbitSizeX bitSizeY true [bitSizeX 0 0 negBitSizeY 0 0] {imageData} imagemask",
     "\tgrestore",
     "} def",
-    // Glyphs are characters of Type 3 fonts of 256 glyphs each, measured in device dots with the
-    // origin at the pen: a glyph is [advance width height left top {bits}].
+    // Glyphs are characters of Type 3 fonts of 95 glyphs each, measured in device dots with the
+    // origin at the pen: a glyph is [advance width height left top {bits}]. QGFonts holds the fonts
+    // by their byte; the spacer font stands at the space from the start.
     "/qelEncoding 256 array def",
     "0 1 255 {qelEncoding exch /.notdef put} for",
+    "/QGFonts 127 array def",
     "/NF {",
+    "\t/fontByte exch def",
     "\t10 dict begin",
     "\t/FontType 3 def",
     "\t/FontMatrix [72 devRes div 0 0 72 devRes div 0 0] def",
@@ -148,7 +163,40 @@ constexpr const char* kProlog[] = {
     "\t} def",
     "\tcurrentdict",
     "\tend",
-    "\tdefinefont pop",
+    "\tdefinefont",
+    "\tQGFonts fontByte 3 -1 roll put",
+    "} def",
+    "/MS {",
+    "\t/QGS /QGS 10 dict begin",
+    "\t/FontType 3 def",
+    "\t/FontMatrix [72 devRes div 0 0 72 devRes div 0 0] def",
+    "\t/FontBBox [0 0 0 0] def",
+    "\t/Encoding qelEncoding def",
+    "\t/BuildChar {",
+    "\t\texch pop 79 sub 0 0 0 0 0 setcachedevice",
+    "\t} def",
+    "\tcurrentdict",
+    "\tend definefont def",
+    "\tQGFonts 32 QGS put",
+    "} def",
+    // The composite font QC shows a string of byte pairs, a font's byte and a code in it: every
+    // byte without a glyph font names the spacer font.
+    "/qcEncoding 127 array def",
+    "0 1 126 {qcEncoding exch dup put} for",
+    "/NC {",
+    "\t/qcFonts 127 array def",
+    "\t0 1 126 {",
+    "\t\t/fontByte exch def",
+    "\t\tqcFonts fontByte QGFonts fontByte get dup null eq {pop QGS} if put",
+    "\t} for",
+    "\t/QC 6 dict begin",
+    "\t/FontType 0 def",
+    "\t/FMapType 2 def",
+    "\t/FontMatrix [1 0 0 1 0 0] def",
+    "\t/Encoding qcEncoding def",
+    "\t/FDepVector qcFonts def",
+    "\tcurrentdict",
+    "\tend definefont pop",
     "} def",
     "/A {",
     "\tfindfont /Glyphs get 3 1 roll put",
@@ -156,10 +204,14 @@ constexpr const char* kProlog[] = {
     "/Z {",
     "\tfindfont setfont",
     "} def",
-    "/T {",
-    "\t3 1 roll",
+    "/P {",
     "\texch 72 mul devRes div exch neg pageHeight add 72 mul devRes div moveto",
-    "\tshow",
+    "} def",
+    "/T {",
+    "\t3 1 roll P show",
+    "} def",
+    "/F {",
+    "\tQGFonts exch get setfont show",
     "} def",
     "/colorTable 0.00 0.11 0.59 0.70 0.30 0.41 0.89 1.00 8 array astore def",
     "/BEGINEPSFFILE{%def",
@@ -186,32 +238,43 @@ uint64_t packIdentity(const std::array<uint8_t, 7>& identity) {
     return packed;
 }
 
-// Where a defined glyph lives: its font's number, its code in that font, and the advance its
-// definition carries.
+// Where a defined glyph lives: its font's number and byte, its code in that font, and the advance
+// its definition carries; while its definition waits, the index of it among the pending ones.
 struct GlyphPlace {
     int font = 0;
+    int fontByte = 0;
     int code = 0;
     int advance = 0;
+    int pending = -1;
 };
 
-// A glyph waiting for its definition to be written with the run that first shows it.
+// A glyph waiting for its definition to be written before the text that first shows it.
 struct PendingGlyph {
     GlyphPlace* place = nullptr; // its entry in PsDriver::placeOf
     int width = 0, height = 0, left = 0, top = 0;
     std::vector<uint8_t> bits;
-    int penX = 0; // where the run put it, for its advance
+    std::vector<int> steps; // how far the next glyph on its line stood from its pen, where it was shown
 };
 
-// Glyphs shown one after another on one baseline, in one font and grey: shown by one string.
+// A glyph shown at a pen position.
+struct ShownGlyph {
+    const GlyphPlace* place = nullptr;
+    int penX = 0;
+};
+
+// Glyphs shown one after another on one baseline in one grey: written as strings whose glyphs the
+// fonts' advances and spacers place.
 struct TextRun {
-    bool open = false;
-    int font = 0;
     int grey = 0;
-    int penX = 0; // the first glyph's pen
     int penY = 0;
-    int nextX = 0;            // where the font's advances put the next glyph
-    bool lastDefined = false; // the last glyph is one this run defines
-    std::string codes;
+    std::vector<ShownGlyph> glyphs;
+};
+
+// A font made and not dropped, with its glyphs.
+struct StandingFont {
+    int number = 0;
+    int fontByte = 0;
+    int glyphs = 0;
 };
 
 struct PsDriver {
@@ -226,13 +289,16 @@ struct PsDriver {
     long sizeLimit = 0;
     std::unordered_map<uint64_t, GlyphPlace> placeOf; // the defined glyphs by their identity
     int fontsMade = 0;                                // fonts named in the job so far: QG1, QG2 ...
-    int newestFont = 0;   // the font new glyphs go into; 0 none since the fonts were made anew
-    int newestGlyphs = 0; // glyphs in it
-    int selectedFont = 0; // the font the interpreter's graphics state holds; 0 none known
-    std::vector<int> pendingFonts;
-    std::deque<std::pair<int, int>> standingFonts; // the fonts made and not dropped, oldest first, with their glyphs
+    std::deque<StandingFont> standingFonts;           // oldest first; the last takes new glyphs
+    std::array<bool, kLastFontByte + 1> byteTaken{};  // the font bytes of the standing fonts
+    bool compositeStale = false;                      // the composite font lacks a font made or still holds one dropped
+    bool compositeSelected = false;                   // the interpreter's graphics state holds the composite font
+    std::vector<StandingFont> pendingFonts;
     std::vector<PendingGlyph> pending;
-    TextRun run;
+    // The text shown since the last other drawing, written when other drawing, a full memory or
+    // the page's end comes: by then the advances of the glyphs it defines are known from their
+    // neighbours.
+    std::vector<TextRun> runs;
     int pageWidthDots = 0; // the logical page, as drawn
     int pageHeightDots = 0;
     int paperWidthDots = 0; // the sheet, upright
@@ -356,9 +422,9 @@ void forgetGlyphs(PsDriver& d) {
     d.count = 0;
     d.placeOf.clear();
     d.standingFonts.clear();
-    d.newestFont = 0;
-    d.newestGlyphs = 0;
-    d.selectedFont = 0;
+    d.byteTaken.fill(false);
+    d.compositeStale = false;
+    d.compositeSelected = false;
 }
 
 // The printer's memory holds `capacity` glyphs: when it is full on Level 1, which has no garbage
@@ -373,27 +439,175 @@ void restartFonts(PsDriver& d) {
     putLandscapeTurn(d);
 }
 
-// A glyph's code in its font as a byte of a string: the first 95 glyphs are the printable
-// characters.
-uint8_t codeByte(int code) {
-    return static_cast<uint8_t>((code + ' ') & 0xFF);
-}
-
 void putFontName(int font) {
     putText("/QG");
     putNum(font);
 }
 
-// Writes the fonts and glyph definitions the run needs, then the run's string.
-void flushRun(PsDriver& d) {
+// A string being written: bytes that close or escape a string get a backslash, and a long string
+// goes on over several lines, a backslash ending each (no part of the string).
+class StringText {
+public:
+    explicit StringText(std::string& text) : m_text(text) {}
+
+    void add(int byte) {
+        if (byte == '(' || byte == ')' || byte == '\\')
+            m_text += '\\';
+        m_text += static_cast<char>(byte);
+        if (m_text.size() - m_lineStart >= kRunCharsPerLine) {
+            m_text += "\\\n";
+            m_lineStart = m_text.size();
+        }
+    }
+
+    // Ends the line where it has grown long, outside any string.
+    void breakLine() {
+        if (m_text.size() - m_lineStart >= kRunCharsPerLine) {
+            m_text += '\n';
+            m_lineStart = m_text.size();
+        }
+    }
+
+private:
+    std::string& m_text;
+    std::size_t m_lineStart = 0;
+};
+
+// The spacers that move the pen `gap` dots, at most kLongestSpace each.
+template <class Add>
+void addSpacers(int gap, Add add) {
+    while (gap != 0) {
+        const int step = std::clamp(gap, -kLongestSpace, kLongestSpace);
+        add(kSpacerZero + step);
+        gap -= step;
+    }
+}
+
+bool fitsSpacers(int gap) {
+    return gap >= -kMostSpacers * kLongestSpace && gap <= kMostSpacers * kLongestSpace;
+}
+
+void addPen(std::string& text, int x, int y) {
+    text += std::to_string(x);
+    text += ' ';
+    text += std::to_string(y);
+}
+
+// Level 2 shows a run through the composite font: each glyph is its font's byte and its code, and
+// a pen that stands off where the advances lead gets spacers, or a string of its own when far.
+void addCompositeRun(const TextRun& run, std::string& text) {
+    StringText string(text);
+    int nextX = 0;
+    bool open = false;
+    for (const ShownGlyph& glyph : run.glyphs) {
+        const int gap = glyph.penX - nextX;
+        if (open && !fitsSpacers(gap)) {
+            text += ") T\n";
+            open = false;
+        }
+        if (!open) {
+            addPen(text, glyph.penX, run.penY);
+            text += " (";
+            open = true;
+        } else {
+            addSpacers(gap, [&](int code) {
+                string.add(kSpacerFontByte);
+                string.add(code);
+            });
+        }
+        string.add(glyph.place->fontByte);
+        string.add(kFirstCodeByte + glyph.place->code);
+        nextX = glyph.penX + glyph.place->advance;
+    }
+    text += ") T\n";
+}
+
+// Level 1 has no composite fonts: a run is strings of one font each, shown by the font's byte
+// through "F", the spacers being strings of the spacer font.
+void addSegmentedRun(const TextRun& run, std::string& text) {
+    StringText string(text);
+    int nextX = 0;
+    int segmentFont = -1; // the font byte of the open string; -1 none
+    const auto closeSegment = [&] {
+        if (segmentFont < 0)
+            return;
+        text += ')';
+        text += std::to_string(segmentFont);
+        text += " F";
+        segmentFont = -1;
+        string.breakLine();
+    };
+    const auto addByte = [&](int fontByte, int code) {
+        if (fontByte != segmentFont) {
+            closeSegment();
+            text += '(';
+            segmentFont = fontByte;
+        }
+        string.add(code);
+    };
+    bool placed = false;
+    for (const ShownGlyph& glyph : run.glyphs) {
+        const int gap = glyph.penX - nextX;
+        if (!placed || !fitsSpacers(gap)) {
+            closeSegment();
+            if (placed)
+                text += '\n';
+            addPen(text, glyph.penX, run.penY);
+            text += " P";
+            placed = true;
+        } else {
+            addSpacers(gap, [&](int code) { addByte(kSpacerFontByte, code); });
+        }
+        addByte(glyph.place->fontByte, kFirstCodeByte + glyph.place->code);
+        nextX = glyph.penX + glyph.place->advance;
+    }
+    closeSegment();
+    text += '\n';
+}
+
+// A glyph defined by this text advances as far as the glyph after it stood most often; the nearer
+// of equally frequent steps. Without a glyph after it, it advances past its ink.
+void chooseAdvances(PsDriver& d) {
+    for (const TextRun& run : d.runs)
+        for (std::size_t i = 0; i + 1 < run.glyphs.size(); ++i) {
+            const GlyphPlace* place = run.glyphs[i].place;
+            if (place->pending >= 0)
+                d.pending[static_cast<std::size_t>(place->pending)].steps.push_back(run.glyphs[i + 1].penX -
+                                                                                    run.glyphs[i].penX);
+        }
+    for (PendingGlyph& glyph : d.pending) {
+        std::vector<int>& steps = glyph.steps;
+        int advance = glyph.left + glyph.width;
+        std::sort(steps.begin(), steps.end());
+        std::size_t most = 0;
+        for (std::size_t i = 0; i < steps.size();) {
+            std::size_t j = i;
+            while (j < steps.size() && steps[j] == steps[i])
+                ++j;
+            if (j - i > most) {
+                most = j - i;
+                advance = steps[i];
+            }
+            i = j;
+        }
+        glyph.place->advance = advance;
+        glyph.place->pending = -1;
+    }
+}
+
+// Writes the fonts and glyph definitions the text needs, then the text.
+void flushText(PsDriver& d) {
+    chooseAdvances(d);
     if (!d.pendingFonts.empty() || !d.pending.empty()) {
         putLine("%%BeginResource: procset QelGlyphs");
-        for (int font : d.pendingFonts) {
-            putFontName(font);
+        for (const StandingFont& font : d.pendingFonts) {
+            putFontName(font.number);
+            putText(" ");
+            putNum(font.fontByte);
             putLine(" NF");
         }
         for (const PendingGlyph& glyph : d.pending) {
-            putNum(codeByte(glyph.place->code));
+            putNum(kFirstCodeByte + glyph.place->code);
             putText(" [");
             for (int value : {glyph.place->advance, glyph.width, glyph.height, glyph.left, glyph.top}) {
                 putNum(value);
@@ -405,85 +619,81 @@ void flushRun(PsDriver& d) {
             putFontName(glyph.place->font);
             putLine(" A");
         }
+        if (d.level == 2 && d.compositeStale) {
+            putLine("NC");
+            d.compositeStale = false;
+            d.compositeSelected = false;
+        }
         putLine("%%EndResource");
         d.pendingFonts.clear();
         d.pending.clear();
     }
-    if (!d.run.open)
-        return;
-    d.run.open = false;
-    if (d.selectedFont != d.run.font) {
-        putFontName(d.run.font);
-        putLine(" Z");
-        d.selectedFont = d.run.font;
-    }
-    setGrey(d, d.run.grey);
-    putNum(d.run.penX);
-    putText(" ");
-    putNum(d.run.penY);
-    putText(" (");
-    // Long strings go on over several lines: a backslash ending a line is no part of the string.
     std::string text;
-    std::size_t lineStart = 0;
-    for (char c : d.run.codes) {
-        const auto byte = static_cast<uint8_t>(c);
-        if (byte == '(' || byte == ')' || byte == '\\') {
-            text += '\\';
-            text += c;
-        } else if (byte < ' ' || byte >= 0x7F) {
-            char octal[8];
-            std::snprintf(octal, sizeof octal, "\\%03o", byte);
-            text += octal;
+    for (const TextRun& run : d.runs) {
+        setGrey(d, run.grey);
+        if (d.level == 2) {
+            if (!d.compositeSelected) {
+                putLine("/QC Z");
+                d.compositeSelected = true;
+            }
+            addCompositeRun(run, text);
         } else {
-            text += c;
+            addSegmentedRun(run, text);
         }
-        if (text.size() - lineStart >= kRunCharsPerLine) {
-            text += "\\\n";
-            lineStart = text.size();
-        }
+        putText(text.c_str());
+        text.clear();
     }
-    putText(text.c_str());
-    putLine(") T");
+    d.runs.clear();
 }
 
-// The place of a glyph not defined yet: the next code of the newest font, a new font when that is
-// full. When the printer's memory is full the fonts are made anew first.
 // Level 2 gives a font's memory back once it is undefined and shown no more: the oldest font goes,
 // and its glyphs are defined again when they come back.
 void dropOldestFont(PsDriver& d) {
-    const auto [font, glyphs] = d.standingFonts.front();
+    const StandingFont font = d.standingFonts.front();
     d.standingFonts.pop_front();
-    putFontName(font);
+    putFontName(font.number);
     putLine(" undefinefont");
-    std::erase_if(d.placeOf, [font](const auto& entry) { return entry.second.font == font; });
-    d.count -= glyphs;
-    if (d.selectedFont == font)
-        d.selectedFont = 0;
-    if (d.newestFont == font) {
-        d.newestFont = 0;
-        d.newestGlyphs = 0;
-    }
+    std::erase_if(d.placeOf, [&font](const auto& entry) { return entry.second.font == font.number; });
+    d.count -= font.glyphs;
+    d.byteTaken[static_cast<std::size_t>(font.fontByte)] = false;
+    d.compositeStale = true;
 }
 
+int freeFontByte(const PsDriver& d) {
+    for (int fontByte = kFirstFontByte; fontByte <= kLastFontByte; ++fontByte)
+        if (!d.byteTaken[static_cast<std::size_t>(fontByte)])
+            return fontByte;
+    return 0;
+}
+
+bool newestFontFull(const PsDriver& d) {
+    return d.standingFonts.empty() || d.standingFonts.back().glyphs == kGlyphsPerFont;
+}
+
+// The place of a glyph not defined yet: the next code of the newest font, a new font when that is
+// full. When the printer's memory is full, or no font byte is left, the text so far is written
+// and memory given back first.
 GlyphPlace& placeGlyph(PsDriver& d, uint64_t identity) {
-    if (d.count >= d.capacity) {
-        flushRun(d);
+    if (d.count >= d.capacity || (newestFontFull(d) && freeFontByte(d) == 0)) {
+        flushText(d);
         if (d.level == 2 && !d.standingFonts.empty())
             dropOldestFont(d);
         else
             restartFonts(d);
     }
-    if (d.newestFont == 0 || d.newestGlyphs == kGlyphsPerFont) {
-        d.newestFont = ++d.fontsMade;
-        d.newestGlyphs = 0;
-        d.pendingFonts.push_back(d.newestFont);
-        d.standingFonts.push_back({d.newestFont, 0});
+    if (newestFontFull(d)) {
+        const StandingFont font{++d.fontsMade, freeFontByte(d), 0};
+        d.byteTaken[static_cast<std::size_t>(font.fontByte)] = true;
+        d.pendingFonts.push_back(font);
+        d.standingFonts.push_back(font);
+        d.compositeStale = true;
     }
-    ++d.standingFonts.back().second;
+    StandingFont& font = d.standingFonts.back();
     ++d.count;
     GlyphPlace& place = d.placeOf[identity];
-    place.font = d.newestFont;
-    place.code = d.newestGlyphs++;
+    place.font = font.number;
+    place.fontByte = font.fontByte;
+    place.code = font.glyphs++;
     return place;
 }
 
@@ -519,11 +729,13 @@ void psBeginJob(void* ctx, PageDriverJob* job) {
     // show it again through its font. Such a page needs the definitions of earlier pages, so the
     // program does not claim the page independence of a conforming document ("%!PS-Adobe-3.0").
     // Every definition stands apart from the drawing between "%%BeginResource" and
-    // "%%EndResource" comments and draws nothing: a spooler printing pages k to m sends the
-    // prolog, the set-up, every such section of the pages before k in their order, and pages k to
-    // m. Making the fonts anew ("restore" and "save") and dropping a font ("undefinefont"), both
-    // outside any section, only give memory back, so a range printed without them comes out the
-    // same where the printer's memory holds the glyphs of the sections sent.
+    // "%%EndResource" comments and draws nothing; so does the making of the composite font, which
+    // is made again in the section of every page that makes or follows the dropping of a font. A
+    // spooler printing pages k to m sends the prolog, the set-up, every such section of the pages
+    // before k in their order, and pages k to m; each page selects the composite font and its grey
+    // itself. Making the fonts anew ("restore" and "save") and dropping a font ("undefinefont"),
+    // both outside any section, only give memory back, so a range printed without them comes out
+    // the same where the printer's memory holds the glyphs of the sections sent.
     putLine("%!");
     putLine("%%Creator: QEL/X");
     if (d.level == 2)
@@ -552,6 +764,7 @@ void psBeginJob(void* ctx, PageDriverJob* job) {
     putText("/pageHeight ");
     putNum(d.pageHeightDots);
     putLine(" def");
+    putLine("MS");
     // Written in Level 1 syntax so that a Level 1 interpreter skips it.
     putText("/setpagedevice where {pop 1 dict dup /PageSize [");
     putPoints(d, d.paperWidthDots);
@@ -566,7 +779,7 @@ void psBeginJob(void* ctx, PageDriverJob* job) {
     putLine("save");
     putLine("%%EndSetup");
     forgetGlyphs(d);
-    d.run = TextRun{};
+    d.runs.clear();
     d.pending.clear();
     d.pendingFonts.clear();
     d.fontsMade = 0;
@@ -598,17 +811,17 @@ void psBeginPage(void* ctx) {
     // showpage resets the graphics state, grey included; and each page selects its font itself, so
     // that it can be printed without the pages before it.
     d.grey = -1;
-    d.selectedFont = 0;
+    d.compositeSelected = false;
     putLandscapeTurn(d);
 }
 
 void psEndPage(void* ctx) {
-    flushRun(driverOf(ctx));
+    flushText(driverOf(ctx));
     putLine("showpage");
 }
 
 void psLine(void* ctx, int x1, int y1, int x2, int y2, int colour) {
-    flushRun(driverOf(ctx));
+    flushText(driverOf(ctx));
     setGrey(driverOf(ctx), colour);
     putNum(x1);
     putText(" ");
@@ -670,7 +883,7 @@ void psBits(void* ctx, int x, int y, const uint8_t* rows, int width, int height,
         return;
     int clip[4];
     const bool clipped = clipOf(x, y, width, height, clip);
-    flushRun(driverOf(ctx));
+    flushText(driverOf(ctx));
     setGrey(driverOf(ctx), colour);
     putBitmapStrips(x, y, rows, width, height, clipped, clip, "M", "N");
 }
@@ -680,7 +893,7 @@ void psImage(void* ctx, int x, int y, uint8_t* const* planes, int width, int hei
         return;
     int clip[4];
     const bool clipped = clipOf(x, y, width, height, clip);
-    flushRun(driverOf(ctx));
+    flushText(driverOf(ctx));
     setGrey(driverOf(ctx), 0);
     putBitmapStrips(x, y, planes[0], width, height, clipped, clip, "I", "J");
 }
@@ -695,7 +908,7 @@ void psGlyphImage(void* ctx, const GlyphId* id, int x, int y, const uint8_t* row
         return;
     if (static_cast<long>(width) * height > d.sizeLimit) {
         const int clip[4] = {};
-        flushRun(d);
+        flushText(d);
         setGrey(d, colour);
         putBitmapStrips(x, y, rows, width, height, false, clip, "M", "N");
         return;
@@ -704,26 +917,14 @@ void psGlyphImage(void* ctx, const GlyphId* id, int x, int y, const uint8_t* row
     const int left = id->xOffset, top = id->yOffset;
     const int penX = x - left, penY = y + top;
     const int grey = ((colour % 8) + 8) % 8;
-    TextRun& run = d.run;
-    const bool sameLine = run.open && run.penY == penY && run.grey == grey;
-    // A glyph first shown in this run advances as far as the glyph that follows it on the line.
-    if (sameLine && run.lastDefined && penX > d.pending.back().penX) {
-        d.pending.back().place->advance = penX - d.pending.back().penX;
-        run.nextX = penX;
-    }
     const uint64_t identity = packIdentity(id->identity());
     const auto found = d.placeOf.find(identity);
-    const bool known = found != d.placeOf.end();
-    int font = 0; // the glyph's font; 0 a font still to be made
-    if (known)
-        font = found->second.font;
-    else if (d.count < d.capacity && d.newestFont != 0 && d.newestGlyphs < kGlyphsPerFont)
-        font = d.newestFont;
-    const bool joins = sameLine && font != 0 && run.font == font && run.nextX == penX;
-    if (!joins)
-        flushRun(d);
-    GlyphPlace* place = known ? &found->second : &placeGlyph(d, identity);
-    if (!known) {
+    GlyphPlace* place = nullptr;
+    if (found != d.placeOf.end()) {
+        place = &found->second;
+    } else {
+        place = &placeGlyph(d, identity);
+        place->pending = static_cast<int>(d.pending.size());
         PendingGlyph glyph;
         glyph.place = place;
         glyph.width = width;
@@ -731,22 +932,11 @@ void psGlyphImage(void* ctx, const GlyphId* id, int x, int y, const uint8_t* row
         glyph.left = left;
         glyph.top = top;
         glyph.bits.assign(rows, rows + static_cast<std::size_t>((width + 7) / 8) * static_cast<std::size_t>(height));
-        glyph.penX = penX;
-        // Until a glyph follows it, a glyph advances past its ink.
-        place->advance = left + width;
         d.pending.push_back(std::move(glyph));
     }
-    if (!joins) {
-        run.open = true;
-        run.font = place->font;
-        run.grey = grey;
-        run.penX = penX;
-        run.penY = penY;
-        run.codes.clear();
-    }
-    run.lastDefined = !known;
-    run.codes += static_cast<char>(codeByte(place->code));
-    run.nextX = penX + place->advance;
+    if (d.runs.empty() || d.runs.back().penY != penY || d.runs.back().grey != grey)
+        d.runs.push_back({grey, penY, {}});
+    d.runs.back().glyphs.push_back({place, penX});
 }
 
 // A number for the interpreter, in points when given dots, without the locale's say.
@@ -783,7 +973,7 @@ bool psEmbedEps(void* ctx, const EpsPlacement* eps) {
     const int fd = openFile(eps->path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    flushRun(d);
+    flushText(d);
     putLine("BEGINEPSFFILE");
     const long top = d.pageHeightDots;
     const auto putCorner = [&](long x, long y, const char* op) {

@@ -1,6 +1,6 @@
 // The PostScript Level 1 and Level 2 page drivers: page drawing turned into a PostScript program
-// with glyph bitmaps defined once per job (until their slot is needed again) and shown by slot
-// number.
+// with glyph bitmaps defined once per job (while the printer's memory holds them) in fonts, and
+// text shown as strings of those fonts.
 #pragma once
 
 #include "render/drivers/page_driver.h"

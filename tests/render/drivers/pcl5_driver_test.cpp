@@ -295,7 +295,8 @@ TEST_F(Pcl5DriverTest, GlyphCacheHoldsNinetySixCodesPerFontAndReusesTheOldestSlo
 }
 
 // Class 2 data: a byte of repeats, then the row's runs from white, each at most 255 dots (a longer
-// run goes on after a run of 0 of the other colour); glyphs over 750 bytes go out as raster.
+// run goes on after a run of 0 of the other colour). A glyph whose download would pass the 32767
+// bytes one character definition carries goes out as raster, however few its dots.
 TEST_F(Pcl5DriverTest, GlyphsAreCodedAsRunsOrSentAsRasterWhenLarge) {
     struct Case {
         const char* what;
@@ -310,6 +311,21 @@ TEST_F(Pcl5DriverTest, GlyphsAreCodedAsRunsOrSentAsRasterWhenLarge) {
         rows[30] = 0x80; // the last row starts black
         return rows;
     }();
+    // Rows of alternate dots, each the other way round from the one before, so that none repeats:
+    // 9 and 10 bytes of runs.
+    const auto stripes = [](int h) {
+        std::vector<uint8_t> rows;
+        for (int r = 0; r < h; ++r)
+            rows.push_back(r % 2 == 0 ? 0x55 : 0xAA);
+        return rows;
+    };
+    const auto stripeData = [](int h) {
+        std::string data;
+        for (int r = 0; r < h; ++r)
+            data += r % 2 == 0 ? std::string("\x00\x01\x01\x01\x01\x01\x01\x01\x01", 9)
+                               : std::string("\x00\x00\x01\x01\x01\x01\x01\x01\x01\x01", 10);
+        return data;
+    };
     std::vector<uint8_t> halfBlack(75, 0x00);
     std::fill(halfBlack.begin() + 38, halfBlack.end(), 0xFF);
     halfBlack[37] = 0x0F;
@@ -318,8 +334,10 @@ TEST_F(Pcl5DriverTest, GlyphsAreCodedAsRunsOrSentAsRasterWhenLarge) {
         {"a black row of 600", 600, 1, std::vector<uint8_t>(75, 0xFF), hex("00 00 FF 00 FF 00 5A")},
         {"300 white, 300 black", 600, 1, halfBlack, hex("00 FF 00 2D FF 00 2D")},
         {"1 x 750 in three groups", 1, 750, std::vector<uint8_t>(750, 0x80), hex("FF 00 01 FF 00 01 ED 00 01")},
-        {"1 x 751", 1, 751, std::vector<uint8_t>(751, 0x80), ""},
-        {"800 x 8", 800, 8, std::vector<uint8_t>(800, 0x55), ""},
+        {"1 x 751", 1, 751, std::vector<uint8_t>(751, 0x80), hex("FF 00 01 FF 00 01 EE 00 01")},
+        {"800 x 8, 800 runs a row", 800, 8, std::vector<uint8_t>(800, 0x55), "\x07" + std::string(800, '\x01')},
+        {"8 x 3447, 32746 bytes of runs", 8, 3447, stripes(3447), stripeData(3447)},
+        {"8 x 3448, 32756 bytes of runs", 8, 3448, stripes(3448), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -139,7 +139,7 @@ TEST_F(PrintTest, LinesOfInlineFramesKeepTheirGapsThroughSaveAndRead) {
 
 const PclCase kPclCases[] = {
     {"Pcl5", "pcl5.pdr", 300, 1152},
-    {"Pcl5e", "pcl5e.pdr", 600, 0}, // at 600 dpi most of the text's glyphs pass 750 bytes: raster
+    {"Pcl5e", "pcl5e.pdr", 600, 960},
 };
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Pcl5PrintTest, ::testing::Combine(::testing::ValuesIn(kPclCases), ::testing::Bool()),

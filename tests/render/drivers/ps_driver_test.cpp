@@ -110,47 +110,73 @@ TEST_F(PsDriverTest, SetupDefinesPageHeightAndTheLevelsDifferInLevelCommentAndRe
     EXPECT_EQ(take(), "%%Trailer\nrestore\nrestore\n%%Pages: 0\n%%EOF\n");
 }
 
-// Glyphs following each other on a baseline go out as one string of their font; each glyph is
-// defined once, before the first string that shows it, with the advance to the glyph that followed
-// it there. A glyph elsewhere, in another grey or at another advance begins a new string.
-TEST_F(PsDriverTest, TextRunsShowGlyphsDefinedOnceThroughTheirFont) {
+// The text of a page goes out when the page ends: first the definitions of its new glyphs, each
+// advancing as far as the glyph after it stood most often, then strings that place the glyphs by
+// those advances. Level 2 shows byte pairs (a font's byte, a code) through the composite font, a
+// pen off the advance getting a spacer of the spacer font (the space) and a far one a string of its
+// own; Level 1 shows strings of one font each. A glyph of another grey begins a new string.
+TEST_F(PsDriverTest, TextIsPlacedByLearntAdvancesAndSpacers) {
+    const std::string definitions =
+        "%%BeginResource: procset QelGlyphs\n/QG1 33 NF\n32 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"
+        "33 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n";
+    struct Case {
+        const char* driver;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"ps2.pds", definitions + "NC\n%%EndResource\n0 G\n/QC Z\n10 20 (! !!!  N!!! !!) T\n250 20 (! ) T\n7 G\n10 20 "
+                                  "(!!) T\nshowpage\n"},
+        {"ps1.pds", definitions + "%%EndResource\n0 G\n10 20 P( ! )33 F(N)32 F(! !)33 F\n250 20 P( )33 F\n7 G\n10 20 "
+                                  "P(!)33 F\nshowpage\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        begin(c.driver, "");
+        m_ops.beginPage(m_ops.ctx);
+        EXPECT_EQ(take(), "%%Page: 1 1\n");
+        for (const auto& [code, penX] : {std::pair{1, 10}, {2, 19}, {1, 28}, {2, 36}, {1, 45}, {2, 54}, {1, 250}})
+            glyph(code, 0, penX);
+        glyph(2, 7, 10);
+        EXPECT_EQ(take(), "") << "the text waits for the page's end";
+        m_ops.endPage(m_ops.ctx);
+        EXPECT_EQ(take(), c.page);
+    }
+    // A later page defines only its new glyph, and shows the glyph of page 1 through its font; a
+    // glyph with none after it advances past its ink.
+    m_ops.beginPage(m_ops.ctx);
+    glyph(2, 7, 10);
+    glyph(3, 7, 19);
+    glyph(3, 7, 28);
+    m_ops.endPage(m_ops.ctx);
+    EXPECT_EQ(take(), "%%Page: 2 2\n%%BeginResource: procset QelGlyphs\n34 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"
+                      "%%EndResource\n7 G\n10 20 P(!\"\")33 F\nshowpage\n");
     begin("ps2.pds", "");
     m_ops.beginPage(m_ops.ctx);
     glyph(1, 0, 10);
-    glyph(2, 0, 19);
-    glyph(1, 0, 28);
-    glyph(1, 0, 30); // not where the glyph's advance leads
-    glyph(2, 7, 39); // another grey
-    const std::string definitions = "%%BeginResource: procset QelGlyphs\n/QG1 NF\n32 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"
-                                    "33 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n%%EndResource\n";
-    EXPECT_EQ(take(), "%%Page: 1 1\n" + definitions + "/QG1 Z\n0 G\n10 20 ( ! ) T\n30 20 ( ) T\n");
     m_ops.endPage(m_ops.ctx);
     m_ops.beginPage(m_ops.ctx);
-    glyph(2, 7);
-    glyph(3, 7, 19);
-    // showpage reset the grey and each page selects its fonts itself; the glyph of page 1 is shown
-    // through its font, the new one joins it.
-    EXPECT_EQ(take(), "7 G\n39 20 (!) T\nshowpage\n%%Page: 2 2\n");
+    glyph(1, 0, 10);
     m_ops.endPage(m_ops.ctx);
-    EXPECT_EQ(take(), "%%BeginResource: procset QelGlyphs\n34 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n%%EndResource\n"
-                      "/QG1 Z\n7 G\n10 20 (!\") T\nshowpage\n");
+    EXPECT_NE(take().find("%%Page: 2 2\n0 G\n/QC Z\n10 20 (! ) T\n"), std::string::npos)
+        << "each page selects the composite font itself";
 }
 
-TEST_F(PsDriverTest, AFontHolds256GlyphsAndStringsStayWithinTheLineLimit) {
+TEST_F(PsDriverTest, AFontHolds95GlyphsAndStringsStayWithinTheLineLimit) {
     begin("ps2.pds", "-m6");
     m_ops.beginPage(m_ops.ctx);
     for (int code = 0; code < 300; ++code)
         glyph(code + 1, 0, 10 + 9 * code);
     m_ops.endPage(m_ops.ctx);
     const std::string page = take();
-    EXPECT_NE(page.find("/QG1 NF\n"), std::string::npos);
-    EXPECT_NE(page.find("\n31 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"), std::string::npos) << "the 256th glyph";
-    EXPECT_NE(page.find("/QG2 NF\n"), std::string::npos) << "the 257th glyph begins a second font";
+    EXPECT_NE(page.find("/QG1 33 NF\n"), std::string::npos);
+    EXPECT_NE(page.find("\n126 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"), std::string::npos) << "the 95th glyph";
+    EXPECT_NE(page.find("/QG2 34 NF\n"), std::string::npos) << "the 96th glyph begins a second font";
     EXPECT_NE(page.find("\n32 [9 8 2 1 2 {<\nf00f\n>}] /QG2 A\n"), std::string::npos);
-    // Codes outside the printable characters are escaped; a string longer than a line goes on after
-    // a backslash that ends the line.
-    EXPECT_NE(page.find("}~\\177\\200"), std::string::npos);
-    EXPECT_NE(page.find("\\("), std::string::npos);
+    EXPECT_NE(page.find("/QG4 36 NF\n"), std::string::npos);
+    EXPECT_NE(page.find("NC\n%%EndResource\n"), std::string::npos) << "the composite font made once, after them";
+    // The string delimiters are escaped; a string longer than a line goes on after a backslash that
+    // ends the line.
+    EXPECT_NE(page.find("!\\(!\\)!*"), std::string::npos);
     EXPECT_NE(page.find("\\\n"), std::string::npos);
     std::istringstream lines(page);
     for (std::string line; std::getline(lines, line);)
@@ -178,21 +204,25 @@ TEST_F(PsDriverTest, AFullMemoryMakesTheFontsAnewOrDropsTheOldest) {
         glyph(5000, 0);
         m_ops.endPage(m_ops.ctx);
         const std::string page = take();
-        EXPECT_EQ(std::count(page.begin(), page.end(), 'A'), 2) << "glyph 1 stands; two are new";
+        std::size_t defined = 0;
+        for (std::size_t at = page.find(" A\n"); at != std::string::npos; at = page.find(" A\n", at + 1))
+            ++defined;
+        EXPECT_EQ(defined, 2u) << "glyph 1 stands; two are new";
         if (levelOne) {
             const std::size_t restart =
                 page.find("restore\nsave\npageHeight 72 mul devRes div 0 translate\n90 rotate\n");
             ASSERT_NE(restart, std::string::npos) << page;
             EXPECT_LT(page.find(" A\n"), restart) << "the last glyph that fits is defined before the restart";
-            EXPECT_NE(page.find("/QG" + std::to_string((glyphs - 1) / 256 + 2) + " NF\n", restart), std::string::npos)
-                << "a new font after it";
+            EXPECT_NE(page.find("/QG" + std::to_string((glyphs - 1) / 95 + 2) + " 33 NF\n", restart), std::string::npos)
+                << "a new font after it, with the first byte again";
             EXPECT_NE(page.find("0 G\n", restart), std::string::npos) << "the grey is sent again after the restore";
         } else {
             EXPECT_EQ(page.find("restore"), std::string::npos);
             const std::size_t drop = page.find("/QG1 undefinefont\n");
             ASSERT_NE(drop, std::string::npos) << page;
             EXPECT_LT(page.find(" A\n"), drop) << "the last glyph that fits is defined before the drop";
-            EXPECT_NE(page.find("] /QG2 A\n", drop), std::string::npos) << "the next goes into the second font";
+            EXPECT_NE(page.find("] /QG" + std::to_string((glyphs - 1) / 95 + 1) + " A\nNC\n", drop), std::string::npos)
+                << "the next goes into the newest font, and the composite font is made without the dropped one";
         }
     }
 }

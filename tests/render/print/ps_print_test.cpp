@@ -10,6 +10,7 @@
 #endif
 #include <regex>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -18,36 +19,91 @@
 namespace qel::test {
 namespace {
 
-// What each page does with the glyph fonts, in the order of the output: makes one ("NF"), adds a
-// glyph to one ("A"), selects one to show text ("Z"), drops one ("undefinefont") or makes them all
-// anew ("restore").
-struct FontUse {
-    enum Kind { kMake, kAdd, kSelect, kDrop, kRestart } kind;
-    int font;
+// What the pages do with the glyph fonts, read back in the order of the output: the fonts made
+// ("NF", with the byte strings name them by), the glyphs defined ("A"), the fonts dropped
+// ("undefinefont") or all made anew ("restore"), and the glyphs the strings show: pairs of a font
+// byte and a code through the composite font ("T"), or codes of the one font a string names ("F").
+struct GlyphUses {
+    int pages = 0;
+    int restarts = 0;
+    int shown = 0;             // glyphs shown
+    int spacers = 0;           // spacer codes among them
+    int pullBacks = 0;         // spacers that move the pen back
+    int strings = 0;           // strings shown
+    int undefined = 0;         // glyphs shown through a font byte or code not standing
+    int fontsMadeTwice = 0;    // font numbers made more than once
+    std::vector<bool> reshows; // by page: shows a glyph an earlier page defined
 };
 
-std::vector<std::vector<FontUse>> readFontUses(const std::string& ps) {
-    std::vector<std::vector<FontUse>> pages;
-    const std::regex fontOp("^(?:>\\}\\] )?/QG([0-9]+) (NF|A|Z|undefinefont)$");
-    std::istringstream lines(ps);
-    for (std::string line; std::getline(lines, line) && line != "%%Trailer";) {
-        if (line.rfind("%%Page: ", 0) == 0) {
-            pages.emplace_back();
-            continue;
+GlyphUses readGlyphUses(const std::string& ps) {
+    GlyphUses uses;
+    const std::regex token(
+        "\\n%%Page: |\\nrestore(?=\\n)|/QG([0-9]+) ([0-9]+) NF|\\n([0-9]+) \\[[^\\]]*\\] /QG([0-9]+) "
+        "A|/QG([0-9]+) undefinefont|\\(((?:[^\\\\)]|\\\\.|\\\\\\n)*)\\)(?: T|([0-9]+) F)");
+    const std::string body = ps.substr(0, ps.find("%%Trailer"));
+    std::map<int, int> fontOfByte;             // the standing fonts by their byte
+    std::map<std::pair<int, int>, int> pageOf; // the page that defined each standing glyph
+    std::set<int> made;
+    const auto fontStanding = [&](int font) {
+        return std::any_of(fontOfByte.begin(), fontOfByte.end(), [font](const auto& e) { return e.second == font; });
+    };
+    const auto show = [&](int fontByte, int code) {
+        ++uses.shown;
+        if (fontByte == ' ') {
+            ++uses.spacers;
+            uses.pullBacks += code < 'O' ? 1 : 0;
+            return;
         }
-        if (pages.empty())
-            continue;
-        std::smatch match;
-        if (line == "restore")
-            pages.back().push_back({FontUse::kRestart, 0});
-        else if (std::regex_match(line, match, fontOp))
-            pages.back().push_back({match[2] == "NF"  ? FontUse::kMake
-                                    : match[2] == "A" ? FontUse::kAdd
-                                    : match[2] == "Z" ? FontUse::kSelect
-                                                      : FontUse::kDrop,
-                                    std::stoi(match[1])});
+        const auto font = fontOfByte.find(fontByte);
+        const auto defined = font == fontOfByte.end() ? pageOf.end() : pageOf.find({font->second, code});
+        if (defined == pageOf.end())
+            ++uses.undefined;
+        else if (defined->second < uses.pages)
+            uses.reshows.back() = true;
+    };
+    for (std::sregex_iterator it(body.begin(), body.end(), token), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        const std::string whole = m[0];
+        if (whole == "\n%%Page: ") {
+            ++uses.pages;
+            uses.reshows.push_back(false);
+        } else if (whole == "\nrestore") {
+            ++uses.restarts;
+            fontOfByte.clear();
+            pageOf.clear();
+        } else if (m[1].matched) {
+            fontOfByte[std::stoi(m[2])] = std::stoi(m[1]);
+            uses.fontsMadeTwice += made.insert(std::stoi(m[1])).second ? 0 : 1;
+        } else if (m[4].matched) {
+            if (fontStanding(std::stoi(m[4])))
+                pageOf[{std::stoi(m[4]), std::stoi(m[3])}] = uses.pages;
+            else
+                ++uses.undefined;
+        } else if (m[5].matched) {
+            ++uses.restarts;
+            const int font = std::stoi(m[5]);
+            std::erase_if(fontOfByte, [font](const auto& e) { return e.second == font; });
+            std::erase_if(pageOf, [font](const auto& e) { return e.first.first == font; });
+        } else {
+            ++uses.strings;
+            std::vector<int> bytes;
+            const std::string text = m[6];
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\\' && text[i + 1] == '\n')
+                    ++i;
+                else
+                    bytes.push_back(static_cast<unsigned char>(text[i] == '\\' ? text[++i] : text[i]));
+            }
+            if (m[7].matched) {
+                for (int code : bytes)
+                    show(std::stoi(m[7]), code);
+            } else {
+                for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+                    show(bytes[i], bytes[i + 1]);
+            }
+        }
     }
-    return pages;
+    return uses;
 }
 
 struct PsCase {
@@ -91,54 +147,22 @@ TEST_P(PsPrintTest, GhostscriptRendersEveryPageAsTheBandDeviceDoes) {
     EXPECT_EQ(pageComments, pageCount);
 
     // A glyph crosses the wire once while the printer's memory holds it: with room for every glyph,
-    // the fonts are never made anew or dropped and every page after the first shows text through a
-    // font an earlier page made; a font is used only while it stands (made, and not restored away
-    // or dropped since).
-    const std::vector<std::vector<FontUse>> uses = readFontUses(ps);
-    ASSERT_EQ(static_cast<int>(uses.size()), pageCount);
-    std::map<int, int> madeOnPage; // the fonts standing, by the page that made them
-    std::set<int> everMade;
-    int restarts = 0;
-    for (int page = 0; page < pageCount; ++page) {
-        bool showsEarlierFont = false;
-        for (const FontUse& use : uses[static_cast<std::size_t>(page)]) {
-            switch (use.kind) {
-            case FontUse::kRestart:
-                ++restarts;
-                madeOnPage.clear();
-                break;
-            case FontUse::kDrop:
-                ++restarts;
-                EXPECT_EQ(madeOnPage.erase(use.font), 1u) << "font " << use.font << " dropped";
-                break;
-            case FontUse::kMake:
-                EXPECT_TRUE(everMade.insert(use.font).second) << "font " << use.font << " made twice";
-                madeOnPage[use.font] = page;
-                break;
-            case FontUse::kAdd:
-            case FontUse::kSelect: {
-                const auto made = madeOnPage.find(use.font);
-                ASSERT_NE(made, madeOnPage.end()) << "page " << page + 1 << " uses font " << use.font;
-                showsEarlierFont = showsEarlierFont || (use.kind == FontUse::kSelect && made->second < page);
-                break;
-            }
-            }
-        }
-        if (page > 0 && !printer.arrayFills) {
-            EXPECT_TRUE(showsEarlierFont) << "page " << page + 1 << " shows no glyph of an earlier page";
-        }
-    }
-    EXPECT_EQ(restarts > 0, printer.arrayFills) << everMade.size() << " fonts made";
-    // Text goes out in runs: a string shows the glyphs of a line that follow each other at the
-    // advances their fonts carry.
-    const std::regex show("\\n[0-9]+ [0-9]+ \\(");
-    const std::ptrdiff_t shows =
-        std::distance(std::sregex_iterator(ps.begin(), ps.end(), show), std::sregex_iterator());
-    std::size_t shownBytes = 0;
-    for (std::size_t at = ps.find(") T\n"); at != std::string::npos; at = ps.find(") T\n", at + 1))
-        shownBytes += at - ps.rfind(" (", at);
-    ASSERT_GT(shows, 0);
-    EXPECT_GE(shownBytes, 4u * static_cast<std::size_t>(shows)) << "runs of several glyphs";
+    // the fonts are never made anew or dropped and every page after the first shows glyphs an
+    // earlier page defined. Every glyph shown is defined, in a font standing, before it is shown.
+    const GlyphUses uses = readGlyphUses(ps);
+    ASSERT_EQ(uses.pages, pageCount);
+    EXPECT_EQ(uses.undefined, 0);
+    EXPECT_EQ(uses.fontsMadeTwice, 0);
+    EXPECT_EQ(uses.restarts > 0, printer.arrayFills);
+    for (int page = 1; page < pageCount && !printer.arrayFills; ++page)
+        EXPECT_TRUE(uses.reshows[static_cast<std::size_t>(page)]) << "page " << page + 1;
+    // Text goes out in runs: a string shows the glyphs of a line, placed by their fonts' advances
+    // and the spacers between them, which move the pen on over word spaces and back where a glyph's
+    // advance rounds the other way.
+    ASSERT_GT(uses.strings, 0);
+    EXPECT_GT(uses.pullBacks, 0);
+    EXPECT_GT(uses.spacers - uses.pullBacks, 0);
+    EXPECT_GE(uses.shown - uses.spacers, 4 * uses.strings) << "strings of several glyphs";
 
     const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
     ASSERT_EQ(static_cast<int>(rendered.size()), pageCount);
