@@ -434,8 +434,8 @@ TEST_F(SpellCheckTest, CollectedChangesApplyLastFirstAndOverlapsCollectOnce) {
 }
 
 // What the screen showed each time a key came in a new state: the boxes open, the suggestion
-// grid, whether the confusable list or the dictionary window was up; the image is the last one
-// drawn in that state.
+// grid, whether the confusable list or the dictionary window was up, where the cursor stood; the
+// image is the last one drawn in that state.
 struct Waited {
     int boxes = 0;
     std::vector<std::string> items;
@@ -444,10 +444,13 @@ struct Waited {
     int paneState = 0;
     int helpTopic = 0;            // of what waits for the key
     bool statusRowToPane = false; // the status line leaves its row to the bottom pane
+    int cursorPara = 0;
+    int cursorIndex = 0;
     PixelImage screen;
     bool sameState(const Waited& o) const {
         return boxes == o.boxes && items == o.items && confusList == o.confusList && dictWindow == o.dictWindow &&
-               paneState == o.paneState && helpTopic == o.helpTopic && statusRowToPane == o.statusRowToPane;
+               paneState == o.paneState && helpTopic == o.helpTopic && statusRowToPane == o.statusRowToPane &&
+               cursorPara == o.cursorPara && cursorIndex == o.cursorIndex;
     }
 };
 
@@ -476,6 +479,8 @@ struct StateWatch {
             w.paneState = g_spellCheck.paneState;
             w.helpTopic = currentHelpTopic();
             w.statusRowToPane = isBottomPaneOpen();
+            w.cursorPara = g_editState.cursorPara->number;
+            w.cursorIndex = g_editState.cursorIndex;
             if (states.empty() || !states.back().sameState(w))
                 states.push_back(std::move(w));
             states.back().screen = screen->image();
@@ -708,26 +713,60 @@ TEST_F(SpellCheckTest, TheComparisonPopUpOpensByItselfAndAgainWithF6) {
     EXPECT_EQ(docUtf8(), "금새");
 }
 
-// In collecting mode F8 on a record checks its context again; F6 there shows the comparison
-// pop-up of a confusable word, and a digit then puts the suggestion into the record.
-TEST_F(SpellCheckTest, F6ComparesAConfusableWordOfACollectedRecord) {
-    setSpellOption(kOptConfusable, 1);
-    installText({"금새"});
+// The list of collected words stands in the pane above its key-help line; the current record's
+// word is shown in the text behind it, with the cursor on the word, and Down makes the next record
+// current: the text scrolls to its word, far below the first.
+TEST_F(SpellCheckTest, TheCollectedListShowsTheCurrentRecordsWordBehindThePane) {
+    std::vector<std::string> paras(40, "나무");
+    paras.front() = "학교 하었다 나무";
+    paras.back() = "하늘 작는";
+    installText(paras);
     StateWatch::arm(ui->screen, keys());
     startCheck(3);
-    answer(XK_F8);
-    answer(XK_F6);
-    answer(XK_Return); // the pop-up
-    answer(XK_1);
-    answer(XK_Escape); // the list
-    answer(XK_Return); // apply the changes
+    answer(XK_Down);
+    answer(XK_Escape);
     answer(XK_Return); // the end message
-    quitAnswering(1);
+    quitAnswering(0);
     runLoop();
-    EXPECT_EQ(std::count_if(StateWatch::states.begin(), StateWatch::states.end(),
-                            [](const Waited& w) { return w.helpTopic == help_topic::kWordComparison; }),
-              1);
-    EXPECT_EQ(docUtf8(), "금세");
+    std::vector<const Waited*> listed;
+    for (const Waited& w : StateWatch::states)
+        if (w.helpTopic == help_topic::kSpellErrors)
+            listed.push_back(&w);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(std::make_pair(listed[0]->cursorPara, listed[0]->cursorIndex), std::make_pair(0, 3));
+    EXPECT_EQ(std::make_pair(listed[1]->cursorPara, listed[1]->cursorIndex), std::make_pair(39, 3));
+    EXPECT_TRUE(test::matchesGolden(listed[1]->screen, "spell_collected_list", "tests/edit/golden"));
+    std::string unchanged;
+    for (const std::string& para : paras)
+        unchanged += (unchanged.empty() ? "" : "\n") + para;
+    EXPECT_EQ(docUtf8(), unchanged);
+}
+
+// In collecting mode F8 or Ins on a record checks its context again; F6 there shows the
+// comparison pop-up of a confusable word, and a digit then puts the suggestion into the record,
+// which goes into the text after the question.
+TEST_F(SpellCheckTest, F6ComparesAConfusableWordOfACollectedRecord) {
+    setSpellOption(kOptConfusable, 1);
+    for (uint32_t recheck : {XK_F8, XK_Insert}) {
+        SCOPED_TRACE(recheck);
+        installText({"금새"});
+        StateWatch::arm(ui->screen, keys());
+        startCheck(3);
+        answer(recheck);
+        answer(XK_F6);
+        answer(XK_Return); // the pop-up
+        answer(XK_1);
+        answer(XK_Escape); // the list
+        answer(XK_Return); // apply the changes
+        answer(XK_Return); // the end message
+        quitAnswering(1);
+        runLoop();
+        g_mainLoop.quit = false;
+        EXPECT_EQ(std::count_if(StateWatch::states.begin(), StateWatch::states.end(),
+                                [](const Waited& w) { return w.helpTopic == help_topic::kWordComparison; }),
+                  1);
+        EXPECT_EQ(docUtf8(), "금세");
+    }
 }
 
 } // namespace

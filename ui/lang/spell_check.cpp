@@ -57,8 +57,14 @@ constexpr int kWordRowCodes = 49;
 constexpr int kProgressX = 520;
 constexpr int kPromptX = 80;
 constexpr int kWordStartLimit = 40;
+// The collected words' list: its seven rows fill the pane above the key-help line, from 1 pixel
+// into the pane; its texts start 16 pixels in.
 constexpr int kListRows = 7;
 constexpr int kListColumns = 40;
+constexpr int kListTop = 1;
+constexpr int kListItemX = 16;
+constexpr int kListTextInset = 6;   // where the list engine draws an item's text in its row
+constexpr int kListLabelsRight = 3; // in 8-pixel columns
 constexpr int kContextFieldCodes = kSpellContextCodes;
 
 // The message kinds of a suggestion item that matter here.
@@ -642,18 +648,22 @@ bool walkSpellCheck(ParaNode* first, ParaNode* last, Walk& walk, bool nested) {
 
 // --- The list of collected words -----------------------------------------------------------------
 
-void drawErrList(const std::vector<SpellErrRec>& records, int current, int top) {
-    clearPaneRows(paneTop() + 15, 16 * kListRows);
-    for (int row = 0; row < kListRows; ++row) {
-        const int i = top + row;
-        if (i >= static_cast<int>(records.size()))
-            break;
-        const int y = paneTop() + 15 + 16 * row;
-        pushScreenCtx();
-        drawStrAt(16, 16 + 8 * kListColumns - 1, y, i == current ? kUiAttrHighlight : 0,
-                  records[static_cast<std::size_t>(i)].text.data(), kStrResetState | kStrFillRow);
-        popDrawCtx(0);
-    }
+// The records of the list that runs; the list engine reaches them through the owner's callbacks.
+std::vector<SpellErrRec>* g_errListRecords = nullptr;
+
+int errListCount() {
+    return g_errListRecords ? static_cast<int>(g_errListRecords->size()) : 0;
+}
+
+void errListItem(int index, TextCode* out, int size) {
+    const SpellErrRec& rec = (*g_errListRecords)[static_cast<std::size_t>(index)];
+    const int codes = std::min(codeCount(rec.text.data()), size - 1);
+    std::copy_n(rec.text.begin(), codes, out);
+    out[codes] = 0;
+}
+
+KeyCode readErrListItemKey(MenuDesc&, int index) {
+    return readErrListKey(*g_errListRecords, index);
 }
 
 // F8 on a record: its context checked again, and a suggestion's digit puts the item in.
@@ -730,35 +740,38 @@ void gotoRecord(const SpellErrRec& rec) {
     setCursor(rec.para, static_cast<int>(rec.start));
 }
 
-// Runs the list until Esc; the records may be reordered and changed.
+// Runs the list until Esc; the records may be reordered and changed. It is the list engine's
+// one-column list of help topic 742, drawn in the pane, whose keys the owner table gives to
+// readErrListKey.
 void runErrListDlg(std::vector<SpellErrRec>& records, std::vector<TextCode>& suggestions) {
-    int current = 0;
-    int top = 0;
+    g_errListRecords = &records;
+    ListOwner owner;
+    owner.count = errListCount;
+    owner.itemText = errListItem;
+    owner.readKey = readErrListItemKey;
+    const ListOwnerScope owned(help_topic::kSpellErrors, owner);
+    MenuDesc list;
+    list.rows = kListRows;
+    list.columns = 1;
+    list.itemWidth = kListColumns;
+    list.stride = (kSpellContextCodes + 1) * static_cast<int>(sizeof(TextCode));
+    list.textKind = kStrWide | kStrFillRow;
+    list.helpTopic = help_topic::kSpellErrors;
+    // The digit labels shown while Shift is held go left of the rows, at the screen's edge.
+    list.x = kListLabelsRight;
+    list.y = static_cast<int16_t>(paneTop() + kListTop);
     bool byWord = true;
     for (;;) {
-        const int n = static_cast<int>(records.size());
-        current = std::clamp(current, 0, n - 1);
-        top = std::clamp(top, std::max(current - kListRows + 1, 0), current);
         clearPane();
         drawPaneKeyHelp(kListKeyHelp);
-        drawErrList(records, current, top);
-        const KeyCode key = readErrListKey(records, current);
-        SpellErrRec& rec = records[static_cast<std::size_t>(current)];
-        if (key == kKeyEscape)
-            return;
-        if (key == kKeyUp)
-            current = current > 0 ? current - 1 : n - 1;
-        else if (key == kKeyDown)
-            current = current + 1 < n ? current + 1 : 0;
-        else if (key == kKeyPgUp)
-            current -= kListRows;
-        else if (key == kKeyPgDn)
-            current += kListRows;
-        else if (key == kKeyHome)
-            current = 0;
-        else if (key == kKeyEnd)
-            current = n - 1;
-        else if (key == kKeyReturn) {
+        pushScreenCtx();
+        setViewport(kListItemX - kListTextInset, paneTop() + kListTop - 1, 8 * kListColumns + 5, 16 * kListRows + 1);
+        const int result = runMenu(list);
+        popDrawCtx(0);
+        if (result == kMenuEsc)
+            break;
+        if (result >= 0) {
+            SpellErrRec& rec = records[static_cast<std::size_t>(result)];
             TextCode field[kEditLineCodes] = {};
             std::copy_n(rec.text.begin(), kContextFieldCodes, field);
             const KeyCode k = promptInput("새 낱말은?"_jh, kEditWide, 40, field, kPromptX, screenHeight() - 114,
@@ -771,15 +784,16 @@ void runErrListDlg(std::vector<SpellErrRec>& records, std::vector<TextCode>& sug
                     rec.changed = 1;
                 }
             }
-        } else if (key == kKeyTab) {
+        } else if (result == kMenuTab) {
             std::stable_sort(records.begin(), records.end(), [&](const SpellErrRec& a, const SpellErrRec& b) {
                 return (byWord ? compareByWord(a, b) : compareByPlace(a, b)) < 0;
             });
             byWord = !byWord;
-        } else if (key == kKeyF8 || key == kKeyIns) {
-            recheckRecord(rec, suggestions);
+        } else if (result == kMenuInsert) {
+            recheckRecord(records[static_cast<std::size_t>(list.current)], suggestions);
         }
     }
+    g_errListRecords = nullptr;
 }
 
 // The changed records go into the text, the last place first so the earlier starts stay valid.
@@ -1045,12 +1059,14 @@ void runSpellMenu() {
 KeyCode readErrListKey(std::vector<SpellErrRec>& records, int current) {
     if (current >= 0 && current < static_cast<int>(records.size())) {
         const SpellErrRec& rec = records[static_cast<std::size_t>(current)];
+        // The document is drawn in its own state; the list goes on in the pane's.
+        pushDrawCtx();
         gotoRecord(rec);
         setCursor(rec.para, static_cast<int>(rec.start) + rec.wordOffset);
         scrollToCursor();
         repaintView(false);
+        popDrawCtx(0);
     }
-    const HelpTopicGuard help(help_topic::kSpellErrors);
     return waitKey();
 }
 

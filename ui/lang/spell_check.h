@@ -49,8 +49,8 @@ struct SpellErrRec {
     uint8_t wordOffset = 0;
 };
 
-// The list of collected words: the current record shown in the document behind the pane, then a
-// key read.
+// The key reader of the collected words' list (help topic 742): the current record's word shown in
+// the document behind the pane, then a key read.
 KeyCode readErrListKey(std::vector<SpellErrRec>& records, int current);
 
 // The spelling pane at the bottom of the screen, which the check and the dictionary look-up share.

@@ -144,7 +144,7 @@ std::optional<int> ListRun::listKindKey(KeyCode key) {
     case help_topic::kSpellErrors:
         if (key == kKeyTab)
             return kMenuTab;
-        if (key == kKeyF8)
+        if (key == kKeyF8 || key == kKeyIns)
             return kMenuInsert;
         break;
     case help_topic::kMacroSlotList:
