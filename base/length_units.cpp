@@ -127,12 +127,6 @@ Fixed16 mulDivFixed(Fixed16 a, uint32_t b, uint32_t c) {
     return static_cast<Fixed16>(result);
 }
 
-int32_t mulDivRound(int32_t a, int32_t b, int32_t c) {
-    int64_t product = static_cast<int64_t>(a) * b;
-    int64_t half = c / 2;
-    return static_cast<int32_t>((product >= 0 ? product + half : product - half) / c);
-}
-
 void fmtFixed16(Fixed16 value, char* out, std::size_t size) {
     BoundedWriter writer(out, size);
     writeFixed(value, writer);

@@ -75,8 +75,13 @@ inline constexpr std::size_t kLenTextSize = 24;
 // largest value of that sign) when the result does not fit a Fixed16, or when c is 0.
 Fixed16 mulDivFixed(Fixed16 a, uint32_t b, uint32_t c);
 
-// a x b / c rounded to the nearest integer, halves away from zero; c must not be 0.
-int32_t mulDivRound(int32_t a, int32_t b, int32_t c);
+// a x b / c rounded to the nearest integer, halves away from zero; c must not be 0. Inline: text
+// layout calls it for every measured character and line, often with a constant divisor.
+inline int32_t mulDivRound(int32_t a, int32_t b, int32_t c) {
+    int64_t product = static_cast<int64_t>(a) * b;
+    int64_t half = c / 2;
+    return static_cast<int32_t>((product >= 0 ? product + half : product - half) / c);
+}
 
 // The value in the unit of the kind, as text without the unit name; kind 7 (and any kind beyond
 // the table) writes the plain integer. Every 32-bit value is written exactly as far as the shown

@@ -15,10 +15,6 @@ void resetDocWindows() {
     g_docWindows = DocWindows{};
 }
 
-DocSlot& curDocSlot() {
-    return g_docWindows.slots[g_docWindows.curWin];
-}
-
 void setDocModified(int state) {
     // A view-only run never counts as changed, so nothing asks to save on the way out.
     if (g_editorModes.settings.viewOnly)

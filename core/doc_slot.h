@@ -122,7 +122,9 @@ extern DocWindows g_docWindows;
 // Frees the windows' rings (owner 2) and puts every slot back to its start state.
 void resetDocWindows();
 
-DocSlot& curDocSlot();
+inline DocSlot& curDocSlot() {
+    return g_docWindows.slots[static_cast<std::size_t>(g_docWindows.curWin)];
+}
 // The file name of document window `win` (0 or 1); empty when it has none.
 std::string docWinFileName(int win);
 

@@ -76,14 +76,9 @@ void getPageColumnGeometry(int page, int* width, int* pitch) {
         *pitch = std::max(state.colPitch, 1);
         return;
     }
-    const ParaShape& shape = getParaShape(getPageTable()[std::min(page, getPageLimit() - 1)].columnShape);
-    const PageSetup& setup = curDocSlot().pageSetup;
-    int count = std::clamp<int>(shape.columns, 1, kMaxPageColumns);
-    int gap = count > 1 ? shape.columnGap : 0;
-    int across = getPageWidth() - setup.margins[kMarginLeft] - setup.margins[kMarginRight] -
-                 setup.margins[kMarginBinding] - (count - 1) * gap;
-    *width = std::max(across / count, 1);
-    *pitch = std::max(*width + gap, 1);
+    const PageColumns columns = getPageColumns(page);
+    *width = columns.width;
+    *pitch = std::max(columns.pitch, 1);
 }
 
 // The avoidance walk of a paragraph frame: below, or past, the page and paper frames already
@@ -188,6 +183,57 @@ void fitFrameToLine(ParaNode* para, int line, FrameObj* frame) {
     layoutFrameText(frame);
 }
 
+// The limits of a line beside the floating frames of the main text. Kept out of line: most lines
+// of most documents have no frame beside them and take the short way in
+// getLineFrameLimitsAtColumns.
+[[gnu::noinline]] bool limitLineBesideFrames(int page, int column, int* y, LineRec* record) {
+    const PaginationState& state = pagination();
+    int colLeft = column * state.colPitch;
+    int colRight = colLeft + g_editState.colWidth - 1;
+    int height = std::max<int>(record->tallest, 1);
+    int left = colLeft;
+    int right = colRight;
+    bool touched = false;
+    // Every restart moves y below the bottom of a frame that met the line, so the frames
+    // bound the restarts.
+    for (int restarts = countFrames() + 1; restarts >= 0; --restarts) {
+        left = colLeft;
+        right = colRight;
+        int lowest = INT_MAX;
+        bool roomless = false;
+        for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
+            if (frame->anchorKind == kAnchorChar || frame->page != page || frame->wrapKind == kFlowTransparent ||
+                frame->drawnBottom < frame->drawnTop)
+                continue;
+            if (!overlapsRange(*y, *y + height - 1, frame->drawnTop, frame->drawnBottom))
+                continue;
+            int x0 = 0;
+            int x1 = 0;
+            getFrameXSpan(*frame, &x0, &x1);
+            if (!overlapsRange(x0, x1, left, right))
+                continue;
+            lowest = std::min(lowest, frame->drawnBottom + 1);
+            touched = true;
+            int spaceLeft = x0 - left;
+            int spaceRight = right - x1;
+            if (spaceLeft >= spaceRight && spaceLeft > kMinFlowRoom) {
+                right = x0 - 1;
+            } else if (spaceRight >= kMinFlowRoom) {
+                left = x1 + 1;
+            } else {
+                roomless = true;
+                break;
+            }
+        }
+        if (!roomless)
+            break;
+        *y = lowest;
+    }
+    record->leftLimit = toShort(left - colLeft);
+    record->rightLimit = toShort(right - colLeft);
+    return touched;
+}
+
 } // namespace
 
 int alignFramePos(int kind, int room, int size) {
@@ -237,53 +283,16 @@ bool updateFrameYSpan(FrameObj& frame) {
 
 bool getLineFrameLimits(int page, int column, int* y, LineRec* record) {
     calcPageColumns(page);
-    const PaginationState& state = pagination();
-    int colLeft = column * state.colPitch;
-    int colRight = colLeft + g_editState.colWidth - 1;
-    int height = std::max<int>(record->tallest, 1);
-    int left = colLeft;
-    int right = colRight;
-    bool touched = false;
-    if (g_docWindows.editCtx >= kEditMainText) {
-        // Every restart moves y below the bottom of a frame that met the line, so the frames
-        // bound the restarts.
-        for (int restarts = countFrames() + 1; restarts >= 0; --restarts) {
-            left = colLeft;
-            right = colRight;
-            int lowest = INT_MAX;
-            bool roomless = false;
-            for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
-                if (frame->anchorKind == kAnchorChar || frame->page != page || frame->wrapKind == kFlowTransparent ||
-                    frame->drawnBottom < frame->drawnTop)
-                    continue;
-                if (!overlapsRange(*y, *y + height - 1, frame->drawnTop, frame->drawnBottom))
-                    continue;
-                int x0 = 0;
-                int x1 = 0;
-                getFrameXSpan(*frame, &x0, &x1);
-                if (!overlapsRange(x0, x1, left, right))
-                    continue;
-                lowest = std::min(lowest, frame->drawnBottom + 1);
-                touched = true;
-                int spaceLeft = x0 - left;
-                int spaceRight = right - x1;
-                if (spaceLeft >= spaceRight && spaceLeft > kMinFlowRoom) {
-                    right = x0 - 1;
-                } else if (spaceRight >= kMinFlowRoom) {
-                    left = x1 + 1;
-                } else {
-                    roomless = true;
-                    break;
-                }
-            }
-            if (!roomless)
-                break;
-            *y = lowest;
-        }
-    }
-    record->leftLimit = toShort(left - colLeft);
-    record->rightLimit = toShort(right - colLeft);
-    return touched;
+    return getLineFrameLimitsAtColumns(page, column, y, record);
+}
+
+bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record) {
+    if (g_editState.pageFrames && g_docWindows.editCtx >= kEditMainText)
+        return limitLineBesideFrames(page, column, y, record);
+    // Nothing stands beside the line: it has the column's whole width.
+    record->leftLimit = 0;
+    record->rightLimit = toShort(g_editState.colWidth - 1);
+    return false;
 }
 
 int placeFrame(int page, int column, FrameObj* frame, int kind, int* y) {

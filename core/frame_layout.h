@@ -31,6 +31,8 @@ bool updateFrameYSpan(FrameObj& frame);
 // The left and right limits of a line at *y in the column; *y moves down below frames that leave
 // no room beside them. True when a frame touched the line.
 bool getLineFrameLimits(int page, int column, int* y, LineRec* record);
+// The same with the page's column geometry already current (calcPageColumns or usePageColumns).
+bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record);
 // Places a frame whose code pagination met on a placed line; 1 when the frame's code must move
 // back to the text at *y (the move-frames setting), else 0.
 int placeFrame(int page, int column, FrameObj* frame, int kind, int* y);

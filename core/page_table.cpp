@@ -94,20 +94,35 @@ int getPageWidth() {
     return setup.landscape ? setup.paperLength : setup.paperWidth;
 }
 
-int calcPageColumns(int page) {
-    PaginationState& state = pagination();
-    if (state.singleColumnLayout)
-        return 0;
+PageColumns getPageColumns(int page) {
     const ParaShape& shape = getParaShape(getPageTable()[clampPage(page)].columnShape);
     const PageSetup& setup = curDocSlot().pageSetup;
-    int count = getColumnCountOfShape(shape);
-    state.colCount = count;
-    state.colKind = count > 1 ? shape.columnDivider : 0;
-    state.colGap = count > 1 ? shape.columnGap : 0;
+    PageColumns columns;
+    columns.count = getColumnCountOfShape(shape);
+    columns.kind = columns.count > 1 ? shape.columnDivider : 0;
+    columns.gap = columns.count > 1 ? shape.columnGap : 0;
     int across = getPageWidth() - setup.margins[kMarginLeft] - setup.margins[kMarginRight] -
-                 setup.margins[kMarginBinding] - (count - 1) * state.colGap;
-    g_editState.colWidth = std::max(across / count, 1);
-    state.colPitch = g_editState.colWidth + state.colGap;
+                 setup.margins[kMarginBinding] - (columns.count - 1) * columns.gap;
+    columns.width = std::max(across / columns.count, 1);
+    columns.pitch = columns.width + columns.gap;
+    return columns;
+}
+
+void usePageColumns(const PageColumns& columns) {
+    PaginationState& state = pagination();
+    if (state.singleColumnLayout)
+        return;
+    state.colCount = columns.count;
+    state.colKind = columns.kind;
+    state.colGap = columns.gap;
+    g_editState.colWidth = columns.width;
+    state.colPitch = columns.pitch;
+}
+
+int calcPageColumns(int page) {
+    if (pagination().singleColumnLayout)
+        return 0;
+    usePageColumns(getPageColumns(page));
     return g_editState.colWidth;
 }
 

@@ -23,8 +23,22 @@ LinePos makeTextPos(ParaNode* para, int line);
 // The page's text area: height, and the page width between the paper edges.
 int getBodyHeight();
 int getPageWidth();
-// Sets colCount, colKind, colGap, colWidth and colPitch from the page's column shape; returns
-// colWidth. Nothing (0) while text is laid out outside the page.
+// A page's column geometry: what calcPageColumns makes current.
+struct PageColumns {
+    int count = 1;
+    int kind = 0; // the divider between columns
+    int gap = 0;
+    int width = 1;
+    int pitch = 1; // width + gap
+};
+// The geometry of the page (clamped to the table) from its column shape and the page setup,
+// without making it current.
+PageColumns getPageColumns(int page);
+// Makes the geometry current: colCount, colKind, colGap, colWidth and colPitch. Nothing while text
+// is laid out outside the page.
+void usePageColumns(const PageColumns& columns);
+// usePageColumns(getPageColumns(page)); returns colWidth, or 0 while text is laid out outside the
+// page.
 int calcPageColumns(int page);
 // The column count of a page, without touching the current geometry.
 int getPageColumnCount(int page);

@@ -283,7 +283,9 @@ private:
         } else {
             initPageRec(page, m_head, 0);
         }
-        calcPageColumns(page);
+        // Taken once a page: the lines of its columns make it current again (placeLineFrames).
+        m_pageColumns = getPageColumns(page);
+        usePageColumns(m_pageColumns);
         g_editState.lastPage = std::max(g_editState.lastPage, page);
         if (m_textPart) {
             state.pagesDone = page;
@@ -428,14 +430,18 @@ private:
         for (int attempt = 0;; ++attempt) {
             LineRec probe = *getLineRec(m_para, m_line);
             int y = state.columnY;
-            bool touched = getLineFrameLimits(page, column, &y, &probe);
+            // What ran since the last line (frames, notes, breaking) may have left other columns
+            // current; the line is measured in its page's.
+            usePageColumns(m_pageColumns);
+            bool touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
             if (m_textPart && mainText && (m_para->codeMask & kFrameCodes)) {
                 int index = 0;
                 int frameY = 0;
                 scanLineCodes(page, column, m_para, m_line, kScanParaFrames, &index, &frameY);
                 probe = *getLineRec(m_para, m_line);
                 y = state.columnY;
-                touched = getLineFrameLimits(page, column, &y, &probe);
+                usePageColumns(m_pageColumns);
+                touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
             }
             const LineRec* record = getLineRec(m_para, m_line);
             bool differs = probe.leftLimit != record->leftLimit || probe.rightLimit != record->rightLimit;
@@ -609,6 +615,7 @@ private:
     bool m_narrowed = false;
     int m_placedInColumn = 0;
     int m_placedOnPage = 0;
+    PageColumns m_pageColumns; // the geometry of the page being filled
     bool m_forceNextLine = false;
     bool m_framesMayNarrow = false;
 

@@ -43,13 +43,6 @@ bool qualifiesForLineDrawShift(const ParaNode* node, int at, int lineDraw) {
 
 } // namespace
 
-int applyLineSpacing(int height, int spacing) {
-    auto bits = static_cast<uint16_t>(spacing);
-    if (bits & kFixedLinePitch)
-        return (bits & 0x7FFF) - height;
-    return mulDivRound(height, bits - 100, 100);
-}
-
 int getRunHeight(const ParaNode* node, int from, int to) {
     const TextCode* text = paraText(node);
     int tallest = 0;
@@ -67,10 +60,8 @@ int getRunHeight(const ParaNode* node, int from, int to) {
     return tallest;
 }
 
-int getLineHeight(ParaNode* node, int line) {
+int measureLineHeight(ParaNode* node, int line) {
     LineRec* record = getLineRec(node, line);
-    if (record->height)
-        return record->height;
     int height = record->tallest;
     if (node->codeMask & (1u << kCodeBox | 1u << kCodePicture))
         height = getRunHeight(node, record->start, record->start + getLineLen(node, line));

@@ -5,19 +5,30 @@
 // one-line paragraph shift only the text up to the next line-drawing character.
 #pragma once
 
+#include "base/length_units.h"
 #include "base/text_code.h"
+#include "core/para_node.h"
+#include "core/shape_pool.h"
 
 namespace qel {
-
-struct ParaNode;
 
 // Line metrics.
 
 // The gap below a line: with bit 15 of the spacing a fixed pitch (low 15 bits) less the height,
 // otherwise height x (spacing - 100) / 100 rounded.
-int applyLineSpacing(int height, int spacing);
+inline int applyLineSpacing(int height, int spacing) {
+    auto bits = static_cast<uint16_t>(spacing);
+    if (bits & kFixedLinePitch)
+        return (bits & 0x7FFF) - height;
+    return mulDivRound(height, bits - 100, 100);
+}
+// Computes, caches and returns the height of a line whose cached height is 0.
+int measureLineHeight(ParaNode* node, int line);
 // The line's cached height, computed and cached when 0.
-int getLineHeight(ParaNode* node, int line);
+inline int getLineHeight(ParaNode* node, int line) {
+    const int height = getLineRec(node, line)->height;
+    return height ? height : measureLineHeight(node, line);
+}
 // The tallest character of units [from, to), codes stepped over by their lengths.
 int getRunHeight(const ParaNode* node, int from, int to);
 // The line spacing gap, plus the space below on the paragraph's last line.

@@ -170,14 +170,6 @@ bool setCharShapeAt(ParaNode* node, int index, int shape) {
     return true;
 }
 
-LineRec* getLineRec(ParaNode* node, int n) {
-    return getLineTable(node->block, node->capacity) + n;
-}
-
-const LineRec* getLineRec(const ParaNode* node, int n) {
-    return getLineTable(node->block, node->capacity) + n;
-}
-
 int getCharShapeAt(const ParaNode* node, int index) {
     const int16_t* shapes = paraShapes(node);
     return shapes ? shapes[index] : node->charShape;

@@ -124,8 +124,13 @@ bool ensureShapeArray(ParaNode* node);
 void dropUniformShapes(ParaNode* node);
 // Marks the document modified unless nothing had to change.
 bool setCharShapeAt(ParaNode* node, int index, int shape);
-LineRec* getLineRec(ParaNode* node, int n);
-const LineRec* getLineRec(const ParaNode* node, int n);
+// The line table follows the text room in the block.
+inline LineRec* getLineRec(ParaNode* node, int n) {
+    return reinterpret_cast<LineRec*>(node->block + node->capacity) + n;
+}
+inline const LineRec* getLineRec(const ParaNode* node, int n) {
+    return reinterpret_cast<const LineRec*>(node->block + node->capacity) + n;
+}
 int getCharShapeAt(const ParaNode* node, int index);
 
 // Releases the paragraph-shape reference (and with owner 1 the scrap style use), frees the

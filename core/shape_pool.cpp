@@ -182,7 +182,7 @@ const CharShape& getCharShape(int n) {
     return getFromPool(g_shapePools.chars, n, kFallbackCharShape);
 }
 
-const ParaShape& getParaShape(int n) {
+const ParaShape& getParaShapeOutsidePool(int n) {
     return getFromPool(g_shapePools.paras, n, kFallbackParaShape);
 }
 
@@ -221,10 +221,6 @@ bool replaceParaShape(int16_t& field, const ParaShape& record) {
     }
     field = static_cast<int16_t>(index);
     return true;
-}
-
-const ParaShape& getParaShapeOf(const ParaNode* node) {
-    return getParaShape(node->paraShape);
 }
 
 void setParaShape(ParaNode* node, int n) {

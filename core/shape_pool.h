@@ -3,6 +3,8 @@
 // Paragraph shapes are reference-counted and their slots reused; the other two pools only grow.
 #pragma once
 
+#include "core/para_node.h"
+
 #include <array>
 #include <cstdint>
 
@@ -143,7 +145,12 @@ int internShape(const TabSet& record);
 // pool is empty), so a damaged index shows a default shape instead of reading past the pool. The
 // reference is good until the next internShape, which may move the pool: copy what must outlive it.
 const CharShape& getCharShape(int n);
-const ParaShape& getParaShape(int n);
+// Slot 0 or the built-in default, for an index outside the paragraph pool.
+const ParaShape& getParaShapeOutsidePool(int n);
+inline const ParaShape& getParaShape(int n) {
+    const ShapePool<ParaShape>& pool = g_shapePools.paras;
+    return n >= 0 && n < pool.count ? pool.slots[n].record : getParaShapeOutsidePool(n);
+}
 const TabSet& getTabSet(int n);
 int getShapeRefCount(ShapeKind kind, int n);
 
@@ -154,10 +161,11 @@ void releaseParaShape(int n);
 // the old reference is taken again, the field keeps its index and the result is false.
 bool replaceParaShape(int16_t& field, const ParaShape& record);
 
-struct ParaNode;
 struct StyleRec;
 
-const ParaShape& getParaShapeOf(const ParaNode* node);
+inline const ParaShape& getParaShapeOf(const ParaNode* node) {
+    return getParaShape(node->paraShape);
+}
 // The paragraph takes paragraph shape n (its old reference released, one taken on n).
 void setParaShape(ParaNode* node, int n);
 
