@@ -921,6 +921,11 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
     const bool dropsEu = s.stemClass == 5 || s.stemClass == 8;
     if (restored.restoredEuAt >= 0 ? !dropsEu || restored.restoredEuAt != p : dropsEu && aeoNext)
         return -1;
+    // A stem that keeps its ㅎ (variant 1 of class 7) merges it with 아/어 (빨개, 하얘서, never
+    // 빨갛아), and only such a stem reads a ㅎ put back before 아/어.
+    const bool keepsHieut = s.stemClass == 7 && s.variant == 1;
+    if (restored.restoredHieutAt >= 0 ? !keepsHieut || restored.restoredHieutAt != p : keepsHieut && aeoNext)
+        return -1;
     int end = analyseEndingPart(t, p, s, a, 0);
     if (end < 0)
         end = analyseNominalisedStem(t, p, s, a);
@@ -956,11 +961,16 @@ constexpr Restoration kRestorations[] = {
 };
 struct VowelRow {
     unsigned written, first, second;
+    bool hieut = false; // the first syllable takes back the final ㅎ
 };
-// The last two rows put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a
-// stem of class 5 may use them.
-constexpr VowelRow kVowelRows[] = {{kYeo, kI, kEo},  {kYa, kI, kA},   {kWa, kO, kA}, {kWo, kU, kEo},
-                                   {kWae, kOe, kEo}, {kEo, kEu, kEo}, {kA, kEu, kA}};
+// The rows with 으 put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a stem
+// of class 5 or 8 may use them. The last four put back the ㅎ a stem merges with 아/어 (빨개 is
+// 빨갛아, 하얘 하얗아, 누레 누렇어); only a stem of class 7 may use them.
+constexpr VowelRow kVowelRows[] = {
+    {kYeo, kI, kEo},       {kYa, kI, kA},        {kWa, kO, kA},          {kWo, kU, kEo},
+    {kWae, kOe, kEo},      {kEo, kEu, kEo},      {kA, kEu, kA},          {kAe, kA, kA, true},
+    {kYae, kYa, kA, true}, {kE, kEo, kEo, true}, {kYe, kYeo, kEo, true},
+};
 
 // One restored text: the pattern at byte i of the original, or the vowel row at medial byte i.
 struct Restored {
@@ -968,7 +978,8 @@ struct Restored {
     int place = 0;
     int rowKind = 0;
     bool noSubstantive = false;
-    int euAt = -1; // where a dropped 으's 아/어 begins in the text
+    int euAt = -1;    // where a dropped 으's 아/어 begins in the text
+    int hieutAt = -1; // where the 아/어 after a put-back ㅎ begins in the text
 };
 
 // The 르 a stem of class 8 contracts before 아/어 (불러 is 부르어, 몰라 모르아): a final ㄹ at byte
@@ -1027,12 +1038,14 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
     // 돼 before 다 stays as it is.
     if (v.written == kWae && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
         return false;
-    const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first), kJamoByteNoFinal,
+    const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first),
+                             v.hieut ? static_cast<uint8_t>(kJamoByteFinal | kFinH) : kJamoByteNoFinal,
                              kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | v.second), fin};
     out.rowKind = 3;
     out.euAt = v.first == kEu ? i + 2 : -1;
-    out.noSubstantive =
-        out.euAt >= 0 || (v.written == kYeo && sOrNg && i >= 4 && isFinal(t[i - 2]) && t[i - 2] != kJamoByteNoFinal);
+    out.hieutAt = v.hieut ? i + 2 : -1;
+    out.noSubstantive = out.euAt >= 0 || out.hieutAt >= 0 ||
+                        (v.written == kYeo && sOrNg && i >= 4 && isFinal(t[i - 2]) && t[i - 2] != kJamoByteNoFinal);
     return out.text.replace(i, 2, with, 5);
 }
 
@@ -1183,9 +1196,11 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                          (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
                     g_spellEngine.checker.analysingRestored = true;
                     g_spellEngine.checker.restoredEuAt = r.euAt;
+                    g_spellEngine.checker.restoredHieutAt = r.hieutAt;
                     Result xa, xb = analysePredicate(r.text.data());
                     g_spellEngine.checker.analysingRestored = false;
                     g_spellEngine.checker.restoredEuAt = -1;
+                    g_spellEngine.checker.restoredHieutAt = -1;
                     if ((enablesA || !ra.found) && !r.noSubstantive)
                         xa = analyseSubstantive(r.text.data());
                     const auto adopt = [&](Result& x, Result& into, uint8_t* out) {
@@ -1204,7 +1219,8 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                     };
                     adopt(xa, ra, restoredA);
                     adopt(xb, rb, restoredB);
-                    if (!restoredAny && depth < 2 && r.rowKind == 3 && r.euAt < 0 && chainsFurther(base.data(), i))
+                    if (!restoredAny && depth < 2 && r.rowKind == 3 && r.euAt < 0 && r.hieutAt < 0 &&
+                        chainsFurther(base.data(), i))
                         self(self, r.text, i - 2, depth + 1);
                 }
             }
