@@ -181,6 +181,20 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"누레서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"빨갛아서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         {"누렇어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // A stem ending in ㄹ or ㅎ takes no connective vowel (살면, 삽니다, 빨가면); a ㄷ that
+        // became ㄹ stays ㄷ before 느 and 스 (들으면, but 듣는다, 듣습니다).
+        {"살습니다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"들습니다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"삽니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"듭니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"살으면", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"살읍시다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"빨갛으면", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"들는다", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"들으면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"듣습니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"듣는다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"나으면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         // The copula after the endings 서 and 게: 이, 여 for 이 and 어, or dropped after the open
         // syllable; never after other endings.
         {"먹어서이다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
