@@ -195,6 +195,14 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"듣습니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"듣는다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"나으면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // 니 with the connective 으, and after the open stem of one that dropped its ㄹ (날으니 is
+        // marked as a wrong form of 나니).
+        {"나니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹으니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"들으니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨가니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"날으니", {{-1, 0}, {-1, 0}}, kStateMarked, 0, 3},
+        {"빨갛으니", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         // The copula after the endings 서 and 게: 이, 여 for 이 and 어, or dropped after the open
         // syllable; never after other endings.
         {"먹어서이다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
