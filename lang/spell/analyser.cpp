@@ -908,7 +908,17 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
         const LastSyllable last = lastSyllableBefore(t, p);
         const bool merged =
             !(s.flags & kCatNoBareMerge) && last.final == kJamoByteNoFinal && isContractingVowel(last.medial);
-        return merged ? text.original(p) : -1;
+        if (merged)
+            return text.original(p);
+        // A stem that keeps its ㄹ ends the unit with it as the determiner ㄹ (알 만하다, 만들 수).
+        EndingMatch m;
+        if (s.stemClass == 9 && s.variant == 1 && p % 3 == 0 && analyseEnding(t + p - 1, m) == 1 &&
+            endingFits(m, t, p, s, true)) {
+            a.particleStart = text.original(p - 1);
+            a.particleLength = 1;
+            return text.original(p);
+        }
+        return -1;
     }
     // A stem of class 12 takes 아 only as written contracted (와서, never 오아서); a stem of class 5
     // or 8 drops its 으 before 아 and 어 (써서, 불러서, never 쓰어서), and only such a stem may read a

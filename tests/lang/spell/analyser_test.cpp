@@ -236,6 +236,13 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"먹어보다", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         {"가보았다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"먹어살다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, kStateMisspelt, 0, 4},
+        // After a determiner in ㄹ or ㄴ: 만하다, 듯하다, 법하다, 성싶다, 척하다.
+        {"알만하다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"올듯하다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"먹을만하고", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"아는척하는", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"올성싶다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"알만하다", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         // -어 가다 written solid (힘내 가, 두어 가): 가 is an auxiliary, so only with the option.
         {"힘내가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"김새가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
