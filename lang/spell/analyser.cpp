@@ -1178,7 +1178,10 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
     if (!ra.found || ra.a.remarks == 1 || goOn)
         rb = analysePredicate(original.data());
     const auto done = [&] { return (ra.found && rb.found) || ((ra.found || rb.found) && !goOn); };
-    if (!done() && !(ra.found && ra.a.covered == length) && !(rb.found && rb.a.covered == length)) {
+    // A whole substantive ends the search unless both analyses are asked for: 와 is a noun, and read
+    // as 오아 the predicate an auxiliary needs (김새와).
+    const bool substantiveWhole = ra.found && ra.a.covered == length && !bothAnalyses();
+    if (!done() && !substantiveWhole && !(rb.found && rb.a.covered == length)) {
         // The scan starts at the end of the first unit (of the second with the spacing check,
         // which reads a word over one blank: 학교 였다 is 학교 이었다) and moves towards the start.
         int unitEnd = 0;

@@ -248,6 +248,11 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"김새가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"깔딱대가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"두어가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        // -어 오다 the same (와 is also a noun, read here as 오아).
+        {"김새와", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"힘내와", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"두어와", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"김새와", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"힘내가", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"두어가", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         // The adverb 그러게 with the particle 도.
