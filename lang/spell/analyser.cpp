@@ -868,6 +868,33 @@ void rewriteBieupEnding(Text& text, int& p) {
     }
 }
 
+// The honorific 시 between a predicate's stem (ending at byte p) and its ending: 시 after an open
+// stem (가시다, 아시다, 하셨구려), 으시 after a final (먹으시다) and after the stems that changed
+// their final (들으시다, 나으시다, 가까우시다). An irregular stem in its form before consonants takes
+// neither (알으시다, 빨갛으시다, 듣으시다). The ending follows 시 as it follows any open regular stem; the end of what
+// it covers, or -1.
+int analyseHonorific(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& a) {
+    static constexpr JamoPattern kSi = jamoOf(U"시"), kEusi = jamoOf(U"으시");
+    const int q = p % 3 == 2 && t[p] == kJamoByteNoFinal ? p + 1 : p;
+    const int cls = s.stemClass;
+    if (q % 3 != 0 || (s.variant == 1 && (cls == 2 || cls == 3 || cls == 6 || cls == 7 || cls == 9)))
+        return -1;
+    const bool changedFinal = s.variant == 2 && (s.stemClass == 2 || s.stemClass == 3 || s.stemClass == 6);
+    const bool open = lastSyllableBefore(t, q).final == kJamoByteNoFinal && !changedFinal;
+    const JamoPattern& honorific = open ? kSi : kEusi;
+    if (!hasBytesAt(t, q, honorific) || isUnitEnd(t, q + honorific.length))
+        return -1;
+    const StemForm si{s.category, s.flags, 0, 1, true};
+    SpellAnalysis b = a;
+    const int end = analyseEndingPart(t, q + honorific.length, si, b, 0);
+    if (end < 0)
+        return -1;
+    a = b;
+    a.particleStart = q;
+    a.particleLength = end - q;
+    return end;
+}
+
 int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categoryByte, SpellAnalysis& a) {
     const uint8_t category = categoryNumber(categoryByte);
     if (category == 1)
@@ -939,6 +966,8 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
     int end = analyseEndingPart(t, p, s, a, 0);
     if (end < 0)
         end = analyseNominalisedStem(t, p, s, a);
+    if (end < 0)
+        end = analyseHonorific(t, p, s, a);
     if (end < 0 && derived != 32) {
         // The auxiliary 지 right after a stem whose 아/어 merged into it (보내지다).
         const LastSyllable last = lastSyllableBefore(t, p);
