@@ -868,6 +868,33 @@ void rewriteBieupEnding(Text& text, int& p) {
     }
 }
 
+// The honorific 시 between a predicate's stem (ending at byte p) and its ending: 시 after an open
+// stem (가시다, 아시다, 하셨구려), 으시 after a final (먹으시다) and after the stems that changed
+// their final (들으시다, 나으시다, 가까우시다). An irregular stem in its form before consonants takes
+// neither (알으시다, 빨갛으시다, 듣으시다). The ending follows 시 as it follows any open regular stem; the end of what
+// it covers, or -1.
+int analyseHonorific(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& a) {
+    static constexpr JamoPattern kSi = jamoOf(U"시"), kEusi = jamoOf(U"으시");
+    const int q = p % 3 == 2 && t[p] == kJamoByteNoFinal ? p + 1 : p;
+    const int cls = s.stemClass;
+    if (q % 3 != 0 || (s.variant == 1 && (cls == 2 || cls == 3 || cls == 6 || cls == 7 || cls == 9)))
+        return -1;
+    const bool changedFinal = s.variant == 2 && (s.stemClass == 2 || s.stemClass == 3 || s.stemClass == 6);
+    const bool open = lastSyllableBefore(t, q).final == kJamoByteNoFinal && !changedFinal;
+    const JamoPattern& honorific = open ? kSi : kEusi;
+    if (!hasBytesAt(t, q, honorific) || isUnitEnd(t, q + honorific.length))
+        return -1;
+    const StemForm si{s.category, s.flags, 0, 1, true};
+    SpellAnalysis b = a;
+    const int end = analyseEndingPart(t, q + honorific.length, si, b, 0);
+    if (end < 0)
+        return -1;
+    a = b;
+    a.particleStart = q;
+    a.particleLength = end - q;
+    return end;
+}
+
 int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categoryByte, SpellAnalysis& a) {
     const uint8_t category = categoryNumber(categoryByte);
     if (category == 1)
@@ -908,7 +935,17 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
         const LastSyllable last = lastSyllableBefore(t, p);
         const bool merged =
             !(s.flags & kCatNoBareMerge) && last.final == kJamoByteNoFinal && isContractingVowel(last.medial);
-        return merged ? text.original(p) : -1;
+        if (merged)
+            return text.original(p);
+        // A stem that keeps its ㄹ ends the unit with it as the determiner ㄹ (알 만하다, 만들 수).
+        EndingMatch m;
+        if (s.stemClass == 9 && s.variant == 1 && p % 3 == 0 && analyseEnding(t + p - 1, m) == 1 &&
+            endingFits(m, t, p, s, true)) {
+            a.particleStart = text.original(p - 1);
+            a.particleLength = 1;
+            return text.original(p);
+        }
+        return -1;
     }
     // A stem of class 12 takes 아 only as written contracted (와서, never 오아서); a stem of class 5
     // or 8 drops its 으 before 아 and 어 (써서, 불러서, never 쓰어서), and only such a stem may read a
@@ -921,9 +958,16 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
     const bool dropsEu = s.stemClass == 5 || s.stemClass == 8;
     if (restored.restoredEuAt >= 0 ? !dropsEu || restored.restoredEuAt != p : dropsEu && aeoNext)
         return -1;
+    // A stem that keeps its ㅎ (variant 1 of class 7) merges it with 아/어 (빨개, 하얘서, never
+    // 빨갛아), and only such a stem reads a ㅎ put back before 아/어.
+    const bool keepsHieut = s.stemClass == 7 && s.variant == 1;
+    if (restored.restoredHieutAt >= 0 ? !keepsHieut || restored.restoredHieutAt != p : keepsHieut && aeoNext)
+        return -1;
     int end = analyseEndingPart(t, p, s, a, 0);
     if (end < 0)
         end = analyseNominalisedStem(t, p, s, a);
+    if (end < 0)
+        end = analyseHonorific(t, p, s, a);
     if (end < 0 && derived != 32) {
         // The auxiliary 지 right after a stem whose 아/어 merged into it (보내지다).
         const LastSyllable last = lastSyllableBefore(t, p);
@@ -956,11 +1000,16 @@ constexpr Restoration kRestorations[] = {
 };
 struct VowelRow {
     unsigned written, first, second;
+    bool hieut = false; // the first syllable takes back the final ㅎ
 };
-// The last two rows put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a
-// stem of class 5 may use them.
-constexpr VowelRow kVowelRows[] = {{kYeo, kI, kEo},  {kYa, kI, kA},   {kWa, kO, kA}, {kWo, kU, kEo},
-                                   {kWae, kOe, kEo}, {kEo, kEu, kEo}, {kA, kEu, kA}};
+// The rows with 으 put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a stem
+// of class 5 or 8 may use them. The last four put back the ㅎ a stem merges with 아/어 (빨개 is
+// 빨갛아, 하얘 하얗아, 누레 누렇어); only a stem of class 7 may use them.
+constexpr VowelRow kVowelRows[] = {
+    {kYeo, kI, kEo},       {kYa, kI, kA},        {kWa, kO, kA},          {kWo, kU, kEo},
+    {kWae, kOe, kEo},      {kEo, kEu, kEo},      {kA, kEu, kA},          {kAe, kA, kA, true},
+    {kYae, kYa, kA, true}, {kE, kEo, kEo, true}, {kYe, kYeo, kEo, true},
+};
 
 // One restored text: the pattern at byte i of the original, or the vowel row at medial byte i.
 struct Restored {
@@ -968,7 +1017,8 @@ struct Restored {
     int place = 0;
     int rowKind = 0;
     bool noSubstantive = false;
-    int euAt = -1; // where a dropped 으's 아/어 begins in the text
+    int euAt = -1;    // where a dropped 으's 아/어 begins in the text
+    int hieutAt = -1; // where the 아/어 after a put-back ㅎ begins in the text
 };
 
 // The 르 a stem of class 8 contracts before 아/어 (불러 is 부르어, 몰라 모르아): a final ㄹ at byte
@@ -1027,12 +1077,14 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
     // 돼 before 다 stays as it is.
     if (v.written == kWae && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
         return false;
-    const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first), kJamoByteNoFinal,
+    const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first),
+                             v.hieut ? static_cast<uint8_t>(kJamoByteFinal | kFinH) : kJamoByteNoFinal,
                              kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | v.second), fin};
     out.rowKind = 3;
     out.euAt = v.first == kEu ? i + 2 : -1;
-    out.noSubstantive =
-        out.euAt >= 0 || (v.written == kYeo && sOrNg && i >= 4 && isFinal(t[i - 2]) && t[i - 2] != kJamoByteNoFinal);
+    out.hieutAt = v.hieut ? i + 2 : -1;
+    out.noSubstantive = out.euAt >= 0 || out.hieutAt >= 0 ||
+                        (v.written == kYeo && sOrNg && i >= 4 && isFinal(t[i - 2]) && t[i - 2] != kJamoByteNoFinal);
     return out.text.replace(i, 2, with, 5);
 }
 
@@ -1155,7 +1207,10 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
     if (!ra.found || ra.a.remarks == 1 || goOn)
         rb = analysePredicate(original.data());
     const auto done = [&] { return (ra.found && rb.found) || ((ra.found || rb.found) && !goOn); };
-    if (!done() && !(ra.found && ra.a.covered == length) && !(rb.found && rb.a.covered == length)) {
+    // A whole substantive ends the search unless both analyses are asked for: 와 is a noun, and read
+    // as 오아 the predicate an auxiliary needs (김새와).
+    const bool substantiveWhole = ra.found && ra.a.covered == length && !bothAnalyses();
+    if (!done() && !substantiveWhole && !(rb.found && rb.a.covered == length)) {
         // The scan starts at the end of the first unit (of the second with the spacing check,
         // which reads a word over one blank: 학교 였다 is 학교 이었다) and moves towards the start.
         int unitEnd = 0;
@@ -1183,9 +1238,11 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                          (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
                     g_spellEngine.checker.analysingRestored = true;
                     g_spellEngine.checker.restoredEuAt = r.euAt;
+                    g_spellEngine.checker.restoredHieutAt = r.hieutAt;
                     Result xa, xb = analysePredicate(r.text.data());
                     g_spellEngine.checker.analysingRestored = false;
                     g_spellEngine.checker.restoredEuAt = -1;
+                    g_spellEngine.checker.restoredHieutAt = -1;
                     if ((enablesA || !ra.found) && !r.noSubstantive)
                         xa = analyseSubstantive(r.text.data());
                     const auto adopt = [&](Result& x, Result& into, uint8_t* out) {
@@ -1204,7 +1261,8 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                     };
                     adopt(xa, ra, restoredA);
                     adopt(xb, rb, restoredB);
-                    if (!restoredAny && depth < 2 && r.rowKind == 3 && r.euAt < 0 && chainsFurther(base.data(), i))
+                    if (!restoredAny && depth < 2 && r.rowKind == 3 && r.euAt < 0 && r.hieutAt < 0 &&
+                        chainsFurther(base.data(), i))
                         self(self, r.text, i - 2, depth + 1);
                 }
             }

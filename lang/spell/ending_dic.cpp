@@ -125,6 +125,7 @@ int analyseEnding(const uint8_t* jamo, EndingMatch& out) {
     int taken = 0;
     int variant = 0;
     bool connective = false;
+    char32_t connectiveSyllable = 0;
     for (const Connective& c : kConnectives) {
         if (n < 2 || !startsWithSyllable(jamo, c.syllable))
             continue;
@@ -137,6 +138,7 @@ int analyseEnding(const uint8_t* jamo, EndingMatch& out) {
             taken = skip + restTaken;
             variant = c.variant;
             connective = true;
+            connectiveSyllable = c.syllable;
         }
         break;
     }
@@ -158,9 +160,13 @@ int analyseEnding(const uint8_t* jamo, EndingMatch& out) {
         case kTypeEu:
         case kTypeNeu:
         case kTypeSeuOrEu:
+            // The stems that changed their final (들으면, 나으면) take only the connective 으: 느
+            // and 스 follow the final kept (듣는다, 듣습니다). 읍니다, the old spelling of 습니다, is
+            // read after the stems 습니다 or 으 would follow (들읍니다, 살읍니다) to be marked.
             out.kind = static_cast<uint8_t>(flags | (connective ? 3 : 2));
-            out.first = list(connective ? 1 : 0);
-            out.second = list(2);
+            out.first =
+                connective && connectiveSyllable != U'으' ? std::span<const uint8_t>{} : list(connective ? 1 : 0);
+            out.second = connective && eupnida ? list(0) : list(2);
             break;
         case kTypeAeo:
             out.kind = static_cast<uint8_t>(flags | (variant == 0 ? 6 : variant == 1 ? 5 : 4));

@@ -716,9 +716,10 @@ struct SpellCheckerState {
     StemLookUpMode mode;
     bool bothAnalyses = false;
     // While the analyser reads a text with a contraction expanded: that it does, and where the
-    // 아/어 of a dropped 으 was put back (-1 none).
+    // 아/어 of a dropped 으 was put back, and where the 아/어 after a dropped ㅎ begins (-1 none).
     bool analysingRestored = false;
     int restoredEuAt = -1;
+    int restoredHieutAt = -1;
 };
 
 // The English checker: the bucket tables of the open English dictionary, the buckets read so far
