@@ -7,6 +7,8 @@
 // "vs_gs_pdfwrite": how many times faster our whole print job is than that one conversion). That PDF is the
 // peer of our PostScript's size ("ps_vs_pdf_bytes") and of Ghostscript's rendering speed on it
 // ("gs_render_vs_pdf_min" and "_median": its pages a second on ours over those on the PDF, of five runs each).
+// A mixed page (tables, pictures of one photograph, equations) is printed through the same path
+// as the text page it is made from, and its cost a page is given over the text page's.
 #include "base/child_process.h"
 #include "bench/bench_document.h"
 #include "core/bridge/editor_services.h"
