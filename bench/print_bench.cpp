@@ -7,9 +7,20 @@
 // "vs_gs_pdfwrite": how many times faster our whole print job is than that one conversion). That PDF is the
 // peer of our PostScript's size ("ps_vs_pdf_bytes") and of Ghostscript's rendering speed on it
 // ("gs_render_vs_pdf_min" and "_median": its pages a second on ours over those on the PDF, of five runs each).
+// A mixed page (tables, pictures of one photograph, equations) is printed through the same path
+// as the text page it is made from, and its cost a page is given over the text page's.
 #include "base/child_process.h"
 #include "bench/bench_document.h"
+#include "core/bridge/editor_services.h"
+#include "core/code_pass.h"
+#include "core/ctrl_codes.h"
 #include "core/edit_state.h"
+#include "core/frame_size.h"
+#include "core/payload_registry.h"
+#include "objects/eqn_format.h"
+#include "objects/frame_obj.h"
+#include "objects/picture_obj.h"
+#include "objects/table_cells.h"
 #include "render/drivers/page_driver.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
@@ -157,6 +168,20 @@ double printJobSeconds(const std::string& output) {
     return printed ? took.count() : -1.0;
 }
 
+// Seconds of several print jobs of the current document: the fastest and the median, or negative
+// ones when a job failed.
+RenderSeconds printJobRuns(const std::string& output, int runs) {
+    std::vector<double> took;
+    for (int i = 0; i < runs; ++i) {
+        const double seconds = printJobSeconds(output);
+        if (seconds < 0)
+            return {};
+        took.push_back(seconds);
+    }
+    std::sort(took.begin(), took.end());
+    return {took.front(), took[took.size() / 2]};
+}
+
 void BM_BatchPrintPostScript(benchmark::State& state) {
     bench::InstalledFontScreen screen("print-bench", 640, 480);
     g_config.set(cfg::kPageOutline, 1);
@@ -220,6 +245,183 @@ BENCHMARK(BM_BatchPrintPostScript)
     ->Arg(kEveryCharacterSmallCache)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// --- A mixed page beside a text page ---------------------------------------------------------
+
+// A photograph-like 24-bit BMP of `width` x `height` (smooth shading with noise, so that dithering
+// has work on every pixel), written once; every picture frame of the mixed document shows it.
+bool writePhoto(const std::filesystem::path& file, int width, int height) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const uint32_t dataBytes = static_cast<uint32_t>(rowBytes * height);
+    std::string bytes(54, '\0');
+    auto put32 = [&](std::size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54 + dataBytes);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    put32(34, dataBytes);
+    std::mt19937 random(3);
+    for (int y = 0; y < height; ++y) {
+        std::string row(static_cast<std::size_t>(rowBytes), '\0');
+        for (int x = 0; x < width; ++x) {
+            const int base = (x * 255 / width + y * 255 / height) / 2;
+            for (int c = 0; c < 3; ++c)
+                row[static_cast<std::size_t>(x * 3 + c)] =
+                    static_cast<char>(std::clamp(base + static_cast<int>(random() % 41) - 20 + c * 10, 0, 255));
+        }
+        bytes += row;
+    }
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+std::vector<TextCode> asciiCodes(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+// Puts the cursor at the start of `para`, or after its first `index` characters.
+void cursorAt(ParaNode* para, int index = 0) {
+    g_editState.cursorPara = para;
+    g_editState.cursorIndex = index;
+    g_editState.cursorLine = 0;
+}
+
+// A picture frame of the photograph, 2 x 1.5 inches, in a paragraph of its own before `para`.
+bool insertPhoto(ParaNode* para, const std::string& file) {
+    PictureObj built;
+    initNewFrame(&built, kCodePicture, -1);
+    built.hScale = 100;
+    built.vScale = 100;
+    built.contentWidth = 3600;
+    built.contentHeight = 2700;
+    built.flags = 0;
+    std::copy_n(file.begin(), std::min(file.size(), built.fileName.size() - 1), built.fileName.begin());
+    cursorAt(para);
+    if (!insCodeAtCursor(kCodePicture))
+        return false;
+    auto* picture = getCodePayload<PictureObj>(paraText(g_editState.cursorPara) + g_editState.cursorIndex);
+    if (!picture)
+        return false;
+    ParaNode* caption = picture->caption;
+    *picture = built;
+    picture->caption = caption;
+    picture->nextFrame = nullptr;
+    picture->nextCaptioned = nullptr;
+    picture->anchorKind = kAnchorChar;
+    picture->placement = -1;
+    picture->keepLineSpacing = 0;
+    calcFrameSize(picture);
+    return isolateFrameCode();
+}
+
+// A table of three rows and three columns with words in its cells, framed, one cell shaded, before
+// `para`.
+bool insertTable(ParaNode* para) {
+    cursorAt(para);
+    const int32_t widths[] = {2400, 2400, 3600};
+    BoxObj* box = insTableByWidths(3, 3, widths);
+    if (!box)
+        return false;
+    for (int i = 0; i < box->cellCount; ++i) {
+        box->cells[i].borders = {1, 1, 1, 1};
+        if (!fillCellFromText(box, i, asciiCodes("cell " + std::to_string(i + 1) + " of the table")))
+            return false;
+    }
+    box->cells[4].shading = 30;
+    return true;
+}
+
+// An equation placed as a character after the first two characters of `para`.
+bool insertEquation(ParaNode* para) {
+    cursorAt(para, 2);
+    BoxObj built;
+    initNewFrame(&built, kCodeBox, kBoxEquation);
+    BoxObj* box = initBoxCells(built, kBoxEquation, 1, 1);
+    if (!box)
+        return false;
+    box->anchorKind = kAnchorChar;
+    if (!fillCellFromText(box, 0, asciiCodes("x = {-b +- sqrt {b^2 - 4ac}} over {2a} + sum from {i=1} to n i^2")) ||
+        formatEqnObj(box, nullptr) != 0)
+        return false;
+    refreshEquationSize(box);
+    relayoutPara(para, 0);
+    return true;
+}
+
+// The text document of the benchmark with, every fourth paragraph, a table, a picture of the one
+// photograph or an equation in turn: about one of each a page.
+bool addObjects(const std::string& photo) {
+    std::vector<ParaNode*> paras;
+    for (ParaNode* para = curDocSlot().paraList;;) {
+        paras.push_back(para);
+        para = para->next;
+        if (para == curDocSlot().paraList)
+            break;
+    }
+    for (std::size_t i = 3; i < paras.size(); i += 4) {
+        const std::size_t kind = i / 4 % 3;
+        const bool added = kind == 0   ? insertTable(paras[i])
+                           : kind == 1 ? insertPhoto(paras[i], photo)
+                                       : insertEquation(paras[i]);
+        if (!added)
+            return false;
+    }
+    renumberDoc();
+    layoutWholeDoc();
+    cursorAt(curDocSlot().paraList);
+    return true;
+}
+
+// The same printing path (Level 2 PostScript to a file) for a text document and for the same
+// text with tables, pictures and equations between its paragraphs: seconds a page of each, and the
+// mixed page's cost over the text page's ("mixed_vs_text_min", "_median" of the runs).
+void BM_MixedPageVsTextPage(benchmark::State& state) {
+    constexpr int kMixedParas = 150; // about ten text pages
+    constexpr int kRuns = 5;
+    bench::InstalledFontScreen screen("print-bench", 640, 480);
+    g_config.set(cfg::kPageOutline, 1);
+    g_config.set(cfg::kPrinterFile, "ps2.pdr");
+    g_config.set(cfg::kOutputPort, kPortFile);
+    g_config.set(cfg::kPrinterPaperKind, kPaperKindA4);
+    const std::string output = (screen.user() / "out.ps").string();
+    const std::filesystem::path photo = screen.user() / "photo.bmp";
+    if (!writePhoto(photo, 600, 450)) {
+        state.SkipWithError("the photograph could not be written");
+        return;
+    }
+    bench::startBenchDocument(kMixedParas, proseWordCode);
+    const int textPages = getLastPage() + 1;
+    const RenderSeconds text = printJobRuns(output, kRuns);
+    const double textBytes = static_cast<double>(std::filesystem::file_size(output));
+    if (!addObjects(photo.string())) {
+        state.SkipWithError("the objects could not be added");
+        return;
+    }
+    const int mixedPages = getLastPage() + 1;
+    RenderSeconds mixed;
+    for (auto _ : state)
+        mixed = printJobRuns(output, kRuns);
+    if (text.min <= 0 || mixed.min <= 0) {
+        state.SkipWithError("a print job failed");
+        return;
+    }
+    state.counters["text_pages"] = textPages;
+    state.counters["mixed_pages"] = mixedPages;
+    state.counters["mixed_vs_text_min"] = (mixed.min / mixedPages) / (text.min / textPages);
+    state.counters["mixed_vs_text_median"] = (mixed.median / mixedPages) / (text.median / textPages);
+    state.counters["mixed_vs_text_bytes"] =
+        (static_cast<double>(std::filesystem::file_size(output)) / mixedPages) / (textBytes / textPages);
+}
+BENCHMARK(BM_MixedPageVsTextPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The PCL printers: the same generated pages through a printer description, pages per second and
 // printer bytes a page, beside Ghostscript's device for a like printer turning our PostScript of

@@ -2,6 +2,7 @@
 
 #include "base/fd_io.h"
 #include "base/file_system.h"
+#include "render/print/fax_tiff.h"
 #include "render/print/out_device.h"
 
 #include <algorithm>
@@ -142,6 +143,22 @@ constexpr const char* kProlog[] = {
     "/qelEncoding 256 array def",
     "0 1 255 {qelEncoding exch /.notdef put} for",
     "/QGFonts 127 array def",
+    // Level 2 carries a glyph's bits coded two-dimensionally (Group 4 fax) in an ASCII85 string:
+    // within the brackets of its definition, after its height and left and top, DG decodes them
+    // into the procedure that gives the bits.
+    "/DG {",
+    "\t/codedRows 4 index def",
+    "\t/codedColumns 5 index def",
+    "\t5 dict",
+    "\tdup /K -1 put",
+    "\tdup /Columns codedColumns put",
+    "\tdup /Rows codedRows put",
+    "\tdup /BlackIs1 true put",
+    "\tdup /EndOfBlock false put",
+    "\t/CCITTFaxDecode filter",
+    "\tcodedColumns 7 add 8 idiv codedRows mul string readstring pop",
+    "\t1 array dup 0 4 -1 roll put cvx",
+    "} def",
     "/NF {",
     "\t/fontByte exch def",
     "\t10 dict begin",
@@ -376,6 +393,58 @@ void putHex(const uint8_t* bytes, long n) {
     }
     text += "\n>";
     putText(text.c_str());
+}
+
+// ASCII85 as a Level 2 string: four bytes become five digits of base 85 from '!', four zero bytes
+// a 'z', and a last group of n bytes n + 1 digits. No line of it begins with '%', which a document
+// reader would take for a comment.
+void putAscii85(const std::vector<uint8_t>& bytes) {
+    std::string text = "<~";
+    std::size_t lineStart = text.size();
+    auto put = [&](char c) {
+        if (text.size() - lineStart >= kHexBytesPerLine * 2) {
+            text += '\n';
+            lineStart = text.size();
+            if (c == '%')
+                text += ' ';
+        }
+        text += c;
+    };
+    for (std::size_t at = 0; at < bytes.size(); at += 4) {
+        const std::size_t n = std::min<std::size_t>(4, bytes.size() - at);
+        uint32_t group = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            group = group << 8 | (i < n ? bytes[at + i] : 0u);
+        if (n == 4 && group == 0) {
+            put('z');
+            continue;
+        }
+        char digits[5];
+        for (int i = 4; i >= 0; --i) {
+            digits[i] = static_cast<char>('!' + group % 85);
+            group /= 85;
+        }
+        for (std::size_t i = 0; i <= n; ++i)
+            put(digits[i]);
+    }
+    text += "~>";
+    putText(text.c_str());
+}
+
+// A glyph's rows coded two-dimensionally, each against the one above it.
+std::vector<uint8_t> faxCodedGlyph(const PendingGlyph& glyph) {
+    std::vector<uint8_t> coded;
+    FaxBitWriter bits;
+    bits.setSink([](void* ctx, uint8_t byte) { static_cast<std::vector<uint8_t>*>(ctx)->push_back(byte); }, &coded);
+    const std::size_t rowBytes = static_cast<std::size_t>((glyph.width + 7) / 8);
+    const uint8_t* above = nullptr;
+    for (int y = 0; y < glyph.height; ++y) {
+        const uint8_t* row = glyph.bits.data() + rowBytes * static_cast<std::size_t>(y);
+        codeFaxRow2D(bits, above, row, glyph.width);
+        above = row;
+    }
+    bits.flush();
+    return coded;
 }
 
 void parseOptions(PsDriver& d, const char* text, int length) {
@@ -613,9 +682,14 @@ void flushText(PsDriver& d) {
                 putNum(value);
                 putText(" ");
             }
-            putText("{");
-            putHex(glyph.bits.data(), static_cast<long>(glyph.bits.size()));
-            putText("}] ");
+            if (d.level == 2) {
+                putAscii85(faxCodedGlyph(glyph));
+                putText(" DG] ");
+            } else {
+                putText("{");
+                putHex(glyph.bits.data(), static_cast<long>(glyph.bits.size()));
+                putText("}] ");
+            }
             putFontName(glyph.place->font);
             putLine(" A");
         }

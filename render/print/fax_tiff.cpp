@@ -157,6 +157,60 @@ void codeFaxRow(FaxBitWriter& out, const uint8_t* row, int width) {
     out.putCode(kFaxEol);
 }
 
+namespace {
+
+// The mode codes of two-dimensional coding: pass, horizontal, and vertical by the offset of a
+// change from the one above it, from three dots left to three dots right.
+constexpr FaxCode kFaxPass{0b0001, 4};
+constexpr FaxCode kFaxHorizontal{0b001, 3};
+constexpr FaxCode kFaxVertical[7] = {{0b0000010, 7}, {0b000010, 6}, {0b010, 3},    {0b1, 1},
+                                     {0b011, 3},     {0b000011, 6}, {0b0000011, 7}};
+
+bool dotAt(const uint8_t* row, int x, int width) {
+    return row && x < width && ((row[x >> 3] >> (7 - (x & 7))) & 1) != 0;
+}
+
+// The first dot from `from` on that is not of the colour `black` names, or the width; a null row
+// is white.
+int nextChange(const uint8_t* row, int from, int width, bool black) {
+    if (from >= width)
+        return width;
+    return row ? from + runLength(row, from, width, black) : (black ? from : width);
+}
+
+} // namespace
+
+void codeFaxRow2D(FaxBitWriter& out, const uint8_t* reference, const uint8_t* row, int width) {
+    // a0 is the dot coded last (before the row at first, white), a1 and a2 the next changes on the
+    // coding row, b1 the next change on the reference row to a colour opposite a0's, b2 the one after.
+    int a0 = 0;
+    bool black = false;
+    int a1 = nextChange(row, 0, width, false);
+    int b1 = nextChange(reference, 0, width, false);
+    for (;;) {
+        const int b2 = nextChange(reference, b1, width, dotAt(reference, b1, width));
+        if (b2 < a1) {
+            out.putCode(kFaxPass);
+            a0 = b2;
+        } else if (const int offset = a1 - b1; offset >= -3 && offset <= 3) {
+            out.putCode(kFaxVertical[offset + 3]);
+            a0 = a1;
+            black = !black;
+        } else {
+            const int a2 = nextChange(row, a1, width, !black);
+            out.putCode(kFaxHorizontal);
+            putFaxRun(out, a1 - a0, black);
+            putFaxRun(out, a2 - a1, !black);
+            a0 = a2;
+        }
+        if (a0 >= width)
+            return;
+        a1 = nextChange(row, a0, width, black);
+        b1 = nextChange(reference, a0, width, !black);
+        b1 = nextChange(reference, b1, width, black);
+    }
+}
+
 void FaxTiffWriter::reset(int width, int height, int dpiX, int dpiY) {
     *this = FaxTiffWriter{};
     m_width = std::clamp(width, 1, kFaxWidth);

@@ -1,6 +1,7 @@
 // Fax pages as files: the one-dimensional modified Huffman coder of ITU-T T.4 (the white and black
 // run-length code words, end-of-line codes, bits packed most significant first) and the writer of
-// little-endian TIFF class F files, one directory and one coded strip per page.
+// little-endian TIFF class F files, one directory and one coded strip per page; and the
+// two-dimensional coder of ITU-T T.6 that PostScript glyph bitmaps use.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,12 @@ inline constexpr FaxCode kFaxEol{1, 12}; // 000000000001
 void putFaxRun(FaxBitWriter& out, int run, bool black);
 // One row of `width` dots (bit 1 black) as alternating runs starting with white, then an EOL.
 void codeFaxRow(FaxBitWriter& out, const uint8_t* row, int width);
+
+// One row of `width` dots coded two-dimensionally against the row above it (ITU-T T.6, as Group 4
+// fax and the CCITTFaxDecode filter with K < 0 read it): each change of colour is coded by where it
+// stands beside the changes of the reference row, or as the next two runs where none is near. A null
+// reference is the white row above the first. No end-of-line code follows.
+void codeFaxRow2D(FaxBitWriter& out, const uint8_t* reference, const uint8_t* row, int width);
 
 // Writes the fax file through the printer byte output (so a job stops writing once an error is set)
 // and seeks in it to patch the fields that are known only later.

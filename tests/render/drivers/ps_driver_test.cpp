@@ -116,16 +116,22 @@ TEST_F(PsDriverTest, SetupDefinesPageHeightAndTheLevelsDifferInLevelCommentAndRe
 // pen off the advance getting a spacer of the spacer font (the space) and a far one a string of its
 // own; Level 1 shows strings of one font each. A glyph of another grey begins a new string.
 TEST_F(PsDriverTest, TextIsPlacedByLearntAdvancesAndSpacers) {
+    // Level 1 carries the bits of a glyph (rows f0 and 0f) in hexadecimal; Level 2 codes them in two
+    // dimensions (horizontal mode 0 white 4 black, vertical 0, horizontal 4 white 4 black: 26 ae 6d
+    // 80) and carries them in ASCII85.
     const std::string definitions =
         "%%BeginResource: procset QelGlyphs\n/QG1 33 NF\n32 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"
         "33 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n";
+    const std::string codedDefinitions = "%%BeginResource: procset QelGlyphs\n/QG1 33 NF\n32 [9 8 2 1 2 <~-E_39~> DG] "
+                                         "/QG1 A\n33 [9 8 2 1 2 <~-E_39~> DG] /QG1 A\n";
     struct Case {
         const char* driver;
         std::string page;
     };
     const Case cases[] = {
-        {"ps2.pds", definitions + "NC\n%%EndResource\n0 G\n/QC Z\n10 20 (! !!!  N!!! !!) T\n250 20 (! ) T\n7 G\n10 20 "
-                                  "(!!) T\nshowpage\n"},
+        {"ps2.pds", codedDefinitions +
+                        "NC\n%%EndResource\n0 G\n/QC Z\n10 20 (! !!!  N!!! !!) T\n250 20 (! ) T\n7 G\n10 20 "
+                        "(!!) T\nshowpage\n"},
         {"ps1.pds", definitions + "%%EndResource\n0 G\n10 20 P( ! )33 F(N)32 F(! !)33 F\n250 20 P( )33 F\n7 G\n10 20 "
                                   "P(!)33 F\nshowpage\n"},
     };
@@ -169,9 +175,9 @@ TEST_F(PsDriverTest, AFontHolds95GlyphsAndStringsStayWithinTheLineLimit) {
     m_ops.endPage(m_ops.ctx);
     const std::string page = take();
     EXPECT_NE(page.find("/QG1 33 NF\n"), std::string::npos);
-    EXPECT_NE(page.find("\n126 [9 8 2 1 2 {<\nf00f\n>}] /QG1 A\n"), std::string::npos) << "the 95th glyph";
+    EXPECT_NE(page.find("\n126 [9 8 2 1 2 <~-E_39~> DG] /QG1 A\n"), std::string::npos) << "the 95th glyph";
     EXPECT_NE(page.find("/QG2 34 NF\n"), std::string::npos) << "the 96th glyph begins a second font";
-    EXPECT_NE(page.find("\n32 [9 8 2 1 2 {<\nf00f\n>}] /QG2 A\n"), std::string::npos);
+    EXPECT_NE(page.find("\n32 [9 8 2 1 2 <~-E_39~> DG] /QG2 A\n"), std::string::npos);
     EXPECT_NE(page.find("/QG4 36 NF\n"), std::string::npos);
     EXPECT_NE(page.find("NC\n%%EndResource\n"), std::string::npos) << "the composite font made once, after them";
     // The string delimiters are escaped; a string longer than a line goes on after a backslash that

@@ -1,6 +1,7 @@
-// Fax output: the T.4 coder's code words, fax files of the fixture document checked by libtiff's
-// own tools (tiffinfo, tiffcp) and decoded against our band rendering, the fax command built from
-// the window settings (through a recording stand-in on PATH), and the fax file's life cycle.
+// Fax output: the T.4 coder's code words, the two-dimensional coder read back by Ghostscript, fax
+// files of the fixture document checked by libtiff's own tools (tiffinfo, tiffcp) and decoded against our band
+// rendering, the fax command built from the window settings (through a recording stand-in on PATH), and the fax file's
+// life cycle.
 #include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 
@@ -10,6 +11,7 @@
 #include "ui/input/key_input.h"
 #include "ui/x11/x_settings.h"
 
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 
@@ -265,6 +267,82 @@ TEST_F(FaxTest, LibtiffDecodesEveryRunLengthOfBothColours) {
             wrong +=
                 pages[0].at(x, static_cast<int>(y)) != ((rows[y][static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1);
         ASSERT_EQ(wrong, 0) << "row " << y;
+    }
+}
+
+// Rows coded two-dimensionally, each against the one above, as Ghostscript's CCITTFaxDecode filter
+// (K -1, the Group 4 coding PostScript glyphs use) reads them back: at narrow and wide widths, the
+// rows a glyph has (a row like the one above, its edges moved by one to five dots, a stroke that
+// ends or begins, full and empty rows) and random rows of every density.
+TEST_F(FaxTest, GhostscriptDecodesTwoDimensionallyCodedRows) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0)
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
+    std::mt19937 random(11);
+    for (int width : {1, 2, 7, 8, 13, 67, 200, kFaxWidth}) {
+        const int rowBytes = (width + 7) / 8;
+        std::vector<std::vector<uint8_t>> rows;
+        auto span = [&](int from, int to) {
+            std::vector<uint8_t> row(static_cast<std::size_t>(rowBytes), 0);
+            for (int x = std::max(from, 0); x < std::min(to, width); ++x)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            return row;
+        };
+        rows.push_back(span(0, width));
+        rows.push_back(span(0, 0));
+        for (int shift = 0; shift <= 5; ++shift) {
+            rows.push_back(span(width / 3, width / 2));
+            rows.push_back(span(width / 3 + shift, width / 2 - shift));
+            rows.push_back(span(width / 3 - shift, width / 2 + shift));
+        }
+        rows.push_back(span(0, 1));
+        rows.push_back(span(width - 1, width));
+        rows.push_back(span(0, 0));
+        for (int r = 0; r < 60; ++r) {
+            std::vector<uint8_t> row = rows.back();
+            const int density = r % 6;
+            for (int x = 0; x < width; ++x)
+                if (static_cast<int>(random() % 16) < density)
+                    row[static_cast<std::size_t>(x / 8)] ^= static_cast<uint8_t>(0x80 >> (x % 8));
+            rows.push_back(row);
+        }
+        std::string coded;
+        FaxBitWriter bits;
+        bits.setSink(
+            [](void* ctx, uint8_t byte) { static_cast<std::string*>(ctx)->push_back(static_cast<char>(byte)); },
+            &coded);
+        const uint8_t* above = nullptr;
+        std::string expected;
+        for (const auto& row : rows) {
+            codeFaxRow2D(bits, above, row.data(), width);
+            above = row.data();
+            expected.append(row.begin(), row.end());
+        }
+        bits.flush();
+        // The decoded rows go to standard output as bytes, padding bits cleared as the filter does.
+        const std::filesystem::path program = m_user / "decode.ps", decoded = m_user / "rows.bin";
+        {
+            std::ofstream out(program, std::ios::binary);
+            out << "/out (%stdout) (w) file def\n<";
+            for (char byte : coded)
+                out << "0123456789abcdef"[static_cast<uint8_t>(byte) >> 4] << "0123456789abcdef"[byte & 15];
+            out << "> << /K -1 /Columns " << width << " /Rows " << rows.size()
+                << " /BlackIs1 true /EndOfBlock false >> /CCITTFaxDecode filter\n"
+                << rowBytes * static_cast<int>(rows.size())
+                << " string readstring pop out exch writestring out flushfile\n";
+        }
+        const std::string command = "gs -q -dSAFER -dNODISPLAY -dBATCH -dNOPAUSE " + program.string() + " > " +
+                                    decoded.string() + " 2> " + (m_user / "gs.log").string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << readFile(m_user / "gs.log");
+        EXPECT_EQ(readFile(m_user / "gs.log"), "");
+        const std::string got = readFile(decoded);
+        ASSERT_EQ(got.size(), expected.size()) << "width " << width;
+        for (std::size_t y = 0; y < rows.size(); ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = y * static_cast<std::size_t>(rowBytes) + static_cast<std::size_t>(x / 8);
+                ASSERT_EQ((static_cast<uint8_t>(got[at]) >> (7 - x % 8)) & 1,
+                          (static_cast<uint8_t>(expected[at]) >> (7 - x % 8)) & 1)
+                    << "width " << width << " row " << y << " dot " << x;
+            }
     }
 }
 

@@ -38,7 +38,7 @@ struct GlyphUses {
 GlyphUses readGlyphUses(const std::string& ps) {
     GlyphUses uses;
     const std::regex token(
-        "\\n%%Page: |\\nrestore(?=\\n)|/QG([0-9]+) ([0-9]+) NF|\\n([0-9]+) \\[[^\\]]*\\] /QG([0-9]+) "
+        "\\n%%Page: |\\nrestore(?=\\n)|/QG([0-9]+) ([0-9]+) NF|\\n([0-9]+) \\[(?:<~[^~]*~>|[^\\]])*\\] /QG([0-9]+) "
         "A|/QG([0-9]+) undefinefont|\\(((?:[^\\\\)]|\\\\.|\\\\\\n)*)\\)(?: T|([0-9]+) F)");
     const std::string body = ps.substr(0, ps.find("%%Trailer"));
     std::map<int, int> fontOfByte;             // the standing fonts by their byte
