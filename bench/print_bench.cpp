@@ -26,6 +26,7 @@
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
 #include "storage/config.h"
+#include "tests/support/picture_doc_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -297,30 +298,7 @@ void cursorAt(ParaNode* para, int index = 0) {
 
 // A picture frame of the photograph, 2 x 1.5 inches, in a paragraph of its own before `para`.
 bool insertPhoto(ParaNode* para, const std::string& file) {
-    PictureObj built;
-    initNewFrame(&built, kCodePicture, -1);
-    built.hScale = 100;
-    built.vScale = 100;
-    built.contentWidth = 3600;
-    built.contentHeight = 2700;
-    built.flags = 0;
-    std::copy_n(file.begin(), std::min(file.size(), built.fileName.size() - 1), built.fileName.begin());
-    cursorAt(para);
-    if (!insCodeAtCursor(kCodePicture))
-        return false;
-    auto* picture = getCodePayload<PictureObj>(paraText(g_editState.cursorPara) + g_editState.cursorIndex);
-    if (!picture)
-        return false;
-    ParaNode* caption = picture->caption;
-    *picture = built;
-    picture->caption = caption;
-    picture->nextFrame = nullptr;
-    picture->nextCaptioned = nullptr;
-    picture->anchorKind = kAnchorChar;
-    picture->placement = -1;
-    picture->keepLineSpacing = 0;
-    calcFrameSize(picture);
-    return isolateFrameCode();
+    return test::insertPictureBefore(para, test::newPictureFrame(file, 100, 100, 3600, 2700)) != nullptr;
 }
 
 // A table of three rows and three columns with words in its cells, framed, one cell shaded, before
