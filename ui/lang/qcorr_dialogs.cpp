@@ -32,7 +32,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kListRows = 10;
 constexpr int kListColumns = 62;
 constexpr int kItemCodes = 64;
 constexpr int kPromptWidth = 50;
@@ -221,18 +220,7 @@ void runQcorrList() {
     owner.insert = insertPair;
     owner.remove = delQcorrItem;
     owner.otherKey = onQcorrListKey;
-    ListOwnerScope owned(help_topic::kQcorrList, owner);
-    MenuDesc list;
-    list.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
-    list.rows = kListRows;
-    list.columns = 1;
-    list.itemWidth = kListColumns;
-    list.stride = kItemCodes * static_cast<int>(sizeof(TextCode));
-    list.textKind = kStrWide;
-    list.flags = kMenuOwnBox;
-    list.helpTopic = help_topic::kQcorrList;
-    list.current = static_cast<int16_t>(placeOfCurrentMatch());
-    runMenu(list);
+    runWordList(help_topic::kQcorrList, owner, kListColumns, kItemCodes, placeOfCurrentMatch());
 }
 
 void syncQcorrSettings() {

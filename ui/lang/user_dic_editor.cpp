@@ -34,7 +34,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kListRows = 10;
 constexpr int kListColumns = 52;
 constexpr int kPromptWidth = 50;
 // A word's line in a ".usr" file: its list text in Johab, at most 70 bytes.
@@ -235,26 +234,14 @@ void runUserDicEditor(bool openDics) {
     UserDicEditorOpen open;
     if (openDics && openSpellDics() != 0)
         return;
-    {
-        ListOwner owner;
-        owner.count = userDicCount;
-        owner.itemText = getUserDicListItem;
-        owner.title = fmtUserDicTitle;
-        owner.insert = insUserDicItem;
-        owner.remove = delUserDicListItem;
-        owner.otherKey = onUserDicKey;
-        ListOwnerScope owned(help_topic::kUserDicList, owner);
-        MenuDesc list;
-        list.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
-        list.rows = kListRows;
-        list.columns = 1;
-        list.itemWidth = kListColumns;
-        list.stride = kUserItemCodes * static_cast<int>(sizeof(TextCode));
-        list.textKind = kStrWide;
-        list.flags = kMenuOwnBox;
-        list.helpTopic = help_topic::kUserDicList;
-        runMenu(list);
-    }
+    ListOwner owner;
+    owner.count = userDicCount;
+    owner.itemText = getUserDicListItem;
+    owner.title = fmtUserDicTitle;
+    owner.insert = insUserDicItem;
+    owner.remove = delUserDicListItem;
+    owner.otherKey = onUserDicKey;
+    runWordList(help_topic::kUserDicList, owner, kListColumns, kUserItemCodes);
     if (openDics)
         closeSpellDics(true);
 }

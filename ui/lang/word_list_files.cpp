@@ -5,6 +5,7 @@
 #include "core/bridge/error_report.h"
 #include "gfx/key_code.h"
 #include "ui/files/file_dialog.h"
+#include "ui/screen/ui_screen.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
 
@@ -16,6 +17,22 @@ using namespace literals;
 
 namespace {
 constexpr int kPromptWidth = 50;
+constexpr int kListRows = 10;
+} // namespace
+
+void runWordList(int topic, const ListOwner& owner, int width, int itemCodes, int current) {
+    ListOwnerScope owned(topic, owner);
+    MenuDesc list;
+    list.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
+    list.rows = kListRows;
+    list.columns = 1;
+    list.itemWidth = width;
+    list.stride = itemCodes * static_cast<int>(sizeof(TextCode));
+    list.textKind = kStrWide;
+    list.flags = kMenuOwnBox;
+    list.helpTopic = topic;
+    list.current = static_cast<int16_t>(current);
+    runMenu(list);
 }
 
 void importWordListFile(const char* ext, int topic, bool (*import)(const std::string&, int&, int&),
