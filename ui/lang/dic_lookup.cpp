@@ -154,20 +154,8 @@ void drawComparisonPara(const std::vector<TextCode>& text, int indent, int& row,
 } // namespace
 
 int runDicLookupMenu() {
-    static const char* const kKinds[] = {"풀이말"_jh, "이름말"_jh, "들온말"_jh, "혼동되는 말"_jh};
-    std::array<std::array<char, 12>, 4> items{};
-    for (std::size_t i = 0; i < items.size(); ++i)
-        std::snprintf(items[i].data(), items[i].size(), "%s", kKinds[i]);
-    MenuDesc menu;
-    menu.title = "사전 보기"_jh;
-    menu.items = items.data();
-    menu.stride = static_cast<int>(sizeof items[0]);
-    menu.last = static_cast<int16_t>(items.size() - 1);
-    menu.rows = static_cast<uint8_t>(items.size());
-    menu.itemWidth = 12;
-    menu.flags = kMenuOwnBox;
-    menu.helpTopic = help_topic::kDicLookupMenu;
-    return runMenu(menu);
+    return runFourItemMenu("사전 보기"_jh, {"풀이말"_jh, "이름말"_jh, "들온말"_jh, "혼동되는 말"_jh},
+                           help_topic::kDicLookupMenu);
 }
 
 void runDicLookupCmd() {

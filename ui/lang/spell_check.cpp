@@ -821,20 +821,8 @@ void applyErrList(std::vector<SpellErrRec>& records) {
 // --- The check command --------------------------------------------------------------------------
 
 int askScope() {
-    static const char* const kScopes[] = {"현재부터"_jh, "전체"_jh, "낱말"_jh, "한번에"_jh};
-    std::array<std::array<char, 12>, 4> items{};
-    for (std::size_t i = 0; i < items.size(); ++i)
-        std::snprintf(items[i].data(), items[i].size(), "%s", kScopes[i]);
-    MenuDesc list;
-    list.title = "검사할 범위"_jh;
-    list.items = items.data();
-    list.stride = static_cast<int>(sizeof items[0]);
-    list.last = static_cast<int16_t>(items.size() - 1);
-    list.rows = static_cast<uint8_t>(items.size());
-    list.itemWidth = 12;
-    list.flags = kMenuOwnBox;
-    list.helpTopic = help_topic::kSpellScope;
-    return runMenu(list);
+    return runFourItemMenu("검사할 범위"_jh, {"현재부터"_jh, "전체"_jh, "낱말"_jh, "한번에"_jh},
+                           help_topic::kSpellScope);
 }
 
 bool anyLanguage() {
@@ -937,6 +925,22 @@ void checkSpelling() {
 }
 
 } // namespace
+
+int runFourItemMenu(const char* title, const std::array<const char*, 4>& texts, int helpTopic) {
+    std::array<std::array<char, 12>, 4> items{};
+    for (std::size_t i = 0; i < items.size(); ++i)
+        std::snprintf(items[i].data(), items[i].size(), "%s", texts[i]);
+    MenuDesc list;
+    list.title = title;
+    list.items = items.data();
+    list.stride = static_cast<int>(sizeof items[0]);
+    list.last = static_cast<int16_t>(items.size() - 1);
+    list.rows = static_cast<uint8_t>(items.size());
+    list.itemWidth = 12;
+    list.flags = kMenuOwnBox;
+    list.helpTopic = helpTopic;
+    return runMenu(list);
+}
 
 // --- The pane and the suggestion grid -------------------------------------------------------------
 

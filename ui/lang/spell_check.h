@@ -29,6 +29,9 @@ char* getSpellDicPath(int slot, char* buffer, std::size_t size);
 // The spelling menu's command by the chosen sub-item (0 check; 1-6 the language, option, look-up,
 // user-dictionary, supplemental and mark dialogs).
 void runSpellMenu();
+// A menu of four short texts (at most 11 bytes each) in a box of its own, centred; the chosen
+// index, or -1 for Esc.
+int runFourItemMenu(const char* title, const std::array<const char*, 4>& texts, int helpTopic);
 
 // The dialogs of the spelling menu's items 1, 2 and 4-6, which another module provides; a null
 // entry says the command is not available. Item 3, the dictionary look-up, is ui/lang/dic_lookup.
