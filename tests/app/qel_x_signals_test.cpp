@@ -23,18 +23,6 @@ bool contains(const Units& haystack, const Units& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
-Units docUnits() {
-    Units all;
-    const ParaNode* head = curDocSlot().paraList;
-    const ParaNode* node = head;
-    do {
-        const Units units = paraUnits(node);
-        all.insert(all.end(), units.begin(), units.end());
-        node = node->next;
-    } while (node != head);
-    return all;
-}
-
 class QelSignalTest : public DocFileFixture {};
 
 TEST_F(QelSignalTest, ATerminationSignalSavesTheChangedDocumentAsideAndEnds) {

@@ -16,18 +16,6 @@
 namespace qel::test {
 namespace {
 
-Units spellDocUnits() {
-    Units all;
-    const ParaNode* head = curDocSlot().paraList;
-    const ParaNode* node = head;
-    do {
-        Units units = paraUnits(node);
-        all.insert(all.end(), units.begin(), units.end());
-        node = node->next;
-    } while (node != head);
-    return all;
-}
-
 bool holdsCodes(const std::vector<uint8_t>& bytes, const Units& codes) {
     std::vector<uint8_t> part;
     for (TextCode c : codes) {
@@ -78,7 +66,7 @@ TEST_F(QelSpellTest, F8CorrectsAWordThatIsSavedAndRemembered) {
     }
     ASSERT_TRUE(std::filesystem::exists(saved));
     ASSERT_EQ(loadDocFile(saved.c_str(), kLoadOpen), 1);
-    const Units text = spellDocUnits();
+    const Units text = docUnits();
     const Units expected = unitsFromUtf8("하였다 작는 솔직이");
     EXPECT_TRUE(std::search(text.begin(), text.end(), expected.begin(), expected.end()) != text.end());
     std::ifstream in(qel.userDir() + "/a_i.dat", std::ios::binary);

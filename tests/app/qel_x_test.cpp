@@ -40,18 +40,6 @@ namespace {
 using qel::test::BackgroundProgram;
 using qel::test::QelRun;
 
-Units docUnits() {
-    Units all;
-    const ParaNode* head = curDocSlot().paraList;
-    const ParaNode* node = head;
-    do {
-        Units units = paraUnits(node);
-        all.insert(all.end(), units.begin(), units.end());
-        node = node->next;
-    } while (node != head);
-    return all;
-}
-
 // The text as UTF-8 (through iconv) for messages; codes that are no characters show as <n>.
 std::string readable(const Units& units) {
     std::string out;

@@ -54,6 +54,19 @@ inline Units paraUnits(const ParaNode* node) {
     return Units(paraText(node), paraText(node) + node->length - 1);
 }
 
+// The text of the current document's paragraphs, one after another, without their end codes.
+inline Units docUnits() {
+    Units all;
+    const ParaNode* head = curDocSlot().paraList;
+    const ParaNode* node = head;
+    do {
+        const Units units = paraUnits(node);
+        all.insert(all.end(), units.begin(), units.end());
+        node = node->next;
+    } while (node != head);
+    return all;
+}
+
 // A paragraph's text with every control code written as <n>, for readable comparisons.
 inline std::string showPara(const ParaNode* node) {
     std::string shown;
