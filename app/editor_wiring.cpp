@@ -364,6 +364,8 @@ void installQuestionTables() {
 
 void installEditorHooks() {
     installQcorrHooks();
+    g_inputMethod.hooks.openQuoteBeforeCursor = openQuoteBeforeCursor;
+    syncQuoteOptions();
     installSpellDialogs();
     KeyInputHooks& k = g_keyInput.hooks;
     k.cursorIndex = cursorIndex;

@@ -50,6 +50,7 @@
 #include "ui/files/path_input.h"
 #include "ui/files/quick_jump.h"
 #include "ui/help/about_box.h"
+#include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
 #include "ui/lang/qcorr_dialogs.h"
@@ -382,6 +383,7 @@ int startUp(int argc, char** argv) {
     // A damaged dictionary leaves quick correction with an empty one and the file as it was.
     loadQcorrDic();
     syncQcorrSettings();
+    syncQuoteOptions();
     g_errorState.code = kErrNone;
     loadFileHistory();
     loadQuickJumpList();

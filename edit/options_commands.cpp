@@ -17,6 +17,7 @@
 #include "storage/settings_files.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
+#include "ui/input/input_method.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_commands.h"
 #include "ui/options/option_dialogs.h"
@@ -129,9 +130,11 @@ bool runOptionCmd(MenuCmd cmd, int sub) {
         return true;
     case MenuCmd::kAutoQuotes:
         flip(cfg::kAutoQuotes);
+        syncQuoteOptions();
         return false;
     case MenuCmd::kDoubleCornerBrackets:
         flip(cfg::kDoubleCornerBrackets);
+        syncQuoteOptions();
         return false;
     case MenuCmd::kInsertLock:
         flip(cfg::kInsertLock);

@@ -6,6 +6,8 @@
 #include "storage/typed_file.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/main_loop_fixture.h"
+#include "ui/help/help_viewer.h"
+#include "ui/input/input_method.h"
 #include "ui/toolkit/win_frame.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,81 @@ TEST_F(InterfaceOptionsTest, NewAutoSaveTimesSaveAtTheNewInterval) {
     EXPECT_EQ(g_config.get(cfg::kAutoSaveMinutes), 1);
     EXPECT_EQ(AutoSaves::count, 1) << "not saved within the one minute set";
     EXPECT_TRUE(AutoSaves::copyWritten);
+}
+
+// Typed quotes on the Hangul keyboard through the editing loop: without automatic quotes opening and
+// closing alternate whatever the text says (the quote after a new paragraph closes the one before
+// it); with them the text before the cursor in its paragraph decides; the double corner brackets
+// take the double quote's place, only together with automatic quotes.
+TEST_F(InterfaceOptionsTest, AutomaticQuotesFollowTheTextBeforeTheCursor) {
+    const TextCode open = 129, close = 130;
+    const TextCode cornerOpen = unicodeToTextCode(U'『'), cornerClose = unicodeToTextCode(U'』');
+    struct Case {
+        bool autoQuotes, corner;
+        TextCode first, second, third; // "1 <Enter> "2"
+    };
+    const Case cases[] = {
+        {false, false, open, close, open},
+        {false, true, open, close, open},
+        {true, false, open, open, close},
+        {true, true, cornerOpen, cornerOpen, cornerClose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "automatic quotes " << c.autoQuotes << ", corner brackets " << c.corner);
+        g_config.set(cfg::kAutoQuotes, 0);
+        g_config.set(cfg::kDoubleCornerBrackets, 0);
+        syncQuoteOptions();
+        g_inputMethod.quoteOpened = {};
+        installDoc({"end"});
+        setCurrentKeyboard(kKbdHangul2);
+        // Each option in a run of its own: the menu remembers the sub-item chosen last.
+        const auto run = [this] {
+            quitAnswering(0);
+            g_mainLoop.quit = false;
+            runLoop();
+        };
+        if (c.autoQuotes) {
+            chooseOption(1, 3);
+            run();
+        }
+        if (c.corner) {
+            chooseOption(1, 4);
+            run();
+        }
+        keys().text("\"1\r\"2\"");
+        run();
+        EXPECT_EQ(g_config.get(cfg::kAutoQuotes) != 0, c.autoQuotes);
+        EXPECT_EQ(g_config.get(cfg::kDoubleCornerBrackets) != 0, c.corner);
+        const ParaNode* first = g_editState.curText;
+        EXPECT_EQ(paraUnits(first), (Units{c.first, '1'}));
+        EXPECT_EQ(paraUnits(first->next), (Units{c.second, '2', c.third, 'e', 'n', 'd'}));
+    }
+}
+
+// With automatic help a notice that has a help topic sits higher and its help page opens below it;
+// the key that closes the page closes the notice. Without the option the notice waits by itself.
+TEST_F(InterfaceOptionsTest, AutomaticHelpOpensTheNoticesPage) {
+    for (const bool autoHelp : {false, true}) {
+        SCOPED_TRACE(autoHelp ? "automatic help" : "no automatic help");
+        g_config.set(cfg::kAutoHelp, 0);
+        g_helpViewer.lastTopic = -1;
+        setCursor(g_editState.curText, 0);
+        if (autoHelp)
+            chooseOption(2, 7);
+        // ^QF for a word the text does not hold: "not found" is reported after the search.
+        keys().key(XK_q, kModCtrl).text("f").pause(kSettleMs).text("zzz\r\r");
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().pause(kSettleMs).key(XK_Escape);
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        EXPECT_EQ(g_config.get(cfg::kAutoHelp) != 0, autoHelp);
+        EXPECT_EQ(g_helpViewer.lastTopic > 0, autoHelp);
+        EXPECT_TRUE(
+            matchesGolden(*LoopShot::image, autoHelp ? "notice_with_help" : "notice_alone", "tests/edit/golden"));
+        EXPECT_EQ(openPopupCount(), 0);
+    }
 }
 
 } // namespace

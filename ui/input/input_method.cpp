@@ -71,19 +71,27 @@ bool popupOpen() {
     return openPopupCount() > 0;
 }
 
-// Typographic quotes: opening and closing alternate, or follow the text before the cursor.
+// Typographic quotes: opening and closing alternate, or follow the text before the cursor. In the
+// document, automatic quotes may type the double quote as the double corner brackets.
 int smartQuote(int kind, int opening) {
+    static const int cornerOpening = unicodeToTextCode(U'『');
+    static const int cornerClosing = unicodeToTextCode(U'』');
     InputMethodState& s = g_inputMethod;
+    const bool inDocument = !popupOpen();
+    const bool corner = kind == 0 && inDocument && s.settings.smartQuotes && s.settings.doubleCornerBrackets;
+    if (corner)
+        opening = cornerOpening;
+    const int closingCode = corner ? cornerClosing : opening + 1;
     bool& opened = s.quoteOpened[static_cast<std::size_t>(kind)];
     bool closing;
-    if (popupOpen() || !s.settings.smartQuotes || s.retyping) {
+    if (!inDocument || !s.settings.smartQuotes || s.retyping) {
         closing = opened;
         opened = !opened;
     } else {
         auto hook = s.hooks.openQuoteBeforeCursor;
-        closing = hook && hook(static_cast<TextCode>(opening), static_cast<TextCode>(opening + 1));
+        closing = hook && hook(static_cast<TextCode>(opening), static_cast<TextCode>(closingCode));
     }
-    return closing ? opening + 1 : opening;
+    return closing ? closingCode : opening;
 }
 
 int readFromKeyboard(int keyboard, int x, int y, int caretKind) {
@@ -117,6 +125,12 @@ const char* keyboardName(int keyboard) {
 void resetInputMethod() {
     g_inputMethod = InputMethodState{};
     setDefaultKeyboardSettings();
+}
+
+void syncQuoteOptions() {
+    KeyboardSettings& settings = g_inputMethod.settings;
+    settings.smartQuotes = g_config.get(cfg::kAutoQuotes) != 0;
+    settings.doubleCornerBrackets = g_config.get(cfg::kDoubleCornerBrackets) != 0;
 }
 
 int keyboardSlot(int slot) {

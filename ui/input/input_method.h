@@ -67,7 +67,8 @@ void setDefaultKeyboardSettings();
 
 // Options of the input method.
 struct KeyboardSettings {
-    bool smartQuotes = false;
+    bool smartQuotes = false;          // the text before the cursor decides opening or closing
+    bool doubleCornerBrackets = false; // with smartQuotes, the double quote types 『 and 』
     bool fullWidthBrackets = false;
     bool autoSwitch = false;
     bool switchBeep = false;
@@ -108,6 +109,9 @@ struct InputMethodState {
 extern InputMethodState g_inputMethod;
 
 void resetInputMethod();
+
+// Takes the automatic-quote options from g_config.
+void syncQuoteOptions();
 void setInputMethodHooks(const InputMethodHooks& hooks);
 
 int currentKeyboard();

@@ -1,5 +1,6 @@
 #include "ui/toolkit/message_box.h"
 
+#include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "base/text_code.h"
 #include "core/bridge/error_report.h"
@@ -7,7 +8,9 @@
 #include "core/bridge/keyboard_macro.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
+#include "storage/config.h"
 #include "ui/help/help_topics.h"
+#include "ui/help/help_viewer.h"
 #include "ui/input/key_input.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
@@ -67,8 +70,11 @@ KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTo
     const int n = static_cast<int>(std::strlen(text));
     const int left = 8 * ((g.screen.width / 8 - n - 4) / 2);
     const int right = left + 8 * (n + 4);
-    const int top = (g.screen.height - 32) / 2;
-    const int bottom = (g.screen.height + 32) / 2;
+    // With automatic help a notice sits higher and its help page opens below it.
+    const bool autoHelp = notice && helpTopic > 0 && g_config.get(cfg::kAutoHelp) != 0 && !g_keyInput.helpPass;
+    const int room = autoHelp ? (g.screen.height - 128) / 2 : g.screen.height;
+    const int top = (room - 32) / 2;
+    const int bottom = (room + 32) / 2;
     openPopup(left, top, right, bottom);
     drawStrAt(16, g_graphics.current.clipW - 1, 8, 0, text, 0);
     if (notice && g_messageBox.hooks.echoMessage)
@@ -76,7 +82,16 @@ KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTo
     KeyCode key;
     {
         HelpTopicGuard help(helpTopic);
-        key = waitForKeys(firstKey, secondKey, 0, 0, kCaretNone);
+        key = -1;
+        if (autoHelp) {
+            // Without a help file the box waits for its keys as it would without the option.
+            const int before = g_errorState.code;
+            key = runHelpViewer(0);
+            if (key == -1)
+                g_errorState.code = before;
+        }
+        if (key == -1)
+            key = waitForKeys(firstKey, secondKey, 0, 0, kCaretNone);
     }
     closePopup();
     return key;
