@@ -53,8 +53,7 @@ protected:
         g_editState.blockMode = kBlockNone;
         if (reported)
             keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
     }
 };
 

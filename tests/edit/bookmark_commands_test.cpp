@@ -201,10 +201,7 @@ TEST_F(BookmarkCommandsTest, ListOnTheScreen) {
     curDocSlot().modified = kDocSaved;
     redrawScreen();
     openBookmarkList();
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "bookmark_list", "tests/edit/golden"));
 }

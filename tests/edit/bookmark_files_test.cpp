@@ -175,9 +175,7 @@ TEST_F(BookmarkFilesTest, SavingAMarkedBlockKeepsOnlyWhatIsInside) {
         for (uint32_t key : c.marking)
             keys().key(key);
         keys().key(XK_s, kModAlt).pause(kSettleMs).text(path).key(XK_Return).pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         ASSERT_TRUE(std::filesystem::exists(path));
         EXPECT_EQ(pythonRecords(path), c.records);
         EXPECT_EQ(bookmarkTable(0).size(), 2u) << "the document keeps its own table";

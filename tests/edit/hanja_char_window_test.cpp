@@ -80,10 +80,7 @@ TEST_F(HanjaCharWindowTest, ThreeHanjaShowThreeRowsWithoutInsertion) {
     installText("漢字學 가", 1);
     redrawScreen();
     keys().key(XK_F9, kModShift).pause(kSettleMs).key(XK_Return);
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     EXPECT_EQ(docUtf8(), "漢字學 가");
     ASSERT_TRUE(LoopShot::image.has_value());
     ASSERT_EQ(LoopShot::popups.size(), 1u);
@@ -98,10 +95,7 @@ TEST_F(HanjaCharWindowTest, SingleHanjaOnTheScreen) {
     installText("學", 0);
     redrawScreen();
     keys().key(XK_F9, kModShift);
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     EXPECT_EQ(docUtf8(), "學");
     ASSERT_TRUE(LoopShot::image.has_value());
     ASSERT_EQ(LoopShot::popups.size(), 1u);
@@ -131,8 +125,7 @@ TEST_F(HanjaCharWindowTest, WithoutHanjaANoticeIsShown) {
     auto& notices = watchNotices();
     installText("가나 abc", 4);
     keys().key(XK_F9, kModShift).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docUtf8(), "가나 abc");
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.front(), "커서를 한자에 놓고 실행하십시오.");

@@ -118,8 +118,7 @@ TEST_F(HanjaKeysTest, F9OnHanjaTurnsTheRunBackToHangul) {
     const std::string thirteen = "一二三四五六七八九十百千萬";
     installText(thirteen, 12);
     keys().key(XK_F9).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docUtf8(), thirteen);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices.front(), "13자 이상의 한자는 블록을 설정하여 변환하십시오.");
@@ -133,8 +132,7 @@ TEST_F(HanjaKeysTest, AltF9AddsAWordThatF9ThenLists) {
     installText("뷁가 ", 1);
     keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return); // the Hangul, as offered
     keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Return);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_TRUE(stored("뷁가").empty());
     EXPECT_EQ(docUtf8(), "뷁가 ");
 
@@ -144,8 +142,7 @@ TEST_F(HanjaKeysTest, AltF9AddsAWordThatF9ThenLists) {
     keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(XK_Return);
     keys().key(XK_Left).key(XK_F9).pause(kSettleMs).key(XK_Return);
     keys().pause(kSettleMs).key(XK_Return);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     const std::vector<TextCode> word = {getHanjaReadingSet(johabOfCodePoint(U'갹'))[0], 0x4000};
     EXPECT_EQ(stored("갹가"), word);
     EXPECT_TRUE(std::filesystem::exists(userDic()));
@@ -166,8 +163,7 @@ TEST_F(HanjaKeysTest, MoveAndDeleteChangeTheDictionary) {
     ASSERT_GE(before.size(), 4u);
     installText("한자", 1);
     keys().key(XK_F9).pause(kSettleMs).key(XK_m).key(XK_Right).key(XK_m).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     std::vector<TextCode> moved = before;
     std::swap_ranges(moved.begin(), moved.begin() + 2, moved.begin() + 2);
     EXPECT_EQ(stored("한자"), moved);
@@ -176,8 +172,7 @@ TEST_F(HanjaKeysTest, MoveAndDeleteChangeTheDictionary) {
     EXPECT_EQ(g_editState.cursorIndex, 2);
     setCursor(g_editState.curText, 1);
     keys().key(XK_F9).pause(kSettleMs).key(XK_Delete).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(stored("한자"), std::vector<TextCode>(moved.begin() + 2, moved.end()));
 }
 
@@ -219,8 +214,7 @@ TEST_F(HanjaKeysTest, DeletingACandidateTakesItOutOfTheUserDictionary) {
 
     installText("한자", 1);
     keys().key(XK_F9).pause(kSettleMs).key(XK_Delete).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(stored("한자"), std::vector<TextCode>(before.begin() + 2, before.end()));
     ASSERT_EQ(openUserDic(), 0);
     EXPECT_EQ(userDicCount(), 1);
@@ -236,10 +230,7 @@ TEST_F(HanjaKeysTest, CandidateListOnTheScreen) {
     installText("한자", 1);
     redrawScreen();
     keys().key(XK_F9);
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "hanja_list", "tests/edit/golden"));
 
@@ -247,10 +238,7 @@ TEST_F(HanjaKeysTest, CandidateListOnTheScreen) {
     installText("가", 0);
     redrawScreen();
     keys().key(XK_F9).pause(kSettleMs).key(XK_Tab);
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "hanja_list_level2", "tests/edit/golden"));
 }
@@ -329,8 +317,7 @@ TEST_F(HanjaKeysTest, CtrlF9InTheQuestionPicksHanjaByRadical) {
     for (int i = 0; i < 2; ++i)
         keys().key(XK_F9, kModCtrl).pause(kSettleMs).key(XK_Return).key(XK_Return).key(XK_Return);
     keys().pause(kSettleMs).key(XK_Return);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(stored("갹가"), utf8ToText("一一"));
     EXPECT_EQ(docUtf8(), "갹가 ");
 }
@@ -351,8 +338,7 @@ TEST_F(HanjaKeysTest, RadicalListsOnTheScreen) {
         keys().pause(kSettleMs);
         for (std::size_t i = 0; i <= c.keys.size(); ++i)
             keys().key(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         ASSERT_TRUE(LoopShot::image.has_value()) << c.golden;
         EXPECT_TRUE(test::matchesGolden(*LoopShot::image, c.golden, "tests/edit/golden"));
         EXPECT_EQ(docUtf8(), "ab");

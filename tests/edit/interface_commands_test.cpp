@@ -100,9 +100,7 @@ TEST_F(InterfaceCommandsTest, AnOpenThatCannotGoThroughLeavesTheWindowAsItWas) {
         c.answers(keys());
         if (c.notice)
             keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(docUtf8(), "my work\nstays here");
         EXPECT_EQ(curDocSlot().fileName, name);
         EXPECT_EQ(curDocSlot().modified, kDocSaved);
@@ -120,9 +118,7 @@ TEST_F(InterfaceCommandsTest, AnOpenThatCannotGoThroughLeavesTheWindowAsItWas) {
     // the text has no two-byte characters).
     openByName(keys(), text);
     keys().pause(kSettleMs).key(XK_Return);
-    quitAnswering(0);
-    g_mainLoop.quit = false;
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docUtf8(), "plain notes");
     EXPECT_EQ(curDocSlot().fileName, text.string());
 }
@@ -134,8 +130,7 @@ TEST_F(InterfaceCommandsTest, WholeWordSearchStopsAtPunctuation) {
     // A search that found nothing would say so in a box: the Esc closes it (in the text it does
     // nothing).
     keys().key(XK_q, kModCtrl).key(XK_f).pause(kSettleMs).text("apple\rW\r").pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(g_editState.cursorPara, g_editState.curText);
     EXPECT_EQ(g_editState.cursorIndex, 15) << "the match of \"apple.\"";
     EXPECT_TRUE(m_notices->empty()) << m_notices->front();
@@ -162,8 +157,7 @@ TEST_F(InterfaceCommandsTest, TheReplaceQuestionMarksItsMatch) {
     LoopShot::arm(ui->screen, keys());
     // After the last match the search says it finds no more.
     keys().pause(kSettleMs).key(XK_y).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docText(0), "one two three");
     ASSERT_TRUE(LoopShot::image.has_value());
     // What the question changed in the view lies over the match it asks about.
@@ -182,8 +176,7 @@ TEST_F(InterfaceCommandsTest, ANumberOutOfRangeNamesTheRange) {
     installDoc({"one", "two", "three"});
     keys().key(XK_q, kModCtrl).key(XK_g).pause(kSettleMs).text("9\r").pause(kSettleMs).key(XK_Escape);
     keys().pause(kSettleMs).text("2\r");
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_EQ(m_notices->size(), 1u);
     EXPECT_EQ(m_notices->front(), "입력한 값이 범위를 벗어납니다. (1-3)");
     EXPECT_EQ(g_editState.cursorPara, g_editState.curText->next);
@@ -213,9 +206,7 @@ TEST_F(InterfaceCommandsTest, TheOutlineStartNumberIsTheNumberShown) {
         keys().key(XK_Return).pause(kSettleMs).text("2\r");
         keys().key(XK_Down).key(XK_Insert, kModCtrl);
         c.after(keys());
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         const TextCode* code = paraText(g_editState.curText->next->next);
         ASSERT_EQ(code[0], kCodeOutline);
         const OutlineCodeRec item = readOutlineCode(code);
@@ -233,8 +224,7 @@ TEST_F(InterfaceCommandsTest, ACorruptMacroFileIsReported) {
     // Alt+O in the editor opens the file dialog, and Alt+O there its name prompt.
     keys().key(XK_e, kModAlt).pause(kSettleMs).key(XK_o, kModAlt).key(XK_o, kModAlt).text(bad.string() + "\r");
     keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_EQ(m_notices->size(), 1u);
     EXPECT_NE(m_notices->front().find("손상"), std::string::npos) << m_notices->front();
 }
@@ -267,8 +257,7 @@ TEST_F(InterfaceCommandsTest, RuledLineProtectionFromTheInputMenu) {
     // Esc would close a box saying the item is not available (in the text it does nothing);
     // overwrite mode (Insert), then the character.
     keys().key(XK_Return).key(XK_Down).key(XK_Return).pause(kSettleMs).key(XK_Escape).key(XK_Insert).text("x");
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_NE(g_typing.mode & kTypingProtected, 0);
     EXPECT_EQ(docUtf8(), "┌─┐\n│ab│\n│x │\n└─┘");
 }

@@ -42,9 +42,7 @@ protected:
     PixelImage shotAtPause() {
         LoopShot::arm(ui->screen, keys(), LoopShot::kLast);
         keys().pause(kSettleMs);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         EXPECT_TRUE(LoopShot::image.has_value());
         return LoopShot::image.value_or(PixelImage{});
     }
@@ -208,21 +206,16 @@ TEST_F(InterfaceOptionsTest, AutomaticQuotesFollowTheTextBeforeTheCursor) {
         installDoc({"end"});
         setCurrentKeyboard(kKbdHangul2);
         // Each option in a run of its own: the menu remembers the sub-item chosen last.
-        const auto run = [this] {
-            quitAnswering(0);
-            g_mainLoop.quit = false;
-            runLoop();
-        };
         if (c.autoQuotes) {
             chooseOption(1, 3);
-            run();
+            runThenQuit();
         }
         if (c.corner) {
             chooseOption(1, 4);
-            run();
+            runThenQuit();
         }
         keys().text("\"1\r\"2\"");
-        run();
+        runThenQuit();
         EXPECT_EQ(g_config.get(cfg::kAutoQuotes) != 0, c.autoQuotes);
         EXPECT_EQ(g_config.get(cfg::kDoubleCornerBrackets) != 0, c.corner);
         const ParaNode* first = g_editState.curText;
@@ -243,11 +236,7 @@ TEST_F(InterfaceOptionsTest, AutomaticHelpOpensTheNoticesPage) {
             chooseOption(2, 7);
         // ^QF for a word the text does not hold: "not found" is reported after the search.
         keys().key(XK_q, kModCtrl).text("f").pause(kSettleMs).text("zzz\r\r");
-        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-        keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        shotOfOpenBox();
         ASSERT_TRUE(LoopShot::image.has_value());
         EXPECT_EQ(g_config.get(cfg::kAutoHelp) != 0, autoHelp);
         EXPECT_EQ(g_helpViewer.lastTopic > 0, autoHelp);

@@ -83,9 +83,7 @@ protected:
                 keys().key(XK_Down);
         LoopShot::arm(ui->screen, keys());
         keys().pause(kSettleMs).key(XK_Escape).key(XK_Escape);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         ASSERT_TRUE(LoopShot::image.has_value());
     }
 };
@@ -163,10 +161,7 @@ TEST_F(InterfaceTextTest, FileManagerShowsWholeNames) {
     fs::current_path(home);
     // Shift+F10 opens the file manager; its first run tells that it reads the tree (a key goes on).
     keys().key(XK_F10, kModShift).pause(kSettleMs).key(XK_space);
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     fs::current_path(cwd);
     ASSERT_TRUE(LoopShot::image.has_value());
     const PixelImage& image = *LoopShot::image;
@@ -197,8 +192,7 @@ TEST_F(InterfaceTextTest, StatusLineLooksAsDrawnBefore) {
     keys().key(XK_Down).key(XK_End);
     LoopShot::arm(ui->screen, keys(), LoopShot::kLast);
     keys().pause(1000);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     const int top = g_graphics.statusLineTop;
     EXPECT_TRUE(

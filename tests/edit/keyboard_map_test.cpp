@@ -50,10 +50,7 @@ protected:
 // cursor with Enter, and Esc types nothing.
 TEST_F(KeyboardMapTest, AltF1ShowsThePictureAndEnterTypesTheTrialLine) {
     keys().key(XK_F1, kModAlt).pause(kSettleMs).text("rk");
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     EXPECT_EQ(docUtf8(), "ab");
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "keyboard_map_2set", "tests/edit/golden"));
@@ -68,20 +65,14 @@ TEST_F(KeyboardMapTest, AltF1ShowsThePictureAndEnterTypesTheTrialLine) {
 // the picture the box shows when opened on English.
 TEST_F(KeyboardMapTest, SwitchingTheKeyboardDrawsThePictureAgain) {
     keys().key(XK_F1, kModAlt).pause(kSettleMs).key(XK_space, kModShift);
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     ASSERT_TRUE(LoopShot::image.has_value());
     const PixelImage switched = *LoopShot::image;
     EXPECT_EQ(currentKeyboard(), kKbdEnglish);
 
     redrawScreen();
     keys().key(XK_F1, kModAlt);
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(switched == *LoopShot::image) << "the switched picture differs from a fresh one";
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "keyboard_map_english", "tests/edit/golden"));

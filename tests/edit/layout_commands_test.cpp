@@ -139,8 +139,7 @@ TEST_F(LayoutCommandsTest, BreaksSplitTheParagraphAtTheCursor) {
     g_editState.curText->flags |= kParaProtInside;
     setCursor(g_editState.curText, 2);
     keys().key(XK_Return, kModCtrl);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docText(0), "abcdef") << "no break inside a protected block";
 }
 
@@ -327,8 +326,7 @@ TEST_F(LayoutCommandsTest, ColumnsDialogSetsTheLayoutsColumnsAndItsGapTable) {
     installDoc({"text"});
     chooseFromMenu(MenuCmd::kColumns);
     keys().pause(kSettleMs).key(XK_Home).key(XK_Return).pause(kSettleMs).text("4\r").pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(getParaShapeOf(g_editState.curText).columns, 1);
 }
 
@@ -398,10 +396,7 @@ TEST_F(LayoutCommandsTest, LayoutDialogsOnTheScreen) {
         setup.footnoteSeparator = 2;
         redrawScreen();
         chooseFromMenu(c.cmd);
-        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-        keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        shotOfOpenBox();
         ASSERT_TRUE(LoopShot::image.has_value());
         EXPECT_TRUE(test::matchesGolden(*LoopShot::image, c.golden, "tests/edit/golden"));
         g_mainLoop.quit = false;

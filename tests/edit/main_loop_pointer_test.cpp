@@ -133,8 +133,7 @@ TEST_F(MainLoopPointerTest, ClickInTheTextPlacesTheCursorWhereItsCaretIsDrawn) {
         scrollToCursor();
         redrawCurWin();
         keys().click(x + 1, y + 2);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(g_editState.cursorPara, para);
         EXPECT_EQ(g_editState.cursorIndex, c.index);
     }
@@ -253,8 +252,7 @@ TEST_F(MainLoopPointerTest, RightButtonOnTheToolboxOpensItsEditor) {
     // In the editor: Del drops the first entry, Enter leaves and the question keeps the change.
     keys().mouse(kEvButton3Press, first.x + 5, first.y + 5);
     keys().pause(kSettleMs).key(XK_Delete).key(XK_Return).pause(kSettleMs).key(XK_Return);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(g_toolbox.count, kToolboxDefaultCount - 1);
     EXPECT_NE(g_toolbox.entries[0].cmd, first.cmd);
 }
@@ -351,9 +349,7 @@ TEST_F(MainLoopTest, StatusLineArrowsRepeatWhileHeld) {
         if (heldMs > 0)
             keys().pause(heldMs);
         keys().mouse(kEvButton1Release, 20, y);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         return g_editState.viewLeft;
     };
     const int one = scrollAfter(0);
@@ -425,17 +421,14 @@ TEST_F(MainLoopTest, KeyboardPointerPicksWithEnter) {
     ASSERT_GT(expected, 0);
     ungetKey(584);
     keys().key(XK_Right).key(XK_Right).key(XK_Left).key(XK_Right).key(XK_Right).key(XK_Return);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(g_editState.cursorPara, first);
     EXPECT_EQ(g_editState.cursorIndex, expected);
 
     setCursor(first, 2);
     ungetKey(584);
     keys().key(XK_Right).key(XK_Right).key(XK_Escape);
-    quitAnswering(0);
-    g_mainLoop.quit = false;
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(g_editState.cursorIndex, 2);
 }
 

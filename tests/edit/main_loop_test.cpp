@@ -194,8 +194,7 @@ TEST_F(MainLoopTest, ViewOnlyModeRefusesEditsAndKeepsMoves) {
             g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
 
             keys().key(c.keysym, c.modifiers);
-            quitAnswering(0);
-            runLoop();
+            runThenQuit();
             EXPECT_EQ(docText(0), viewOnly ? c.viewOnlyText : c.editText);
             EXPECT_EQ(g_editState.cursorIndex, viewOnly ? c.viewOnlyIndex : c.editIndex);
         }
@@ -222,8 +221,7 @@ TEST_F(MainLoopTest, ReadOnlyDocumentSwitchesTheKeySetBackAndForth) {
     EXPECT_EQ(activeKeyCount(), kReadOnlyKeyCount);
     setCurrentKeyboard(kKbdEnglish);
     keys().text("ab");
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docText(0), "");
     EXPECT_TRUE(setReadOnlyMode(false));
     EXPECT_EQ(activeKeyCount(), kEditKeyCount);
@@ -262,8 +260,7 @@ TEST_F(MainLoopTest, CtrlPgDnScrollsTheDrawnViewToTheLastPage) {
     ASSERT_EQ(g_docView.topPage, 0);
 
     keys().key(XK_Next, kModCtrl);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
 
     const int lastPage = g_editState.lastPage;
     EXPECT_EQ(g_editState.cursorPos.page, lastPage);
@@ -278,8 +275,7 @@ TEST_F(MainLoopTest, CtrlPgDnScrollsTheDrawnViewToTheLastPage) {
 
     // Back to the top: the view follows again.
     keys().key(XK_Prior, kModCtrl);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(g_docView.topPage, 0);
     EXPECT_LE(g_docView.topOffset, 0);
 }
@@ -344,8 +340,7 @@ TEST_F(MainLoopTest, GlossaryRunWithABlockCollectsTheBlock) {
     setCurrentKeyboard(kKbdEnglish);
     installLines({"abcdef"});
     keys().key(XK_F3).key(XK_Right).key(XK_Right).key(XK_Right).key(XK_i, kModAlt);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     const GlossaryEntry& entry = g_macroGlossary.glossary[0];
     EXPECT_EQ(test::textOf(entry.text.data(), 3), "abc");
     EXPECT_EQ(entry.text[3], 0);
@@ -487,8 +482,7 @@ TEST_F(MainLoopTest, PasswordAndProtectionItemsOfTheDocumentMenu) {
     openInfoMenu();
     keys().key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
     keys().text("b");
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_TRUE(curDocSlot().readOnly);
     EXPECT_EQ(curDocSlot().pageSetup.readOnly, 1u);
     EXPECT_EQ(docText(0), "a");
@@ -530,15 +524,13 @@ TEST_F(MainLoopTest, ManualOpensItsContentsAndReturnsToTheDocument) {
     // The program menu's third item, then the manual menu's hot key; the bar reopens at the
     // program menu's last item.
     keys().key(XK_F10).key(XK_Down).key(XK_Down).key(XK_Return).pause(kSettleMs).text("c");
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docText(0), "the manual");
     EXPECT_EQ(g_config.get(cfg::kZoom), 100);
     EXPECT_EQ(g_config.get(cfg::kGuideLines), 0);
 
     keys().key(XK_F10).key(XK_Return).pause(kSettleMs).text("b");
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docText(0), "my work");
     EXPECT_EQ(g_config.get(cfg::kZoom), 150);
     EXPECT_EQ(g_config.get(cfg::kGuideLines), 1);

@@ -222,8 +222,7 @@ TEST_F(QuickCorrectKeysTest, TheListOnTheScreen) {
     keys().key(XK_F8, kModShift);
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     keys().pause(kSettleMs).key(XK_Down).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "qcorr_list", "tests/edit/golden"));
 
@@ -233,8 +232,7 @@ TEST_F(QuickCorrectKeysTest, TheListOnTheScreen) {
     keys().key(XK_F8, kModShift).pause(kSettleMs).key(XK_Down).pause(kSettleMs).text("+");
     LoopShot::arm(ui->screen, keys(), LoopShot::kDeepest);
     keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "qcorr_pair_box", "tests/edit/golden"));
 }

@@ -178,8 +178,7 @@ TEST_F(SpellCheckTest, TheAnalysersVerdictsReachThePrompt) {
     startCheck(0);
     for (int i = 0; i < 5; ++i)
         answer(XK_Return);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(PromptWatch::words,
               (std::vector<Reported>{{"만드다", 0, 0}, {"학교 였다", 0, 10}, {"였다", 0, 13}, {"하았다", 0, 21}}));
 }
@@ -314,8 +313,7 @@ TEST_F(SpellCheckTest, SkippedAndAddedWordsAreNotReportedAgain) {
     answer(XK_F3);
     answer(XK_F4);
     answer(XK_Return); // the end message
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(reportedWords(), (std::vector<std::string>{"하었다", "작는"}));
     // As shut-down keeps it, read back as the next run reads it.
     ASSERT_EQ(saveUserDic(), 0);
@@ -344,8 +342,7 @@ TEST_F(SpellCheckTest, ABlockIsCheckedWithoutAScopeQuestion) {
     startCheck(-1);
     answer(XK_Return);
     answer(XK_Return); // the end message
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(PromptWatch::words, (std::vector<Reported>{{"작는", 1, 3}}));
 }
 
@@ -357,8 +354,7 @@ TEST_F(SpellCheckTest, NoLanguageChosenOnlySaysSo) {
     std::vector<std::string>& notices = watchNotices();
     startCheck(0);
     answer(XK_Return);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_TRUE(PromptWatch::words.empty());
     EXPECT_EQ(notices, (std::vector<std::string>{"검사대상 언어를 먼저 선정하십시오."}));
 }
@@ -549,8 +545,7 @@ TEST_F(SpellCheckTest, TheLookUpMenuShowsEachKindOfLookUp) {
         answer(XK_Return); // the kind
         answer(XK_Return); // the word as it stands
         answer(XK_Escape); // the question again
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         g_mainLoop.quit = false;
         const Waited* shown = StateWatch::find([](const Waited& w) { return !w.items.empty(); });
         ASSERT_NE(shown, nullptr);
@@ -590,8 +585,7 @@ TEST_F(SpellCheckTest, TheConfusableListComparesEntriesAndFindsThem) {
     answer(XK_Return);
     answer(XK_Escape); // the notice
     answer(XK_Escape); // the list
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     const Waited* list = StateWatch::find([](const Waited& w) { return w.confusList && w.boxes == 1; });
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(test::matchesGolden(list->screen, "confusable_list", "tests/edit/golden"));
@@ -633,8 +627,7 @@ TEST_F(SpellCheckTest, AnOlderMainDictionaryShowsNoConfusableWords) {
         answer(XK_Return);
         if (c.listed)
             answer(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         g_mainLoop.quit = false;
         const bool listed = StateWatch::find([](const Waited& w) { return w.confusList; }) != nullptr;
         EXPECT_EQ(listed, c.listed);
@@ -652,8 +645,7 @@ TEST_F(SpellCheckTest, F5OnAnEnglishWordOpensTheEnglishKoreanDictionary) {
     answer(XK_F5);
     answer(XK_Escape); // the dictionary window
     answer(XK_Escape); // the prompt
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     const Waited* window = StateWatch::find([](const Waited& w) { return w.dictWindow; });
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->paneState, kPaneNone);
@@ -701,8 +693,7 @@ TEST_F(SpellCheckTest, TheComparisonPopUpOpensByItselfAndAgainWithF6) {
     answer(XK_F6);
     answer(XK_Escape); // the pop-up
     answer(XK_Escape); // the prompt
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     std::vector<const Waited*> popups;
     for (const Waited& w : StateWatch::states)
         if (w.helpTopic == help_topic::kWordComparison)
@@ -726,8 +717,7 @@ TEST_F(SpellCheckTest, TheCollectedListShowsTheCurrentRecordsWordBehindThePane) 
     answer(XK_Down);
     answer(XK_Escape);
     answer(XK_Return); // the end message
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     std::vector<const Waited*> listed;
     for (const Waited& w : StateWatch::states)
         if (w.helpTopic == help_topic::kSpellErrors)

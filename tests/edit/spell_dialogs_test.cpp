@@ -120,8 +120,7 @@ TEST_F(SpellDialogsTest, UsrListsGoOutAndComeBackWithTheSameWords) {
     press(XK_s, kModAlt);
     type(out + "\r");
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "user_dic_editor", "tests/edit/golden"));
     EXPECT_EQ(notices, std::vector<std::string>{"올린 낱말/못 올린 낱말 : 4/2"});
@@ -138,8 +137,7 @@ TEST_F(SpellDialogsTest, UsrListsGoOutAndComeBackWithTheSameWords) {
     type(out + "\r");
     press(XK_Return);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(notices, std::vector<std::string>{"올린 낱말/못 올린 낱말 : 4/0"});
     EXPECT_EQ(userWords(), words);
 }
@@ -169,8 +167,7 @@ TEST_F(SpellDialogsTest, TheEditorAddsChangesFindsAndDeletesWords) {
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     press(XK_Delete);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(userWords(), std::vector<std::string>{"zorblats"});
     EXPECT_EQ(notices, (std::vector<std::string>{"잘못 입력했습니다.", "찾는 문자열이 없습니다."}));
     ASSERT_TRUE(LoopShot::image.has_value());
@@ -193,8 +190,7 @@ TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite)
     press(XK_Insert);
     type("qelx\r");
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     g_spellEngine.userDic.records.push_back(unconvertible);
 
     openItem(kUserDic);
@@ -208,8 +204,7 @@ TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite)
     type(userPath("missing/new.usr") + "\r");
     press(XK_Return);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(johabLines(out), std::vector<std::string>{"qelx"});
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0], "조합형으로 바꿀 수 없는 낱말 1개는 저장하지 않았습니다.");
@@ -229,8 +224,7 @@ TEST_F(SpellDialogsTest, OptionMarksFollowTheValues) {
     press(XK_Return); // 혼동어 검사: "-"
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "spell_options", "tests/edit/golden"));
     EXPECT_EQ(option(kOptCompoundNouns), 1);
@@ -243,8 +237,7 @@ TEST_F(SpellDialogsTest, OptionMarksFollowTheValues) {
         for (int i = 0; i < presses; ++i)
             press(XK_Return);
         press(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(option(kOptConfusable), value) << presses;
         EXPECT_EQ(g_config.get(cfg::kSpellOptions[kOptConfusable]), value) << presses;
     }
@@ -261,8 +254,7 @@ TEST_F(SpellDialogsTest, LanguagesSwitchAndNoneLeftStopsTheCheck) {
     press(XK_Down);
     press(XK_Return);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "spell_languages", "tests/edit/golden"));
     for (const int slot : {kOptCheckHangul, kOptCheckHanja, kOptCheckEnglish}) {
@@ -272,8 +264,7 @@ TEST_F(SpellDialogsTest, LanguagesSwitchAndNoneLeftStopsTheCheck) {
     openItem(0);
     press(XK_Return);
     press(XK_Return);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(notices, std::vector<std::string>{"검사대상 언어를 먼저 선정하십시오."});
 }
 
@@ -283,8 +274,7 @@ TEST_F(SpellDialogsTest, SupplementalDictionariesAreChosenFiveAtMost) {
     std::vector<std::string>& notices = watchNotices();
     openItem(kSupplemental);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(notices, std::vector<std::string>{"선택할 보조사전이 없습니다."});
 
     for (int i = 1; i <= 6; ++i) {
@@ -305,8 +295,7 @@ TEST_F(SpellDialogsTest, SupplementalDictionariesAreChosenFiveAtMost) {
     press(XK_Down);
     press(XK_Return);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "supp_dic_list", "tests/edit/golden"));
     EXPECT_TRUE(notices.empty());
@@ -334,8 +323,7 @@ TEST_F(SpellDialogsTest, MarksAreAddedAndDeleted) {
     type("xm\r");
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "mark_dic_list", "tests/edit/golden"));
     EXPECT_EQ(std::filesystem::file_size(userPath("mark.dic")), 128u + 4u);
@@ -348,8 +336,7 @@ TEST_F(SpellDialogsTest, MarksAreAddedAndDeleted) {
     openItem(kMarks);
     press(XK_Delete);
     press(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(std::filesystem::file_size(userPath("mark.dic")), 128u);
 }
 
@@ -361,8 +348,7 @@ TEST_F(SpellDialogsTest, WithoutDictionariesTheSpellingItemIsGrey) {
     keys().key(XK_F10).text(std::to_string(kToolsMenu + 1));
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "spell_item_grey", "tests/edit/golden"));
 }

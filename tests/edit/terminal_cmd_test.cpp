@@ -64,8 +64,7 @@ protected:
     }
     void runAltF10() {
         keys().key(XK_F10, kModAlt);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(std::filesystem::current_path(), m_cwd) << "the program's directory changed";
         EXPECT_EQ(g_curDirState.curDirStr, m_work.string() + "/");
     }

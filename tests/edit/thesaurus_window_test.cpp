@@ -54,8 +54,7 @@ TEST_F(ThesaurusWindowTest, EnterOpensTheNextWindowAndLeftMovesBack) {
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     keys().pause(kSettleMs).key(XK_Down).pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Left);
     keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "thesaurus_two_windows", "tests/edit/golden"));
     EXPECT_EQ(history(), (std::vector<std::string>{"가다", "떠나다"}));
@@ -97,8 +96,7 @@ TEST_F(ThesaurusWindowTest, WordsItCannotLookUpAndAStemFound) {
         if (*c.notice)
             keys().pause(kSettleMs).key(XK_Escape);
         keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(notices, *c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{}) << c.text;
         EXPECT_EQ(history(), c.history) << c.text;
     }
@@ -116,8 +114,7 @@ TEST_F(ThesaurusWindowTest, TheStepAfter256ClearsTheHistory) {
         keys().pause(kSettleMs).key(XK_Escape);
         if (steps == 257)
             keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(notices, steps == 257 ? std::vector<std::string>{"메모리 부족으로 메모리를 제거합니다."}
                                         : std::vector<std::string>{})
             << steps;
@@ -134,10 +131,7 @@ TEST_F(ThesaurusWindowTest, AllGroupsOffShowsNothingToList) {
     keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
     openBrowser();
     keys().pause(kSettleMs).key(XK_Return);
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     for (int i = 3; i < 8; ++i)
         EXPECT_EQ(g_config.get(cfg::kThesaurus, i), 0) << i;
     ASSERT_TRUE(LoopShot::image.has_value());
@@ -161,8 +155,7 @@ TEST_F(ThesaurusWindowTest, WindowCountPromptRefusesOneAndTooMany) {
         keys().pause(kSettleMs).key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
         keys().pause(kSettleMs).text(std::to_string(c.typed)).key(XK_Return);
         keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(g_config.get(cfg::kThesaurus, 2), c.expected) << c.typed;
     }
 }
@@ -173,8 +166,7 @@ TEST_F(ThesaurusWindowTest, InputHistoryIsReadBack) {
     installText("가다", 0);
     openBrowser();
     keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_EQ(history(), std::vector<std::string>{"가다"});
 
     installText("오다", 0);
@@ -182,8 +174,7 @@ TEST_F(ThesaurusWindowTest, InputHistoryIsReadBack) {
     keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Tab);
     keys().pause(kSettleMs).key(XK_h, kModAlt).pause(kSettleMs).key(XK_Home).key(XK_Return);
     keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(history(), (std::vector<std::string>{"오다", "가다"}));
 }
 
@@ -239,8 +230,7 @@ TEST_F(ThesaurusWindowTest, TheRightButtonGoesBackToTheInputField) {
     keys().pause(kSettleMs).mouse(kEvButton3Press, 300, 300).mouse(kEvButton3Release, 300, 300);
     keys().pause(kSettleMs).key(XK_Tab).pause(kSettleMs).key(XK_Down).key(XK_Return);
     keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(history(), (std::vector<std::string>{"가다", "떠나다"}));
     EXPECT_EQ(openPopupCount(), 0);
 }

@@ -158,6 +158,21 @@ protected:
         EXPECT_EQ(keys().overruns(), 0) << "the loop read past the script";
     }
 
+    // Quits at the script's end (no save question) and runs the loop over the script.
+    void runThenQuit() {
+        quitAnswering(0);
+        g_mainLoop.quit = false;
+        runLoop();
+    }
+
+    // Runs the script and takes the screen at a pause after it, with the box the script opened
+    // still open (LoopShot::image); Esc then closes the box and the loop quits.
+    void shotOfOpenBox() {
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+    }
+
     // The document of a window as text, paragraphs joined by '\n'.
     static std::string docText(int window) {
         const ParaNode* head = g_docWindows.slots[static_cast<std::size_t>(window)].paraList;

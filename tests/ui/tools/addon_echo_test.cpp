@@ -90,9 +90,7 @@ TEST_F(AddonTest, AnEntryMadeInTheListRunsWithItsArguments) {
         keys().pause(kSettleMs).key(c.terminalAnswer);
         keys().pause(kSettleMs).text("first 'second word'\r");
         keys().pause(kSettleMs).key(XK_Home).key(XK_Return);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         ASSERT_EQ(g_addons.addons.size(), 1u);
         const AddonRec& entry = g_addons.addons[0];
         EXPECT_EQ(entry.name, "my tool");
@@ -177,9 +175,7 @@ protected:
         installDoc({"x a"});
         paraText(g_editState.curText)[0] = unicodeToTextCode(U'가');
         keys().key(XK_g, kModAlt | kModShift);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
     }
 
     fs::path m_cwd;

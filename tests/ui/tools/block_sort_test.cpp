@@ -79,8 +79,7 @@ protected:
     // "시작", then Esc ends the block, and the quit.
     void startAndQuit() {
         keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        runLoop();
+        runThenQuit();
     }
 };
 
@@ -116,8 +115,7 @@ TEST_F(BlockSortTest, OneParagraphGivesTheMessageAndStaysAsItIs) {
     installDoc({"b a c", "second"});
     openSortOnBlock(1);
     keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docUtf8(), "b a c\nsecond");
     ASSERT_EQ(g_sortMessages.size(), 1u);
     EXPECT_EQ(g_sortMessages[0], "두 줄이상을 블록으로 설정하고, 소팅해 주십시오.");
@@ -149,8 +147,7 @@ TEST_F(BlockSortTest, DialogShowsTheSettings) {
     keys().pause(kSettleMs);
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     ASSERT_TRUE(LoopShot::image.has_value());
     ASSERT_FALSE(LoopShot::popups.empty());
     const PopupEntry& box = LoopShot::popups.back();

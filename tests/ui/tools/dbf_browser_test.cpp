@@ -99,9 +99,7 @@ protected:
         openView(path);
         pressed(keys());
         keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         if (BrowserWatch::states.empty())
             return std::nullopt;
         return BrowserWatch::states.back();
@@ -242,11 +240,7 @@ TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
         installDoc({"text"});
         c.open();
         keys().key(XK_Down).pause(kSettleMs);
-        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-        keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        shotOfOpenBox();
         ASSERT_TRUE(LoopShot::image.has_value());
         ASSERT_FALSE(LoopShot::popups.empty());
         const PopupEntry& box = LoopShot::popups.back();
@@ -295,9 +289,7 @@ TEST_F(DbfBrowserTest, ATableOpensAsOneParagraphPerRecord) {
         }
         openAs(people, kExtCodeKs);
         c.keys(keys());
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(docUtf8(), c.document);
         EXPECT_FALSE(g_dbfSource.isOpen());
         EXPECT_TRUE(m_notices->empty());
@@ -332,8 +324,7 @@ TEST_F(DbfBrowserTest, AWorksheetOpensAsATableOfItsCells) {
 
     installDoc({""});
     openAs(path, 0);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     const BoxObj* box = firstTable();
     ASSERT_NE(box, nullptr) << "the worksheet became a table";
     const int columns = static_cast<int>(theirs.front().size());
@@ -401,9 +392,7 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
         keys().pause(kSettleMs);
         c.marks(keys());
         keys().key(XK_Return);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(g_errorState.code, kErrNone);
         EXPECT_FALSE(mergeRunning());
         EXPECT_FALSE(g_dbfSource.isOpen());
@@ -474,9 +463,7 @@ TEST_F(DbfBrowserTest, AMergeAsksBeforeReplacingAFile) {
         keys().pause(kSettleMs).text(output + "\r").text("\r");
         keys().pause(kSettleMs);
         c.then(keys());
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         EXPECT_EQ(asked, "letters.qel" + std::string("를 덮어쓸까요?"_jh));
         EXPECT_EQ(preselected, 1) << "\"no\" is preselected";
         EXPECT_FALSE(mergeRunning());
@@ -552,9 +539,7 @@ TEST_F(DbfBrowserTest, MergedValuesTakeTheFieldsPlace) {
         resetErrorState();
         installDoc({""});
         keys().text("x").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text(std::string(c.field) + "\r").text("y");
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         ASSERT_EQ(g_editState.curText->length, 1 + 12 + 1 + 1);
         resetErrorState();
         ParaNode* const kept = g_docWindows.slots[1].paraList;
@@ -612,9 +597,7 @@ TEST_F(DbfBrowserTest, AMergeOfSeveralPagesToASheetGoesThroughOneDocument) {
         keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Return);
         keys().pause(kSettleMs).key(XK_End).key(XK_Return).pause(kSettleMs).text("A").key(XK_Return);
         keys().pause(kSettleMs);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         if (!nUp) {
             EXPECT_EQ(previews.size(), 3u) << "a preview per record";
             continue;

@@ -123,11 +123,7 @@ protected:
         toItem(1, 0);
         type(text);
     }
-    void runScript() {
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
-    }
+    void runScript() { runThenQuit(); }
 
     std::string m_tree;
 };

@@ -72,9 +72,7 @@ TEST_F(CalculatorTest, CtrlEnterTypesTheAnswerOfBc) {
             g_calculator.expression.clear();
             chooseMenu(0, 7);
             c.keys(keys());
-            quitAnswering(0);
-            g_mainLoop.quit = false;
-            runLoop();
+            runThenQuit();
             EXPECT_EQ(docText(0), c.typed);
         }
     }
@@ -85,8 +83,7 @@ TEST_F(CalculatorTest, NothingIsTypedIntoAProtectedDocument) {
     curDocSlot().readOnly = true;
     chooseMenu(0, 7);
     keys().text("2^10").key(XK_Return, kModCtrl);
-    quitAnswering(0);
-    runLoop();
+    runThenQuit();
     EXPECT_EQ(docText(0), "");
     EXPECT_EQ(g_calculator.answer, "1024");
 }
@@ -95,10 +92,7 @@ TEST_F(CalculatorTest, TheBoxShowsExpressionAndAnswer) {
     installDoc({""});
     chooseMenu(0, 7);
     keys().text("2^10\r");
-    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-    keys().pause(kSettleMs).key(XK_Escape);
-    quitAnswering(0);
-    runLoop();
+    shotOfOpenBox();
     EXPECT_TRUE(matchesGolden(lastBox(), "calculator", kGoldenFolder));
 }
 
@@ -136,11 +130,7 @@ protected:
         installDoc({""});
         chooseMenu(0, 6);
         moves(keys());
-        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-        keys().pause(kSettleMs).key(XK_Escape);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        shotOfOpenBox();
         return lastBox();
     }
 };
@@ -203,9 +193,7 @@ TEST_F(OfficeToolsTest, StatisticsBoxShowsTheCounts) {
         chooseMenu(1, 6, 2);
         LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
         keys().pause(kSettleMs).key(XK_space);
-        quitAnswering(0);
-        g_mainLoop.quit = false;
-        runLoop();
+        runThenQuit();
         EXPECT_TRUE(matchesGolden(lastBox(), c.golden, kGoldenFolder));
     }
 }
