@@ -73,6 +73,11 @@ NotePayload* findEndnoteWithText(NotePayload* note) {
     return note;
 }
 
+// getLineGapOf with the paragraph's shape at hand.
+int getLineGapIn(ParaNode* para, int line, const ParaShape& shape) {
+    return applyLineSpacing(getLineHeight(para, line), shape.lineSpacing);
+}
+
 bool differsFromPageColumns(const ParaNode* para) {
     const PaginationState& state = pagination();
     const ParaShape& shape = getParaShapeOf(para);
@@ -428,23 +433,31 @@ private:
             }
         }
         for (int attempt = 0;; ++attempt) {
-            LineRec probe = *getLineRec(m_para, m_line);
-            int y = state.columnY;
             // What ran since the last line (frames, notes, breaking) may have left other columns
             // current; the line is measured in its page's.
             usePageColumns(m_pageColumns);
-            bool touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
-            if (m_textPart && mainText && (m_para->codeMask & kFrameCodes)) {
-                int index = 0;
-                int frameY = 0;
-                scanLineCodes(page, column, m_para, m_line, kScanParaFrames, &index, &frameY);
-                probe = *getLineRec(m_para, m_line);
-                y = state.columnY;
-                usePageColumns(m_pageColumns);
-                touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
-            }
             const LineRec* record = getLineRec(m_para, m_line);
-            bool differs = probe.leftLimit != record->leftLimit || probe.rightLimit != record->rightLimit;
+            int y = state.columnY;
+            bool touched = false;
+            bool differs = false;
+            if (!framesStandBesideLines() && !(m_textPart && mainText && (m_para->codeMask & kFrameCodes))) {
+                // Nothing stands beside the line: it has the column's whole width.
+                differs = record->leftLimit != 0 || record->rightLimit != getWholeColumnRight();
+            } else {
+                LineRec probe = *record;
+                touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
+                if (m_textPart && mainText && (m_para->codeMask & kFrameCodes)) {
+                    int index = 0;
+                    int frameY = 0;
+                    scanLineCodes(page, column, m_para, m_line, kScanParaFrames, &index, &frameY);
+                    probe = *getLineRec(m_para, m_line);
+                    y = state.columnY;
+                    usePageColumns(m_pageColumns);
+                    touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
+                }
+                record = getLineRec(m_para, m_line);
+                differs = probe.leftLimit != record->leftLimit || probe.rightLimit != record->rightLimit;
+            }
             // Breaking again can move a frame's code onto this line, which places the frame and
             // changes the limits once more; a line whose height flips it in and out of a frame
             // could go on forever, so the attempts are bounded.
@@ -529,7 +542,7 @@ private:
             int spaceBelow = shape.spaceBelow;
             int tallest = getLineRec(para, line)->tallest;
             int height = tallest + (line == 0 ? shape.spaceAbove : 0);
-            int gap = getLineGapOf(para, line);
+            int gap = getLineGapIn(para, line, shape);
             int need = height;
             if (para->flags & (kParaWidowOrphan | kParaProtFirst))
                 need = protectedHeight(m_ring, para, line, height);
@@ -631,7 +644,7 @@ private:
 } // namespace
 
 int getLineGapOf(ParaNode* para, int line) {
-    return applyLineSpacing(getLineHeight(para, line), getParaShapeOf(para).lineSpacing);
+    return getLineGapIn(para, line, getParaShapeOf(para));
 }
 
 void paginateUpTo(int n, bool interruptible) {
