@@ -73,11 +73,6 @@ NotePayload* findEndnoteWithText(NotePayload* note) {
     return note;
 }
 
-// getLineGapOf with the paragraph's shape at hand.
-int getLineGapIn(ParaNode* para, int line, const ParaShape& shape) {
-    return applyLineSpacing(getLineHeight(para, line), shape.lineSpacing);
-}
-
 bool differsFromPageColumns(const ParaNode* para) {
     const PaginationState& state = pagination();
     const ParaShape& shape = getParaShapeOf(para);
@@ -540,9 +535,10 @@ private:
             int line = m_line;
             const ParaShape& shape = getParaShapeOf(para);
             int spaceBelow = shape.spaceBelow;
-            int tallest = getLineRec(para, line)->tallest;
+            LineRec* lineRecord = getLineRec(para, line);
+            int tallest = lineRecord->tallest;
             int height = tallest + (line == 0 ? shape.spaceAbove : 0);
-            int gap = getLineGapIn(para, line, shape);
+            int gap = lineGap(para, line, shape);
             int need = height;
             if (para->flags & (kParaWidowOrphan | kParaProtFirst))
                 need = protectedHeight(m_ring, para, line, height);
@@ -562,7 +558,7 @@ private:
             }
             m_forceNextLine = false;
             state.columnY += height;
-            getLineRec(para, line)->y = toShort(state.columnY - tallest);
+            lineRecord->y = toShort(state.columnY - tallest);
             record.filled = state.columnY;
             if (m_textPart) {
                 record.lastPara = para;
@@ -611,6 +607,17 @@ private:
         }
     }
 
+    // Lines of a text mostly share their height and spacing: the last pair keeps its gap.
+    int lineGap(ParaNode* para, int line, const ParaShape& shape) {
+        const int height = getLineHeight(para, line);
+        if (height != m_gapHeight || shape.lineSpacing != m_gapSpacing) {
+            m_gapHeight = height;
+            m_gapSpacing = shape.lineSpacing;
+            m_gap = applyLineSpacing(height, shape.lineSpacing);
+        }
+        return m_gap;
+    }
+
     ParaNode* m_head;
     int m_target;
     bool m_interruptible;
@@ -631,6 +638,9 @@ private:
     PageColumns m_pageColumns; // the geometry of the page being filled
     bool m_forceNextLine = false;
     bool m_framesMayNarrow = false;
+    int m_gapHeight = INT_MIN; // lineGap's last height and spacing, and their gap
+    int m_gapSpacing = 0;
+    int m_gap = 0;
 
     std::vector<PageRec> m_saved;
     int m_savedLastPage = 0;
@@ -644,7 +654,7 @@ private:
 } // namespace
 
 int getLineGapOf(ParaNode* para, int line) {
-    return getLineGapIn(para, line, getParaShapeOf(para));
+    return applyLineSpacing(getLineHeight(para, line), getParaShapeOf(para).lineSpacing);
 }
 
 void paginateUpTo(int n, bool interruptible) {
