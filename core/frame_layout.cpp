@@ -287,11 +287,11 @@ bool getLineFrameLimits(int page, int column, int* y, LineRec* record) {
 }
 
 bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record) {
-    if (g_editState.pageFrames && g_docWindows.editCtx >= kEditMainText)
+    if (framesStandBesideLines())
         return limitLineBesideFrames(page, column, y, record);
     // Nothing stands beside the line: it has the column's whole width.
     record->leftLimit = 0;
-    record->rightLimit = toShort(g_editState.colWidth - 1);
+    record->rightLimit = getWholeColumnRight();
     return false;
 }
 

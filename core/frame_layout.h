@@ -4,6 +4,11 @@
 #pragma once
 
 #include "base/text_code.h"
+#include "core/doc_slot.h"
+#include "core/edit_state.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace qel {
 
@@ -28,6 +33,16 @@ bool overlapsFrame(const FrameObj& f, const FrameObj& g);
 void getFrameXSpan(const FrameObj& frame, int* x0, int* x1);
 // Takes the frame's vertical span for text flow; true when it changed.
 bool updateFrameYSpan(FrameObj& frame);
+// Whether floating frames can narrow lines of the current text: frames stand on the pages and a
+// main text is edited. Without them every line has the column's whole width.
+inline bool framesStandBesideLines() {
+    return g_editState.pageFrames && g_docWindows.editCtx >= kEditMainText;
+}
+// The right limit of a line that nothing stands beside (its left limit is 0).
+inline int16_t getWholeColumnRight() {
+    return static_cast<int16_t>(
+        std::clamp(g_editState.colWidth - 1, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
+}
 // The left and right limits of a line at *y in the column; *y moves down below frames that leave
 // no room beside them. True when a frame touched the line.
 bool getLineFrameLimits(int page, int column, int* y, LineRec* record);

@@ -108,17 +108,6 @@ PageColumns getPageColumns(int page) {
     return columns;
 }
 
-void usePageColumns(const PageColumns& columns) {
-    PaginationState& state = pagination();
-    if (state.singleColumnLayout)
-        return;
-    state.colCount = columns.count;
-    state.colKind = columns.kind;
-    state.colGap = columns.gap;
-    g_editState.colWidth = columns.width;
-    state.colPitch = columns.pitch;
-}
-
 int calcPageColumns(int page) {
     if (pagination().singleColumnLayout)
         return 0;

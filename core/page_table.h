@@ -3,6 +3,7 @@
 // routines the paginator fills pages with.
 #pragma once
 
+#include "core/edit_state.h"
 #include "core/page_records.h"
 
 namespace qel {
@@ -35,8 +36,17 @@ struct PageColumns {
 // without making it current.
 PageColumns getPageColumns(int page);
 // Makes the geometry current: colCount, colKind, colGap, colWidth and colPitch. Nothing while text
-// is laid out outside the page.
-void usePageColumns(const PageColumns& columns);
+// is laid out outside the page. Inline: pagination makes its page's geometry current line by line.
+inline void usePageColumns(const PageColumns& columns) {
+    PaginationState& state = g_editState.pagination;
+    if (state.singleColumnLayout)
+        return;
+    state.colCount = columns.count;
+    state.colKind = columns.kind;
+    state.colGap = columns.gap;
+    g_editState.colWidth = columns.width;
+    state.colPitch = columns.pitch;
+}
 // usePageColumns(getPageColumns(page)); returns colWidth, or 0 while text is laid out outside the
 // page.
 int calcPageColumns(int page);

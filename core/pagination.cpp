@@ -428,23 +428,31 @@ private:
             }
         }
         for (int attempt = 0;; ++attempt) {
-            LineRec probe = *getLineRec(m_para, m_line);
-            int y = state.columnY;
             // What ran since the last line (frames, notes, breaking) may have left other columns
             // current; the line is measured in its page's.
             usePageColumns(m_pageColumns);
-            bool touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
-            if (m_textPart && mainText && (m_para->codeMask & kFrameCodes)) {
-                int index = 0;
-                int frameY = 0;
-                scanLineCodes(page, column, m_para, m_line, kScanParaFrames, &index, &frameY);
-                probe = *getLineRec(m_para, m_line);
-                y = state.columnY;
-                usePageColumns(m_pageColumns);
-                touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
-            }
             const LineRec* record = getLineRec(m_para, m_line);
-            bool differs = probe.leftLimit != record->leftLimit || probe.rightLimit != record->rightLimit;
+            int y = state.columnY;
+            bool touched = false;
+            bool differs = false;
+            if (!framesStandBesideLines() && !(m_textPart && mainText && (m_para->codeMask & kFrameCodes))) {
+                // Nothing stands beside the line: it has the column's whole width.
+                differs = record->leftLimit != 0 || record->rightLimit != getWholeColumnRight();
+            } else {
+                LineRec probe = *record;
+                touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
+                if (m_textPart && mainText && (m_para->codeMask & kFrameCodes)) {
+                    int index = 0;
+                    int frameY = 0;
+                    scanLineCodes(page, column, m_para, m_line, kScanParaFrames, &index, &frameY);
+                    probe = *getLineRec(m_para, m_line);
+                    y = state.columnY;
+                    usePageColumns(m_pageColumns);
+                    touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
+                }
+                record = getLineRec(m_para, m_line);
+                differs = probe.leftLimit != record->leftLimit || probe.rightLimit != record->rightLimit;
+            }
             // Breaking again can move a frame's code onto this line, which places the frame and
             // changes the limits once more; a line whose height flips it in and out of a frame
             // could go on forever, so the attempts are bounded.
@@ -527,9 +535,10 @@ private:
             int line = m_line;
             const ParaShape& shape = getParaShapeOf(para);
             int spaceBelow = shape.spaceBelow;
-            int tallest = getLineRec(para, line)->tallest;
+            LineRec* lineRecord = getLineRec(para, line);
+            int tallest = lineRecord->tallest;
             int height = tallest + (line == 0 ? shape.spaceAbove : 0);
-            int gap = getLineGapOf(para, line);
+            int gap = lineGap(para, line, shape);
             int need = height;
             if (para->flags & (kParaWidowOrphan | kParaProtFirst))
                 need = protectedHeight(m_ring, para, line, height);
@@ -549,7 +558,7 @@ private:
             }
             m_forceNextLine = false;
             state.columnY += height;
-            getLineRec(para, line)->y = toShort(state.columnY - tallest);
+            lineRecord->y = toShort(state.columnY - tallest);
             record.filled = state.columnY;
             if (m_textPart) {
                 record.lastPara = para;
@@ -598,6 +607,17 @@ private:
         }
     }
 
+    // Lines of a text mostly share their height and spacing: the last pair keeps its gap.
+    int lineGap(ParaNode* para, int line, const ParaShape& shape) {
+        const int height = getLineHeight(para, line);
+        if (height != m_gapHeight || shape.lineSpacing != m_gapSpacing) {
+            m_gapHeight = height;
+            m_gapSpacing = shape.lineSpacing;
+            m_gap = applyLineSpacing(height, shape.lineSpacing);
+        }
+        return m_gap;
+    }
+
     ParaNode* m_head;
     int m_target;
     bool m_interruptible;
@@ -618,6 +638,9 @@ private:
     PageColumns m_pageColumns; // the geometry of the page being filled
     bool m_forceNextLine = false;
     bool m_framesMayNarrow = false;
+    int m_gapHeight = INT_MIN; // lineGap's last height and spacing, and their gap
+    int m_gapSpacing = 0;
+    int m_gap = 0;
 
     std::vector<PageRec> m_saved;
     int m_savedLastPage = 0;
