@@ -23,6 +23,7 @@ namespace {
 // ("NF", with the byte strings name them by), the glyphs defined ("A"), the fonts dropped
 // ("undefinefont") or all made anew ("restore"), and the glyphs the strings show: pairs of a font
 // byte and a code through the composite font ("T"), or codes of the one font a string names ("F").
+// Bitmaps' ASCII85 data is passed over.
 struct GlyphUses {
     int pages = 0;
     int restarts = 0;
@@ -39,7 +40,7 @@ GlyphUses readGlyphUses(const std::string& ps) {
     GlyphUses uses;
     const std::regex token(
         "\\n%%Page: |\\nrestore(?=\\n)|/QG([0-9]+) ([0-9]+) NF|\\n([0-9]+) \\[(?:<~[^~]*~>|[^\\]])*\\] /QG([0-9]+) "
-        "A|/QG([0-9]+) undefinefont|\\(((?:[^\\\\)]|\\\\.|\\\\\\n)*)\\)(?: T|([0-9]+) F)");
+        "A|/QG([0-9]+) undefinefont|\\(((?:[^\\\\)]|\\\\.|\\\\\\n)*)\\)(?: T|([0-9]+) F)|<~[^~]*~>");
     const std::string body = ps.substr(0, ps.find("%%Trailer"));
     std::map<int, int> fontOfByte;             // the standing fonts by their byte
     std::map<std::pair<int, int>, int> pageOf; // the page that defined each standing glyph
@@ -79,6 +80,8 @@ GlyphUses readGlyphUses(const std::string& ps) {
                 pageOf[{std::stoi(m[4]), std::stoi(m[3])}] = uses.pages;
             else
                 ++uses.undefined;
+        } else if (whole.starts_with("<~")) {
+            continue; // a bitmap's data, whose characters may look like a string's
         } else if (m[5].matched) {
             ++uses.restarts;
             const int font = std::stoi(m[5]);
