@@ -318,19 +318,12 @@ bool insertTable(ParaNode* para) {
     return true;
 }
 
-// An equation placed as a character after the first two characters of `para`.
+// An equation placed as a character after the first two characters of `para`, its line keeping
+// the text's spacing.
 bool insertEquation(ParaNode* para) {
-    cursorAt(para, 2);
-    BoxObj built;
-    initNewFrame(&built, kCodeBox, kBoxEquation);
-    BoxObj* box = initBoxCells(built, kBoxEquation, 1, 1);
-    if (!box)
+    if (!test::insertEquation(para, 2, asciiCodes("x = {-b +- sqrt {b^2 - 4ac}} over {2a} + sum from {i=1} to n i^2"),
+                              true))
         return false;
-    box->anchorKind = kAnchorChar;
-    if (!fillCellFromText(box, 0, asciiCodes("x = {-b +- sqrt {b^2 - 4ac}} over {2a} + sum from {i=1} to n i^2")) ||
-        formatEqnObj(box, nullptr) != 0)
-        return false;
-    refreshEquationSize(box);
     relayoutPara(para, 0);
     return true;
 }
