@@ -1,8 +1,8 @@
 #include "render/drivers/ps_driver.h"
-#include "render/drivers/raster_coders.h"
 
 #include "base/fd_io.h"
 #include "base/file_system.h"
+#include "render/drivers/raster_coders.h"
 #include "render/print/fax_tiff.h"
 #include "render/print/out_device.h"
 
@@ -470,7 +470,7 @@ bool faxCodeRows(const uint8_t* rows, int width, int height, std::size_t budget,
         const uint8_t* row = rows + rowBytes * static_cast<std::size_t>(y);
         codeFaxRow2D(bits, above, row, width);
         if (budget != kNoBudget) {
-            const std::size_t share = budget / static_cast<std::size_t>(height) * static_cast<std::size_t>(y + 1);
+            const std::size_t share = budget * static_cast<std::size_t>(y + 1) / static_cast<std::size_t>(height);
             if (coded.size() > budget || coded.size() > share + rowBytes)
                 return false;
         }
