@@ -8,7 +8,8 @@
 // peer of our PostScript's size ("ps_vs_pdf_bytes") and of Ghostscript's rendering speed on it
 // ("gs_render_vs_pdf_min" and "_median": its pages a second on ours over those on the PDF, of five runs each).
 // A mixed page (tables, pictures of one photograph, equations) is printed through the same path
-// as the text page it is made from, and its cost a page is given over the text page's.
+// as the text page it is made from: its cost and bytes a page are given over the text page's, and
+// its PostScript beside the PDF of the same pages as above.
 #include "base/child_process.h"
 #include "bench/bench_document.h"
 #include "core/bridge/editor_services.h"
@@ -158,6 +159,23 @@ RenderSeconds ghostscriptRenderSeconds(const std::filesystem::path& dir, const s
     return {runs.front(), runs[runs.size() / 2]};
 }
 
+// Our PostScript of `pages` pages beside the PDF Ghostscript made of it ("same_pages.pdfwrite" in
+// `dir`): its size over the PDF's ("ps_vs_pdf_bytes") and Ghostscript's pages a second on it over
+// those on the PDF ("gs_render_vs_pdf_min" and "_median", of five runs each).
+void comparePdfPeer(benchmark::State& state, const std::filesystem::path& dir, const std::string& postscript,
+                    int pages) {
+    const std::filesystem::path pdf = dir / "same_pages.pdfwrite";
+    state.counters["ps_vs_pdf_bytes"] = static_cast<double>(std::filesystem::file_size(postscript)) /
+                                        static_cast<double>(std::filesystem::file_size(pdf));
+    const RenderSeconds oursRendered = ghostscriptRenderSeconds(dir, postscript);
+    const RenderSeconds pdfRendered = ghostscriptRenderSeconds(dir, pdf.string());
+    if (oursRendered.min > 0 && pdfRendered.min > 0) {
+        state.counters["gs_pages/s_ps"] = pages / oursRendered.min;
+        state.counters["gs_render_vs_pdf_min"] = pdfRendered.min / oursRendered.min;
+        state.counters["gs_render_vs_pdf_median"] = pdfRendered.median / oursRendered.median;
+    }
+}
+
 // Seconds one batch print job of the current document takes; negative when it failed.
 double printJobSeconds(const std::string& output) {
     const auto start = std::chrono::steady_clock::now();
@@ -222,20 +240,8 @@ void BM_BatchPrintPostScript(benchmark::State& state) {
     if (theirs > 0) {
         // Our time per job is measured again outside the loop so that the two are comparable.
         state.counters["gs_pdfwrite_s"] = theirs;
-        // Our PostScript's size beside the PDF of the same pages.
-        state.counters["ps_vs_pdf_bytes"] =
-            static_cast<double>(ps.size()) /
-            static_cast<double>(std::filesystem::file_size(screen.user() / "same_pages.pdfwrite"));
         state.counters["vs_gs_pdfwrite"] = theirs / printJobSeconds(output);
-        // Ghostscript's pages a second on our PostScript over those on the PDF of the same pages.
-        const RenderSeconds oursRendered = ghostscriptRenderSeconds(screen.user(), output);
-        const RenderSeconds pdfRendered =
-            ghostscriptRenderSeconds(screen.user(), (screen.user() / "same_pages.pdfwrite").string());
-        if (oursRendered.min > 0 && pdfRendered.min > 0) {
-            state.counters["gs_pages/s_ps"] = pages / oursRendered.min;
-            state.counters["gs_render_vs_pdf_min"] = pdfRendered.min / oursRendered.min;
-            state.counters["gs_render_vs_pdf_median"] = pdfRendered.median / oursRendered.median;
-        }
+        comparePdfPeer(state, screen.user(), output, pages);
     } else {
         state.SetLabel(std::string(label) + ", Ghostscript not installed: no comparison");
     }
@@ -318,19 +324,12 @@ bool insertTable(ParaNode* para) {
     return true;
 }
 
-// An equation placed as a character after the first two characters of `para`.
+// An equation placed as a character after the first two characters of `para`, its line keeping
+// the text's spacing.
 bool insertEquation(ParaNode* para) {
-    cursorAt(para, 2);
-    BoxObj built;
-    initNewFrame(&built, kCodeBox, kBoxEquation);
-    BoxObj* box = initBoxCells(built, kBoxEquation, 1, 1);
-    if (!box)
+    if (!test::insertEquation(para, 2, asciiCodes("x = {-b +- sqrt {b^2 - 4ac}} over {2a} + sum from {i=1} to n i^2"),
+                              true))
         return false;
-    box->anchorKind = kAnchorChar;
-    if (!fillCellFromText(box, 0, asciiCodes("x = {-b +- sqrt {b^2 - 4ac}} over {2a} + sum from {i=1} to n i^2")) ||
-        formatEqnObj(box, nullptr) != 0)
-        return false;
-    refreshEquationSize(box);
     relayoutPara(para, 0);
     return true;
 }
@@ -361,7 +360,8 @@ bool addObjects(const std::string& photo) {
 
 // The same printing path (Level 2 PostScript to a file) for a text document and for the same
 // text with tables, pictures and equations between its paragraphs: seconds a page of each, and the
-// mixed page's cost over the text page's ("mixed_vs_text_min", "_median" of the runs).
+// mixed page's cost over the text page's ("mixed_vs_text_min", "_median" of the runs); bytes a
+// page of each and their ratio; and the mixed pages' PostScript beside the PDF of them, as above.
 void BM_MixedPageVsTextPage(benchmark::State& state) {
     constexpr int kMixedParas = 150; // about ten text pages
     constexpr int kRuns = 5;
@@ -396,8 +396,15 @@ void BM_MixedPageVsTextPage(benchmark::State& state) {
     state.counters["mixed_pages"] = mixedPages;
     state.counters["mixed_vs_text_min"] = (mixed.min / mixedPages) / (text.min / textPages);
     state.counters["mixed_vs_text_median"] = (mixed.median / mixedPages) / (text.median / textPages);
-    state.counters["mixed_vs_text_bytes"] =
-        (static_cast<double>(std::filesystem::file_size(output)) / mixedPages) / (textBytes / textPages);
+    const double mixedBytes = static_cast<double>(std::filesystem::file_size(output));
+    state.counters["text_bytes/page"] = textBytes / textPages;
+    state.counters["mixed_bytes/page"] = mixedBytes / mixedPages;
+    state.counters["mixed_vs_text_bytes"] = (mixedBytes / mixedPages) / (textBytes / textPages);
+    // The mixed pages' PostScript beside the PDF of the same pages.
+    if (ghostscriptSeconds(screen.user(), output, "pdfwrite") > 0)
+        comparePdfPeer(state, screen.user(), output, mixedPages);
+    else
+        state.SetLabel("Ghostscript not installed: no comparison with the PDF");
 }
 BENCHMARK(BM_MixedPageVsTextPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -95,8 +95,10 @@ struct Pcl5Driver {
     int newest = 0;
     int count = 0;
     DeltaRowSeed seed;
+    int method = 3;              // the raster compression method in force
     std::string out;             // the command being built
     std::vector<uint8_t> coded;  // one compressed row or glyph
+    std::vector<uint8_t> packed; // one row run-length coded
     std::vector<uint8_t> pixels; // a clipped, inverted or cleaned copy of a bitmap
 };
 
@@ -206,6 +208,7 @@ void pclBeginJob(void* ctx, PageDriverJob* job) {
     addCommand(out, "&l", copies, "X");
     addCommand(out, "*r", 0, "F");
     addCommand(out, "*b", 3, "M");
+    d.method = 3;
     addCommand(out, "*v", 1, "O");
     addCommand(out, "*p", 0, "x0Y");
 
@@ -276,17 +279,32 @@ void setPattern(Pcl5Driver& d, int colour) {
     d.pattern = pattern;
 }
 
-// Rows of (w + 7) / 8 bytes as one raster graphic at (x, y), each row coded against the previous.
+// Rows of (w + 7) / 8 bytes as one raster graphic at (x, y). Each row goes coded against the one
+// before it (method 3), which suits text and line art, or run-length coded (method 2), which suits
+// a shade's dots and a dithered picture's noise, whichever is shorter; the method is changed only
+// where that saves more than the command that changes it. A row becomes the seed of the next in
+// either method.
 void putRaster(Pcl5Driver& d, int x, int y, const uint8_t* rows, int w, int h) {
+    constexpr std::size_t kMethodCommandBytes = 5; // ESC * b 2 M
     const std::size_t rowBytes = static_cast<std::size_t>(w + 7) / 8;
     moveTo(d, x, y);
     addCommand(d.out, "*r", 1, "A");
     d.seed.clear();
     for (int r = 0; r < h; ++r) {
+        const uint8_t* row = rows + static_cast<std::size_t>(r) * rowBytes;
         d.coded.clear();
-        d.seed.encode(rows + static_cast<std::size_t>(r) * rowBytes, rowBytes, d.coded);
-        addCommand(d.out, "*b", static_cast<long>(d.coded.size()), "W");
-        addBytes(d.out, d.coded.data(), d.coded.size());
+        d.seed.encode(row, rowBytes, d.coded);
+        d.packed.clear();
+        packBitsEncode(row, rowBytes, d.packed);
+        const std::size_t inForce = d.method == 3 ? d.coded.size() : d.packed.size();
+        const std::size_t other = d.method == 3 ? d.packed.size() : d.coded.size();
+        if (other + kMethodCommandBytes < inForce) {
+            d.method = d.method == 3 ? 2 : 3;
+            addCommand(d.out, "*b", d.method, "M");
+        }
+        const std::vector<uint8_t>& chosen = d.method == 3 ? d.coded : d.packed;
+        addCommand(d.out, "*b", static_cast<long>(chosen.size()), "W");
+        addBytes(d.out, chosen.data(), chosen.size());
         if (d.out.size() >= 65536)
             flush(d);
     }

@@ -2,12 +2,14 @@
 
 #include "base/fd_io.h"
 #include "base/file_system.h"
+#include "render/drivers/raster_coders.h"
 #include "render/print/fax_tiff.h"
 #include "render/print/out_device.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fcntl.h>
@@ -143,12 +145,12 @@ constexpr const char* kProlog[] = {
     "/qelEncoding 256 array def",
     "0 1 255 {qelEncoding exch /.notdef put} for",
     "/QGFonts 127 array def",
-    // Level 2 carries a glyph's bits coded two-dimensionally (Group 4 fax) in an ASCII85 string:
-    // within the brackets of its definition, after its height and left and top, DG decodes them
-    // into the procedure that gives the bits.
-    "/DG {",
-    "\t/codedRows 4 index def",
-    "\t/codedColumns 5 index def",
+    // Level 2 carries bitmaps in ASCII85 strings, coded where that makes them smaller. FX makes the
+    // filter that decodes a string of rows coded two-dimensionally (Group 4 fax), given the rows'
+    // width and height; DB reads the rows a filter gives into a string.
+    "/FX {",
+    "\t/codedRows exch def",
+    "\t/codedColumns exch def",
     "\t5 dict",
     "\tdup /K -1 put",
     "\tdup /Columns codedColumns put",
@@ -156,7 +158,26 @@ constexpr const char* kProlog[] = {
     "\tdup /BlackIs1 true put",
     "\tdup /EndOfBlock false put",
     "\t/CCITTFaxDecode filter",
+    "} def",
+    "/DB {",
+    "\t/codedRows exch def",
+    "\t/codedColumns exch def",
     "\tcodedColumns 7 add 8 idiv codedRows mul string readstring pop",
+    "} def",
+    // Before a bitmap's width and height and its operator, DF decodes a fax-coded string and DR a
+    // run-length coded one, leaving the rows, width and height.
+    "/DF {",
+    "\tFX codedColumns codedRows DB codedColumns codedRows",
+    "} def",
+    "/DR {",
+    "\t/codedRows exch def",
+    "\t/codedColumns exch def",
+    "\t/RunLengthDecode filter codedColumns codedRows DB codedColumns codedRows",
+    "} def",
+    // A glyph's bits are fax-coded: within the brackets of its definition, after its height and
+    // left and top, DG decodes them into the procedure that gives the bits.
+    "/DG {",
+    "\t4 index 4 index FX codedColumns codedRows DB",
     "\t1 array dup 0 4 -1 roll put cvx",
     "} def",
     "/NF {",
@@ -398,7 +419,7 @@ void putHex(const uint8_t* bytes, long n) {
 // ASCII85 as a Level 2 string: four bytes become five digits of base 85 from '!', four zero bytes
 // a 'z', and a last group of n bytes n + 1 digits. No line of it begins with '%', which a document
 // reader would take for a comment.
-void putAscii85(const std::vector<uint8_t>& bytes) {
+void putAscii85(const uint8_t* bytes, std::size_t n) {
     std::string text = "<~";
     std::size_t lineStart = text.size();
     auto put = [&](char c) {
@@ -410,12 +431,13 @@ void putAscii85(const std::vector<uint8_t>& bytes) {
         }
         text += c;
     };
-    for (std::size_t at = 0; at < bytes.size(); at += 4) {
-        const std::size_t n = std::min<std::size_t>(4, bytes.size() - at);
+    text.reserve(n * 5 / 4 + n / (kHexBytesPerLine * 2) + 8);
+    for (std::size_t at = 0; at < n; at += 4) {
+        const std::size_t k = std::min<std::size_t>(4, n - at);
         uint32_t group = 0;
         for (std::size_t i = 0; i < 4; ++i)
-            group = group << 8 | (i < n ? bytes[at + i] : 0u);
-        if (n == 4 && group == 0) {
+            group = group << 8 | (i < k ? bytes[at + i] : 0u);
+        if (k == 4 && group == 0) {
             put('z');
             continue;
         }
@@ -424,27 +446,69 @@ void putAscii85(const std::vector<uint8_t>& bytes) {
             digits[i] = static_cast<char>('!' + group % 85);
             group /= 85;
         }
-        for (std::size_t i = 0; i <= n; ++i)
+        for (std::size_t i = 0; i <= k; ++i)
             put(digits[i]);
     }
     text += "~>";
     putText(text.c_str());
 }
 
-// A glyph's rows coded two-dimensionally, each against the one above it.
-std::vector<uint8_t> faxCodedGlyph(const PendingGlyph& glyph) {
-    std::vector<uint8_t> coded;
+// A budget that lets a coding grow as large as it must.
+constexpr std::size_t kNoBudget = SIZE_MAX;
+
+// Rows of a bitmap coded two-dimensionally, each against the one above it, into `coded`. With a
+// `budget` of bytes for the whole bitmap, the coding is given up (false) as soon as the rows coded
+// so far pass their share of it by more than a row's plain bytes: a dithered photograph, which
+// codes to about twice its plain bytes, is given up within its first rows.
+bool faxCodeRows(const uint8_t* rows, int width, int height, std::size_t budget, std::vector<uint8_t>& coded) {
+    coded.clear();
     FaxBitWriter bits;
     bits.setSink([](void* ctx, uint8_t byte) { static_cast<std::vector<uint8_t>*>(ctx)->push_back(byte); }, &coded);
-    const std::size_t rowBytes = static_cast<std::size_t>((glyph.width + 7) / 8);
+    const std::size_t rowBytes = static_cast<std::size_t>((width + 7) / 8);
     const uint8_t* above = nullptr;
-    for (int y = 0; y < glyph.height; ++y) {
-        const uint8_t* row = glyph.bits.data() + rowBytes * static_cast<std::size_t>(y);
-        codeFaxRow2D(bits, above, row, glyph.width);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rows + rowBytes * static_cast<std::size_t>(y);
+        codeFaxRow2D(bits, above, row, width);
+        if (budget != kNoBudget) {
+            const std::size_t share = budget * static_cast<std::size_t>(y + 1) / static_cast<std::size_t>(height);
+            if (coded.size() > budget || coded.size() > share + rowBytes)
+                return false;
+        }
         above = row;
     }
     bits.flush();
+    return coded.size() <= budget;
+}
+
+std::vector<uint8_t> faxCodedGlyph(const PendingGlyph& glyph) {
+    std::vector<uint8_t> coded;
+    faxCodeRows(glyph.bits.data(), glyph.width, glyph.height, kNoBudget, coded);
     return coded;
+}
+
+// The byte that ends run-length coded data.
+constexpr uint8_t kRunLengthEnd = 128;
+
+// Writes a Level 2 bitmap's string in the smallest of three codings: its plain bytes, run-length
+// coded (as a wide white area or a rule codes well) or fax-coded (as line art or a picture of few
+// changes does); a dithered photograph codes well in neither and goes plain. Gives the prolog
+// procedure that decodes the string, to follow the bitmap's width and height: " DF", " DR" or none.
+const char* putLevel2Bitmap(const uint8_t* rows, int width, int height) {
+    const std::size_t plain = static_cast<std::size_t>((width + 7) / 8) * static_cast<std::size_t>(height);
+    std::vector<uint8_t> runs;
+    packBitsEncode(rows, plain, runs);
+    runs.push_back(kRunLengthEnd);
+    std::vector<uint8_t> fax;
+    if (faxCodeRows(rows, width, height, std::min(plain, runs.size()) - 1, fax)) {
+        putAscii85(fax.data(), fax.size());
+        return " DF";
+    }
+    if (runs.size() < plain) {
+        putAscii85(runs.data(), runs.size());
+        return " DR";
+    }
+    putAscii85(rows, plain);
+    return "";
 }
 
 void parseOptions(PsDriver& d, const char* text, int length) {
@@ -683,7 +747,8 @@ void flushText(PsDriver& d) {
                 putText(" ");
             }
             if (d.level == 2) {
-                putAscii85(faxCodedGlyph(glyph));
+                const std::vector<uint8_t> coded = faxCodedGlyph(glyph);
+                putAscii85(coded.data(), coded.size());
                 putText(" DG] ");
             } else {
                 putText("{");
@@ -908,8 +973,8 @@ void psLine(void* ctx, int x1, int y1, int x2, int y2, int colour) {
 }
 
 // One bitmap operator call: the inside form, or the clipped form with the clip corners first.
-void putBitmapOp(int x, int y, const uint8_t* rows, int width, int height, bool clipped, const int clip[4],
-                 const char* inside, const char* crossing) {
+void putBitmapOp(const PsDriver& d, int x, int y, const uint8_t* rows, int width, int height, bool clipped,
+                 const int clip[4], const char* inside, const char* crossing) {
     putText("S ");
     if (clipped) {
         for (int i = 0; i < 4; ++i) {
@@ -921,11 +986,16 @@ void putBitmapOp(int x, int y, const uint8_t* rows, int width, int height, bool 
     putText(" ");
     putNum(y);
     putText(" ");
-    putHex(rows, static_cast<long>((width + 7) / 8) * height);
+    const char* decoder = "";
+    if (d.level == 2)
+        decoder = putLevel2Bitmap(rows, width, height);
+    else
+        putHex(rows, static_cast<long>((width + 7) / 8) * height);
     putText(" ");
     putNum(width);
     putText(" ");
     putNum(height);
+    putText(decoder);
     putText(" ");
     putText(clipped ? crossing : inside);
     putLine(" R");
@@ -936,13 +1006,13 @@ int stripRows(int width) {
 }
 
 // A bitmap in strips that keep every string within the interpreter's limit.
-void putBitmapStrips(int x, int y, const uint8_t* rows, int width, int height, bool clipped, const int clip[4],
-                     const char* inside, const char* crossing) {
+void putBitmapStrips(const PsDriver& d, int x, int y, const uint8_t* rows, int width, int height, bool clipped,
+                     const int clip[4], const char* inside, const char* crossing) {
     const int rowBytes = (width + 7) / 8;
     const int step = stripRows(width);
     for (int first = 0; first < height; first += step) {
         const int n = std::min(step, height - first);
-        putBitmapOp(x, y + first, rows + static_cast<long>(first) * rowBytes, width, n, clipped, clip, inside,
+        putBitmapOp(d, x, y + first, rows + static_cast<long>(first) * rowBytes, width, n, clipped, clip, inside,
                     crossing);
     }
 }
@@ -959,7 +1029,7 @@ void psBits(void* ctx, int x, int y, const uint8_t* rows, int width, int height,
     const bool clipped = clipOf(x, y, width, height, clip);
     flushText(driverOf(ctx));
     setGrey(driverOf(ctx), colour);
-    putBitmapStrips(x, y, rows, width, height, clipped, clip, "M", "N");
+    putBitmapStrips(driverOf(ctx), x, y, rows, width, height, clipped, clip, "M", "N");
 }
 
 void psImage(void* ctx, int x, int y, uint8_t* const* planes, int width, int height) {
@@ -969,7 +1039,7 @@ void psImage(void* ctx, int x, int y, uint8_t* const* planes, int width, int hei
     const bool clipped = clipOf(x, y, width, height, clip);
     flushText(driverOf(ctx));
     setGrey(driverOf(ctx), 0);
-    putBitmapStrips(x, y, planes[0], width, height, clipped, clip, "I", "J");
+    putBitmapStrips(driverOf(ctx), x, y, planes[0], width, height, clipped, clip, "I", "J");
 }
 
 int psGlyphByCode(void*, int, int, const GlyphId*, int) {
@@ -984,7 +1054,7 @@ void psGlyphImage(void* ctx, const GlyphId* id, int x, int y, const uint8_t* row
         const int clip[4] = {};
         flushText(d);
         setGrey(d, colour);
-        putBitmapStrips(x, y, rows, width, height, false, clip, "M", "N");
+        putBitmapStrips(d, x, y, rows, width, height, false, clip, "M", "N");
         return;
     }
     // The pen: the bitmap lies `left` columns right of it and its top row `top` rows above it.

@@ -1,7 +1,9 @@
-// Documents with pictures for the tests that print or save them: a picture frame put before the
-// current document's first paragraph, in a paragraph of its own, as inserting one would.
+// Documents with pictures and equations for the tests that print or save them: a picture frame put
+// before a paragraph of the current document, in a paragraph of its own, as inserting one would,
+// and an equation placed as a character in a line.
 #pragma once
 
+#include "core/bridge/editor_services.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
@@ -9,6 +11,7 @@
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
+#include "objects/eqn_format.h"
 #include "objects/frame_obj.h"
 #include "objects/picture_obj.h"
 #include "objects/table_cells.h"
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace qel::test {
 
@@ -68,6 +72,25 @@ inline PictureObj* insertPictureBefore(ParaNode* para, const PictureObj& built) 
 // The same before the first paragraph.
 inline PictureObj* insertPictureFirst(const PictureObj& built) {
     return insertPictureBefore(g_editState.curText, built);
+}
+
+// An equation of `text` placed as a character after the first `index` characters of `para`,
+// formatted and sized; null where it could not be made. The caller lays the paragraph out.
+inline BoxObj* insertEquation(ParaNode* para, int index, const std::vector<TextCode>& text, bool keepSpacing = false) {
+    g_editState.cursorPara = para;
+    g_editState.cursorIndex = index;
+    g_editState.cursorLine = 0;
+    BoxObj built;
+    initNewFrame(&built, kCodeBox, kBoxEquation);
+    BoxObj* box = initBoxCells(built, kBoxEquation, 1, 1);
+    if (!box)
+        return nullptr;
+    box->anchorKind = kAnchorChar;
+    box->keepLineSpacing = keepSpacing ? 1 : 0;
+    if (!fillCellFromText(box, 0, text) || formatEqnObj(box, nullptr) != 0)
+        return nullptr;
+    refreshEquationSize(box);
+    return box;
 }
 
 } // namespace qel::test

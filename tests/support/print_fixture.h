@@ -171,6 +171,34 @@ struct DecodedStream {
     std::filesystem::path dir; // where the pages and the log lie
 };
 
+// Runs the decoder on a print stream, its pages written into the directory `pages`, and reads them.
+inline DecodedStream decodePrintStream(const std::filesystem::path& stream, const DecoderRun& run,
+                                       const std::filesystem::path& pages) {
+    const std::filesystem::path log = pages / "decode.log";
+    std::string command = "python3 '" + pclDecoderPath() + "' --lang " + run.language + " --dpi " +
+                          std::to_string(run.dpi) + " --page " + run.page;
+    if (!run.offset.empty())
+        command += " --offset " + run.offset;
+    command += " '" + stream.string() + "' '" + (pages / "p").string() + "' > '" + log.string() + "' 2>&1";
+    DecodedStream decoded;
+    decoded.dir = pages;
+    const int status = std::system(command.c_str());
+    decoded.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream logText(log, std::ios::binary);
+    decoded.log.assign(std::istreambuf_iterator<char>(logText), std::istreambuf_iterator<char>());
+    for (int i = 1;; ++i) {
+        const std::filesystem::path pbm = pages / ("p-" + std::to_string(i) + ".pbm");
+        const std::filesystem::path ppm = pages / ("p-" + std::to_string(i) + ".ppm");
+        const std::filesystem::path& found = std::filesystem::exists(pbm) ? pbm : ppm;
+        if (!std::filesystem::exists(found))
+            break;
+        PageRaster page;
+        EXPECT_TRUE(readPageImage(found, run.colour, page)) << found;
+        decoded.pages.push_back(page);
+    }
+    return decoded;
+}
+
 // Pixels that differ, and of them those with no equal pixel within one dot in the other image.
 struct Difference {
     long differing = 0;
@@ -529,28 +557,7 @@ public:
     DecodedStream decodeStream(const std::filesystem::path& stream, const DecoderRun& run) {
         const std::filesystem::path pages = m_user / ("decoded" + std::to_string(++m_decodeRuns));
         std::filesystem::create_directories(pages);
-        const std::filesystem::path log = pages / "decode.log";
-        std::string command = "python3 '" + pclDecoderPath() + "' --lang " + run.language + " --dpi " +
-                              std::to_string(run.dpi) + " --page " + run.page;
-        if (!run.offset.empty())
-            command += " --offset " + run.offset;
-        command += " '" + stream.string() + "' '" + (pages / "p").string() + "' > '" + log.string() + "' 2>&1";
-        DecodedStream decoded;
-        decoded.dir = pages;
-        const int status = std::system(command.c_str());
-        decoded.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        decoded.log = readFile(log);
-        for (int i = 1;; ++i) {
-            const std::filesystem::path pbm = pages / ("p-" + std::to_string(i) + ".pbm");
-            const std::filesystem::path ppm = pages / ("p-" + std::to_string(i) + ".ppm");
-            const std::filesystem::path& found = std::filesystem::exists(pbm) ? pbm : ppm;
-            if (!std::filesystem::exists(found))
-                break;
-            PageRaster page;
-            EXPECT_TRUE(readPageImage(found, run.colour, page)) << found;
-            decoded.pages.push_back(page);
-        }
-        return decoded;
+        return decodePrintStream(stream, run, pages);
     }
 
     // The decoder's pages of a stream it must understand whole: anything it reports fails the test.

@@ -2,7 +2,9 @@
 // remembered cursor, transparency and pattern, delta-row raster with clipping and inverted
 // images, HP-GL/2 lines and their window, the soft-font glyph cache and class 2 glyph coding;
 // the installed printer descriptions; and a refused paper through a whole batch job.
+#include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
+#include "tests/support/private_dir.h"
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -399,19 +403,77 @@ TEST_F(Pcl5DriverTest, RowsAsWideAsTheWidestPageAreCodedWhole) {
         const std::string first = c.lastOffset + hex("80");
         const std::size_t at = out.find(ESC + "*b" + std::to_string(first.size()) + "W" + first);
         ASSERT_NE(at, std::string::npos);
-        // The second row replaces every byte, eight at a time; its last byte keeps only the dots of
-        // the row.
+        // The second row, all ink, goes whole in runs of 128 bytes and the rest (method 2, shorter
+        // than replacing every byte); its last byte keeps only the dots of the row.
         const uint8_t last = static_cast<uint8_t>(0xFF << ((8 - c.width % 8) % 8));
         std::string second;
-        for (int i = 0; i < rowBytes; i += 8) {
-            const int n = std::min(8, rowBytes - i);
-            second += static_cast<char>((n - 1) << 5);
-            second += std::string(static_cast<std::size_t>(n), '\xff');
-        }
-        second.back() = static_cast<char>(last);
+        int inked = rowBytes - 1;
+        for (; inked >= 128; inked -= 128)
+            second += "\x81\xff";
+        ASSERT_GE(inked, 2);
+        second += static_cast<char>(257 - inked);
+        second += '\xff';
+        second += '\0';
+        second += static_cast<char>(last);
         EXPECT_EQ(out.substr(at + 4 + std::to_string(first.size()).size() + first.size()),
-                  ESC + "*b" + std::to_string(second.size()) + "W" + second + ESC + "*rB");
+                  ESC + "*b2M" + ESC + "*b" + std::to_string(second.size()) + "W" + second + ESC + "*rB");
     }
+}
+
+// Each row goes in the shorter of methods 2 and 3, the method changed only where that saves more
+// than the change costs; a row sent in either method is the seed of the next. The decoder draws
+// every row as given.
+TEST_F(Pcl5DriverTest, RowsGoInTheShorterMethodAndStaySeeds) {
+    setClip(0, 0, 10000, 10000);
+    begin("pcl5e.pds");
+    constexpr int kWidth = 256; // 32 bytes a row
+    std::vector<uint8_t> rows;
+    const auto addRow = [&rows](auto byteAt) {
+        for (int i = 0; i < kWidth / 8; ++i)
+            rows.push_back(static_cast<uint8_t>(byteAt(i)));
+    };
+    const auto distinct = [](int i) { return (i * 37 + 11) & 0xFF; }; // no two neighbours equal
+    addRow([](int) { return 0x00; });                                 // the seed itself: method 3, nothing
+    addRow([](int) { return 0x88; });                                 // a shade's dots: method 2
+    addRow(distinct);                                                 // every byte new: either, method 2 kept
+    addRow([&](int i) { return i == 5 ? 0 : distinct(i); });          // a byte off that row: method 3
+    addRow([](int) { return 0xFF; });                                 // a rule: method 2
+    const int height = static_cast<int>(rows.size()) / (kWidth / 8);
+    bits(40, 50, rows, kWidth, height);
+    const std::string out = take();
+    std::vector<char> methods;
+    for (std::size_t at = out.find(ESC + "*b"); at != std::string::npos; at = out.find(ESC + "*b", at + 1)) {
+        const std::size_t end = out.find_first_of("MW", at);
+        if (out[end] == 'M')
+            methods.push_back(out[end - 1]);
+        else
+            at = end + std::stoul(out.substr(at + 3, end - at - 3));
+    }
+    EXPECT_EQ(std::string(methods.begin(), methods.end()), "232");
+
+    if (!test::haveDecoder())
+        QEL_SKIP_WITHOUT_ORACLE("the PCL decoder or python3 is missing");
+    test::PrivateDir dir("pcl5_methods");
+    ASSERT_TRUE(dir.made());
+    const std::string stream = m_setup + out + "\x0c";
+    std::ofstream(dir.file("page.prn"), std::ios::binary) << stream;
+    const test::DecodedStream decoded =
+        test::decodePrintStream(dir.file("page.prn"), test::DecoderRun::pcl(600), dir.path());
+    ASSERT_EQ(decoded.status, 0) << decoded.log;
+    ASSERT_EQ(decoded.pages.size(), 1u);
+    const test::PageRaster& page = decoded.pages[0];
+    constexpr int kLogicalLeft = 150; // the logical page begins a quarter inch into the letter sheet
+    long differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int bit = rows[static_cast<std::size_t>(y * kWidth / 8 + x / 8)] >> (7 - x % 8) & 1;
+            differing += page.at(kLogicalLeft + 40 + x, 50 + y) != bit ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    long ink = 0;
+    for (uint8_t byte : rows)
+        ink += std::popcount(byte);
+    EXPECT_EQ(page.blackCount(), ink) << "no ink elsewhere";
 }
 
 // Bits and images are cut to the clip rectangle, the first kept dot moved to the top bit and the

@@ -88,6 +88,8 @@ TEST_P(Pcl5PrintTest, DecodedPagesAreTheBandRenderingAtTheDriversResolution) {
     for (std::size_t at = 0; (at = pcl.find("\x1b(s", at)) != std::string::npos; ++at)
         ++downloads;
     EXPECT_GT(downloads, printer.slots);
+    // The shaded cell's rows of sparse dots go run-length coded.
+    EXPECT_NE(pcl.find("\x1b*b2M"), std::string::npos);
 
     // The sheet is a fraction of a dot longer than our page raster's rounded length; the band
     // device turns a landscape page against the whole dots of that length, one row above where a

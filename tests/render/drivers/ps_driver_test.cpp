@@ -6,6 +6,7 @@
 #include "render/drivers/page_driver.h"
 #include "render/print/out_device.h"
 #include "tests/support/oracle.h"
+#include "tests/support/print_fixture.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +60,20 @@ protected:
         id.yOffset = 2;
         const uint8_t rows[2] = {0xF0, 0x0F};
         m_ops.glyphImage(m_ops.ctx, &id, penX + 1, 18, rows, 8, 2, colour);
+    }
+
+    // Ghostscript's rendering at 300 dpi of a one-page stream written in the directory.
+    static void renderPage(const test::PrivateDir& dir, const std::string& stream, test::PageRaster& page) {
+        std::ofstream(dir.file("page.ps"), std::ios::binary) << stream;
+        const std::string command =
+            "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=pbmraw -r300 -sOutputFile=" + dir.file("page.pbm") + " " +
+            dir.file("page.ps") + " > " + dir.file("gs.log") + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        std::ifstream log(dir.file("gs.log"));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "");
+        ASSERT_TRUE(test::readPbm(dir.file("page.pbm"), page));
+        ASSERT_EQ(page.width, 1500);
+        ASSERT_EQ(page.height, 1500);
     }
 
     PageDriverOps m_ops;
@@ -233,20 +249,100 @@ TEST_F(PsDriverTest, AFullMemoryMakesTheFontsAnewOrDropsTheOldest) {
     }
 }
 
+// Level 1 carries a bitmap's bytes in hexadecimal, Level 2 in ASCII85 (a byte too few to code
+// smaller); a bitmap or image crossing the clip carries the clip's corners.
 TEST_F(PsDriverTest, BitmapsCrossingTheClipCarryTheClipCorners) {
+    for (const auto& [driver, data] :
+         {std::pair<const char*, std::string>{"ps1.pds", "<\na5\n>"}, {"ps2.pds", "<~V#~>"}}) {
+        SCOPED_TRACE(driver);
+        begin(driver, "");
+        m_ops.beginPage(m_ops.ctx);
+        take();
+        const uint8_t rows[1] = {0xA5};
+        m_ops.bits(m_ops.ctx, 5, 6, rows, 8, 1, 0);
+        EXPECT_EQ(take(), "0 G\nS 5 6 " + data + " 8 1 M R\n");
+        m_ops.bits(m_ops.ctx, 1495, 6, rows, 8, 1, 0);
+        EXPECT_EQ(take(), "S 0 0 1499 1499 1495 6 " + data + " 8 1 N R\n");
+        uint8_t* planes[1] = {const_cast<uint8_t*>(rows)};
+        m_ops.image(m_ops.ctx, -2, 6, planes, 8, 1);
+        EXPECT_EQ(take(), "S 0 0 1499 1499 -2 6 " + data + " 8 1 J R\n");
+        m_ops.line(m_ops.ctx, 1, 2, 3, 4, 9);
+        EXPECT_EQ(take(), "1 G\n1 2 3 4 L\n");
+    }
+}
+
+// A Level 2 bitmap goes out in the smallest of its codings: a shade's sparse dots run-length coded,
+// line art fax-coded, a dithered photograph's noise plain. Ghostscript decodes each and draws it
+// dot for dot where it was put, ink where a bitmap's bit is 1 and an image's bit 0.
+TEST_F(PsDriverTest, Level2BitmapsGoInTheirSmallestCodingAndDrawAsGiven) {
+    struct CodingCase {
+        const char* name;
+        int x, y;
+        bool (*bit)(int x, int y);
+        bool image;
+        const char* decoder; // what follows the width and height
+    };
+    static const CodingCase kCases[] = {
+        {"a shade's dots", 100, 100, [](int x, int y) { return x % 4 == 1 && y % 4 == 2; }, false, " DR"},
+        {"slanted stripes", 100, 400, [](int x, int y) { return (x + 2 * y) % 23 < 4 || x < 3; }, false, " DF"},
+        {"stripes as an image", 100, 700, [](int x, int y) { return (x + 2 * y) % 23 >= 4; }, true, " DF"},
+        {"dithered noise", 100, 1000,
+         [](int x, int y) {
+             uint32_t h = static_cast<uint32_t>(x) * 2654435761u ^ static_cast<uint32_t>(y) * 40503u;
+             h ^= h >> 13;
+             h *= 0x5bd1e995u;
+             return ((h ^ h >> 15) & 1) != 0;
+         },
+         false, ""},
+    };
+    constexpr int kWidth = 300, kHeight = 120;
+    const auto rowsOf = [](const CodingCase& c) {
+        std::vector<uint8_t> rows(static_cast<std::size_t>((kWidth + 7) / 8 * kHeight), 0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (c.bit(x, y))
+                    rows[static_cast<std::size_t>(y * ((kWidth + 7) / 8) + x / 8)] |=
+                        static_cast<uint8_t>(0x80 >> x % 8);
+        return rows;
+    };
     begin("ps2.pds", "");
+    std::string stream = m_setup;
     m_ops.beginPage(m_ops.ctx);
-    take();
-    const uint8_t rows[1] = {0xA5};
-    m_ops.bits(m_ops.ctx, 5, 6, rows, 8, 1, 0);
-    EXPECT_EQ(take(), "0 G\nS 5 6 <\na5\n> 8 1 M R\n");
-    m_ops.bits(m_ops.ctx, 1495, 6, rows, 8, 1, 0);
-    EXPECT_EQ(take(), "S 0 0 1499 1499 1495 6 <\na5\n> 8 1 N R\n");
-    uint8_t* planes[1] = {const_cast<uint8_t*>(rows)};
-    m_ops.image(m_ops.ctx, -2, 6, planes, 8, 1);
-    EXPECT_EQ(take(), "S 0 0 1499 1499 -2 6 <\na5\n> 8 1 J R\n");
-    m_ops.line(m_ops.ctx, 1, 2, 3, 4, 9);
-    EXPECT_EQ(take(), "1 G\n1 2 3 4 L\n");
+    stream += take();
+    for (const CodingCase& c : kCases) {
+        std::vector<uint8_t> rows = rowsOf(c);
+        uint8_t* planes[1] = {rows.data()};
+        if (c.image)
+            m_ops.image(m_ops.ctx, c.x, c.y, planes, kWidth, kHeight);
+        else
+            m_ops.bits(m_ops.ctx, c.x, c.y, rows.data(), kWidth, kHeight, 0);
+        const std::string out = take();
+        EXPECT_NE(out.find("~> 300 120" + std::string(c.decoder) + (c.image ? " I R\n" : " M R\n")), std::string::npos)
+            << c.name << ": " << out.substr(0, 200);
+        stream += out;
+    }
+    m_ops.endPage(m_ops.ctx);
+    m_ops.endJob(m_ops.ctx);
+    stream += take();
+
+    if (std::system("gs --version > /dev/null 2>&1") != 0)
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
+    test::PrivateDir dir("ps_codings");
+    ASSERT_TRUE(dir.made());
+    test::PageRaster page;
+    ASSERT_NO_FATAL_FAILURE(renderPage(dir, stream, page));
+    long inkLeft = page.blackCount();
+    for (const CodingCase& c : kCases) {
+        long differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int ink = page.at(c.x + x, c.y + y);
+                differing += ink != (c.bit(x, y) != c.image) ? 1 : 0;
+                inkLeft -= ink;
+            }
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+    EXPECT_EQ(inkLeft, 0) << "no ink outside the bitmaps";
 }
 
 // An EPS file copied into a page: its box moved to the placement's rectangle and scaled to fill it,
@@ -294,52 +390,36 @@ TEST_F(PsDriverTest, AnEmbeddedEpsFillsItsRectangleWithinTheClip) {
 
     if (std::system("gs --version > /dev/null 2>&1") != 0)
         QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
-    std::ofstream(dir.file("page.ps"), std::ios::binary) << stream;
-    const std::string command =
-        "gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=pbmraw -r300 -sOutputFile=" + dir.file("page.pbm") + " " +
-        dir.file("page.ps") + " > " + dir.file("gs.log") + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream log(dir.file("gs.log"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(log), {}), "");
-    std::ifstream in(dir.file("page.pbm"), std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0;
-    const auto field = [&in](auto& value) {
-        while ((in >> std::ws).peek() == '#')
-            in.ignore(1 << 16, '\n');
-        in >> value;
-    };
-    field(magic);
-    field(width);
-    field(height);
-    in.get();
-    ASSERT_EQ(magic, "P4");
-    ASSERT_EQ(width, 1500);
-    ASSERT_EQ(height, 1500);
-    std::vector<unsigned char> rows(static_cast<std::size_t>(188 * 1500));
-    in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
-    const auto ink = [&](int x, int y) { return (rows[static_cast<std::size_t>(y) * 188 + x / 8] >> (7 - x % 8)) & 1; };
+    test::PageRaster page;
+    ASSERT_NO_FATAL_FAILURE(renderPage(dir, stream, page));
     long inside = 0, outside = 0;
     for (int y = 0; y < 1390; ++y)
         for (int x = 0; x < 1500; ++x)
-            (x >= 150 && x < 450 && y >= 300 && y < 600 ? inside : outside) += ink(x, y);
+            (x >= 150 && x < 450 && y >= 300 && y < 600 ? inside : outside) += page.at(x, y);
     EXPECT_EQ(inside, 300L * 300);
     EXPECT_EQ(outside, 0);
-    EXPECT_TRUE(ink(700, 1400)) << "the line after the picture";
+    EXPECT_TRUE(page.at(700, 1400)) << "the line after the picture";
 }
 
 TEST_F(PsDriverTest, LargeBitmapsGoOutInStripsWithinTheStringLimit) {
-    begin("ps2.pds", "");
-    m_ops.beginPage(m_ops.ctx);
-    take();
     const int width = 1200, height = 500; // 150 bytes a row: 218 rows a strip
-    std::vector<uint8_t> rows(static_cast<std::size_t>(width / 8) * height, 0xFF);
-    m_ops.bits(m_ops.ctx, 0, 0, rows.data(), width, height, 0);
-    const std::string out = take();
-    EXPECT_NE(out.find("S 0 0 <"), std::string::npos);
-    EXPECT_NE(out.find("> 1200 218 M R\nS 0 218 <"), std::string::npos);
-    EXPECT_NE(out.find("> 1200 218 M R\nS 0 436 <"), std::string::npos);
-    EXPECT_NE(out.find("> 1200 64 M R\n"), std::string::npos);
+    // Noise, which Level 2 too sends plain.
+    std::vector<uint8_t> rows(static_cast<std::size_t>(width / 8) * height);
+    std::mt19937 random(5);
+    for (uint8_t& byte : rows)
+        byte = static_cast<uint8_t>(random());
+    for (const char* driver : {"ps1.pds", "ps2.pds"}) {
+        SCOPED_TRACE(driver);
+        begin(driver, "");
+        m_ops.beginPage(m_ops.ctx);
+        take();
+        m_ops.bits(m_ops.ctx, 0, 0, rows.data(), width, height, 0);
+        const std::string out = take();
+        EXPECT_NE(out.find("S 0 0 <"), std::string::npos);
+        EXPECT_NE(out.find("> 1200 218 M R\nS 0 218 <"), std::string::npos);
+        EXPECT_NE(out.find("> 1200 218 M R\nS 0 436 <"), std::string::npos);
+        EXPECT_NE(out.find("> 1200 64 M R\n"), std::string::npos);
+    }
 }
 
 TEST_F(PsDriverTest, PortraitPagesHaveNoTurn) {

@@ -8,6 +8,7 @@
 #include "objects/table_cells.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/oracle.h"
+#include "tests/support/picture_doc_support.h"
 #include "tests/support/print_fixture.h"
 
 namespace qel::test {
@@ -42,18 +43,8 @@ protected:
         }
         ASSERT_EQ(paras.size(), equations.size());
         for (std::size_t i = 0; i < equations.size(); ++i) {
-            g_editState.cursorPara = paras[i];
-            g_editState.cursorIndex = 2;
-            g_editState.cursorLine = 0;
-            BoxObj built;
-            initNewFrame(&built, kCodeBox, kBoxEquation);
-            BoxObj* box = initBoxCells(built, kBoxEquation, 1, 1);
-            ASSERT_NE(box, nullptr);
-            box->anchorKind = kAnchorChar;
-            box->keepLineSpacing = keepSpacing ? 1 : 0;
-            ASSERT_TRUE(fillCellFromText(box, 0, unitsOf(equations[i])));
-            ASSERT_EQ(formatEqnObj(box, nullptr), 0) << equations[i];
-            refreshEquationSize(box);
+            BoxObj* box = insertEquation(paras[i], 2, unitsOf(equations[i]), keepSpacing);
+            ASSERT_NE(box, nullptr) << equations[i];
             m_boxes.push_back(box);
             m_paras.push_back(paras[i]);
         }

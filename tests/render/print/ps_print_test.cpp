@@ -1,7 +1,9 @@
 // Batch printing to PostScript checked against Ghostscript: every page of the output must render
 // without an error and match our own band-device rendering of the same page, with glyphs defined
 // once for the job and, when the printer's memory is small, the fonts made anew.
+#include "core/line_breaker.h"
 #include "tests/support/oracle.h"
+#include "tests/support/picture_doc_support.h"
 #include "tests/support/print_fixture.h"
 
 // g++ 12 reports std::regex internals as maybe uninitialized in sanitizer builds.
@@ -23,6 +25,7 @@ namespace {
 // ("NF", with the byte strings name them by), the glyphs defined ("A"), the fonts dropped
 // ("undefinefont") or all made anew ("restore"), and the glyphs the strings show: pairs of a font
 // byte and a code through the composite font ("T"), or codes of the one font a string names ("F").
+// Bitmaps' ASCII85 data is passed over.
 struct GlyphUses {
     int pages = 0;
     int restarts = 0;
@@ -39,7 +42,7 @@ GlyphUses readGlyphUses(const std::string& ps) {
     GlyphUses uses;
     const std::regex token(
         "\\n%%Page: |\\nrestore(?=\\n)|/QG([0-9]+) ([0-9]+) NF|\\n([0-9]+) \\[(?:<~[^~]*~>|[^\\]])*\\] /QG([0-9]+) "
-        "A|/QG([0-9]+) undefinefont|\\(((?:[^\\\\)]|\\\\.|\\\\\\n)*)\\)(?: T|([0-9]+) F)");
+        "A|/QG([0-9]+) undefinefont|\\(((?:[^\\\\)]|\\\\.|\\\\\\n)*)\\)(?: T|([0-9]+) F)|<~[^~]*~>");
     const std::string body = ps.substr(0, ps.find("%%Trailer"));
     std::map<int, int> fontOfByte;             // the standing fonts by their byte
     std::map<std::pair<int, int>, int> pageOf; // the page that defined each standing glyph
@@ -79,6 +82,8 @@ GlyphUses readGlyphUses(const std::string& ps) {
                 pageOf[{std::stoi(m[4]), std::stoi(m[3])}] = uses.pages;
             else
                 ++uses.undefined;
+        } else if (whole.starts_with("<~")) {
+            continue; // a bitmap's data, whose characters may look like a string's
         } else if (m[5].matched) {
             ++uses.restarts;
             const int font = std::stoi(m[5]);
@@ -209,6 +214,67 @@ INSTANTIATE_TEST_SUITE_P(Levels, PsPrintTest, ::testing::Combine(::testing::Valu
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "Landscape" : "Portrait");
                          });
+
+// A page of everything a page holds besides text: a table with a shaded cell, a text box, a
+// photograph that dithering turns into noise, and an equation. Ghostscript renders it as the band
+// device does at both language levels, Level 2 taking its pictures in every coding it has.
+class MixedPagePrintTest : public PrintTest, public ::testing::WithParamInterface<PsCase> {
+protected:
+    // A photograph of 240 x 180 pixels as a 24-bit BMP written by netpbm: shading across it with
+    // noise on every pixel, as a scanned photograph has.
+    std::string makePhotoFile() {
+        constexpr int kWidth = 240, kHeight = 180;
+        const std::filesystem::path ppm = m_user / "photo.ppm", bmp = m_user / "photo.bmp";
+        {
+            std::ofstream out(ppm, std::ios::binary);
+            out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+            uint32_t noise = 7;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        noise = noise * 1103515245u + 12345u;
+                        const int value =
+                            (x * 255 / kWidth + y * 255 / kHeight) / 2 + static_cast<int>(noise >> 27) - 16;
+                        out.put(static_cast<char>(std::clamp(value + c * 10, 0, 255)));
+                    }
+        }
+        const std::string command = "ppmtobmp '" + ppm.string() + "' > '" + bmp.string() + "' 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return bmp.string();
+    }
+};
+
+TEST_P(MixedPagePrintTest, GhostscriptRendersItAsTheBandDeviceDoes) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0)
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
+    if (std::system("ppmtobmp --version > /dev/null 2>&1") != 0)
+        QEL_SKIP_WITHOUT_ORACLE("netpbm is not installed");
+    const PsCase& printer = GetParam();
+    buildPrintDoc(false, 2);
+    ParaNode* last = g_editState.curText->prev;
+    ASSERT_NE(insertEquation(last, 2, unitsOf("x = {-b +- sqrt {b^2 - 4ac}} over {2a}")), nullptr);
+    relayoutPara(last, 0);
+    ASSERT_NE(insertPictureBefore(last, newPictureFrame(makePhotoFile(), 100, 100, 1440, 1080)), nullptr);
+    addPrintObjects();
+    const std::vector<PageRaster> reference = renderThroughBands(false);
+    ASSERT_FALSE(reference.empty());
+
+    const std::filesystem::path psFile = printToFile(printer.name, printer.driver, printer.options);
+    if (std::string_view(printer.driver) == "ps2.pds") {
+        // The page's bitmaps take every coding: a tall glyph of the equation fax-coded, the shade
+        // run-length coded and the photograph plain.
+        const std::string ps = readFile(psFile);
+        for (const char* coded : {" DF M R\n", " DR M R\n", "~> 240 180 M R\n"})
+            EXPECT_NE(ps.find(coded), std::string::npos) << coded;
+    }
+    const std::vector<PageRaster> rendered = renderWithGhostscript(psFile);
+    // The equation's slanted strokes may fall a dot apart in the two rasterisers; the photograph's
+    // dots and the shade's must match to the dot.
+    expectGhostscriptMatchesBands(reference, rendered, 199);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MixedPagePrintTest, ::testing::Values(kPsCases[0], kPsCases[1]),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace qel::test
