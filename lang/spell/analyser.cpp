@@ -15,9 +15,11 @@ namespace qel {
 
 namespace {
 
+// The flags of each category: 0x20 a verb, 0x10 an adjective (so 27, the adjectives that drop their
+// 으, has 0x10 where the verbs of 26 have 0x20).
 constexpr uint8_t kCategoryFlags[55] = {
     0x00, 0x70, 0x80, 0x82, 0x82, 0x84, 0x80, 0x84, 0x80, 0x80, 0x80, 0x80, 0x82, 0x70, // 0-13
-    0x60, 0x50, 0x7C, 0x6C, 0x5C, 0x58, 0x58, 0x58, 0xDA, 0x60, 0x60, 0x68, 0x60, 0x60, // 14-27
+    0x60, 0x50, 0x7C, 0x6C, 0x5C, 0x58, 0x58, 0x58, 0xDA, 0x60, 0x60, 0x68, 0x60, 0x50, // 14-27
     0x60, 0x60, 0x68, 0x58, 0x58, 0x50, 0x68, 0x58, 0x68, 0x58, 0x60, 0x50, 0x68, 0x58, // 28-41
     0x68, 0x58, 0x60, 0x50, 0x60, 0x50, 0x78, 0x78, 0x78, 0x40, 0x00, 0x00, 0x80,       // 42-54
 };
@@ -216,8 +218,8 @@ int analyseNominalised(const uint8_t* t, int q, SpellAnalysis& a) {
 
 // A nominaliser straight after a predicate stem at byte p, with the particle after it (먹기를,
 // 공부함을, 걸음이, 앎을). It must fit the stem class: after the regular classes (0, 1, 10-12) ㅁ
-// after an open syllable, 음 after a final and 기; after the irregular ones ㅁ for classes 4 and 8
-// (variant 1) and 2 and 5 (variant 2), 음 for the stems that changed their final (classes 3 and 6,
+// after an open syllable, 음 after a final and 기; after the irregular ones ㅁ for classes 4, 5 and 8
+// (variant 1: 씀, 예쁨) and 2 (variant 2), 음 for the stems that changed their final (classes 3 and 6,
 // variant 2: 나음, 걸음), 기 after any stem that kept its final (variant 1), ㄻ after a stem that
 // dropped its ㄹ (class 9, variant 2: 앎, 만듦). The end of what it covers, or -1.
 int analyseNominalisedStem(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& a) {
@@ -230,8 +232,7 @@ int analyseNominalisedStem(const uint8_t* t, int p, const StemForm& s, SpellAnal
     uint8_t finalClass = kJamoByteNoFinal;
     bool fits = false;
     if (p % 3 == 2 && isFinal(t[p]) && fieldOf(t[p]) == kFinM) {
-        fits =
-            regular ? open : (s.variant == 1 && (cls == 4 || cls == 8)) || (s.variant == 2 && (cls == 2 || cls == 5));
+        fits = regular ? open : (s.variant == 1 && (cls == 4 || cls == 5 || cls == 8)) || (s.variant == 2 && cls == 2);
         q = p + 1;
         finalClass = t[p];
     } else if (p % 3 == 2 && isFinal(t[p]) && fieldOf(t[p]) == kFinRm) {
@@ -273,6 +274,12 @@ bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& s
         if (!connectorFits(kind, last))
             return false;
     }
+    // The connective 으 follows a final: the stem's own, or the ㅂ or ㅅ it dropped (가까우면,
+    // 나으면), never an open stem (가은, 쓰으니, 예쁘은).
+    const bool changedFinal = stem.variant == 2 && (stem.stemClass == 2 || stem.stemClass == 3);
+    if (!finalGiven && stem.classGiven && kind == 3 && !changedFinal &&
+        lastSyllableBefore(t, p).final == kJamoByteNoFinal)
+        return false;
     const uint8_t connectors = m.kind & kEndingConnectorMask;
     if (connectors != 0) {
         const bool fits = ((connectors & 0x20) && stem.category == kCategoryCopula) ||
@@ -353,7 +360,10 @@ int analyseCopula(const uint8_t* t, int c, uint8_t cFinal, SpellAnalysis& a) {
     }
     EndingMatch m;
     const int taken = isUnitEnd(t, c) ? 0 : analyseEnding(t + c, m);
-    if (taken > 0 && m.afterSubstantive && isUnitEnd(t, c + taken) && (cFinal == kJamoByteNoFinal || c % 3 == 2)) {
+    // (Never with the connective 으, which follows a final only: 나무면, never 나무으면.)
+    const bool connective = (m.kind & kEndingTypeMask) == 3;
+    if (taken > 0 && m.afterSubstantive && !connective && isUnitEnd(t, c + taken) &&
+        (cFinal == kJamoByteNoFinal || c % 3 == 2)) {
         a.copula = 1;
         a.particleStart = c;
         a.particleLength = taken;
@@ -723,7 +733,10 @@ bool stemClassOf(uint8_t category, const uint8_t* t, int& end, StemForm& s) {
         return false;
     case 26:
     case 27:
-        s.stemClass = 5, s.variant = category == 26 ? 1 : 2;
+        // Variant 2 is the stem whose 으 was dropped before 아/어 (써, 예뻐), for verbs and
+        // adjectives alike; the stem as written (쓴, 예쁜) is variant 1.
+        s.stemClass = 5;
+        s.variant = g_spellEngine.checker.restoredEuAt == end ? 2 : 1;
         return true;
     case 28:
         s.stemClass = 11;
