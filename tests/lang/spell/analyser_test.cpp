@@ -280,6 +280,12 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"먹을만하고", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"아는척하는", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"올성싶다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        // The auxiliary's 하 contracted with its ending (만해서 is 만하여서).
+        {"먹을만해서", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"아는척했다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"올듯해서", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"먹을만한", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"먹을만해서", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 5},
         {"알만하다", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         // -어 가다 written solid (힘내 가, 두어 가): 가 is an auxiliary, so only with the option.
         {"힘내가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
