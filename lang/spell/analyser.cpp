@@ -275,11 +275,15 @@ bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& s
             return false;
     }
     // The connective 으 follows a final: the stem's own, or the ㅂ or ㅅ it dropped (가까우면,
-    // 나으면), never an open stem (가은, 쓰으니, 예쁘은).
-    const bool changedFinal = stem.variant == 2 && (stem.stemClass == 2 || stem.stemClass == 3);
-    if (!finalGiven && stem.classGiven && kind == 3 && !changedFinal &&
-        lastSyllableBefore(t, p).final == kJamoByteNoFinal)
-        return false;
+    // 나으면), never an open stem (가은, 쓰으니, 예쁘은). Without it the ending follows an open
+    // stem, or the ㄹ a stem keeps (살면), never another final (먹면, 먹세요).
+    if (!finalGiven && stem.classGiven && (kind == 2 || kind == 3)) {
+        const bool changedFinal = stem.variant == 2 && (stem.stemClass == 2 || stem.stemClass == 3);
+        const bool keepsR = stem.stemClass == 9 && stem.variant == 1;
+        const bool open = lastSyllableBefore(t, p).final == kJamoByteNoFinal;
+        if (kind == 3 ? open && !changedFinal : !open && !keepsR)
+            return false;
+    }
     const uint8_t connectors = m.kind & kEndingConnectorMask;
     if (connectors != 0) {
         const bool fits = ((connectors & 0x20) && stem.category == kCategoryCopula) ||
@@ -351,7 +355,10 @@ int analyseCopula(const uint8_t* t, int c, uint8_t cFinal, SpellAnalysis& a) {
         SpellAnalysis b = a;
         StemForm copula{kCategoryCopula, categoryFlags(kCategoryCopula), 0, 1, false};
         const int next = t[c + 2] == kJamoByteNoFinal ? c + 3 : c + 2;
-        const int end = analyseEndingPart(t, next, copula, b, 1);
+        // An ending, or a nominaliser with its particle (학생임을, 학생이기도).
+        int end = analyseEndingPart(t, next, copula, b, 1);
+        if (end < 0)
+            end = analyseNominalisedStem(t, next, copula, b);
         if (end > 0) {
             a = b;
             a.copula = 1;
