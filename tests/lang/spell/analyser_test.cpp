@@ -269,6 +269,12 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"먹세요", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"먹니까", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"살면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // The question 니 follows any stem as written (a kept ㄹ drops: 사니).
+        {"먹니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"없니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"파랗니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"살니", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"가으니", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"만들며", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         // Endings: ㄹ지, ㄴ다는, the plain address 오, and 고, 서, 면서 with 도 or 는; 지는
         // and 기는 contracted.
@@ -397,6 +403,11 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"학교 였다", {{kOptSpacing, 0}, {-1, 0}}, kStateMisspelt, 3, 2},
         {"학교였다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"공부 했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // One blank inside a known word: the two units are marked for spacing together.
+        {"컴퓨 터를", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
+        // A solid compound noun only with the compound option (Hanja compounds: hanja_words_test).
+        {"대학교도서관", {{kOptCompoundNouns, 1}, {-1, 0}}, 0, 0, 0},
+        {"대학교도서관", {{kOptCompoundNouns, 0}, {-1, 0}}, kStateMisspelt, 0, 6},
     };
     for (const VerdictCase& c : cases) {
         for (int slot = 0; slot < kSpellOptionCount; ++slot)
