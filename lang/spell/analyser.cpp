@@ -584,12 +584,20 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
     }
     const int p = a.derivedEnd;
     if (type == 11) {
-        static constexpr JamoPattern kAfter[] = {jamoOf(U"은"), jamoOf(U"이나마"), jamoOf(U"이라도"), jamoOf(U"야"),
-                                                 jamoOf(U"는"), jamoOf(U"도"),     jamoOf(U"만")};
+        // Each particle with the final it agrees with: 1 after a final (잘은), 2 after none
+        // (빨리는), 0 either.
+        struct After {
+            JamoPattern text;
+            int agreement;
+        };
+        static constexpr After kAfter[] = {{jamoOf(U"은"), 1}, {jamoOf(U"이나마"), 1}, {jamoOf(U"이라도"), 1},
+                                           {jamoOf(U"야"), 2}, {jamoOf(U"는"), 2},     {jamoOf(U"도"), 0},
+                                           {jamoOf(U"만"), 0}};
         if (isUnitEnd(t, p))
             return p;
-        for (const JamoPattern& s : kAfter)
-            if (hasBytesAt(t, p, s) && isUnitEnd(t, p + s.length)) {
+        const bool open = lastSyllableBefore(t, p).final == kJamoByteNoFinal;
+        for (const auto& [s, agreement] : kAfter)
+            if (hasBytesAt(t, p, s) && isUnitEnd(t, p + s.length) && (agreement == 0 || open == (agreement == 2))) {
                 a.particleStart = p;
                 a.particleLength = s.length;
                 return p + s.length;

@@ -314,6 +314,12 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         // An adverb takes 은, 는, 도 and 만, never a case particle.
         {"빨리도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"빨리를", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // 은 after a final and 는 after none, as after a noun.
+        {"빨리는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨리은", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"잘은", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"잘는", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"천천히은", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         {"천천이", {{kOptAdverbIHi, 1}, {-1, 0}}, kStateAdverbIHi, 0, 3},
         // A predicate and its auxiliary written solid: only with the auxiliary option.
         {"먹어보다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
