@@ -1102,8 +1102,8 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
     const bool sOrNg = fieldOf(t[i - 1]) == kInitS || fieldOf(t[i - 1]) == kInitNg;
     if (v.written == kYeo && sOrNg && i == 1)
         return false;
-    // 돼 before 다 stays as it is.
-    if (v.written == kWae && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
+    // 돼 before 다 stays as it is (돼다 is no form of 되다); 됐 before 다 is 되었.
+    if (v.written == kWae && fin == kJamoByteNoFinal && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
         return false;
     const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first),
                              v.hieut ? static_cast<uint8_t>(kJamoByteFinal | kFinH) : kJamoByteNoFinal,
