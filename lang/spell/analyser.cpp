@@ -1031,13 +1031,34 @@ struct VowelRow {
     bool hieut = false; // the first syllable takes back the final ㅎ
 };
 // The rows with 으 put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a stem
-// of class 5 or 8 may use them. The last four put back the ㅎ a stem merges with 아/어 (빨개 is
-// 빨갛아, 하얘 하얗아, 누레 누렇어); only a stem of class 7 may use them.
+// of class 5 or 8 may use them. The last five put back the ㅎ a stem merges with 아/어 (빨개 is
+// 빨갛아, 하얘 하얗아, 누레 누렇어, 그래 그렇어); only a stem of class 7 may use them.
 constexpr VowelRow kVowelRows[] = {
     {kYeo, kI, kEo},       {kYa, kI, kA},        {kWa, kO, kA},          {kWo, kU, kEo},
     {kWae, kOe, kEo},      {kEo, kEu, kEo},      {kA, kEu, kA},          {kAe, kA, kA, true},
-    {kYae, kYa, kA, true}, {kE, kEo, kEo, true}, {kYe, kYeo, kEo, true},
+    {kYae, kYa, kA, true}, {kE, kEo, kEo, true}, {kYe, kYeo, kEo, true}, {kAe, kEo, kEo, true},
 };
+
+// Whether the syllable whose medial is at byte i is the 렇 or 떻 of 이렇다, 그렇다, 저렇다,
+// 요렇다, 고렇다, 조렇다, 아무렇다 or 어떻다, which merge their ㅎ with 어 into ㅐ (그래, 어때)
+// where the other stems in ㅓ take ㅔ (누레).
+bool isReoheuStem(const uint8_t* t, int i) {
+    static constexpr JamoPattern kBeforeReo[] = {jamoOf(U"이"), jamoOf(U"그"), jamoOf(U"저"),
+                                                 jamoOf(U"요"), jamoOf(U"고"), jamoOf(U"조")};
+    static constexpr JamoPattern kAmu = jamoOf(U"아무"), kEoSyllable = jamoOf(U"어");
+    constexpr unsigned kInitDd = 6, kInitR = 7;
+    if (i < 4)
+        return false;
+    const unsigned initial = fieldOf(t[i - 1]);
+    if (initial == kInitDd)
+        return hasBytesAt(t, i - 4, kEoSyllable);
+    if (initial != kInitR)
+        return false;
+    for (const JamoPattern& p : kBeforeReo)
+        if (hasBytesAt(t, i - 4, p))
+            return true;
+    return i >= 7 && hasBytesAt(t, i - 7, kAmu);
+}
 
 // One restored text: the pattern at byte i of the original, or the vowel row at medial byte i.
 struct Restored {
@@ -1101,6 +1122,8 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
         return false;
     const bool sOrNg = fieldOf(t[i - 1]) == kInitS || fieldOf(t[i - 1]) == kInitNg;
     if (v.written == kYeo && sOrNg && i == 1)
+        return false;
+    if (v.written == kAe && v.first == kEo && !isReoheuStem(t, i))
         return false;
     // 돼 before 다 stays as it is (돼다 is no form of 되다); 됐 before 다 is 되었.
     if (v.written == kWae && fin == kJamoByteNoFinal && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))

@@ -180,6 +180,12 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"빨개서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"빨갰다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"누레서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // The stems of 이렇다, 그렇다, 어떻다 and the like merge into ㅐ (그래, 어때), the others in ㅓ
+        // into ㅔ.
+        {"어때요", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"그랬다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"저래서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"누래서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"빨갛아서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         {"누렇어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         // A stem ending in ㄹ or ㅎ takes no connective vowel (살면, 삽니다, 빨가면); a ㄷ that
