@@ -15,9 +15,11 @@ namespace qel {
 
 namespace {
 
+// The flags of each category: 0x20 a verb, 0x10 an adjective (so 27, the adjectives that drop their
+// 으, has 0x10 where the verbs of 26 have 0x20).
 constexpr uint8_t kCategoryFlags[55] = {
     0x00, 0x70, 0x80, 0x82, 0x82, 0x84, 0x80, 0x84, 0x80, 0x80, 0x80, 0x80, 0x82, 0x70, // 0-13
-    0x60, 0x50, 0x7C, 0x6C, 0x5C, 0x58, 0x58, 0x58, 0xDA, 0x60, 0x60, 0x68, 0x60, 0x60, // 14-27
+    0x60, 0x50, 0x7C, 0x6C, 0x5C, 0x58, 0x58, 0x58, 0xDA, 0x60, 0x60, 0x68, 0x60, 0x50, // 14-27
     0x60, 0x60, 0x68, 0x58, 0x58, 0x50, 0x68, 0x58, 0x68, 0x58, 0x60, 0x50, 0x68, 0x58, // 28-41
     0x68, 0x58, 0x60, 0x50, 0x60, 0x50, 0x78, 0x78, 0x78, 0x40, 0x00, 0x00, 0x80,       // 42-54
 };
@@ -216,8 +218,8 @@ int analyseNominalised(const uint8_t* t, int q, SpellAnalysis& a) {
 
 // A nominaliser straight after a predicate stem at byte p, with the particle after it (먹기를,
 // 공부함을, 걸음이, 앎을). It must fit the stem class: after the regular classes (0, 1, 10-12) ㅁ
-// after an open syllable, 음 after a final and 기; after the irregular ones ㅁ for classes 4 and 8
-// (variant 1) and 2 and 5 (variant 2), 음 for the stems that changed their final (classes 3 and 6,
+// after an open syllable, 음 after a final and 기; after the irregular ones ㅁ for classes 4, 5 and 8
+// (variant 1: 씀, 예쁨) and 2 (variant 2), 음 for the stems that changed their final (classes 3 and 6,
 // variant 2: 나음, 걸음), 기 after any stem that kept its final (variant 1), ㄻ after a stem that
 // dropped its ㄹ (class 9, variant 2: 앎, 만듦). The end of what it covers, or -1.
 int analyseNominalisedStem(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& a) {
@@ -230,8 +232,7 @@ int analyseNominalisedStem(const uint8_t* t, int p, const StemForm& s, SpellAnal
     uint8_t finalClass = kJamoByteNoFinal;
     bool fits = false;
     if (p % 3 == 2 && isFinal(t[p]) && fieldOf(t[p]) == kFinM) {
-        fits =
-            regular ? open : (s.variant == 1 && (cls == 4 || cls == 8)) || (s.variant == 2 && (cls == 2 || cls == 5));
+        fits = regular ? open : (s.variant == 1 && (cls == 4 || cls == 5 || cls == 8)) || (s.variant == 2 && cls == 2);
         q = p + 1;
         finalClass = t[p];
     } else if (p % 3 == 2 && isFinal(t[p]) && fieldOf(t[p]) == kFinRm) {
@@ -271,6 +272,16 @@ bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& s
         if ((stem.stemClass == 5 || stem.stemClass == 8) && (kind == 4 || kind == 5))
             last = p >= 6 && p % 3 == 0 ? lastSyllableBefore(t, p - 3) : LastSyllable{};
         if (!connectorFits(kind, last))
+            return false;
+    }
+    // The connective 으 follows a final: the stem's own, or the ㅂ or ㅅ it dropped (가까우면,
+    // 나으면), never an open stem (가은, 쓰으니, 예쁘은). Without it the ending follows an open
+    // stem, or the ㄹ a stem keeps (살면), never another final (먹면, 먹세요).
+    if (!finalGiven && stem.classGiven && (kind == 2 || kind == 3)) {
+        const bool changedFinal = stem.variant == 2 && (stem.stemClass == 2 || stem.stemClass == 3);
+        const bool keepsR = stem.stemClass == 9 && stem.variant == 1;
+        const bool open = lastSyllableBefore(t, p).final == kJamoByteNoFinal;
+        if (kind == 3 ? open && !changedFinal : !open && !keepsR)
             return false;
     }
     const uint8_t connectors = m.kind & kEndingConnectorMask;
@@ -344,7 +355,10 @@ int analyseCopula(const uint8_t* t, int c, uint8_t cFinal, SpellAnalysis& a) {
         SpellAnalysis b = a;
         StemForm copula{kCategoryCopula, categoryFlags(kCategoryCopula), 0, 1, false};
         const int next = t[c + 2] == kJamoByteNoFinal ? c + 3 : c + 2;
-        const int end = analyseEndingPart(t, next, copula, b, 1);
+        // An ending, or a nominaliser with its particle (학생임을, 학생이기도).
+        int end = analyseEndingPart(t, next, copula, b, 1);
+        if (end < 0)
+            end = analyseNominalisedStem(t, next, copula, b);
         if (end > 0) {
             a = b;
             a.copula = 1;
@@ -353,7 +367,10 @@ int analyseCopula(const uint8_t* t, int c, uint8_t cFinal, SpellAnalysis& a) {
     }
     EndingMatch m;
     const int taken = isUnitEnd(t, c) ? 0 : analyseEnding(t + c, m);
-    if (taken > 0 && m.afterSubstantive && isUnitEnd(t, c + taken) && (cFinal == kJamoByteNoFinal || c % 3 == 2)) {
+    // (Never with the connective 으, which follows a final only: 나무면, never 나무으면.)
+    const bool connective = (m.kind & kEndingTypeMask) == 3;
+    if (taken > 0 && m.afterSubstantive && !connective && isUnitEnd(t, c + taken) &&
+        (cFinal == kJamoByteNoFinal || c % 3 == 2)) {
         a.copula = 1;
         a.particleStart = c;
         a.particleLength = taken;
@@ -567,12 +584,20 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
     }
     const int p = a.derivedEnd;
     if (type == 11) {
-        static constexpr JamoPattern kAfter[] = {jamoOf(U"은"), jamoOf(U"이나마"), jamoOf(U"이라도"), jamoOf(U"야"),
-                                                 jamoOf(U"는"), jamoOf(U"도"),     jamoOf(U"만")};
+        // Each particle with the final it agrees with: 1 after a final (잘은), 2 after none
+        // (빨리는), 0 either.
+        struct After {
+            JamoPattern text;
+            int agreement;
+        };
+        static constexpr After kAfter[] = {{jamoOf(U"은"), 1}, {jamoOf(U"이나마"), 1}, {jamoOf(U"이라도"), 1},
+                                           {jamoOf(U"야"), 2}, {jamoOf(U"는"), 2},     {jamoOf(U"도"), 0},
+                                           {jamoOf(U"만"), 0}};
         if (isUnitEnd(t, p))
             return p;
-        for (const JamoPattern& s : kAfter)
-            if (hasBytesAt(t, p, s) && isUnitEnd(t, p + s.length)) {
+        const bool open = lastSyllableBefore(t, p).final == kJamoByteNoFinal;
+        for (const auto& [s, agreement] : kAfter)
+            if (hasBytesAt(t, p, s) && isUnitEnd(t, p + s.length) && (agreement == 0 || open == (agreement == 2))) {
                 a.particleStart = p;
                 a.particleLength = s.length;
                 return p + s.length;
@@ -723,7 +748,10 @@ bool stemClassOf(uint8_t category, const uint8_t* t, int& end, StemForm& s) {
         return false;
     case 26:
     case 27:
-        s.stemClass = 5, s.variant = category == 26 ? 1 : 2;
+        // Variant 2 is the stem whose 으 was dropped before 아/어 (써, 예뻐), for verbs and
+        // adjectives alike; the stem as written (쓴, 예쁜) is variant 1.
+        s.stemClass = 5;
+        s.variant = g_spellEngine.checker.restoredEuAt == end ? 2 : 1;
         return true;
     case 28:
         s.stemClass = 11;
@@ -1003,13 +1031,34 @@ struct VowelRow {
     bool hieut = false; // the first syllable takes back the final ㅎ
 };
 // The rows with 으 put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a stem
-// of class 5 or 8 may use them. The last four put back the ㅎ a stem merges with 아/어 (빨개 is
-// 빨갛아, 하얘 하얗아, 누레 누렇어); only a stem of class 7 may use them.
+// of class 5 or 8 may use them. The last five put back the ㅎ a stem merges with 아/어 (빨개 is
+// 빨갛아, 하얘 하얗아, 누레 누렇어, 그래 그렇어); only a stem of class 7 may use them.
 constexpr VowelRow kVowelRows[] = {
     {kYeo, kI, kEo},       {kYa, kI, kA},        {kWa, kO, kA},          {kWo, kU, kEo},
     {kWae, kOe, kEo},      {kEo, kEu, kEo},      {kA, kEu, kA},          {kAe, kA, kA, true},
-    {kYae, kYa, kA, true}, {kE, kEo, kEo, true}, {kYe, kYeo, kEo, true},
+    {kYae, kYa, kA, true}, {kE, kEo, kEo, true}, {kYe, kYeo, kEo, true}, {kAe, kEo, kEo, true},
 };
+
+// Whether the syllable whose medial is at byte i is the 렇 or 떻 of 이렇다, 그렇다, 저렇다,
+// 요렇다, 고렇다, 조렇다, 아무렇다 or 어떻다, which merge their ㅎ with 어 into ㅐ (그래, 어때)
+// where the other stems in ㅓ take ㅔ (누레).
+bool isReoheuStem(const uint8_t* t, int i) {
+    static constexpr JamoPattern kBeforeReo[] = {jamoOf(U"이"), jamoOf(U"그"), jamoOf(U"저"),
+                                                 jamoOf(U"요"), jamoOf(U"고"), jamoOf(U"조")};
+    static constexpr JamoPattern kAmu = jamoOf(U"아무"), kEoSyllable = jamoOf(U"어");
+    constexpr unsigned kInitDd = 6, kInitR = 7;
+    if (i < 4)
+        return false;
+    const unsigned initial = fieldOf(t[i - 1]);
+    if (initial == kInitDd)
+        return hasBytesAt(t, i - 4, kEoSyllable);
+    if (initial != kInitR)
+        return false;
+    for (const JamoPattern& p : kBeforeReo)
+        if (hasBytesAt(t, i - 4, p))
+            return true;
+    return i >= 7 && hasBytesAt(t, i - 7, kAmu);
+}
 
 // One restored text: the pattern at byte i of the original, or the vowel row at medial byte i.
 struct Restored {
@@ -1074,8 +1123,10 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
     const bool sOrNg = fieldOf(t[i - 1]) == kInitS || fieldOf(t[i - 1]) == kInitNg;
     if (v.written == kYeo && sOrNg && i == 1)
         return false;
-    // 돼 before 다 stays as it is.
-    if (v.written == kWae && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
+    if (v.written == kAe && v.first == kEo && !isReoheuStem(t, i))
+        return false;
+    // 돼 before 다 stays as it is (돼다 is no form of 되다); 됐 before 다 is 되었.
+    if (v.written == kWae && fin == kJamoByteNoFinal && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
         return false;
     const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first),
                              v.hieut ? static_cast<uint8_t>(kJamoByteFinal | kFinH) : kJamoByteNoFinal,

@@ -485,8 +485,8 @@ bool hasCategory(const DicEntryInfo& e, uint8_t category) {
 
 // Whether an auxiliary predicate may begin after code i of the word (a predicate and its ending
 // before it): after an open syllable whose vowel an ending 아/어 leaves (먹어|보다, 가|보다), after
-// a final ㄹ before 만하, 듯하, 법하 or 성싶 and a final ㄴ before 척하, and from the third syllable on
-// after 게 before ㄷ and after 고 before 싶 or 있.
+// a final ㄹ before 만하, 듯하, 법하 or 성싶 and a final ㄴ before 척하 (하 in any form), and from the third syllable
+// on after 게 before ㄷ and after 고 before 싶 or 있.
 bool isAuxiliaryStart(const TextCode* word, int n, int i) {
     if (i < 1 || i >= n)
         return false;
@@ -505,10 +505,19 @@ bool isAuxiliaryStart(const TextCode* word, int n, int i) {
                 return false;
         return true;
     };
+    // The syllable, then 하 in any of its forms: with a final of its ending (만한, 척했다) or
+    // contracted with 여 (만해서, 듯해).
+    const auto followedByHa = [&](char32_t syllable) {
+        if (i + 2 > n || word[i] != johabOfCodePoint(syllable))
+            return false;
+        const TextCode ha = johabOfCodePoint(U'하'), hae = johabOfCodePoint(U'해'), next = word[i + 1];
+        return hangul::initialOf(next) == hangul::initialOf(ha) &&
+               (hangul::medialOf(next) == hangul::medialOf(ha) || hangul::medialOf(next) == hangul::medialOf(hae));
+    };
     const unsigned finalR = hangul::finalOf(johabOfCodePoint(U'갈')), finalN = hangul::finalOf(johabOfCodePoint(U'간'));
-    if (final == finalR && (followedBy(U"만하") || followedBy(U"듯하") || followedBy(U"법하") || followedBy(U"성싶")))
+    if (final == finalR && (followedByHa(U'만') || followedByHa(U'듯') || followedByHa(U'법') || followedBy(U"성싶")))
         return true;
-    if (final == finalN && followedBy(U"척하"))
+    if (final == finalN && followedByHa(U'척'))
         return true;
     if (i < 2)
         return false;

@@ -115,10 +115,11 @@ TEST_F(AnalyserTest, ChainedContractionsAreReadTogether) {
         const char* read;
     };
     const Case cases[] = {
-        {"봐져", "보아지어"},   {"놔져", "놓아지어"}, {"기다려져서", "기다리어지어서"},
-        {"봐야", "보아야"},     {"봤냐", "보았냐"},   {"했으며", "하였으며"},
-        {"가져와", "가져오아"}, {"놔요", "놓아요"},   {"봤구려", "보았구려"},
-        {"봐져다", ""},         {"놔져고", ""},       {"봐야다", ""},
+        {"봐져", "보아지어"}, {"놔져", "놓아지어"},   {"기다려져서", "기다리어지어서"},
+        {"됐다", "되었다"},   {"돼다", ""},           {"봐야", "보아야"},
+        {"봤냐", "보았냐"},   {"했으며", "하였으며"}, {"가져와", "가져오아"},
+        {"놔요", "놓아요"},   {"봤구려", "보았구려"}, {"봐져다", ""},
+        {"놔져고", ""},       {"봐야다", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -179,6 +180,12 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"빨개서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"빨갰다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"누레서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // The stems of 이렇다, 그렇다, 어떻다 and the like merge into ㅐ (그래, 어때), the others in ㅓ
+        // into ㅔ.
+        {"어때요", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"그랬다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"저래서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"누래서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"빨갛아서", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         {"누렇어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         // A stem ending in ㄹ or ㅎ takes no connective vowel (살면, 삽니다, 빨가면); a ㄷ that
@@ -239,10 +246,110 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"부르어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
         {"씁니다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"써서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // Verbs and adjectives that drop their 으 keep it before the endings of a consonant (쓴,
+        // 예쁜, 큰데); an adjective takes 은데, never 는.
+        {"쓴", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"예쁜", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"바쁜", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"아픈", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"나쁜", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"예쁘니까", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"큰데", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"예쁜데", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"예뻐서", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"바빴다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"예쁨", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"예쁘기", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"예쁘는", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"바쁘어", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // The connective 으 follows a final only, the stem's own or the one it dropped (가까우면,
+        // 나으면); never an open stem, nor a noun whose copula was dropped (나무면).
+        {"예쁘은", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"쓰은", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"가은", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"쓰으니", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"나무으면", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        {"가까우면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"나무면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // Without the connective an ending follows an open stem or a kept ㄹ, never another final.
+        {"먹면", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"먹세요", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"먹니까", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"살면", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // The question 니 follows any stem as written (a kept ㄹ drops: 사니).
+        {"먹니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"없니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"파랗니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"살니", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        // A stem that keeps its ㄹ drops it before ㄴ and ㅅ (사니까, 사세요, 사나).
+        {"살니까", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"살세요", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"살나", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"사세요", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"사나", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // More endings: ㄹ게, ㄹ래, ㄹ까요, ㄹ걸, 나, 거든, 더니, 더라도, 잖아, 구나, 는군.
+        {"먹을게", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"살게", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"할게요", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹을래", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"갈까요", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹을걸", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹으나", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹나", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"먹거든", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹더니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹더라도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹잖아", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹었으니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"좋구나", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹는군", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"작는군", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"가으니", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"만들며", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // Endings: ㄹ지, ㄴ다는, the plain address 오, and 고, 서, 면서 with 도 or 는; 지는
+        // and 기는 contracted.
+        {"저장할지", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹을지", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"않는다는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"간다는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"아니오", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"헤엄치오", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹으오", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹오", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"먹고도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"식고는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹어서도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹으면서도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"먹진", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"혁파되진", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"연동되긴", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // The copula with a nominaliser (학생임, 행성임을).
+        {"학생임", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"행성임을", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"학생이기도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"학생이음", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
+        // Particle chains: 로의, 에선 and 론 (에서는, 로는 contracted), 든, 과의, 와는.
+        {"미래로의", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"집으로의", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"집로의", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"장맛비에선", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"설탕물론", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"식장으론", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"아시아든", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"책이든", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"책든", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"책과의", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"친구와는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"천천히도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         // An adverb takes 은, 는, 도 and 만, never a case particle.
         {"빨리도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"빨리를", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // 은 after a final and 는 after none, as after a noun.
+        {"빨리는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"빨리은", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"잘은", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"잘는", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        {"천천히은", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         {"천천이", {{kOptAdverbIHi, 1}, {-1, 0}}, kStateAdverbIHi, 0, 3},
         // A predicate and its auxiliary written solid: only with the auxiliary option.
         {"먹어보다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
@@ -255,6 +362,12 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"먹을만하고", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"아는척하는", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
         {"올성싶다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        // The auxiliary's 하 contracted with its ending (만해서 is 만하여서).
+        {"먹을만해서", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"아는척했다", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"올듯해서", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"먹을만한", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
+        {"먹을만해서", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 5},
         {"알만하다", {{kOptAuxiliaryPredicates, 0}, {-1, 0}}, kStateMisspelt, 0, 4},
         // -어 가다 written solid (힘내 가, 두어 가): 가 is an auxiliary, so only with the option.
         {"힘내가", {{kOptAuxiliaryPredicates, 1}, {-1, 0}}, 0, 0, 0},
@@ -326,6 +439,11 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"학교 였다", {{kOptSpacing, 0}, {-1, 0}}, kStateMisspelt, 3, 2},
         {"학교였다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"공부 했다", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        // One blank inside a known word: the two units are marked for spacing together.
+        {"컴퓨 터를", {{-1, 0}, {-1, 0}}, kStateSpacing, 0, 5},
+        // A solid compound noun only with the compound option (Hanja compounds: hanja_words_test).
+        {"대학교도서관", {{kOptCompoundNouns, 1}, {-1, 0}}, 0, 0, 0},
+        {"대학교도서관", {{kOptCompoundNouns, 0}, {-1, 0}}, kStateMisspelt, 0, 6},
     };
     for (const VerdictCase& c : cases) {
         for (int slot = 0; slot < kSpellOptionCount; ++slot)

@@ -76,5 +76,31 @@ TEST_F(HanjaWordsTest, SuggestionsForKnownWordsLookAlikesAndCompounds) {
     EXPECT_TRUE(suggestions(std::vector<TextCode>(13, codes("學")[0])).empty());
 }
 
+TEST_F(HanjaWordsTest, AFourHanjaCompoundPassesOnlyWithTheCompoundOption) {
+    struct Case {
+        const char* text;
+        int compounds; // the compound option
+        int state;     // of the first result, 0 none reported
+    };
+    const Case cases[] = {
+        {"學校鑑定", 1, 0},
+        {"學校鑑定", 0, kStateMisspelt},
+        {"學校鑑丁", 1, kStateMisspelt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        setSpellOption(kOptCompoundNouns, c.compounds);
+        const std::vector<SpellResult> r = check(c.text, 1);
+        if (c.state == 0) {
+            EXPECT_TRUE(r.empty());
+            continue;
+        }
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].state, c.state);
+        EXPECT_EQ(r[0].start, 0);
+        EXPECT_EQ(r[0].length, 4);
+    }
+}
+
 } // namespace
 } // namespace qel::test

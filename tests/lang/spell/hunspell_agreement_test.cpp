@@ -81,7 +81,7 @@ TEST_F(HunspellAgreementTest, VerdictsOnTheHelpTextAgreeWithHunspell) {
     ::unlink(input.c_str());
     ::unlink(output.c_str());
     // The rate measured when this test was written, less a margin.
-    constexpr double kHelpAgreementRate = 98.3;
+    constexpr double kHelpAgreementRate = 99.0;
     EXPECT_GE(rate, kHelpAgreementRate - 3.0);
 }
 
@@ -236,7 +236,7 @@ TEST_F(HunspellAgreementTest, VerdictsOnInflectedFormsAndTheirMutationsAgreeWith
     const std::vector<std::string> forms = inflectedForms();
     ASSERT_GT(forms.size(), 500u);
     // The rates measured when this test was written, less a margin.
-    constexpr double kFormsRate = 99.7, kMutationsRate = 98.2;
+    constexpr double kFormsRate = 99.7, kMutationsRate = 98.8;
     EXPECT_GE(verdictAgreement(m_dir, forms, "inflected forms"), kFormsRate - 3.0);
     EXPECT_GE(verdictAgreement(m_dir, mutated(forms), "one-jamo mutations"), kMutationsRate - 3.0);
 }
