@@ -8,6 +8,7 @@
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
+#include "core/line_breaker.h"
 #include "core/outline_num.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
@@ -286,6 +287,35 @@ int getCharAdvance(const ParaNode* para, int line, int index, int* bare) {
         }
     }
     return advance;
+}
+
+int getLineTextWidth(const ParaNode* para, int line, int* index, int end) {
+    const TextCode* text = paraText(para);
+    const int16_t* shapes = paraShapes(para);
+    int width = 0;
+    int textWidth = 0;
+    // The table of the characters just measured; any other measurement may replace the tables.
+    int tableShape = -1;
+    ShapeWidthTable* table = nullptr;
+    int i = *index;
+    for (; i < end; i += getCodeLength(text[i])) {
+        const TextCode unit = text[i];
+        if (unit > kFirstCharCode && !g_glyphWidth) {
+            const int shape = shapes ? shapes[i] : para->charShape;
+            if (shape != tableShape) {
+                table = &widthTableOf(getCharShape(shape));
+                tableShape = shape;
+            }
+            width += table->of(unit).advance;
+        } else {
+            width += getCharAdvance(para, line, i, nullptr);
+            tableShape = -1;
+        }
+        if (!isBreakPoint(unit))
+            textWidth = width;
+    }
+    *index = i;
+    return textWidth;
 }
 
 int getScreenCharCells(TextCode code) {

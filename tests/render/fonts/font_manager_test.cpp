@@ -466,6 +466,44 @@ TEST_F(CharWidthTest, TextWidthsAnswerEachCharacterShapeForItself) {
     freeParaNode(para, kOwnerNone);
 }
 
+// A line's text width sums the advances of its units in their own shapes, up to the last unit
+// that is no break point, and leaves the index at the line's end.
+TEST_F(CharWidthTest, LineTextWidthsLeaveOutTheBreaksAtTheLineEnd) {
+    CharShape wide = charShapeOf(m_withBold);
+    wide.attributes = kAttrBold;
+    wide.letterSpacings[kLangEnglish] = 20;
+    const int plainShape = internShape(charShapeOf(m_regular));
+    const int wideShape = internShape(wide);
+    ASSERT_GE(plainShape, 0);
+    ASSERT_GE(wideShape, 0);
+    // "AB CD  E": the shapes alternate every two units.
+    const std::vector<TextCode> text = {'A', 'B', ' ', 'C', 'D', ' ', ' ', 'E', kParaEndCode};
+    ParaNode* para = newParaNode(static_cast<int>(text.size()), 1, true);
+    ASSERT_NE(para, nullptr);
+    std::copy(text.begin(), text.end(), paraText(para));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        paraShapes(para)[i] = static_cast<int16_t>(i / 2 % 2 ? wideShape : plainShape);
+    const auto advance = [para](int i) { return getCharAdvance(para, 0, i, nullptr); };
+    const struct {
+        int from, end;
+        int width;
+    } cases[] = {
+        {0, 2, advance(0) + advance(1)},
+        {0, 3, advance(0) + advance(1)},
+        {0, 7, advance(0) + advance(1) + advance(2) + advance(3) + advance(4)},
+        {3, 8, advance(3) + advance(4) + advance(5) + advance(6) + advance(7)},
+        {2, 3, 0},
+        {4, 4, 0},
+    };
+    for (const auto& c : cases) {
+        int index = c.from;
+        EXPECT_EQ(getLineTextWidth(para, 0, &index, c.end), c.width) << c.from << ".." << c.end;
+        EXPECT_EQ(index, c.end);
+    }
+    EXPECT_NE(advance(3), advance(0)) << "the shapes measure apart";
+    freeParaNode(para, kOwnerNone);
+}
+
 // Widths kept for a character shape are measured again once the fonts answer differently: after
 // the family's files were opened, and after the registry was made again.
 TEST_F(FontRegistryTest, CharShapeWidthsFollowOpenedFilesAndANewRegistry) {
