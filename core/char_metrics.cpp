@@ -8,6 +8,7 @@
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
+#include "core/line_breaker.h"
 #include "core/outline_num.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
@@ -17,6 +18,12 @@
 #include "tools/office_services.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace qel {
 
@@ -37,6 +44,101 @@ constexpr int kScreenCellPixels = 8;
 constexpr int kCrossRefTextUnits = 255;
 
 GlyphWidthFunction g_glyphWidth = nullptr;
+
+// The widths of the characters of one character shape, each code measured once: its glyph width
+// and its advance with the shape's letter spacing, in pages of 256 codes made on first use.
+class ShapeWidthTable {
+public:
+    struct Widths {
+        int32_t width;
+        int32_t advance;
+    };
+
+    // A shape's 31 bytes of fields read as four overlapping words (the last byte of the record is
+    // padding), to compare at a glance.
+    struct Key {
+        std::array<uint64_t, 4> words;
+        bool operator==(const Key& other) const {
+            return words[0] == other.words[0] && words[1] == other.words[1] && words[2] == other.words[2] &&
+                   words[3] == other.words[3];
+        }
+    };
+    static Key keyOf(const CharShape& shape) {
+        static_assert(sizeof(CharShape) == 32 && offsetof(CharShape, reserved) + sizeof shape.reserved == 31);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&shape);
+        Key key;
+        std::memcpy(&key.words[0], bytes, sizeof(uint64_t));
+        std::memcpy(&key.words[1], bytes + 8, sizeof(uint64_t));
+        std::memcpy(&key.words[2], bytes + 16, sizeof(uint64_t));
+        std::memcpy(&key.words[3], bytes + 23, sizeof(uint64_t));
+        return key;
+    }
+
+    explicit ShapeWidthTable(const CharShape& shape) : m_shape(shape), m_key(keyOf(shape)) {}
+
+    const Key& key() const { return m_key; }
+
+    // The widths of a character above 32.
+    const Widths& of(TextCode code) {
+        std::unique_ptr<Page>& page = m_pages[code >> kPageBits];
+        if (!page) {
+            page = std::make_unique<Page>();
+            page->fill(Widths{kUnmeasured, 0});
+        }
+        Widths& widths = (*page)[code & (kPageSize - 1)];
+        if (widths.width == kUnmeasured) {
+            const GlyphShape glyph = glyphShapeOf(m_shape);
+            const int width = getShapeCharWidth(code, &glyph);
+            widths = Widths{width, width + getCharSpacing(code, width, m_shape)};
+        }
+        return widths;
+    }
+
+private:
+    static constexpr int kPageBits = 8;
+    static constexpr int kPageSize = 1 << kPageBits;
+    static constexpr int32_t kUnmeasured = INT32_MIN;
+    using Page = std::array<Widths, kPageSize>;
+
+    CharShape m_shape;
+    Key m_key;
+    std::array<std::unique_ptr<Page>, (0xFFFF >> kPageBits) + 1> m_pages;
+};
+
+// The width tables of the shapes measured lately, good while the fonts' widths stay the same. A
+// document rarely uses more shapes than the set holds; when one does, the set starts again.
+struct ShapeWidthTables {
+    static constexpr std::size_t kMaxTables = 64;
+    std::vector<std::unique_ptr<ShapeWidthTable>> tables;
+    ShapeWidthTable* last = nullptr;
+    uint32_t fontGeneration = 0;
+};
+
+ShapeWidthTables g_widthTables;
+
+void clearWidthTables() {
+    g_widthTables.tables.clear();
+    g_widthTables.last = nullptr;
+}
+
+ShapeWidthTable& widthTableOf(const CharShape& shape) {
+    ShapeWidthTables& set = g_widthTables;
+    const uint32_t generation = getFontWidthGeneration();
+    if (set.fontGeneration != generation) {
+        clearWidthTables();
+        set.fontGeneration = generation;
+    }
+    const ShapeWidthTable::Key key = ShapeWidthTable::keyOf(shape);
+    if (set.last && set.last->key() == key)
+        return *set.last;
+    for (const std::unique_ptr<ShapeWidthTable>& table : set.tables)
+        if (table->key() == key)
+            return *(set.last = table.get());
+    if (set.tables.size() >= ShapeWidthTables::kMaxTables)
+        set.tables.clear();
+    set.tables.push_back(std::make_unique<ShapeWidthTable>(shape));
+    return *(set.last = set.tables.back().get());
+}
 
 // A blank's width: a share of the size, scaled by the Hangul group's width ratio.
 int getBlankWidth(int width, const CharShape& shape) {
@@ -127,17 +229,18 @@ const CharShape screenCellShape = makeScreenCellShape();
 
 void setGlyphWidthFunction(GlyphWidthFunction function) {
     g_glyphWidth = function;
+    clearWidthTables();
 }
 
 void resetCharMetrics() {
     g_glyphWidth = nullptr;
+    clearWidthTables();
 }
 
 int getGlyphWidth(TextCode code, const CharShape& shape) {
     if (g_glyphWidth)
         return g_glyphWidth(code, shape);
-    GlyphShape glyph = glyphShapeOf(shape);
-    return getShapeCharWidth(code, &glyph);
+    return widthTableOf(shape).of(code).width;
 }
 
 int getCharWidth(const TextCode* code, const CharShape& shape) {
@@ -162,6 +265,12 @@ int getCharSpacing(TextCode code, int width, const CharShape& shape) {
 int getCharAdvance(const ParaNode* para, int line, int index, int* bare) {
     const TextCode* text = paraText(para);
     const CharShape& shape = getCharShape(getCharShapeAt(para, index));
+    if (text[index] > kFirstCharCode && !g_glyphWidth) {
+        const ShapeWidthTable::Widths& widths = widthTableOf(shape).of(text[index]);
+        if (bare)
+            *bare = widths.width;
+        return widths.advance;
+    }
     int width = getCharWidth(text + index, shape);
     if (bare)
         *bare = width;
@@ -178,6 +287,35 @@ int getCharAdvance(const ParaNode* para, int line, int index, int* bare) {
         }
     }
     return advance;
+}
+
+int getLineTextWidth(const ParaNode* para, int line, int* index, int end) {
+    const TextCode* text = paraText(para);
+    const int16_t* shapes = paraShapes(para);
+    int width = 0;
+    int textWidth = 0;
+    // The table of the characters just measured; any other measurement may replace the tables.
+    int tableShape = -1;
+    ShapeWidthTable* table = nullptr;
+    int i = *index;
+    for (; i < end; i += getCodeLength(text[i])) {
+        const TextCode unit = text[i];
+        if (unit > kFirstCharCode && !g_glyphWidth) {
+            const int shape = shapes ? shapes[i] : para->charShape;
+            if (shape != tableShape) {
+                table = &widthTableOf(getCharShape(shape));
+                tableShape = shape;
+            }
+            width += table->of(unit).advance;
+        } else {
+            width += getCharAdvance(para, line, i, nullptr);
+            tableShape = -1;
+        }
+        if (!isBreakPoint(unit))
+            textWidth = width;
+    }
+    *index = i;
+    return textWidth;
 }
 
 int getScreenCharCells(TextCode code) {

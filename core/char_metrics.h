@@ -33,6 +33,10 @@ int getCharSpacing(TextCode code, int width, const CharShape& shape);
 // How far the pen moves over the code at `index` on line `line`, justification included; the
 // bare width (getCharWidthAt) in `bare` when it is not null.
 int getCharAdvance(const ParaNode* para, int line, int index, int* bare);
+// The width of the text of line `line` that runs from the code at `*index` to the code before
+// `end`: the advances up to its last unit that is no break point (blanks and breaks at its end do
+// not count). `*index` steps over whole codes and is left at the first code at or after `end`.
+int getLineTextWidth(const ParaNode* para, int line, int* index, int end);
 // Cells of the text-mode interface: ASCII always takes one, as the interface's texts are laid out
 // by their bytes; other characters as getCharCells says.
 int getScreenCharCells(TextCode code);

@@ -7,6 +7,7 @@
 #include "base/johab_literal.h"
 #include "base/temp_registry.h"
 #include "core/bridge/editor_services.h"
+#include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
@@ -84,29 +85,19 @@ void walkNestedCodes(ParaNode* ring, Visit visit) {
 // (it has limits and a height), and the text it holds, blanks at its end aside, ends within its
 // right limit. A file saved without a layout pass, or made by another program, fails this.
 bool linesCoverText(const ParaNode* para) {
-    const TextCode* text = paraText(para);
     const auto lineFits = [para](int line, int textWidth) {
         const LineRec& record = *getLineRec(para, line);
         return record.rightLimit > record.leftLimit && record.tallest > 0 &&
                record.leftStart + textWidth <= record.rightLimit + 1;
     };
-    int line = 0;
-    int width = 0;
-    int textWidth = 0; // up to the last unit that is no break point
-    for (int i = 0; i < para->length - 1; i += getCodeLength(text[i])) {
-        while (line + 1 < para->lineCount && getLineRec(para, line + 1)->start <= i) {
-            if (!lineFits(line, textWidth))
-                return false;
-            ++line;
-            width = textWidth = 0;
-        }
-        width += getCharAdvance(para, line, i, nullptr);
-        if (!isBreakPoint(text[i]))
-            textWidth = width;
-    }
-    for (; line < para->lineCount; ++line, textWidth = 0)
-        if (!lineFits(line, textWidth))
+    const int textEnd = para->length - 1;
+    int i = 0;
+    for (int line = 0; line < para->lineCount; ++line) {
+        const int end =
+            line + 1 < para->lineCount ? std::min<int>(getLineRec(para, line + 1)->start, textEnd) : textEnd;
+        if (!lineFits(line, getLineTextWidth(para, line, &i, end)))
             return false;
+    }
     return true;
 }
 

@@ -247,17 +247,29 @@ void discardPara(ParaNode* node, const std::vector<int>& payloadCodes) {
 bool readParaText(ParaNode* node, int length, std::vector<int>& payloadCodes, int& lengthDiff) {
     TextCode* text = paraText(node);
     const bool scrambled = g_docCipher.level == kProtectScrambled && !isVersion(kDocV300);
+    // Units the file holds as they are come in runs of characters up to the next control code.
+    const bool asStored = !scrambled && !isVersion(kDocV200);
     for (int i = 0; i < length;) {
         uint16_t unit = 0;
-        if (!readWord(unit))
-            return false;
-        if (scrambled)
-            unit = static_cast<uint16_t>(unscrambleCode(unit) ^ i);
-        if (isVersion(kDocV200))
-            unit = swapSymbolPagesV200(unit);
-        if (!isCtrlCode(unit)) {
-            text[i++] = unit;
-            continue;
+        if (asStored) {
+            const long run = readInWordsUntilBelow(text + i, static_cast<std::size_t>(length - i), kFirstCharCode);
+            if (run < 0)
+                return markDocDamaged();
+            i += static_cast<int>(run);
+            if (!isCtrlCode(text[i - 1]))
+                continue;
+            unit = text[--i];
+        } else {
+            if (!readWord(unit))
+                return false;
+            if (scrambled)
+                unit = static_cast<uint16_t>(unscrambleCode(unit) ^ i);
+            if (isVersion(kDocV200))
+                unit = swapSymbolPagesV200(unit);
+            if (!isCtrlCode(unit)) {
+                text[i++] = unit;
+                continue;
+            }
         }
         if (unit == kParaEndCode) {
             if (i != length - 1)

@@ -374,6 +374,38 @@ bool readInWords(uint16_t* destination, std::size_t n) {
     return true;
 }
 
+long readInWordsUntilBelow(uint16_t* destination, std::size_t n, uint16_t stop) {
+    std::size_t done = 0;
+    while (done < n) {
+        StreamFrame* frame = inputFrame();
+        if (frame && !blocked(*frame) && frame->count - frame->readPos >= 2) {
+            const uint8_t* bytes = frame->buffer + frame->readPos;
+            const std::size_t words = std::min((frame->count - frame->readPos) / 2, n - done);
+            std::size_t k = 0;
+            bool stopped = false;
+            while (k < words && !stopped) {
+                const uint16_t word = loadLe16(bytes + 2 * k);
+                destination[done + k++] = word;
+                stopped = word < stop;
+            }
+            frame->readPos += 2 * k;
+            done += k;
+            if (stopped)
+                return static_cast<long>(done);
+            continue;
+        }
+        // A word across the buffer's end, a refill or the end of the data.
+        uint8_t bytes[2];
+        if (!readInBytes(bytes, sizeof bytes))
+            return -1;
+        const uint16_t word = loadLe16(bytes);
+        destination[done++] = word;
+        if (word < stop)
+            break;
+    }
+    return static_cast<long>(done);
+}
+
 bool skipInBytes(std::size_t n) {
     std::array<uint8_t, kStreamSkipPiece> piece;
     while (n > 0) {

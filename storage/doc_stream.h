@@ -99,6 +99,9 @@ uint16_t readInWord();
 // Copies n bytes; false when the data ends first (the bytes before the end are stored).
 bool readInBytes(void* destination, std::size_t n);
 bool readInWords(uint16_t* destination, std::size_t n);
+// Reads little-endian words into `destination` until n are read or one below `stop` is (that one
+// is stored too). The number stored; -1 when the data ends first.
+long readInWordsUntilBelow(uint16_t* destination, std::size_t n, uint16_t stop);
 bool skipInBytes(std::size_t n);
 // An upper bound of the bytes the current input can still deliver: exact for a plain file, the
 // most the rest of the compressed data can inflate to while decompressing. Readers of outside

@@ -61,10 +61,12 @@ public:
         m_empty = false;
     }
     void clear() {
+        ++m_generation;
         if (!m_empty)
             m_entries.fill(Entry{});
         m_empty = true;
     }
+    uint32_t generation() const { return m_generation; }
 
 private:
     // 64 KB: a larger table measured slower, its lookups missing the processor's caches.
@@ -78,6 +80,7 @@ private:
     }
     std::array<Entry, std::size_t{1} << kSlotBits> m_entries{};
     bool m_empty = true;
+    uint32_t m_generation = 0; // counts the times the widths may have changed
 };
 
 ScaledWidthCache g_scaledWidths;
@@ -575,6 +578,10 @@ int getShapeCharWidth(TextCode code, const GlyphShape* shape) {
     if (keepable)
         g_scaledWidths.store(key, scaled);
     return scaled;
+}
+
+uint32_t getFontWidthGeneration() {
+    return g_scaledWidths.generation();
 }
 
 int getHangulFixedWidth(int font) {

@@ -239,6 +239,9 @@ int getCharWidthAtEm(TextCode code, int font, int attributes, int* em);
 int getGlyphKeyWidth(const GlyphKey* key);
 // Advance width in the shape's size unit.
 int getShapeCharWidth(TextCode code, const GlyphShape* shape);
+// A number that changes whenever a font's widths may have changed (fonts opened, closed or
+// registered anew): widths kept elsewhere are good while it stays the same.
+uint32_t getFontWidthGeneration();
 // The single width of a fixed-width Hangul font, 1200 when it has no style file, else 0.
 int getHangulFixedWidth(int font);
 

@@ -9,8 +9,10 @@
 #include "storage/record_io.h"
 #include "tests/support/codec_test_support.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <random>
+#include <vector>
 
 namespace qel {
 namespace {
@@ -267,6 +269,41 @@ TEST_F(DocStreamTest, ReadingAtItsEdges) {
     ASSERT_GE(openInFile(m_root + "/", "odd", kStreamBufferSize), 0);
     EXPECT_EQ(readInWord(), 0x2041);
     EXPECT_TRUE(closeInFile());
+}
+
+// Word runs end after the first word below the limit, after the asked count, or fail at the end
+// of the data; buffers of 3 and 5 bytes make words straddle refills at every other place.
+TEST_F(DocStreamTest, WordRunsStopAtTheFirstLowWord) {
+    const std::vector<uint16_t> words = {0xB0A1, 0x0041, 0x0009, 0x8861, 0x0020, 0x001F, 0x0D00, 0x000D, 0x0030};
+    Bytes bytes;
+    for (uint16_t word : words) {
+        bytes.push_back(static_cast<uint8_t>(word & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(word >> 8));
+    }
+    test::writeFile(path("runs"), std::string(bytes.begin(), bytes.end()));
+    struct Step {
+        std::size_t asked;
+        long stored; // what the run returns
+    };
+    // With a limit of 32: stops after 0x0009, then after 0x001F, then at the count, then after
+    // 0x000D, then the last word and the end.
+    const Step steps[] = {{8, 3}, {8, 3}, {1, 1}, {5, 1}, {1, 1}, {2, -1}};
+    for (std::size_t buffer : {std::size_t{3}, std::size_t{5}, kStreamBufferSize}) {
+        SCOPED_TRACE(buffer);
+        ASSERT_GE(openInFile(m_root + "/", "runs", buffer), 0);
+        std::vector<uint16_t> got(words.size() + 2, 0xFFFF);
+        std::size_t at = 0;
+        for (const Step& step : steps) {
+            const long stored = readInWordsUntilBelow(got.data() + at, step.asked, 32);
+            ASSERT_EQ(stored, step.stored) << "at word " << at;
+            if (stored > 0)
+                at += static_cast<std::size_t>(stored);
+        }
+        EXPECT_EQ(at, words.size());
+        EXPECT_TRUE(std::equal(words.begin(), words.end(), got.begin()));
+        EXPECT_TRUE(closeInFile());
+        g_errorState.code = kErrNone;
+    }
 }
 
 TEST_F(DocStreamTest, OpeningNamesTheFileAndAsksBeforeOverwriting) {

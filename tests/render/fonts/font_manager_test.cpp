@@ -3,6 +3,9 @@
 #include "base/hangul_fields.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "core/char_metrics.h"
+#include "core/para_node.h"
+#include "core/shape_pool.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/private_dir.h"
 
@@ -14,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace qel {
 namespace {
@@ -405,6 +409,118 @@ TEST_F(FontRegistryTest, KeptWidthsFollowOpenedFilesAndANewRegistry) {
     file("wide").widths = {singleWidthRange('A', 'Z', 800)};
     ASSERT_EQ(addFamily(kLangEnglish, "Wide", {"wide", "", "", ""}), font);
     EXPECT_EQ(getShapeCharWidth('A', &shape), 200);
+}
+
+// A character shape whose text groups all use `font` at 10 points.
+CharShape charShapeOf(int font) {
+    CharShape shape;
+    shape.size = 250;
+    shape.fonts.fill(static_cast<uint8_t>(font));
+    shape.widthRatios.fill(100);
+    return shape;
+}
+
+// Text measured through a character shape keeps each code's width and advance per shape: shapes
+// that differ in one field alone, measured in turn and each twice, get what the font manager gives
+// for that shape, and the letter spacing of their own.
+TEST_F(CharWidthTest, TextWidthsAnswerEachCharacterShapeForItself) {
+    struct ShapeCase {
+        const char* name;
+        void (*change)(CharShape&);
+    };
+    const ShapeCase cases[] = {
+        {"plain", [](CharShape&) {}},
+        {"size", [](CharShape& s) { s.size = 251; }},
+        {"ratio", [](CharShape& s) { s.widthRatios[kLangEnglish] = 150; }},
+        {"bold", [](CharShape& s) { s.attributes = kAttrBold; }},
+        {"spacing", [](CharShape& s) { s.letterSpacings[kLangEnglish] = -30; }},
+        {"other group's spacing", [](CharShape& s) { s.letterSpacings[kLangHangul] = 40; }},
+        {"font", [](CharShape& s) { s.fonts[kLangEnglish] = 0; }},
+    };
+    std::vector<CharShape> shapes;
+    for (const ShapeCase& c : cases) {
+        CharShape shape = charShapeOf(m_withBold);
+        c.change(shape);
+        shapes.push_back(shape);
+    }
+    ParaNode* para = newParaNode(3, 1, true);
+    ASSERT_NE(para, nullptr);
+    paraText(para)[0] = 'A';
+    paraText(para)[1] = 'B';
+    paraText(para)[2] = kParaEndCode;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t k = 0; k < shapes.size(); ++k) {
+            const CharShape& shape = shapes[k];
+            const GlyphShape glyph = glyphShapeOf(shape);
+            const int width = getShapeCharWidth('B', &glyph);
+            const int percent = shape.letterSpacings[kLangEnglish];
+            const int advance = width + (width * percent + (percent < 0 ? -50 : 50)) / 100;
+            EXPECT_EQ(getGlyphWidth('B', shape), width) << cases[k].name;
+            const int16_t index = static_cast<int16_t>(internShape(shape));
+            ASSERT_GE(index, 0);
+            paraShapes(para)[0] = paraShapes(para)[1] = index;
+            int bare = 0;
+            EXPECT_EQ(getCharAdvance(para, 0, 1, &bare), advance) << cases[k].name;
+            EXPECT_EQ(bare, width) << cases[k].name;
+        }
+    freeParaNode(para, kOwnerNone);
+}
+
+// A line's text width sums the advances of its units in their own shapes, up to the last unit
+// that is no break point, and leaves the index at the line's end.
+TEST_F(CharWidthTest, LineTextWidthsLeaveOutTheBreaksAtTheLineEnd) {
+    CharShape wide = charShapeOf(m_withBold);
+    wide.attributes = kAttrBold;
+    wide.letterSpacings[kLangEnglish] = 20;
+    const int plainShape = internShape(charShapeOf(m_regular));
+    const int wideShape = internShape(wide);
+    ASSERT_GE(plainShape, 0);
+    ASSERT_GE(wideShape, 0);
+    // "AB CD  E": the shapes alternate every two units.
+    const std::vector<TextCode> text = {'A', 'B', ' ', 'C', 'D', ' ', ' ', 'E', kParaEndCode};
+    ParaNode* para = newParaNode(static_cast<int>(text.size()), 1, true);
+    ASSERT_NE(para, nullptr);
+    std::copy(text.begin(), text.end(), paraText(para));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        paraShapes(para)[i] = static_cast<int16_t>(i / 2 % 2 ? wideShape : plainShape);
+    const auto advance = [para](int i) { return getCharAdvance(para, 0, i, nullptr); };
+    const struct {
+        int from, end;
+        int width;
+    } cases[] = {
+        {0, 2, advance(0) + advance(1)},
+        {0, 3, advance(0) + advance(1)},
+        {0, 7, advance(0) + advance(1) + advance(2) + advance(3) + advance(4)},
+        {3, 8, advance(3) + advance(4) + advance(5) + advance(6) + advance(7)},
+        {2, 3, 0},
+        {4, 4, 0},
+    };
+    for (const auto& c : cases) {
+        int index = c.from;
+        EXPECT_EQ(getLineTextWidth(para, 0, &index, c.end), c.width) << c.from << ".." << c.end;
+        EXPECT_EQ(index, c.end);
+    }
+    EXPECT_NE(advance(3), advance(0)) << "the shapes measure apart";
+    freeParaNode(para, kOwnerNone);
+}
+
+// Widths kept for a character shape are measured again once the fonts answer differently: after
+// the family's files were opened, and after the registry was made again.
+TEST_F(FontRegistryTest, CharShapeWidthsFollowOpenedFilesAndANewRegistry) {
+    file("late").widths = {singleWidthRange('A', 'Z', 500)};
+    ASSERT_EQ(addFontFamily(kLangEnglish, "Late", {"late", "", "", ""}, "", "proc"), 1);
+    const int font = registerMenuFont(kLangEnglish, "Late", 0);
+    ASSERT_GE(font, 0);
+    const CharShape shape = charShapeOf(font);
+    EXPECT_EQ(getGlyphWidth('A', shape), 250); // no file open: 1200 of an em of 1200
+    ASSERT_TRUE(OpenFont0(font, kLangEnglish));
+    EXPECT_EQ(getGlyphWidth('A', shape), 125);
+
+    initFontMgr(false);
+    ASSERT_EQ(addFontDriver("proc", kProceduralDriverFile, "/fonts"), 1);
+    file("wide").widths = {singleWidthRange('A', 'Z', 800)};
+    ASSERT_EQ(addFamily(kLangEnglish, "Wide", {"wide", "", "", ""}), font);
+    EXPECT_EQ(getGlyphWidth('A', shape), 200);
 }
 
 TEST_F(FontRegistryTest, HangulWidthsByJamoGroupsAndTheMedialGap) {
