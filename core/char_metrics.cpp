@@ -45,15 +45,12 @@ constexpr int kCrossRefTextUnits = 255;
 
 GlyphWidthFunction g_glyphWidth = nullptr;
 
+} // namespace
+
 // The widths of the characters of one character shape, each code measured once: its glyph width
 // and its advance with the shape's letter spacing, in pages of 256 codes made on first use.
 class ShapeWidthTable {
 public:
-    struct Widths {
-        int32_t width;
-        int32_t advance;
-    };
-
     // A shape's 31 bytes of fields read as four overlapping words (the last byte of the record is
     // padding), to compare at a glance.
     struct Key {
@@ -78,18 +75,27 @@ public:
 
     const Key& key() const { return m_key; }
 
+    // The widths of a character above 32 when they were measured already, else null.
+    const CharWidths* find(TextCode code) const {
+        const Page* page = m_pages[code >> kPageBits].get();
+        if (!page)
+            return nullptr;
+        const CharWidths& widths = (*page)[code & (kPageSize - 1)];
+        return widths.width == kUnmeasured ? nullptr : &widths;
+    }
+
     // The widths of a character above 32.
-    const Widths& of(TextCode code) {
+    const CharWidths& of(TextCode code) {
         std::unique_ptr<Page>& page = m_pages[code >> kPageBits];
         if (!page) {
             page = std::make_unique<Page>();
-            page->fill(Widths{kUnmeasured, 0});
+            page->fill(CharWidths{kUnmeasured, 0});
         }
-        Widths& widths = (*page)[code & (kPageSize - 1)];
+        CharWidths& widths = (*page)[code & (kPageSize - 1)];
         if (widths.width == kUnmeasured) {
             const GlyphShape glyph = glyphShapeOf(m_shape);
             const int width = getShapeCharWidth(code, &glyph);
-            widths = Widths{width, width + getCharSpacing(code, width, m_shape)};
+            widths = CharWidths{width, width + getCharSpacing(code, width, m_shape)};
         }
         return widths;
     }
@@ -97,13 +103,15 @@ public:
 private:
     static constexpr int kPageBits = 8;
     static constexpr int kPageSize = 1 << kPageBits;
-    static constexpr int32_t kUnmeasured = INT32_MIN;
-    using Page = std::array<Widths, kPageSize>;
+    static constexpr int kUnmeasured = INT_MIN;
+    using Page = std::array<CharWidths, kPageSize>;
 
     CharShape m_shape;
     Key m_key;
     std::array<std::unique_ptr<Page>, (0xFFFF >> kPageBits) + 1> m_pages;
 };
+
+namespace {
 
 // The width tables of the shapes measured lately, good while the fonts' widths stay the same. A
 // document rarely uses more shapes than the set holds; when one does, the set starts again.
@@ -112,6 +120,8 @@ struct ShapeWidthTables {
     std::vector<std::unique_ptr<ShapeWidthTable>> tables;
     ShapeWidthTable* last = nullptr;
     uint32_t fontGeneration = 0;
+    // Counts the times the tables were dropped, so that a measurer knows its table is gone.
+    uint32_t epoch = 0;
 };
 
 ShapeWidthTables g_widthTables;
@@ -119,6 +129,7 @@ ShapeWidthTables g_widthTables;
 void clearWidthTables() {
     g_widthTables.tables.clear();
     g_widthTables.last = nullptr;
+    ++g_widthTables.epoch;
 }
 
 ShapeWidthTable& widthTableOf(const CharShape& shape) {
@@ -135,7 +146,7 @@ ShapeWidthTable& widthTableOf(const CharShape& shape) {
         if (table->key() == key)
             return *(set.last = table.get());
     if (set.tables.size() >= ShapeWidthTables::kMaxTables)
-        set.tables.clear();
+        clearWidthTables();
     set.tables.push_back(std::make_unique<ShapeWidthTable>(shape));
     return *(set.last = set.tables.back().get());
 }
@@ -266,7 +277,7 @@ int getCharAdvance(const ParaNode* para, int line, int index, int* bare) {
     const TextCode* text = paraText(para);
     const CharShape& shape = getCharShape(getCharShapeAt(para, index));
     if (text[index] > kFirstCharCode && !g_glyphWidth) {
-        const ShapeWidthTable::Widths& widths = widthTableOf(shape).of(text[index]);
+        const CharWidths& widths = widthTableOf(shape).of(text[index]);
         if (bare)
             *bare = widths.width;
         return widths.advance;
@@ -289,28 +300,42 @@ int getCharAdvance(const ParaNode* para, int line, int index, int* bare) {
     return advance;
 }
 
+CharWidths CharMeasurer::measure(const TextCode* code, int shapeIndex) {
+    // Since this table was looked up, measuring another code may have dropped the tables (so do a
+    // test's glyph widths) and formatting an equation may have opened a font.
+    if (*code > kFirstCharCode && shapeIndex == m_shapeIndex && m_tablesEpoch == g_widthTables.epoch &&
+        m_fontGeneration == getFontWidthGeneration())
+        if (const CharWidths* widths = m_table->find(*code))
+            return *widths;
+    return measureNew(code, shapeIndex);
+}
+
+CharWidths CharMeasurer::measureNew(const TextCode* code, int shapeIndex) {
+    if (*code > kFirstCharCode && !g_glyphWidth) {
+        m_table = &widthTableOf(getCharShape(shapeIndex));
+        m_shapeIndex = shapeIndex;
+        m_tablesEpoch = g_widthTables.epoch;
+        m_fontGeneration = g_widthTables.fontGeneration;
+        return m_table->of(*code);
+    }
+    const CharShape& shape = getCharShape(shapeIndex);
+    const int width = getCharWidth(code, shape);
+    return CharWidths{width, width + getCharSpacing(*code, width, shape)};
+}
+
 int getLineTextWidth(const ParaNode* para, int line, int* index, int end) {
     const TextCode* text = paraText(para);
     const int16_t* shapes = paraShapes(para);
+    CharMeasurer measurer;
     int width = 0;
     int textWidth = 0;
-    // The table of the characters just measured; any other measurement may replace the tables.
-    int tableShape = -1;
-    ShapeWidthTable* table = nullptr;
     int i = *index;
     for (; i < end; i += getCodeLength(text[i])) {
         const TextCode unit = text[i];
-        if (unit > kFirstCharCode && !g_glyphWidth) {
-            const int shape = shapes ? shapes[i] : para->charShape;
-            if (shape != tableShape) {
-                table = &widthTableOf(getCharShape(shape));
-                tableShape = shape;
-            }
-            width += table->of(unit).advance;
-        } else {
+        if (unit > kFirstCharCode)
+            width += measurer.measure(text + i, shapes ? shapes[i] : para->charShape).advance;
+        else
             width += getCharAdvance(para, line, i, nullptr);
-            tableShape = -1;
-        }
         if (!isBreakPoint(unit))
             textWidth = width;
     }

@@ -30,6 +30,32 @@ int getCharWidth(const TextCode* code, const CharShape& shape);
 int getCharWidthAt(const ParaNode* para, int index);
 // The letter-spacing adjustment of a code of that width (negative when narrowed).
 int getCharSpacing(TextCode code, int width, const CharShape& shape);
+// A code's width and how far the pen moves over it: the width with its letter spacing.
+struct CharWidths {
+    int width = 0;
+    int advance = 0;
+};
+
+class ShapeWidthTable;
+
+// Measures the codes of a text one after another, looking up a character shape's width table once
+// for each run of codes in that shape. The shape is named by its index in the shape pool, whose
+// entries must stay as they are while the measurer is in use.
+class CharMeasurer {
+public:
+    // The width and the advance of the code at `code` (no justification extra).
+    CharWidths measure(const TextCode* code, int shapeIndex);
+
+private:
+    // The code's widths when they are not in the table at hand.
+    [[gnu::noinline]] CharWidths measureNew(const TextCode* code, int shapeIndex);
+
+    int m_shapeIndex = -1;
+    ShapeWidthTable* m_table = nullptr;
+    uint32_t m_tablesEpoch = 0;
+    uint32_t m_fontGeneration = 0;
+};
+
 // How far the pen moves over the code at `index` on line `line`, justification included; the
 // bare width (getCharWidthAt) in `bare` when it is not null.
 int getCharAdvance(const ParaNode* para, int line, int index, int* bare);

@@ -446,8 +446,8 @@ bool confirmDelCodes(ParaNode* node, int& at, int& count, int owner) {
     const TextCode* text = paraText(node);
     int last = node->length - 1;
     int end = std::min(at + count, last);
-    // A range that starts inside a code starts at the code.
-    int start = 0;
+    // A range that starts inside a code starts at the code; without codes it starts where it is.
+    int start = node->codeMask ? 0 : at;
     while (start < at) {
         int length = getCodeLength(text[start]);
         if (start + length > at)

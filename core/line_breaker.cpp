@@ -87,6 +87,10 @@ private:
         return m_uniform ? *m_uniform : getCharShape(paraShapes(m_para)[index]);
     }
 
+    CharWidths measureAt(int index) {
+        return m_measurer.measure(m_text + index, m_uniform ? m_para->charShape : paraShapes(m_para)[index]);
+    }
+
     int codeLengthAt(int index) const {
         // A damaged code never reaches past the paragraph-end code.
         int room = m_para->length - 1 - index;
@@ -173,14 +177,15 @@ private:
             }
             if (unit == '.' && m_pendingTab >= 0)
                 m_pointX = wx;
-            int width = getCharWidth(m_text + q, shape);
+            const CharWidths widths = measureAt(q);
+            const int width = widths.width;
             bool overflows = wx + width + hyphenWidth > limit || k + length > kMaxWordUnits;
             if (!m_forceFit && overflows && (m_x > 0 || k > 0))
                 return breakInsideWord(p, k, wx);
             for (int extra = 1; extra < length && k + extra <= kMaxWordUnits; ++extra)
                 m_word[k + extra] = WordUnit{wx, m_tallest};
             m_tallest = std::max(m_tallest, height);
-            wx += width + getCharSpacing(unit, width, shape);
+            wx += widths.advance;
             k += length;
             m_seenText = true;
             if (isBreakPoint(m_text[p + k])) {
@@ -252,8 +257,9 @@ private:
                 }
                 m_seenText = true;
             } else if (unit == kCodeFixedBlank || unit == kFirstCharCode) {
-                int bare = getCharWidth(m_text + p, shape);
-                width = bare + getCharSpacing(unit, bare, shape);
+                const CharWidths widths = measureAt(p);
+                const int bare = widths.width;
+                width = widths.advance;
                 if (unit == kCodeFixedBlank) {
                     m_seenText = true;
                 } else if (m_seenText) {
@@ -379,6 +385,7 @@ private:
     TextCode* m_text;
     const ParaShape m_paraShape;
     std::optional<CharShape> m_uniform;
+    CharMeasurer m_measurer;
     int m_page;
     int m_column;
     int m_y;

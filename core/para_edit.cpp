@@ -149,7 +149,9 @@ bool delParaCodes(DelCodesReq& request) {
     int lineDraw = request.keepColumns ? findLineDrawChar(node, request.index) : -1;
     if (lineDraw < 0 || !shiftLineDrawRun(node, request.index, request.count, lineDraw))
         cutParaUnits(node, request.index, request.count);
-    updateCodeMask(node);
+    // Cutting whole codes out of a paragraph without codes leaves it without codes.
+    if (node->codeMask)
+        updateCodeMask(node);
     setDocModified(kDocModified);
     return true;
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -521,6 +522,50 @@ TEST_F(FontRegistryTest, CharShapeWidthsFollowOpenedFilesAndANewRegistry) {
     file("wide").widths = {singleWidthRange('A', 'Z', 800)};
     ASSERT_EQ(addFamily(kLangEnglish, "Wide", {"wide", "", "", ""}), font);
     EXPECT_EQ(getGlyphWidth('A', shape), 200);
+}
+
+// A measurer keeps a shape's table between codes: it measures each code as the single
+// measurements do, and looks the table up again once other shapes have dropped the tables and once
+// a font was opened.
+TEST_F(FontRegistryTest, AMeasurerFollowsDroppedTablesAndOpenedFiles) {
+    file("late").widths = {singleWidthRange('A', 'Z', 500)};
+    ASSERT_EQ(addFontFamily(kLangEnglish, "Late", {"late", "", "", ""}, "", "proc"), 1);
+    const int font = registerMenuFont(kLangEnglish, "Late", 0);
+    ASSERT_GE(font, 0);
+    CharShape shape = charShapeOf(font);
+    shape.letterSpacings[kLangEnglish] = 20;
+    const int index = internShape(shape);
+    ASSERT_GE(index, 0);
+    CharMeasurer measurer;
+    const struct {
+        const char* step;
+        TextCode code;
+        int width, advance;
+    } cases[] = {
+        {"unopened", 'A', 250, 300},       // 1200 of an em of 1200, spaced by a fifth
+        {"unopened", 'B', 250, 300},       // a second code from the same table
+        {"blank", ' ', 125, 125},          // of the Hangul group: unspaced
+        {"tables dropped", 'A', 250, 300}, // measured again in a new table
+        {"file opened", 'A', 125, 150},    // the file's own width
+        {"file opened", 'B', 125, 150},    // and the other code too
+    };
+    for (const auto& c : cases) {
+        if (std::string_view(c.step) == "tables dropped") {
+            for (int size = 1; size <= 100; ++size) {
+                CharShape other = shape;
+                other.size = static_cast<int16_t>(size);
+                getGlyphWidth('A', other);
+            }
+        } else if (std::string_view(c.step) == "file opened" && c.code == 'A') {
+            ASSERT_TRUE(OpenFont0(font, kLangEnglish));
+        }
+        const CharWidths widths = measurer.measure(&c.code, index);
+        EXPECT_EQ(widths.width, c.width) << c.step << " " << c.code;
+        EXPECT_EQ(widths.advance, c.advance) << c.step << " " << c.code;
+        const int width = getCharWidth(&c.code, shape);
+        EXPECT_EQ(width, c.width) << c.step << " " << c.code;
+        EXPECT_EQ(width + getCharSpacing(c.code, width, shape), c.advance) << c.step << " " << c.code;
+    }
 }
 
 TEST_F(FontRegistryTest, HangulWidthsByJamoGroupsAndTheMedialGap) {
