@@ -357,7 +357,7 @@ int getCharCells(TextCode code) {
     return getCharWidth(&code, screenCellShape) <= kHalfCellWidth ? 1 : 2;
 }
 
-int getCharHeight(const TextCode* code, const CharShape& shape) {
+int getFrameCodeHeight(const TextCode* code, const CharShape& shape) {
     const FrameObj* frame = nullptr;
     return isInlineFrame(code, &frame) ? frame->outerHeight : shape.size;
 }

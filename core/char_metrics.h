@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/text_code.h"
+#include "core/ctrl_codes.h"
 #include "core/shape_pool.h"
 
 #include <cstdint>
@@ -71,7 +72,12 @@ int getScreenCharCells(TextCode code);
 int getScreenCharWidth(TextCode code);
 // 1 or 2 text-mode cells.
 int getCharCells(TextCode code);
-int getCharHeight(const TextCode* code, const CharShape& shape);
+// The height of a box or picture code: its frame's when placed as a character, else the size.
+int getFrameCodeHeight(const TextCode* code, const CharShape& shape);
+// A frame placed as a character is as high as the frame; every other code as high as its size.
+inline int getCharHeight(const TextCode* code, const CharShape& shape) {
+    return *code == kCodeBox || *code == kCodePicture ? getFrameCodeHeight(code, shape) : shape.size;
+}
 int getCharHeightAt(const ParaNode* para, int index);
 
 // The index of the code before `index` (0 at the start); of the code after it, never past the
