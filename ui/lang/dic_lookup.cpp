@@ -1,4 +1,5 @@
 #include "ui/lang/dic_lookup.h"
+#include "ui/lang/word_list_files.h"
 
 #include "base/johab_literal.h"
 #include "core/bridge/help_topic_ids.h"
@@ -101,19 +102,17 @@ bool startsWith(const std::vector<TextCode>& form, const TextCode* prefix) {
 
 // F2: the first entry with a form that begins with the typed text.
 int findConfusEntry(int current) {
-    const int count = warnDicWordCount();
-    if (count <= 0)
+    if (warnDicWordCount() <= 0)
         return current;
-    TextCode text[kEditLineCodes] = {};
-    if (promptInput("찾는 낱말은?"_jh, kEditWide, 40, text, 0, 0, help_topic::kConfusableFind) != kKeyReturn)
-        return current;
-    for (int n = 0; n < count; ++n) {
-        const auto forms = entryForms(n);
-        if (std::any_of(forms.begin(), forms.end(), [&](const auto& form) { return startsWith(form, text); }))
-            return n;
-    }
-    msgBox("찾는 문자열이 없습니다."_jh, kKeyEscape, 0, help_topic::kTextNotFound);
-    return current;
+    return findInWordList("찾는 낱말은?"_jh, 40, help_topic::kConfusableFind, current, [](const TextCode* text) {
+        const int count = warnDicWordCount();
+        for (int n = 0; n < count; ++n) {
+            const auto forms = entryForms(n);
+            if (std::any_of(forms.begin(), forms.end(), [&](const auto& form) { return startsWith(form, text); }))
+                return n;
+        }
+        return -1;
+    });
 }
 
 void fmtConfusTitle(char* out, int size) {

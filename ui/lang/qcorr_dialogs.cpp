@@ -99,14 +99,7 @@ int editPair(int n) {
 int findPair(int n) {
     if (getQcorrCount() == 0)
         return n;
-    TextCode text[kEditLineCodes] = {};
-    if (promptInput("찾는 말은?"_jh, kEditWide, kPromptWidth, text, 0, 0, help_topic::kQcorrFind) != kKeyReturn)
-        return n;
-    const int found = findQcorrPrefix(text);
-    if (found >= 0)
-        return found;
-    msgBox("찾는 문자열이 없습니다."_jh, kKeyEscape, 0, help_topic::kTextNotFound);
-    return n;
+    return findInWordList("찾는 말은?"_jh, kPromptWidth, help_topic::kQcorrFind, n, findQcorrPrefix);
 }
 
 void importPairs() {

@@ -1,4 +1,5 @@
 #include "ui/lang/spell_dialogs.h"
+#include "ui/lang/word_list_files.h"
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
@@ -257,43 +258,34 @@ void runSuppDicDlg() {
     owner.count = suppDicCount;
     owner.itemText = getSuppDicItem;
     owner.otherKey = onSuppDicKey;
-    ListOwnerScope owned(help_topic::kSuppDicList, owner);
-    MenuDesc list;
-    list.title = "보조사전 선택"_jh;
-    list.helpLine = "Enter 선택/해제"_jh;
-    list.rows = kSuppListRows;
-    list.columns = 1;
-    list.itemWidth = kSuppListColumns;
-    list.stride = kSuppItemCodes * static_cast<int>(sizeof(TextCode));
-    list.textKind = kStrWide;
-    list.flags = kMenuOwnBox;
-    list.helpTopic = help_topic::kSuppDicList;
-    runMenu(list);
+    OwnedListLayout layout;
+    layout.topic = help_topic::kSuppDicList;
+    layout.title = "보조사전 선택"_jh;
+    layout.helpLine = "Enter 선택/해제"_jh;
+    layout.rows = kSuppListRows;
+    layout.width = kSuppListColumns;
+    layout.itemCodes = kSuppItemCodes;
+    runOwnedList(layout, owner);
     suppTitles().clear();
 }
 
 void runMarkDicEditor() {
     if (openMarkDic() != 0)
         return;
-    {
-        ListOwner owner;
-        owner.count = markPairCount;
-        owner.itemText = getMarkDicItem;
-        owner.title = fmtMarkDicTitle;
-        owner.insert = insMarkDicItem;
-        owner.remove = delMarkDicListItem;
-        ListOwnerScope owned(help_topic::kMarkDicList, owner);
-        MenuDesc list;
-        list.helpLine = "Ins 추가  Del 삭제"_jh;
-        list.rows = kMarkListRows;
-        list.columns = kMarkListColumns;
-        list.itemWidth = kMarkItemWidth;
-        list.stride = kMarkItemCodes * static_cast<int>(sizeof(TextCode));
-        list.textKind = kStrWide;
-        list.flags = kMenuOwnBox;
-        list.helpTopic = help_topic::kMarkDicList;
-        runMenu(list);
-    }
+    ListOwner owner;
+    owner.count = markPairCount;
+    owner.itemText = getMarkDicItem;
+    owner.title = fmtMarkDicTitle;
+    owner.insert = insMarkDicItem;
+    owner.remove = delMarkDicListItem;
+    OwnedListLayout layout;
+    layout.topic = help_topic::kMarkDicList;
+    layout.helpLine = "Ins 추가  Del 삭제"_jh;
+    layout.rows = kMarkListRows;
+    layout.columns = kMarkListColumns;
+    layout.width = kMarkItemWidth;
+    layout.itemCodes = kMarkItemCodes;
+    runOwnedList(layout, owner);
     // The close writes the pairs back too, but says nothing when that fails.
     if (saveMarkDic() != 0)
         reportError();

@@ -98,17 +98,13 @@ int editUserDicItem(int n) {
 int findUserDicItem(int n) {
     if (userDicCount() == 0)
         return n;
-    TextCode word[kEditLineCodes] = {};
-    if (promptInput("찾는 낱말은?"_jh, kEditWide, kPromptWidth, word, 0, 0, help_topic::kUserDicFind) != kKeyReturn)
-        return n;
-    const bool reporting = isSpellErrorReport();
-    setSpellErrorReport(false);
-    const int found = findUserDicWord(word);
-    setSpellErrorReport(reporting);
-    if (found >= 0)
+    return findInWordList("찾는 낱말은?"_jh, kPromptWidth, help_topic::kUserDicFind, n, [](const TextCode* word) {
+        const bool reporting = isSpellErrorReport();
+        setSpellErrorReport(false);
+        const int found = findUserDicWord(word);
+        setSpellErrorReport(reporting);
         return found;
-    msgBox("찾는 문자열이 없습니다."_jh, kKeyEscape, 0, help_topic::kTextNotFound);
-    return n;
+    });
 }
 
 void importUserDic() {

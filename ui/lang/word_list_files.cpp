@@ -3,6 +3,7 @@
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "core/bridge/error_report.h"
+#include "core/bridge/help_topic_ids.h"
 #include "gfx/key_code.h"
 #include "ui/files/file_dialog.h"
 #include "ui/screen/ui_screen.h"
@@ -17,22 +18,43 @@ using namespace literals;
 
 namespace {
 constexpr int kPromptWidth = 50;
-constexpr int kListRows = 10;
 } // namespace
 
-void runWordList(int topic, const ListOwner& owner, int width, int itemCodes, int current) {
-    ListOwnerScope owned(topic, owner);
+void runOwnedList(const OwnedListLayout& layout, const ListOwner& owner) {
+    ListOwnerScope owned(layout.topic, owner);
     MenuDesc list;
-    list.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
-    list.rows = kListRows;
-    list.columns = 1;
-    list.itemWidth = width;
-    list.stride = itemCodes * static_cast<int>(sizeof(TextCode));
+    list.title = layout.title;
+    list.helpLine = layout.helpLine;
+    list.rows = static_cast<uint8_t>(layout.rows);
+    list.columns = static_cast<uint8_t>(layout.columns);
+    list.itemWidth = layout.width;
+    list.stride = layout.itemCodes * static_cast<int>(sizeof(TextCode));
     list.textKind = kStrWide;
     list.flags = kMenuOwnBox;
-    list.helpTopic = topic;
-    list.current = static_cast<int16_t>(current);
+    list.helpTopic = layout.topic;
+    list.current = static_cast<int16_t>(layout.current);
     runMenu(list);
+}
+
+void runWordList(int topic, const ListOwner& owner, int width, int itemCodes, int current) {
+    OwnedListLayout layout;
+    layout.topic = topic;
+    layout.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
+    layout.width = width;
+    layout.itemCodes = itemCodes;
+    layout.current = current;
+    runOwnedList(layout, owner);
+}
+
+int findInWordList(const char* question, int width, int topic, int current, int (*find)(const TextCode* text)) {
+    TextCode text[kEditLineCodes] = {};
+    if (promptInput(question, kEditWide, width, text, 0, 0, topic) != kKeyReturn)
+        return current;
+    const int found = find(text);
+    if (found >= 0)
+        return found;
+    msgBox("찾는 문자열이 없습니다."_jh, kKeyEscape, 0, help_topic::kTextNotFound);
+    return current;
 }
 
 void importWordListFile(const char* ext, int topic, bool (*import)(const std::string&, int&, int&),
