@@ -4,6 +4,7 @@
 // directly on the same words.
 #include "base/child_process.h"
 #include "lang/spell/word_checker.h"
+#include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
 
 #include <algorithm>
@@ -39,29 +40,11 @@ std::vector<std::string> helpWords() {
     return words;
 }
 
-std::vector<std::string> linesOf(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 TEST_F(HunspellAgreementTest, VerdictsOnTheHelpTextAgreeWithHunspell) {
     const std::vector<std::string> words = helpWords();
     ASSERT_GT(words.size(), 300u);
-    const std::string input = m_dir + "/words.txt", output = m_dir + "/hunspell.txt";
-    {
-        std::ofstream out(input);
-        for (const std::string& w : words)
-            out << w << "\n";
-    }
-    ChildSpec spec;
-    spec.argv = {"hunspell", "-d", "ko", "-l"};
-    spec.stdinFile = input;
-    spec.stdoutFile = output;
-    ASSERT_TRUE(runChild(spec).succeeded()) << "hunspell with hunspell-ko is needed";
-    const std::vector<std::string> misspelt = linesOf(output);
+    const std::vector<std::string> misspelt = runHunspellKo(m_dir, words, "-l");
+    ASSERT_FALSE(HasFailure());
     const std::set<std::string> bad(misspelt.begin(), misspelt.end());
     int agree = 0;
     std::string disagreements;
@@ -78,8 +61,6 @@ TEST_F(HunspellAgreementTest, VerdictsOnTheHelpTextAgreeWithHunspell) {
     const double rate = 100.0 * agree / static_cast<double>(words.size());
     std::printf("help text: %zu words, %.1f%% agree with hunspell; first disagreements:%s\n", words.size(), rate,
                 disagreements.c_str());
-    ::unlink(input.c_str());
-    ::unlink(output.c_str());
     // The rate measured when this test was written, less a margin.
     constexpr double kHelpAgreementRate = 99.0;
     EXPECT_GE(rate, kHelpAgreementRate - 3.0);
@@ -123,26 +104,6 @@ std::string composed(const std::string& utf8) {
         }
     }
     return text;
-}
-
-// Runs hunspell with hunspell-ko on the words with the given mode (-l or -m); its output lines.
-std::vector<std::string> runHunspell(const std::string& dir, const std::vector<std::string>& words, const char* mode) {
-    const std::string input = dir + "/words.txt", output = dir + "/hunspell.txt";
-    {
-        std::ofstream out(input);
-        for (const std::string& w : words)
-            out << w << "\n";
-    }
-    ChildSpec spec;
-    spec.argv = {"hunspell", "-d", "ko", mode};
-    spec.stdinFile = input;
-    spec.stdoutFile = output;
-    const bool ran = runChild(spec).succeeded();
-    std::vector<std::string> lines = linesOf(output);
-    ::unlink(input.c_str());
-    ::unlink(output.c_str());
-    EXPECT_TRUE(ran) << "hunspell with hunspell-ko is needed";
-    return lines;
 }
 
 // Every 97th word of hunspell-ko's word list whose stem our main dictionary holds and that our
@@ -214,7 +175,7 @@ std::vector<std::string> mutated(const std::vector<std::string>& forms) {
 
 // The share of words on whose verdict our checker and hunspell agree, with the disagreements.
 double verdictAgreement(const std::string& dir, const std::vector<std::string>& words, const char* what) {
-    const std::vector<std::string> misspelt = runHunspell(dir, words, "-l");
+    const std::vector<std::string> misspelt = runHunspellKo(dir, words, "-l");
     const std::set<std::string> bad(misspelt.begin(), misspelt.end());
     int agree = 0, shown = 0;
     std::string disagreements;
@@ -243,7 +204,7 @@ TEST_F(HunspellAgreementTest, VerdictsOnInflectedFormsAndTheirMutationsAgreeWith
 
 TEST_F(HunspellAgreementTest, FirstLemmaAgreesWithHunspellsStem) {
     const std::vector<std::string> forms = inflectedForms();
-    const std::vector<std::string> lines = runHunspell(m_dir, forms, "-m");
+    const std::vector<std::string> lines = runHunspellKo(m_dir, forms, "-m");
     // hunspell -m answers each word with a line per analysis and a blank line; the first st: of each.
     std::map<std::string, std::string> stems;
     for (const std::string& raw : lines) {

@@ -8,6 +8,7 @@
 #include "base/hangul_fields.h"
 #include "devtools/loan_dic_writer.h"
 #include "lang/spell/suggestions.h"
+#include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
 
 #include <fstream>
@@ -345,24 +346,8 @@ TEST_F(OwnDicSuggestionsTest, SpacingMarksAndReplacementForms) {
 
 // The words hunspell with hunspell-ko rejects, of those given (its files in dir, removed after).
 std::set<std::string> rejectedByHunspellKo(const std::string& dir, const std::vector<std::string>& words) {
-    const std::string input = dir + "/forms.txt", output = dir + "/rejected.txt";
-    {
-        std::ofstream out(input);
-        for (const std::string& w : words)
-            out << w << "\n";
-    }
-    ChildSpec spec;
-    spec.argv = {"hunspell", "-d", "ko", "-l"};
-    spec.stdinFile = input;
-    spec.stdoutFile = output;
-    EXPECT_TRUE(runChild(spec).succeeded()) << "hunspell with hunspell-ko is needed";
-    std::set<std::string> rejected;
-    std::ifstream in(output);
-    for (std::string line; std::getline(in, line);)
-        rejected.insert(line);
-    ::unlink(input.c_str());
-    ::unlink(output.c_str());
-    return rejected;
+    const std::vector<std::string> lines = runHunspellKo(dir, words, "-l");
+    return {lines.begin(), lines.end()};
 }
 
 class ReinflectionTest : public SpellDicTest {
