@@ -207,7 +207,12 @@ void printUsage(bool asked) {
 int openDevices() {
     int savedCode = g_errorState.code;
     const StartOptions& options = g_startOptions;
-    setFrontEnd(options.windowless ? windowlessFrontEnd() : xFrontEnd());
+    FrontEnd frontEnd = options.windowless ? windowlessFrontEnd() : xFrontEnd();
+    // A batch run is answered by nobody, with its window open too: every question it meets takes
+    // its Esc answer at once instead of waiting for a key. A key pressed in the window still stops
+    // the print.
+    frontEnd.noInput = frontEnd.noInput || options.batchPrintLevel > 0;
+    setFrontEnd(frontEnd);
     installSelTextSource();
     if (const char* error = openVideo())
         fatalExit(error);

@@ -134,8 +134,9 @@ struct SelectionSource {
 // - windowManagerCompatible: whether the window follows the window manager's conventions (the
 //   front end's setting shown as a check mark of the screen options); without the hook it does.
 // A front end with noInput has no keyboard and no pointer at all (batch printing without a window,
-// or the X connection lost): nothing can ever answer a question, so a wait for a key ends at once
-// with Esc and messages go to the standard error output.
+// or the X connection lost), or nobody to answer (batch printing with a window): nothing can ever
+// answer a question, so a wait for a key ends at once with Esc and messages go to the standard
+// error output. Keys that did arrive are still read.
 struct FrontEnd {
     bool noInput = false;
 

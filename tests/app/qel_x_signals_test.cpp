@@ -1,10 +1,16 @@
 // The built program with its window under its own Xvfb: a termination signal (SIGTERM, SIGHUP)
 // saves the changed document aside to its auto-save copy before the program ends, as losing the
 // X server does; and a batch print started where a display is open reports its errors on the
-// standard error without waiting for a key that no script will press.
+// standard error without waiting for a key that no script will press: every question it meets
+// takes its Esc answer.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/qel_window_session.h"
+#include "tests/support/storage_test_support.h"
+
+#include "base/install_dirs.h"
+#include "storage/doc_password.h"
+#include "storage/file_history.h"
 
 #include <sys/wait.h>
 
@@ -59,14 +65,56 @@ TEST_F(QelSignalTest, ATerminationSignalSavesTheChangedDocumentAsideAndEnds) {
     }
 }
 
-TEST_F(QelSignalTest, ABatchPrintWithADisplayReportsItsErrorsWithoutWaitingForAKey) {
+TEST_F(QelSignalTest, ABatchPrintWithADisplayNeverWaitsForAKey) {
+    const auto letter = [](const QelRun& qel) {
+        installDocRing(textRing("A letter"));
+        const std::string file = qel.workDir() + "/letter.qel";
+        ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    };
     const struct {
         const char* what;
         std::function<void(const QelRun&)> prepare;
         std::vector<std::string> args;
-        std::string error;
+        std::string error; // empty: the run prints
     } cases[] = {
         {"a missing document", [](const QelRun&) {}, {"-b", "missing.qel"}, "missing.qel 파일이 없습니다."},
+        // Every question a batch run meets takes its Esc answer, with the window open too.
+        {"a password document",
+         [](const QelRun& qel) {
+             DocSlot& slot = curDocSlot();
+             installDocRing(textRing("A secret letter"));
+             setPasswordText(slot.password, "secret1");
+             slot.pageSetup.passwordMarker = hashPassword(slot.password.text.data());
+             slot.pageSetup.blockFlag = makeScrambleKey(slot.password.text.data());
+             const std::string file = qel.workDir() + "/secret.qel";
+             ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+             slot.password = DocPassword{};
+             slot.pageSetup.passwordMarker = 0;
+             slot.pageSetup.blockFlag = 0;
+         },
+         {"-b", "secret.qel"},
+         "secret.qel 파일을 열려면 대답이 필요합니다."},
+        {"a text file, whose reading method is asked",
+         [](const QelRun& qel) { std::ofstream(qel.workDir() + "/notes.txt") << "plain text\n"; },
+         {"-b", "notes.txt"},
+         "notes.txt 파일을 열려면 대답이 필요합니다."},
+        {"a pending auto-save copy, whose reading is asked",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             const std::string doc = qel.workDir() + "/letter.qel";
+             ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false), 1);
+             const std::string userDir = g_dirTable.dirs[kDirUser];
+             g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
+             resetFileHistory();
+             addToHistory(doc, kHistoryAutoSaved);
+             EXPECT_TRUE(saveFileHistory());
+             g_dirTable.dirs[kDirUser] = userDir;
+             resetFileHistory();
+             // The print goes into the file named, with no spooler.
+             writeSettingsFile(qel.workDir() + "/file.cfg", {{"output_port", "4"}});
+         },
+         {"-c", "file.cfg", "-b", "--p", "out.ps", "letter.qel"},
+         ""},
         {"a damaged document",
          [](const QelRun& qel) {
              installDocRing(textRing("A letter cut short"));
@@ -83,17 +131,16 @@ TEST_F(QelSignalTest, ABatchPrintWithADisplayReportsItsErrorsWithoutWaitingForAK
         SCOPED_TRACE(c.what);
         QelRun qel;
         c.prepare(qel);
-        const std::string errorFile = qel.workDir() + "/../stderr.txt";
-        std::vector<std::string> argv = {"sh", "-c", "errors=$1; shift; exec \"$@\" 2>\"$errors\"", "sh", errorFile};
-        const std::vector<std::string> run = qel.command(c.args);
-        argv.insert(argv.end(), run.begin(), run.end());
-        const ProgramResult result = runProgram(argv, {}, {}, 300000);
+        const QelRun::Outcome result = qel.runWithDisplay(c.args);
         ASSERT_TRUE(result.started);
-        EXPECT_FALSE(result.timedOut) << "the error waited for a key";
-        EXPECT_EQ(result.exitCode, 1);
-        std::ifstream in(errorFile);
-        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        EXPECT_FALSE(result.timedOut) << "the run waited for a key";
+        if (c.error.empty()) {
+            EXPECT_EQ(result.status, 0) << result.errors;
+            EXPECT_NE(readFile(qel.workDir() + "/out.ps").find("%%EOF"), std::string::npos);
+        } else {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.errors.find(c.error), std::string::npos) << result.errors;
+        }
     }
 }
 

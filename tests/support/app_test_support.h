@@ -80,10 +80,28 @@ public:
     };
     Outcome runWithoutDisplay(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
                               const std::string& shellPrelude = {}, int timeoutMs = 300000) const {
+        return runKeepingErrors(command(args, false, extraEnv), shellPrelude, timeoutMs);
+    }
+    // The same on the display the test has: a batch run that opens its window.
+    Outcome runWithDisplay(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+                           int timeoutMs = 300000) const {
+        return runKeepingErrors(command(args, true, extraEnv), {}, timeoutMs);
+    }
+
+    static std::vector<std::string> filesIn(const std::string& dir) {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    Outcome runKeepingErrors(const std::vector<std::string>& program, const std::string& shellPrelude,
+                             int timeoutMs) const {
         const std::string errorFile = m_root + "/stderr.txt";
         std::vector<std::string> argv = {"sh", "-c", "errors=$1; shift; " + shellPrelude + " exec \"$@\" 2>\"$errors\"",
                                          "sh", errorFile};
-        const std::vector<std::string> program = command(args, false, extraEnv);
         argv.insert(argv.end(), program.begin(), program.end());
         const auto start = std::chrono::steady_clock::now();
         const ProgramResult result = runProgram(argv, {}, {}, timeoutMs);
@@ -98,15 +116,6 @@ public:
         return outcome;
     }
 
-    static std::vector<std::string> filesIn(const std::string& dir) {
-        std::vector<std::string> names;
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-private:
     std::string m_root;
 };
 
