@@ -3,13 +3,10 @@
 #include "base/byte_order.h"
 #include "base/child_process.h"
 #include "base/error_state.h"
-#include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/temp_registry.h"
-#include "core/bridge/editor_modes.h"
-#include "core/bridge/help_topic_ids.h"
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -24,19 +21,16 @@
 #include "render/paper_sizes.h"
 #include "render/print/band_device.h"
 #include "render/print/batch_watch.h"
+#include "render/print/doc_chain.h"
 #include "render/print/page_output.h"
 #include "render/print/pic_out_device.h"
 #include "render/print/print_ui_hooks.h"
 #include "storage/config.h"
-#include "storage/doc_format.h"
 #include "storage/doc_records.h"
 #include "storage/doc_stream.h"
-#include "storage/file_names.h"
 #include "tools/gen_passes.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -386,16 +380,20 @@ void reportPicturesNotPrinted() {
     names.clear();
 }
 
+// A chain of documents that ended early did not stop the job; now that it is done, why it ended
+// is said.
+void reportChainCut() {
+    ErrorState& cut = g_printJob.chainCut;
+    if (cut.code != kErrNone && g_errorState.code == kErrNone)
+        g_errorState = cut;
+    cut = ErrorState{};
+}
+
 void restoreScreenScale() {
     g_printJob.mode = kPrintNone;
     g_devScaleSource.mode = kPrintNone;
     setDevScale();
     setGlyphCacheBudget(screenGlyphCacheBudget());
-}
-
-std::string nextDocName() {
-    const PageSetup& setup = curDocSlot().pageSetup;
-    return std::string(setup.nextDoc.data(), strnlen(setup.nextDoc.data(), setup.nextDoc.size()));
 }
 
 // The next document the page set-up chains to, when it exists as named or beside the current
@@ -414,18 +412,54 @@ bool hasChainedFile() {
     return !chainedFileName().empty();
 }
 
+// The first page and footnote numbers of a document, which a chain carries from one document to
+// the next.
+struct StartNumbers {
+    uint16_t page = 1;
+    uint16_t note = 1;
+};
+
+StartNumbers startNumbersOf(const PageSetup& setup) {
+    return {setup.firstPageNumber, setup.firstFootnoteNumber};
+}
+
+// Gives the current document the start page and note numbers in memory; when they change, its
+// numbers are counted again and its pages are to be made afresh. Its file keeps its own: the
+// numbers last as long as the document stays open, and go into the file only when the user saves
+// it.
+void applyStartNumbers(const StartNumbers& numbers) {
+    PageSetup& setup = curDocSlot().pageSetup;
+    if (setup.firstPageNumber == numbers.page && setup.firstFootnoteNumber == numbers.note)
+        return;
+    setup.firstPageNumber = numbers.page;
+    setup.firstFootnoteNumber = numbers.note;
+    renumberDoc();
+    resetPageTable();
+}
+
+// Opens a document again into the window with the start numbers it had in memory, which a walk
+// along its chain may have given it; the error state is kept.
+void reopenPrintDoc(const std::string& name, const StartNumbers& numbers) {
+    const ErrorState kept = g_errorState;
+    g_errorState.code = kErrNone;
+    if (openPrintDoc(name.c_str()))
+        applyStartNumbers(numbers);
+    g_errorState = kept;
+}
+
 // The preview of the document and its chain, with the status line shown for the time of it; the
 // editing screen is drawn afresh afterwards.
 bool runPreviewJob(int savedFlags, bool savedLandscape) {
     GraphicsState& g = g_graphics;
     {
         const StatusLineShown status;
-        const std::string shownFirst = curDocSlot().fileName.data();
+        const std::string shownFirst = curDocSlot().fileName;
+        const StartNumbers firstNumbers = startNumbersOf(curDocSlot().pageSetup);
         if (loadPageSetup())
             outputDocChain(kPrintPreview);
         // Leaving at a shown page keeps that page's document open for editing or printing.
-        if (g_errorState.code != kErrCancelled && shownFirst != curDocSlot().fileName.data())
-            openPrintDoc(shownFirst.c_str());
+        if (g_errorState.code != kErrCancelled && shownFirst != curDocSlot().fileName)
+            reopenPrintDoc(shownFirst, firstNumbers);
     }
     g_printOptions.flags = savedFlags;
     setLandscapePrint(savedLandscape);
@@ -440,7 +474,8 @@ bool runPreviewJob(int savedFlags, bool savedLandscape) {
 
 bool outputDocChain(int mode) {
     GraphicsState& g = g_graphics;
-    const std::string first = curDocSlot().fileName.data();
+    const std::string first = curDocSlot().fileName;
+    const StartNumbers firstNumbers = startNumbersOf(curDocSlot().pageSetup);
     pushDrawCtx();
     DrawState savedViewport;
     saveDocViewport(&savedViewport);
@@ -456,6 +491,7 @@ bool outputDocChain(int mode) {
     g.current.clipH = turned ? caps.printableWidth : caps.printableHeight;
     g.current.mode = kDrawTransparent;
     g.docViewport = g.current;
+    DocChainWalk walk;
     bool ok = true;
     for (;;) {
         if (isPaginationPending())
@@ -485,21 +521,34 @@ bool outputDocChain(int mode) {
             break;
         const PageSetup setup = curDocSlot().pageSetup;
         std::string next;
-        if (!locateChainFile(nextDocName(), next) || !openPrintDoc(next.c_str()))
+        const ChainStep step = walk.findNext(next);
+        // Nobody answered where a missing file is in a batch run: it is named.
+        if (step == kChainMissing && g_printJob.batch) {
+            setErrorFileName(next.c_str());
+            setError(kErrFileMissing);
+        }
+        if (step != kChainNext) {
+            // A print keeps the pages of the documents it reached: why the chain ended early is
+            // said once the output went to the spooler.
+            if (mode == 0 && g_errorState.code != kErrNone) {
+                g_printJob.chainCut = g_errorState;
+                g_errorState.code = kErrNone;
+                g_errorState.detail.clear();
+            }
+            ok = g_errorState.code == kErrNone;
+            break;
+        }
+        if (!openPrintDoc(next.c_str()))
             break;
         if (outputIsDocument(g_printJob.outputName, curDocSlot().fileName)) {
             ok = refuseOutputOverDocument(g_printJob.outputName);
             break;
         }
-        const int startPage = setup.continuePageNumbers ? lastNumber + 1 : 1;
-        const int startNote = setup.continueFootnoteNumbers ? setup.firstFootnoteNumber + setup.footnoteCount : 1;
-        PageSetup& opened = curDocSlot().pageSetup;
-        if (opened.firstPageNumber != startPage || opened.firstFootnoteNumber != startNote) {
-            saveStartNumbers(startPage, startNote);
-            opened.firstPageNumber = static_cast<uint16_t>(startPage);
-            opened.firstFootnoteNumber = static_cast<uint16_t>(startNote);
-            renumberDoc();
-        }
+        StartNumbers numbers;
+        numbers.page = static_cast<uint16_t>(setup.continuePageNumbers ? lastNumber + 1 : 1);
+        numbers.note =
+            static_cast<uint16_t>(setup.continueFootnoteNumbers ? setup.firstFootnoteNumber + setup.footnoteCount : 1);
+        applyStartNumbers(numbers);
         if (!loadPageSetup()) {
             ok = false;
             break;
@@ -511,41 +560,9 @@ bool outputDocChain(int mode) {
     popDrawCtx(0);
     // The preview decides itself whether to go back: it may have been left at a page of a
     // chained document for editing or printing.
-    if (mode != kPrintPreview && first != curDocSlot().fileName.data()) {
-        const ErrorState kept = g_errorState;
-        openPrintDoc(first.c_str());
-        g_errorState = kept;
-    }
+    if (mode != kPrintPreview && first != curDocSlot().fileName)
+        reopenPrintDoc(first, firstNumbers);
     return ok && g_errorState.code == 0;
-}
-
-bool locateChainFile(const std::string& name, std::string& path) {
-    if (name.empty())
-        return false;
-    if (fileExists(name)) {
-        path = name;
-        return true;
-    }
-    std::string dir;
-    path = name;
-    return locateFile(dir, path, "%s%s 연결 인쇄할 파일이 있는 곳은?"_jh, help_topic::kChainPrintFile);
-}
-
-void saveStartNumbers(int page, int note) {
-    const DocSlot& slot = curDocSlot();
-    if (g_editorModes.settings.viewOnly || !slot.foreignExt.empty() || slot.fileName[0] == 0)
-        return;
-    const ErrorState kept = g_errorState;
-    const int fd = openFile(slot.fileName.data(), O_WRONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        std::array<uint8_t, 4> numbers{};
-        storeLe16(&numbers[0], static_cast<uint16_t>(page));
-        storeLe16(&numbers[2], static_cast<uint16_t>(note));
-        if (lseek(fd, kStartNumbersOffset, SEEK_SET) == kStartNumbersOffset)
-            writeFd(fd, numbers.data(), numbers.size());
-        closeFd(fd);
-    }
-    g_errorState = kept;
 }
 
 void notePictureNotPrinted(const std::string& name) {
@@ -557,6 +574,7 @@ void notePictureNotPrinted(const std::string& name) {
 bool runPrintJob() {
     PrintJobState& job = g_printJob;
     job.picturesNotPrinted.clear();
+    job.chainCut = ErrorState{};
     PageGeometry& geom = g_pageGeom;
     const bool savedLandscape = geom.landscapePrint;
     const int savedFlags = g_printOptions.flags;
@@ -627,6 +645,7 @@ bool runPrintJob() {
     }
     if (!ownFiles)
         finishJobOutput(spoolCopies);
+    reportChainCut();
     reportPicturesNotPrinted();
     g_printOptions.flags = savedFlags;
     setLandscapePrint(savedLandscape);
@@ -644,7 +663,8 @@ bool printDocFile(const std::string& name, bool print) {
     };
     o.rangeFirst = kRangeWholeDoc;
     o.rangeLast = 20000;
-    const std::string previous = curDocSlot().fileName.data();
+    const std::string previous = curDocSlot().fileName;
+    const StartNumbers previousNumbers = startNumbersOf(curDocSlot().pageSetup);
     if (!confirmLeavePrintDoc()) {
         restoreRange();
         return true;
@@ -653,11 +673,8 @@ bool printDocFile(const std::string& name, bool print) {
         g_printJob.mode = print ? kPrintPrinter : kPrintPreview;
         runPrintJob();
     }
-    if (!previous.empty() && previous != curDocSlot().fileName.data()) {
-        saveErrState();
-        openPrintDoc(previous.c_str());
-        restoreErrState();
-    }
+    if (!previous.empty() && previous != curDocSlot().fileName)
+        reopenPrintDoc(previous, previousNumbers);
     restoreRange();
     return g_errorState.code == 0;
 }
@@ -666,6 +683,7 @@ bool printDocList(const std::vector<std::string>& names) {
     PrintOptions& o = g_printOptions;
     const PrintOptions kept = o;
     const std::string previous = curDocSlot().fileName;
+    const StartNumbers previousNumbers = startNumbersOf(curDocSlot().pageSetup);
     if (!confirmLeavePrintDoc())
         return true;
     o.copies = 1;
@@ -678,11 +696,8 @@ bool printDocList(const std::vector<std::string>& names) {
         if (!runPrintJob() || g_errorState.code != 0)
             break;
     }
-    if (!previous.empty() && previous != curDocSlot().fileName) {
-        saveErrState();
-        openPrintDoc(previous.c_str());
-        restoreErrState();
-    }
+    if (!previous.empty() && previous != curDocSlot().fileName)
+        reopenPrintDoc(previous, previousNumbers);
     o.copies = kept.copies;
     o.rangeFirst = kept.rangeFirst;
     o.rangeLast = kept.rangeLast;

@@ -3,6 +3,7 @@
 // that batch mode calls.
 #pragma once
 
+#include "base/error_state.h"
 #include "render/print/out_device.h"
 
 #include <array>
@@ -51,6 +52,8 @@ struct PrintJobState {
     // The pictures of the running job that could not be read (missing, not a picture file): their
     // frames print as the window shows them, and the job ends with an error naming them.
     std::vector<std::string> picturesNotPrinted;
+    // Why the chain of the running job ended before its last document, said when the job is done.
+    ErrorState chainCut;
 };
 
 extern PrintJobState g_printJob;
@@ -62,17 +65,12 @@ void notePictureNotPrinted(const std::string& name);
 // Runs the print command for the current mode; afterwards the mode is 0 and the screen scale is
 // back. True when no error is left.
 bool runPrintJob();
-// Outputs the current document and the documents it chains to; afterwards the first document is
-// in the window again, unless the preview was left at a page of another one.
+// Outputs the current document and the documents it chains to, each once (see doc_chain.h); each
+// takes its start numbers from the one before it, in memory only. Afterwards the first document is
+// in the window again with the start numbers it had, unless the preview was left at a page of
+// another one. A print that reaches a document again, or in a batch run a next file that is
+// missing, keeps the pages it made and names that document when the job ends.
 bool outputDocChain(int mode);
-// Where the chained document of that name is: as given, else in the current document's directory,
-// the current directory or (asked) a directory the user names. False for an empty name or when
-// the user gives up.
-bool locateChainFile(const std::string& name, std::string& path);
-// Stores a chained document's start page and note numbers in its file (the two words at byte 128
-// of a native document) so that it prints and shows with them on its own. Nothing in view-only
-// mode or for a document converted from another format; the error state is kept.
-void saveStartNumbers(int page, int note);
 // Prints (print true) or previews a named file as a whole, asking first to save the current
 // document, which is open again afterwards; true when no error is left (also when the user
 // chose not to leave the current document).

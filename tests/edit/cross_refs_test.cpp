@@ -365,5 +365,47 @@ TEST_F(CrossRefTest, ChainedDocumentsContinueTheirPageNumbers) {
     EXPECT_EQ(start.output, std::to_string(firstPages + 1) + "\n");
 }
 
+// Two documents that name each other as their next file: the make command walks each once, and
+// the chain's end names the document met again; the first document is in the window again with
+// its reference made.
+TEST_F(CrossRefTest, AChainBackToTheFirstDocumentEndsWithTheMessageNamingIt) {
+    struct Cwd {
+        std::filesystem::path old = std::filesystem::current_path();
+        ~Cwd() { std::filesystem::current_path(old); }
+    } cwd;
+    std::filesystem::current_path(m_user);
+    auto saveAs = [](const char* name, const char* next) {
+        PageSetup& setup = curDocSlot().pageSetup;
+        setup.nextDoc.fill(0);
+        std::snprintf(setup.nextDoc.data(), setup.nextDoc.size(), "%s", next);
+        ASSERT_EQ(saveDocFile(name, kSaveDoc, kFileKindDocV300, false, false), 1);
+        curDocSlot().fileName = (std::filesystem::current_path() / name).string();
+        curDocSlot().modified = kDocSaved;
+    };
+
+    makeLongDoc(20);
+    placeTarget(15, "t");
+    const std::string targetPage = pageOf(15);
+    saveAs("second.qel", "first.qel");
+    makeLongDoc(10);
+    CrossRefPayload& pending = g_editState.pendingCrossRef;
+    pending = CrossRefPayload{};
+    pending.name[0] = 't';
+    pending.isReference = 1;
+    setCursor(paraAt(1), 0);
+    ASSERT_TRUE(insCodeAtCursor(kCodeCrossRef));
+    pending = CrossRefPayload{};
+    saveAs("first.qel", "second.qel");
+
+    std::vector<std::string>& notices = watchNotices();
+    pressMenuChoice(keys(), 8, 12, 3);
+    keys().pause(kSettleMs).key(XK_y).pause(kSettleMs).key(XK_Escape);
+    runStep(0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "연결된 문서 가운데 같은 문서가 다시 나옵니다. (first.qel)");
+    EXPECT_EQ(std::filesystem::path(curDocSlot().fileName).filename(), "first.qel");
+    EXPECT_EQ(refText(crossRefIn(paraAt(1))), targetPage) << "the reference was made from the chain walked";
+}
+
 } // namespace
 } // namespace qel::test

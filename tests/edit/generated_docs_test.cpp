@@ -11,6 +11,8 @@
 #include "edit/sub_text.h"
 #include "objects/table_cells.h"
 #include "storage/doc_load.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/picture_doc_support.h"
 #include "tools/gen_hooks.h"
@@ -445,6 +447,31 @@ TEST_F(GeneratedDocsTest, AnIndexOfTooManyMarksFailsAndLeavesNothing) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old index");
     EXPECT_EQ(std::distance(fs::directory_iterator(m_user), fs::directory_iterator()), 1)
         << "no replacement and no backup beside the old file";
+}
+
+// A document that names itself as its next file: the index walks it once and stops with the
+// message naming it; no index is written and no temporary is left.
+TEST_F(GeneratedDocsTest, AnIndexOfADocumentChainedToItselfStopsNamingIt) {
+    installMarkedPages({{indexMark("가")}, {indexMark("나")}});
+    struct Cwd {
+        fs::path old = fs::current_path();
+        ~Cwd() { fs::current_path(old); }
+    } cwd;
+    fs::current_path(m_user);
+    PageSetup& setup = curDocSlot().pageSetup;
+    setup.nextDoc.fill(0);
+    std::snprintf(setup.nextDoc.data(), setup.nextDoc.size(), "self.qel");
+    ASSERT_EQ(saveDocFile("self.qel", kSaveDoc, kFileKindDocV300, false, false), 1);
+    curDocSlot().fileName = userPath("self.qel");
+    curDocSlot().modified = kDocSaved;
+    const std::string index = userPath("index.qel");
+    answerIndexQuestions(index);
+    EXPECT_FALSE(makeIndex());
+    ASSERT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_EQ(johabToUtf8(g_errorState.customText.data()), "연결된 문서 가운데 같은 문서가 다시 나옵니다.");
+    EXPECT_EQ(g_errorState.detail, "(self.qel)");
+    EXPECT_FALSE(fs::exists(index));
+    EXPECT_EQ(curDocSlot().fileName, userPath("self.qel"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "base/text_bytes.h"
+#include "core/bridge/editor_modes.h"
 #include "core/bridge/editor_services.h"
 #include "core/code_edit.h"
 #include "core/code_pass.h"
@@ -17,7 +18,7 @@
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "render/page_setup.h"
-#include "render/print/print_job.h"
+#include "render/print/doc_chain.h"
 #include "render/view_services.h"
 #include "tools/cross_refs.h"
 #include "tools/office_services.h"
@@ -238,11 +239,6 @@ void browseRefTargets() {
 
 namespace {
 
-std::string chainedName() {
-    const PageSetup& setup = curDocSlot().pageSetup;
-    return std::string(setup.nextDoc.data(), strnlen(setup.nextDoc.data(), setup.nextDoc.size()));
-}
-
 // One document's walk of a pass; the relayout the visits asked for follows.
 int walkDoc(int pass) {
     if (isPaginationPending())
@@ -259,21 +255,32 @@ int walkDoc(int pass) {
     return result;
 }
 
-// Opens the next document of the chain with its start numbers following the one just walked;
-// false at the chain's end or when it does not open.
-bool openNextChained() {
+// Opens the next document of the walk's chain with its start numbers following the one just
+// walked; false at the chain's end, when it does not open, or when the walk met it before: the
+// chain ends there, and `repeated` takes the error naming it, said when the command is done.
+bool openNextChained(DocChainWalk& walk, ErrorState& repeated) {
     const PageSetup previous = curDocSlot().pageSetup;
     const int lastNumber = getPageTable()[getLastPage()].pageNumber;
     std::string next;
-    if (chainedName().empty() || !locateChainFile(chainedName(), next) || !openDocNamed(next.c_str()))
+    const ChainStep step = walk.findNext(next);
+    if (step == kChainRepeated) {
+        repeated = g_errorState;
+        g_errorState.code = kErrNone;
+        g_errorState.detail.clear();
+    }
+    if (step != kChainNext || !openDocNamed(next.c_str()))
         return false;
-    PageSetup& opened = curDocSlot().pageSetup;
+    DocSlot& slot = curDocSlot();
+    PageSetup& opened = slot.pageSetup;
     const int startPage = opened.continuePageNumbers ? lastNumber + 1 : 1;
     const int startNote = opened.continueFootnoteNumbers ? previous.firstFootnoteNumber + previous.footnoteCount : 1;
     if (opened.firstPageNumber != startPage || opened.firstFootnoteNumber != startNote) {
-        saveStartNumbers(startPage, startNote);
         opened.firstPageNumber = static_cast<uint16_t>(startPage);
         opened.firstFootnoteNumber = static_cast<uint16_t>(startNote);
+        // The user agreed to the chain's saving: the numbers its references were counted with go
+        // into the file with them, when the document is saved on leaving it.
+        if (!g_editorModes.settings.viewOnly && slot.foreignExt.empty())
+            setDocModified(kDocModified);
     }
     renumberDoc();
     resetPageTable();
@@ -287,7 +294,7 @@ void makeCrossRefs() {
     leaveDocSubText(true);
     const int paraNumber = getCursorPara() ? getCursorPara()->number : 0;
     const int index = getCursorIndex();
-    const bool chained = !chainedName().empty();
+    const bool chained = !nextDocName().empty();
     std::string first;
     if (chained) {
         // The chained documents are rewritten and saved: the user agrees to that first.
@@ -297,6 +304,7 @@ void makeCrossRefs() {
         first = curDocSlot().fileName;
     }
     resetCrossRefRun();
+    ErrorState repeated;
     int collected = 0;
     int pass = 1;
     do {
@@ -305,12 +313,13 @@ void makeCrossRefs() {
         drawStatusRight(status);
         restartCollectedTargets();
         collected = walkDoc(pass);
+        DocChainWalk walk;
         while (chained && !g_crossRefRun.cancelled && g_errorState.code == 0) {
             // The user agreed to the chain's saving once: the document left for the next one,
             // the first too, is saved without asking again on every pass.
             if (curDocSlot().modified == kDocModified)
                 saveDocCmd(kSaveHowPlain);
-            if (!openNextChained())
+            if (!openNextChained(walk, repeated))
                 break;
             collected |= walkDoc(pass);
         }
@@ -329,6 +338,8 @@ void makeCrossRefs() {
             break;
         }
     } while (collected && g_errorState.code == 0);
+    if (repeated.code != kErrNone && g_errorState.code == kErrNone)
+        g_errorState = repeated;
     resetCrossRefRun();
     drawStatusRight("");
     if (!chained || curDocSlot().fileName == first) {

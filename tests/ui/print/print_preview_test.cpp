@@ -372,12 +372,72 @@ TEST_F(PreviewFilesTest, TheChainedFileFollowsTheLastPageAndEscReopensTheFirst) 
     EXPECT_EQ(cursorPageIdx(), 1);
 }
 
+// A page the memory printer begins: the document it comes from, and that document's first page
+// and footnote numbers at the time.
+struct BegunPage {
+    std::string doc;
+    int firstPage = 0;
+    int firstNote = 0;
+    bool operator==(const BegunPage&) const = default;
+};
+
+std::vector<BegunPage>& begunPages() {
+    static std::vector<BegunPage> pages;
+    return pages;
+}
+
+void PrintTo(const BegunPage& page, std::ostream* out) {
+    *out << page.doc << " " << page.firstPage << "/" << page.firstNote;
+}
+
+// The memory printer, noting every page it begins.
+OutDeviceOps notingPrinter() {
+    static void (*memoryBeginPage)(void*) = nullptr;
+    OutDeviceOps ops = MemoryPrinter::ops();
+    memoryBeginPage = ops.beginPage;
+    ops.beginPage = [](void* ctx) {
+        const PageSetup& setup = curDocSlot().pageSetup;
+        begunPages().push_back({std::filesystem::path(curDocSlot().fileName).filename().string(), setup.firstPageNumber,
+                                setup.firstFootnoteNumber});
+        memoryBeginPage(ctx);
+    };
+    return ops;
+}
+
+// `count` pages of one document with its start numbers.
+std::vector<BegunPage> pagesOf(const std::string& doc, int count, int firstPage, int firstNote) {
+    return std::vector<BegunPage>(static_cast<std::size_t>(count), BegunPage{doc, firstPage, firstNote});
+}
+
+std::vector<BegunPage> operator+(std::vector<BegunPage> pages, const std::vector<BegunPage>& more) {
+    pages.insert(pages.end(), more.begin(), more.end());
+    return pages;
+}
+
+// One copy of the whole chain from the window's document, through the band device to the noting
+// printer: the pages it began.
+std::vector<BegunPage> printCopy(int rangeFirst = kRangeWholeDoc, int rangeLast = 10000) {
+    begunPages().clear();
+    g_printOptions.rangeFirst = rangeFirst;
+    g_printOptions.rangeLast = rangeLast;
+    g_outDevice.inner = notingPrinter();
+    g_outDevice.boundKind = kBoundBand;
+    initBandDevice(&g_outDevice.current);
+    PrnJob job;
+    job.paperWidth = 7200;
+    job.paperLength = 9000;
+    EXPECT_TRUE(outputDocThroughDevice(kPrintPrinter, job));
+    resetOutDevice();
+    return begunPages();
+}
+
 // Printing goes on into the chained file (named beside the first, not in the current directory)
-// with the page and footnote numbers continued, stores those numbers in the chained file, and
-// leaves the first document in the window; a numbered range that ends in the first file stops
-// there.
-TEST_F(PreviewFilesTest, PrintingAChainContinuesTheNumbersAndReopensTheFirst) {
+// with the page and footnote numbers continued in memory: the chained file stays as it was saved,
+// and the first document is in the window again. A numbered range that ends in the first file
+// stops there.
+TEST_F(PreviewFilesTest, PrintingAChainContinuesTheNumbersInMemoryAndReopensTheFirst) {
     const std::string second = saveAs("b.qel", "");
+    const std::string savedSecond = readFile(second);
     const int pagesEach = lastPage() + 1;
     curDocSlot().pageSetup.continuePageNumbers = 1;
     curDocSlot().pageSetup.continueFootnoteNumbers = 1;
@@ -387,39 +447,44 @@ TEST_F(PreviewFilesTest, PrintingAChainContinuesTheNumbersAndReopensTheFirst) {
     // The chained name is found beside the first document, not in the current directory.
     const std::filesystem::path cwd = std::filesystem::current_path();
     std::filesystem::current_path("/");
-    const auto printWhole = [&](int rangeFirst, int rangeLast) {
-        MemoryPrinter::get().pages.clear();
-        g_printOptions.rangeFirst = rangeFirst;
-        g_printOptions.rangeLast = rangeLast;
-        g_outDevice.inner = MemoryPrinter::ops();
-        g_outDevice.boundKind = kBoundBand;
-        initBandDevice(&g_outDevice.current);
-        PrnJob job;
-        job.paperWidth = 7200;
-        job.paperLength = 9000;
-        EXPECT_TRUE(outputThroughDevice(kPrintPrinter, job));
-        resetOutDevice();
-        return MemoryPrinter::get().pages.size();
-    };
 
-    EXPECT_EQ(printWhole(kRangeWholeDoc, 10000), static_cast<std::size_t>(2 * pagesEach));
+    EXPECT_EQ(printCopy(),
+              pagesOf("a.qel", pagesEach, 1, 1) + pagesOf("b.qel", pagesEach, pagesEach + 1, 1 + firstNotes));
     EXPECT_EQ(winName(), first);
-    std::ifstream in(second, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 132u);
-    const auto word = [&](std::size_t at) {
-        return static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
-    };
-    EXPECT_EQ(word(128), pagesEach + 1);
-    EXPECT_EQ(word(130), 1 + firstNotes);
-    ASSERT_TRUE(openDocNamed(second.c_str()));
-    EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, pagesEach + 1);
-    ASSERT_TRUE(openDocNamed(first.c_str()));
+    EXPECT_TRUE(readFile(second) == savedSecond) << "the chained file was written to";
 
-    EXPECT_EQ(printWhole(1, 2), 2u);
-    EXPECT_EQ(printWhole(2, pagesEach + 1), static_cast<std::size_t>(pagesEach));
+    EXPECT_EQ(printCopy(1, 2).size(), 2u);
+    EXPECT_EQ(printCopy(2, pagesEach + 1).size(), static_cast<std::size_t>(pagesEach));
     EXPECT_EQ(winName(), first);
     std::filesystem::current_path(cwd);
+}
+
+// Left at a page of a chained document, the preview keeps it open with the numbers the chain gave
+// it, though its file has its own. Printed from there with the rest of its chain, every copy
+// numbers its pages the same: the document opened again for the next copy takes back the numbers
+// it had.
+TEST_F(PreviewFilesTest, EveryCopyOfAChainKeepsTheNumbersOfItsFirstDocument) {
+    const int pagesEach = lastPage() + 1;
+    curDocSlot().pageSetup.continuePageNumbers = 1;
+    const std::string third = saveAs("c.qel", "");
+    const std::string second = saveAs("b.qel", "c.qel");
+    const std::string first = saveAs("a.qel", "b.qel");
+    ASSERT_TRUE(openDocNamed(first.c_str()));
+
+    script({kWordCtrlPgDn, kWordPgDn, kWordCtrlEnter});
+    g_printJob.mode = kPrintPreview;
+    EXPECT_FALSE(runPrintJob());
+    EXPECT_EQ(g_errorState.code, kErrCancelled);
+    ASSERT_EQ(winName(), second);
+    EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, pagesEach + 1);
+    resetErrorState();
+
+    const std::vector<BegunPage> copy =
+        pagesOf("b.qel", pagesEach, pagesEach + 1, 1) + pagesOf("c.qel", pagesEach, 2 * pagesEach + 1, 1);
+    EXPECT_EQ(printCopy(), copy);
+    EXPECT_EQ(winName(), second);
+    EXPECT_EQ(printCopy(), copy) << "the second copy";
+    EXPECT_EQ(curDocSlot().pageSetup.firstPageNumber, pagesEach + 1);
 }
 
 } // namespace
