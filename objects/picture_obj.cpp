@@ -243,6 +243,14 @@ bool renderPicture(PictureObj* picture, std::string_view name, int* width, int* 
     return finish(g_errorState.code == kErrNone);
 }
 
+std::string pictureShownName(const PictureObj& picture) {
+    if (picture.storageKind != kPictureInTempFile)
+        return std::string(picture.fileName.data(), strnlen(picture.fileName.data(), picture.fileName.size()));
+    if (picture.embeddedName[0] == 0)
+        return "삽입된 그림"_jh;
+    return std::string(picture.embeddedName.data(), strnlen(picture.embeddedName.data(), picture.embeddedName.size()));
+}
+
 int probePictureFile(std::string_view name) {
     int fd = findPictureFile(name, false);
     if (fd < 0) {

@@ -60,6 +60,11 @@ struct PictureArea {
 bool renderPicture(PictureObj* picture, std::string_view name, int* width, int* height, bool measure,
                    const PictureArea* area = nullptr);
 
+// The name the user knows the picture by, for messages: the file as the document names it; for a
+// picture kept inside the document, whose file is a temporary copy of the program's own, the name
+// it is kept under ("삽입된 그림", an embedded picture, when it has none yet).
+std::string pictureShownName(const PictureObj& picture);
+
 // 1 when the file is found and is a black-and-white raster picture, 0 when it is found but not
 // recognised or coloured, -1 when it cannot be found; the error state is cleared.
 int probePictureFile(std::string_view name);

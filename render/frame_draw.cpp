@@ -73,7 +73,7 @@ bool drawPictureObj(PictureObj* picture, const Box& contents) {
     // A print goes on past a picture it cannot read, whose frame comes out as the window shows
     // it; the job names the picture when it ends.
     if (g_devScale.mode >= kPrintPrinter && (g_errorState.code == kErrNone || g_errorState.code == kErrBadPicture)) {
-        notePictureNotPrinted(picture->fileName.data());
+        notePictureNotPrinted(pictureShownName(*picture));
         g_errorState.code = kErrNone;
     }
     return false;

@@ -59,7 +59,8 @@ struct PrintJobState {
 extern PrintJobState g_printJob;
 void resetPrintJob();
 
-// Notes a picture the running job could not read (each name once).
+// Notes a picture the running job could not read, by the name the user knows it by (each name
+// once).
 void notePictureNotPrinted(const std::string& name);
 
 // Runs the print command for the current mode; afterwards the mode is 0 and the screen scale is

@@ -10,6 +10,7 @@
 #include "tests/support/storage_test_support.h"
 
 #include "base/install_dirs.h"
+#include "base/temp_registry.h"
 #include "render/paper_sizes.h"
 #include "storage/doc_password.h"
 #include "storage/doc_writer.h"
@@ -335,6 +336,32 @@ TEST_F(QelBatchPrintTest, AMissingPictureStaysEmptyAndAnEpsPictureIsPrinted) {
         boxRows += longest == 100;
     }
     EXPECT_EQ(boxRows, 50) << "the EPS box, a dot per point";
+}
+
+// A picture kept inside the document whose bytes are no picture: its frame is left empty and the
+// message names it by the name the document keeps it under, not by the program's temporary copy.
+TEST_F(QelBatchPrintTest, AnEmbeddedPictureNotPrintedIsNamedAsTheDocumentKeepsIt) {
+    QelRun qel;
+    setDocText({"그림을 품은 문서를 인쇄합니다. A letter with an embedded picture."});
+    curDocSlot().pageSetup = makeDefaultPageSetup();
+    PictureObj* picture = insertPictureFirst(newPictureFrame("photo.bmp", 100, 100, 600, 300));
+    ASSERT_NE(picture, nullptr);
+    std::string copy;
+    ASSERT_EQ(makeTempName(installDir(kDirTemp) + "qel", copy, ".bmp"), 0);
+    noteOwnTempFile(copy);
+    std::ofstream(copy, std::ios::binary) << "BM but not a picture at all";
+    picture->storageKind = kPictureInTempFile;
+    picture->fileName.fill(0);
+    std::snprintf(picture->fileName.data(), picture->fileName.size(), "%s", copy.c_str());
+    std::snprintf(picture->embeddedName.data(), picture->embeddedName.size(), "photo.bmp");
+    const std::string doc = qel.workDir() + "/embedded.qel";
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+
+    const QelRun::Outcome outcome = qel.runWithoutDisplay({"--b=pcx100", "embedded.qel"});
+    ASSERT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.status, 1) << outcome.errors;
+    EXPECT_EQ(outcome.errors, "qel: 그림을 읽지 못한 틀은 비워 두고 인쇄했습니다. (photo.bmp)\n");
+    EXPECT_TRUE(std::filesystem::exists(qel.workDir() + "/0001.pcx")) << "the page was printed";
 }
 
 TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
