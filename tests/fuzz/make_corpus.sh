@@ -2,7 +2,9 @@
 # Rewrites the committed seed corpora in tests/fuzz/corpus/<target>/:
 #   fuzz_doc_reader  documents saved by the program's document writer (fuzz_seed_writer)
 #   fuzz_doc_render  the same documents (one holds every kind of object: tables, a text box, an
-#                    equation, a button, pictures kept in files, data and the document, a line)
+#                    equation, a button, pictures kept in files, data and the document, a line;
+#                    two name a next file, "input.qel" and "next.qel", the names the target saves
+#                    its input under)
 #   fuzz_font_file   font files written by our font writer (fuzz_seed_writer)
 #   fuzz_inflate     raw deflate streams made by python3's zlib, after the target's two
 #                    request-size bytes

@@ -42,6 +42,9 @@ struct DocSeed {
     const char* password;  // the fuzz target types "secret1" when asked
     bool everyFeature;     // the fixture document with every paragraph feature and code kind
     bool embedded = false; // a letter with a picture embedded in the document
+    // The next file the page set-up chains to, numbering on into it; the render target saves its
+    // input as "input.qel" and again as "next.qel".
+    const char* next = "";
 };
 
 // A 16 x 16 black-and-white PCX picture of checks, run-length coded.
@@ -95,6 +98,13 @@ TEST_P(DocSeedWriter, Writes) {
         installDocRing(ringOf({buildPara(first, ParaLook{}), buildPara(unitsFromUtf8("둘째 문단"), ParaLook{})}));
         placeCursor(curDocSlot().paraList, 0);
     }
+    if (*c.next) {
+        PageSetup& setup = curDocSlot().pageSetup;
+        setup.nextDoc.fill(0);
+        std::snprintf(setup.nextDoc.data(), setup.nextDoc.size(), "%s", c.next);
+        setup.continuePageNumbers = 1;
+        setup.continueFootnoteNumbers = 1;
+    }
     g_config.set(cfg::kCompress, c.compress);
     if (*c.password) {
         DocSlot& slot = curDocSlot();
@@ -106,14 +116,17 @@ TEST_P(DocSeedWriter, Writes) {
     ASSERT_EQ(saveDocFile(file.c_str(), c.mode, kFileKindDocV300, false, false), 1) << g_errorState.code;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DocSeedWriter,
-                         ::testing::Values(DocSeed{"small_v300.qel", kSaveDoc, false, "", false},
-                                           DocSeed{"small_v300_compressed.qel", kSaveDoc, true, "", false},
-                                           DocSeed{"small_v300_password.qel", kSaveDoc, false, "secret1", false},
-                                           DocSeed{"small_v210.qel", kSaveV210, false, "", false},
-                                           DocSeed{"small_v200_password.qel", kSaveV200, false, "secret1", false},
-                                           DocSeed{"features_v300.qel", kSaveDoc, false, "", true},
-                                           DocSeed{"picture_v300.qel", kSaveDoc, false, "", false, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Seeds, DocSeedWriter,
+    ::testing::Values(DocSeed{"small_v300.qel", kSaveDoc, false, "", false},
+                      DocSeed{"small_v300_compressed.qel", kSaveDoc, true, "", false},
+                      DocSeed{"small_v300_password.qel", kSaveDoc, false, "secret1", false},
+                      DocSeed{"small_v210.qel", kSaveV210, false, "", false},
+                      DocSeed{"small_v200_password.qel", kSaveV200, false, "secret1", false},
+                      DocSeed{"features_v300.qel", kSaveDoc, false, "", true},
+                      DocSeed{"picture_v300.qel", kSaveDoc, false, "", false, true},
+                      DocSeed{"chain_self_v300.qel", kSaveDoc, false, "", false, false, "input.qel"},
+                      DocSeed{"chain_next_v300.qel", kSaveDoc, false, "", false, false, "next.qel"}));
 
 // A triangle of the em square.
 std::vector<uint8_t> triangleProgram() {
