@@ -2,6 +2,7 @@
 // between pages and change the view, how it is left, and the preview job around it.
 #include "tests/support/print_fixture.h"
 
+#include "base/unicode_map.h"
 #include "core/cursor_moves.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
@@ -370,6 +371,22 @@ TEST_F(PreviewFilesTest, TheChainedFileFollowsTheLastPageAndEscReopensTheFirst) 
     EXPECT_EQ(g_errorState.code, kErrCancelled);
     EXPECT_EQ(winName(), second);
     EXPECT_EQ(cursorPageIdx(), 1);
+}
+
+// A document that names itself as its next file: paging on past its last page ends the preview
+// with the message naming it, instead of showing the document again and again.
+TEST_F(PreviewFilesTest, PagingOnIntoADocumentShownBeforeEndsThePreviewNamingIt) {
+    workIn(m_user);
+    const std::string self = saveAs("self.qel", "self.qel");
+    ASSERT_TRUE(openDocNamed(self.c_str()));
+    script({kWordCtrlPgDn, kWordPgDn, kWordEsc});
+    g_printJob.mode = kPrintPreview;
+    EXPECT_FALSE(runPrintJob());
+    ASSERT_EQ(g_errorState.code, kErrCustom);
+    EXPECT_EQ(johabToUtf8(g_errorState.customText.data()), "연결된 문서 가운데 같은 문서가 다시 나옵니다.");
+    EXPECT_EQ(g_errorState.detail, "(self.qel)");
+    EXPECT_EQ(winName(), self);
+    EXPECT_EQ(ui->keys.pending(), 1u) << "the Esc after the repeat is left unread";
 }
 
 // A page the memory printer begins: the document it comes from, and that document's first page
