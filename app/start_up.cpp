@@ -35,6 +35,7 @@
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_config.h"
 #include "render/fonts/font_manager.h"
+#include "render/print/batch_watch.h"
 #include "render/print/out_device.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
@@ -435,8 +436,12 @@ void runStartupMacro() {
 
 int runProgram(int argc, char** argv) {
     int nameIndex = startUp(argc, argv);
-    installInterruptHandler();
     const bool batch = g_startOptions.batchPrintLevel > 0;
+    // Without a window Ctrl+C stops the batch print; with one it goes to the window.
+    if (batch && g_startOptions.windowless)
+        watchBatchInterrupt();
+    else
+        installInterruptHandler();
     // A batch run keeps the usual meaning of the signals: it has no changes to save. Its errors
     // never wait for a key, whether a window is open or not: they go to the standard error.
     if (batch)
