@@ -97,24 +97,22 @@ std::string currentDirectory() {
     return dir;
 }
 
-// A lost display cannot show anything any more: drawing goes nowhere while the current document
-// is saved to its auto-save copy, so the exit loses as little as possible.
-// The X server is gone: the changed document is saved aside and the fonts are let go before the
-// program ends, without a shut-down that would draw.
+// The X server is gone: a lost display cannot show anything any more, so drawing goes nowhere
+// while every changed document is saved aside to its auto-save copy, and the fonts are let go
+// before the program ends, without a shut-down that would draw. The next start offers the copies.
 void saveOnConnectionLost() {
     setFrontEnd(windowlessFrontEnd());
     fillNullVideoOps(&g_graphics.video);
     fillNullKbdOps(&g_input.kbd);
-    autoSaveDoc();
+    autoSaveChangedDocs();
     closeFontMgr();
 }
 
-// A termination signal (the session ends, a kill): the changed document is saved aside to its
+// A termination signal (the session ends, a kill): every changed document is saved aside to its
 // auto-save copy as when the X server goes away, the run is cleaned up, and the program ends by
 // the signal as its sender expects.
 void saveOnTerminateSignal(int signal) {
-    if (curDocSlot().modified == kDocModified)
-        autoSaveDoc();
+    autoSaveChangedDocs();
     shutDown();
     std::fflush(nullptr);
     std::signal(signal, SIG_DFL);
