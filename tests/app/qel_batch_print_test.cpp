@@ -666,11 +666,10 @@ TEST_F(QelBatchPrintTest, CtrlCStopsAWindowlessPrintAndLeavesNoIncompleteOutput)
                         std::to_string(i) + ".");
     setDocText(lines);
     curDocSlot().pageSetup = makeDefaultPageSetup();
+    // The run's temporary directory is its private one as it is (the test made it so).
     const auto temporaries = [](const QelRun& qel) {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(qel.tempDir()))
-            if (entry.path().filename() != "qel.fsv")
-                found.push_back(entry.path().filename().string());
+        std::vector<std::string> found = QelRun::filesIn(qel.tempDir());
+        std::erase(found, std::string("qel.fsv"));
         return found;
     };
     const auto workFiles = [](const QelRun& qel, const std::string& extension) {
@@ -699,7 +698,10 @@ TEST_F(QelBatchPrintTest, CtrlCStopsAWindowlessPrintAndLeavesNoIncompleteOutput)
          }},
         {"page images",
          {"-p", "5000", "--b=pcx200", "long.qel"},
-         [](const QelRun& qel, int) { return std::filesystem::exists(qel.workDir() + "/0001.$$$"); }},
+         [](const QelRun& qel, int) {
+             return std::filesystem::exists(qel.workDir() + "/0001.$$$") ||
+                    std::filesystem::exists(qel.workDir() + "/0001.pcx");
+         }},
         // Nobody reads what the device got: the program waits in a write, which Ctrl+C ends.
         {"a device that takes no more",
          {"-p", "5000", "--b", "--p", "device", "long.qel"},
