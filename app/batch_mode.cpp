@@ -40,9 +40,8 @@ void explainUnopened(const char* name) {
 } // namespace
 
 int runBatch(bool opened, const char* name) {
-    if (!opened) {
-        explainUnopened(name ? name : "");
-    } else {
+    // Ctrl+C while the document loaded leaves nothing to print.
+    if (opened && !batchInterrupted()) {
         BatchPrintRequest request;
         request.level = g_startOptions.batchPrintLevel;
         request.windowless = g_startOptions.windowless;
@@ -50,6 +49,15 @@ int runBatch(bool opened, const char* name) {
         request.outputName = g_startOptions.printOutputName;
         if (runBatchPrint(request) == 0 && g_errorState.code == kErrNone)
             return 0;
+    }
+    if (batchInterrupted()) {
+        setCustomError("중단 신호를 받아 인쇄를 그만둡니다."_jh);
+        reportError();
+        return kExitPrintInterrupted;
+    }
+    if (!opened) {
+        explainUnopened(name ? name : "");
+    } else {
         if (g_batchWatch.stalled) {
             char text[kErrorTextSize];
             std::snprintf(text, sizeof text, "%lld초 동안 한 쪽도 인쇄하지 못해 인쇄를 그만둡니다."_jh,

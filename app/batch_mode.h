@@ -6,7 +6,8 @@ namespace qel {
 
 // The batch print of the open document; `opened` false when the named document (`name`, may be
 // null) did not open. Whatever fails is said where messages go (the window, or the standard error
-// output without one). Returns the exit status: 0 printed, 1 not.
+// output without one). Returns the exit status: 0 printed, 1 not, kExitPrintStalled or
+// kExitPrintInterrupted (render/print/batch_watch.h) when the watch stopped the job.
 int runBatch(bool opened, const char* name);
 
 } // namespace qel

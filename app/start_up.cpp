@@ -35,6 +35,7 @@
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_config.h"
 #include "render/fonts/font_manager.h"
+#include "render/print/batch_watch.h"
 #include "render/print/out_device.h"
 #include "storage/config.h"
 #include "storage/doc_format.h"
@@ -96,24 +97,22 @@ std::string currentDirectory() {
     return dir;
 }
 
-// A lost display cannot show anything any more: drawing goes nowhere while the current document
-// is saved to its auto-save copy, so the exit loses as little as possible.
-// The X server is gone: the changed document is saved aside and the fonts are let go before the
-// program ends, without a shut-down that would draw.
+// The X server is gone: a lost display cannot show anything any more, so drawing goes nowhere
+// while every changed document is saved aside to its auto-save copy, and the fonts are let go
+// before the program ends, without a shut-down that would draw. The next start offers the copies.
 void saveOnConnectionLost() {
     setFrontEnd(windowlessFrontEnd());
     fillNullVideoOps(&g_graphics.video);
     fillNullKbdOps(&g_input.kbd);
-    autoSaveDoc();
+    autoSaveChangedDocs();
     closeFontMgr();
 }
 
-// A termination signal (the session ends, a kill): the changed document is saved aside to its
+// A termination signal (the session ends, a kill): every changed document is saved aside to its
 // auto-save copy as when the X server goes away, the run is cleaned up, and the program ends by
 // the signal as its sender expects.
 void saveOnTerminateSignal(int signal) {
-    if (curDocSlot().modified == kDocModified)
-        autoSaveDoc();
+    autoSaveChangedDocs();
     shutDown();
     std::fflush(nullptr);
     std::signal(signal, SIG_DFL);
@@ -440,8 +439,12 @@ void runStartupMacro() {
 
 int runProgram(int argc, char** argv) {
     int nameIndex = startUp(argc, argv);
-    installInterruptHandler();
     const bool batch = g_startOptions.batchPrintLevel > 0;
+    // Without a window Ctrl+C stops the batch print; with one it goes to the window.
+    if (batch && g_startOptions.windowless)
+        watchBatchInterrupt();
+    else
+        installInterruptHandler();
     // A batch run keeps the usual meaning of the signals: it has no changes to save. Its errors
     // never wait for a key, whether a window is open or not: they go to the standard error.
     if (batch)

@@ -75,6 +75,11 @@ bool writeFd(int fd, const void* data, std::size_t n) {
         }
         at += r;
         n -= static_cast<std::size_t>(r);
+        // A signal that comes once some bytes went ends the write short instead of with EINTR.
+        if (n > 0 && g_giveUpOnInterrupt && g_giveUpOnInterrupt()) {
+            errno = EINTR;
+            return false;
+        }
     }
     return true;
 }

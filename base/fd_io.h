@@ -20,8 +20,8 @@ struct FdCalls {
 };
 void setFdCalls(const FdCalls* calls);
 
-// Asked when a write was interrupted by a signal: true gives the write up (errno EINTR), false
-// writes on. Null (the start) always writes on.
+// Asked when a write was interrupted by a signal (EINTR, or a short write when some bytes had
+// gone): true gives the write up (errno EINTR), false writes on. Null (the start) always writes on.
 void setWriteInterruptCheck(bool (*giveUp)());
 
 // Reads until n bytes came or the data ended; the count, or -1 on a read error (errno tells).

@@ -13,6 +13,8 @@ namespace qel {
 
 // The permissions a replacement gets when no fixed mode is asked for.
 inline constexpr int kKeepPermissions = -1;
+// The fixed mode of a file only its user may read and write.
+inline constexpr int kOwnerOnlyMode = 0600;
 
 // The temporary that replaces `target`: the same name with the extension ".$$$".
 std::string replacementNameOf(std::string_view target);

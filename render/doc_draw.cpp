@@ -6,6 +6,7 @@
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
 #include "render/fonts/glyph_cache.h"
+#include "render/print/batch_watch.h"
 #include "render/print/out_device.h"
 #include "render/print/print_ui_hooks.h"
 #include "render/shade_patterns.h"
@@ -236,16 +237,23 @@ constexpr std::array<int, 18> kPreviewStopKeys = {9,   10,  16,  43,  44,  45,  
 } // namespace
 
 int checkDrawAbort() {
-    if (g_errorState.code != 0 || !isKeyWaiting())
+    if (g_errorState.code != 0)
         return g_errorState.code;
-    const int key = readPrintKey();
-    g_drawAbort.lastKey = key;
     int stop = 0;
-    if (key == kKeyEscape)
+    if (batchInterrupted()) {
+        // Ctrl+C is the Esc of a batch run without a keyboard.
         stop = kErrCancelled;
-    else if (g_devScale.mode == kPrintPreview &&
-             std::find(kPreviewStopKeys.begin(), kPreviewStopKeys.end(), key) != kPreviewStopKeys.end())
-        stop = kErrPreviewNav;
+    } else {
+        if (!isKeyWaiting())
+            return g_errorState.code;
+        const int key = readPrintKey();
+        g_drawAbort.lastKey = key;
+        if (key == kKeyEscape)
+            stop = kErrCancelled;
+        else if (g_devScale.mode == kPrintPreview &&
+                 std::find(kPreviewStopKeys.begin(), kPreviewStopKeys.end(), key) != kPreviewStopKeys.end())
+            stop = kErrPreviewNav;
+    }
     if (stop == 0)
         return g_errorState.code;
     // The printer output falls silent once an error is set, so the page is ejected first; the

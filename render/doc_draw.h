@@ -44,8 +44,9 @@ struct DrawAbortState {
 extern DrawAbortState g_drawAbort;
 void resetDrawAbort();
 
-// Polls the keyboard while drawing or printing: Esc cancels (197); in preview its navigation keys
-// stop the page (198). A stopped print job gets its form feed first. Returns the error state.
+// Polls the keyboard while drawing or printing: Esc, or Ctrl+C in a windowless batch run, cancels
+// (197); in preview its navigation keys stop the page (198). A stopped print job gets its form
+// feed first. Returns the error state.
 int checkDrawAbort();
 
 } // namespace qel

@@ -241,7 +241,10 @@ int openInFile(std::string_view dir, std::string_view name, std::size_t bufferSi
     return fd;
 }
 
-int createOutFile(std::string_view finalName, std::string_view createName, bool ask, std::string_view permissionsOf) {
+namespace {
+
+int createOutFileWith(std::string_view finalName, std::string_view createName, bool ask, std::string_view permissionsOf,
+                      int fixedMode) {
     // A refusal leaves the stream as it was, with any outer output file still current.
     if (ask && fileExists(finalName) && askFileQuestion(finalName, "를 덮어쓸까요?"_jh, 1) != 0)
         return -1;
@@ -251,7 +254,7 @@ int createOutFile(std::string_view finalName, std::string_view createName, bool 
     if (replacing &&
         (!normFilePath(createName, temp) || !normFilePath(permissionsOf.empty() ? finalName : permissionsOf, model)))
         return -1;
-    const int fd = replacing ? createReplacement(temp, model) : createFile(createName);
+    const int fd = replacing ? createReplacement(temp, model, fixedMode) : createFile(createName);
     if (fd < 0)
         return -1;
     g_fileSysState.fileListChanged = true;
@@ -264,6 +267,18 @@ int createOutFile(std::string_view finalName, std::string_view createName, bool 
     g_docStream.stack[static_cast<std::size_t>(g_docStream.depth)].replacement = replacing;
     g_docStream.outFd = fd;
     return fd;
+}
+
+} // namespace
+
+int createOutFile(std::string_view finalName, std::string_view createName, bool ask, std::string_view permissionsOf) {
+    return createOutFileWith(finalName, createName, ask, permissionsOf, kKeepPermissions);
+}
+
+int createPrivateOutFile(std::string_view finalName, std::string_view createName) {
+    if (createName == finalName)
+        return setError(kErrBadFileName), -1;
+    return createOutFileWith(finalName, createName, false, {}, kOwnerOnlyMode);
 }
 
 bool closeInFile() {

@@ -71,6 +71,9 @@ int openInFile(std::string_view dir, std::string_view name, std::size_t bufferSi
 // yes; -1 without an error otherwise.
 int createOutFile(std::string_view finalName, std::string_view createName, bool ask,
                   std::string_view permissionsOf = {});
+// The same for a file only its user may read or write (mode 0600), whatever the permissions of
+// the file it replaces or stands for: createName is the temporary that is to replace finalName.
+int createPrivateOutFile(std::string_view finalName, std::string_view createName);
 // Ends decompression when it runs on this file (checking the trailer), pops the file. True when
 // every read of the file and the trailer check succeeded; true when no input file is open.
 bool closeInFile();

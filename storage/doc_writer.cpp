@@ -6,6 +6,7 @@
 #include "base/file_system.h"
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
+#include "core/edit_state.h"
 #include "storage/config.h"
 #include "storage/doc_encoder.h"
 #include "storage/doc_file_ui.h"
@@ -55,6 +56,15 @@ bool commitSavedFile(const std::string& name, const std::string& temp, const std
     return commitReplacement(written, target, keepBackup ? old : std::string());
 }
 
+// A document saved under a new name (an untitled one given its name) leaves no copy under its
+// former name to be offered back, unless the other window holds that name too.
+void forgetFormerCopy(const std::string& former, const std::string& saved) {
+    if (former.empty() || former == saved || docWinFileName(1 - g_docWindows.curWin) == former)
+        return;
+    removeAsvCopy(former.c_str());
+    markHistoryEntry(former, kHistoryClosed);
+}
+
 std::string withExt(const std::string& name, const std::string& ext) {
     std::string out;
     changeFileExt(name, out, nullptr, ext);
@@ -98,8 +108,8 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
     const std::string final = autoSave ? asv : target;
 
     g_errorState.code = kErrNone;
-    // The auto-save copy holds the document's text: it gets the document's permissions.
-    if (createOutFile(final, temp, askOverwrite && !autoSave, target) < 0)
+    // The auto-save copy is a temporary of the program's own, whoever may read the document.
+    if ((autoSave ? createPrivateOutFile(final, temp) : createOutFile(final, temp, askOverwrite, target)) < 0)
         return 0;
     showDocFileStatus(" 저장하기... "_jh);
     const bool written = writeDocBody(mode, kind, target.c_str());
@@ -122,7 +132,7 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
         return 0;
     if (autoSave) {
         setDocModified(kDocAutoSaved);
-        markHistoryEntry(target, kHistoryAutoSaved);
+        noteAutoSavedCopy(target);
         return 1;
     }
     if (mode != kSaveStyles && !secondCopy) {
@@ -137,6 +147,7 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
             // Only now: until the document is safely on disk its auto-save copy may be the newest.
             removeAsvCopy(name);
             markHistoryEntry(target, kHistoryClosed);
+            forgetFormerCopy(slot.fileName, target);
             std::string full = target;
             makeFullPath(full);
             listDocForIndex(full.c_str());
@@ -154,6 +165,30 @@ void autoSaveDoc() {
         saveFileHistory();
     g_errorState.code = kErrNone;
     showDocFileStatus(nullptr);
+}
+
+void autoSaveChangedDocs() {
+    DocWindows& windows = g_docWindows;
+    if (curDocSlot().modified == kDocModified)
+        autoSaveDoc();
+    const int other = 1 - windows.curWin;
+    if (windows.winCount < 2 || windows.slots[static_cast<std::size_t>(other)].modified != kDocModified)
+        return;
+    // The other window's document is written as that window holds it: its editing state stands
+    // in for the current one meanwhile, as when the windows trade places.
+    const int self = windows.curWin;
+    const EditState current = g_editState;
+    const uint8_t ctx = windows.editCtx;
+    const std::string title = windows.title;
+    windows.curWin = other;
+    windows.editCtx = kEditMainText;
+    g_editState = windows.slots[static_cast<std::size_t>(other)].savedState;
+    autoSaveDoc();
+    windows.slots[static_cast<std::size_t>(other)].savedState = g_editState;
+    windows.curWin = self;
+    windows.editCtx = ctx;
+    g_editState = current;
+    windows.title = title;
 }
 
 } // namespace qel

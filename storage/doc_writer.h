@@ -1,7 +1,7 @@
 // Saving native documents: the current window's document, its marked block or its styles in the
 // layout of version 3.00, 2.10 or 2.00 (encoded by doc_encoder) go into a temporary file that
 // replaces the old file only when every byte was written, the old one kept as a backup when the
-// settings ask; and the idle-time auto-save copy beside the document.
+// settings ask; and the auto-save copy beside the document, which goes once the document is saved.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,12 @@ enum DocSaveMode : int {
 // error code telling why; the old file and its backup are then untouched and no temporary is left.
 int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool secondCopy);
 
-// The idle-time auto-save of the current window; a failure is silent.
+// The idle-time auto-save of the current window; a failure is silent. The copy is readable by its
+// user only, and the recent-files list records that it waits to be offered back at the next start.
 void autoSaveDoc();
+// The auto-save of every window whose document has unsaved changes, for the end of a run that
+// cannot ask (a termination signal, the X server gone).
+void autoSaveChangedDocs();
 // Removes the auto-save copy of a file (when it is not the file itself).
 bool removeAsvCopy(const char* name);
 

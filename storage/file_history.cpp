@@ -2,11 +2,13 @@
 
 #include "base/byte_order.h"
 #include "base/error_state.h"
+#include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
 #include "base/text_bytes.h"
 #include "core/doc_slot.h"
+#include "storage/file_names.h"
 #include "storage/typed_file.h"
 
 #include <algorithm>
@@ -85,6 +87,19 @@ int findEntry(std::string_view name) {
         if (g_fileHistory.names[static_cast<std::size_t>(i)] == name)
             return i;
     return -1;
+}
+
+// Takes an entry out of the list; the later ones move up, the pseudo-entry last.
+void dropEntry(int at) {
+    FileHistory& h = g_fileHistory;
+    for (int i = at; i + 1 < h.count; ++i) {
+        const auto to = static_cast<std::size_t>(i);
+        h.names[to] = std::move(h.names[to + 1]);
+        h.titles[to] = std::move(h.titles[to + 1]);
+        h.marks[to] = h.marks[to + 1];
+    }
+    --h.count;
+    setPseudoEntry(h.count - 1);
 }
 
 } // namespace
@@ -184,9 +199,18 @@ void markHistoryEntry(std::string_view name, int mark) {
     if (!isRecordedName(name))
         return;
     const int at = findEntry(name);
-    if (at >= 0)
+    if (at >= 0 && mark == kHistoryClosed && isNonameName(name) && !fileExists(name))
+        dropEntry(at);
+    else if (at >= 0)
         g_fileHistory.marks[static_cast<std::size_t>(at)] = static_cast<uint8_t>(mark);
     g_fileHistory.changed = true;
+}
+
+void noteAutoSavedCopy(std::string_view name) {
+    if (findEntry(name) >= 0)
+        markHistoryEntry(name, kHistoryAutoSaved);
+    else
+        addToHistory(name, kHistoryAutoSaved);
 }
 
 bool hasAutosavedFiles() {

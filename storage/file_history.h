@@ -44,8 +44,13 @@ bool saveFileHistory();
 // that name moves up, else the oldest file drops out when the list is full. A name too long for
 // the file raises a notice, once for the same name.
 void addToHistory(std::string_view name, int mark);
-// Gives the entry of that name the mark.
+// Gives the entry of that name the mark. An untitled document ("noname01.qel") that has no file
+// is listed only while its auto-saved copy waits: closed, its entry goes.
 void markHistoryEntry(std::string_view name, int mark);
+// An auto-saved copy of the document was written: its entry is marked, or added at the top when
+// the list has none (an untitled document, or one that dropped out), so that the next start
+// offers the copy back.
+void noteAutoSavedCopy(std::string_view name);
 // Whether any file entry may have an auto-saved copy to recover.
 bool hasAutosavedFiles();
 

@@ -15,6 +15,7 @@ BatchWatchState g_batchWatch;
 namespace {
 
 volatile std::sig_atomic_t s_alarmRang = 0;
+volatile std::sig_atomic_t s_interrupted = 0;
 struct sigaction s_previousAction {};
 
 void setAlarm(int64_t ms) {
@@ -35,6 +36,15 @@ int64_t limitFromEnvironment() {
     return *end == '\0' && value > 0 ? value : kDefaultPageStallMs;
 }
 
+void onBatchInterrupt(int) {
+    s_interrupted = 1;
+}
+
+// What makes a blocked write give up: the stall or Ctrl+C.
+bool batchWriteStops() {
+    return batchInterrupted() || batchStalled();
+}
+
 } // namespace
 
 void resetBatchWatch() {
@@ -42,6 +52,7 @@ void resetBatchWatch() {
         stopBatchWatch();
     g_batchWatch = BatchWatchState{};
     s_alarmRang = 0;
+    s_interrupted = 0;
 }
 
 void onBatchAlarm(int) {
@@ -60,7 +71,7 @@ void startBatchWatch() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &s_previousAction);
     w.active = true;
-    setWriteInterruptCheck(batchStalled);
+    setWriteInterruptCheck(batchWriteStops);
     setAlarm(w.limitMs);
 }
 
@@ -97,6 +108,19 @@ bool batchStalled() {
     }
     setAlarm(w.limitMs - idle);
     return false;
+}
+
+void watchBatchInterrupt() {
+    s_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onBatchInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool batchInterrupted() {
+    return s_interrupted != 0;
 }
 
 } // namespace qel

@@ -2,7 +2,9 @@
 // environment variable QEL_PAGE_STALL_MS sets another limit in milliseconds) ends instead of
 // hanging on a device nobody reads. The time counts from the last finished page, so a long job
 // that goes on finishing pages is never cut. The alarm signal's handler only notes that the alarm
-// rang; the print loop and the blocked writes decide on the program's one clock.
+// rang; the print loop and the blocked writes decide on the program's one clock. Ctrl+C (SIGINT)
+// is the Esc of a run without a keyboard: its handler too only notes it, and the job stops at its
+// next abort check.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,8 @@ namespace qel {
 inline constexpr int64_t kDefaultPageStallMs = 300000;
 // The exit status of a batch run whose print stalled.
 inline constexpr int kExitPrintStalled = 3;
+// The exit status of a batch run stopped by Ctrl+C, as a shell reports a program SIGINT ended.
+inline constexpr int kExitPrintInterrupted = 130;
 
 struct BatchWatchState {
     bool active = false;
@@ -33,5 +37,12 @@ void noteBatchPage();
 // Whether the job has stalled: true once the alarm rang and no page finished within the limit;
 // when a page did, the alarm is set for the rest of the time.
 bool batchStalled();
+
+// Takes Ctrl+C for the rest of a windowless batch run: the handler notes it, without restarting a
+// write blocked on a device, and gives the signal its default action back, so a second Ctrl+C
+// ends a run that no longer looks at the note.
+void watchBatchInterrupt();
+// Whether Ctrl+C came.
+bool batchInterrupted();
 
 } // namespace qel

@@ -297,6 +297,9 @@ bool runSpooler(const std::vector<std::string>& argv, const std::string& shown, 
 // removed; a spooler that fails leaves the file where it is.
 void finishJobOutput(int copies) {
     const std::string name = g_printJob.outputName;
+    // Ctrl+C after the last page was drawn stops the job all the same: nothing is handed on.
+    if (g_errorState.code == 0 && batchInterrupted())
+        setError(kErrCancelled);
     const bool complete = closePrnStream();
     const int port = g_config.get(cfg::kOutputPort);
     if (!complete || g_errorState.code != 0) {

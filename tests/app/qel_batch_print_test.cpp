@@ -1,13 +1,14 @@
 // The built program printing without any display, as a user runs it from a script: "--b=gif100"
 // and "--b=pcx150" write one picture file per page, which netpbm decodes to pages of the right
-// size (every paper kind, both orientations) with the text on them; and a table of runs, good
-// and failing, each with its exit status, its words on the standard error output and the files
-// it leaves.
+// size (every paper kind, both orientations) with the text on them; a table of runs, good and
+// failing, each with its exit status, its words on the standard error output and the files it
+// leaves; and Ctrl+C in the middle of a long job.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/oracle.h"
 #include "tests/support/picture_doc_support.h"
 #include "tests/support/storage_test_support.h"
+#include "tests/support/wait_state.h"
 
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
@@ -16,8 +17,13 @@
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -671,6 +677,96 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         }
         if (c.check)
             c.check(qel);
+    }
+}
+
+// Ctrl+C (SIGINT) while a windowless batch print runs, with a display named that cannot exist:
+// the job stops, its incomplete output goes from wherever it was being written (a named file, the
+// print file in the temporary directory that the spooler would get, the page image being drawn),
+// nothing is spooled, and the run says so on the standard error and ends with status 130.
+TEST_F(QelBatchPrintTest, CtrlCStopsAWindowlessPrintAndLeavesNoIncompleteOutput) {
+    // Some 1,900 pages through a raster printer: the job is still drawing many seconds after its
+    // output appears, however fast the machine.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40000; ++i)
+        lines.push_back("긴 문서를 인쇄하다가 멈춥니다. A long document stopped while it prints, line " +
+                        std::to_string(i) + ".");
+    setDocText(lines);
+    curDocSlot().pageSetup = makeDefaultPageSetup();
+    // The run's temporary directory is its private one as it is (the test made it so).
+    const auto temporaries = [](const QelRun& qel) {
+        std::vector<std::string> found = QelRun::filesIn(qel.tempDir());
+        std::erase(found, std::string("qel.fsv"));
+        return found;
+    };
+    const auto workFiles = [](const QelRun& qel, const std::string& extension) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(qel.workDir()))
+            if (entry.path().extension() == extension)
+                found.push_back(entry.path().filename().string());
+        return found;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        // The job has begun to write its output (`device`: the reading end of the device).
+        std::function<bool(const QelRun&, int device)> writing;
+    } cases[] = {
+        {"a print into a named file",
+         {"-p", "5000", "--b", "--p", "out.prn", "long.qel"},
+         [](const QelRun& qel, int) { return std::filesystem::exists(qel.workDir() + "/out.$$$"); }},
+        {"the print file the spooler would get",
+         {"-p", "5000", "--b", "long.qel"},
+         [&temporaries](const QelRun& qel, int) {
+             for (const std::string& name : temporaries(qel))
+                 if (name[0] == 'p' && (name.ends_with(".prn") || name.ends_with(".$$$")))
+                     return true;
+             return false;
+         }},
+        {"page images",
+         {"-p", "5000", "--b=pcx200", "long.qel"},
+         [](const QelRun& qel, int) {
+             return std::filesystem::exists(qel.workDir() + "/0001.$$$") ||
+                    std::filesystem::exists(qel.workDir() + "/0001.pcx");
+         }},
+        // Nobody reads what the device got: the program waits in a write, which Ctrl+C ends.
+        {"a device that takes no more",
+         {"-p", "5000", "--b", "--p", "device", "long.qel"},
+         [](const QelRun&, int device) {
+             pollfd ready{device, POLLIN, 0};
+             return poll(&ready, 1, 0) == 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        ASSERT_EQ(saveDocFile((qel.workDir() + "/long.qel").c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        writeSettingsFile(qel.userDir() + "/qel.cfg", {{"printer_file", "dj500.pdr"}});
+        const std::string device = qel.workDir() + "/device";
+        ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+        const int reader = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        const std::string bin = spoolerDir(qel, 0);
+        const char* path = std::getenv("PATH");
+        const std::string errorFile = qel.rootDir() + "/stderr.txt";
+        BackgroundProgram program(
+            qel.command(c.args, true, {"DISPLAY=:999999", "PATH=" + bin + ":" + (path ? path : "")}), {}, errorFile);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(waitUntil([&] { return c.writing(qel, reader) || !program.running(); }, 240))
+            << "no output appeared";
+        ASSERT_TRUE(program.sendSignal(SIGINT))
+            << "the job ended before the interrupt, status " << program.waitStatus();
+        ASSERT_TRUE(waitUntil([&] { return !program.running(); }, 240)) << "the interrupt did not stop the job";
+        close(reader);
+        EXPECT_TRUE(std::filesystem::exists(device)) << "the device is the user's";
+        const int status = program.waitStatus();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << "wait status " << status;
+        EXPECT_EQ(readFile(errorFile), "qel: 중단 신호를 받아 인쇄를 그만둡니다.\n");
+        EXPECT_FALSE(std::filesystem::exists(qel.workDir() + "/out.prn"));
+        EXPECT_TRUE(workFiles(qel, ".$$$").empty()) << "an incomplete output was left beside the document";
+        EXPECT_FALSE(std::filesystem::exists(qel.workDir() + "/../spool.log")) << "something was spooled";
+        const std::vector<std::string> left = temporaries(qel);
+        EXPECT_TRUE(left.empty()) << "left in the temporary directory: " << left.front();
     }
 }
 

@@ -1,12 +1,13 @@
 // The built program with its window under its own Xvfb: a termination signal (SIGTERM, SIGHUP)
-// saves the changed document aside to its auto-save copy before the program ends, as losing the
-// X server does; and a batch print started where a display is open reports its errors on the
-// standard error without waiting for a key that no script will press: every question it meets
-// takes its Esc answer.
+// saves every changed document aside to its auto-save copy before the program ends, as losing the
+// X server does, and the next start offers each back; and a batch print started where a display
+// is open reports its errors on the standard error without waiting for a key that no script will
+// press: every question it meets takes its Esc answer.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/qel_window_session.h"
 #include "tests/support/storage_test_support.h"
+#include "tests/support/xvfb_server.h"
 
 #include "base/install_dirs.h"
 #include "storage/doc_password.h"
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace qel::test {
@@ -62,6 +64,109 @@ TEST_F(QelSignalTest, ATerminationSignalSavesTheChangedDocumentAsideAndEnds) {
         std::vector<std::string> left = QelRun::filesIn(qel.tempDir());
         std::erase(left, std::string("qel.fsv"));
         EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left.front());
+    }
+}
+
+// Both windows hold changed documents, the second opened with the keys a user presses (Ctrl+W V
+// splits the screen, Alt+O Alt+O opens a file by name) or left untitled: a termination signal, or
+// the X server going away, saves each document aside, readable by its owner only, and the next
+// start offers both back. Taken back and saved on the way out, both documents hold their edits.
+TEST_F(QelSignalTest, EveryChangedWindowIsSavedAsideAndBothAreOfferedBack) {
+    const struct {
+        const char* what;
+        int signal; // 0: the X server goes away
+        bool untitledSecond;
+    } cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP, the second window untitled", SIGHUP, true},
+        {"the X server going away", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        const std::string first = qel.workDir() + "/first.qel";
+        const std::string second = c.untitledSecond ? qel.workDir() + "/noname01.qel" : qel.workDir() + "/second.qel";
+        installDocRing(textRing("First letter"));
+        ASSERT_EQ(saveDocFile(first.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        if (!c.untitledSecond) {
+            installDocRing(textRing("Second letter"));
+            ASSERT_EQ(saveDocFile(second.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        }
+        // No auto-save of its own: the copies can only come from the end of the run.
+        writeSettingsFile(qel.userDir() + "/qel.cfg", {{"autosave_idle_seconds", "0"}, {"autosave_minutes", "0"}});
+        const auto asvOf = [](const std::string& doc) {
+            return std::filesystem::path(doc).replace_extension(".asv").string();
+        };
+        {
+            std::optional<XvfbServer> server;
+            const std::string outer = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+            if (c.signal == 0) {
+                server.emplace();
+                ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+                setenv("DISPLAY", server->display().c_str(), 1);
+            }
+            QelWindowSession session(qel, {first});
+            setenv("DISPLAY", outer.c_str(), 1);
+            ASSERT_TRUE(session.hasWindow());
+            session.keys({"End", "shift+space"});
+            session.type(" one");
+            session.keys({"ctrl+w", "v"});
+            if (!c.untitledSecond) {
+                session.keys({"alt+o", "alt+o"});
+                session.type("second.qel\n");
+                session.keys({"End"});
+                session.type(" two");
+            } else {
+                session.type("Second draft two");
+            }
+            ASSERT_TRUE(session.program().running());
+            if (c.signal != 0) {
+                ASSERT_TRUE(session.program().sendSignal(c.signal));
+            } else {
+                session.disconnect();
+                server->stop();
+            }
+            ASSERT_TRUE(session.waitForExit()) << "the program did not end";
+        }
+        for (const auto& [doc, text] : {std::pair<std::string, std::string>{first, "First letter one"},
+                                        {second, c.untitledSecond ? "Second draft two" : "Second letter two"}}) {
+            SCOPED_TRACE(doc);
+            const std::string asv = asvOf(doc);
+            ASSERT_TRUE(std::filesystem::exists(asv)) << "the changed document was not saved aside";
+            EXPECT_EQ(std::filesystem::status(asv).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            ASSERT_EQ(loadDocFile(asv.c_str(), kLoadOpen), 1);
+            EXPECT_TRUE(contains(docUnits(), unitsFromUtf8(text)));
+        }
+
+        // The next start asks about each copy in a box in the middle of the screen; yes (the
+        // default) takes it back into a window of its own. Leaving then asks to save each, and yes
+        // saves it; the untitled one under the name its form offers.
+        {
+            QelWindowSession session(qel, {});
+            ASSERT_TRUE(session.hasWindow());
+            const auto questionShown = [&session] {
+                const PixelImage shown = session.capture();
+                int dark = 0;
+                for (int y = shown.height / 2 - 40; y < shown.height / 2 + 40; ++y)
+                    for (int x = 0; x < shown.width; ++x)
+                        dark += (shown.at(x, y) & 0xFFFFFF) < 0x404040;
+                return dark > 100;
+            };
+            for (int question = 0; question < 2; ++question) {
+                EXPECT_TRUE(questionShown()) << "no question about copy " << question + 1;
+                session.keys({"Return"});
+            }
+            EXPECT_FALSE(questionShown()) << "a third question";
+            session.keys({"alt+x"});
+            for (int answers = 0; answers < 6 && session.program().running(); ++answers)
+                session.keys({"Return"});
+            ASSERT_TRUE(session.waitForExit()) << "the second run did not end";
+        }
+        ASSERT_EQ(loadDocFile(first.c_str(), kLoadOpen), 1);
+        EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("First letter one")));
+        ASSERT_EQ(loadDocFile(second.c_str(), kLoadOpen), 1);
+        EXPECT_TRUE(contains(docUnits(), unitsFromUtf8(c.untitledSecond ? "Second draft two" : "Second letter two")));
     }
 }
 

@@ -2,6 +2,7 @@
 // keyboard and English through XTest, saving, quitting, starting again on the saved document,
 // recovering the auto-saved copy after the program was killed, the settings file at exit, the
 // end of the program when its X server goes away, and a save under a file-size limit.
+#include "base/install_dirs.h"
 #include "base/old_hangul.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/macro_glossary.h"
@@ -13,6 +14,7 @@
 #include "render/paper_sizes.h"
 #include "storage/config.h"
 #include "storage/doc_writer.h"
+#include "storage/file_history.h"
 #include "storage/settings_files.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
@@ -237,6 +239,84 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     const Units text = docUnits();
     EXPECT_TRUE(contains(text, unitsFromUtf8("한 안녕하세요 Hello QEL again"))) << readable(text);
+}
+
+// The entries of the user's recent-files list whose auto-saved copies the next start offers, read
+// with the program's own reader.
+std::vector<std::string> copiesOnOffer(const QelRun& qel) {
+    const std::string kept = g_dirTable.dirs[kDirUser];
+    g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
+    loadFileHistory();
+    std::vector<std::string> names;
+    for (int i = 0; i < historyFileCount(); ++i)
+        if (g_fileHistory.marks[static_cast<std::size_t>(i)] == kHistoryAutoSaved)
+            names.push_back(g_fileHistory.names[static_cast<std::size_t>(i)]);
+    g_dirTable.dirs[kDirUser] = kept;
+    resetFileHistory();
+    return names;
+}
+
+// The auto-saved copy, written after an idle second, is its user's alone (mode 0600) whatever the
+// document's permissions, and waits to be offered at the next start, an untitled document's too.
+// Once the document is saved under a name, the copy of its former name goes: an untitled
+// document's copy, and a named one's when it is saved under another name (Alt+V); nothing is left
+// to be offered back.
+TEST_F(QelWindowTest, AutoSavedCopiesAreTheUsersAloneAndGoOnceTheDocumentIsSavedUnderAName) {
+    const struct {
+        const char* what;
+        bool titled;
+        std::vector<std::string> saveKeys; // up to the name field of the save form
+    } cases[] = {
+        {"an untitled document saved with Alt+S", false, {"alt+s"}},
+        // Alt+V asks the kind first; Enter keeps the document's own.
+        {"a named document saved under another name with Alt+V", true, {"alt+v", "Return"}},
+    };
+    const auto perms = [](const std::string& path) {
+        return std::filesystem::status(path).permissions() & std::filesystem::perms::all;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        writeUserSettings(qel, {{"autosave_idle_seconds", "1"}});
+        const std::string letter = qel.workDir() + "/letter.qel";
+        const std::string named = qel.workDir() + "/named.qel";
+        if (c.titled) {
+            installDocRing(textRing("Letter"));
+            ASSERT_EQ(saveDocFile(letter.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+            std::filesystem::permissions(letter,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+        }
+        const std::string document = c.titled ? letter : qel.workDir() + "/noname01.qel";
+        const std::string copy = std::filesystem::path(document).replace_extension(".asv").string();
+        {
+            QelWindowSession session(qel, c.titled ? std::vector<std::string>{letter} : std::vector<std::string>{});
+            ASSERT_TRUE(session.hasWindow());
+            session.keys({"shift+space"});
+            session.type("draft words ");
+            ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(copy); }, 20)) << "no auto-save copy";
+            // The copy is in place before the recent-files list records it.
+            session.waitIdle();
+            EXPECT_EQ(perms(copy), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            EXPECT_EQ(copiesOnOffer(qel), std::vector<std::string>{document});
+            session.keys(c.saveKeys);
+            session.type("named.qel");
+            // Enter moves from the name to the title field; Enter in the title field saves.
+            session.keys({"Return", "Return"});
+            EXPECT_TRUE(std::filesystem::exists(named)) << "the document was not saved under its name";
+            EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy of the former name was left";
+            session.keys({"alt+x"});
+            ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
+        }
+        EXPECT_FALSE(std::filesystem::exists(qel.workDir() + "/named.asv"));
+        EXPECT_TRUE(copiesOnOffer(qel).empty()) << "a copy is offered at the next start";
+        ASSERT_EQ(loadDocFile(named.c_str(), kLoadOpen), 1);
+        EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("draft words"))) << readable(docUnits());
+        if (c.titled) {
+            EXPECT_EQ(perms(letter) & std::filesystem::perms::others_read, std::filesystem::perms::others_read)
+                << "the document keeps its permissions";
+        }
+    }
 }
 
 // What start-up reads for a user directory, through the program's own reader in a program started

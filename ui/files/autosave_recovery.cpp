@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qel {
 
@@ -85,6 +86,16 @@ void applyAutoSaveTimes() {
 
 bool recoverDocFile(const std::string& name) {
     const std::string asv = getAsvName(name);
+    // A document without a file (an untitled one) has only its copy: that is read, and nothing
+    // is written in the document's place until the user saves it.
+    if (!fileExists(name) && fileExists(asv)) {
+        if (!newEmptyDoc())
+            return false;
+        if (loadDocFile(asv.c_str(), kLoadRecover) == 1)
+            return true;
+        setErrorFileName(asv.c_str());
+        return false;
+    }
     if (compareFileTimes(asv, name) != 1) {
         if (!newEmptyDoc())
             return false;
@@ -114,12 +125,13 @@ bool recoverDocFile(const std::string& name) {
 }
 
 bool offerAutosaveRecovery() {
+    // The names first: an answer may take an entry out of the list.
+    std::vector<std::string> names;
+    for (int i = 0; i < historyFileCount(); ++i)
+        if (g_fileHistory.marks[static_cast<std::size_t>(i)] == kHistoryAutoSaved)
+            names.push_back(g_fileHistory.names[static_cast<std::size_t>(i)]);
     int restored = 0;
-    for (int i = 0; i < historyFileCount(); ++i) {
-        FileHistory& h = g_fileHistory;
-        if (h.marks[static_cast<std::size_t>(i)] != kHistoryAutoSaved)
-            continue;
-        const std::string name = h.names[static_cast<std::size_t>(i)];
+    for (const std::string& name : names) {
         char question[kQuestionSize];
         std::snprintf(question, sizeof question, "자동저장된 %s를 읽을까요?"_jh, getFileNameExt(name, false).c_str());
         const int answer = askYesNoHook(question, 0);
@@ -140,7 +152,10 @@ bool offerAutosaveRecovery() {
         curDocFileKind() = DocFileKind{};
         setDocModified(kDocModified);
         redrawStatusLine();
-        markHistoryEntry(name, kHistoryClosed);
+        // A document without a file of its own keeps its copy on offer until it is saved or
+        // closed: the copy is still all there is of it.
+        if (fileExists(name))
+            markHistoryEntry(name, kHistoryClosed);
         ++restored;
     }
     saveFileHistory();

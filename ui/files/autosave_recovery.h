@@ -19,7 +19,8 @@ bool offerAutosaveRecovery();
 
 // Restores one document into the current window: its auto-saved copy when that is newer, else
 // the file. The copy replaces the file only after it was written beside it in full and read
-// back as a document; on any failure the file is left as it was. True when restored.
+// back as a document; on any failure the file is left as it was. A document without a file (an
+// untitled one) is read from its copy, and no file is made for it. True when restored.
 bool recoverDocFile(const std::string& name);
 
 } // namespace qel

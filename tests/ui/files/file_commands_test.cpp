@@ -437,8 +437,58 @@ TEST_F(RecoveryTest, AFailedRecoveryLeavesTheDocumentByteForByte) {
     }
 }
 
+// An untitled document has nothing but its auto-saved copy: the copy is offered at the next start
+// and read back without a file being made in the document's place, and it stays on offer until
+// the document is saved or closed; answered no, the offer goes and the copy stays for the user.
+TEST_F(FileCommandTest, AnUntitledDocumentComesBackFromItsCopyAlone) {
+    const struct {
+        const char* what;
+        const char* answer;
+        bool restored;
+    } cases[] = {
+        {"yes reads the copy", "y", true},
+        {"no leaves it", "n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetFileHistory();
+        resetDocWindows();
+        ASSERT_TRUE(newEmptyDoc());
+        setDocText({"draft", "more"});
+        setWinName(path("noname01.qel"));
+        setDocModified(kDocModified);
+        autoSaveDoc();
+        const std::string copy = path("noname01.asv");
+        ASSERT_TRUE(std::filesystem::exists(copy));
+        ASSERT_TRUE(hasAutosavedFiles());
+
+        resetDocWindows();
+        ASSERT_TRUE(newEmptyDoc());
+        type(c.answer);
+        EXPECT_EQ(offerAutosaveRecovery(), c.restored);
+        EXPECT_FALSE(std::filesystem::exists(path("noname01.qel"))) << "a file was made for the document";
+        EXPECT_TRUE(std::filesystem::exists(copy));
+        EXPECT_EQ(hasAutosavedFiles(), c.restored);
+        if (c.restored) {
+            EXPECT_EQ(winName(), path("noname01.qel"));
+            EXPECT_EQ(ringTexts(curDocSlot().paraList), (std::vector<std::string>{"draft", "more"}));
+            EXPECT_EQ(curDocSlot().modified, kDocModified);
+            // Closed without saving: its copy and its entry go.
+            type("n");
+            EXPECT_TRUE(closeDocCmd());
+            EXPECT_FALSE(std::filesystem::exists(copy));
+            EXPECT_FALSE(hasAutosavedFiles());
+        }
+        EXPECT_EQ(historyFileCount(), 0) << "an untitled document stays in the recent-files list";
+        std::filesystem::remove(copy);
+    }
+}
+
 TEST_F(FileCommandTest, ASecondRestoredDocumentGoesToTheOtherWindow) {
     for (const char* name : {"one.qel", "two.qel"}) {
+        // Each saved under the name the window holds, as after opening it: a save under another
+        // name would drop the copy of the former.
+        setWinName(path(name));
         saveSampleDoc(name, name);
         setDocModified(kDocModified);
         autoSaveDoc();
