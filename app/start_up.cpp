@@ -350,6 +350,8 @@ int startUp(int argc, char** argv) {
     g_programFiles.styleFile = options.styleFile;
     if (options.readXSettings)
         loadXSettings(installDir(kDirUser));
+    // A batch print may open a window, but the window settings stay the interactive sessions'.
+    g_xSettings.writable = options.batchPrintLevel == 0;
     setDisplayName(options.displayName.empty() ? nullptr : options.displayName.c_str());
     if (!options.geometry.empty())
         parseGeometry(options.geometry.c_str());

@@ -81,6 +81,11 @@ std::string mergePath(const PathParts& parts) {
     return mergePath(parts.drive, parts.dir, parts.name, parts.ext);
 }
 
+bool isPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
 std::string& addDirSlash(std::string& path) {
     if (path.empty() || path.back() != '/')
         path += '/';

@@ -36,6 +36,10 @@ int splitPath(std::string_view path, PathParts& parts);
 std::string mergePath(std::string_view drive, std::string_view dir, std::string_view name, std::string_view ext);
 std::string mergePath(const PathParts& parts);
 
+// A name without any directory part: not empty, no '/', not "." or "..". Such a name joined to a
+// directory stays inside it.
+bool isPlainFileName(std::string_view name);
+
 // Appends '/' when the path does not end in one (an empty path gets "/" too).
 std::string& addDirSlash(std::string& path);
 

@@ -5,6 +5,7 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/path_parts.h"
 
 #include <array>
 #include <charconv>
@@ -118,11 +119,6 @@ bool parseTipImage(std::string_view line, TipImage& out) {
     lowerStr(image.name);
     out = std::move(image);
     return true;
-}
-
-bool isPlainFileName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
 }
 
 std::string tipsFileName(int set) {

@@ -35,8 +35,6 @@ bool parseTips(std::string_view bytes, TipsFile& out);
 std::vector<std::string_view> tipLines(const TipsFile& tips, int index);
 // Reads a picture line; false for any other line.
 bool parseTipImage(std::string_view line, TipImage& out);
-// A name without any directory part: no '/', not empty, not "." or "..".
-bool isPlainFileName(std::string_view name);
 
 // The file name of a set 0-2: "tips_1.dat" to "tips_3.dat".
 std::string tipsFileName(int set);

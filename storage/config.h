@@ -228,6 +228,11 @@ inline constexpr std::array<CfgField<CfgKind::Byte>, 12> kSpellOptions = {
 };
 inline constexpr auto kSupplementalDictionaries = cfgField<CfgKind::Shorts>("supplemental_dictionaries");
 inline constexpr auto kCentreTables = cfgField<CfgKind::Byte>("centre_tables");
+// The fields that hold the name of a file the program joins to one of its directories: the printer
+// description and the keyboards (driver directory) and the user dictionary (user directory). Each
+// holds a plain name (see isPlainFileName), or none.
+inline constexpr std::array<CfgField<CfgKind::Text>, 5> kFileNameFields = {kPrinterFile, kKeyboardFile, kUserKeyboard1,
+                                                                           kUserKeyboard2, kUserDictionary};
 } // namespace cfg
 
 // Bits of the fields that hold flags.

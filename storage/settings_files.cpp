@@ -7,6 +7,7 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/path_parts.h"
 #include "gfx/graphics.h"
 #include "render/paper_sizes.h"
 #include "render/print/print_job.h"
@@ -106,23 +107,29 @@ bool takesWorkingDirConfig(const std::string& path) {
     return false;
 }
 
+// The settings file at `path`, when it is a regular file that holds settings.
+bool readConfigAt(const std::string& path, Config& config) {
+    std::array<uint8_t, kConfigImageSize> image{};
+    if (!isRegularFile(path) || readConfigFile(path, image) != kFileKindConfig)
+        return false;
+    packLayout(recLayout(kLayoutConfig), image, config.body);
+    return true;
+}
+
 // The settings the program may take a command line from: the user's own, else the installation's.
 bool readTrustedConfig(Config& trusted) {
-    std::array<uint8_t, kConfigImageSize> image{};
-    for (const std::string& path : {installDir(kDirUser) + kConfigName, installDir(kDirSystem) + kConfigName})
-        if (isRegularFile(path) && readConfigFile(path, image) == kFileKindConfig) {
-            packLayout(recLayout(kLayoutConfig), image, trusted.body);
-            return true;
-        }
-    return false;
+    return readConfigAt(installDir(kDirUser) + kConfigName, trusted) ||
+           readConfigAt(installDir(kDirSystem) + kConfigName, trusted);
 }
 
 // A settings file of the working directory may have come from anybody (an archive unpacked
-// there), so it never hands a command line to the shell: a print that runs a command takes its
-// destination from the trusted settings instead. True when a command was put aside.
-bool keepOutWorkingDirCommand(Config& config) {
-    if (config.get(cfg::kOutputPort) != kPortCommand)
-        return false;
+// there), so it never hands a command line to the shell nor names the device file the print is
+// written into: such a print takes its destination from the trusted settings instead. The port
+// put aside (kPortCommand or kPortDevice), or -1.
+int keepOutWorkingDirDestination(Config& config) {
+    const int port = config.get(cfg::kOutputPort);
+    if (port != kPortCommand && port != kPortDevice)
+        return -1;
     Config trusted;
     if (!readTrustedConfig(trusted)) {
         trusted.set(cfg::kOutputPort, kPortLp);
@@ -130,7 +137,78 @@ bool keepOutWorkingDirCommand(Config& config) {
     }
     config.set(cfg::kOutputPort, trusted.get(cfg::kOutputPort));
     config.set(cfg::kPortText, trusted.get(cfg::kPortText));
-    return true;
+    return port;
+}
+
+bool isUsableFileName(const std::string& name) {
+    return name.empty() || isPlainFileName(name);
+}
+
+// The settings name files by plain names only, so a file they name stays in the directory the
+// program joins it to: a name with a directory part gives way to the installation's name (to none
+// when that is no plain name either). A working directory's settings name no file at all: each
+// name comes from the user's own settings, else from the installation's, by the same rule. The
+// fields changed.
+std::vector<CfgField<CfgKind::Text>> keepPlainFileNames(Config& config, bool fromWorkingDir) {
+    std::vector<Config> sources;
+    Config source;
+    if (fromWorkingDir && readConfigAt(installDir(kDirUser) + kConfigName, source))
+        sources.push_back(source);
+    if (readConfigAt(installDir(kDirSystem) + kConfigName, source))
+        sources.push_back(source);
+    std::vector<CfgField<CfgKind::Text>> changed;
+    for (const CfgField<CfgKind::Text> field : cfg::kFileNameFields) {
+        const std::string name = config.get(field);
+        if (!fromWorkingDir && isUsableFileName(name))
+            continue;
+        std::string kept;
+        for (const Config& other : sources)
+            if (isUsableFileName(other.get(field))) {
+                kept = other.get(field);
+                break;
+            }
+        if (kept != name) {
+            config.set(field, kept);
+            changed.push_back(field);
+        }
+    }
+    return changed;
+}
+
+std::string_view fieldName(CfgField<CfgKind::Text> field) {
+    for (const CfgFieldInfo& info : kConfigFields)
+        if (info.offset == field.offset)
+            return info.name;
+    return {};
+}
+
+// Says on standard error (start-up has no window yet) what the settings read could not give.
+void tellSettingsNotUsed(const std::string& path, const Config& read, int portPutAside,
+                         const std::vector<CfgField<CfgKind::Text>>& namesChanged, bool fromWorkingDir) {
+    if (portPutAside == kPortCommand)
+        std::fprintf(stderr,
+                     "qel: the print command of %s is not used: commands come only from your own settings or "
+                     "the installation's\n",
+                     path.c_str());
+    else if (portPutAside == kPortDevice)
+        std::fprintf(stderr,
+                     "qel: the printer device of %s is not used: print destinations come only from your own "
+                     "settings or the installation's\n",
+                     path.c_str());
+    if (namesChanged.empty())
+        return;
+    if (fromWorkingDir) {
+        std::fprintf(stderr,
+                     "qel: the file names of %s are not used: they come only from your own settings or the "
+                     "installation's\n",
+                     path.c_str());
+        return;
+    }
+    for (const CfgField<CfgKind::Text> field : namesChanged) {
+        const std::string_view name = fieldName(field);
+        std::fprintf(stderr, "qel: %s: %.*s = %s is not used: settings name files without a directory\n", path.c_str(),
+                     static_cast<int>(name.size()), name.data(), read.get(field).c_str());
+    }
 }
 
 // The settings file to read: the first candidate that is a file. `fromWorkingDir` tells whether it
@@ -326,11 +404,10 @@ bool loadSettings() {
     g_settings.path = path;
     g_settings.fromWorkingDir = fromWorkingDir;
     takeConfigImage(image);
-    if (fromWorkingDir && keepOutWorkingDirCommand(g_config))
-        std::fprintf(stderr,
-                     "qel: the print command of %s is not used: commands come only from your own settings or "
-                     "the installation's\n",
-                     path.c_str());
+    const Config read = g_config;
+    const int portPutAside = fromWorkingDir ? keepOutWorkingDirDestination(g_config) : -1;
+    const auto namesChanged = keepPlainFileNames(g_config, fromWorkingDir);
+    tellSettingsNotUsed(path, read, portPutAside, namesChanged, fromWorkingDir);
 
     const int16_t zoom = g_config.get(cfg::kZoom);
     g_graphics.unitsPerPixel = zoom <= 0 ? kDefaultUnitsPerPixel : zoom;
@@ -357,9 +434,10 @@ void saveSettings() {
     if (same) {
         Config read;
         packLayout(recLayout(kLayoutConfig), onDisk, read.body);
-        // The command put aside at start is no change of the user's.
+        // What start-up put aside is no change of the user's.
         if (g_settings.fromWorkingDir)
-            keepOutWorkingDirCommand(read);
+            keepOutWorkingDirDestination(read);
+        keepPlainFileNames(read, g_settings.fromWorkingDir);
         same = read.body == g_config.body;
     }
     if (!same) {

@@ -23,17 +23,17 @@ void freeTables(AffixDicState& d) {
     d.lastLength = -1;
 }
 
-bool readRecords(int fd, AffixDicState& d) {
-    if (!readDicTable(fd, d.records, d.header.recordCount * kAffixRecordSize, false))
+bool readRecords(int fd, const char* path, AffixDicState& d) {
+    if (!readDicTable(fd, path, d.records, d.header.recordCount * kAffixRecordSize, false))
         return false;
     for (std::size_t r = 0; r < d.header.recordCount; ++r)
         scrambleWords(d.records.bytes().subspan(r * kAffixRecordSize, kAffixRecordSize), static_cast<uint16_t>(r));
     return true;
 }
 
-bool readTries(int fd, AffixDicState& d) {
-    return readDicTable(fd, d.nodes, d.header.nodeCount * kTrieNode6Size, true) &&
-           readDicTable(fd, d.index, d.header.indexCount * kTrieIndexEntrySize, true);
+bool readTries(int fd, const char* path, AffixDicState& d) {
+    return readDicTable(fd, path, d.nodes, d.header.nodeCount * kTrieNode6Size, true) &&
+           readDicTable(fd, path, d.index, d.header.indexCount * kTrieIndexEntrySize, true);
 }
 
 int openAffixDic(AffixDicState& d, int slot, DicKind kind) {
@@ -45,10 +45,10 @@ int openAffixDic(AffixDicState& d, int slot, DicKind kind) {
     bool ok = fd >= 0;
     d.v20 = std::strcmp(version, "2.0") == 0;
     if (ok && kind == DicKind::Ending)
-        ok = readDicTable(fd, d.classRecords, d.header.classRecords * kClassRecordSize, false) &&
-             (!d.v20 || readDicTable(fd, d.classWords, d.header.classWords * kClassWordSize, false));
+        ok = readDicTable(fd, path, d.classRecords, d.header.classRecords * kClassRecordSize, false) &&
+             (!d.v20 || readDicTable(fd, path, d.classWords, d.header.classWords * kClassWordSize, false));
     if (ok)
-        ok = d.v20 ? readTries(fd, d) : readRecords(fd, d);
+        ok = d.v20 ? readTries(fd, path, d) : readRecords(fd, path, d);
     if (fd >= 0)
         ::close(fd);
     if (!ok) {
@@ -121,11 +121,11 @@ const uint8_t* findRecord(const AffixDicState& d, const TextCode* codes, int n, 
 
 } // namespace
 
-bool readDicTable(int fd, SpellBlock& block, std::size_t size, bool scrambled) {
+bool readDicTable(int fd, const char* path, SpellBlock& block, std::size_t size, bool scrambled) {
     if (!block.allocate(size))
         return setError(kErrOutOfMemory), false;
     if (readFd(fd, block.data(), size) != static_cast<long>(size)) {
-        reportSpellError(kErrDamagedDict);
+        reportSpellFileError(kErrDamagedDict, path);
         return false;
     }
     if (scrambled)

@@ -6,9 +6,9 @@
 
 namespace qel {
 
-// Reads size bytes into the block, descrambled as a table when scrambled; false on a short read
-// (74 while reporting) or when the allocation fails.
-bool readDicTable(int fd, SpellBlock& block, std::size_t size, bool scrambled);
+// Reads size bytes of the file at `path` into the block, descrambled as a table when scrambled;
+// false on a short read (74 while reporting, naming the file) or when the allocation fails.
+bool readDicTable(int fd, const char* path, SpellBlock& block, std::size_t size, bool scrambled);
 
 bool lookUpParticleCodes(const TextCode* codes, int n, ParticleInfo& out);
 bool lookUpEndingCodes(const TextCode* codes, int n, EndingInfo& out);

@@ -107,7 +107,7 @@ int openDicFile(const char* path, DicHeader& header, DicKind kind, char* version
     if (readFd(fd, bytes.data(), bytes.size()) != static_cast<long>(bytes.size()) ||
         !unpackDicHeader(kind, bytes, header) || !magicMatches(header.magic, kind, versionOut)) {
         ::close(fd);
-        reportSpellError(kErrDamagedDict);
+        reportSpellFileError(kErrDamagedDict, path);
         return -1;
     }
     return fd;

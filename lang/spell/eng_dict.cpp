@@ -68,7 +68,7 @@ const uint8_t* bucketData(int b) {
     const off_t where = static_cast<off_t>(e.offsets[at]) + kEngBucketBase;
     if (fd < 0 || !e.readBuffer.data() || e.readBuffer.size() < size || ::lseek(fd, where, SEEK_SET) != where ||
         readFd(fd, e.readBuffer.data(), size) != static_cast<long>(size)) {
-        reportSpellError(kErrDamagedFile);
+        reportSpellSlotError(kErrDamagedFile, kSlotEnglish);
         return nullptr;
     }
     while (!e.buckets[at].allocate(size)) {
@@ -331,7 +331,7 @@ bool loadEngIndex(int fd) {
             static_cast<long>(kEngSizeTableBytes) ||
         readFd(fd, staging.data() + kEngOffsetTableBytes + kEngSizeTableBytes, kEngSizeTableBytes) !=
             static_cast<long>(kEngSizeTableBytes)) {
-        reportSpellError(kErrDamagedFile);
+        reportSpellSlotError(kErrDamagedFile, kSlotEnglish);
         return false;
     }
     const uint8_t* sizes = staging.data() + kEngOffsetTableBytes;

@@ -47,7 +47,7 @@ bool loadPageIndex() {
     const int64_t length = getFileLength(d.fd);
     if (h.pageCount == 0 || h.firstPageOffset < kDicHeaderSize + indexBytes ||
         length < static_cast<int64_t>(h.firstPageOffset) + static_cast<int64_t>(h.pageCount) * 512) {
-        reportSpellError(kErrDamagedDict);
+        reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
         return false;
     }
     if (!d.pageIndex.allocate(indexBytes))
@@ -55,7 +55,7 @@ bool loadPageIndex() {
     if (::lseek(d.fd, kDicHeaderSize, SEEK_SET) < 0 ||
         readFd(d.fd, d.pageIndex.data(), indexBytes) != static_cast<long>(indexBytes)) {
         d.pageIndex.release();
-        reportSpellError(kErrDamagedDict);
+        reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
         return false;
     }
     for (std::size_t p = 0; p < h.pageCount; ++p)
@@ -103,7 +103,7 @@ bool readPage(int p) {
         return setError(kErrOutOfMemory), false;
     const off_t at = static_cast<off_t>(d.firstPageOffset) + static_cast<off_t>(p) * static_cast<off_t>(kMainPageSize);
     if (::lseek(d.fd, at, SEEK_SET) != at || readFd(d.fd, d.page.data(), kMainPageSize) != kMainPageSize) {
-        reportSpellError(kErrDamagedDict);
+        reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
         return false;
     }
     scrambleWords(d.page.bytes(), static_cast<uint16_t>(p));
@@ -199,7 +199,7 @@ int walkPage(const TextCode* key, std::size_t offset, Word previous, int previou
     while (offset < page.size() && page[offset] != 0) {
         PageEntry e;
         if (!parseEntry(page, offset, previous, previousLength, e)) {
-            reportSpellError(kErrDamagedDict);
+            reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
             break;
         }
         const int c = compareCodesN(key, e.word.data(), kMaxKeyCodes + 1);

@@ -137,7 +137,7 @@ int openMarkDic() {
     const bool ok = readFd(fd, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
     ::close(fd);
     if (!ok) {
-        reportSpellError(kErrDamagedDict);
+        reportSpellFileError(kErrDamagedDict, path);
         m.count = 0;
         return -1;
     }

@@ -189,7 +189,7 @@ int openReplaceBuffer() {
     }
     ::close(fd);
     if (!ok) {
-        reportSpellError(kErrDamagedDict);
+        reportSpellFileError(kErrDamagedDict, path);
         b.count = 0;
         return -1;
     }

@@ -90,6 +90,18 @@ void reportSpellError(int code) {
         setError(code);
 }
 
+void reportSpellFileError(int code, const char* path) {
+    if (!g_spellEngine.errorReport)
+        return;
+    setError(code);
+    setErrorFileName(path);
+}
+
+void reportSpellSlotError(int code, int slot) {
+    char path[kSpellPathSize];
+    reportSpellFileError(code, getSpellPath(slot, path) ? path : "");
+}
+
 bool isSpellDicV11() {
     return g_spellEngine.dicV11;
 }

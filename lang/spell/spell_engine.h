@@ -78,6 +78,11 @@ void setSpellErrorReport(bool on);
 bool isSpellErrorReport();
 // Sets ErrorState to the code when reporting is on.
 void reportSpellError(int code);
+// The same for a file found damaged (74, or 71 for the English word list): the message names the
+// file at `path`, whatever the engine opened after it.
+void reportSpellFileError(int code, const char* path);
+// The same for the file of a dictionary slot.
+void reportSpellSlotError(int code, int slot);
 // The engine's own error codes besides 74 and 80.
 inline constexpr int kErrSpellDicFull = 81;    // the user dictionary holds 65,535 records
 inline constexpr int kErrSpellKnownWord = 101; // the dictionaries know the word already

@@ -50,8 +50,8 @@ bool loadSlot(SuppSlot& slot) {
     const std::string path = dicDirectory() + slot.fileName;
     DicHeader header;
     const int fd = openDicFile(path.c_str(), header, DicKind::Supplemental, nullptr);
-    const bool ok = fd >= 0 && readDicTable(fd, slot.nodes, header.nodeCount * kTrieNode6Size, true) &&
-                    readDicTable(fd, slot.index, header.indexCount * kTrieIndexEntrySize, true);
+    const bool ok = fd >= 0 && readDicTable(fd, path.c_str(), slot.nodes, header.nodeCount * kTrieNode6Size, true) &&
+                    readDicTable(fd, path.c_str(), slot.index, header.indexCount * kTrieIndexEntrySize, true);
     if (fd >= 0)
         ::close(fd);
     if (!ok) {

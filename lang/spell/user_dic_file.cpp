@@ -135,7 +135,7 @@ int openUserDic() {
     const bool ok = known && readRecords(fd, version, header.recordCount, records);
     ::close(fd);
     if (!ok) {
-        reportSpellError(kErrDamagedDict);
+        reportSpellFileError(kErrDamagedDict, path);
         d.count = 0;
         return -1;
     }

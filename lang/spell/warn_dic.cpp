@@ -113,8 +113,8 @@ int openWarnDic() {
         return 0;
     char path[kSpellPathSize];
     const int fd = getSpellPath(kSlotWarning, path) ? openDicFile(path, w.header, DicKind::Warning, nullptr) : -1;
-    const bool ok = fd >= 0 && readDicTable(fd, w.nodes, w.header.nodeCount * kTrieNode6Size, true) &&
-                    readDicTable(fd, w.index, w.header.indexCount * kTrieIndexEntrySize, true);
+    const bool ok = fd >= 0 && readDicTable(fd, path, w.nodes, w.header.nodeCount * kTrieNode6Size, true) &&
+                    readDicTable(fd, path, w.index, w.header.indexCount * kTrieIndexEntrySize, true);
     if (fd >= 0)
         ::close(fd);
     if (!ok) {

@@ -5,6 +5,7 @@
 // images are made durable once, when the job's files are complete, not page by page.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/oracle.h"
 #include "tests/support/picture_doc_support.h"
 #include "tests/support/storage_test_support.h"
 
@@ -102,7 +103,7 @@ TEST_F(QelBatchPicturesTest, PicturesThatCannotBeReadLeaveTheirFramesAndEveryPag
 // synced once, at the end.
 TEST_F(QelBatchPicturesTest, PageImagesAreSyncedOnceWhenTheJobIsComplete) {
     if (std::system("strace -V > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "strace is not installed";
+        QEL_SKIP_WITHOUT_ORACLE("strace is not installed");
     QelRun qel;
     saveLetter(qel.workDir() + "/letter.qel", {}, 120);
     const std::string log = qel.workDir() + "/../syncs.log";

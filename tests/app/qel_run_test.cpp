@@ -90,16 +90,16 @@ TEST(QelRun, AnOptionWithoutItsValueFailsWithTheUsageOnStandardError) {
 }
 
 TEST(QelRun, WithoutADisplayTheDriverFailureEndsWithStatusOne) {
-    // X tests running beside this one may hold the first displays; none reaches this one.
+    // X tests running beside this one may hold any display number; no server can have this one.
     QelRun qel;
     touch(qel.tempDir() + "/stale.$$P"); // left by an earlier run: the shut-down clears it
-    const Streams run = runApart(qel, qel.command({"-d", ":987", "-p", "39"}, false));
+    const Streams run = runApart(qel, qel.command({"-d", kNoDisplay, "-p", "39"}, false));
     const ProgramResult& result = run.result;
     ASSERT_TRUE(result.started);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "") << "a fatal error is no output";
-    EXPECT_EQ(run.errors, "Can't open Display::987.\n");
+    EXPECT_EQ(run.errors, std::string("Can't open Display:") + kNoDisplay + ".\n");
     // The fatal exit shut down: no temporary file stays, and no setting changed so none was saved.
     EXPECT_TRUE(QelRun::filesIn(qel.tempDir()).empty());
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
@@ -109,12 +109,12 @@ TEST(QelRun, WithoutADisplayTheDriverFailureEndsWithStatusOne) {
 // it gets past its settings to the display.
 TEST(QelRun, WithoutQeldirTheInstallationBesideTheProgramIsUsed) {
     QelRun qel;
-    const Streams run = runApart(qel, {"env", "-u", "QELDIR", "-u", "DISPLAY", "--chdir=" + qel.workDir(),
-                                       "QELUSERDIR=" + qel.userDir(), "QELTMPDIR=" + qel.tempDir(),
-                                       std::string(QEL_BUILD_DIR) + "/qel", "-d", ":987"});
+    const Streams run = runApart(qel, {"env", "-u", "QELDIR", "--chdir=" + qel.workDir(),
+                                       std::string("DISPLAY=") + kNoDisplay, "QELUSERDIR=" + qel.userDir(),
+                                       "QELTMPDIR=" + qel.tempDir(), std::string(QEL_BUILD_DIR) + "/qel"});
     ASSERT_TRUE(run.result.started);
     EXPECT_EQ(run.result.exitCode, 1);
-    EXPECT_EQ(run.errors, "Can't open Display::987.\n");
+    EXPECT_EQ(run.errors, std::string("Can't open Display:") + kNoDisplay + ".\n");
 }
 
 // No code from outside the program is ever loaded: the binary does not even import the loader.

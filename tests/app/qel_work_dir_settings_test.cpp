@@ -96,5 +96,33 @@ TEST_F(QelWorkDirSettingsTest, APrintCommandInTheWorkingDirectoryNeverRuns) {
     }
 }
 
+// Nor does such a file name the device the print is written into: a device name is a file
+// anywhere the user may write, and a batch print would replace it. The user's own settings print.
+TEST_F(QelWorkDirSettingsTest, APrinterDeviceInTheWorkingDirectoryIsNeverWritten) {
+    QelRun qel;
+    const std::string bin = qel.workDir() + "/../bin";
+    std::filesystem::create_directories(bin);
+    const std::string own = qel.workDir() + "/../own.log";
+    writeRecordingCommand(bin, "own-print", own);
+    ASSERT_TRUE(writePrintSettings(qel.userDir() + "/qel.cfg", "own-print", qel.workDir()));
+    const std::string victim = qel.workDir() + "/../victim.txt";
+    std::ofstream(victim) << "the user's own file\n";
+    qel::test::writeSettingsFile(qel.workDir() + "/qel.cfg",
+                                 {{"printer_file", "ps1.pdr"}, {"output_port", "3"}, {"port_text", "../victim.txt"}});
+    installDocRing(textRing("A letter to print"));
+    ASSERT_EQ(saveDocFile((qel.workDir() + "/letter.qel").c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+
+    const char* path = std::getenv("PATH");
+    const QelRun::Outcome result =
+        qel.runWithoutDisplay({"--b", "letter.qel"}, {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")});
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              "the user's own file\n");
+    EXPECT_TRUE(std::filesystem::exists(own)) << "the user's own settings print instead";
+    EXPECT_NE(result.errors.find("the printer device of "), std::string::npos) << result.errors;
+}
+
 } // namespace
 } // namespace qel::test

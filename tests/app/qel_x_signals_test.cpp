@@ -1,8 +1,9 @@
 // The built program with its window under its own Xvfb: a termination signal (SIGTERM, SIGHUP)
 // saves every changed document aside to its auto-save copy before the program ends, as losing the
-// X server does, and the next start offers each back; and a batch print started where a display
-// is open reports its errors on the standard error without waiting for a key that no script will
-// press: every question it meets takes its Esc answer.
+// X server does, and the next start offers each back; a batch print started where a display is
+// open reports its errors on the standard error without waiting for a key that no script will
+// press (every question it meets takes its Esc answer), and leaves the window settings alone,
+// which only a window session writes, into the user directory.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/qel_window_session.h"
@@ -247,6 +248,70 @@ TEST_F(QelSignalTest, ABatchPrintWithADisplayNeverWaitsForAKey) {
             EXPECT_NE(result.errors.find(c.error), std::string::npos) << result.errors;
         }
     }
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A batch print with a display, started in a working directory, writes no window settings: none
+// appears there, and the user's own stay as they were or absent. The window session's close
+// writes them into the user directory and nowhere else.
+TEST_F(QelSignalTest, OnlyAWindowSessionWritesTheWindowSettingsAndOnlyIntoTheUserDirectory) {
+    const std::string settings = std::string(kXIniHeader) + "\ntipswhen = 3\n";
+    const struct {
+        const char* what;
+        const char* option;
+        bool userHasSettings;
+    } batches[] = {
+        {"-b, which reads no window settings, the user without any", "-b", false},
+        {"-b, the user with window settings", "-b", true},
+        {"-bx, which reads the user's window settings", "-bx", true},
+    };
+    for (const auto& c : batches) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        const std::string userIni = qel.userDir() + "/" + kXIniName;
+        if (c.userHasSettings)
+            std::ofstream(userIni) << settings;
+        else
+            std::filesystem::remove(userIni);
+        installDocRing(textRing("A letter to print"));
+        ASSERT_EQ(saveDocFile((qel.workDir() + "/letter.qel").c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        // A stand-in spooler first on the PATH notes the print.
+        const std::string bin = qel.rootDir() + "/bin";
+        const std::string spooled = qel.rootDir() + "/spooled.log";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin + "/lp") << "#!/bin/sh\necho \"$@\" >> '" << spooled << "'\n";
+        std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const ProgramResult result = runProgram(
+            qel.command({c.option, "letter.qel"}, true, {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")}), {},
+            {}, 300000);
+        ASSERT_TRUE(result.started);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_TRUE(std::filesystem::exists(spooled)) << "the batch print printed nothing";
+        EXPECT_EQ(QelRun::filesIn(qel.workDir()), std::vector<std::string>{"letter.qel"});
+        if (c.userHasSettings)
+            EXPECT_EQ(fileText(userIni), settings) << "the batch print rewrote the user's window settings";
+        else
+            EXPECT_FALSE(std::filesystem::exists(userIni)) << "the batch print wrote window settings";
+    }
+
+    QelRun qel;
+    {
+        QelWindowSession session(qel, {});
+        ASSERT_TRUE(session.hasWindow());
+        session.keys({"alt+x"});
+        ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
+    }
+    const std::string written = fileText(qel.userDir() + "/" + kXIniName);
+    EXPECT_EQ(written.rfind(std::string(kXIniHeader) + "\nx = ", 0), 0u) << written;
+    EXPECT_NE(written.find("\nwidth = "), std::string::npos) << written;
+    EXPECT_NE(written.find("\ntipswhen = 3\n"), std::string::npos) << written;
+    EXPECT_TRUE(QelRun::filesIn(qel.workDir()).empty());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The spelling check of the built program under its own Xvfb: typed text with three wrong words,
 // F8 from the start, a correction typed over the first with F2, F4 on the second, Esc on the
 // third, save and quit. The saved file holds the correction, the user's replace buffer the pair,
-// and the user dictionary is written at the end.
+// and the user dictionary is written at the end, into the user directory whatever directory a
+// settings file names for it.
 #include "lang/spell/dic_format.h"
 #include "storage/doc_writer.h"
 #include "tests/support/app_test_support.h"
@@ -25,25 +26,30 @@ bool holdsCodes(const std::vector<uint8_t>& bytes, const Units& codes) {
     return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
 }
 
-class QelSpellTest : public DocFileFixture {};
+class QelSpellTest : public DocFileFixture {
+protected:
+    // The installed dictionaries for the run, and an empty English one while the installation has
+    // none.
+    void useInstalledDictionaries(const QelRun& qel) {
+        const std::string dict = qel.rootDir() + "/dict";
+        std::filesystem::create_directories(dict);
+        const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
+        for (const auto& entry : std::filesystem::directory_iterator(installed))
+            std::filesystem::create_symlink(entry.path(), dict + "/" + entry.path().filename().string());
+        if (!std::filesystem::exists(dict + "/engdic.dic")) {
+            DicHeader header;
+            header.magic = dicMagic(DicKind::English);
+            const auto bytes = packDicHeader(DicKind::English, header);
+            std::ofstream(dict + "/engdic.dic", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        m_env.set("QELDICDIR", dict + "/");
+    }
+};
 
 TEST_F(QelSpellTest, F8CorrectsAWordThatIsSavedAndRemembered) {
     QelRun qel;
-    // The installed dictionaries, and an empty English one while the installation has none.
-    const std::string dict = qel.rootDir() + "/dict";
-    std::filesystem::create_directories(dict);
-    const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
-    for (const auto& entry : std::filesystem::directory_iterator(installed))
-        std::filesystem::create_symlink(entry.path(), dict + "/" + entry.path().filename().string());
-    if (!std::filesystem::exists(dict + "/engdic.dic")) {
-        DicHeader header;
-        header.magic = dicMagic(DicKind::English);
-        const auto bytes = packDicHeader(DicKind::English, header);
-        std::ofstream(dict + "/engdic.dic", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    EnvOverride env;
-    env.set("QELDICDIR", dict + "/");
+    useInstalledDictionaries(qel);
     const std::string saved = qel.workDir() + "/checked.qel";
     {
         QelWindowSession session(qel, {});
@@ -75,6 +81,55 @@ TEST_F(QelSpellTest, F8CorrectsAWordThatIsSavedAndRemembered) {
     EXPECT_TRUE(holdsCodes(remembered, unitsFromUtf8("하였다")));
     // Shut-down wrote the user dictionary with the added word.
     EXPECT_TRUE(std::filesystem::exists(qel.userDir() + "/user30.dic"));
+}
+
+// A settings file names the user dictionary with a directory part: in the working directory (say,
+// unpacked beside a received document) or in the user's own settings. A word added with F4 goes
+// into the usual user dictionary in the user directory, nothing is made where the name pointed,
+// and standard error says which setting was not used.
+TEST_F(QelSpellTest, AWordAddedGoesIntoTheUserDirectoryWhateverTheSettingsName) {
+    const struct {
+        const char* what;
+        bool inWorkingDir;
+        const char* name;
+        const char* made;   // where the name points, below the run's directory
+        const char* notice; // what standard error says
+    } cases[] = {
+        {"the working directory's settings, a parent directory", true, "../evil.dic", "evil.dic", "the file names of "},
+        {"the working directory's settings, a plain name", true, "theirs.dic", "user/theirs.dic", "the file names of "},
+        {"the user's settings, a parent directory", false, "../evil.dic", "evil.dic",
+         "user_dictionary = ../evil.dic is not used"},
+        {"the user's settings, a directory below", false, "sub/evil.dic", "user/sub/evil.dic",
+         "user_dictionary = sub/evil.dic is not used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        useInstalledDictionaries(qel);
+        std::filesystem::create_directories(qel.userDir() + "/sub");
+        writeSettingsFile((c.inWorkingDir ? qel.workDir() : qel.userDir()) + "/qel.cfg", {{"user_dictionary", c.name}});
+        const std::string errors = qel.rootDir() + "/errors.txt";
+        {
+            QelWindowSession session(qel, {}, errors);
+            ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
+            // 작는 on the 2-beolsik keyboard; F4 adds it, Return closes the end message.
+            session.type("wkrsms");
+            session.keys({"Home", "F8", "Return", "F4", "Return", "alt+x"});
+            // The typed text is no saved document: the quit asks, and it is not saved.
+            if (session.program().running())
+                session.keys({"n"});
+            ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
+        }
+        EXPECT_FALSE(std::filesystem::exists(qel.rootDir() + "/" + c.made)) << "the settings placed the dictionary";
+        const std::string dictionary = qel.userDir() + "/user30.dic";
+        EXPECT_TRUE(std::filesystem::exists(dictionary)) << "the word went into no user dictionary";
+        std::ifstream in(dictionary, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_GT(bytes.size(), kDicHeaderSize) << "the added word is not in it";
+        std::ifstream said(errors);
+        const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.notice), std::string::npos) << text;
+    }
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 // with its list. The installed dictionaries are read from a private directory that links them.
 #include "base/johab_literal.h"
 #include "core/bridge/editor_modes.h"
+#include "core/bridge/error_report.h"
 #include "core/bridge/help_topic_ids.h"
 #include "core/ctrl_codes.h"
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
+#include "lang/spell/dic_format.h"
 #include "lang/spell/spell_engine.h"
 #include "objects/table_cells.h"
 #include "storage/config.h"
@@ -26,7 +28,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <span>
 
 namespace qel {
 namespace {
@@ -517,6 +521,80 @@ TEST_F(SpellCheckTest, ADigitTakesItsSuggestionAndTheAutomaticRunTakesItAgain) {
                             [](const Waited& w) { return !w.items.empty() && w.boxes == 0; }),
               1)
         << "one prompt waited for a key";
+}
+
+// A dictionary found damaged is named in the message the check shows, whatever file the engine
+// opened after it: the main dictionary cut short (found while the set opens, after its information
+// file), its pages changed (found at the first word looked up, after the whole set opened) and the
+// English word list without its buckets (found at the first English word). The user has used the
+// check before, so a remembered correction opens last.
+TEST_F(SpellCheckTest, ADamagedDictionaryIsNamedInItsMessage) {
+    auto terminated = [](std::string_view utf8) {
+        std::vector<TextCode> codes = utf8ToText(utf8);
+        codes.push_back(0);
+        return codes;
+    };
+    ASSERT_EQ(openSpellDics(), 0);
+    ASSERT_EQ(rememberCorrection(terminated("하었다").data(), terminated("하였다").data()), 0);
+    closeSpellDics(false);
+    ASSERT_TRUE(std::filesystem::exists(m_user / "a_i.dat"));
+
+    using Bytes = std::vector<uint8_t>;
+    auto header = [](DicKind kind, const Bytes& bytes) {
+        DicHeader h;
+        EXPECT_TRUE(unpackDicHeader(kind, std::span(bytes).first(kDicHeaderSize), h));
+        return h;
+    };
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<void(Bytes&)> damage;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"the main dictionary cut short", "natmal3.dic", [](Bytes& bytes) { bytes.resize(bytes.size() / 2); }, "학교",
+         "사전파일이 손상되어 있습니다."},
+        {"the main dictionary's pages changed", "natmal3.dic",
+         [&](Bytes& bytes) {
+             // Every page starts with an entry that shares codes with no word before it.
+             const DicHeader h = header(DicKind::Main, bytes);
+             for (uint32_t p = 0; p < h.pageCount; ++p) {
+                 const std::span page(bytes.data() + h.firstPageOffset + std::size_t{p} * kMainPageSize, kMainPageSize);
+                 std::fill(page.begin(), page.end(), uint8_t{0});
+                 page[0] = 1;
+                 page[1] = 0x11;
+                 scrambleWords(page, static_cast<uint16_t>(p));
+             }
+         },
+         "학교", "사전파일이 손상되어 있습니다."},
+        {"the English word list without its buckets", "engdic.dic",
+         [&](Bytes& bytes) { bytes.resize(header(DicKind::English, bytes).dataOffset + kEngTablesBytes); }, "hello",
+         " 는 손상된 파일입니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = m_dict / c.file;
+        std::ifstream in(std::filesystem::read_symlink(file), std::ios::binary);
+        Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        c.damage(bytes);
+        const std::filesystem::path installed = std::filesystem::read_symlink(file);
+        std::filesystem::remove(file);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        installText({c.text});
+        std::vector<std::string>& notices = watchNotices();
+        startCheck(0);
+        answer(XK_Escape);
+        answer(XK_Escape);
+        runThenQuit();
+        // The message names the file by its whole path, or by its name when the path is long.
+        const std::string path = file.string();
+        const std::string named = path.size() <= kMaxWholeFileNamePrefix ? path : c.file;
+        EXPECT_EQ(notices, std::vector<std::string>{named + c.message});
+        closeSpellDics(false);
+        std::filesystem::remove(file);
+        std::filesystem::create_symlink(installed, file);
+    }
 }
 
 // The spelling menu's "사전보기" looks the word at the cursor up in the pane: each kind of look-up

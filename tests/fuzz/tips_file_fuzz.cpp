@@ -1,6 +1,7 @@
 // Feeds arbitrary files to the tips loader: every tip it finds starts at a line whose first
 // character after blanks is ".", every line of a tip lies inside the bytes without its line end,
 // and a picture line gives a lower-case name without blanks.
+#include "base/path_parts.h"
 #include "lang/tips_file.h"
 
 #include <cstdint>

@@ -311,6 +311,94 @@ TEST_F(SettingsTest, AWorkingDirectoryFileNeverSuppliesThePrintCommand) {
     EXPECT_EQ(g_config.get(cfg::kPortText), "Uoffice");
 }
 
+// Nor does it name the device file the print is written into: that is a file anywhere the user
+// may write. The user's own settings may name a device.
+TEST_F(SettingsTest, AWorkingDirectoryFileNeverNamesThePrinterDevice) {
+    writeBytes(workFile(), configPrintingTo(1, kPortDevice, "/home/someone/.profile"));
+    writeBytes(userFile(), configPrintingTo(2, kPortDevice, "/dev/usb/lp0"));
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(g_config.get(cfg::kClock), 1);
+    EXPECT_EQ(g_config.get(cfg::kOutputPort), kPortDevice);
+    EXPECT_EQ(g_config.get(cfg::kPortText), "/dev/usb/lp0");
+
+    resetConfig();
+    resetSettingsState();
+    std::filesystem::remove(userFile());
+    writeBytes(sysFile(), configPrintingTo(3, kPortLp, "lp"));
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(g_config.get(cfg::kOutputPort), kPortLp);
+    EXPECT_EQ(g_config.get(cfg::kPortText), "lp");
+    saveSettings();
+    EXPECT_FALSE(std::filesystem::exists(userFile())) << "what was put aside is no change to save";
+}
+
+// The settings file of configBytes(clock) with the given file-name fields.
+Bytes configNaming(uint8_t clock, const std::vector<std::pair<CfgField<CfgKind::Text>, std::string>>& names) {
+    Bytes file = configBytes(clock);
+    Config config;
+    std::copy(file.begin() + kFileSigSize, file.end(), config.body.begin());
+    for (const auto& [field, name] : names)
+        config.set(field, name);
+    std::copy(config.body.begin(), config.body.end(), file.begin() + kFileSigSize);
+    return file;
+}
+
+// The file-name fields hold names the program joins to its directories: a name with a directory
+// part, "." or ".." would reach outside them and gives way to the installation's name (none when
+// that is no plain name either), in any settings file. A working directory's file names no file
+// at all: the user's own settings, else the installation's, give every name. What is put aside is
+// no change of the user's: the exit writes nothing for it.
+TEST_F(SettingsTest, FileNamesArePlainAndNeverComeFromTheWorkingDirectory) {
+    const struct {
+        const char* what;
+        const char* readFrom; // "work" or "user"
+        const char* name;     // in the file read
+        const char* userName; // in the user's own file, which exists when it is not null
+        const char* systemName;
+        const char* taken;
+    } cases[] = {
+        {"a plain name of the user's", "user", "mine.dat", nullptr, "inst.dat", "mine.dat"},
+        {"no name", "user", "", nullptr, "inst.dat", ""},
+        {"a parent directory", "user", "../evil.dat", nullptr, "inst.dat", "inst.dat"},
+        {"a directory below", "user", "sub/evil.dat", nullptr, "inst.dat", "inst.dat"},
+        {"a whole path", "user", "/tmp/evil.dat", nullptr, "inst.dat", "inst.dat"},
+        {"the directory itself", "user", ".", nullptr, "inst.dat", "inst.dat"},
+        {"its parent", "user", "..", nullptr, "inst.dat", "inst.dat"},
+        {"a path, and a path in the installation too", "user", "../evil.dat", nullptr, "../inst.dat", ""},
+        {"the working directory's plain name", "work", "theirs.dat", "mine.dat", "inst.dat", "mine.dat"},
+        {"the working directory's path", "work", "../evil.dat", "mine.dat", "inst.dat", "mine.dat"},
+        {"the working directory's, the user without settings", "work", "theirs.dat", nullptr, "inst.dat", "inst.dat"},
+        {"the working directory's, the user's a path", "work", "theirs.dat", "../mine.dat", "inst.dat", "inst.dat"},
+        {"the working directory's, the user's none", "work", "theirs.dat", "", "inst.dat", ""},
+    };
+    for (const CfgField<CfgKind::Text> field : cfg::kFileNameFields) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at offset " + std::to_string(field.offset));
+            resetConfig();
+            resetSettingsState();
+            std::filesystem::remove(workFile());
+            std::filesystem::remove(userFile());
+            const bool fromWork = std::string(c.readFrom) == "work";
+            writeBytes(fromWork ? workFile() : userFile(), configNaming(1, {{field, c.name}}));
+            if (c.userName)
+                writeBytes(userFile(), configNaming(2, {{field, c.userName}}));
+            writeBytes(sysFile(), configNaming(3, {{field, c.systemName}}));
+            const Bytes userBefore = std::filesystem::exists(userFile()) ? readBytes(userFile()) : Bytes{};
+            ASSERT_TRUE(loadSettings());
+            EXPECT_EQ(g_config.get(cfg::kClock), 1) << "the other settings are the file's";
+            EXPECT_EQ(g_config.get(field), c.taken);
+            for (const CfgField<CfgKind::Text> other : cfg::kFileNameFields) {
+                if (other.offset != field.offset) {
+                    EXPECT_EQ(g_config.get(other), "");
+                }
+            }
+            saveSettings();
+            EXPECT_EQ(std::filesystem::exists(userFile()) ? readBytes(userFile()) : Bytes{}, userBefore)
+                << "nothing changed: nothing written";
+        }
+    }
+}
+
 TEST_F(SettingsTest, TheZoomIsKeptAndAZoomOfZeroReadsAsOneHundredPercent) {
     Bytes file = configBytes(1);
     file[kFileSigSize + 388] = 0;

@@ -20,6 +20,11 @@
 
 namespace qel::test {
 
+// The display of a run that must have none: a socket below /proc, where no one can make a file, so
+// no X server can have it and no connection is even tried. Unsetting DISPLAY would not do: the
+// program then opens ":0", which a developer's machine may have.
+inline constexpr const char* kNoDisplay = "/proc/qel-no-display:0";
+
 class QelRun {
 public:
     QelRun() {
@@ -46,16 +51,14 @@ public:
     // The run's own directory, beside the three above, for what the test keeps (logs).
     std::string rootDir() const { return m_root; }
 
-    // env(1) sets the directories and leaves DISPLAY as the test has it unless told to drop it;
-    // `extraEnv` holds further NAME=value settings.
+    // env(1) sets the directories and leaves DISPLAY as the test has it unless told to take it
+    // away (kNoDisplay); `extraEnv` holds further NAME=value settings.
     std::vector<std::string> command(const std::vector<std::string>& args, bool withDisplay = true,
                                      const std::vector<std::string>& extraEnv = {}) const {
-        std::vector<std::string> argv = {"env"};
+        // env(1) takes its options before the first NAME=value.
+        std::vector<std::string> argv = {"env", "--chdir=" + workDir()};
         if (!withDisplay)
-            argv.push_back("-u");
-        if (!withDisplay)
-            argv.push_back("DISPLAY");
-        argv.push_back("--chdir=" + workDir());
+            argv.push_back(std::string("DISPLAY=") + kNoDisplay);
         argv.push_back(std::string("QELDIR=") + QEL_INSTALL_DIR);
         argv.push_back("QELUSERDIR=" + userDir());
         argv.push_back("QELTMPDIR=" + tempDir());

@@ -7,6 +7,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
+#include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/python_oracle.h"
 #include "tools/dbf_source.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         m_python = test::findPythonWith("dbfread");
         if (m_python.empty())
-            GTEST_SKIP() << "no python3 with dbfread";
+            QEL_SKIP_WITHOUT_ORACLE("no python3 with dbfread (package python3-dbfread)");
         g_dirTable.dirs[kDirUser] = m_dir.path() + "/";
     }
 

@@ -44,11 +44,13 @@ const char* valueOf(int index) {
     return g_xSettings.values[static_cast<std::size_t>(index)].data();
 }
 
-std::string iniPath(const char* name) {
-    std::string path = g_xSettings.userDir;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path + name;
+// The user directory with its final '/'; empty when none is known, and then no name is made of
+// it: a bare name would be the working directory's file.
+std::string iniDir() {
+    std::string dir = g_xSettings.userDir.empty() ? installDir(kDirUser) : g_xSettings.userDir;
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
 }
 
 int decimalOf(const char* text) {
@@ -60,9 +62,9 @@ int decimalOf(const char* text) {
 void readXIni() {
     for (auto& value : g_xSettings.values)
         value[0] = '\0';
-    std::string dir = g_xSettings.userDir;
-    if (!dir.empty() && dir.back() != '/')
-        dir += '/';
+    const std::string dir = iniDir();
+    if (dir.empty())
+        return;
     // A missing or foreign file only means the defaults: it is no error to report.
     ErrorState saved = g_errorState;
     std::string text;
@@ -162,6 +164,9 @@ bool parseGeometry(const char* text) {
 
 bool saveXSettings() {
     XSettings& s = g_xSettings;
+    const std::string dir = iniDir();
+    if (!s.writable || dir.empty())
+        return true;
     char number[16];
     const int16_t geometry[4] = {s.x, s.y, s.width, s.height};
     for (int i = 0; i < 4; ++i) {
@@ -173,7 +178,7 @@ bool saveXSettings() {
         text += std::string(kXSettingKeys[static_cast<std::size_t>(i)]) + " = " + valueOf(i) + "\n";
 
     std::string path;
-    if (!normFilePath(iniPath(kXIniName), path))
+    if (!normFilePath(dir + kXIniName, path))
         return false;
     return replaceFileAtomically(path, [&](int fd) { return writeFd(fd, text.data(), text.size()); });
 }

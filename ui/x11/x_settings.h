@@ -24,7 +24,8 @@ inline constexpr std::array<const char*, kXSettingCount> kXSettingKeys = {
 
 struct XSettings {
     std::array<std::array<char, kXSettingValueSize>, kXSettingCount> values{};
-    std::string userDir; // where "qelx.ini" lives
+    std::string userDir;  // where "qelx.ini" lives; empty: the user directory of the directory table
+    bool writable = true; // false for a batch print, which never writes window settings
     std::array<char, 40> displayName{};
     // Window geometry: from the settings, -g, then the window itself.
     int16_t x = 0;
@@ -46,10 +47,12 @@ void setDisplayName(const char* name);
 // Option -g "WxH[{+-}X{+-}Y]"; false (and nothing changed) when it is malformed or too small.
 bool parseGeometry(const char* text);
 // Loads the 12 values from "qelx.ini" in the user directory; all empty when the file is missing or
-// does not start with the header.
+// does not start with the header, or when no user directory is known.
 void readXIni();
-// Stores the window geometry into the table and writes "qelx.ini" through a temporary in the same
+// Stores the window geometry into the table and writes "qelx.ini" through a temporary in the user
 // directory; the old file stays unless every write and the close succeeded. false on failure.
+// Writes nothing, and succeeds, while the settings are not writable or no user directory is known:
+// the file is never made anywhere else.
 bool saveXSettings();
 bool setXIniValue(std::string_view key, std::string_view value);
 bool getXIniValue(std::string_view key, std::string& out);

@@ -15,6 +15,7 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/csv_cells.h"
+#include "tests/support/oracle.h"
 #include "tests/support/python_oracle.h"
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/dbf_source.h"
@@ -74,7 +75,7 @@ protected:
         OfficeToolsTest::SetUp();
         m_python = findPythonWith("dbf, dbfread");
         if (m_python.empty())
-            GTEST_SKIP() << "no python3 with the dbf and dbfread packages";
+            QEL_SKIP_WITHOUT_ORACLE("no python3 with the dbf and dbfread packages (python3-dbf, python3-dbfread)");
         m_notices = &watchNotices();
     }
 

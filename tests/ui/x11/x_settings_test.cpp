@@ -6,6 +6,7 @@
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/storage_test_support.h"
 #include "ui/x11/x_settings.h"
 
 #include <algorithm>
@@ -212,12 +213,14 @@ TEST_F(XSettingsTest, WindowPlacement) {
 }
 
 TEST_F(XSettingsTest, DisplayName) {
-    setenv("DISPLAY", ":42", 1);
+    // The names are only chosen here, never opened; the test's own DISPLAY comes back at the end.
+    test::EnvOverride env;
+    env.set("DISPLAY", ":42");
     setDisplayName(nullptr);
     EXPECT_STREQ(g_xSettings.displayName.data(), ":42");
     setDisplayName("far:1");
     EXPECT_STREQ(getenv("DISPLAY"), "far:1");
-    unsetenv("DISPLAY");
+    env.set("DISPLAY", std::nullopt);
     setDisplayName("");
     EXPECT_STREQ(g_xSettings.displayName.data(), "unix:0");
     setDisplayName(std::string(60, 'd').c_str());
