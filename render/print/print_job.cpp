@@ -109,10 +109,13 @@ std::vector<uint8_t> makePrnDescription(const PrnDescription& desc) {
 }
 
 bool readPrnDescription(const std::string& path, PrnDescription& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const int fd = openRegularDiskFile(path);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         setErrorFileName(path.c_str());
-        return setError(kErrFileMissing), false;
+        return setError(fd == kNotRegularFile ? kErrNotRegularFile : kErrFileMissing), false;
     }
     std::array<uint8_t, kPrnDescHeadSize> head{};
     bool ok = std::fread(head.data(), 1, head.size(), file) == head.size();

@@ -9,6 +9,8 @@
 #include "tests/support/qel_window_session.h"
 #include "tests/support/storage_test_support.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,25 +27,30 @@ bool holdsCodes(const std::vector<uint8_t>& bytes, const Units& codes) {
     return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
 }
 
-class QelSpellTest : public DocFileFixture {};
+class QelSpellTest : public DocFileFixture {
+protected:
+    // The run's dictionary directory, which the program is pointed at: the installed dictionaries,
+    // and an empty English one while the installation has none.
+    void useInstalledDicts(const QelRun& qel) {
+        const std::string dict = qel.rootDir() + "/dict";
+        std::filesystem::create_directories(dict);
+        const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
+        for (const auto& entry : std::filesystem::directory_iterator(installed))
+            std::filesystem::create_symlink(entry.path(), dict + "/" + entry.path().filename().string());
+        if (!std::filesystem::exists(dict + "/engdic.dic")) {
+            DicHeader header;
+            header.magic = dicMagic(DicKind::English);
+            const auto bytes = packDicHeader(DicKind::English, header);
+            std::ofstream(dict + "/engdic.dic", std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        m_env.set("QELDICDIR", dict + "/");
+    }
+};
 
 TEST_F(QelSpellTest, F8CorrectsAWordThatIsSavedAndRemembered) {
     QelRun qel;
-    // The installed dictionaries, and an empty English one while the installation has none.
-    const std::string dict = qel.rootDir() + "/dict";
-    std::filesystem::create_directories(dict);
-    const std::filesystem::path installed = std::filesystem::path(QEL_INSTALL_DIR) / "lib";
-    for (const auto& entry : std::filesystem::directory_iterator(installed))
-        std::filesystem::create_symlink(entry.path(), dict + "/" + entry.path().filename().string());
-    if (!std::filesystem::exists(dict + "/engdic.dic")) {
-        DicHeader header;
-        header.magic = dicMagic(DicKind::English);
-        const auto bytes = packDicHeader(DicKind::English, header);
-        std::ofstream(dict + "/engdic.dic", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    EnvOverride env;
-    env.set("QELDICDIR", dict + "/");
+    useInstalledDicts(qel);
     const std::string saved = qel.workDir() + "/checked.qel";
     {
         QelWindowSession session(qel, {});
@@ -75,6 +82,42 @@ TEST_F(QelSpellTest, F8CorrectsAWordThatIsSavedAndRemembered) {
     EXPECT_TRUE(holdsCodes(remembered, unitsFromUtf8("하였다")));
     // Shut-down wrote the user dictionary with the added word.
     EXPECT_TRUE(std::filesystem::exists(qel.userDir() + "/user30.dic"));
+}
+
+} // namespace
+} // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// A user dictionary that is a FIFO nobody writes to: F8 says at once that it is no regular file,
+// where the check waited in open() for a writer for ever, and the window goes on with its text.
+TEST_F(QelSpellTest, F8WithAUserDictionaryThatIsAFifoSaysSoAndGoesOn) {
+    QelRun qel;
+    useInstalledDicts(qel);
+    ASSERT_EQ(mkfifo((qel.userDir() + "/user30.dic").c_str(), 0600), 0);
+    const std::string saved = qel.workDir() + "/checked.qel";
+    {
+        QelWindowSession session(qel, {});
+        ASSERT_TRUE(session.hasWindow());
+        session.type("gkdjTek");
+        session.keys({"Home", "F8", "Return"});
+        ASSERT_FALSE(HasFailure()) << "the check waited on the FIFO";
+        // The message closes, and the text is as typed: nothing was checked.
+        session.keys({"Escape", "End"});
+        session.type("gkdjTek");
+        session.keys({"alt+s"});
+        session.type("checked.qel");
+        session.keys({"Return", "Return", "alt+x"});
+        ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
+    }
+    ASSERT_EQ(loadDocFile(saved.c_str(), kLoadOpen), 1);
+    const Units text = docUnits();
+    const Units expected = unitsFromUtf8("하었다하었다");
+    EXPECT_TRUE(std::search(text.begin(), text.end(), expected.begin(), expected.end()) != text.end());
+    struct stat info {};
+    ASSERT_EQ(lstat((qel.userDir() + "/user30.dic").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left as it was";
 }
 
 } // namespace
