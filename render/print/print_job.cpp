@@ -713,8 +713,9 @@ int runBatchPrint(const BatchPrintRequest& request) {
     }
     if (request.level == 2)
         reportPicOutDpi(request.picOption.c_str());
-    // Without a window nobody can stop a job that hangs: it ends when its pages stop coming.
-    if (request.windowless)
+    // Without a window nobody can stop a job that hangs: it ends when its pages stop coming. The
+    // run may have started the watch before it read the document.
+    if (request.windowless && !g_batchWatch.active)
         startBatchWatch();
     const bool printed = printDocNow();
     if (!printed)
