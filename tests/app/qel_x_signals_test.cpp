@@ -92,6 +92,49 @@ TEST_F(QelSignalTest, AfterAFifoWasRefusedATerminationSignalStillSavesTheChanges
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Hello QEL kept")));
 }
 
+// A termination signal while the program waits for the print command, which never ends: the wait
+// gives up, the command and its process group are stopped, and the changes are saved aside before
+// the program ends, where the signal's flag waited behind the command for ever.
+TEST_F(QelSignalTest, ATerminationSignalEndsAWaitForThePrintCommand) {
+    QelRun qel;
+    const std::string bin = qel.rootDir() + "/bin";
+    std::filesystem::create_directories(bin);
+    const std::string started = qel.rootDir() + "/lp.pid";
+    std::ofstream(bin + "/lp") << "#!/bin/sh\necho $$ > '" << started << ".new'\nmv '" << started << ".new' '"
+                               << started << "'\nexec sleep 600\n";
+    std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    m_env.set("PATH", bin + ":" + (path ? path : "/usr/bin:/bin"));
+    const std::string doc = qel.workDir() + "/letter.qel";
+    installDocRing(textRing("Hello QEL"));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    writeSettingsFile(qel.userDir() + "/qel.cfg", {{"autosave_idle_seconds", "0"}, {"autosave_minutes", "0"}});
+    const std::string asv = std::filesystem::path(doc).replace_extension(".asv").string();
+    pid_t command = 0;
+    {
+        QelWindowSession session(qel, {doc});
+        ASSERT_TRUE(session.hasWindow());
+        session.keys({"End", "shift+space"});
+        session.type(" printed");
+        // Alt+P opens the print dialog on its first item, which starts the print.
+        session.keys({"alt+p"});
+        session.pressWithoutWaiting("Return");
+        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(started); }, QelWindowSession::kExitSeconds))
+            << "the print command did not start";
+        std::ifstream(started) >> command;
+        ASSERT_GT(command, 0);
+        ASSERT_TRUE(session.program().sendSignal(SIGTERM));
+        EXPECT_TRUE(session.waitForExit()) << "the signal did not end the wait for the print command";
+    }
+    // The command's group is gone, or is ended here so nothing outlives the test.
+    const bool commandLeft = kill(command, 0) == 0;
+    kill(-command, SIGKILL);
+    EXPECT_FALSE(commandLeft) << "the print command still runs";
+    ASSERT_TRUE(std::filesystem::exists(asv)) << "the changes were not saved aside";
+    ASSERT_EQ(loadDocFile(asv.c_str(), kLoadOpen), 1);
+    EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Hello QEL printed")));
+}
+
 TEST_F(QelSignalTest, ABatchPrintWithADisplayReportsItsErrorsWithoutWaitingForAKey) {
     const struct {
         const char* what;
