@@ -1,6 +1,7 @@
 #include "app/batch_mode.h"
 
 #include "app/start_options.h"
+#include "app/start_up.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/johab_literal.h"
@@ -37,7 +38,23 @@ void explainUnopened(const char* name) {
     setCustomError((shown + " 파일을 열려면 대답이 필요합니다."_jh).c_str());
 }
 
+// Says that the print stalled; the exit status of such a run.
+int reportStall() {
+    char text[kErrorTextSize];
+    std::snprintf(text, sizeof text, "%lld초 동안 한 쪽도 인쇄하지 못해 인쇄를 그만둡니다."_jh,
+                  static_cast<long long>((g_batchWatch.limitMs + 999) / 1000));
+    setCustomError(text);
+    reportError();
+    return kExitPrintStalled;
+}
+
 } // namespace
+
+bool openBatchDoc(const char* name) {
+    if (g_startOptions.windowless)
+        startBatchWatch();
+    return openNamedFile(name, true);
+}
 
 int runBatch(bool opened, const char* name) {
     // Ctrl+C while the document loaded leaves nothing to print.
@@ -50,25 +67,20 @@ int runBatch(bool opened, const char* name) {
         if (runBatchPrint(request) == 0 && g_errorState.code == kErrNone)
             return 0;
     }
+    // The watch started before the load: a read that outlasted the limit was ended by it.
+    const bool stalled = g_batchWatch.stalled || batchStalled();
+    stopBatchWatch();
     if (batchInterrupted()) {
         setCustomError("중단 신호를 받아 인쇄를 그만둡니다."_jh);
         reportError();
         return kExitPrintInterrupted;
     }
-    if (!opened) {
+    if (stalled)
+        return reportStall();
+    if (!opened)
         explainUnopened(name ? name : "");
-    } else {
-        if (g_batchWatch.stalled) {
-            char text[kErrorTextSize];
-            std::snprintf(text, sizeof text, "%lld초 동안 한 쪽도 인쇄하지 못해 인쇄를 그만둡니다."_jh,
-                          static_cast<long long>((g_batchWatch.limitMs + 999) / 1000));
-            setCustomError(text);
-            reportError();
-            return kExitPrintStalled;
-        }
-        if (g_errorState.code == kErrNone || g_errorState.code == kErrCancelled)
-            setCustomError("인쇄하지 못했습니다."_jh);
-    }
+    else if (g_errorState.code == kErrNone || g_errorState.code == kErrCancelled)
+        setCustomError("인쇄하지 못했습니다."_jh);
     reportError();
     return 1;
 }

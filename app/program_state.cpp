@@ -3,6 +3,7 @@
 #include "app/shut_down.h"
 #include "app/start_options.h"
 #include "app/start_up.h"
+#include "base/child_process.h"
 #include "base/clock.h"
 #include "base/code_conv.h"
 #include "base/current_dir.h"
@@ -335,6 +336,8 @@ void resetProgramState() {
     setPictureFileProbe(nullptr);
     setJobEndHook(nullptr);
     setFdCalls(nullptr);
+    setWriteInterruptCheck(nullptr);
+    setChildWaitInterruptCheck(nullptr);
     releaseHeldState();
     resetValues();
 }

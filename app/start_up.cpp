@@ -467,7 +467,8 @@ int runProgram(int argc, char** argv) {
     const bool recovered = hasAutosavedFiles() && offerAutosaveRecovery();
     bool opened = true;
     if (!recovered && nameIndex > 0)
-        opened = openNamedFile(g_startOptions.docName.c_str(), batch);
+        opened =
+            batch ? openBatchDoc(g_startOptions.docName.c_str()) : openNamedFile(g_startOptions.docName.c_str(), false);
     else if (!recovered && g_startOptions.quickLoad)
         offerRecentFiles();
 

@@ -16,6 +16,9 @@ namespace qel {
 namespace {
 
 constexpr int kPollStepMs = 5;
+constexpr int kStopGraceMs = 2000;
+
+bool (*g_giveUpWaiting)() = nullptr;
 
 // Only async-signal-safe calls from here on: the child reports why exec failed through the
 // close-on-exec pipe and leaves without running the parent's exit handlers.
@@ -104,18 +107,28 @@ ChildResult outcomeOf(int status) {
     return result;
 }
 
+ChildResult stopGroup(pid_t pid, int signal, int graceMs);
+
 ChildResult collect(pid_t pid, int timeoutMs) {
     ChildResult result;
     const int64_t deadline = timeoutMs >= 0 ? systemMonotonicMillis() + timeoutMs : -1;
+    // With a check to ask the wait goes in steps, so a signal that came before it counts too.
+    const bool stepping = timeoutMs >= 0 || g_giveUpWaiting;
     int status = 0;
     for (;;) {
-        pid_t done = waitpid(pid, &status, timeoutMs >= 0 ? WNOHANG : 0);
+        pid_t done = waitpid(pid, &status, stepping ? WNOHANG : 0);
         if (done == pid)
             break;
         if (done < 0 && errno != EINTR)
             return failed(errno);
-        if (timeoutMs >= 0 && done == 0) {
-            if (systemMonotonicMillis() >= deadline) {
+        if (g_giveUpWaiting && g_giveUpWaiting()) {
+            stopGroup(pid, SIGTERM, kStopGraceMs);
+            result.outcome = ChildOutcome::Signalled;
+            result.signal = SIGTERM;
+            return result;
+        }
+        if (done == 0) {
+            if (timeoutMs >= 0 && systemMonotonicMillis() >= deadline) {
                 kill(-pid, SIGKILL);
                 kill(pid, SIGKILL);
                 while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -227,7 +240,35 @@ int spawn(const ChildSpec& spec, bool detach, pid_t& pid) {
     return 0;
 }
 
+// Sends the signal to the program and its group and collects it; one that still runs after graceMs
+// is killed.
+ChildResult stopGroup(pid_t pid, int signal, int graceMs) {
+    kill(-pid, signal);
+    kill(pid, signal);
+    const int64_t deadline = systemMonotonicMillis() + graceMs;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return outcomeOf(status);
+        if (done < 0 && errno != EINTR)
+            return failed(errno);
+        if (systemMonotonicMillis() >= deadline) {
+            kill(-pid, SIGKILL);
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return outcomeOf(status);
+        }
+        poll(nullptr, 0, kPollStepMs);
+    }
+}
+
 } // namespace
+
+void setChildWaitInterruptCheck(bool (*giveUp)()) {
+    g_giveUpWaiting = giveUp;
+}
 
 ChildResult runChild(const ChildSpec& spec) {
     pid_t pid = -1;
@@ -270,19 +311,8 @@ ChildResult stopChild(RunningChild& child, int signal, int graceMs) {
     ChildResult result;
     if (child.pid <= 0)
         return result;
-    kill(-child.pid, signal);
-    kill(child.pid, signal);
-    const int64_t deadline = systemMonotonicMillis() + graceMs;
-    while (!childEnded(child, result)) {
-        if (systemMonotonicMillis() >= deadline) {
-            kill(-child.pid, SIGKILL);
-            kill(child.pid, SIGKILL);
-            result = collect(child.pid, -1);
-            child.pid = -1;
-            break;
-        }
-        poll(nullptr, 0, kPollStepMs);
-    }
+    result = stopGroup(child.pid, signal, graceMs);
+    child.pid = -1;
     return result;
 }
 

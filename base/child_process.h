@@ -40,6 +40,11 @@ struct ChildResult {
 
 ChildResult runChild(const ChildSpec& spec);
 
+// Asked while runChild waits for a program, at every step of the wait (which then goes in steps,
+// with or without a time limit): true gives the wait up, the program and its process group are
+// stopped (stopChild's way) and the outcome is Signalled. Null (the start) waits on to the end.
+void setChildWaitInterruptCheck(bool (*giveUp)());
+
 // A program started to run beside the caller, until it is collected.
 struct RunningChild {
     int pid = -1; // -1 once collected

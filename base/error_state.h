@@ -9,7 +9,7 @@
 namespace qel {
 
 // Error codes with a name of their own. 1..48 are C library errno values mapped through
-// ErrnoCodeMap; 50..105 are the program's own; the rest are special.
+// ErrnoCodeMap; 50..107 are the program's own; the rest are special.
 enum ErrorCode : int {
     kErrNone = 0,
     kErrNoSuchDir = 3,
@@ -38,6 +38,9 @@ enum ErrorCode : int {
     kErrFaxBoard = 95,
     kErrNoSuppDic = 103, // no supplemental dictionary to choose
     kErrXWindow = 105,
+    kErrNotRegularFile = 106, // a FIFO, device or directory where a file is read
+    kErrFileTooLarge = 107,   // more than the format it is read as can hold
+    kLastErrorCode = kErrFileTooLarge,
     kErrCancelled = 197,
     kErrPreviewNav = 198,
     kErrCustom = 199,
@@ -58,7 +61,7 @@ struct ErrorState {
     int savedCode = kErrNone;
     int notice = kNoticeNone;
     std::array<char, kErrorTextSize> customText{}; // the whole message of code 199
-    std::string fileName;                          // file last opened or tried; prefixes 65, 71, 74, 93
+    std::string fileName;                          // file last opened or tried; prefixes 65, 71, 74, 93, 106, 107
     // Said after the message, whole however long: what the user must know to act on the error (the
     // path of a print file kept after a failed job). Every new error clears it.
     std::string detail;
@@ -72,7 +75,8 @@ void resetErrorState();
 int setError(int code);
 // Sets code 199 with a message of its own (bounded to the 80-byte slot).
 void setCustomError(const char* text);
-// Records the file whose name prefixes the messages of codes 65, 71, 74 and 93 (the whole path).
+// Records the file whose name prefixes the messages of codes 65, 71, 74, 93, 106 and 107 (the whole
+// path).
 void setErrorFileName(const char* path);
 void setNotice(int notice);
 // Sets the text said after the pending error's message (see ErrorState::detail).

@@ -55,10 +55,12 @@ int openFile(std::string_view name, int flags) {
     return callOnName(name, kLongPathSize, [&](const std::string& path) { return open(path.c_str(), flags, 0666); });
 }
 
-int openRegularFile(std::string_view name) {
-    const int fd = openFile(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+int openRegularDiskFile(const std::string& diskPath, int access) {
+    // O_NONBLOCK makes the open of a FIFO without a writer return at once; O_NOCTTY keeps a
+    // terminal named here from becoming the program's.
+    const int fd = open(diskPath.c_str(), (access == O_RDWR ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return fd;
+        return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
@@ -67,6 +69,62 @@ int openRegularFile(std::string_view name) {
     // Reads of a regular file wait for the disk as ever.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+int openRegularFile(std::string_view name, int access) {
+    std::string path;
+    if (!normFilePath(name, path, kLongPathSize))
+        return -1;
+    const int fd = openRegularDiskFile(path, access);
+    if (fd == kNotRegularFile) {
+        setErrorFileName(std::string(name).c_str());
+        setError(kErrNotRegularFile);
+    } else if (fd < 0) {
+        setErrFromErrno();
+    } else {
+        setError(kErrNone);
+    }
+    return fd;
+}
+
+FILE* openRegularFileStream(std::string_view name) {
+    ErrorCodeKeeper keep;
+    const int fd = openRegularFile(name);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, "rb");
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
+bool readRegularFile(std::string_view name, std::size_t maxBytes, std::string& out) {
+    out.clear();
+    const int fd = openRegularFile(name);
+    if (fd < 0)
+        return false;
+    // The size is known before a byte is read; a file that grows meanwhile still stops at the limit.
+    bool whole = getFileLength(fd) <= static_cast<int64_t>(maxBytes);
+    char piece[16384];
+    long got = 0;
+    while (whole && (got = readFd(fd, piece, sizeof piece)) > 0) {
+        whole = out.size() + static_cast<std::size_t>(got) <= maxBytes;
+        if (whole)
+            out.append(piece, static_cast<std::size_t>(got));
+    }
+    if (got < 0)
+        setErrFromErrno();
+    close(fd);
+    if (!whole) {
+        setErrorFileName(std::string(name).c_str());
+        setError(kErrFileTooLarge);
+    }
+    if (!whole || got < 0) {
+        out.clear();
+        return false;
+    }
+    setError(kErrNone);
+    return true;
 }
 
 FILE* openFileStream(std::string_view name, const char* mode) {
@@ -209,7 +267,11 @@ bool copyFile(std::string_view destination, std::string_view source) {
     std::string to;
     if (!normFilePath(source, from, kLongPathSize) || !normFilePath(destination, to, kLongPathSize))
         return false;
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = openRegularDiskFile(from);
+    if (in == kNotRegularFile) {
+        setErrorFileName(std::string(source).c_str());
+        return setError(kErrNotRegularFile), false;
+    }
     if (in < 0) {
         setErrFromErrno();
         return false;

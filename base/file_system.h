@@ -7,8 +7,10 @@
 #include "base/disk_names.h"
 #include "base/path_text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -31,12 +33,25 @@ void resetFileSysState();
 // Wrappers: normalise, call, and on success set the error code to 0; a failing call sets it
 // from errno; an invalid name gives 92 without a call.
 int openFile(std::string_view name, int flags);
-FILE* openFileStream(std::string_view name, const char* mode); // sets no error code
-// Opens a regular file for reading, never waiting: a FIFO, a device or a directory under the
-// name is not opened (nothing waits for a writer or a device) and gives kNotRegularFile with the
-// error code untouched; -1 when it cannot be opened, as openFile.
+FILE* openFileStream(std::string_view name, const char* mode); // sets no error code; for writing
+// The one open of every file the program reads (documents, dictionaries, pictures, fonts,
+// settings, data files): `access` is O_RDONLY, or O_RDWR for a file read and changed in place. It
+// never waits: a FIFO, a device or a directory under the name, also through a symbolic link, is
+// not opened (nothing waits for a writer or a device, nothing reads for ever) and gives
+// kNotRegularFile with the error kErrNotRegularFile naming the file; -1 when it cannot be opened,
+// as openFile. The descriptor is closed on exec.
 inline constexpr int kNotRegularFile = -2;
-int openRegularFile(std::string_view name);
+int openRegularFile(std::string_view name, int access = O_RDONLY);
+// The same open of a name already in disk form (a normalised name, a temporary's); it sets no
+// error code: kNotRegularFile, or -1 with errno telling why.
+int openRegularDiskFile(const std::string& diskPath, int access = O_RDONLY);
+// openRegularFile for reading as a stream ("rb"), for optional files read quietly: null when it
+// does not open, with the error code as it was.
+FILE* openRegularFileStream(std::string_view name);
+// The whole of a regular file of at most maxBytes (opened by openRegularFile) into `out`. A larger
+// file is not read: kErrFileTooLarge naming the file. False also when it does not open or a read
+// fails (the error code from errno); `out` is then empty.
+bool readRegularFile(std::string_view name, std::size_t maxBytes, std::string& out);
 int createFile(std::string_view name); // creat, mode 0666
 int accessFile(std::string_view name, int mode);
 int removeFile(std::string_view name);

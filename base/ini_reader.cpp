@@ -86,7 +86,7 @@ int loadIniText(std::string& text, std::string_view dir, std::string_view name, 
     text.clear();
     std::string path = std::string(dir) + std::string(name);
     setErrorFileName(path.c_str());
-    int fd = openFile(path, O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return kIniNotFound;
     int result = kIniLoaded;

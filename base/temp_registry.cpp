@@ -2,6 +2,7 @@
 
 #include "base/error_state.h"
 #include "base/fd_io.h"
+#include "base/file_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,7 +78,11 @@ void releaseOwnTempFile(std::string_view path) {
 bool copyToOwnTempFile(const char* source, std::string& out) {
     if (g_tempFiles.dir.empty())
         return failCopy(source, ENOENT);
-    int input = open(source, O_RDONLY | O_CLOEXEC);
+    const int input = openRegularDiskFile(source);
+    if (input == kNotRegularFile) {
+        setErrorFileName(source);
+        return setError(kErrNotRegularFile), false;
+    }
     if (input < 0)
         return failCopy(source, errno);
     std::string_view extension = getExtension(source);

@@ -42,7 +42,8 @@ inline constexpr const char* kOwnCopyPrefix = "qel$";
 
 // Copies `source` into a new file of the temporary directory with the extension of `source`,
 // created exclusively and readable by its owner only, records it and names it in `out`. False with
-// the error code set (53 for a full disk, 65 otherwise) and nothing left behind.
+// the error code set (53 for a full disk, 106 for a source that is no regular file, 65 otherwise)
+// and nothing left behind.
 bool copyToOwnTempFile(const char* source, std::string& out);
 
 } // namespace qel

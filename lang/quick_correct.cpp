@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <span>
 #include <unistd.h>
 
@@ -362,18 +361,22 @@ bool parseQcorrBytes(const uint8_t* bytes, std::size_t size, QcorrDic& dic) {
 
 namespace {
 
-// The whole file; false when it cannot be opened or read.
-bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+// The largest dictionary: the header and as many entries of the current size as its 16-bit count
+// can number.
+constexpr std::size_t kQcorrFileMax = kQcorrHeaderSize + std::size_t{0xFFFF} * kQcorrEntrySize;
+// The largest semi dictionary: the header and, for each section, an index and a trie of as many
+// 4-byte units as their 16-bit sizes can number.
+constexpr std::size_t kQcorrSemiFileMax =
+    kQcorrSemiHeaderSize + kQcorrSemiSections * std::size_t{0xFFFF} * (kTrieIndexEntrySize + kTrieNode4Size);
+
+// The whole file of at most maxBytes; false when it cannot be opened or read, or is larger.
+bool readFileBytes(const std::string& path, std::size_t maxBytes, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    const int fd = openFile(path, O_RDONLY);
-    if (fd < 0)
+    std::string read;
+    if (!readRegularFile(path, maxBytes, read))
         return false;
-    uint8_t buffer[4096];
-    long got = 0;
-    while ((got = readFd(fd, buffer, sizeof buffer)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    closeFd(fd);
-    return got == 0;
+    bytes.assign(read.begin(), read.end());
+    return true;
 }
 
 } // namespace
@@ -381,7 +384,7 @@ bool readFileBytes(const std::string& path, std::vector<uint8_t>& bytes) {
 bool readQcorrFile(const std::string& path, QcorrDic& dic) {
     clearDic(dic);
     std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes))
+    if (!readFileBytes(path, kQcorrFileMax, bytes))
         return false;
     return parseQcorrBytes(bytes.data(), bytes.size(), dic);
 }
@@ -683,7 +686,8 @@ const QcorrSemiDic* semiSection(int section) {
     if (semi.section != section) {
         std::vector<uint8_t> bytes;
         const std::string path = installDir(kDirDict) + kQcorrSemiFileName;
-        if (!fileExists(path) || !readFileBytes(path, bytes) || !parseQcorrSemiBytes(bytes, section, semi)) {
+        if (!fileExists(path) || !readFileBytes(path, kQcorrSemiFileMax, bytes) ||
+            !parseQcorrSemiBytes(bytes, section, semi)) {
             semi = QcorrSemiDic{};
             semi.section = section;
         }

@@ -295,7 +295,7 @@ constexpr std::size_t kIconMinimum = 798;
 } // namespace
 
 uint8_t* loadIconFile(std::string_view path, int mode, std::size_t* length) {
-    int fd = openFile(path, O_RDONLY | O_CLOEXEC);
+    int fd = openRegularFile(path);
     if (fd < 0)
         return nullptr;
     PicInput input(fd, 4096);
@@ -343,7 +343,7 @@ uint8_t* loadIconFile(std::string_view path, int mode, std::size_t* length) {
 
 int drawPcxImageAt(int x, int y, std::string_view dir, std::string_view name) {
     std::string path = std::string(dir) + std::string(name);
-    int fd = openFile(path, O_RDONLY | O_CLOEXEC);
+    int fd = openRegularFile(path);
     if (fd < 0)
         return -1;
     PicInput input(fd, kPictureBuffer);

@@ -508,7 +508,7 @@ bool parseDirCache(std::span<const uint8_t> bytes, DirTree& tree) {
 
 bool readDirCache(const std::string& file, DirTree& tree) {
     tree.nodes.clear();
-    const int fd = openFile(file, O_RDONLY);
+    const int fd = openRegularFile(file);
     if (fd < 0)
         return false;
     std::vector<uint8_t> bytes(2 + kDirNodeSize * kDirCacheMaxCount);

@@ -228,7 +228,7 @@ bool streamFailed() {
 int openInFile(std::string_view dir, std::string_view name, std::size_t bufferSize) {
     std::string path = std::string(dir) + std::string(name);
     setErrorFileName(path.c_str());
-    int fd = openFile(path, O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return -1;
     if (bufferSize == 0)

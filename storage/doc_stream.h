@@ -62,7 +62,8 @@ void resetDocStream();
 
 // Opening and closing. Directory and name are joined with no separator (the directory ends in '/'
 // or is empty); the path becomes the error file name. With a buffer size the file becomes the input
-// file and is pushed; with 0 the descriptor is only returned. -1 with the error code set on failure.
+// file and is pushed; with 0 the descriptor is only returned. -1 with the error code set on failure;
+// a name that is no regular file (a FIFO, a device) is refused at once (openRegularFile).
 int openInFile(std::string_view dir, std::string_view name, std::size_t bufferSize);
 // Creates the output file and pushes it. A createName other than finalName is the temporary that
 // is to replace finalName (see file_replace.h): created exclusively, never through a link, with the

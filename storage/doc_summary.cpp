@@ -30,7 +30,7 @@ struct Patch {
 
 // The signature kind of a file and the bytes after it; 0 when it does not open or match.
 int readKindAndHead(const std::string& name, int kind, std::span<uint8_t> head) {
-    const int fd = openFile(name, O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(name);
     if (fd < 0)
         return kFileKindNone;
     const int found = readFileKindHeader(fd, kind, 0, head);
@@ -45,7 +45,7 @@ bool isOldDoc(int kind) {
 // Rewrites parts of a file: the whole file is written with the changes into a temporary beside it,
 // which replaces it only when complete; its permissions and, when asked, its modification time stay.
 bool patchFile(const std::string& name, const std::vector<Patch>& patches, bool keepTime) {
-    const int in = openFile(name, O_RDONLY | O_CLOEXEC);
+    const int in = openRegularFile(name);
     if (in < 0)
         return false;
     struct stat info {};
@@ -104,7 +104,7 @@ bool readDocSummary(const std::string& name, DocSummary& summary, std::string& t
     title = titleAt(head.data() + titleAt30);
     if (isOldDoc(kind))
         return true;
-    const int fd = openFile(name, O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(name);
     if (fd < 0)
         return false;
     std::array<uint8_t, kSummaryBytes> bytes{};

@@ -221,7 +221,7 @@ bool readFileDescription(std::string_view path, std::string& out) {
         return false;
     PathParts parts;
     splitPath(path, parts);
-    FILE* file = openFileStream(mergePath("", parts.dir, "descript", ".ion"), "r");
+    FILE* file = openRegularFileStream(mergePath("", parts.dir, "descript", ".ion"));
     if (!file) {
         g_fileNameState.descriptionFlag = false;
         return false;
@@ -285,12 +285,15 @@ int findAndOpenFile(std::string& dir, std::string& path, std::string_view questi
             candidate = mergePath("", place, name, ext);
         }
         setErrorFileName(candidate.c_str());
-        int fd = openFile(candidate, O_RDONLY | O_CLOEXEC);
+        const int fd = openRegularFile(candidate);
         if (fd >= 0) {
             path = candidate;
             dir = place;
             return fd;
         }
+        // Something under the name that is no file ends the search with its error.
+        if (fd == kNotRegularFile)
+            return -1;
         setError(kErrNone);
     }
 }

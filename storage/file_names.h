@@ -54,7 +54,8 @@ bool readFileDescription(std::string_view path, std::string& out);
 // Opens a needed side file for reading, trying the current document's directory, the remembered
 // current directory, the given directory and then directories the user types, each as spelled
 // and then lower-cased. Returns the descriptor with the found path in `path` and its directory in
-// `dir`; -1 when the user gave up with Esc. `questionFormat` holds two "%s" for name and extension.
+// `dir`; -1 when the user gave up with Esc, or with kErrNotRegularFile when the name found is no
+// regular file (a FIFO, a device). `questionFormat` holds two "%s" for name and extension.
 int findAndOpenFile(std::string& dir, std::string& path, std::string_view questionFormat, int helpTopic);
 // findAndOpenFile only to learn where the file is: closes it, clears the error code.
 bool locateFile(std::string& dir, std::string& path, std::string_view questionFormat, int helpTopic);

@@ -52,16 +52,17 @@ std::string makeFilterTemp(const char* ext, std::string_view text = {}) {
 
 bool readFirstLine(const std::string& path, std::size_t size, std::string& out) {
     out.clear();
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (!file)
+    // The filter wrote it, and may have put anything under its name.
+    const int fd = openRegularDiskFile(path);
+    if (fd < 0)
         return false;
-    int c;
-    while (out.size() + 1 < size && (c = std::fgetc(file)) != EOF) {
-        out += static_cast<char>(c);
+    char c = 0;
+    while (out.size() + 1 < size && readFd(fd, &c, 1) == 1) {
+        out += c;
         if (c == '\n')
             break;
     }
-    std::fclose(file);
+    ::close(fd);
     return true;
 }
 

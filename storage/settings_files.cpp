@@ -75,7 +75,7 @@ bool isOwnUnsharedFile(const struct stat& info) {
 // Reads a settings file; the kind found (7), or 0. With `ownOnly` the opened file itself must pass
 // isOwnUnsharedFile, so nothing swapped in after the search is read.
 int readConfigFile(const std::string& path, std::array<uint8_t, kConfigImageSize>& image, bool ownOnly = false) {
-    const int fd = openFile(path, O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return kFileKindNone;
     struct stat info {};
@@ -388,7 +388,7 @@ bool loadSettings() {
     std::array<uint8_t, kConfigImageSize> image{};
     if (readConfigFile(path, image, fromWorkingDir) != kFileKindConfig) {
         path = installDir(kDirSystem) + kConfigName;
-        const int fd = openFile(path, O_RDONLY | O_CLOEXEC);
+        const int fd = openRegularFile(path);
         if (fd < 0)
             return false;
         ::close(fd);
@@ -485,7 +485,7 @@ bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask) {
 
 bool loadMacroFile(MacroRec& macro) {
     const std::string& name = g_macroGlossary.macroFileName;
-    const int fd = openFile(name, O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(name);
     if (fd < 0)
         return false;
     std::array<uint8_t, kOneMacroFileSize> bytes{};

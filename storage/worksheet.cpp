@@ -12,7 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 
 namespace qel {
 
@@ -455,7 +454,7 @@ int openWorksheet(Worksheet& sheet, const char* path, std::string& message) {
         message = kMsgNotSheet;
         return 0;
     }
-    const int fd = openFile(path, O_RDONLY);
+    const int fd = openRegularFile(path);
     if (fd < 0) {
         message = kMsgNotSheet;
         return 0;

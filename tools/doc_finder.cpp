@@ -231,7 +231,7 @@ void setFinderMethod(FinderOptions& options, int method) {
 bool loadFoundList() {
     std::vector<FoundDoc>& found = g_docFinder.found;
     found.clear();
-    const int fd = openFile(foundListPath(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(foundListPath());
     if (fd < 0) {
         g_errorState.code = kErrNone;
         return false;

@@ -92,7 +92,7 @@ int indexQueuedDocs() {
     const std::string& list = g_quickFinder.queueList;
     if (list.empty())
         return 0;
-    FILE* file = openFileStream(list, "r");
+    FILE* file = openRegularFileStream(list);
     if (!file)
         return 0;
     char line[kQueueLineBytes + 2];

@@ -390,7 +390,7 @@ void resetQuickFinder() {
 
 int openIndex(const std::string& path) {
     closeIndex();
-    const int fd = openFile(path, O_RDWR | O_CLOEXEC);
+    const int fd = openRegularFile(path, O_RDWR);
     if (fd < 0)
         return -1;
     g_quickFinder.fd = fd;

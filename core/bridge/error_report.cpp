@@ -17,6 +17,8 @@ using namespace literals;
 
 namespace {
 
+static_assert(kFirstNoticeEntry == kLastErrorCode, "the notices' texts follow the last error code's");
+
 constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
     std::array<ErrorMsg, kErrorMsgCount> table{};
     auto set = [&table](int code, int helpTopic, const char* stem) { table[code] = {helpTopic, stem}; };
@@ -89,6 +91,8 @@ constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
     set(103, 1201, "선택할 보조사전이 없습"_jh);
     set(104, 1202, "지정된 책갈피가 없습"_jh);
     set(105, none, "X-Window 에서 오류가 났습"_jh);
+    set(106, none, " 는 일반 파일이 아닙"_jh);
+    set(107, none, " 는 너무 큰 파일입"_jh);
     setNoticeText(kNoticeReadOnly, 1024, "읽기 전용 파일입"_jh);
     setNoticeText(kNoticeLongPathNotKept, none, "경로가 길어서 이 파일은 최근 파일 기록에 남지 않습"_jh);
     setNoticeText(kNoticeOutsideUserDir, none, "현재 디렉토리가 사용자 디렉토리를 벗어났습"_jh);
@@ -107,7 +111,7 @@ MacroStopHook g_macroStopHook = nullptr;
 
 bool isNamedFileError(int code) {
     return code == kErrFileMissing || code == kErrDamagedFile || code == kErrDamagedDict ||
-           code == kErrDamagedCompressed;
+           code == kErrDamagedCompressed || code == kErrNotRegularFile || code == kErrFileTooLarge;
 }
 
 std::string boundedText(const std::array<char, kErrorTextSize>& slot) {
@@ -130,7 +134,7 @@ bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
     if (code < 1 || code > 196)
         return false;
     // Codes past the own errors would land on the notices or beyond the table.
-    const ErrorMsg* entry = code <= kErrXWindow ? &ErrorMsgTable[code] : nullptr;
+    const ErrorMsg* entry = code <= kLastErrorCode ? &ErrorMsgTable[code] : nullptr;
     if (!entry || !*entry->stem) {
         message = formatSystemError(code);
         return true;

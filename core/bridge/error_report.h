@@ -17,9 +17,9 @@ struct ErrorMsg {
     const char* stem = "";
 };
 
-// Entries 0..105 belong to the error codes of the same number, entry 105 + n to notice n (1..4).
-inline constexpr std::size_t kErrorMsgCount = 110;
-inline constexpr int kFirstNoticeEntry = 105;
+// Entries 0..107 belong to the error codes of the same number, entry 107 + n to notice n (1..4).
+inline constexpr int kFirstNoticeEntry = 107;
+inline constexpr std::size_t kErrorMsgCount = kFirstNoticeEntry + 5;
 extern const std::array<ErrorMsg, kErrorMsgCount> ErrorMsgTable;
 
 // Longest error file name put whole in front of a message; longer ones give their name and extension.

@@ -277,8 +277,6 @@ bool Dictionary::open(int mode, const std::string& path) {
     g_dictModeState.endCode = endCodeOf(g_dictModeState.mode);
     const int fd = openRegularFile(path);
     if (fd < 0) {
-        if (fd == kNotRegularFile)
-            setError(kErrFileMissing);
         setErrorFileName(path.c_str());
         return false;
     }

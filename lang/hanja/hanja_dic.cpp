@@ -103,13 +103,14 @@ bool DicSession::open(bool forWriting) {
         copyFile(user, system);
     const int mode = forWriting ? O_RDWR : O_RDONLY;
     m_path = user;
-    m_fd = openFile(user, mode);
-    if (m_fd < 0) {
+    m_fd = openRegularFile(user, mode);
+    if (m_fd == -1) {
         m_path = system;
-        m_fd = openFile(system, mode);
-        if (m_fd >= 0)
-            setError(kErrNone);
+        m_fd = openRegularFile(system, mode);
     }
+    // Something under a dictionary's name that is no file keeps its own message, which names it.
+    if (m_fd == kNotRegularFile)
+        return false;
     if (m_fd < 0)
         return setError(kErrHanjaDicOpen), false;
     const auto magic = hanjaDicMagic();

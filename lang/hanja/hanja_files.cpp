@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -50,7 +49,7 @@ HanjaFileFd::~HanjaFileFd() {
 }
 
 int openHanjaRadicalFile() {
-    return openFile(installDir(kDirDict) + kHanjaRadicalFile, O_RDONLY);
+    return openRegularFile(installDir(kDirDict) + kHanjaRadicalFile);
 }
 
 bool readHanjaRadicals(int fd, std::vector<HanjaRadical>& out) {
@@ -103,7 +102,7 @@ int lookupHanjaMeaning(const TextCode* key, int count, TextCode& out) {
         return -2;
     std::array<TextCode, kKeyCodes> wanted{};
     std::copy_n(key, count, wanted.begin());
-    const HanjaFileFd file{openFile(installDir(kDirDict) + kMeaningFile, O_RDONLY)};
+    const HanjaFileFd file{openRegularFile(installDir(kDirDict) + kMeaningFile)};
     if (file.fd < 0)
         return -3;
     std::array<uint8_t, kMeaningHeader> header{};

@@ -1114,7 +1114,7 @@ bool psEmbedEps(void* ctx, const EpsPlacement* eps) {
     const double boxHeight = eps->ury - eps->lly;
     if (!(boxWidth > 0 && boxHeight > 0))
         return false;
-    const int fd = openFile(eps->path, O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(eps->path);
     if (fd < 0)
         return false;
     flushText(d);

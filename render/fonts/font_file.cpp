@@ -126,7 +126,7 @@ int openStyleFile(const FontStyle* style) {
         std::string diskPath;
         if (!normFilePath(path, diskPath))
             continue;
-        int fd = ::open(diskPath.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = openRegularDiskFile(diskPath);
         if (fd >= 0)
             return fd;
     }

@@ -103,10 +103,13 @@ std::vector<uint8_t> makePrnDescription(const PrnDescription& desc) {
 }
 
 bool readPrnDescription(const std::string& path, PrnDescription& out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const int fd = openRegularDiskFile(path);
+    std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         setErrorFileName(path.c_str());
-        return setError(kErrFileMissing), false;
+        return setError(fd == kNotRegularFile ? kErrNotRegularFile : kErrFileMissing), false;
     }
     std::array<uint8_t, kPrnDescHeadSize> head{};
     bool ok = std::fread(head.data(), 1, head.size(), file) == head.size();
@@ -728,8 +731,9 @@ int runBatchPrint(const BatchPrintRequest& request) {
     }
     if (request.level == 2)
         reportPicOutDpi(request.picOption.c_str());
-    // Without a window nobody can stop a job that hangs: it ends when its pages stop coming.
-    if (request.windowless)
+    // Without a window nobody can stop a job that hangs: it ends when its pages stop coming. The
+    // run may have started the watch before it read the document.
+    if (request.windowless && !g_batchWatch.active)
         startBatchWatch();
     const bool printed = printDocNow();
     if (!printed)

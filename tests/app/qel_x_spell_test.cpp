@@ -10,6 +10,8 @@
 #include "tests/support/qel_window_session.h"
 #include "tests/support/storage_test_support.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,6 +132,42 @@ TEST_F(QelSpellTest, AWordAddedGoesIntoTheUserDirectoryWhateverTheSettingsName) 
         const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find(c.notice), std::string::npos) << text;
     }
+}
+
+} // namespace
+} // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// A user dictionary that is a FIFO nobody writes to: F8 says at once that it is no regular file,
+// where the check waited in open() for a writer for ever, and the window goes on with its text.
+TEST_F(QelSpellTest, F8WithAUserDictionaryThatIsAFifoSaysSoAndGoesOn) {
+    QelRun qel;
+    useInstalledDictionaries(qel);
+    ASSERT_EQ(mkfifo((qel.userDir() + "/user30.dic").c_str(), 0600), 0);
+    const std::string saved = qel.workDir() + "/checked.qel";
+    {
+        QelWindowSession session(qel, {});
+        ASSERT_TRUE(session.hasWindow());
+        session.type("gkdjTek");
+        session.keys({"Home", "F8", "Return"});
+        ASSERT_FALSE(HasFailure()) << "the check waited on the FIFO";
+        // The message closes, and the text is as typed: nothing was checked.
+        session.keys({"Escape", "End"});
+        session.type("gkdjTek");
+        session.keys({"alt+s"});
+        session.type("checked.qel");
+        session.keys({"Return", "Return", "alt+x"});
+        ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
+    }
+    ASSERT_EQ(loadDocFile(saved.c_str(), kLoadOpen), 1);
+    const Units text = docUnits();
+    const Units expected = unitsFromUtf8("하었다하었다");
+    EXPECT_TRUE(std::search(text.begin(), text.end(), expected.begin(), expected.end()) != text.end());
+    struct stat info {};
+    ASSERT_EQ(lstat((qel.userDir() + "/user30.dic").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left as it was";
 }
 
 } // namespace

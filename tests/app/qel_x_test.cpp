@@ -34,6 +34,7 @@
 #include <set>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace qel::test {
@@ -660,6 +661,75 @@ TEST_F(QelWindowTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Deep below"))) << readable(docUnits());
+}
+
+// A name that stands for something other than a file (a FIFO nobody writes to, a link to one)
+// reached from the window: typed in the open dialog, or chosen from the recent files after the
+// file became a FIFO. The program says that it is no regular file at once, where it waited for a
+// writer for ever, and goes on with the document it had: typed into, saved and quit.
+TEST_F(QelWindowTest, ANameThatIsNoRegularFileIsRefusedAndTheWindowGoesOn) {
+    const auto failureCount = [] {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const QelRun&)> prepare;
+        std::function<void(QelWindowSession&)> name;
+    };
+    const auto openTyped = [](const std::string& name) {
+        return [name](QelWindowSession& session) {
+            // The open dialog shows its list; Alt+O again turns to the name field.
+            session.keys({"alt+o", "alt+o"});
+            session.type(name);
+            session.keys({"Return"});
+        };
+    };
+    const Case cases[] = {
+        {"a FIFO typed in the open dialog", [](const QelRun&) {}, openTyped("pipe.qel")},
+        {"a link to a FIFO typed in the open dialog",
+         [](const QelRun& qel) { std::filesystem::create_symlink("pipe.qel", qel.workDir() + "/link.qel"); },
+         openTyped("link.qel")},
+        {"a recent file that became a FIFO",
+         [](const QelRun& qel) {
+             const std::string userDir = g_dirTable.dirs[kDirUser];
+             g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
+             resetFileHistory();
+             addToHistory(qel.workDir() + "/pipe.qel", kHistoryClosed);
+             EXPECT_TRUE(saveFileHistory());
+             g_dirTable.dirs[kDirUser] = userDir;
+             resetFileHistory();
+         },
+         // Alt+F3 lists the recent files, the first that no window shows chosen.
+         [](QelWindowSession& session) {
+             session.keys({"alt+F3", "Return"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        const std::string doc = qel.workDir() + "/letter.qel";
+        installDocRing(textRing("Hello"));
+        ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        ASSERT_EQ(mkfifo((qel.workDir() + "/pipe.qel").c_str(), 0600), 0);
+        c.prepare(qel);
+        {
+            QelWindowSession session(qel, {doc});
+            ASSERT_TRUE(session.hasWindow());
+            const int failures = failureCount();
+            c.name(session);
+            if (failureCount() > failures)
+                continue; // the program waited on the FIFO; the session ends it
+            // The message closes; the document is still the one the window had.
+            session.keys({"Escape", "End", "shift+space"});
+            session.type(" again");
+            ASSERT_TRUE(session.saveAndQuit()) << "the saved document should end the program at once";
+        }
+        ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+        EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("Hello again"))) << readable(docUnits());
+        struct stat info {};
+        ASSERT_EQ(lstat((qel.workDir() + "/pipe.qel").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the FIFO is left as it was";
+    }
 }
 
 // A document with a table, made here: the cursor keys walk into the table's top row, Hangul goes

@@ -5,6 +5,8 @@
 #include "tests/support/app_test_support.h"
 #include "tests/support/qel_window_session.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -108,6 +110,31 @@ TEST(QelTipsWindowTest, ShownAtStartSteppedByNextAndItsSettingsKeptAtClose) {
         session.keys({"alt+x"});
         ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
     }
+}
+
+} // namespace
+} // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// A tip's picture that is a FIFO nobody writes to: the tips window opens at start-up with the tip
+// and without the picture, and a message says that the picture is no regular file, where drawing
+// it waited in open() for a writer before the program ever took a key.
+TEST(QelTipsWindowTest, APictureThatIsAFifoIsLeftOutAtStartUp) {
+    QelRun qel;
+    std::ofstream(qel.userDir() + "/tips_1.dat") << "#한걸음씩"_jh
+                                                 << "\n.1\nIMAGE 10 10 pipe.pcx\nThe first tip.\n";
+    ASSERT_EQ(mkfifo((qel.userDir() + "/pipe.pcx").c_str(), 0600), 0);
+    std::filesystem::remove(qel.userDir() + "/qelx.ini");
+    QelWindowSession session(qel, {});
+    ASSERT_TRUE(session.hasWindow()) << "the start waited on the FIFO";
+    const PixelImage start = session.capture();
+    ASSERT_GT(start.width, kTipsWidth);
+    EXPECT_GT(darkPixels(placeIn(start).panel(start)), 50) << "no tip text in the panel";
+    // Esc closes the message, Esc the tips window.
+    session.keys({"Escape", "Escape", "alt+x"});
+    ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "base/errno_map.h"
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
+#include "base/unicode_map.h"
+#include "core/bridge/error_report.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -348,6 +350,108 @@ TEST_F(FileSystemTest, CopyFileReplacesOnlyWhenComplete) {
     EXPECT_EQ(trimmed(runAndRead("ls -A " + m_root + " | grep -c XXX; ls -A " + m_root + " | grep -c 'keep\\.'")),
               "0\n0");
     EXPECT_TRUE(g_fileSysState.fileListChanged);
+}
+
+// The one open of files the program reads never waits: only a regular file opens (also through a
+// symbolic link, also for reading and writing); anything else under the name is refused at once
+// with error 106 naming it, and a missing file is error 65 as for every open.
+TEST_F(FileSystemTest, OnlyARegularFileOpensForReadingAndNothingElseIsWaitedOn) {
+    writeFile(path("plain.qel"), "a document");
+    ASSERT_EQ(mkfifo(path("pipe.qel").c_str(), 0600), 0);
+    std::filesystem::create_directory(path("folder"));
+    std::filesystem::create_symlink(path("pipe.qel"), path("to-pipe.qel"));
+    std::filesystem::create_symlink(path("plain.qel"), path("to-plain.qel"));
+    struct Case {
+        const char* what;
+        std::string name;
+        int access;
+        int result; // >= 0: a descriptor
+        int code;
+    };
+    const Case cases[] = {
+        {"a regular file", path("plain.qel"), O_RDONLY, 0, kErrNone},
+        {"a regular file to read and change", path("plain.qel"), O_RDWR, 0, kErrNone},
+        {"a link to a regular file", path("to-plain.qel"), O_RDONLY, 0, kErrNone},
+        {"a FIFO without a writer", path("pipe.qel"), O_RDONLY, kNotRegularFile, kErrNotRegularFile},
+        {"a FIFO to read and change", path("pipe.qel"), O_RDWR, kNotRegularFile, kErrNotRegularFile},
+        {"a link to a FIFO", path("to-pipe.qel"), O_RDONLY, kNotRegularFile, kErrNotRegularFile},
+        {"a directory", path("folder"), O_RDONLY, kNotRegularFile, kErrNotRegularFile},
+        {"a device that never ends", "/dev/zero", O_RDONLY, kNotRegularFile, kErrNotRegularFile},
+        {"a missing file", path("missing.qel"), O_RDONLY, -1, kErrFileMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetErrorState();
+        setError(kErrDamagedFile);
+        const int fd = openRegularFile(c.name, c.access);
+        EXPECT_EQ(g_errorState.code, c.code);
+        if (c.result >= 0) {
+            ASSERT_GE(fd, 0);
+            // Reads wait for data as ever; the descriptor goes to no child.
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+            EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, c.access);
+            EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+            char bytes[16] = {};
+            EXPECT_EQ(read(fd, bytes, sizeof bytes), 10);
+            close(fd);
+            continue;
+        }
+        EXPECT_EQ(fd, c.result);
+        if (c.code == kErrNotRegularFile) {
+            EXPECT_EQ(g_errorState.fileName, c.name) << "the message names the file";
+        }
+    }
+    // The messages name the file and say what it is not, or that it is too large.
+    static std::vector<std::string> shown;
+    shown.clear();
+    setMsgBoxHook([](const char* text, int, int, int) {
+        shown.push_back(johabToUtf8(text));
+        return 0;
+    });
+    for (const int code : {kErrNotRegularFile, kErrFileTooLarge}) {
+        setErrorFileName("pipe.qel");
+        setError(code);
+        reportError();
+    }
+    resetErrorReport();
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"pipe.qel 는 일반 파일이 아닙니다.", "pipe.qel 는 너무 큰 파일입니다."}));
+}
+
+// A whole file read at once stops at a limit fitted to its format: a larger file (even a sparse
+// one of 2 GB) is refused before a byte is read, with error 107 naming it; /dev/zero, a FIFO and a
+// directory are refused by the open.
+TEST_F(FileSystemTest, AWholeFileIsReadOnlyWithinItsLimit) {
+    writeFile(path("small"), "twelve bytes");
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    writeFile(path("huge"), "");
+    ASSERT_EQ(truncate(path("huge").c_str(), off_t{2} << 30), 0);
+    struct Case {
+        const char* what;
+        std::string name;
+        std::size_t limit;
+        bool read;
+        int code;
+    };
+    const Case cases[] = {
+        {"a file within the limit", path("small"), 12, true, kErrNone},
+        {"a file one byte over", path("small"), 11, false, kErrFileTooLarge},
+        {"a sparse file of 2 GB", path("huge"), 1 << 20, false, kErrFileTooLarge},
+        {"a device that never ends", "/dev/zero", 1 << 20, false, kErrNotRegularFile},
+        {"a FIFO", path("pipe"), 1 << 20, false, kErrNotRegularFile},
+        {"a missing file", path("missing"), 1 << 20, false, kErrFileMissing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetErrorState();
+        std::string out = "left over";
+        EXPECT_EQ(readRegularFile(c.name, c.limit, out), c.read);
+        EXPECT_EQ(out, c.read ? "twelve bytes" : "");
+        EXPECT_EQ(g_errorState.code, c.code);
+        if (c.code == kErrFileTooLarge || c.code == kErrNotRegularFile) {
+            EXPECT_EQ(g_errorState.fileName, c.name);
+        }
+    }
 }
 
 // The file layer's question names the file without its directory; a name too long for the line

@@ -11,6 +11,7 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/stalling_fifo.h"
 #include "ui/files/doc_info_dialogs.h"
 #include "ui/input/input_method.h"
 
@@ -121,6 +122,47 @@ TEST_F(InterfaceCommandsTest, AnOpenThatCannotGoThroughLeavesTheWindowAsItWas) {
     runThenQuit();
     EXPECT_EQ(docUtf8(), "plain notes");
     EXPECT_EQ(curDocSlot().fileName, text.string());
+}
+
+// A name typed in the open dialog that stands for no regular file (a FIFO nobody writes to, a link
+// to one) is refused at once with a message naming it, where the open waited for a writer
+// for ever; the window keeps its document. The message shows the name alone when the whole
+// path is too long for it.
+TEST_F(InterfaceCommandsTest, ANameThatIsNoRegularFileIsRefusedAtOnceWithItsName) {
+    const fs::path dir = m_user / "a folder whose name makes every path in it too long to show whole";
+    fs::create_directory(dir);
+    StallingFifo pipe((dir / "pipe.qel").string());
+    ASSERT_TRUE(pipe.made());
+    fs::create_symlink("pipe.qel", dir / "link.qel");
+    struct Case {
+        const char* what;
+        fs::path file;
+        const char* notice;
+        const char* golden; // null: no image
+    };
+    const Case cases[] = {
+        {"a FIFO", dir / "pipe.qel", "pipe.qel 는 일반 파일이 아닙니다.", "open_fifo_refused"},
+        {"a link to a FIFO", dir / "link.qel", "link.qel 는 일반 파일이 아닙니다.", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installDoc({"my work", "stays here"});
+        const std::string name = (m_user / "work.qel").string();
+        curDocSlot().fileName = name;
+        m_notices->clear();
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        openByName(keys(), c.file);
+        keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        EXPECT_EQ(*m_notices, std::vector<std::string>{c.notice});
+        EXPECT_EQ(docUtf8(), "my work\nstays here");
+        EXPECT_EQ(curDocSlot().fileName, name);
+        if (c.golden) {
+            ASSERT_TRUE(LoopShot::image.has_value());
+            EXPECT_TRUE(matchesGolden(*LoopShot::image, c.golden, "tests/edit/golden"));
+        }
+    }
+    EXPECT_FALSE(pipe.released()) << "the open waited on the FIFO";
 }
 
 // A whole-word search takes a word followed by punctuation and passes over one inside a longer

@@ -1,6 +1,7 @@
 // Hypertext buttons made with ^KH and the link dialog, saved with their documents and followed with
 // Enter from one document to the next and back with ^KB, as a user does it; the macro a link names
 // plays only when the user says yes.
+#include "core/bridge/error_report.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/payload_registry.h"
@@ -8,6 +9,7 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/stalling_fifo.h"
 #include "tests/support/subprocess.h"
 #include "tools/hyperlinks.h"
 #include "ui/files/doc_commands.h"
@@ -226,6 +228,31 @@ TEST_F(LinksTest, LinkedDocumentsMovedTogetherStillResolve) {
     followButtonAt(0);
     runStep(0);
     EXPECT_EQ(curDocSlot().fileName, path("two/b.qel"));
+}
+
+// A link whose target document has become a FIFO nobody writes to: following it says at once
+// that the target is no regular file, where the open waited for a writer for ever, and the window
+// stays on the button with nothing to go back to.
+TEST_F(LinksTest, ALinkToAFifoIsRefusedAtOnce) {
+    installLines({"b zero"});
+    addBookmark(0, 0, "bb");
+    saveAs(path("b.qel"));
+    installLines({"a zero", "a one"});
+    linkToFile(1, 2, path("b.qel"));
+    saveAs(path("a.qel"));
+    std::filesystem::remove(path("b.qel"));
+    StallingFifo target(path("b.qel"));
+    ASSERT_TRUE(target.made());
+    std::vector<std::string>& notices = watchNotices();
+    followButtonAt(1);
+    keys().pause(kSettleMs).key(XK_Escape);
+    runStep(0);
+    EXPECT_FALSE(target.released()) << "following the link waited on the FIFO";
+    const std::string shown = path("b.qel").size() <= kMaxWholeFileNamePrefix ? path("b.qel") : "b.qel";
+    EXPECT_EQ(notices, std::vector<std::string>{shown + " 는 일반 파일이 아닙니다."});
+    EXPECT_EQ(shownDoc(), "a.qel");
+    EXPECT_EQ(cursorParaNumber(), 1);
+    EXPECT_TRUE(g_links.backStack.empty());
 }
 
 // The link block of a saved document, read with python's struct alone: the head (type 3, 617 bytes

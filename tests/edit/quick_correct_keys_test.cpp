@@ -6,6 +6,7 @@
 #include "lang/quick_correct.h"
 #include "storage/config.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/stalling_fifo.h"
 #include "tests/support/subprocess.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
@@ -262,6 +263,42 @@ TEST_F(QuickCorrectKeysTest, TheListExchangesQcrFiles) {
     ASSERT_EQ(utf8.exitCode, 0);
     EXPECT_NE(utf8.output.find("몇일|며칠\r\n"), std::string::npos) << utf8.output;
     EXPECT_NE(utf8.output.find("-읍니다|-습니다\r\n"), std::string::npos) << utf8.output;
+}
+
+// Alt+O in the list with a name that is no list of pairs it can take: a FIFO nobody writes to, a
+// link to /dev/zero and a sparse file of 2 GB, far more than the 65,535 pairs the dictionary can
+// hold come from. Each is refused at once with a message naming it, where the reading waited for a
+// writer or read until memory ran out, and the pairs stay as they were.
+TEST_F(QuickCorrectKeysTest, AQcrNameThatIsNoListItCanTakeIsRefused) {
+    const std::filesystem::path dir = m_user / "a folder whose name makes every path in it too long to show whole";
+    std::filesystem::create_directory(dir);
+    test::StallingFifo pipe((dir / "pipe.qcr").string());
+    ASSERT_TRUE(pipe.made());
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.qcr");
+    std::ofstream(dir / "huge.qcr").close();
+    std::filesystem::resize_file(dir / "huge.qcr", std::uintmax_t{2} << 30);
+    const int pairs = getQcorrCount();
+    const struct {
+        const char* name;
+        const char* notice;
+    } cases[] = {
+        {"pipe.qcr", "pipe.qcr 는 일반 파일이 아닙니다."},
+        {"zero.qcr", "zero.qcr 는 일반 파일이 아닙니다."},
+        {"huge.qcr", "huge.qcr 는 너무 큰 파일입니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string>& notices = watchNotices();
+        installLines({""});
+        keys().key(XK_F8, kModShift).pause(kSettleMs);
+        keys().key(XK_o, kModAlt).pause(kSettleMs).key(XK_o, kModAlt).pause(kSettleMs);
+        keys().text((dir / c.name).string() + "\r").pause(kSettleMs).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        EXPECT_EQ(notices, std::vector<std::string>{c.notice});
+        EXPECT_EQ(getQcorrCount(), pairs);
+    }
+    EXPECT_FALSE(pipe.released()) << "the import waited on the FIFO";
 }
 
 } // namespace

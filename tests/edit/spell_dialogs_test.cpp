@@ -10,6 +10,7 @@
 #include "storage/config.h"
 #include "tests/support/menu_keys.h"
 #include "tests/support/spell_loop_fixture.h"
+#include "tests/support/stalling_fifo.h"
 #include "tests/support/subprocess.h"
 #include "ui/input/input_method.h"
 #include "ui/lang/spell_check.h"
@@ -140,6 +141,42 @@ TEST_F(SpellDialogsTest, UsrListsGoOutAndComeBackWithTheSameWords) {
     runThenQuit();
     EXPECT_EQ(notices, std::vector<std::string>{"올린 낱말/못 올린 낱말 : 4/0"});
     EXPECT_EQ(userWords(), words);
+}
+
+// Alt+O with a name that is no word list it can take: a FIFO nobody writes to, a link to /dev/zero
+// and a sparse file of 2 GB, far more than the user dictionary's 65,535 words can come from. Each
+// is refused at once with a message naming it, where the reading waited for a writer or read until
+// memory ran out, and the dictionary stays as it was.
+TEST_F(SpellDialogsTest, AUsrNameThatIsNoWordListItCanTakeIsRefused) {
+    const std::filesystem::path dir = m_user / "a folder whose name makes every path in it too long to show whole";
+    std::filesystem::create_directory(dir);
+    test::StallingFifo pipe((dir / "pipe.usr").string());
+    ASSERT_TRUE(pipe.made());
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.usr");
+    std::ofstream(dir / "huge.usr").close();
+    std::filesystem::resize_file(dir / "huge.usr", std::uintmax_t{2} << 30);
+    const struct {
+        const char* name;
+        const char* notice;
+    } cases[] = {
+        {"pipe.usr", "pipe.usr 는 일반 파일이 아닙니다."},
+        {"zero.usr", "zero.usr 는 일반 파일이 아닙니다."},
+        {"huge.usr", "huge.usr 는 너무 큰 파일입니다."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string>& notices = watchNotices();
+        openItem(kUserDic);
+        press(XK_o, kModAlt);
+        press(XK_o, kModAlt);
+        type((dir / c.name).string() + "\r");
+        press(XK_Return);
+        press(XK_Escape);
+        runThenQuit();
+        EXPECT_EQ(notices, std::vector<std::string>{c.notice});
+        EXPECT_TRUE(userWords().empty());
+    }
+    EXPECT_FALSE(pipe.released()) << "the import waited on the FIFO";
 }
 
 // Ins adds a typed word and refuses one with digits (the error shown); "+" changes the current

@@ -7,6 +7,7 @@
 #include "lang/quick_correct.h"
 #include "storage/config.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/stalling_fifo.h"
 #include "tests/support/subprocess.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,34 @@ TEST_F(QuickCorrectTest, DamagedFilesGiveAnEmptyDictionaryAndAreKept) {
     ASSERT_TRUE(closeQcorrDic());
     ASSERT_EQ(loadQcorrDic(), 0);
     EXPECT_EQ(getQcorrCount(), 1);
+}
+
+// A dictionary that is no file (a FIFO nobody writes to) or larger than its 16-bit count of entries
+// can make it is not read: the dictionary is empty, the message names the file, and the file stays.
+TEST_F(QuickCorrectTest, ADictionaryThatIsNoFileOrTooLargeIsNotRead) {
+    const auto expectRefused = [this](int code) {
+        resetErrorState();
+        EXPECT_EQ(loadQcorrDic(), -1);
+        EXPECT_EQ(g_errorState.code, code);
+        EXPECT_EQ(g_errorState.fileName, userDic());
+        EXPECT_EQ(getQcorrCount(), 0);
+        ASSERT_TRUE(closeQcorrDic());
+        EXPECT_TRUE(fs::exists(fs::symlink_status(userDic()))) << "the file stays";
+    };
+    {
+        SCOPED_TRACE("a FIFO");
+        const StallingFifo pipe(userDic());
+        ASSERT_TRUE(pipe.made());
+        expectRefused(kErrNotRegularFile);
+        EXPECT_FALSE(pipe.released()) << "the load waited on the FIFO";
+    }
+    fs::remove(userDic());
+    {
+        SCOPED_TRACE("a byte more than the largest");
+        std::ofstream(userDic()).close();
+        fs::resize_file(userDic(), kQcorrHeaderSize + std::size_t{0xFFFF} * kQcorrEntrySize + 1);
+        expectRefused(kErrFileTooLarge);
+    }
 }
 
 // The user directory's file comes before the installed one; without either nothing is loaded.

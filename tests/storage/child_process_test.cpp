@@ -1,5 +1,6 @@
 #include "gfx/key_code.h"
 #include "tests/support/storage_test_support.h"
+#include "tests/support/wait_state.h"
 
 #include "base/child_process.h"
 #include "core/bridge/error_report.h"
@@ -72,6 +73,39 @@ TEST_F(ChildProcessTest, TimeoutStopsAHangingCommandAndItsChildren) {
             usleep(20000);
     }
     EXPECT_TRUE(gone);
+}
+
+// A wait for a program gives up when its check says so after a signal (a termination the program
+// is to act on): the command and the grandchild it started are stopped, and the outcome is no
+// success, with or without a time limit.
+TEST_F(ChildProcessTest, AWaitGivenUpStopsTheCommandAndItsGroup) {
+    static volatile std::sig_atomic_t signalled = 0;
+    struct sigaction action {};
+    action.sa_handler = [](int) { signalled = 1; };
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0); // no SA_RESTART: the wait comes back
+    setChildWaitInterruptCheck([] { return signalled != 0; });
+    for (const int timeoutMs : {-1, 600000}) {
+        SCOPED_TRACE(timeoutMs);
+        signalled = 0;
+        ChildSpec spec;
+        // The command records its grandchild, signals the program and waits for ever.
+        spec.argv = {"sh", "-c", "sleep 600 & echo $! > " + path("grandchild") + "; kill -USR1 $PPID; wait"};
+        spec.timeoutMs = timeoutMs;
+        const ChildResult result = runChild(spec);
+        EXPECT_EQ(result.outcome, ChildOutcome::Signalled);
+        EXPECT_FALSE(result.succeeded());
+        const std::string grandchild = test::trimmed(readFile(path("grandchild")));
+        ASSERT_FALSE(grandchild.empty());
+        // kill -0 fails once the process is gone (reaped by init shortly after the kill).
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return test::trimmed(runAndRead("kill -0 " + grandchild + " 2>/dev/null && echo alive")).empty(); },
+            60))
+            << "the grandchild still runs";
+    }
+    setChildWaitInterruptCheck(nullptr);
+    sigaction(SIGUSR1, &previous, nullptr);
 }
 
 TEST_F(ChildProcessTest, AwkwardFileNameArrivesAsOneArgument) {

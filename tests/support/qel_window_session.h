@@ -66,6 +66,9 @@ public:
                 return;
         }
     }
+    // A key whose work does not end by itself (it waits for an outside program): pressed without
+    // waiting for the program to be idle again.
+    void pressWithoutWaiting(const std::string& name) { EXPECT_TRUE(m_x.pressKey(name)) << "no key " << name; }
     // Waits until the program has finished what it was doing and waits for input again: a file
     // it writes in the background (an auto-save copy) is then written along with its bookkeeping.
     void waitIdle() { step("waiting for the program to be idle"); }

@@ -27,6 +27,8 @@ struct ProgramResult {
 // Its output is dropped, but for its standard error when a file is named for it.
 class BackgroundProgram {
 public:
+    static constexpr int kStopBoundSeconds = 120;
+
     BackgroundProgram(const std::vector<std::string>& argv, const std::string& input,
                       const std::string& errorFile = {}) {
         int in[2];
@@ -80,10 +82,20 @@ public:
     bool sendSignal(int sig) { return running() && kill(m_pid, sig) == 0; }
     // The wait status of the ended program (see running()); -1 while it runs or when it was stopped.
     int waitStatus() const { return m_status; }
+    // Ends the program with SIGTERM, as a session that ends does. One that does not end within a
+    // generous bound (it waits where the signal does not reach) is killed, so that a test of a hang
+    // fails instead of waiting with it.
     void stop() {
         if (running()) {
             kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStopBoundSeconds);
+            while (running() && std::chrono::steady_clock::now() < deadline)
+                poll(nullptr, 0, 5);
+            if (running()) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, nullptr, 0);
+            }
+            m_status = -1;
         }
         m_pid = -1;
     }

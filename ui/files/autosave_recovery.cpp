@@ -46,7 +46,7 @@ bool copyBeside(const std::string& source, const std::string& name, std::string&
     std::string document;
     if (!normFilePath(temp, created) || !normFilePath(name, document))
         return false;
-    const int in = openFile(source, O_RDONLY | O_CLOEXEC);
+    const int in = openRegularFile(source);
     if (in < 0)
         return false;
     const int out = createReplacement(created, document);

@@ -7,8 +7,6 @@
 #include "base/install_dirs.h"
 #include "lang/syll_prefix_code.h"
 
-#include <fcntl.h>
-
 namespace qel {
 
 namespace {
@@ -22,10 +20,10 @@ int readI16(const uint8_t* p) {
 bool HelpFile::open(const std::string& path) {
     m_path = path;
     m_bytes.clear();
-    const int fd = openFile(path, O_RDONLY);
+    const int fd = openRegularFile(path);
     if (fd < 0) {
         setErrorFileName(path.c_str());
-        setError(kErrFileMissing);
+        setError(fd == kNotRegularFile ? kErrNotRegularFile : kErrFileMissing);
         return false;
     }
     uint8_t chunk[4096];

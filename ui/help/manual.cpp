@@ -21,7 +21,6 @@
 #include "ui/toolkit/popup_box.h"
 
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace qel {
@@ -50,7 +49,7 @@ std::string getManualDocPath() {
 }
 
 bool readManualCfgFile(const std::string& path, std::string& dir) {
-    const int fd = openFile(path, O_RDONLY);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return false;
     std::array<uint8_t, kManualSigSize + kManualRecordSize> bytes{};

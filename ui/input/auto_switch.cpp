@@ -31,7 +31,7 @@ void setAutoSwitchHooks(const AutoSwitchHooks& hooks) {
 
 bool loadTrigramTable(std::string_view path, TrigramTable& table) {
     table = TrigramTable{};
-    FILE* file = openFileStream(path, "rb");
+    FILE* file = openRegularFileStream(path);
     if (!file)
         return false;
     std::vector<uint8_t> bytes;

@@ -31,7 +31,7 @@ KeyboardFileState makeInitialFiles() {
 // The signature and body of a typed file, or false when the file is shorter or differs.
 bool readTypedBody(std::string_view path, const std::array<uint8_t, kFileSignatureSize>& signature,
                    std::vector<uint8_t>& body, std::size_t bodySize) {
-    FILE* file = openFileStream(path, "rb");
+    FILE* file = openRegularFileStream(path);
     if (!file)
         return false;
     std::vector<uint8_t> bytes(kFileSignatureSize + bodySize);

@@ -653,7 +653,7 @@ void readConfig() {
     DictWindowState& w = g_dictWindow;
     setDefaultRect();
     std::vector<uint8_t> bytes(kDictConfigSize);
-    const int fd = ::open(configPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularDiskFile(configPath());
     if (fd < 0)
         return;
     const long got = readFd(fd, bytes.data(), bytes.size());

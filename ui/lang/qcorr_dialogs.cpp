@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fcntl.h>
 #include <vector>
 
 namespace qel {
@@ -171,14 +170,12 @@ int placeOfCurrentMatch() {
 
 bool importQcrFile(const std::string& path, int& added, int& refused) {
     added = refused = 0;
-    const int fd = openFile(path, O_RDONLY);
-    if (fd < 0)
-        return false;
+    // The most a list can bring: a line for every entry the dictionary's 16-bit count can number,
+    // each as long as the reader takes one (longer ones are cut) with CR LF.
+    constexpr std::size_t kQcrFileMax = std::size_t{0xFFFF} * (kQcorrQcrLineBytes + 2);
     std::string bytes;
-    const bool read = readFdToEnd(fd, bytes);
-    closeFd(fd);
-    if (!read)
-        return setError(kErrDiskFull), false;
+    if (!readRegularFile(path, kQcrFileMax, bytes))
+        return false;
     std::vector<TextCode> wrong;
     std::vector<TextCode> right;
     for (const std::string& line : splitQcrLines(bytes)) {

@@ -23,8 +23,6 @@
 #include "ui/toolkit/message_box.h"
 #include "ui/toolkit/popup_box.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -840,7 +838,7 @@ void runThesaurus(int subItem) {
 
 std::vector<ThesWord> readThesHistory(const std::string& path) {
     std::vector<ThesWord> words;
-    const int fd = openFile(path, O_RDONLY);
+    const int fd = openRegularFile(path);
     if (fd < 0) {
         resetErrorState();
         return words;

@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fcntl.h>
 #include <vector>
 
 namespace qel {
@@ -199,14 +198,12 @@ void importUsrText(std::string_view bytes, int& added, int& refused) {
 
 bool importUsrFile(const std::string& path, int& added, int& refused) {
     added = refused = 0;
-    const int fd = openFile(path, O_RDONLY);
-    if (fd < 0)
-        return false;
+    // The most a word list can bring: one word a line for every record the user dictionary can
+    // hold, each line as long as the reader takes one (longer ones are cut) with CR LF.
+    constexpr std::size_t kUsrFileMax = std::size_t{kMaxUserRecords} * (kQcorrQcrLineBytes + 2);
     std::string bytes;
-    const bool read = readFdToEnd(fd, bytes);
-    closeFd(fd);
-    if (!read)
-        return setError(kErrDiskFull), false;
+    if (!readRegularFile(path, kUsrFileMax, bytes))
+        return false;
     importUsrText(bytes, added, refused);
     return true;
 }

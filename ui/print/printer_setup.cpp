@@ -168,7 +168,7 @@ std::vector<DriverEntry> listDriverEntries(const std::string& dir, const char* p
         if (rec.name.size() > kDriverNameBytes)
             continue;
         std::array<uint8_t, kPrnDescListHeadSize> head{};
-        std::FILE* file = openFileStream(dir + rec.name, "rb");
+        std::FILE* file = openRegularFileStream(dir + rec.name);
         if (!file)
             continue;
         const std::size_t got = std::fread(head.data(), 1, head.size(), file);

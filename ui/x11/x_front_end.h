@@ -148,7 +148,9 @@ void sendEscKey();
 void installInterruptHandler();
 void serviceInterrupt();
 // SIGTERM and SIGHUP: the same flag and self-pipe, and the next turn of the loop hands the signal
-// to the hook, which saves what it can and ends the program (it does not return).
+// to the hook, which saves what it can and ends the program (it does not return). The signal
+// interrupts whatever system call waits meanwhile (it is not restarted): a wait for an outside
+// program and a write that cannot go on give up, so the loop's next turn comes.
 void installTerminateHandler(void (*hook)(int signal));
 
 // Selections.

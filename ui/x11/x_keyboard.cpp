@@ -1,3 +1,5 @@
+#include "base/child_process.h"
+#include "base/fd_io.h"
 #include "gfx/input_queue.h"
 #include "gfx/null_drivers.h"
 #include "ui/x11/x_eps.h"
@@ -79,6 +81,10 @@ void onTerminateSignal(int signal) {
     g_xFrontEnd.terminateSignal = signal;
     wakeLoop();
     errno = savedErrno;
+}
+
+bool terminationPending() {
+    return g_xFrontEnd.terminateSignal != 0;
 }
 
 void onInterruptSignal(int) {
@@ -355,10 +361,12 @@ void installTerminateHandler(void (*hook)(int signal)) {
     if (s.interruptPipe[0] < 0 && pipe2(s.interruptPipe, O_NONBLOCK | O_CLOEXEC) != 0)
         s.interruptPipe[0] = s.interruptPipe[1] = -1;
     s.terminateHook = hook;
+    setChildWaitInterruptCheck(terminationPending);
+    setWriteInterruptCheck(terminationPending);
+    // No SA_RESTART: a call that waits (an open, a write, a wait for a child) comes back.
     struct sigaction action {};
     action.sa_handler = onTerminateSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
 }

@@ -83,6 +83,8 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         {28, "", "디스크 공간이 부족합니다.", kNoHelpTopic},
         {50, "", "메모리가 부족합니다.", 1193},
         {105, "", "X-Window 에서 오류가 났습니다.", kNoHelpTopic},
+        {106, "pipe.qel", "pipe.qel 는 일반 파일이 아닙니다.", kNoHelpTopic},
+        {107, "huge.usr", "huge.usr 는 너무 큰 파일입니다.", kNoHelpTopic},
         // Codes without a text of their own get the generic one, without help.
         {6, "", "시스템 에러(6)", kNoHelpTopic},
         {48, "", "시스템 에러(48)", kNoHelpTopic},
@@ -90,11 +92,11 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         {84, "", "시스템 에러(84)", kNoHelpTopic},
         {102, "", "시스템 에러(102)", kNoHelpTopic},
         // Past the own errors the table holds the notices and then ends: never shown as errors.
-        {106, "", "시스템 에러(106)", kNoHelpTopic},
-        {109, "", "시스템 에러(109)", kNoHelpTopic},
-        {110, "", "시스템 에러(110)", kNoHelpTopic},
+        {108, "", "시스템 에러(108)", kNoHelpTopic},
+        {111, "", "시스템 에러(111)", kNoHelpTopic},
+        {112, "", "시스템 에러(112)", kNoHelpTopic},
         {196, "", "시스템 에러(196)", kNoHelpTopic},
-        // The file name goes in front of four messages only.
+        // The file name goes in front of six messages only.
         {65, "/tmp/a.qel", "/tmp/a.qel 파일이 없습니다.", 1041},
         {65, "", " 파일이 없습니다.", 1041},
         {71, "b.qel", "b.qel 는 손상된 파일입니다.", 1047},
