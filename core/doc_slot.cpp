@@ -31,6 +31,23 @@ void useParaList(ParaNode* head) {
     g_docWindows.title = curDocSlot().fileName;
 }
 
+void withDocWindow(int win, const std::function<void()>& body) {
+    DocWindows& windows = g_docWindows;
+    const int self = windows.curWin;
+    const EditState current = g_editState;
+    const uint8_t ctx = windows.editCtx;
+    const std::string title = windows.title;
+    windows.curWin = win;
+    windows.editCtx = kEditMainText;
+    g_editState = windows.slots[static_cast<std::size_t>(win)].savedState;
+    body();
+    windows.slots[static_cast<std::size_t>(win)].savedState = g_editState;
+    windows.curWin = self;
+    windows.editCtx = ctx;
+    g_editState = current;
+    windows.title = title;
+}
+
 std::string docWinFileName(int win) {
     if (win < 0 || win > 1)
         return {};

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,11 @@ inline DocSlot& curDocSlot() {
 }
 // The file name of document window `win` (0 or 1); empty when it has none.
 std::string docWinFileName(int win);
+
+// Runs `body` with window `win` current in its main text, its saved editing state standing in for
+// the current one as when the windows trade places; afterwards the window keeps the state `body`
+// left, and the current window, its edited context, editing state and title come back.
+void withDocWindow(int win, const std::function<void()>& body);
 
 // The current window's modified state: 0 modified, 1 saved, 2 auto-saved. Ignored in a view-only
 // run; a change redraws the status line.

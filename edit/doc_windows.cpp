@@ -57,22 +57,10 @@ bool isVerticalSplit(int kind) {
 // Draws the other window without leaving what is edited in this one (a sub-text included): the
 // other window's state comes and goes around its repaint, and this window's saved state is kept.
 void drawOtherWindow() {
-    DocWindows& windows = g_docWindows;
-    const int self = windows.curWin;
-    const int other = otherWin();
-    EditState current = g_editState;
-    const uint8_t ctx = windows.editCtx;
-    const std::string title = windows.title;
-    windows.curWin = other;
-    windows.editCtx = kEditMainText;
-    g_editState = windows.slots[static_cast<std::size_t>(other)].savedState;
-    loadPageSetup();
-    redrawCurWin();
-    windows.slots[static_cast<std::size_t>(other)].savedState = g_editState;
-    windows.curWin = self;
-    windows.editCtx = ctx;
-    g_editState = current;
-    windows.title = title;
+    withDocWindow(otherWin(), [] {
+        loadPageSetup();
+        redrawCurWin();
+    });
     loadPageSetup();
 }
 

@@ -174,21 +174,8 @@ void autoSaveChangedDocs() {
     const int other = 1 - windows.curWin;
     if (windows.winCount < 2 || windows.slots[static_cast<std::size_t>(other)].modified != kDocModified)
         return;
-    // The other window's document is written as that window holds it: its editing state stands
-    // in for the current one meanwhile, as when the windows trade places.
-    const int self = windows.curWin;
-    const EditState current = g_editState;
-    const uint8_t ctx = windows.editCtx;
-    const std::string title = windows.title;
-    windows.curWin = other;
-    windows.editCtx = kEditMainText;
-    g_editState = windows.slots[static_cast<std::size_t>(other)].savedState;
-    autoSaveDoc();
-    windows.slots[static_cast<std::size_t>(other)].savedState = g_editState;
-    windows.curWin = self;
-    windows.editCtx = ctx;
-    g_editState = current;
-    windows.title = title;
+    // The other window's document is written as that window holds it.
+    withDocWindow(other, autoSaveDoc);
 }
 
 } // namespace qel

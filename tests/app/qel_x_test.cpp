@@ -212,7 +212,15 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
         session.type("gks");
         session.keys({"space", "End", "shift+space"});
         session.type(" again");
-        ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(asv); }, 20)) << "no auto-save copy";
+        // On a busy machine an idle second may pass between the keys: an earlier copy without the
+        // last words is replaced by the next one, which the kill must wait for.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return std::filesystem::exists(asv) && loadDocFile(asv.c_str(), kLoadOpen) == 1 &&
+                       contains(docUnits(), unitsFromUtf8("again"));
+            },
+            20))
+            << "no auto-save copy with the typed text";
         // The copy is in place before the file list records it: the kill comes once both are done,
         // or the next run has no copy to offer.
         session.waitIdle();
