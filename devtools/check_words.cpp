@@ -1,7 +1,9 @@
-// check_words [--suggest]: the word checker on the command line, for tests and dictionary work.
+// check_words [--suggest] [--auxiliary]: the word checker on the command line, for tests and
+// dictionary work.
 // Reads UTF-8 words, one a line, from stdin, checks each with the dictionaries installed under
 // QELDIR (the user's own under QELUSERDIR) the way the spelling screen checks one word, and writes
-// "ok" or "bad" a line; with --suggest "bad: s1, s2, ..." with the suggestions in order.
+// "ok" or "bad" a line; with --suggest "bad: s1, s2, ..." with the suggestions in order. With
+// --auxiliary the option that accepts auxiliary predicates written solid (들어있다) is on.
 #include "base/fd_io.h"
 #include "base/file_replace.h"
 #include "base/install_dirs.h"
@@ -72,7 +74,17 @@ int checkWords(bool suggest);
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool suggest = argc > 1 && std::strcmp(argv[1], "--suggest") == 0;
+    bool suggest = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--suggest") == 0) {
+            suggest = true;
+        } else if (std::strcmp(argv[i], "--auxiliary") == 0) {
+            setSpellOption(kOptAuxiliaryPredicates, 1);
+        } else {
+            std::fprintf(stderr, "usage: check_words [--suggest] [--auxiliary] < words\n");
+            return 2;
+        }
+    }
     initInstallDirs();
     setSpellAllocFn([](int32_t size) { return std::malloc(static_cast<std::size_t>(size)); });
     setSpellReallocFn([](void* p, int32_t size) { return std::realloc(p, static_cast<std::size_t>(size)); });

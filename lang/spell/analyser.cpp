@@ -641,6 +641,27 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
             return end;
         }
     }
+    // A pronoun without a final takes 는 and 를 contracted to its final (그건, 이걸, 난, 널).
+    if (category == 6 && afterSuffix % 3 == 2 && isFinal(t[afterSuffix]) &&
+        (fieldOf(t[afterSuffix]) == kFinR || fieldOf(t[afterSuffix]) == 5) && isUnitEnd(t, afterSuffix + 1)) {
+        a.particleStart = afterSuffix;
+        a.particleLength = 1;
+        return afterSuffix + 1;
+    }
+    // A pronoun of place takes 에서 shortened to 서 (여기서, 어디서, 거기서).
+    static constexpr JamoPattern kSeo = jamoOf(U"서");
+    if (category == 6 && afterSuffix % 3 == 0 && hasBytesAt(t, afterSuffix, kSeo) && isUnitEnd(t, afterSuffix + 3)) {
+        a.particleStart = afterSuffix;
+        a.particleLength = 3;
+        return afterSuffix + 3;
+    }
+    // The pronouns 나, 너 and 저 change their vowel before 가 (내가, 네가, 제가): never 너가.
+    static constexpr JamoPattern kChangingPronouns[] = {jamoOf(U"나"), jamoOf(U"너"), jamoOf(U"저")};
+    static constexpr JamoPattern kGa = jamoOf(U"가");
+    if (category == 6 && afterSuffix == 3 && hasBytesAt(t, 3, kGa) && isUnitEnd(t, 6) &&
+        std::any_of(std::begin(kChangingPronouns), std::end(kChangingPronouns),
+                    [&](const JamoPattern& pronoun) { return hasBytesAt(t, 0, pronoun); }))
+        return -1;
     return analyseParticlePart(t, afterSuffix, suffixFinal, a, true);
 }
 
@@ -797,9 +818,22 @@ bool stemClassOf(uint8_t category, const uint8_t* t, int& end, StemForm& s) {
     case 47:
         s.stemClass = 8, s.variant = category <= 45 ? 1 : 2;
         return true;
-    default:
+    default: {
+        // A stem in 있 or 없 (있다, 재미없다, 재밌다) takes the endings of the stems of -있다 and
+        // -없다 (있는, never 있은).
+        static constexpr JamoPattern kEop = jamoOf(U"없");
+        const int at = end % 3 == 2 ? end - 2 : end - 3; // the stem's last syllable
+        const bool whole = end % 3 == 0 || finalNext;
+        const uint8_t fin = end % 3 == 0 ? t[end - 1] : next;
+        if (at >= 0 && whole &&
+            ((fieldOf(t[at + 1]) == kI && isFinal(fin) && fieldOf(fin) == kFinSs) || hasBytesAt(t, at, kEop))) {
+            s.stemClass = 10;
+            end += end % 3 == 2 ? 1 : 0;
+            return true;
+        }
         s.stemClass = 0;
         return true;
+    }
     }
 }
 
@@ -849,22 +883,31 @@ bool applyHaContraction(Text& text, int p) {
     struct Row {
         JamoPattern written;
         JamoPattern read;
-        int when; // 0 always, 1 not after the listed stems, 2 only after them
+        int when; // 0 always, 1 not after the listed stems or a voiceless final, 2 only after the stems
     };
+    // After a voiceless final (ㄱ, ㄷ, ㅂ and the like) 하 drops whole (생각게, 깨끗지), never its
+    // vowel alone (생각케, 깨끗치): rows 1 are refused there.
     static constexpr Row kRows[] = {
-        {jamoOf(U"해"), jamoOf(U"하여"), 0},     {jamoOf(U"토록"), jamoOf(U"하도록"), 0},
-        {jamoOf(U"코자"), jamoOf(U"하고자"), 0}, {jamoOf(U"케"), jamoOf(U"하게"), 0},
-        {jamoOf(U"키"), jamoOf(U"하기"), 0},     {jamoOf(U"치"), jamoOf(U"하지"), 1},
+        {jamoOf(U"해"), jamoOf(U"하여"), 0},     {jamoOf(U"토록"), jamoOf(U"하도록"), 1},
+        {jamoOf(U"코자"), jamoOf(U"하고자"), 1}, {jamoOf(U"케"), jamoOf(U"하게"), 1},
+        {jamoOf(U"키"), jamoOf(U"하기"), 1},     {jamoOf(U"치"), jamoOf(U"하지"), 1},
         {jamoOf(U"컨대"), jamoOf(U"하건대"), 1}, {jamoOf(U"타"), jamoOf(U"하다"), 1},
         {jamoOf(U"지"), jamoOf(U"하지"), 2},     {jamoOf(U"건대"), jamoOf(U"하건대"), 2},
-        {jamoOf(U"다"), jamoOf(U"하다"), 2},
+        {jamoOf(U"다"), jamoOf(U"하다"), 2},     {jamoOf(U"게"), jamoOf(U"하게"), 2},
+        {jamoOf(U"도록"), jamoOf(U"하도록"), 2},
     };
     static constexpr const char32_t* kVoiceless[] = {U"생각", U"깨끗", U"익숙", U"섭섭", U"거북", U"넉넉"};
+    // Johab finals ㄱ ㄲ ㄳ ㄷ ㅂ ㅄ ㅅ ㅆ ㅈ ㅊ ㅋ ㅌ ㅍ.
+    static constexpr uint8_t kVoicelessFinals[] = {2, 3, 4, 8, 19, 20, 21, 22, 24, 25, 26, 27, 28};
     if (p % 3 != 0 || !isInitial(text.bytes[static_cast<std::size_t>(p)]))
         return false;
     const bool voiceless = endsWithStem(text.data(), p, kVoiceless, std::size(kVoiceless));
+    const uint8_t stemFinal = text.bytes[static_cast<std::size_t>(p - 1)];
+    const bool voicelessFinal =
+        isFinal(stemFinal) && std::find(std::begin(kVoicelessFinals), std::end(kVoicelessFinals), fieldOf(stemFinal)) !=
+                                  std::end(kVoicelessFinals);
     for (const Row& r : kRows) {
-        if ((r.when == 1 && voiceless) || (r.when == 2 && !voiceless))
+        if ((r.when == 1 && (voiceless || voicelessFinal)) || (r.when == 2 && !voiceless))
             continue;
         const int n = r.written.length;
         // The last syllable of the pattern keeps the text's own final (했 is 하였).

@@ -1,17 +1,22 @@
 // The word checker beside hunspell with hunspell-ko, as agreement rates on the words of our own
-// Korean help text, on inflected forms of sampled stems and on one-jamo mutations of them; the
-// lemma list's first lemma beside hunspell's stem (st:); and check_words beside the engine called
-// directly on the same words.
+// Korean help text, on inflected forms of sampled stems and on one-jamo mutations of them, on the
+// forms hunspell-ko's own suffix rules make of sampled stems, and on the words of a real Korean
+// text; the lemma list's first lemma beside hunspell's stem (st:); check_words beside the engine
+// called directly on the same words, and its verdicts on words of everyday Korean.
 #include "base/child_process.h"
+#include "base/hangul_fields.h"
 #include "lang/spell/word_checker.h"
 #include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
+#include "tests/support/oracle.h"
 
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <unordered_map>
 
 namespace qel::test {
 namespace {
@@ -273,6 +278,316 @@ TEST_F(HunspellAgreementTest, CheckWordsAnswersAsTheEngine) {
     EXPECT_EQ(lines[words.size() + 3], lines[0]);
     ::unlink(input.c_str());
     ::unlink(output.c_str());
+}
+
+// check_words on words as writers use them: the correct ones "ok", the wrong ones "bad".
+TEST_F(HunspellAgreementTest, CheckWordsKnowsTheEndingsParticlesAndContractionsOfEverydayKorean) {
+    struct Case {
+        const char* word;
+        const char* verdict;
+    };
+    static const Case kCases[] = {
+        // Polite and plain questions.
+        {"있나요", "ok"},
+        {"하나요", "ok"},
+        {"되나요", "ok"},
+        {"무엇인가요", "ok"},
+        {"어떤가요", "ok"},
+        {"예정인가요", "ok"},
+        {"있느냐", "ok"},
+        {"있는가", "ok"},
+        {"없는가", "ok"},
+        // The formal imperative, the plain imperatives 거라 and 너라.
+        {"참조하십시오", "ok"},
+        {"설치하십시오", "ok"},
+        {"마십시오", "ok"},
+        {"도망가거라", "ok"},
+        {"가져오너라", "ok"},
+        // Conditions, intentions, quotations.
+        {"하려면", "ok"},
+        {"보려면", "ok"},
+        {"사용하려면", "ok"},
+        {"바꾸려면", "ok"},
+        {"있다면", "ok"},
+        {"그렇다면", "ok"},
+        {"중이라면", "ok"},
+        {"아니라면", "ok"},
+        {"있다는", "ok"},
+        {"하고자", "ok"},
+        {"했거나", "ok"},
+        // The copula and the negative copula.
+        {"아니에요", "ok"},
+        {"아니라면", "ok"},
+        {"고슴도치에요", "ok"},
+        // A particle after place words, contractions, auxiliaries written solid (the option is on).
+        {"여기서", "ok"},
+        {"어디서", "ok"},
+        {"그건", "ok"},
+        {"저건", "ok"},
+        {"들어있는", "ok"},
+        {"들어있습니다", "ok"},
+        {"재밌는", "ok"},
+        // -있다 and -없다 take 는, never 은; 하 drops whole after a voiceless final; 네가, not 너가.
+        {"있은", "bad"},
+        {"없은", "bad"},
+        {"재밌은", "bad"},
+        {"생각케", "bad"},
+        {"생각토록", "bad"},
+        {"너가", "bad"},
+    };
+    const std::string input = m_dir + "/words.txt", output = m_dir + "/verdicts.txt";
+    {
+        std::ofstream out(input);
+        for (const Case& c : kCases)
+            out << c.word << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {CHECK_WORDS_PATH, "--auxiliary"};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
+    ASSERT_TRUE(runChild(spec).succeeded());
+    const std::vector<std::string> lines = linesOf(output);
+    ASSERT_EQ(lines.size(), std::size(kCases));
+    for (std::size_t i = 0; i < std::size(kCases); ++i)
+        EXPECT_EQ(lines[i], kCases[i].verdict) << kCases[i].word;
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+}
+
+// --- The forms hunspell-ko's own suffix rules make.
+
+// A suffix rule of ko.aff: what it strips from the word's end, what it appends, and its condition
+// as a list of character sets (each a set, a negated set or any character), all in conjoining jamo.
+struct SuffixRule {
+    std::u32string strip, append;
+    struct Position {
+        std::u32string chars;
+        bool negated = false, any = false;
+    };
+    std::vector<Position> condition;
+
+    bool fits(const std::u32string& word) const {
+        if (word.size() < condition.size() || word.size() < strip.size() ||
+            word.compare(word.size() - strip.size(), strip.size(), strip) != 0)
+            return false;
+        const std::size_t at = word.size() - condition.size();
+        for (std::size_t i = 0; i < condition.size(); ++i) {
+            const Position& p = condition[i];
+            const bool in = p.chars.find(word[at + i]) != std::u32string::npos;
+            if (!p.any && in == p.negated)
+                return false;
+        }
+        return true;
+    }
+};
+
+std::u32string utf32Of(const std::string& utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? b : b & (0xFF >> (n + 1));
+        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<std::size_t>(n);
+    }
+    return out;
+}
+
+std::string utf8OfJamo(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+struct KoAffix {
+    std::vector<std::vector<std::string>> aliases; // AF lines: the flags of each group
+    std::unordered_map<std::string, std::vector<SuffixRule>> rules;
+};
+
+KoAffix readKoAffix() {
+    KoAffix aff;
+    for (const std::string& line : linesOf("/usr/share/hunspell/ko.aff")) {
+        std::istringstream in(line);
+        std::vector<std::string> f;
+        for (std::string w; in >> w;)
+            f.push_back(w);
+        if (f.size() >= 2 && f[0] == "AF") {
+            std::vector<std::string> flags;
+            std::istringstream list(f[1]);
+            for (std::string flag; std::getline(list, flag, ',');)
+                flags.push_back(flag);
+            aff.aliases.push_back(flags);
+        } else if (f.size() >= 5 && f[0] == "SFX") {
+            SuffixRule r;
+            r.strip = f[2] == "0" ? U"" : utf32Of(f[2]);
+            r.append = utf32Of(f[3].substr(0, f[3].find('/')));
+            if (r.append == U"0")
+                r.append.clear();
+            const std::u32string condition = utf32Of(f[4]);
+            for (std::size_t i = 0; i < condition.size(); ++i) {
+                SuffixRule::Position p;
+                if (condition[i] == U'.') {
+                    p.any = true;
+                } else if (condition[i] == U'[') {
+                    const std::size_t close = condition.find(U']', i);
+                    p.negated = condition[i + 1] == U'^';
+                    p.chars = condition.substr(i + 1 + (p.negated ? 1 : 0), close - i - 1 - (p.negated ? 1 : 0));
+                    i = close;
+                } else {
+                    p.chars = condition.substr(i, 1);
+                }
+                r.condition.push_back(p);
+            }
+            aff.rules[f[1]].push_back(std::move(r));
+        }
+    }
+    return aff;
+}
+
+// Forms of 5,000 and more stems of hunspell-ko's word list (every 6th word of at most five
+// syllables that our main dictionary holds), each stem with every suffix class its flags give it
+// (a class is one flag of ko.aff: a particle group, an ending with its variants). Each stem takes
+// one text of each class, the texts rotating from stem to stem, so that the classes' texts are all
+// met over the sample while the run stays short.
+std::vector<std::string> formsOfSuffixRules(int& stems) {
+    const KoAffix aff = readKoAffix();
+    std::vector<std::string> forms;
+    std::set<std::string> seen;
+    stems = 0;
+    int n = 0;
+    for (const std::string& line : linesOf("/usr/share/hunspell/ko.dic")) {
+        if (n++ % 6 != 0 || line.find('/') == std::string::npos)
+            continue;
+        const std::string group = line.substr(line.find('/') + 1);
+        const std::vector<TextCode> citation = codes(composed(line.substr(0, line.find('/'))));
+        if (citation.size() < 1 || citation.size() > 5 ||
+            !std::all_of(citation.begin(), citation.end(), [](TextCode c) { return (c & 0x8000) != 0; }) ||
+            group.empty() || !std::all_of(group.begin(), group.end(), ::isdigit))
+            continue;
+        const bool predicate = citation.back() == codes("다")[0] && citation.size() > 1;
+        DicEntryInfo entry;
+        const int stemLength = static_cast<int>(citation.size()) - (predicate ? 1 : 0);
+        if (findMainWord(citation.data(), stemLength, entry, true) != 0)
+            continue;
+        const std::size_t alias = static_cast<std::size_t>(std::stoi(group)) - 1;
+        if (alias >= aff.aliases.size())
+            continue;
+        const std::u32string word = utf32Of(line.substr(0, line.find('/')));
+        ++stems;
+        for (const std::string& flag : aff.aliases[alias]) {
+            const auto found = aff.rules.find(flag);
+            if (found == aff.rules.end())
+                continue;
+            const std::vector<SuffixRule>& rules = found->second;
+            for (std::size_t k = 0; k < rules.size(); ++k) {
+                const SuffixRule& r = rules[(k + static_cast<std::size_t>(stems) * 7) % rules.size()];
+                if (!r.fits(word))
+                    continue;
+                const std::string form = composed(utf8OfJamo(word.substr(0, word.size() - r.strip.size()) + r.append));
+                if (seen.insert(form).second)
+                    forms.push_back(form);
+                break;
+            }
+        }
+    }
+    return forms;
+}
+
+TEST_F(HunspellAgreementTest, FormsOfHunspellsSuffixRulesAreAccepted) {
+    int stems = 0;
+    const std::vector<std::string> forms = formsOfSuffixRules(stems);
+    ASSERT_GE(stems, 5000);
+    // Only the forms hunspell itself accepts count (a few rules need a second suffix).
+    const std::vector<std::string> misspelt = runHunspellKo(m_dir, forms, "-l");
+    ASSERT_FALSE(HasFailure());
+    const std::set<std::string> rejected(misspelt.begin(), misspelt.end());
+    int accepted = 0, agree = 0, shown = 0;
+    std::string disagreements;
+    for (const std::string& form : forms) {
+        if (rejected.count(form))
+            continue;
+        ++accepted;
+        SpellResult r;
+        if (checkSpellWord(terminated(form).data(), r) == 0)
+            ++agree;
+        else if (shown++ < 200)
+            disagreements += " " + form;
+    }
+    ASSERT_GT(accepted, 0);
+    const double rate = 100.0 * agree / accepted;
+    std::printf("suffix rules: %d stems, %d forms hunspell accepts, %.2f%% accepted by us; not by us:%s\n", stems,
+                accepted, rate, disagreements.c_str());
+    // The rate measured when this test was written, less a margin. The goal is 99 %: the forms
+    // still refused are mostly the copula with the honorific after a noun (학생이시어서), a
+    // copula contracted to a lone final (나물 for 나무일) and rarer endings (던지, 데, 어다).
+    constexpr double kSuffixRulesRate = 90.4;
+    EXPECT_GE(rate, kSuffixRulesRate - 1.0);
+}
+
+// --- A real Korean text: the Korean Debian FAQ.
+
+TEST_F(HunspellAgreementTest, OnTheKoreanDebianFaqWeFlagNoMoreWordsThanHunspell) {
+    const std::string source = "/usr/share/doc/debian/FAQ/debian-faq.ko.txt.gz";
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0)
+        QEL_SKIP_WITHOUT_ORACLE("the Korean Debian FAQ (package debian-faq-ko) is missing");
+    const std::string text = m_dir + "/faq.txt";
+    ChildSpec spec;
+    spec.argv = {"gzip", "-dc", source};
+    spec.stdoutFile = text;
+    ASSERT_TRUE(runChild(spec).succeeded());
+    std::ifstream in(text);
+    std::stringstream all;
+    all << in.rdbuf();
+    ::unlink(text.c_str());
+    // The Hangul words (runs of syllables), each once.
+    const std::vector<TextCode> codesOfText = utf8ToText(all.str());
+    std::set<std::string> seen;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < codesOfText.size();) {
+        std::size_t j = i;
+        while (j < codesOfText.size() && hangul::isHangulCode(codesOfText[j]))
+            ++j;
+        if (j > i && j - i < 20) {
+            const std::string w = textToUtf8(codesOfText.data() + i, j - i);
+            if (seen.insert(w).second)
+                words.push_back(w);
+        }
+        i = j > i ? j : i + 1;
+    }
+    ASSERT_GT(words.size(), 1000u);
+    // hunspell-ko accepts auxiliary predicates written solid (들어있다): so does our option.
+    ASSERT_EQ(setSpellOption(kOptAuxiliaryPredicates, 1), 0);
+    const std::vector<std::string> misspelt = runHunspellKo(m_dir, words, "-l");
+    ASSERT_FALSE(HasFailure());
+    const std::set<std::string> theirs(misspelt.begin(), misspelt.end());
+    int ours = 0;
+    std::string onlyOurs;
+    for (const std::string& w : words) {
+        SpellResult r;
+        if (checkSpellWord(terminated(w).data(), r) == 0)
+            continue;
+        ++ours;
+        if (!theirs.count(w))
+            onlyOurs += " " + w;
+    }
+    std::printf("Debian FAQ: %zu words, we flag %d, hunspell flags %zu; only we flag:%s\n", words.size(), ours,
+                theirs.size(), onlyOurs.c_str());
+    EXPECT_LE(ours, static_cast<int>(theirs.size()));
 }
 
 } // namespace
