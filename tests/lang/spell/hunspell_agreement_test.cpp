@@ -275,6 +275,33 @@ TEST_F(HunspellAgreementTest, CheckWordsAnswersAsTheEngine) {
     ::unlink(output.c_str());
 }
 
+// Every predicate of hunspell-ko's irregular groups (those ko_categories.txt maps to the irregular
+// categories: 50-63, the ㄷ, ㅂ, ㅅ, ㅎ, 르, 러 and 우 stems) with endings that begin with a
+// consonant and with a vowel, the stem written as before a consonant: the verdicts beside
+// hunspell-ko's, which refuses the vowel forms of the stems that change before a vowel.
+TEST_F(HunspellAgreementTest, FormsOfEveryIrregularStemAgreeWithHunspell) {
+    static const char* const kEndings[] = {"고", "는", "지", "었다", "았다", "어", "아", "은", "을", "으면"};
+    std::set<std::string> forms;
+    for (const std::string& line : linesOf("/usr/share/hunspell/ko.dic")) {
+        const std::size_t slash = line.find('/');
+        if (slash == std::string::npos)
+            continue;
+        const int group = std::atoi(line.c_str() + slash + 1);
+        const std::string word = composed(line.substr(0, slash));
+        const std::vector<TextCode> c = codes(word);
+        if (group < 50 || group > 63 || c.size() < 2 || c.back() != codes("다")[0])
+            continue;
+        const std::string stem = utf8Of(std::vector<TextCode>(c.begin(), c.end() - 1));
+        for (const char* e : kEndings)
+            forms.insert(stem + e);
+    }
+    ASSERT_GT(forms.size(), 3000u);
+    // The rate measured when this test was written, less a margin.
+    constexpr double kRate = 99.8;
+    EXPECT_GE(verdictAgreement(m_dir, std::vector<std::string>(forms.begin(), forms.end()), "irregular stems' forms"),
+              kRate - 0.5);
+}
+
 // The forms of the irregular stems through check_words --suggest, as a user checks them: each
 // right form accepted, each form its class never takes refused with the right one first. A word
 // whose ending is missing from the ending dictionary (seen on a regular stem with the same ending)
