@@ -1067,9 +1067,9 @@ struct VowelRow {
     bool u = false;     // the 우 of a stem of class 4 (퍼 is 푸어)
 };
 // The rows with 으 put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a stem
-// of class 5 or 8 may use them. The last five put back the ㅎ a stem merges with 아/어 (빨개 is
-// 빨갛아, 하얘 하얗아, 누레 누렇어, 그래 그렇어); only a stem of class 7 may use them. The last
-// row puts back the 우 a stem of class 4 merges with 어 (퍼 is 푸어); only such a stem may use it.
+// of class 5 or 8 may use them. The five marked hieut put back the ㅎ a stem merges with 아/어
+// (빨개 is 빨갛아, 하얘 하얗아, 누레 누렇어, 그래 그렇어); only a stem of class 7 may use them. The
+// last row puts back the 우 a stem of class 4 merges with 어 (퍼 is 푸어); only such a stem may use it.
 constexpr VowelRow kVowelRows[] = {
     {kYeo, kI, kEo},
     {kYa, kI, kA},
