@@ -28,7 +28,7 @@ constexpr uint8_t kCategoryFlags[55] = {
 constexpr unsigned kA = 3, kAe = 4, kYa = 5, kYae = 6, kEo = 7, kE = 10, kYeo = 11, kYe = 12, kO = 13, kWa = 14,
                    kWae = 15, kOe = 18, kYo = 19, kU = 20, kWo = 21, kEu = 27, kI = 29;
 // Initial fields.
-constexpr unsigned kInitS = 11, kInitNg = 13;
+constexpr unsigned kInitN = 4, kInitS = 11, kInitNg = 13;
 // Final fields.
 constexpr uint8_t kFinD = 8, kFinR = 9, kFinM = 17, kFinB = 19, kFinS = 21, kFinSs = 22, kFinH = 29;
 
@@ -179,6 +179,16 @@ bool classItemFits(uint8_t item, const StemForm& stem) {
     return condition == 4 ? (stem.flags & kCatCondition10) != 0 : (stem.flags & kCatCondition20) != 0;
 }
 
+// Whether a stem whose last syllable begins with this initial byte and drops its 으 takes 어
+// whatever vowel comes before: the syllables 끄, 뜨, 쓰, 크 and 트 of the one-syllable verbs and of
+// the stems made of them (본떠, 애써, 받아써), where the other stems take 아 after a bright vowel
+// (아파, 바빠, 잠가).
+bool takesEoAlways(uint8_t initialByte) {
+    constexpr unsigned kInitGg = 3, kInitDd = 6, kInitSs = 12, kInitK = 17, kInitT = 18;
+    const unsigned initial = fieldOf(initialByte);
+    return initial == kInitGg || initial == kInitDd || initial == kInitSs || initial == kInitK || initial == kInitT;
+}
+
 bool connectorFits(int kind, const LastSyllable& s) {
     const bool hasFinal = s.final != kJamoByteNoFinal;
     switch (kind) {
@@ -270,7 +280,9 @@ bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& s
         // A stem that drops its 으 takes 아 or 어 by the vowel of the syllable before (바빠, 예뻐).
         LastSyllable last = lastSyllableBefore(t, p);
         if ((stem.stemClass == 5 || stem.stemClass == 8) && (kind == 4 || kind == 5))
-            last = p >= 6 && p % 3 == 0 ? lastSyllableBefore(t, p - 3) : LastSyllable{};
+            last = p >= 6 && p % 3 == 0 && !(stem.stemClass == 5 && takesEoAlways(t[p - 3]))
+                       ? lastSyllableBefore(t, p - 3)
+                       : LastSyllable{};
         if (!connectorFits(kind, last))
             return false;
     }
@@ -282,6 +294,15 @@ bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& s
         const bool keepsR = stem.stemClass == 9 && stem.variant == 1;
         const bool open = lastSyllableBefore(t, p).final == kJamoByteNoFinal;
         if (kind == 3 ? open && !changedFinal : !open && !keepsR)
+            return false;
+    }
+    // A stem that changes its final before a vowel keeps it only before a consonant: a ㄷ, ㅂ or ㅅ
+    // (싣고, 돕지, 긋는) never stands before 아, 어 or 으 (실어, 도와, 그어, 도울래, never 싣어,
+    // 돕을래, 긋은), and a kept ㄹ never before ㄴ or ㅅ (기우는, 사네, never 기울는, 살네).
+    if (!finalGiven && stem.classGiven && stem.variant == 1 && p % 3 == 0 && isInitial(t[p])) {
+        const unsigned initial = fieldOf(t[p]);
+        const bool changesFinal = stem.stemClass == 2 || stem.stemClass == 3 || stem.stemClass == 6;
+        if ((changesFinal && initial == kInitNg) || (stem.stemClass == 9 && (initial == kInitN || initial == kInitS)))
             return false;
     }
     const uint8_t connectors = m.kind & kEndingConnectorMask;
@@ -796,9 +817,13 @@ bool stemClassOf(uint8_t category, const uint8_t* t, int& end, StemForm& s) {
         return true;
     case 36:
     case 37:
+        // Variant 2 is the stem whose 우 merged with 어 (퍼, 펐다, read as 푸어, 푸었다).
+        s.stemClass = 4;
+        s.variant = g_spellEngine.checker.restoredUAt == end ? 2 : 1;
+        return true;
     case 38:
     case 39:
-        s.stemClass = 4, s.variant = category <= 37 ? 1 : 2;
+        s.stemClass = 4, s.variant = 2;
         return true;
     case 40:
     case 41:
@@ -922,13 +947,17 @@ bool applyHaContraction(Text& text, int p) {
 
 // The ending part of category 30/31 stems without their ㅂ: 워 is read 우어 and 와 오아 (the 우 or
 // 오 taken into the stem, so that 어 or 아 follows it by its vowel), 우 before a final or 으-ending
-// is read 으. p moves past a syllable taken into the stem.
-void rewriteBieupEnding(Text& text, int& p) {
+// is read 으. p moves past a syllable taken into the stem. 와 follows only the one-syllable stems in
+// ㅗ (도와, 고와), 워 all the others (누워, 가까워, 반가워); false for the other one.
+bool rewriteBieupEnding(Text& text, int& p) {
     uint8_t* b = text.bytes.data() + p;
     if (p % 3 != 0 || fieldOf(b[0]) != kInitNg)
-        return;
+        return true;
     const unsigned m = fieldOf(b[1]);
     if (m == kWo || m == kWa) {
+        const bool takesWa = p == 3 && fieldOf(text.bytes[1]) == kO;
+        if ((m == kWa) != takesWa)
+            return false;
         const uint8_t with[5] = {
             kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | (m == kWo ? kU : kO)), kJamoByteNoFinal,
             kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | (m == kWo ? kEo : kA))};
@@ -937,6 +966,7 @@ void rewriteBieupEnding(Text& text, int& p) {
     } else if (m == kU) {
         b[1] = kJamoByteMedial | kEu;
     }
+    return true;
 }
 
 // The honorific 시 between a predicate's stem (ending at byte p) and its ending: 시 after an open
@@ -992,8 +1022,8 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
         if (fieldOf(t[p + 1]) == kYeo)
             text.bytes[static_cast<std::size_t>(p + 1)] = kJamoByteMedial | kA;
     }
-    if (s.stemClass == 2 && s.variant == 2)
-        rewriteBieupEnding(text, p);
+    if (s.stemClass == 2 && s.variant == 2 && !rewriteBieupEnding(text, p))
+        return -1;
     if (s.stemClass == 0 && (category == 34 || category == 35) && p % 3 == 0) {
         if (fieldOf(t[p]) == kInitNg && fieldOf(t[p + 1]) == kEo)
             return -1;
@@ -1034,6 +1064,11 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
     const bool keepsHieut = s.stemClass == 7 && s.variant == 1;
     if (restored.restoredHieutAt >= 0 ? !keepsHieut || restored.restoredHieutAt != p : keepsHieut && aeoNext)
         return -1;
+    // A stem of class 4 merges its 우 with 어 (퍼, 펐다, never 푸어), and only such a stem reads a
+    // 우 put back before 어.
+    const bool mergesU = s.stemClass == 4;
+    if (restored.restoredUAt >= 0 ? !mergesU || restored.restoredUAt != p : mergesU && s.variant == 1 && aeoNext)
+        return -1;
     int end = analyseEndingPart(t, p, s, a, 0);
     if (end < 0)
         end = analyseNominalisedStem(t, p, s, a);
@@ -1072,14 +1107,26 @@ constexpr Restoration kRestorations[] = {
 struct VowelRow {
     unsigned written, first, second;
     bool hieut = false; // the first syllable takes back the final ㅎ
+    bool u = false;     // the 우 of a stem of class 4 (퍼 is 푸어)
 };
 // The rows with 으 put back the 으 a stem drops before 아/어 (써 is 쓰어, 바빠 바쁘아); only a stem
-// of class 5 or 8 may use them. The last five put back the ㅎ a stem merges with 아/어 (빨개 is
-// 빨갛아, 하얘 하얗아, 누레 누렇어, 그래 그렇어); only a stem of class 7 may use them.
+// of class 5 or 8 may use them. The five marked hieut put back the ㅎ a stem merges with 아/어
+// (빨개 is 빨갛아, 하얘 하얗아, 누레 누렇어, 그래 그렇어); only a stem of class 7 may use them. The
+// last row puts back the 우 a stem of class 4 merges with 어 (퍼 is 푸어); only such a stem may use it.
 constexpr VowelRow kVowelRows[] = {
-    {kYeo, kI, kEo},       {kYa, kI, kA},        {kWa, kO, kA},          {kWo, kU, kEo},
-    {kWae, kOe, kEo},      {kEo, kEu, kEo},      {kA, kEu, kA},          {kAe, kA, kA, true},
-    {kYae, kYa, kA, true}, {kE, kEo, kEo, true}, {kYe, kYeo, kEo, true}, {kAe, kEo, kEo, true},
+    {kYeo, kI, kEo},
+    {kYa, kI, kA},
+    {kWa, kO, kA},
+    {kWo, kU, kEo},
+    {kWae, kOe, kEo},
+    {kEo, kEu, kEo},
+    {kA, kEu, kA},
+    {kAe, kA, kA, true},
+    {kYae, kYa, kA, true},
+    {kE, kEo, kEo, true},
+    {kYe, kYeo, kEo, true},
+    {kAe, kEo, kEo, true},
+    {kEo, kU, kEo, false, true},
 };
 
 // Whether the syllable whose medial is at byte i is the 렇 or 떻 of 이렇다, 그렇다, 저렇다,
@@ -1111,6 +1158,7 @@ struct Restored {
     bool noSubstantive = false;
     int euAt = -1;    // where a dropped 으's 아/어 begins in the text
     int hieutAt = -1; // where the 아/어 after a put-back ㅎ begins in the text
+    int uAt = -1;     // where the 어 after a put-back 우 begins in the text
 };
 
 // The 르 a stem of class 8 contracts before 아/어 (불러 is 부르어, 몰라 모르아): a final ㄹ at byte
@@ -1177,7 +1225,8 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
     out.rowKind = 3;
     out.euAt = v.first == kEu ? i + 2 : -1;
     out.hieutAt = v.hieut ? i + 2 : -1;
-    out.noSubstantive = out.euAt >= 0 || out.hieutAt >= 0 ||
+    out.uAt = v.u ? i + 2 : -1;
+    out.noSubstantive = out.euAt >= 0 || out.hieutAt >= 0 || out.uAt >= 0 ||
                         (v.written == kYeo && sOrNg && i >= 4 && isFinal(t[i - 2]) && t[i - 2] != kJamoByteNoFinal);
     return out.text.replace(i, 2, with, 5);
 }
@@ -1333,10 +1382,12 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                     g_spellEngine.checker.analysingRestored = true;
                     g_spellEngine.checker.restoredEuAt = r.euAt;
                     g_spellEngine.checker.restoredHieutAt = r.hieutAt;
+                    g_spellEngine.checker.restoredUAt = r.uAt;
                     Result xa, xb = analysePredicate(r.text.data());
                     g_spellEngine.checker.analysingRestored = false;
                     g_spellEngine.checker.restoredEuAt = -1;
                     g_spellEngine.checker.restoredHieutAt = -1;
+                    g_spellEngine.checker.restoredUAt = -1;
                     if ((enablesA || !ra.found) && !r.noSubstantive)
                         xa = analyseSubstantive(r.text.data());
                     const auto adopt = [&](Result& x, Result& into, uint8_t* out) {
@@ -1355,7 +1406,7 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                     };
                     adopt(xa, ra, restoredA);
                     adopt(xb, rb, restoredB);
-                    if (!restoredAny && depth < 2 && r.rowKind == 3 && r.euAt < 0 && r.hieutAt < 0 &&
+                    if (!restoredAny && depth < 2 && r.rowKind == 3 && r.euAt < 0 && r.hieutAt < 0 && r.uAt < 0 &&
                         chainsFurther(base.data(), i))
                         self(self, r.text, i - 2, depth + 1);
                 }

@@ -632,6 +632,70 @@ void suggestMarked(const Codes& word, const SpellResult& result, bool (*poll)())
         generateTypos(word.data(), static_cast<int>(word.size()), kCandidatePredicate | kCandidateSubstantive, poll);
 }
 
+// A predicate whose irregular stem was conjugated as a regular one (싣었다, 도웠다, 푸었다, 기울는,
+// 부르었다): the written ending put on the stem again the way its class conjugates (실었다, 도왔다,
+// 펐다, 기우는, 불렀다). The first form the checker takes is offered; false when none is.
+bool suggestIrregularConjugation(const Codes& word) {
+    // The irregular categories, each with the final its stem keeps before a consonant (0 none).
+    struct Irregular {
+        uint8_t category;
+        char32_t final;
+    };
+    static constexpr Irregular kIrregular[] = {
+        {25, U'ㄷ'}, {26, 0}, {27, 0},     {30, U'ㅂ'}, {31, U'ㅂ'}, {32, U'ㅎ'}, {34, 0}, {35, 0},
+        {36, 0},     {37, 0}, {40, U'ㅅ'}, {41, U'ㅅ'}, {42, U'ㄹ'}, {43, U'ㄹ'}, {44, 0}, {45, 0},
+    };
+    JamoBytes jamo = jamoOfCodes(word);
+    const int length = static_cast<int>(jamo.size());
+    jamo.push_back(0);
+    int from = -1;
+    bool first = true;
+    while (true) {
+        DicEntryInfo entry;
+        const int stemEnd = lookUpStemFrom(jamo.data(), entry, from, first);
+        if (stemEnd < 2 || stemEnd >= length)
+            return false;
+        for (int i = 0; i < entry.categoryCount; ++i) {
+            const uint8_t category = categoryNumber(entry.categories[static_cast<std::size_t>(i)]);
+            const auto irregular = std::find_if(std::begin(kIrregular), std::end(kIrregular),
+                                                [&](const Irregular& r) { return r.category == category; });
+            if (irregular == std::end(kIrregular))
+                continue;
+            // The stem as the dictionary holds it, and the ending after the final it kept.
+            auto at = static_cast<std::size_t>(stemEnd);
+            if (stemEnd % 3 == 2) {
+                if (irregular->final == 0 ||
+                    jamo[at] != static_cast<uint8_t>(kJamoByteFinal | finalField(irregular->final)))
+                    continue;
+                ++at;
+            }
+            const JamoBytes stem(jamo.begin(), jamo.begin() + stemEnd);
+            JamoBytes tail(jamo.begin() + static_cast<std::ptrdiff_t>(at), jamo.end() - 1);
+            const bool afterOpen = stemEnd % 3 == 0 && jamo[static_cast<std::size_t>(stemEnd - 1)] == kJamoByteNoFinal;
+            // 워 and 와 after a ㅂ stem are its 우 or 오 with 어 or 아.
+            if (irregular->final == U'ㅂ' && tail.size() >= 2 && tail[0] == (kJamoByteInitial | initialField(U'ㅇ'))) {
+                if (tail[1] == (kJamoByteMedial | medialField(U'ㅝ')))
+                    tail[1] = kJamoByteMedial | medialField(U'ㅓ');
+                else if (tail[1] == (kJamoByteMedial | medialField(U'ㅘ')))
+                    tail[1] = kJamoByteMedial | medialField(U'ㅏ');
+            }
+            for (const JamoBytes& form : inflectStem(stem, category, true, tail, afterOpen)) {
+                const Codes candidate = codesOfJamo(form);
+                const int mark = candidate == word ? 0 : checkCodes(candidate, kCandidatePredicate);
+                if (mark != 0) {
+                    offer(static_cast<uint16_t>(mark), candidate, kMessageTypo);
+                    return true;
+                }
+            }
+        }
+        from = stemEnd % 3 == 0 && jamo[static_cast<std::size_t>(stemEnd - 1)] != kJamoByteNoFinal
+                   ? stemEnd - 1
+                   : stemEnd - (stemEnd % 3 == 0 ? 3 : stemEnd % 3);
+        if (from < 2)
+            return false;
+    }
+}
+
 void suggestMisspelt(const Codes& word, const SpellResult& result, bool (*poll)()) {
     if (result.detail != 0) {
         suggestParticlePair(word, result.detail);
@@ -644,6 +708,7 @@ void suggestMisspelt(const Codes& word, const SpellResult& result, bool (*poll)(
     if (hangul::isHangulCode(word[0])) {
         if (suggestCompoundSplit(word) || suggestAuxiliarySplit(word))
             return;
+        suggestIrregularConjugation(word);
         if (applyRewriteRules(word))
             generateTypos(word.data(), static_cast<int>(word.size()), kCandidatePredicate | kCandidateSubstantive,
                           poll);

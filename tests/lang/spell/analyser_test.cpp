@@ -497,6 +497,33 @@ TEST_F(OwnStemsTest, AStemOfClassTwelveTakesAOnlyContracted) {
     }
 }
 
+// Stems of one shape and different classes each read their own forms: 묻다 'bury' is regular
+// (묻어), 묻다 'ask' ㄷ-irregular (물어); likewise 걷다 'roll up' and 'walk', and the irregular
+// stems of each class in the forms only their class has.
+TEST_F(AnalyserTest, EachIrregularFormIsReadThroughAStemOfItsClass) {
+    struct Case {
+        const char* word;
+        int category; // of the predicate analysis
+    };
+    const Case cases[] = {
+        {"묻어", 14}, {"묻었다", 14}, {"물어", 25}, {"물었다", 25}, {"걷어서", 14}, {"걸어서", 25},
+        {"실어", 25}, {"그어", 40},   {"도와", 30}, {"누워", 30},   {"고와", 31},   {"아리따운", 31},
+        {"퍼", 36},   {"펐다", 36},   {"써", 26},   {"본떠", 26},   {"이르러", 34}, {"기우는", 42},
+    };
+    setBothAnalyses(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::vector<TextCode> codes = terminated(c.word);
+        std::vector<uint8_t> text(codes.size() * 3 + 64, 0);
+        encodeJamoBytes(codes.data(), text.data(), static_cast<int>(codes.size() - 1));
+        SpellAnalysis a, b;
+        analyseWord(text.data(), a, b, nullptr, nullptr);
+        EXPECT_EQ(b.covered, static_cast<int>(codes.size() - 1) * 3);
+        EXPECT_EQ(static_cast<int>(b.category), c.category);
+    }
+    setBothAnalyses(false);
+}
+
 TEST_F(AnalyserTest, RepeatedUnitsPastTheDetailByteKeepTheirPlace) {
     setSpellOption(kOptCompoundNouns, 1);
     struct Case {

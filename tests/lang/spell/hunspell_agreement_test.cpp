@@ -590,5 +590,179 @@ TEST_F(HunspellAgreementTest, OnTheKoreanDebianFaqWeFlagNoMoreWordsThanHunspell)
     EXPECT_LE(ours, static_cast<int>(theirs.size()));
 }
 
+// Every predicate of hunspell-ko's irregular groups (those ko_categories.txt maps to the irregular
+// categories: 50-63, the ㄷ, ㅂ, ㅅ, ㅎ, 르, 러 and 우 stems) with endings that begin with a
+// consonant and with a vowel, the stem written as before a consonant: the verdicts beside
+// hunspell-ko's, which refuses the vowel forms of the stems that change before a vowel.
+TEST_F(HunspellAgreementTest, FormsOfEveryIrregularStemAgreeWithHunspell) {
+    static const char* const kEndings[] = {"고", "는", "지", "었다", "았다", "어", "아", "은", "을", "으면"};
+    std::set<std::string> forms;
+    for (const std::string& line : linesOf("/usr/share/hunspell/ko.dic")) {
+        const std::size_t slash = line.find('/');
+        if (slash == std::string::npos)
+            continue;
+        const int group = std::atoi(line.c_str() + slash + 1);
+        const std::string word = composed(line.substr(0, slash));
+        const std::vector<TextCode> c = codes(word);
+        if (group < 50 || group > 63 || c.size() < 2 || c.back() != codes("다")[0])
+            continue;
+        const std::string stem = utf8Of(std::vector<TextCode>(c.begin(), c.end() - 1));
+        for (const char* e : kEndings)
+            forms.insert(stem + e);
+    }
+    ASSERT_GT(forms.size(), 3000u);
+    // The rate measured when this test was written, less a margin.
+    constexpr double kRate = 99.8;
+    EXPECT_GE(verdictAgreement(m_dir, std::vector<std::string>(forms.begin(), forms.end()), "irregular stems' forms"),
+              kRate - 0.5);
+}
+
+// The forms of the irregular stems through check_words --suggest, as a user checks them: each
+// right form accepted, each form its class never takes refused with the right one first. A word
+// whose ending is missing from the ending dictionary (seen on a regular stem with the same ending)
+// is left out and named. Where hunspell-ko's verdict differs, the word is printed.
+TEST_F(HunspellAgreementTest, IrregularStemsTakeOnlyTheFormsOfTheirClass) {
+    struct Case {
+        const char* word;
+        const char* first;       // the first suggestion of a refused word; nullptr: accepted
+        const char* endingProbe; // a regular form with the same ending, or nullptr
+    };
+    const Case cases[] = {
+        // ㄷ: ㄹ before a vowel (싣다, 듣다, 깨닫다; 묻다 'ask' beside the regular 묻다 'bury', 걷다
+        // 'walk' beside the regular 걷다 'roll up').
+        {"싣었다", "실었다", nullptr},
+        {"싣어", "실어", nullptr},
+        {"싣은", "실은", nullptr},
+        {"듣었다", "들었다", nullptr},
+        {"깨닫아", "깨달아", nullptr},
+        {"실었다", nullptr, nullptr},
+        {"실을지", nullptr, nullptr},
+        {"실으려", nullptr, "먹으려"},
+        {"실을는지", nullptr, "먹을는지"},
+        {"싣고", nullptr, nullptr},
+        {"듣는다", nullptr, nullptr},
+        {"묻어", nullptr, nullptr},
+        {"묻었다", nullptr, nullptr},
+        {"물어", nullptr, nullptr},
+        {"물었다", nullptr, nullptr},
+        {"걷어서", nullptr, nullptr},
+        {"걸어서", nullptr, nullptr},
+        // ㅅ: dropped before a vowel (긋다, 짓다, 낫다, 잇다).
+        {"긋었다", "그었다", nullptr},
+        {"긋어", "그어", nullptr},
+        {"긋은", "그은", nullptr},
+        {"짓었다", "지었다", nullptr},
+        {"낫아서", "나아서", nullptr},
+        {"잇어", "이어", nullptr},
+        {"그었다", nullptr, nullptr},
+        {"그으려", nullptr, "먹으려"},
+        {"긋는", nullptr, nullptr},
+        // ㅂ: 우 before 으, 워 before 아/어, and 와 after the one-syllable stems in ㅗ (돕다, 곱다).
+        {"도웠다", "도왔다", nullptr},
+        {"도워", "도와", nullptr},
+        {"돕을래", "도울래", nullptr},
+        {"반가왔다", "반가웠다", nullptr},
+        {"가까와", "가까워", nullptr},
+        {"아리땁은", "아리따운", nullptr},
+        {"밉으나", "미우나", nullptr},
+        {"춥어", "추워", nullptr},
+        {"눕어", "누워", nullptr},
+        {"도왔다", nullptr, nullptr},
+        {"도울까", nullptr, nullptr},
+        {"도우려", nullptr, "먹으려"},
+        {"도울세", nullptr, "할세"},
+        {"돕고", nullptr, nullptr},
+        {"고와", nullptr, nullptr},
+        {"곱은", nullptr, nullptr}, // 곱다 'bent' is regular
+        {"반가워", nullptr, nullptr},
+        {"누웠다", nullptr, nullptr},
+        // 우: merged with 어 (푸다).
+        {"푸었다", "펐다", nullptr},
+        {"푸어", "퍼", nullptr},
+        {"펐다", nullptr, nullptr},
+        {"퍼", nullptr, nullptr},
+        {"퍼서", nullptr, nullptr},
+        {"푸니", nullptr, nullptr},
+        // 으: dropped before 아/어, which follows the vowel before it, but 어 always after 끄, 뜨, 쓰,
+        // 크 and 트.
+        {"본땄다", "본떴다", nullptr},
+        {"쓰어", "써", nullptr},
+        {"본떴다", nullptr, nullptr},
+        {"애써", nullptr, nullptr},
+        {"받아써", nullptr, nullptr},
+        {"아파", nullptr, nullptr},
+        {"잠가", nullptr, nullptr},
+        // 르 and 러 (이르다 'early' and 'reach').
+        {"부르었다", "불렀다", nullptr},
+        {"모르아", "몰라", nullptr},
+        {"이르어", "이르러", nullptr},
+        {"불렀다", nullptr, nullptr},
+        {"이르러", nullptr, nullptr},
+        {"일러", nullptr, nullptr},
+        // ㅎ.
+        {"파랗은", "파란", nullptr},
+        {"파란", nullptr, nullptr},
+        // ㄹ: dropped before ㄴ and ㅅ.
+        {"기울는", "기우는", nullptr},
+        {"기울는데", "기우는데", nullptr},
+        {"살네", "사네", nullptr},
+        {"기우는", nullptr, nullptr},
+        {"사네", nullptr, nullptr},
+        {"기울면", nullptr, nullptr},
+        // ㅚ and 어 contract as in 되다 (됐다): 외다 gives 왰다.
+        {"왰다", nullptr, nullptr},
+    };
+    std::vector<std::string> words;
+    for (const Case& c : cases) {
+        words.push_back(c.word);
+        if (c.endingProbe)
+            words.push_back(c.endingProbe);
+    }
+    const std::string input = m_dir + "/words.txt", output = m_dir + "/verdicts.txt";
+    {
+        std::ofstream out(input);
+        for (const std::string& w : words)
+            out << w << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {CHECK_WORDS_PATH, "--suggest"};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
+    ASSERT_TRUE(runChild(spec).succeeded());
+    const std::vector<std::string> lines = linesOf(output);
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+    ASSERT_EQ(lines.size(), words.size());
+    std::map<std::string, std::string> verdict;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        verdict[words[i]] = lines[i];
+    std::string waiting;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        if (c.endingProbe && verdict[c.endingProbe] != "ok") {
+            waiting += std::string(" ") + c.word;
+            continue;
+        }
+        const std::string& line = verdict[c.word];
+        if (!c.first) {
+            EXPECT_EQ(line, "ok");
+            continue;
+        }
+        const std::size_t comma = line.find(',');
+        EXPECT_EQ(line.substr(0, comma), std::string("bad: ") + c.first) << line;
+    }
+    if (!waiting.empty())
+        std::printf("left out, their ending is not in the ending dictionary:%s\n", waiting.c_str());
+    const std::vector<std::string> misspelt = runHunspellKo(m_dir, words, "-l");
+    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
+    std::string disagreements;
+    for (const Case& c : cases)
+        if ((c.first == nullptr) != (bad.count(c.word) == 0))
+            disagreements += std::string(" ") + c.word + (c.first ? "(bad)" : "(ok)");
+    std::printf("irregular forms where hunspell-ko differs:%s\n",
+                disagreements.empty() ? " none" : disagreements.c_str());
+}
+
 } // namespace
 } // namespace qel::test
