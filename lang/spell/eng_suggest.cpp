@@ -1,5 +1,7 @@
-// Suggestions for a misspelt English word: the words one change away (a letter replaced, left out,
-// put in, or two neighbours swapped), then the words of its buckets that come close to it.
+// Suggestions for a misspelt English word: the words one change away, likeliest change first (two
+// neighbours swapped, a letter replaced by a key beside it or a letter of a like sound, a letter
+// too many, a letter left out, a letter replaced by another), then the words of its buckets that
+// come close to it.
 #include "lang/spell/eng_words.h"
 #include "lang/spell/spell_engine.h"
 
@@ -71,7 +73,9 @@ Accept byPlace(int place) {
     return place <= 2 ? Accept::LookUp : Accept::Stem;
 }
 
-bool substitutions(const char* word, int n, SuggestionRun& run) {
+// The letters replaced one at a time: by the letters beside each (neighbours true), or by the
+// others (never at the first place).
+bool substitutions(const char* word, int n, SuggestionRun& run, bool neighbours) {
     std::array<char, kMaxEngWord + 2> c{};
     for (int p = 0; p < n; ++p) {
         const char typed = word[p];
@@ -79,7 +83,7 @@ bool substitutions(const char* word, int n, SuggestionRun& run) {
         const std::string_view near = code >= 0 ? kNeighbours[static_cast<std::size_t>(code)] : std::string_view();
         for (char letter = 'a'; letter <= 'z'; ++letter) {
             const bool neighbour = near.find(letter) != std::string_view::npos;
-            if (letter == typed || (p == 0 && !neighbour))
+            if (letter == typed || neighbour != neighbours || (p == 0 && !neighbour))
                 continue;
             std::memcpy(c.data(), word, static_cast<std::size_t>(n));
             c[static_cast<std::size_t>(p)] = letter;
@@ -89,6 +93,12 @@ bool substitutions(const char* word, int n, SuggestionRun& run) {
         }
     }
     return true;
+}
+bool nearSubstitutions(const char* word, int n, SuggestionRun& run) {
+    return substitutions(word, n, run, true);
+}
+bool farSubstitutions(const char* word, int n, SuggestionRun& run) {
+    return substitutions(word, n, run, false);
 }
 
 bool deletions(const char* word, int n, SuggestionRun& run) {
@@ -118,6 +128,7 @@ bool insertions(const char* word, int n, SuggestionRun& run) {
     return true;
 }
 
+// Two neighbours swapped, the commonest slip of a typist: checked in the word list at any place.
 bool transpositions(const char* word, int n, SuggestionRun& run) {
     std::array<char, kMaxEngWord + 2> c{};
     for (int p = 0; p + 1 < n; ++p) {
@@ -126,7 +137,7 @@ bool transpositions(const char* word, int n, SuggestionRun& run) {
         std::memcpy(c.data(), word, static_cast<std::size_t>(n));
         std::swap(c[static_cast<std::size_t>(p)], c[static_cast<std::size_t>(p + 1)]);
         c[static_cast<std::size_t>(n)] = 0;
-        if (!run.offer(c.data(), n, byPlace(p)))
+        if (!run.offer(c.data(), n, Accept::LookUp))
             return false;
     }
     return true;
@@ -169,7 +180,7 @@ int suggestEngWords(const char* word, bool (*poll)(), EngCandidateCallback onIte
     if (!known) {
         SuggestionRun run(shown.data(), poll, onItem);
         using Generator = bool (*)(const char*, int, SuggestionRun&);
-        for (Generator generate : {substitutions, deletions, insertions, transpositions})
+        for (Generator generate : {transpositions, nearSubstitutions, deletions, insertions, farSubstitutions})
             if (!generate(lower.data(), n, run))
                 break;
         if (run.stopped()) {

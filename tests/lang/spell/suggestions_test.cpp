@@ -151,6 +151,50 @@ TEST_F(SuggestionsTest, AuxiliarySplitFollowsOptionOne) {
     }
 }
 
+// The right form is the first suggestion of words writers often get wrong, and a word followed by
+// sentence marks is reported and corrected without them: the marks stay outside the reported
+// range, and the list never offers the reported word itself.
+TEST_F(SuggestionsTest, TheRightFormComesFirst) {
+    struct Case {
+        const char* text;
+        const char* word; // the reported part
+        const char* first;
+    };
+    const Case cases[] = {
+        {"됬다", "됬다", "됐다"},         // a vowel confused in a contraction
+        {"됬다.", "됬다", "됐다"},        // ... before a full stop
+        {"몇일", "몇일", "며칠"},         // the information file's replacement form
+        {"몇일,", "몇일", "며칠"},        // ... before a comma
+        {"몇일이?!", "몇일이", "며칠이"}, // ... with its particle, before two marks
+        {"찌게", "찌게", "찌개"},         // a non-standard noun that is also a predicate's form
+        {"찌게.", "찌게", "찌개"},
+        {"않하고", "않하고", "안 하고"}, // the negative adverb written as the stem of 않다
+        {"않먹었다", "않먹었다", "안 먹었다"},
+        {"teh", "teh", "the"},  // two letters swapped
+        {"teh,", "teh", "the"}, // ... before a comma
+        {"Teh", "Teh", "The"},  // in the typed word's case
+        {"hte", "hte", "the"},  // the first two swapped
+        {"recieve", "recieve", "receive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<TextCode> text = terminated(c.text);
+        const std::vector<SpellResult> results = check(c.text, 2);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(utf8Of(std::vector<TextCode>(text.begin() + results[0].start,
+                                               text.begin() + results[0].start + results[0].length)),
+                  c.word);
+        const std::vector<Suggested> items = suggestionsFor(text, results[0]);
+        if (items.empty()) {
+            ADD_FAILURE() << "nothing offered";
+            continue;
+        }
+        EXPECT_EQ(items[0].text, c.first) << "offered: " << joined(items);
+        EXPECT_NE(items[0].mark, kMarkUnverified);
+        EXPECT_EQ(find(items, c.word), nullptr) << "the reported word is offered: " << joined(items);
+    }
+}
+
 TEST_F(SuggestionsTest, TheConfusableOptionIsOffOnlyForTheCall) {
     setSpellOption(kOptConfusable, 2);
     const std::vector<SpellResult> results = check("머거", 1);
