@@ -178,6 +178,8 @@ TEST_F(SuggestionsTest, TheRightFormComesFirst) {
         {"Teh", "Teh", "The"},  // in the typed word's case
         {"hte", "hte", "the"},  // the first two swapped
         {"recieve", "recieve", "receive"},
+        {"wiht", "wiht", "with"},             // of two swaps the commoner word
+        {"seperate", "seperate", "separate"}, // a letter replaced past the third
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
