@@ -1,13 +1,17 @@
-// Suggestions for a misspelt English word: the words one change away (a letter replaced, left out,
-// put in, or two neighbours swapped), then the words of its buckets that come close to it.
+// Suggestions for a misspelt English word: the words one change away, likeliest change first (two
+// neighbours swapped, a letter replaced by a key beside it or a letter of a like sound, a letter
+// left out, a letter too many, a letter replaced by another), the commoner words of each change
+// first, then the words of its buckets that come close to it.
 #include "lang/spell/eng_words.h"
 #include "lang/spell/spell_engine.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace qel {
 
@@ -21,17 +25,18 @@ constexpr std::array<std::string_view, 26> kNeighbours = {
 
 // Which check accepts a candidate.
 enum class Accept {
-    LookUp,    // the word list (the user's words too)
+    LookUp,    // the word list (the user's and the supplemental dictionaries too)
     Stem,      // the user's and the supplemental dictionaries only
     Neighbour, // a neighbour letter: the stem check with the stored spelling, or the word list
 };
 
+// The candidates of one kind of change are listed together, the commoner words first.
 class SuggestionRun {
 public:
     SuggestionRun(const char* shown, bool (*poll)(), EngCandidateCallback onItem)
         : m_shown(shown), m_poll(poll), m_onItem(onItem) {}
 
-    // False when the generation ends: the poll asked to stop, or the list is full.
+    // False when the generation ends: the poll asked to stop.
     bool offer(const char* candidate, int n, Accept accept) {
         if (m_poll && m_poll()) {
             m_stopped = true;
@@ -53,7 +58,17 @@ public:
             break;
         }
         if (known)
-            offerEngSuggestion(candidate, m_shown, 0, -1);
+            m_found.emplace_back(candidate, static_cast<std::size_t>(n));
+        return true;
+    }
+    // Lists the words found since the last call, the commoner first; false when the list is full.
+    bool listFound() {
+        std::stable_sort(m_found.begin(), m_found.end(), [](const std::string& a, const std::string& b) {
+            return engCommonness(a.c_str()) < engCommonness(b.c_str());
+        });
+        for (const std::string& word : m_found)
+            offerEngSuggestion(word.c_str(), m_shown, 0, -1);
+        m_found.clear();
         return engSuggestions().size() < static_cast<std::size_t>(kMaxEngSuggestions);
     }
     bool stopped() const { return m_stopped; }
@@ -62,16 +77,13 @@ private:
     const char* m_shown;
     bool (*m_poll)();
     EngCandidateCallback m_onItem;
+    std::vector<std::string> m_found;
     bool m_stopped = false;
 };
 
-// A change at the first three places is checked in the word list, a later one in the user's and the
-// supplemental dictionaries.
-Accept byPlace(int place) {
-    return place <= 2 ? Accept::LookUp : Accept::Stem;
-}
-
-bool substitutions(const char* word, int n, SuggestionRun& run) {
+// The letters replaced one at a time: by the letters beside each (neighbours true), or by the
+// others (never at the first place).
+bool substitutions(const char* word, int n, SuggestionRun& run, bool neighbours) {
     std::array<char, kMaxEngWord + 2> c{};
     for (int p = 0; p < n; ++p) {
         const char typed = word[p];
@@ -79,16 +91,22 @@ bool substitutions(const char* word, int n, SuggestionRun& run) {
         const std::string_view near = code >= 0 ? kNeighbours[static_cast<std::size_t>(code)] : std::string_view();
         for (char letter = 'a'; letter <= 'z'; ++letter) {
             const bool neighbour = near.find(letter) != std::string_view::npos;
-            if (letter == typed || (p == 0 && !neighbour))
+            if (letter == typed || neighbour != neighbours || (p == 0 && !neighbour))
                 continue;
             std::memcpy(c.data(), word, static_cast<std::size_t>(n));
             c[static_cast<std::size_t>(p)] = letter;
             c[static_cast<std::size_t>(n)] = 0;
-            if (!run.offer(c.data(), n, neighbour ? Accept::Neighbour : byPlace(p)))
+            if (!run.offer(c.data(), n, neighbour ? Accept::Neighbour : Accept::LookUp))
                 return false;
         }
     }
     return true;
+}
+bool nearSubstitutions(const char* word, int n, SuggestionRun& run) {
+    return substitutions(word, n, run, true);
+}
+bool farSubstitutions(const char* word, int n, SuggestionRun& run) {
+    return substitutions(word, n, run, false);
 }
 
 bool deletions(const char* word, int n, SuggestionRun& run) {
@@ -97,27 +115,33 @@ bool deletions(const char* word, int n, SuggestionRun& run) {
         std::memcpy(c.data(), word, static_cast<std::size_t>(p));
         std::memcpy(c.data() + p, word + p + 1, static_cast<std::size_t>(n - p - 1));
         c[static_cast<std::size_t>(n - 1)] = 0;
-        if (!run.offer(c.data(), n - 1, byPlace(p)))
+        if (!run.offer(c.data(), n - 1, Accept::LookUp))
             return false;
     }
     return true;
 }
 
+// A letter put in at each place. Past the third place the word list is asked only for the letters
+// a writer most often leaves out, a vowel or a letter doubled (believe, occurred); the others are
+// asked of the user's and the supplemental dictionaries, and the bucket scan finds them later.
 bool insertions(const char* word, int n, SuggestionRun& run) {
     std::array<char, kMaxEngWord + 3> c{};
     for (int p = 0; p <= n; ++p) {
         for (char letter = 'a'; letter <= 'z'; ++letter) {
+            const bool likely = std::string_view("aeiouy").find(letter) != std::string_view::npos ||
+                                (p > 0 && word[p - 1] == letter) || (p < n && word[p] == letter);
             std::memcpy(c.data(), word, static_cast<std::size_t>(p));
             c[static_cast<std::size_t>(p)] = letter;
             std::memcpy(c.data() + p + 1, word + p, static_cast<std::size_t>(n - p));
             c[static_cast<std::size_t>(n + 1)] = 0;
-            if (!run.offer(c.data(), n + 1, byPlace(p)))
+            if (!run.offer(c.data(), n + 1, p <= 2 || likely ? Accept::LookUp : Accept::Stem))
                 return false;
         }
     }
     return true;
 }
 
+// Two neighbours swapped, the commonest slip of a typist.
 bool transpositions(const char* word, int n, SuggestionRun& run) {
     std::array<char, kMaxEngWord + 2> c{};
     for (int p = 0; p + 1 < n; ++p) {
@@ -126,7 +150,7 @@ bool transpositions(const char* word, int n, SuggestionRun& run) {
         std::memcpy(c.data(), word, static_cast<std::size_t>(n));
         std::swap(c[static_cast<std::size_t>(p)], c[static_cast<std::size_t>(p + 1)]);
         c[static_cast<std::size_t>(n)] = 0;
-        if (!run.offer(c.data(), n, byPlace(p)))
+        if (!run.offer(c.data(), n, Accept::LookUp))
             return false;
     }
     return true;
@@ -169,8 +193,8 @@ int suggestEngWords(const char* word, bool (*poll)(), EngCandidateCallback onIte
     if (!known) {
         SuggestionRun run(shown.data(), poll, onItem);
         using Generator = bool (*)(const char*, int, SuggestionRun&);
-        for (Generator generate : {substitutions, deletions, insertions, transpositions})
-            if (!generate(lower.data(), n, run))
+        for (Generator generate : {transpositions, nearSubstitutions, insertions, deletions, farSubstitutions})
+            if (!generate(lower.data(), n, run) || !run.listFound())
                 break;
         if (run.stopped()) {
             clearEngSuggestions();

@@ -26,4 +26,9 @@ void restoreEngCase(const char* word, const EngCase& c, EngWord& out);
 bool offerEngSuggestion(const char* word, const char* typed, int score, int scanStart);
 void clearEngSuggestions();
 
+// How common an English word (lower case) is: 0 among the commonest words, 1 among the common
+// ones, kEngRareLevel for any other.
+inline constexpr int kEngRareLevel = 2;
+int engCommonness(const char* word);
+
 } // namespace qel

@@ -73,6 +73,9 @@ int checkCodes(const Codes& text, int which) {
     return checkCandidateCodes(terminated.data(), which);
 }
 
+// The typo generator's flags for a reported word: both analyses, the word itself left out.
+constexpr int kTyposOfReportedWord = kCandidatePredicate | kCandidateSubstantive | kTypoOthersOnly;
+
 // --- Standard-form rewrite rules, tried on the word's jamo bytes.
 
 enum class Where { Anywhere, Start, End };
@@ -338,6 +341,21 @@ void suggestSentenceSplit(const Codes& word) {
     }
     if (split && allPass && passesAlone(part))
         offer(kMarkOrdinary, spaced, kMessageSentenceMark);
+}
+
+// 않 (the stem of 않다, which follows an ending in -지) written solid before a predicate for the
+// negative adverb 안: the adverb apart from the predicate, offered when the checker takes the
+// predicate alone; true when it was offered.
+bool suggestNegativeAdverb(const Codes& word) {
+    if (word.size() < 2 || word[0] != syllable(U'않'))
+        return false;
+    const Codes predicate(word.begin() + 1, word.end());
+    if (checkCodes(predicate, kCandidatePredicate) == 0 || !passesAlone(predicate))
+        return false;
+    Codes spaced{syllable(U'안'), ' '};
+    spaced.insert(spaced.end(), predicate.begin(), predicate.end());
+    offer(kMarkOrdinary, spaced, kMessageTypo);
+    return true;
 }
 
 // A predicate and its auxiliary written solid while option 1 wants them apart: the pair spaced at
@@ -623,13 +641,13 @@ void suggestMarked(const Codes& word, const SpellResult& result, bool (*poll)())
         }
         if (!inflectFirst && a.remarks == 4 && a.kind == 3 && suggestInflectedStandardEnding(jamo, a))
             return;
-        generateTypos(word.data(), static_cast<int>(word.size()), kCandidatePredicate | kCandidateSubstantive, poll);
+        generateTypos(word.data(), static_cast<int>(word.size()), kTyposOfReportedWord, poll);
         return;
     }
     if (suggestReplacementForms(jamo, a))
         return;
     if (applyRewriteRules(word))
-        generateTypos(word.data(), static_cast<int>(word.size()), kCandidatePredicate | kCandidateSubstantive, poll);
+        generateTypos(word.data(), static_cast<int>(word.size()), kTyposOfReportedWord, poll);
 }
 
 // A predicate whose irregular stem was conjugated as a regular one (싣었다, 도웠다, 푸었다, 기울는,
@@ -706,12 +724,11 @@ void suggestMisspelt(const Codes& word, const SpellResult& result, bool (*poll)(
         return;
     }
     if (hangul::isHangulCode(word[0])) {
-        if (suggestCompoundSplit(word) || suggestAuxiliarySplit(word))
+        if (suggestNegativeAdverb(word) || suggestCompoundSplit(word) || suggestAuxiliarySplit(word))
             return;
         suggestIrregularConjugation(word);
         if (applyRewriteRules(word))
-            generateTypos(word.data(), static_cast<int>(word.size()), kCandidatePredicate | kCandidateSubstantive,
-                          poll);
+            generateTypos(word.data(), static_cast<int>(word.size()), kTyposOfReportedWord, poll);
         return;
     }
     if (isHanjaCode(word[0]))

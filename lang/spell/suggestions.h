@@ -103,6 +103,8 @@ class LoanDic;
 
 // The typo generator's flag bits: the analyses a candidate may pass with, and loanword mode.
 inline constexpr int kTypoLoanwords = 4;
+// The word itself is not offered even when a candidate check takes it (it was reported).
+inline constexpr int kTypoOthersOnly = 8;
 inline constexpr int kMaxLoanCodes = 20;
 // Adds the typo candidates of a word of length codes to the list being built; stops on a full list
 // or a true poll.

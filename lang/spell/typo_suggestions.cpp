@@ -326,7 +326,8 @@ void generateTypos(const TextCode* word, int length, int flags, bool (*poll)(), 
     int before = 0;
     endSuggestions(before);
     int after = 0;
-    if (tryCandidate(run, run.word.data()) || (loans && (endSuggestions(after), after > before)))
+    if ((flags & kTypoOthersOnly) == 0 &&
+        (tryCandidate(run, run.word.data()) || (loans && (endSuggestions(after), after > before))))
         return;
     for (int i = 0; i < length; ++i) {
         if (hangul::isHangulCode(run.word[static_cast<std::size_t>(i)]) && trySimilarLetters(run, i))

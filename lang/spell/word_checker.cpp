@@ -817,7 +817,8 @@ int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max
             }
             continue;
         }
-        fillResult(results[filled], t, v, t.start, t.length);
+        // A reported word leaves its sentence marks out, so that a correction keeps them.
+        fillResult(results[filled], t, v, t.start, t.state == 7 ? t.length : own);
         results[filled].detail = detail;
         results[filled].previousStart = static_cast<uint16_t>(previousStart);
         results[filled].previousLength = static_cast<uint16_t>(previousValid ? previousLength : 0);

@@ -523,6 +523,33 @@ TEST_F(SpellCheckTest, ADigitTakesItsSuggestionAndTheAutomaticRunTakesItAgain) {
         << "one prompt waited for a key";
 }
 
+// A paragraph of words writers often get wrong, two of them before a sentence mark: each is
+// reported without its mark, the grid shows the right form as its first suggestion, and the digit
+// puts it in place of the word and keeps the mark.
+TEST_F(SpellCheckTest, TheFirstSuggestionIsTheRightFormAndTheMarkStays) {
+    installText({"됬다. 몇일, 찌게"});
+    StateWatch::arm(ui->screen, keys());
+    startCheck(0);
+    for (int i = 0; i < 3; ++i)
+        answer(XK_1);
+    answer(XK_Return); // the end message
+    quitAnswering(1);
+    runLoop();
+    std::vector<const Waited*> prompts;
+    for (const Waited& w : StateWatch::states)
+        if (!w.items.empty() && w.boxes == 0)
+            prompts.push_back(&w);
+    const std::vector<std::string> firsts = {"됐다", "며칠", "찌개"};
+    ASSERT_EQ(prompts.size(), firsts.size());
+    for (std::size_t i = 0; i < firsts.size(); ++i) {
+        SCOPED_TRACE(firsts[i]);
+        EXPECT_EQ(prompts[i]->items[0], firsts[i]);
+        EXPECT_TRUE(test::matchesGolden(prompts[i]->screen, "spell_first_suggestion_" + std::to_string(i + 1),
+                                        "tests/edit/golden"));
+    }
+    EXPECT_EQ(docUtf8(), "됐다. 며칠, 찌개");
+}
+
 // A dictionary found damaged is named in the message the check shows, whatever file the engine
 // opened after it: the main dictionary cut short (found while the set opens, after its information
 // file), its pages changed (found at the first word looked up, after the whole set opened) and the

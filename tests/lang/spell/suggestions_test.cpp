@@ -7,11 +7,14 @@
 #include "base/child_process.h"
 #include "base/hangul_fields.h"
 #include "devtools/loan_dic_writer.h"
+#include "lang/quick_correct.h"
 #include "lang/spell/suggestions.h"
+#include "storage/config.h"
 #include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace qel::test {
@@ -148,6 +151,52 @@ TEST_F(SuggestionsTest, AuxiliarySplitFollowsOptionOne) {
             if (s.kind == kMessageAuxiliary)
                 spaced = s.text;
         EXPECT_EQ(spaced, c.spaced);
+    }
+}
+
+// The right form is the first suggestion of words writers often get wrong, and a word followed by
+// sentence marks is reported and corrected without them: the marks stay outside the reported
+// range, and the list never offers the reported word itself.
+TEST_F(SuggestionsTest, TheRightFormComesFirst) {
+    struct Case {
+        const char* text;
+        const char* word; // the reported part
+        const char* first;
+    };
+    const Case cases[] = {
+        {"됬다", "됬다", "됐다"},         // a vowel confused in a contraction
+        {"됬다.", "됬다", "됐다"},        // ... before a full stop
+        {"몇일", "몇일", "며칠"},         // the information file's replacement form
+        {"몇일,", "몇일", "며칠"},        // ... before a comma
+        {"몇일이?!", "몇일이", "며칠이"}, // ... with its particle, before two marks
+        {"찌게", "찌게", "찌개"},         // a non-standard noun that is also a predicate's form
+        {"찌게.", "찌게", "찌개"},
+        {"않하고", "않하고", "안 하고"}, // the negative adverb written as the stem of 않다
+        {"않먹었다", "않먹었다", "안 먹었다"},
+        {"teh", "teh", "the"},  // two letters swapped
+        {"teh,", "teh", "the"}, // ... before a comma
+        {"Teh", "Teh", "The"},  // in the typed word's case
+        {"hte", "hte", "the"},  // the first two swapped
+        {"recieve", "recieve", "receive"},
+        {"wiht", "wiht", "with"},             // of two swaps the commoner word
+        {"seperate", "seperate", "separate"}, // a letter replaced past the third
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<TextCode> text = terminated(c.text);
+        const std::vector<SpellResult> results = check(c.text, 2);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(utf8Of(std::vector<TextCode>(text.begin() + results[0].start,
+                                               text.begin() + results[0].start + results[0].length)),
+                  c.word);
+        const std::vector<Suggested> items = suggestionsFor(text, results[0]);
+        if (items.empty()) {
+            ADD_FAILURE() << "nothing offered";
+            continue;
+        }
+        EXPECT_EQ(items[0].text, c.first) << "offered: " << joined(items);
+        EXPECT_NE(items[0].mark, kMarkUnverified);
+        EXPECT_EQ(find(items, c.word), nullptr) << "the reported word is offered: " << joined(items);
     }
 }
 
@@ -606,6 +655,70 @@ TEST_F(SuggestionsTest, CheckWordsPrintsTheListInItsOrder) {
     EXPECT_EQ(lines[0].substr(0, 5), "bad: ");
     EXPECT_NE(lines[0].find("먹어"), std::string::npos);
     EXPECT_EQ(lines[1], "bad: 했습니다");
+    ::unlink(input.c_str());
+    ::unlink(output.c_str());
+}
+
+// What quick correction writes, the checker accepts: every pair of the installed quick-correction
+// dictionary applied as the user types, and the result checked by check_words. A pair that mends a
+// word's start is typed as a whole word, or with 다 or 하다 after it (됬 in 됬다, 희안 in 희안하다);
+// a suffix rule after a stem, a stem in the past and one in -ㄹ (하구요, 했읍니다, 할께요). Each
+// pair must give at least one word the checker takes.
+TEST_F(SuggestionsTest, QuickCorrectionWritesWhatTheCheckerAccepts) {
+    g_config.set(cfg::kQuickCorrection, 1);
+    ASSERT_TRUE(readQcorrFile(std::string(QEL_INSTALL_DIR) + "/lib/" + kQcorrFileName, g_qcorr));
+    ASSERT_GT(g_qcorr.entries.size(), 20u);
+    struct Typed {
+        std::string pair;
+        std::string written;
+    };
+    std::vector<Typed> typed;
+    for (std::size_t i = 0; i < g_qcorr.entries.size(); ++i) {
+        const QcorrEntry& e = g_qcorr.entries[i];
+        const std::string wrong = utf8Of(codesOf(e.wrong.data())), right = utf8Of(codesOf(e.right.data()));
+        const bool suffix = i < g_qcorr.suffixEnd;
+        const std::vector<std::pair<std::string, std::string>> around =
+            suffix ? std::vector<std::pair<std::string, std::string>>{{"하", ""}, {"했", ""}, {"할", ""}}
+                   : std::vector<std::pair<std::string, std::string>>{{"", ""}, {"", "다"}, {"", "하다"}};
+        for (const auto& [before, after] : around) {
+            const std::vector<TextCode> text = codes(before + (suffix ? wrong.substr(1) : wrong) + after);
+            std::vector<TextCode> out(256, 0);
+            int start = 0, length = 0;
+            if (!applyQuickCorr(text.data(), static_cast<int>(text.size()), out.data(), 256, start, length)) {
+                ADD_FAILURE() << wrong << after << " is not corrected";
+                continue;
+            }
+            std::vector<TextCode> written(text.begin(), text.begin() + start);
+            written.insert(written.end(), out.begin(), std::find(out.begin(), out.end(), 0));
+            written.insert(written.end(), text.begin() + start + length, text.end());
+            typed.push_back({wrong + "|" + right, utf8Of(written)});
+        }
+    }
+    const std::string input = m_dir + "/written.txt", output = m_dir + "/verdicts.txt";
+    {
+        std::ofstream out(input);
+        for (const Typed& t : typed)
+            out << t.written << "\n";
+    }
+    ChildSpec spec;
+    spec.argv = {CHECK_WORDS_PATH};
+    spec.stdinFile = input;
+    spec.stdoutFile = output;
+    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
+    ASSERT_TRUE(runChild(spec).succeeded());
+    std::ifstream in(output);
+    std::map<std::string, std::string> refused; // pair -> the written forms, while none passed
+    std::set<std::string> accepted;
+    for (const Typed& t : typed) {
+        std::string verdict;
+        ASSERT_TRUE(std::getline(in, verdict)) << t.written;
+        if (verdict == "ok")
+            accepted.insert(t.pair);
+        else
+            refused[t.pair] += " " + t.written;
+    }
+    for (const auto& [pair, written] : refused)
+        EXPECT_TRUE(accepted.count(pair)) << pair << " writes only words the checker refuses:" << written;
     ::unlink(input.c_str());
     ::unlink(output.c_str());
 }
