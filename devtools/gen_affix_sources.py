@@ -14,8 +14,9 @@ by comparing their forms:
 
 A text that follows 가 as it follows 먹 is an ending of type 1; one that follows 먹 after 으, 느 or
 스 and 가 without it is of type 8, 9 or 11; one that follows 먹 after 어 and 잡 after 아 is of type
-10. Endings with the honorific 시, with more than one tense part (었었, 었겠), with the copula's 였
-or longer than six syllables are left out: the analyser reads those parts itself. The class word of
+10. Endings with the honorific 시, with the copula's 였 or longer than six syllables are left out:
+the analyser reads those parts itself. Endings with more than one tense part (었었어, 었겠다) are
+kept: the analyser reads only the first. The class word of
 an ending comes from the forms of the same samples: an ending of verbs only takes VERBAL, of
 adjectives only ADJECTIVESTEM or the connector flag10 (and copula when the copula takes it too); a stem that drops
 its ㄹ or ㅎ before it (노니까, 파라면) gives the class words with L or H. The copula's forms after
@@ -48,9 +49,9 @@ MAX_SYLLABLES = 6
 # Finals that the sources write as a leading compatibility consonant.
 LEADING_FINALS = {"\u11ab": "ㄴ", "\u11af": "ㄹ", "\u11b7": "ㅁ", "\u11b8": "ㅂ", "\u11bb": "ㅆ", "\u11a8": "ㄱ"}
 PRE_FINALS = set("었았였겠")
-# Endings left out: ㄹ라 would read 몰라 (모르 + 아) as 모 + ㄹ라, and 군 (좋군) is kept to 는군
-# and 군요 of the hand part so that the non-standard 구 keeps its place before a final.
-LEFT_OUT = {"ㄹ라", "군"}
+# Endings left out: 군 (좋군) is kept to 는군 and 군요 of the hand part so that the non-standard 구
+# keeps its place before a final.
+LEFT_OUT = {"군"}
 # The particle 서 (에서 shortened) is read by the analyser after pronouns only (여기서, 어디서):
 # after any noun it would split a noun with 에 off before it (학교에 + 서).
 LEFT_OUT_PARTICLES = {"서"}
@@ -129,7 +130,7 @@ def acceptable(text):
         return False
     tense = (1 if text[0] == "ㅆ" else 0) + sum(c in PRE_FINALS for c in body)
     tense += sum(1 for c in body if 0xAC00 <= ord(c) <= 0xD7A3 and (ord(c) - 0xAC00) % 28 == 20 and c not in PRE_FINALS)
-    return tense <= 1
+    return tense <= 3
 
 
 def typed_endings(final_dark, final_bright, open_stem):

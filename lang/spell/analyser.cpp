@@ -167,6 +167,7 @@ struct StemForm {
     bool classGiven = false;
 };
 int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalysis& a, int depth);
+int analyseHonorific(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& a);
 
 bool classItemFits(uint8_t item, const StemForm& stem) {
     if (item >= kClassItemNever)
@@ -380,6 +381,9 @@ int analyseCopula(const uint8_t* t, int c, uint8_t cFinal, SpellAnalysis& a) {
         int end = analyseEndingPart(t, next, copula, b, 1);
         if (end < 0)
             end = analyseNominalisedStem(t, next, copula, b);
+        // The honorific after it (학생이시다, 학생이셨다).
+        if (end < 0 && next == c + 3)
+            end = analyseHonorific(t, next, copula, b);
         if (end > 0) {
             a = b;
             a.copula = 1;
@@ -396,6 +400,17 @@ int analyseCopula(const uint8_t* t, int c, uint8_t cFinal, SpellAnalysis& a) {
         a.particleStart = c;
         a.particleLength = taken;
         return c + taken;
+    }
+    // The honorific with the copula dropped after no final (나무시다, 가계부셨다).
+    if (cFinal == kJamoByteNoFinal && c % 3 == 0 && c >= 3 && lastSyllableBefore(t, c).final == kJamoByteNoFinal) {
+        SpellAnalysis b = a;
+        const int end =
+            analyseHonorific(t, c, StemForm{kCategoryCopula, categoryFlags(kCategoryCopula), 0, 1, false}, b);
+        if (end > 0) {
+            a = b;
+            a.copula = 1;
+            return end;
+        }
     }
     return -1;
 }
@@ -454,7 +469,7 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
         return endsUnit ? q : -1;
     if (!endsUnit)
         return analyseNominalised(t, q, a);
-    if (stem.category == kCategoryCopula || stem.category == 32 || q % 3 != 0)
+    if (stem.category == 32 || q % 3 != 0)
         return -1;
     // The copula after the endings 서 (with its 아 or 어, or merged: 먹어서, 가서), 게 and 부터
     // themselves, not after longer endings that end so (먹으면서).
@@ -512,7 +527,8 @@ int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalys
     }
     if (isUnitEnd(t, p))
         return p;
-    if (isFinal(t[p]) && t[p + 1] == 0)
+    // A lone final ends the unit only after an open syllable, as the particle ㄴ or ㄹ (나무란, 가늠쇨).
+    if (isFinal(t[p]) && t[p + 1] == 0 && finalClass != kJamoByteNoFinal)
         return -1;
     if (allowCopula) {
         static constexpr JamoPattern kChains[] = {jamoOf(U"에서부터"), jamoOf(U"으로부터"), jamoOf(U"로부터"),
@@ -972,8 +988,9 @@ bool rewriteBieupEnding(Text& text, int& p) {
 // The honorific 시 between a predicate's stem (ending at byte p) and its ending: 시 after an open
 // stem (가시다, 아시다, 하셨구려), 으시 after a final (먹으시다) and after the stems that changed
 // their final (들으시다, 나으시다, 가까우시다). An irregular stem in its form before consonants takes
-// neither (알으시다, 빨갛으시다, 듣으시다). The ending follows 시 as it follows any open regular stem; the end of what
-// it covers, or -1.
+// neither (알으시다, 빨갛으시다, 듣으시다). The ending follows 시 as it follows any open regular stem,
+// an ending that begins with a final in 시's own syllable (먹으실, 가십니다); the end of what it
+// covers, or -1.
 int analyseHonorific(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& a) {
     static constexpr JamoPattern kSi = jamoOf(U"시"), kEusi = jamoOf(U"으시");
     const int q = p % 3 == 2 && t[p] == kJamoByteNoFinal ? p + 1 : p;
@@ -983,11 +1000,19 @@ int analyseHonorific(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& 
     const bool changedFinal = s.variant == 2 && (s.stemClass == 2 || s.stemClass == 3 || s.stemClass == 6);
     const bool open = lastSyllableBefore(t, q).final == kJamoByteNoFinal && !changedFinal;
     const JamoPattern& honorific = open ? kSi : kEusi;
-    if (!hasBytesAt(t, q, honorific) || isUnitEnd(t, q + honorific.length))
+    // 시 with any final of its own: the bytes before that final, then the final.
+    const int finalAt = q + honorific.length - 1;
+    for (int k = q; k < finalAt; ++k)
+        if (t[k] != honorific.bytes[static_cast<std::size_t>(k - q)])
+            return -1;
+    if (!isFinal(t[finalAt]))
+        return -1;
+    const int next = t[finalAt] == kJamoByteNoFinal ? finalAt + 1 : finalAt;
+    if (isUnitEnd(t, next))
         return -1;
     const StemForm si{s.category, s.flags, 0, 1, true};
     SpellAnalysis b = a;
-    const int end = analyseEndingPart(t, q + honorific.length, si, b, 0);
+    const int end = analyseEndingPart(t, next, si, b, 0);
     if (end < 0)
         return -1;
     a = b;
@@ -1216,8 +1241,10 @@ bool restoreAt(const Text& original, int i, int row, Restored& out) {
         return false;
     if (v.written == kAe && v.first == kEo && !isReoheuStem(t, i))
         return false;
-    // 돼 before 다 stays as it is (돼다 is no form of 되다); 됐 before 다 is 되었.
-    if (v.written == kWae && fin == kJamoByteNoFinal && fieldOf(t[i - 1]) == 5 && t[i + 2] == (kJamoByteInitial | 5))
+    // 돼다 at the end stays as it is (it is no form of 되다); 됐 before 다 is 되었, 돼도 되어도.
+    static constexpr JamoPattern kDa = jamoOf(U"다");
+    if (v.written == kWae && fin == kJamoByteNoFinal && fieldOf(t[i - 1]) == 5 && i + 5 <= original.length &&
+        hasBytesAt(t, i + 2, kDa) && isUnitEnd(t, i + 5))
         return false;
     const uint8_t with[5] = {static_cast<uint8_t>(kJamoByteMedial | v.first),
                              v.hieut ? static_cast<uint8_t>(kJamoByteFinal | kFinH) : kJamoByteNoFinal,
@@ -1252,6 +1279,36 @@ void recordRestoration(SpellAnalysis& a, const Restored& r, const uint8_t* origi
     a.restorationPlace = r.place - r.place % 3;
     a.restorationSyllable = r.place % 3;
     std::memcpy(a.restoredBytes.data(), original + a.restorationPlace, std::min<std::size_t>(6, 15));
+}
+
+// 몰라 and 골라 spell both a stem of 르 before 아 (모르아) and a stem with the ending 라 or ㄹ라
+// (몰 with 라, 고 with ㄹ라): a predicate read with an ending at the final ㄹ before 라 or 러, or
+// just after it, is read again with the 르 put back, and that reading goes first when it covers as
+// much.
+void preferLeuStem(const Text& original, Result& rb, uint8_t* restoredB) {
+    // The medial before the ㄹ: the ending begins with the ㄹ, or after the ㄹ a stem keeps (몰 with 라).
+    const int i = rb.a.particleStart % 3 == 2 ? rb.a.particleStart - 1 : rb.a.particleStart - 2;
+    Restored r;
+    r.text = original;
+    if (!rb.found || i < 1 || !restoreLeu(original, i, r))
+        return;
+    r.place = i;
+    SpellCheckerState& checker = g_spellEngine.checker;
+    checker.analysingRestored = true;
+    checker.restoredEuAt = r.euAt;
+    const Result x = analysePredicate(r.text.data());
+    checker.analysingRestored = false;
+    checker.restoredEuAt = -1;
+    if (!x.found || x.a.covered <= r.text.changeAt)
+        return;
+    SpellAnalysis a = x.a;
+    a.covered = r.text.original(a.covered);
+    if (a.covered < rb.a.covered)
+        return;
+    recordRestoration(a, r, original.data());
+    rb.a = a;
+    if (restoredB)
+        std::memcpy(restoredB, r.text.data(), static_cast<std::size_t>(r.text.length + 1));
 }
 
 } // namespace
@@ -1349,6 +1406,7 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
     Result rb;
     if (!ra.found || ra.a.remarks == 1 || goOn)
         rb = analysePredicate(original.data());
+    preferLeuStem(original, rb, restoredB);
     const auto done = [&] { return (ra.found && rb.found) || ((ra.found || rb.found) && !goOn); };
     // A whole substantive ends the search unless both analyses are asked for: 와 is a noun, and read
     // as 오아 the predicate an auxiliary needs (김새와).

@@ -317,6 +317,7 @@ TEST_F(HunspellAgreementTest, CheckWordsKnowsTheEndingsParticlesAndContractionsO
         {"했거나", "ok"},
         // The copula and the negative copula.
         {"아니에요", "ok"},
+        {"아니라", "ok"},
         {"아니라면", "ok"},
         {"고슴도치에요", "ok"},
         // A particle after place words, contractions, auxiliaries written solid (the option is on).
@@ -327,6 +328,28 @@ TEST_F(HunspellAgreementTest, CheckWordsKnowsTheEndingsParticlesAndContractionsO
         {"들어있는", "ok"},
         {"들어있습니다", "ok"},
         {"재밌는", "ok"},
+        // The honorific after the copula, also where the copula drops after no final; the copula
+        // shortened to the final ㄴ or ㄹ of a noun without one.
+        {"학생이시어서", "ok"},
+        {"학생이실", "ok"},
+        {"가계부셨다", "ok"},
+        {"먹으실", "ok"},
+        {"가늠쇨", "ok"},
+        {"가계분", "ok"},
+        // Two tense parts, 어다 and 어다가, 데 and 던지, ㄹ라, the imperative with 으 and with 어.
+        {"먹었었어", "ok"},
+        {"학생이어서였어", "ok"},
+        {"가져다가", "ok"},
+        {"가책돼도", "ok"},
+        {"먹던지", "ok"},
+        {"먹데", "ok"},
+        {"넘어질라", "ok"},
+        {"먹으라고", "ok"},
+        {"먹어라", "ok"},
+        {"잡아라", "ok"},
+        {"돼다", "bad"},
+        {"먹라", "bad"},
+        {"먹아라", "bad"},
         // -있다 and -없다 take 는, never 은; 하 drops whole after a voiceless final; 네가, not 너가.
         {"있은", "bad"},
         {"없은", "bad"},
@@ -531,11 +554,11 @@ TEST_F(HunspellAgreementTest, FormsOfHunspellsSuffixRulesAreAccepted) {
     const double rate = 100.0 * agree / accepted;
     std::printf("suffix rules: %d stems, %d forms hunspell accepts, %.2f%% accepted by us; not by us:%s\n", stems,
                 accepted, rate, disagreements.c_str());
-    // The rate measured when this test was written, less a margin. The goal is 99 %: the forms
-    // still refused are mostly the copula with the honorific after a noun (학생이시어서), a
-    // copula contracted to a lone final (나물 for 나무일) and rarer endings (던지, 데, 어다).
-    constexpr double kSuffixRulesRate = 90.4;
-    EXPECT_GE(rate, kSuffixRulesRate - 1.0);
+    // The required rate. The forms still refused are mostly 돼다 (of 되어다, refused as the common
+    // misspelling of 되다), endings that hunspell-ko lets follow the honorific copula as they
+    // follow a verb (학생이시는데) and the particle 가 after verbs.
+    constexpr double kSuffixRulesRate = 99.0;
+    EXPECT_GE(rate, kSuffixRulesRate);
 }
 
 // --- A real Korean text: the Korean Debian FAQ.
