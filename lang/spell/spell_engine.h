@@ -736,6 +736,7 @@ struct EnglishDicState {
     std::array<uint16_t, kEngBucketCount> splits{};
     std::array<SpellBlock, kEngBucketCount> buckets;
     SpellBlock readBuffer; // as large as the largest bucket
+    SpellBlock names;      // the case-kept words, read whole on first use
     int held = -1;         // the bucket the running look-up reads: never freed to make room
     std::array<EngWord, kMaxEngSuggestions> suggestions{};
     std::array<int, kMaxEngSuggestions> scores{};
