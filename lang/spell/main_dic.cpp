@@ -1,6 +1,7 @@
 // The main dictionary "natmal3.dic": its counted open with the information file, the page index
-// kept in memory, and the look-up that reads one 512-byte page at a time and walks it on from where
-// the last look-up stopped, because the analyser asks for ever shorter prefixes of one word.
+// kept in memory, and the look-up that reads a 512-byte page the first time it is needed, keeps it
+// with its entries decoded, and searches it by halves, because a check asks for the words of a few
+// hundred pages over and over (and the analyser for ever shorter prefixes of each word).
 #include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -21,13 +22,19 @@ MainDicState& dic() {
 
 using Word = std::array<TextCode, kMaxEntryCodes + kMaxSharedCodes + 1>;
 
-void forgetWalk() {
+// Gives every kept page back: the file behind them is no longer the one they were read from, or a
+// read of it failed.
+void dropPages() {
     MainDicState& d = dic();
-    d.cachedPage = -1;
-    d.stopOffset = 0;
-    d.wordBeforeStopLength = 0;
-    d.lastResult = -1;
-    d.lastKeyLength = 0;
+    for (MainPageSlot& slot : d.pages) {
+        slot.data.release();
+        slot.page = -1;
+        slot.entryCount = 0;
+    }
+    d.pagesKept = 0;
+    d.useClock = 0;
+    if (d.slotOfPage.data())
+        std::fill(d.slotOfPage.bytes().begin(), d.slotOfPage.bytes().end(), uint8_t{0});
 }
 
 void closeFiles() {
@@ -50,8 +57,13 @@ bool loadPageIndex() {
         reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
         return false;
     }
-    if (!d.pageIndex.allocate(indexBytes))
+    dropPages();
+    d.slotOfPage.release();
+    if (!d.pageIndex.allocate(indexBytes) || !d.slotOfPage.allocate(2 * static_cast<std::size_t>(h.pageCount))) {
+        d.pageIndex.release();
         return setError(kErrOutOfMemory), false;
+    }
+    std::fill(d.slotOfPage.bytes().begin(), d.slotOfPage.bytes().end(), uint8_t{0});
     if (::lseek(d.fd, kDicHeaderSize, SEEK_SET) < 0 ||
         readFd(d.fd, d.pageIndex.data(), indexBytes) != static_cast<long>(indexBytes)) {
         d.pageIndex.release();
@@ -94,21 +106,6 @@ int choosePage(const TextCode* key) {
         }
     }
     return chosen;
-}
-
-bool readPage(int p) {
-    MainDicState& d = dic();
-    d.cachedPage = -1; // until the whole page is there: nothing stale is ever searched
-    if (!d.page.data() && !d.page.allocate(kMainPageSize))
-        return setError(kErrOutOfMemory), false;
-    const off_t at = static_cast<off_t>(d.firstPageOffset) + static_cast<off_t>(p) * static_cast<off_t>(kMainPageSize);
-    if (::lseek(d.fd, at, SEEK_SET) != at || readFd(d.fd, d.page.data(), kMainPageSize) != kMainPageSize) {
-        reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
-        return false;
-    }
-    scrambleWords(d.page.bytes(), static_cast<uint16_t>(p));
-    d.cachedPage = p;
-    return true;
 }
 
 // One entry parsed inside its page.
@@ -185,39 +182,154 @@ void decodeEntry(std::span<const uint8_t> page, const PageEntry& e, DicEntryInfo
     }
 }
 
-void rememberStop(std::size_t offset, const Word& previous, int previousLength, int result) {
-    MainDicState& d = dic();
-    d.stopOffset = offset;
-    std::copy(previous.begin(), previous.end(), d.wordBeforeStop.begin());
-    d.wordBeforeStopLength = previousLength;
-    d.lastResult = result;
+// The entry records of a kept page: offset, first code of the word, length.
+constexpr std::size_t kEntryRecordCodes = 3;
+
+std::span<const TextCode> slotRecords(const MainPageSlot& slot) {
+    return {reinterpret_cast<const TextCode*>(slot.data.data() + kMainPageSize),
+            static_cast<std::size_t>(slot.entryCount) * kEntryRecordCodes};
 }
 
-// Walks the cached page from an entry on, the word before it given.
-int walkPage(const TextCode* key, std::size_t offset, Word previous, int previousLength, DicEntryInfo& entry) {
-    const std::span<const uint8_t> page = dic().page.bytes();
-    while (offset < page.size() && page[offset] != 0) {
+const TextCode* slotWords(const MainPageSlot& slot) {
+    return slotRecords(slot).data() + slotRecords(slot).size();
+}
+
+// Decodes the entries of a page read into `page` and keeps them in the slot: a first pass parses
+// them up to the end mark or the first entry that does not hold together, to size the block, the
+// second writes the records and the words.
+bool keepPage(MainPageSlot& slot, int p, std::span<const uint8_t> page) {
+    int entries = 0;
+    std::size_t codes = 0;
+    bool damaged = false;
+    Word previous{};
+    int previousLength = 0;
+    for (std::size_t offset = 0; offset < page.size() && page[offset] != 0;) {
         PageEntry e;
         if (!parseEntry(page, offset, previous, previousLength, e)) {
-            reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
+            damaged = true;
             break;
         }
-        const int c = compareCodesN(key, e.word.data(), kMaxKeyCodes + 1);
-        if (c == 0) {
-            decodeEntry(page, e, entry);
-            rememberStop(offset, previous, previousLength, 0);
-            return 0;
-        }
-        if (c > 0) {
-            rememberStop(offset, previous, previousLength, e.length);
-            return -1;
-        }
+        ++entries;
+        codes += static_cast<std::size_t>(e.length);
         previous = e.word;
         previousLength = e.length;
         offset = e.next;
     }
-    rememberStop(offset, previous, previousLength, -1);
-    return -1;
+    const std::size_t size = kMainPageSize + 2 * (static_cast<std::size_t>(entries) * kEntryRecordCodes + codes);
+    slot.data.release();
+    if (!slot.data.allocate(size))
+        return false;
+    std::copy(page.begin(), page.end(), slot.data.data());
+    auto* records = reinterpret_cast<TextCode*>(slot.data.data() + kMainPageSize);
+    TextCode* words = records + static_cast<std::size_t>(entries) * kEntryRecordCodes;
+    std::size_t at = 0;
+    previous = Word{};
+    previousLength = 0;
+    std::size_t offset = 0;
+    for (int i = 0; i < entries; ++i) {
+        PageEntry e;
+        parseEntry(page, offset, previous, previousLength, e);
+        records[kEntryRecordCodes * static_cast<std::size_t>(i)] = static_cast<TextCode>(offset);
+        records[kEntryRecordCodes * static_cast<std::size_t>(i) + 1] = static_cast<TextCode>(at);
+        records[kEntryRecordCodes * static_cast<std::size_t>(i) + 2] = static_cast<TextCode>(e.length);
+        std::copy_n(e.word.begin(), e.length, words + at);
+        at += static_cast<std::size_t>(e.length);
+        previous = e.word;
+        previousLength = e.length;
+        offset = e.next;
+    }
+    slot.page = p;
+    slot.entryCount = entries;
+    slot.damaged = damaged;
+    slot.v11 = g_spellEngine.dicV11;
+    return true;
+}
+
+// A slot to read a page into: a free one, else the one whose page was used longest ago.
+MainPageSlot& freeSlot() {
+    MainDicState& d = dic();
+    if (d.pagesKept < kMainPageCacheSlots)
+        return d.pages[static_cast<std::size_t>(d.pagesKept++)];
+    MainPageSlot* oldest = &d.pages[0];
+    for (MainPageSlot& slot : d.pages) {
+        if (slot.page < 0)
+            return slot;
+        if (slot.lastUse < oldest->lastUse)
+            oldest = &slot;
+    }
+    storeLe16(d.slotOfPage.data() + 2 * static_cast<std::size_t>(oldest->page), 0);
+    oldest->page = -1;
+    oldest->data.release();
+    return *oldest;
+}
+
+// Page p, read and kept the first time; null when it cannot be read whole (every kept page is then
+// given back) or kept.
+const MainPageSlot* pageSlot(int p) {
+    MainDicState& d = dic();
+    const uint16_t kept = loadLe16(d.slotOfPage.data() + 2 * static_cast<std::size_t>(p));
+    if (kept != 0 && d.pages[kept - 1u].v11 == g_spellEngine.dicV11) {
+        d.pages[kept - 1u].lastUse = ++d.useClock;
+        return &d.pages[kept - 1u];
+    }
+    std::array<uint8_t, kMainPageSize> page{};
+    const off_t at = static_cast<off_t>(d.firstPageOffset) + static_cast<off_t>(p) * static_cast<off_t>(kMainPageSize);
+    if (::lseek(d.fd, at, SEEK_SET) != at || readFd(d.fd, page.data(), kMainPageSize) != kMainPageSize) {
+        dropPages();
+        reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
+        return nullptr;
+    }
+    scrambleWords(page, static_cast<uint16_t>(p));
+    MainPageSlot& slot = kept != 0 ? d.pages[kept - 1u] : freeSlot();
+    if (!keepPage(slot, p, page)) {
+        slot.page = -1;
+        storeLe16(d.slotOfPage.data() + 2 * static_cast<std::size_t>(p), 0);
+        setError(kErrOutOfMemory);
+        return nullptr;
+    }
+    const std::size_t number = static_cast<std::size_t>(&slot - d.pages.data());
+    storeLe16(d.slotOfPage.data() + 2 * static_cast<std::size_t>(p), static_cast<uint16_t>(number + 1));
+    slot.lastUse = ++d.useClock;
+    return &slot;
+}
+
+// Searches a kept page by halves (its words descend). A key below every entry kept of a damaged
+// page reaches the damage and reports it, as a walk from the first entry would.
+int searchPage(const MainPageSlot& slot, const TextCode* key, DicEntryInfo& entry) {
+    const std::span<const TextCode> records = slotRecords(slot);
+    const TextCode* words = slotWords(slot);
+    const auto wordOf = [&](int i, std::array<TextCode, kMaxKeyCodes + 2>& out) {
+        const std::size_t r = kEntryRecordCodes * static_cast<std::size_t>(i);
+        const int length = std::min<int>(records[r + 2], kMaxKeyCodes + 1);
+        std::copy_n(words + records[r + 1], length, out.begin());
+        out[static_cast<std::size_t>(length)] = 0;
+    };
+    std::array<TextCode, kMaxKeyCodes + 2> word{};
+    int low = 0, high = slot.entryCount;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        wordOf(mid, word);
+        if (compareCodesN(key, word.data(), kMaxKeyCodes + 1) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low == slot.entryCount) {
+        if (slot.damaged)
+            reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
+        return -1;
+    }
+    wordOf(low, word);
+    if (compareCodesN(key, word.data(), kMaxKeyCodes + 1) != 0)
+        return -1;
+    const std::span<const uint8_t> page(slot.data.data(), kMainPageSize);
+    const std::size_t offset = records[kEntryRecordCodes * static_cast<std::size_t>(low)];
+    PageEntry e;
+    e.flags = page[offset];
+    e.marksAt = offset + 2 + 2 * static_cast<std::size_t>(page[offset + 1] & 0x0F);
+    e.itemsAt = e.marksAt + static_cast<std::size_t>(entryMarkCount(e.flags, slot.v11));
+    decodeEntry(page, e, entry);
+    return 0;
 }
 
 } // namespace
@@ -229,8 +341,7 @@ int openMainDic() {
         return 0;
     auto fail = [&] {
         closeFiles();
-        d.pageIndex.release();
-        d.indexLoaded = false;
+        releaseMainDicPages();
         d.count = 0;
         return -1;
     };
@@ -248,7 +359,6 @@ int openMainDic() {
     s.dicV11 = std::strcmp(d.version, "1.1") == 0;
     if ((s.reload || !d.indexLoaded) && !loadPageIndex())
         return fail();
-    forgetWalk();
     if (s.dicV11 && openWarnDic() != 0)
         return fail();
     return 0;
@@ -261,12 +371,8 @@ void closeMainDic() {
         return;
     d.count = 0;
     closeFiles();
-    forgetWalk();
-    if (s.reload) {
-        d.pageIndex.release();
-        d.page.release();
-        d.indexLoaded = false;
-    }
+    if (s.reload)
+        releaseMainDicPages();
     if (s.dicV11)
         closeWarnDic();
 }
@@ -275,35 +381,25 @@ int mainDicLongestWord() {
     return dic().longestWord;
 }
 
-int findMainWord(const TextCode* keyCodes, int length, DicEntryInfo& entry, bool restart) {
+void releaseMainDicPages() {
     MainDicState& d = dic();
-    if (d.count <= 0 || !d.indexLoaded || length <= 0 || length > d.longestWord || length > kMaxKeyCodes) {
-        forgetWalk();
+    dropPages();
+    d.slotOfPage.release();
+    d.pageIndex.release();
+    d.indexLoaded = false;
+}
+
+int findMainWord(const TextCode* keyCodes, int length, DicEntryInfo& entry, bool) {
+    MainDicState& d = dic();
+    if (d.count <= 0 || !d.indexLoaded || length <= 0 || length > d.longestWord || length > kMaxKeyCodes)
         return -1;
-    }
     std::array<TextCode, kMaxKeyCodes + 1> key{};
     std::copy_n(keyCodes, length, key.begin());
     const int page = choosePage(key.data());
-    if (page < 0 || page >= d.pageCount) {
-        forgetWalk();
+    if (page < 0 || page >= d.pageCount)
         return -1;
-    }
-    // The walk goes on where the last one stopped only for a key that sorts at or after the last
-    // key: the entries before the stop were all above that one.
-    const bool resume = !restart && page == d.cachedPage && d.lastKeyLength > 0 &&
-                        compareCodesN(key.data(), d.lastKey.data(), kMaxKeyCodes + 1) <= 0;
-    std::copy(key.begin(), key.end(), d.lastKey.begin());
-    d.lastKeyLength = length;
-    if (resume) {
-        if (d.lastResult == -1)
-            return -1;
-        return walkPage(key.data(), d.stopOffset, d.wordBeforeStop, d.wordBeforeStopLength, entry);
-    }
-    if (page != d.cachedPage && !readPage(page)) {
-        d.lastKeyLength = 0;
-        return -1;
-    }
-    return walkPage(key.data(), 0, Word{}, 0, entry);
+    const MainPageSlot* slot = pageSlot(page);
+    return slot ? searchPage(*slot, key.data(), entry) : -1;
 }
 
 int readInfoBlock(const DicEntryInfo& entry, int categoryIndex, std::span<uint8_t, kInfoBlockBytes> block) {
