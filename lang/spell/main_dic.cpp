@@ -33,6 +33,7 @@ void dropPages() {
     }
     d.pagesKept = 0;
     d.useClock = 0;
+    d.lastPage = -1;
     if (d.slotOfPage.data())
         std::fill(d.slotOfPage.bytes().begin(), d.slotOfPage.bytes().end(), uint8_t{0});
 }
@@ -44,6 +45,12 @@ void closeFiles() {
     if (d.infoFd >= 0)
         ::close(d.infoFd);
     d.fd = d.infoFd = -1;
+}
+
+// The first word of page p, 0-terminated, as the index gives it.
+constexpr std::size_t kFirstWordBytes = 2 * (kPageIndexWordCodes + 1);
+TextCode* firstWordOf(int p) {
+    return reinterpret_cast<TextCode*>(dic().firstWords.data() + static_cast<std::size_t>(p) * kFirstWordBytes);
 }
 
 // Reads the page index after the header and descrambles each entry with its number.
@@ -59,7 +66,9 @@ bool loadPageIndex() {
     }
     dropPages();
     d.slotOfPage.release();
-    if (!d.pageIndex.allocate(indexBytes) || !d.slotOfPage.allocate(2 * static_cast<std::size_t>(h.pageCount))) {
+    d.firstWords.release();
+    if (!d.pageIndex.allocate(indexBytes) || !d.slotOfPage.allocate(2 * static_cast<std::size_t>(h.pageCount)) ||
+        !d.firstWords.allocate(static_cast<std::size_t>(h.pageCount) * kFirstWordBytes)) {
         d.pageIndex.release();
         return setError(kErrOutOfMemory), false;
     }
@@ -70,9 +79,14 @@ bool loadPageIndex() {
         reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
         return false;
     }
-    for (std::size_t p = 0; p < h.pageCount; ++p)
-        scrambleWords(d.pageIndex.bytes().subspan(p * kPageIndexEntrySize, kPageIndexEntrySize),
-                      static_cast<uint16_t>(p));
+    for (std::size_t p = 0; p < h.pageCount; ++p) {
+        const std::span<uint8_t> entry = d.pageIndex.bytes().subspan(p * kPageIndexEntrySize, kPageIndexEntrySize);
+        scrambleWords(entry, static_cast<uint16_t>(p));
+        TextCode* first = firstWordOf(static_cast<int>(p));
+        for (int i = 0; i < kPageIndexWordCodes; ++i)
+            first[i] = loadLe16(&entry[2 + 2 * static_cast<std::size_t>(i)]);
+        first[kPageIndexWordCodes] = 0;
+    }
     d.longestWord = std::min<int>(h.longestWord, kMaxKeyCodes);
     d.pageCount = h.pageCount;
     d.firstPageOffset = h.firstPageOffset;
@@ -80,24 +94,20 @@ bool loadPageIndex() {
     return true;
 }
 
-// The first word of page p, 0-terminated.
-std::array<TextCode, kPageIndexWordCodes + 1> pageFirstWord(int p) {
-    std::array<TextCode, kPageIndexWordCodes + 1> word{};
-    const uint8_t* entry = dic().pageIndex.data() + static_cast<std::size_t>(p) * kPageIndexEntrySize;
-    for (int i = 0; i < kPageIndexWordCodes; ++i)
-        word[static_cast<std::size_t>(i)] = loadLe16(entry + 2 + 2 * i);
-    return word;
-}
-
-// The last page whose first word is at or above the key (words descend); -1 when none is.
+// The last page whose first word is at or above the key (words descend); -1 when none is. The
+// page of the last look-up is tried first: the analyser asks for one word's prefixes in a row.
 int choosePage(const TextCode* key) {
-    int low = 0, high = dic().pageCount - 1, chosen = -1;
+    MainDicState& d = dic();
+    const int last = d.lastPage;
+    if (last >= 0 && last < d.pageCount && compareCodesN(key, firstWordOf(last), kMaxKeyCodes + 1) <= 0 &&
+        (last + 1 == d.pageCount || compareCodesN(key, firstWordOf(last + 1), kMaxKeyCodes + 1) > 0))
+        return last;
+    int low = 0, high = d.pageCount - 1, chosen = -1;
     while (low <= high) {
         const int mid = (low + high) / 2;
-        const auto first = pageFirstWord(mid);
-        const int c = compareCodesN(key, first.data(), kMaxKeyCodes + 1);
+        const int c = compareCodesN(key, firstWordOf(mid), kMaxKeyCodes + 1);
         if (c == 0)
-            return mid;
+            return d.lastPage = mid;
         if (c > 0) {
             high = mid - 1;
         } else {
@@ -105,7 +115,7 @@ int choosePage(const TextCode* key) {
             low = mid + 1;
         }
     }
-    return chosen;
+    return d.lastPage = chosen;
 }
 
 // One entry parsed inside its page.
@@ -182,8 +192,8 @@ void decodeEntry(std::span<const uint8_t> page, const PageEntry& e, DicEntryInfo
     }
 }
 
-// The entry records of a kept page: offset, first code of the word, length.
-constexpr std::size_t kEntryRecordCodes = 3;
+// The entry records of a kept page: the entry's offset, the first code of its word.
+constexpr std::size_t kEntryRecordCodes = 2;
 
 std::span<const TextCode> slotRecords(const MainPageSlot& slot) {
     return {reinterpret_cast<const TextCode*>(slot.data.data() + kMainPageSize),
@@ -210,7 +220,7 @@ bool keepPage(MainPageSlot& slot, int p, std::span<const uint8_t> page) {
             break;
         }
         ++entries;
-        codes += static_cast<std::size_t>(e.length);
+        codes += static_cast<std::size_t>(e.length) + 1;
         previous = e.word;
         previousLength = e.length;
         offset = e.next;
@@ -231,9 +241,9 @@ bool keepPage(MainPageSlot& slot, int p, std::span<const uint8_t> page) {
         parseEntry(page, offset, previous, previousLength, e);
         records[kEntryRecordCodes * static_cast<std::size_t>(i)] = static_cast<TextCode>(offset);
         records[kEntryRecordCodes * static_cast<std::size_t>(i) + 1] = static_cast<TextCode>(at);
-        records[kEntryRecordCodes * static_cast<std::size_t>(i) + 2] = static_cast<TextCode>(e.length);
         std::copy_n(e.word.begin(), e.length, words + at);
-        at += static_cast<std::size_t>(e.length);
+        words[at + static_cast<std::size_t>(e.length)] = 0;
+        at += static_cast<std::size_t>(e.length) + 1;
         previous = e.word;
         previousLength = e.length;
         offset = e.next;
@@ -298,18 +308,11 @@ const MainPageSlot* pageSlot(int p) {
 int searchPage(const MainPageSlot& slot, const TextCode* key, DicEntryInfo& entry) {
     const std::span<const TextCode> records = slotRecords(slot);
     const TextCode* words = slotWords(slot);
-    const auto wordOf = [&](int i, std::array<TextCode, kMaxKeyCodes + 2>& out) {
-        const std::size_t r = kEntryRecordCodes * static_cast<std::size_t>(i);
-        const int length = std::min<int>(records[r + 2], kMaxKeyCodes + 1);
-        std::copy_n(words + records[r + 1], length, out.begin());
-        out[static_cast<std::size_t>(length)] = 0;
-    };
-    std::array<TextCode, kMaxKeyCodes + 2> word{};
+    const auto wordOf = [&](int i) { return words + records[kEntryRecordCodes * static_cast<std::size_t>(i) + 1]; };
     int low = 0, high = slot.entryCount;
     while (low < high) {
         const int mid = (low + high) / 2;
-        wordOf(mid, word);
-        if (compareCodesN(key, word.data(), kMaxKeyCodes + 1) < 0)
+        if (compareCodesN(key, wordOf(mid), kMaxKeyCodes + 1) < 0)
             low = mid + 1;
         else
             high = mid;
@@ -319,8 +322,7 @@ int searchPage(const MainPageSlot& slot, const TextCode* key, DicEntryInfo& entr
             reportSpellSlotError(kErrDamagedDict, kSlotMainDic);
         return -1;
     }
-    wordOf(low, word);
-    if (compareCodesN(key, word.data(), kMaxKeyCodes + 1) != 0)
+    if (compareCodesN(key, wordOf(low), kMaxKeyCodes + 1) != 0)
         return -1;
     const std::span<const uint8_t> page(slot.data.data(), kMainPageSize);
     const std::size_t offset = records[kEntryRecordCodes * static_cast<std::size_t>(low)];
@@ -385,6 +387,7 @@ void releaseMainDicPages() {
     MainDicState& d = dic();
     dropPages();
     d.slotOfPage.release();
+    d.firstWords.release();
     d.pageIndex.release();
     d.indexLoaded = false;
 }

@@ -583,9 +583,9 @@ struct OpenDicFile {
 // long check reads each page once; a larger file gives up the page used longest ago.
 inline constexpr int kMainPageCacheSlots = 1024;
 
-// A page kept in memory: its descrambled bytes, then a record of three 16-bit values for each
-// entry (its offset in the page, where its word starts among the codes, its length), then the
-// entries' whole words, one after the other.
+// A page kept in memory: its descrambled bytes, then a record of two 16-bit values for each entry
+// (its offset in the page, where its word starts among the codes), then the entries' whole words,
+// each ended by a 0.
 struct MainPageSlot {
     int page = -1; // -1: the slot is free
     uint32_t lastUse = 0;
@@ -601,7 +601,8 @@ struct MainDicState {
     int infoFd = -1;
     DicHeader header;
     char version[4] = {};
-    SpellBlock pageIndex; // descrambled, pageCount entries of 24 bytes
+    SpellBlock pageIndex;  // descrambled, pageCount entries of 24 bytes
+    SpellBlock firstWords; // each page's first word from the index, kPageIndexWordCodes codes and a 0
     bool indexLoaded = false;
     int longestWord = 0;
     int pageCount = 0;
@@ -612,6 +613,7 @@ struct MainDicState {
     SpellBlock slotOfPage;
     int pagesKept = 0;
     uint32_t useClock = 0;
+    int lastPage = -1; // the page the last look-up chose
 };
 
 struct WarnDicState {
