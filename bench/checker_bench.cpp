@@ -21,6 +21,7 @@ namespace {
 using namespace qel;
 
 constexpr int kWords = 100000;
+constexpr int kRounds = 7;
 constexpr const char* kKoreanText = "/usr/share/doc/debian/FAQ/debian-faq.ko.txt.gz";
 
 bool isHangulSyllable(char32_t c) {
@@ -71,17 +72,17 @@ double childCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The least processor time (user and system) of the program's runs, in seconds: less swayed than
-// the wall clock by the other work of a busy machine. Negative when a run fails.
-double bestSeconds(const ChildSpec& spec, int runs) {
-    double best = 1e9;
-    for (int r = 0; r < runs; ++r) {
-        const double before = childCpuSeconds();
-        if (!runChild(spec).succeeded())
-            return -1;
-        best = std::min(best, childCpuSeconds() - before);
-    }
-    return best;
+// The processor time (user and system) of one run of the program on a file, in seconds: less
+// swayed than the wall clock by the other work of a busy machine. Negative when the run fails.
+double cpuSeconds(ChildSpec spec, const std::string& input) {
+    spec.stdinFile = input;
+    const double before = childCpuSeconds();
+    return runChild(spec).succeeded() ? childCpuSeconds() - before : -1;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void BM_CheckWordsAgainstHunspell(benchmark::State& state) {
@@ -107,29 +108,27 @@ void BM_CheckWordsAgainstHunspell(benchmark::State& state) {
     ChildSpec peer;
     peer.argv = {"hunspell", "-d", "ko", "-l"};
     peer.stdoutFile = output;
-    double oursSeconds = 1e9, peerSeconds = 1e9;
+    // Each round times both programs on both lengths one right after the other, so that the
+    // differences of a round see the same machine; the median round of each program counts.
+    std::vector<double> oursSeconds, peerSeconds;
     for (auto _ : state) {
-        // Each program's two lengths are timed one after the other, so that the difference keeps
-        // only the checking.
-        for (ChildSpec* spec : {&ours, &peer}) {
-            spec->stdinFile = once;
-            const double shorter = bestSeconds(*spec, 3);
-            spec->stdinFile = twice;
-            const double longer = bestSeconds(*spec, 3);
-            if (shorter < 0 || longer < 0) {
-                state.SkipWithError((spec->argv.front() + " failed").c_str());
-                return;
+        for (int round = 0; round < kRounds; ++round) {
+            for (const ChildSpec* spec : {&ours, &peer}) {
+                const double shorter = cpuSeconds(*spec, once), longer = cpuSeconds(*spec, twice);
+                if (shorter < 0 || longer < 0) {
+                    state.SkipWithError((spec->argv.front() + " failed").c_str());
+                    return;
+                }
+                (spec == &ours ? oursSeconds : peerSeconds).push_back(std::max(longer - shorter, 1e-6));
             }
-            double& best = spec == &ours ? oursSeconds : peerSeconds;
-            best = std::min(best, std::max(longer - shorter, 1e-6));
         }
     }
     state.counters["text_words"] = static_cast<double>(words.size());
-    state.counters["words_per_s_ours"] = kWords / oursSeconds;
-    state.counters["words_per_s_hunspell"] = kWords / peerSeconds;
-    state.counters["ratio"] = peerSeconds / oursSeconds;
+    state.counters["words_per_s_ours"] = kWords / median(oursSeconds);
+    state.counters["words_per_s_hunspell"] = kWords / median(peerSeconds);
+    state.counters["ratio"] = median(peerSeconds) / median(oursSeconds);
 }
-BENCHMARK(BM_CheckWordsAgainstHunspell)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckWordsAgainstHunspell)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
