@@ -100,6 +100,8 @@ int checkWords(bool suggest) {
         std::fprintf(stderr, "check_words: the dictionaries of %s cannot be opened\n", installDir(kDirDict).c_str());
         return 2;
     }
+    // The answers go out in blocks, not at every line read: a long list is checked, not a dialogue.
+    std::cin.tie(nullptr);
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')

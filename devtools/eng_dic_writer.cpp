@@ -17,6 +17,19 @@ bool validWord(const std::string& w) {
            std::all_of(w.begin(), w.end(), [](char c) { return engLetterCode(c) >= 0; });
 }
 
+char smallLetter(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+std::string inSmallLetters(std::string w) {
+    std::transform(w.begin(), w.end(), w.begin(), smallLetter);
+    return w;
+}
+
+bool validName(const std::string& w) {
+    return validWord(inSmallLetters(w));
+}
+
 bool codeLess(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                         [](char x, char y) { return engLetterCode(x) < engLetterCode(y); });
@@ -152,6 +165,23 @@ bool readEnglishWordLists(const std::vector<std::string>& paths, std::vector<std
     return true;
 }
 
+bool readEnglishNameLists(const std::vector<std::string>& paths, std::vector<std::string>& names, std::string& error) {
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return error = "cannot read " + path, false;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (validName(line) && !line.ends_with("'s"))
+                names.push_back(line);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return true;
+}
+
 std::vector<uint8_t> encodeEngBucket(const std::vector<std::string>& rests, uint32_t& split) {
     std::vector<uint8_t> out;
     split = 0;
@@ -175,7 +205,49 @@ std::vector<uint8_t> encodeEngBucket(const std::vector<std::string>& rests, uint
     return out;
 }
 
+namespace {
+
+// The case-kept words' section: the start table and the words, each bucket's in the order of
+// their small-letter spelling.
+bool buildNameSection(const std::vector<std::string>& words, const std::vector<std::string>& names,
+                      std::vector<uint8_t>& section, std::string& error) {
+    std::array<std::vector<std::string>, kEngBucketCount> buckets;
+    for (const std::string& name : names) {
+        if (!validName(name))
+            return error = "not a name of the dictionary: " + name, false;
+        const std::string small = inSmallLetters(name);
+        if (std::binary_search(words.begin(), words.end(), small, codeLess))
+            continue;
+        buckets[static_cast<std::size_t>(engBucketOf(small[0], small[1]))].push_back(name);
+    }
+    std::vector<uint8_t> area;
+    section.clear();
+    for (std::vector<std::string>& bucket : buckets) {
+        appendLe32(section, static_cast<uint32_t>(area.size()));
+        std::stable_sort(bucket.begin(), bucket.end(), [](const std::string& a, const std::string& b) {
+            return codeLess(inSmallLetters(a), inSmallLetters(b));
+        });
+        for (const std::string& name : bucket) {
+            area.push_back(static_cast<uint8_t>(name.size()));
+            area.insert(area.end(), name.begin(), name.end());
+        }
+    }
+    appendLe32(section, static_cast<uint32_t>(area.size()));
+    if (area.empty())
+        section.clear();
+    else
+        section.insert(section.end(), area.begin(), area.end());
+    return true;
+}
+
+} // namespace
+
 bool buildEnglishDic(const std::vector<std::string>& words, std::vector<uint8_t>& file, std::string& error) {
+    return buildEnglishDic(words, {}, file, error);
+}
+
+bool buildEnglishDic(const std::vector<std::string>& words, const std::vector<std::string>& names,
+                     std::vector<uint8_t>& file, std::string& error) {
     std::array<std::vector<std::string>, kEngBucketCount> rests;
     for (const std::string& w : words) {
         if (!validWord(w))
@@ -200,19 +272,33 @@ bool buildEnglishDic(const std::vector<std::string>& words, std::vector<uint8_t>
         appendLe16(splits, static_cast<uint16_t>(split));
         streams.insert(streams.end(), stream.begin(), stream.end());
     }
+    std::vector<std::string> sorted = words;
+    sortEnglishWords(sorted);
+    std::vector<uint8_t> section;
+    if (!buildNameSection(sorted, names, section, error))
+        return false;
     DicHeader header;
     header.magic = dicMagic(DicKind::English);
     header.dataOffset = static_cast<uint32_t>(kDicHeaderSize);
+    if (!section.empty()) {
+        header.namesOffset = static_cast<uint32_t>(kDicHeaderSize + kEngTablesBytes + streams.size());
+        header.namesSize = static_cast<uint32_t>(section.size());
+    }
     const auto head = packDicHeader(DicKind::English, header);
     file.assign(head.begin(), head.end());
-    for (const auto* part : {&offsets, &sizes, &splits, &streams})
+    for (const auto* part : {&offsets, &sizes, &splits, &streams, &section})
         file.insert(file.end(), part->begin(), part->end());
     return true;
 }
 
-bool writeEnglishDic(const std::vector<std::string>& words, const std::string& path, std::string& error) {
+bool writeEnglishDic(const std::vector<std::string>& words, const std::vector<std::string>& names,
+                     const std::string& path, std::string& error) {
     std::vector<uint8_t> file;
-    return buildEnglishDic(words, file, error) && writeWholeFile(path, file, error);
+    return buildEnglishDic(words, names, file, error) && writeWholeFile(path, file, error);
+}
+
+bool writeEnglishDic(const std::vector<std::string>& words, const std::string& path, std::string& error) {
+    return writeEnglishDic(words, {}, path, error);
 }
 
 } // namespace qel::spellwriter

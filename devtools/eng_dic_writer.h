@@ -12,6 +12,11 @@ namespace qel::spellwriter {
 // 25 letters and apostrophes and nothing else. Sorted in the data's letter order, without
 // duplicates. False with a message when a file cannot be read.
 bool readEnglishWordLists(const std::vector<std::string>& paths, std::vector<std::string>& words, std::string& error);
+// Reads the lists of names and abbreviations (one a line) in the case they are written: a word is
+// kept when it has 2 to 25 ASCII letters and apostrophes and does not end in "'s" (the checker
+// looks a possessive up without it). Sorted, without duplicates. False with a message when a file
+// cannot be read.
+bool readEnglishNameLists(const std::vector<std::string>& paths, std::vector<std::string>& names, std::string& error);
 // Sorts by letter code (the apostrophe after "z") and drops duplicates.
 void sortEnglishWords(std::vector<std::string>& words);
 
@@ -20,10 +25,15 @@ void sortEnglishWords(std::vector<std::string>& words);
 // on begin (the stream's size when none does).
 std::vector<uint8_t> encodeEngBucket(const std::vector<std::string>& rests, uint32_t& split);
 
-// The whole file: header, tables right after it, then the buckets. Words must be valid (as
-// readEnglishWordLists keeps them). False with a message when a bucket passes 65,535 bytes or the
-// file cannot be written.
+// The whole file: header, tables right after it, the buckets, then the case-kept words. Words and
+// names must be valid (as readEnglishWordLists and readEnglishNameLists keep them); a name whose
+// small-letter spelling is among the words is left out, the word being right in every case. False
+// with a message when a bucket passes 65,535 bytes or the file cannot be written.
+bool buildEnglishDic(const std::vector<std::string>& words, const std::vector<std::string>& names,
+                     std::vector<uint8_t>& file, std::string& error);
 bool buildEnglishDic(const std::vector<std::string>& words, std::vector<uint8_t>& file, std::string& error);
+bool writeEnglishDic(const std::vector<std::string>& words, const std::vector<std::string>& names,
+                     const std::string& path, std::string& error);
 bool writeEnglishDic(const std::vector<std::string>& words, const std::string& path, std::string& error);
 
 } // namespace qel::spellwriter

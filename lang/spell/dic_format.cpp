@@ -35,6 +35,7 @@ constexpr std::array<MagicText, kDicKindCount> kMagics = {{
 constexpr LayoutRun kMainRuns[] = {{RunKind::Bytes, 48}, {RunKind::Dwords, 1}, {RunKind::Words, 2},
                                    {RunKind::Dwords, 2}, {RunKind::Words, 2},  {RunKind::Bytes, 60}};
 constexpr LayoutRun kInfoRuns[] = {{RunKind::Bytes, 48}, {RunKind::Dwords, 1}, {RunKind::Bytes, 76}};
+constexpr LayoutRun kEnglishRuns[] = {{RunKind::Bytes, 48}, {RunKind::Dwords, 3}, {RunKind::Bytes, 68}};
 constexpr LayoutRun kParticleRuns[] = {
     {RunKind::Bytes, 48}, {RunKind::Words, 2}, {RunKind::Dwords, 1}, {RunKind::Words, 2}, {RunKind::Bytes, 68}};
 constexpr LayoutRun kEndingRuns[] = {{RunKind::Bytes, 48}, {RunKind::Words, 6}, {RunKind::Bytes, 68}};
@@ -49,8 +50,9 @@ RecLayout headerLayout(DicKind kind) {
     case DicKind::Supplemental:
         return kMainRuns;
     case DicKind::Info:
-    case DicKind::English:
         return kInfoRuns;
+    case DicKind::English:
+        return kEnglishRuns;
     case DicKind::Particle:
         return kParticleRuns;
     case DicKind::Ending:
@@ -119,7 +121,7 @@ std::array<uint8_t, kDicHeaderSize> packDicHeader(DicKind kind, const DicHeader&
         p.putDword(h.id).putBytes(std::span(zeros).first(76));
         break;
     case DicKind::English:
-        p.putDword(h.dataOffset).putBytes(std::span(zeros).first(76));
+        p.putDword(h.dataOffset).putDword(h.namesOffset).putDword(h.namesSize).putBytes(std::span(zeros).first(68));
         break;
     case DicKind::Particle:
         p.putWord(0).putWord(h.recordCount).putDword(0).putWord(h.indexCount).putWord(h.nodeCount);
@@ -178,7 +180,9 @@ bool unpackDicHeader(DicKind kind, std::span<const uint8_t> bytes, DicHeader& h)
         break;
     case DicKind::English:
         h.dataOffset = u.getDword();
-        u.getBytes(std::span(ignored).first(76));
+        h.namesOffset = u.getDword();
+        h.namesSize = u.getDword();
+        u.getBytes(std::span(ignored).first(68));
         break;
     case DicKind::Particle:
         u.getWord();

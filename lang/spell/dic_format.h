@@ -52,6 +52,8 @@ struct DicHeader {
     uint16_t entryTag = 0;           // warning
     uint16_t wordCount = 0;          // warning
     uint32_t dataOffset = 0;         // English: offset of the word data
+    uint32_t namesOffset = 0;        // English: offset of the case-kept words, 0 when there are none
+    uint32_t namesSize = 0;          // English: their size in bytes
     int32_t replaceRecords = 0;      // replace buffer
     int32_t replaceHits = 0;         // replace buffer
     uint16_t recordSize = 0;         // loanword: size of an index record
@@ -233,6 +235,13 @@ constexpr int engBucketOf(char first, char second) {
     const int i = engLetterCode(first), j = engLetterCode(second);
     return i < 0 || j < 0 ? -1 : i * kEngBucketSide + j + 1;
 }
+
+// The case-kept words (names and abbreviations) at the header's names offset: kEngBucketCount + 1
+// u32 little-endian starts of each bucket's words, counted from the end of the table (the last
+// one the size of all words), then the words, each a length byte (2 to kEngMaxLetters) and that
+// many ASCII letters and apostrophes in the case they are right in. A word's bucket is that of
+// its first two letters in small letters.
+inline constexpr std::size_t kEngNameTableBytes = (kEngBucketCount + 1) * 4;
 
 // Decodes a bucket stream byte by byte: the rest of the current word (after the bucket's two
 // letters), at most kEngMaxLetters - 2 letters, and the depth marks.

@@ -1,9 +1,10 @@
 // The English checker's word list: the bucket tables of the English dictionary, the buckets read on
-// first use, the word check, the exact look-up and the similarity scan that fills the suggestion
-// list.
+// first use, the case-kept names and abbreviations, the word check, the exact look-up and the
+// similarity scan that fills the suggestion list.
 #include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
+#include "base/file_system.h"
 #include "lang/spell/eng_words.h"
 #include "lang/spell/spell_engine.h"
 
@@ -244,6 +245,76 @@ bool scanSimilar(const char* word, const char* typed, int n, int percent) {
     return true;
 }
 
+// The case-kept words' section, read whole the first time a word is not among the ordinary words;
+// null when the file has none, or when it cannot be read or its start table does not hold
+// together (71) or it cannot be kept (50).
+const uint8_t* nameSection() {
+    EnglishDicState& e = eng();
+    const DicHeader& h = g_spellEngine.english.header;
+    if (h.namesSize == 0)
+        return nullptr;
+    if (e.names.data())
+        return e.names.data();
+    const int fd = g_spellEngine.english.fd;
+    const int64_t length = fd < 0 ? -1 : getFileLength(fd);
+    if (h.namesSize < kEngNameTableBytes || static_cast<int64_t>(h.namesOffset) + h.namesSize > length) {
+        reportSpellSlotError(kErrDamagedFile, kSlotEnglish);
+        return nullptr;
+    }
+    if (!e.names.allocate(h.namesSize)) {
+        reportSpellError(kErrOutOfMemory);
+        return nullptr;
+    }
+    const off_t where = static_cast<off_t>(h.namesOffset);
+    bool whole = ::lseek(fd, where, SEEK_SET) == where && readFd(fd, e.names.data(), h.namesSize) == h.namesSize;
+    uint32_t start = 0;
+    for (std::size_t b = 0; whole && b <= static_cast<std::size_t>(kEngBucketCount); ++b) {
+        const uint32_t next = loadLe32(e.names.data() + 4 * b);
+        whole = next >= start;
+        start = next;
+    }
+    if (!whole || start != h.namesSize - kEngNameTableBytes) {
+        e.names.release();
+        reportSpellSlotError(kErrDamagedFile, kSlotEnglish);
+        return nullptr;
+    }
+    return e.names.data();
+}
+
+// A word kept as `stored` is right typed in that very spelling, in all capitals, or, when it
+// begins with a small letter, with a capital first letter (at the start of a sentence).
+bool caseFits(std::string_view stored, std::string_view typed) {
+    if (stored == typed || std::none_of(typed.begin(), typed.end(), isLower))
+        return true;
+    return isLower(stored[0]) && typed[0] == toUpper(stored[0]) && stored.substr(1) == typed.substr(1);
+}
+
+// Whether the typed word (n letters; lower the same in small letters) is a name or abbreviation
+// of the dictionary in a case it is right in. A length byte that leaves its bucket ends the scan.
+bool isEngName(const char* lower, const char* typed, int n) {
+    if (g_spellEngine.checker.mode.replaceOnly || n < 2 || n > kEngMaxLetters)
+        return false;
+    const int b = engBucketOf(lower[0], lower[1]);
+    const uint8_t* section = b < 0 ? nullptr : nameSection();
+    if (!section)
+        return false;
+    const uint8_t* words = section + kEngNameTableBytes;
+    const uint32_t end = loadLe32(section + 4 * static_cast<std::size_t>(b + 1));
+    const std::string_view small(lower, static_cast<std::size_t>(n));
+    for (uint32_t pos = loadLe32(section + 4 * static_cast<std::size_t>(b)); pos < end;) {
+        const int length = words[pos];
+        if (length < 2 || length > kEngMaxLetters || end - pos - 1 < static_cast<uint32_t>(length))
+            return false;
+        const std::string_view stored(reinterpret_cast<const char*>(words + pos + 1), static_cast<std::size_t>(length));
+        if (length == n &&
+            std::equal(stored.begin(), stored.end(), small.begin(), [](char s, char l) { return toLower(s) == l; }) &&
+            caseFits(stored, std::string_view(typed, static_cast<std::size_t>(n))))
+            return true;
+        pos += 1 + static_cast<uint32_t>(length);
+    }
+    return false;
+}
+
 } // namespace
 
 // --- The case of a suggestion.
@@ -356,6 +427,7 @@ void freeEngIndex() {
     for (SpellBlock& b : e.buckets)
         b.release();
     e.readBuffer.release();
+    e.names.release();
     e.offsets.fill(0);
     e.sizes.fill(0);
     e.splits.fill(0);
@@ -419,11 +491,12 @@ int checkEngWord(const char* word) {
         return 0;
     const bool innerCapitals = std::any_of(typed.begin() + 1, typed.begin() + n, isUpper);
     const bool lowerLetters = std::any_of(typed.begin(), typed.begin() + n, isLower);
-    // A word with inner capitals and small letters (a name) is right only as the user's or a
-    // supplemental dictionary's word of that very spelling.
+    // A word with inner capitals and small letters (a name) is right only as the user's, a
+    // supplemental dictionary's or the names' word of that very spelling.
     if (innerCapitals && lowerLetters)
-        return checkEngStem(typed.data(), typed.data(), n, false) == 1 ? 1 : 0;
-    return lookupEngWord(lower.data(), typed.data(), n, 0, 0);
+        return checkEngStem(typed.data(), typed.data(), n, false) == 1 || isEngName(lower.data(), typed.data(), n) ? 1
+                                                                                                                   : 0;
+    return lookupEngWord(lower.data(), typed.data(), n, 0, 0) == 1 || isEngName(lower.data(), typed.data(), n) ? 1 : 0;
 }
 
 std::span<const EngWord> engSuggestions() {

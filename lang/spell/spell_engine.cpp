@@ -209,8 +209,7 @@ void resetSpellEngine() {
     closeParticleDic();
     closeEndingDic();
     closeEnglishDic();
-    e.mainDic.pageIndex.release();
-    e.mainDic.page.release();
+    releaseMainDicPages();
     e.warnDic.nodes.release();
     e.warnDic.index.release();
     releaseAffixDics();

@@ -197,7 +197,10 @@ bool getSpellPath(int slot, char (&path)[kSpellPathSize]);
 inline constexpr int kMaxKeyCodes = 30;
 int openMainDic();
 void closeMainDic();
-// 0 with the entry filled, or -1. restart walks the page from its first entry.
+// Gives back the page index and the pages kept with it (a reload reads them again).
+void releaseMainDicPages();
+// 0 with the entry filled, or -1. Every look-up searches its page afresh, so restart changes
+// nothing; it stays for the callers that ask for a walk from the page's start.
 int findMainWord(const TextCode* key, int length, DicEntryInfo& entry, bool restart);
 // Reads the 256-byte information block of the entry's category item; 0 or -1.
 int readInfoBlock(const DicEntryInfo& entry, int categoryIndex, std::span<uint8_t, kInfoBlockBytes> block);
@@ -576,26 +579,41 @@ struct OpenDicFile {
     DicHeader header;
 };
 
+// The pages of the main dictionary kept in memory at most: the whole of our dictionary, so that a
+// long check reads each page once; a larger file gives up the page used longest ago.
+inline constexpr int kMainPageCacheSlots = 1024;
+
+// A page kept in memory: its descrambled bytes, then a record of two 16-bit values for each entry
+// (its offset in the page, where its word starts among the codes), then the entries' whole words,
+// each ended by a 0.
+struct MainPageSlot {
+    int page = -1; // -1: the slot is free
+    uint32_t lastUse = 0;
+    int entryCount = 0;
+    bool damaged = false; // the bytes after the last entry kept do not hold together
+    bool v11 = false;     // the entry format the page was read in
+    SpellBlock data;
+};
+
 struct MainDicState {
     int count = 0;
     int fd = -1;
     int infoFd = -1;
     DicHeader header;
     char version[4] = {};
-    SpellBlock pageIndex; // descrambled, pageCount entries of 24 bytes
+    SpellBlock pageIndex;  // descrambled, pageCount entries of 24 bytes
+    SpellBlock firstWords; // each page's first word from the index, kPageIndexWordCodes codes and a 0
     bool indexLoaded = false;
     int longestWord = 0;
     int pageCount = 0;
     uint32_t firstPageOffset = 0;
-    // The page walk: the page in the buffer, where the last walk stopped and with which word.
-    SpellBlock page;
-    int cachedPage = -1;
-    std::size_t stopOffset = 0;
-    std::array<TextCode, kMaxEntryCodes + kMaxSharedCodes + 1> wordBeforeStop{};
-    int wordBeforeStopLength = 0;
-    int lastResult = -1;
-    std::array<TextCode, kMaxKeyCodes + 1> lastKey{};
-    int lastKeyLength = 0;
+    // The pages read, kept as long as the page index; slotOfPage holds a 16-bit slot number + 1
+    // (0: not kept) for each page.
+    std::array<MainPageSlot, kMainPageCacheSlots> pages;
+    SpellBlock slotOfPage;
+    int pagesKept = 0;
+    uint32_t useClock = 0;
+    int lastPage = -1; // the page the last look-up chose
 };
 
 struct WarnDicState {
@@ -738,6 +756,7 @@ struct EnglishDicState {
     std::array<uint16_t, kEngBucketCount> splits{};
     std::array<SpellBlock, kEngBucketCount> buckets;
     SpellBlock readBuffer; // as large as the largest bucket
+    SpellBlock names;      // the case-kept words, read whole on first use
     int held = -1;         // the bucket the running look-up reads: never freed to make room
     std::array<EngWord, kMaxEngSuggestions> suggestions{};
     std::array<int, kMaxEngSuggestions> scores{};

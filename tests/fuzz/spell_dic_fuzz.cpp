@@ -90,7 +90,8 @@ void exerciseOtherDics() {
     }
     closeSuppDics(false);
     // The English word list: exact look-ups, suggestions and their similarity scans.
-    for (const char* word : {"cat", "Carts", "dogs's", "nationalistic", "natoinal", "we", "'tis", "zz", "dno't"}) {
+    for (const char* word : {"cat", "Carts", "dogs's", "nationalistic", "natoinal", "we", "'tis", "zz", "dno't",
+                             "Korea", "NASA", "ABMS", "iPod", "Koera"}) {
         checkEngWord(word);
         suggestEngWords(word, nullptr, nullptr);
     }

@@ -96,7 +96,7 @@ inline std::vector<std::vector<uint8_t>> companions() {
                  error);
     writeEnglishDic({"cat", "cart", "carts", "cast", "dog", "dogs", "don't", "do's", "nation", "national",
                      "nationalism", "nationalist", "nationalistic", "we", "'tis"},
-                    dir() + "/" + kFiles[kSlotEnglish], error);
+                    {"Korea", "NASA", "ABMs", "iPod"}, dir() + "/" + kFiles[kSlotEnglish], error);
     std::vector<std::vector<uint8_t>> files;
     for (const char* name : kFiles)
         files.push_back(*name ? readWhole(dir() + "/" + name) : std::vector<uint8_t>{});

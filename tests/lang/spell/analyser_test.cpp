@@ -421,8 +421,9 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"ABC는", {{kOptCheckEnglish, 0}, {-1, 0}}, 0, 0, 0},
         {"ABC은", {{kOptCheckEnglish, 0}, {-1, 0}}, 0, 0, 0},
         {"ABC은", {{kOptEnglishParticle, 0}, {kOptCheckEnglish, 0}}, 0, 0, 0},
-        // The English checker does not know the letters.
-        {"ABC는", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        // The English checker does not know the letters (ABC is an abbreviation it knows).
+        {"XQZ는", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 3},
+        {"ABC는", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         // A word of 20 codes is skipped unchecked.
         {"가나다라마바사아자차카타파하가나다라마바", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"학교.학생", {{-1, 0}, {-1, 0}}, kStateNoBlankAfterMark, 0, 5},

@@ -3,15 +3,18 @@
 // beside the word lists it was made from, and its suggestions beside hunspell's on single-edit
 // typos of common words.
 #include "base/byte_order.h"
+#include "base/child_process.h"
 #include "base/error_state.h"
 #include "base/memory.h"
 #include "devtools/eng_dic_writer.h"
 #include "tests/lang/spell/spell_fixture.h"
 #include "tests/support/failing_heap.h"
+#include "tests/support/oracle.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -135,6 +138,74 @@ TEST_F(EngCheckerTest, WordCheckFollowsTheRulesBeforeTheLookUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         EXPECT_EQ(checkEngWord(c.word), c.right);
+    }
+}
+
+TEST_F(EngCheckerTest, NamesAreRightInTheirOwnCaseAndInCapitals) {
+    // "Bill" is left out of the names: the ordinary "bill" is right in every case.
+    writeEnglishWords({"cat", "bill"}, {"Korea", "NASA", "ABMs", "abbr", "iPod", "Bill", "McDonald"});
+    ASSERT_EQ(openEnglishDic(), 0);
+    struct Case {
+        const char* word;
+        int right;
+    };
+    const Case cases[] = {
+        {"Korea", 1},  {"KOREA", 1}, {"korea", 0}, {"KoreA", 0},    {"Korea's", 1},  {"Kore", 0},
+        {"Koreas", 0}, {"NASA", 1},  {"Nasa", 0},  {"nasa", 0},     {"ABMs", 1},     {"ABMS", 1},
+        {"Abms", 0},   {"abbr", 1},  {"Abbr", 1},  {"ABBR", 1},     {"aBbr", 0},     {"iPod", 1},
+        {"IPod", 1},   {"IPOD", 1},  {"ipod", 0},  {"McDonald", 1}, {"Mcdonald", 0}, {"bill", 1},
+        {"Bill", 1},   {"BILL", 1},  {"cat", 1},   {"Cat", 1},      {"dog", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(checkEngWord(c.word), c.right);
+    }
+    // Names are no ordinary words for the look-up that the suggestions use.
+    EXPECT_FALSE(found("korea"));
+    EXPECT_TRUE(found("bill"));
+}
+
+// Names sections that do not hold together: the names are not found and the file is reported
+// damaged, while the ordinary words stay right.
+TEST_F(EngCheckerTest, DamagedNameSectionsFindNoName) {
+    std::vector<uint8_t> good;
+    std::string error;
+    ASSERT_TRUE(spellwriter::buildEnglishDic({"cat"}, {"Korea", "Kansas"}, good, error)) << error;
+    DicHeader h;
+    ASSERT_TRUE(unpackDicHeader(DicKind::English, std::span(good).first(kDicHeaderSize), h));
+    ASSERT_GT(h.namesSize, kEngNameTableBytes);
+    const int ko = engBucketOf('k', 'o');
+    const auto startAt = [&](int bucket) { return h.namesOffset + 4 * static_cast<std::size_t>(bucket); };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"cut inside the words", [&](std::vector<uint8_t>& f) { f.resize(f.size() - 3); }, true},
+        {"cut inside the table", [&](std::vector<uint8_t>& f) { f.resize(h.namesOffset + 8); }, true},
+        {"starts going back",
+         [&](std::vector<uint8_t>& f) { storeLe32(&f[startAt(ko)], loadLe32(&f[startAt(ko + 1)]) + 1); }, true},
+        {"the last start not the end",
+         [&](std::vector<uint8_t>& f) { storeLe32(&f[startAt(kEngBucketCount)], h.namesSize); }, true},
+        {"a length past the bucket",
+         [&](std::vector<uint8_t>& f) { f[h.namesOffset + kEngNameTableBytes + loadLe32(&f[startAt(ko)])] = 25; },
+         false},
+        {"a length too short",
+         [&](std::vector<uint8_t>& f) { f[h.namesOffset + kEngNameTableBytes + loadLe32(&f[startAt(ko)])] = 0; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = good;
+        c.damage(file);
+        writeBytes(kSlotEnglish, file);
+        closeEnglishDic();
+        ASSERT_EQ(openEnglishDic(), 0);
+        resetErrorState();
+        EXPECT_EQ(checkEngWord("Korea"), 0);
+        EXPECT_EQ(g_errorState.code, c.reported ? kErrDamagedFile : kErrNone);
+        EXPECT_EQ(checkEngWord("Cat"), 1);
     }
 }
 
@@ -418,6 +489,84 @@ TEST_F(InstalledEngTest, EveryWordOfTheListsIsAccepted) {
     for (const char* w : {"qelx", "wrold", "teh", "recieve", "seperate"}) {
         SCOPED_TRACE(w);
         EXPECT_EQ(checkEngWord(w), 0);
+    }
+}
+
+// Names and abbreviations of the lists keep their case: right in the spelling the lists give and in
+// all capitals, wrong in small letters; ordinary words stay right in any of the three cases.
+struct CaseVerdict {
+    const char* word;
+    bool right;
+};
+constexpr CaseVerdict kNameVerdicts[] = {
+    {"Korea", true},     {"korea", false},   {"KOREA", true},     {"Korea's", true},    {"Korae", false},
+    {"USA", true},       {"usa", false},     {"Usa", false},      {"NASA", true},       {"nasa", false},
+    {"Nasa", false},     {"NASA's", true},   {"Linux", true},     {"linux", false},     {"LINUX", true},
+    {"Seoul", true},     {"seoul", false},   {"Microsoft", true}, {"microsoft", false}, {"Europe", true},
+    {"europe", false},   {"DNA", true},      {"dna", false},      {"Dna", false},       {"McDonald", true},
+    {"Mcdonald", false}, {"MCDONALD", true}, {"ABMs", true},      {"Abms", false},      {"PhD", true},
+    {"phd", false},      {"house", true},    {"House", true},     {"HOUSE", true},      {"hOuse", false},
+    {"japan", true},     {"Japan", true},    {"teh", false},
+};
+
+// The lines a program writes for the words, one a line on its input; empty when it cannot run.
+std::vector<std::string> linesFrom(const std::string& dir, ChildSpec spec, const std::vector<std::string>& words) {
+    spec.stdinFile = dir + "/words.txt";
+    spec.stdoutFile = dir + "/answers.txt";
+    {
+        std::ofstream out(spec.stdinFile);
+        for (const std::string& w : words)
+            out << w << "\n";
+    }
+    std::vector<std::string> lines;
+    if (runChild(spec).succeeded()) {
+        std::ifstream in(spec.stdoutFile);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    ::unlink(spec.stdinFile.c_str());
+    ::unlink(spec.stdoutFile.c_str());
+    return lines;
+}
+
+std::vector<std::string> nameVerdictWords() {
+    std::vector<std::string> words;
+    for (const CaseVerdict& c : kNameVerdicts)
+        words.emplace_back(c.word);
+    return words;
+}
+
+TEST_F(InstalledEngTest, NamesAndAbbreviationsKeepTheirCase) {
+    for (const CaseVerdict& c : kNameVerdicts) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(checkEngWord(c.word), c.right ? 1 : 0);
+    }
+}
+
+// The same words typed for the built checker, one a line, as a user's text reaches it.
+TEST_F(InstalledEngTest, NamesAndAbbreviationsKeepTheirCaseInCheckWords) {
+    ChildSpec spec;
+    spec.argv = {CHECK_WORDS_PATH};
+    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
+    const std::vector<std::string> lines = linesFrom(m_dir, spec, nameVerdictWords());
+    ASSERT_EQ(lines.size(), std::size(kNameVerdicts));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], kNameVerdicts[i].right ? "ok" : "bad") << kNameVerdicts[i].word;
+}
+
+// hunspell with hunspell-en-us, made from the same lists, flags exactly the words the table calls
+// wrong.
+TEST_F(InstalledEngTest, HunspellGivesTheNameVerdictsOfTheTable) {
+    ChildSpec spec;
+    spec.argv = {"hunspell", "-d", "en_US", "-l"};
+    const std::vector<std::string> words = nameVerdictWords();
+    std::vector<std::string> flagged = linesFrom(m_dir, spec, {"wrold"});
+    if (flagged != std::vector<std::string>{"wrold"})
+        QEL_SKIP_WITHOUT_ORACLE("hunspell with hunspell-en-us is needed");
+    flagged = linesFrom(m_dir, spec, words);
+    for (const CaseVerdict& c : kNameVerdicts) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(std::find(flagged.begin(), flagged.end(), c.word) == flagged.end(), c.right);
     }
 }
 

@@ -1,8 +1,8 @@
 // The main dictionary and its information file, written by the dictionary compiler's writer and
-// read by the engine: look-ups against the set of words written, the page walk that reads a page
-// once for a word's ever shorter prefixes, entries made by hand (offsets, levels, empty entries),
-// damaged pages that end the walk without searching stale bytes, the older entry format, and
-// the installation's dictionary compiled from hunspell-ko and our sources.
+// read by the engine: look-ups against the set of words written, the pages read once and kept
+// until a reload, entries made by hand (offsets, levels, empty entries), damaged pages that end
+// the walk without searching stale bytes, the older entry format, and the installation's
+// dictionary compiled from hunspell-ko and our sources.
 #include "devtools/spell_sources.h"
 #include "tests/lang/spell/spell_fixture.h"
 
@@ -109,6 +109,105 @@ TEST_F(MainDicTest, ShorterPrefixesOfAWordReadItsPageOnce) {
     EXPECT_EQ(ReadCounter::count(), 0);
 }
 
+// Counts the page reads from here on.
+void countPageReads() {
+    ReadCounter::size() = kMainPageSize;
+    ReadCounter::count() = 0;
+    static const FdCalls counting{ReadCounter::read, ::write, ::close};
+    setFdCalls(&counting);
+}
+
+// A main dictionary of every other one of the words (from `parity` on).
+MainDicSource everyOther(const std::vector<std::vector<TextCode>>& words, std::size_t parity,
+                         std::set<std::vector<TextCode>>& held) {
+    MainDicSource source;
+    held.clear();
+    for (std::size_t i = parity; i < words.size(); i += 2) {
+        spellwriter::Stem s;
+        s.word = words[i];
+        s.items.push_back({5, 0, -1});
+        source.stems.push_back(s);
+        held.insert(words[i]);
+    }
+    return source;
+}
+
+// A long check asks for the words of many pages over and over, in no order: each page is read
+// once. A close that keeps the tables keeps the pages; a reload (as when the user dictionary
+// changes) reads them again, from the file as it is then.
+TEST_F(MainDicTest, ALongCheckReadsEachPageOnceUntilAReload) {
+    const auto words = randomWords(17, 4000);
+    auto order = words;
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    std::set<std::vector<TextCode>> held;
+    const auto lookUpAll = [&] {
+        int wrong = 0;
+        for (int round = 0; round < 2; ++round)
+            for (const auto& w : order) {
+                DicEntryInfo entry;
+                wrong += (find(w, entry) == 0) != (held.count(w) == 1) ? 1 : 0;
+            }
+        return wrong;
+    };
+    writeMain(everyOther(words, 0, held));
+    writeWarn({});
+    writeOtherDics();
+    ASSERT_EQ(openSpellDics(), 0);
+    const int pages = g_spellEngine.mainDic.pageCount;
+    ASSERT_GT(pages, 20);
+    countPageReads();
+    EXPECT_EQ(lookUpAll(), 0);
+    EXPECT_EQ(ReadCounter::count(), pages) << "every page holds a word looked up, and is read once";
+
+    closeSpellDics(true);
+    ASSERT_EQ(openSpellDics(), 0);
+    ReadCounter::count() = 0;
+    EXPECT_EQ(lookUpAll(), 0);
+    EXPECT_EQ(ReadCounter::count(), 0) << "the kept tables keep their pages";
+
+    closeSpellDics(false);
+    setFdCalls(nullptr);
+    writeMain(everyOther(words, 1, held));
+    ASSERT_EQ(openSpellDics(), 0);
+    countPageReads();
+    EXPECT_EQ(lookUpAll(), 0) << "nothing of the file before the reload is searched";
+    EXPECT_EQ(ReadCounter::count(), g_spellEngine.mainDic.pageCount);
+    closeSpellDics(false);
+}
+
+// A file of more pages than are kept: the page used longest ago gives its place up, and every
+// word is still found.
+TEST_F(MainDicTest, MorePagesThanAreKeptGiveUpTheOldest) {
+    // Words of ten syllables of forty, which share little with their neighbours: few to a page.
+    std::vector<std::vector<TextCode>> words;
+    const std::u32string_view syllables =
+        U"가나다라마바사아자차카타파하거너더러머버서어저처커터퍼허고노도로모보소오조초";
+    std::mt19937 random(23);
+    for (int i = 0; i < 60000; ++i) {
+        std::vector<TextCode> w;
+        for (int k = 0; k < 10; ++k)
+            w.push_back(unicodeToTextCode(syllables[random() % syllables.size()]));
+        words.push_back(w);
+    }
+    std::sort(words.begin(), words.end());
+    std::set<std::vector<TextCode>> held;
+    openWith(everyOther(words, 0, held));
+    const int pages = g_spellEngine.mainDic.pageCount;
+    ASSERT_GT(pages, kMainPageCacheSlots);
+    countPageReads();
+    int wrong = 0;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& w : words) {
+            DicEntryInfo entry;
+            wrong += (find(w, entry) == 0) != (held.count(w) == 1) ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0);
+    // In sorted order the pages come one after the other, and the oldest kept is always the next
+    // one needed: each round reads them all.
+    EXPECT_EQ(ReadCounter::count(), 2 * pages);
+    EXPECT_EQ(g_spellEngine.mainDic.pagesKept, kMainPageCacheSlots);
+}
+
 // A one-page version-1.1 dictionary around a page made by hand.
 std::vector<uint8_t> handMadeDic(std::vector<uint8_t> page, const std::vector<TextCode>& first) {
     DicHeader h;
@@ -213,6 +312,11 @@ TEST_F(MainDicTest, DamagedPagesEndTheWalk) {
             setError(0);
             EXPECT_EQ(find({c.behind}, entry, true), -1);
             EXPECT_EQ(g_errorState.code == kErrDamagedDict, reporting);
+            // The page is kept as it was read: the damage is met again, the entries before it found.
+            setError(0);
+            EXPECT_EQ(find({c.behind}, entry), -1);
+            EXPECT_EQ(g_errorState.code == kErrDamagedDict, reporting);
+            EXPECT_EQ(find({ha}, entry), 0);
             closeMainDic();
         }
     }

@@ -118,10 +118,10 @@ protected:
         writeEnglishWords({});
     }
 
-    // An English dictionary of the given words.
-    void writeEnglishWords(const std::vector<std::string>& words) {
+    // An English dictionary of the given words, and of names right only in their own case.
+    void writeEnglishWords(const std::vector<std::string>& words, const std::vector<std::string>& names = {}) {
         std::string error;
-        ASSERT_TRUE(spellwriter::writeEnglishDic(words, path(kSlotEnglish), error)) << error;
+        ASSERT_TRUE(spellwriter::writeEnglishDic(words, names, path(kSlotEnglish), error)) << error;
     }
 
     static spellwriter::Stem stem(std::string_view word, std::vector<uint8_t> categories, int level = 0,
