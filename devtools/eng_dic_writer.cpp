@@ -146,7 +146,11 @@ void sortEnglishWords(std::vector<std::string>& words) {
     words.erase(std::unique(words.begin(), words.end()), words.end());
 }
 
-bool readEnglishWordLists(const std::vector<std::string>& paths, std::vector<std::string>& words, std::string& error) {
+namespace {
+
+// Calls take with each line of the lists, its CR removed; false with the error when one cannot be read.
+template <typename Take>
+bool forEachListLine(const std::vector<std::string>& paths, std::string& error, Take take) {
     for (const std::string& path : paths) {
         std::ifstream in(path, std::ios::binary);
         if (!in)
@@ -154,29 +158,34 @@ bool readEnglishWordLists(const std::vector<std::string>& paths, std::vector<std
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            for (char& c : line)
-                if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c + 32);
-            if (validWord(line))
-                words.push_back(line);
+            take(line);
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool readEnglishWordLists(const std::vector<std::string>& paths, std::vector<std::string>& words, std::string& error) {
+    const bool read = forEachListLine(paths, error, [&](std::string& line) {
+        for (char& c : line)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+        if (validWord(line))
+            words.push_back(line);
+    });
+    if (!read)
+        return false;
     sortEnglishWords(words);
     return true;
 }
 
 bool readEnglishNameLists(const std::vector<std::string>& paths, std::vector<std::string>& names, std::string& error) {
-    for (const std::string& path : paths) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return error = "cannot read " + path, false;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+    if (!forEachListLine(paths, error, [&](const std::string& line) {
             if (validName(line) && !line.ends_with("'s"))
                 names.push_back(line);
-        }
-    }
+        }))
+        return false;
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return true;

@@ -7,6 +7,7 @@
 #include "base/error_state.h"
 #include "base/memory.h"
 #include "devtools/eng_dic_writer.h"
+#include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/spell_fixture.h"
 #include "tests/support/failing_heap.h"
 #include "tests/support/oracle.h"
@@ -509,26 +510,6 @@ constexpr CaseVerdict kNameVerdicts[] = {
     {"japan", true},     {"Japan", true},    {"teh", false},
 };
 
-// The lines a program writes for the words, one a line on its input; empty when it cannot run.
-std::vector<std::string> linesFrom(const std::string& dir, ChildSpec spec, const std::vector<std::string>& words) {
-    spec.stdinFile = dir + "/words.txt";
-    spec.stdoutFile = dir + "/answers.txt";
-    {
-        std::ofstream out(spec.stdinFile);
-        for (const std::string& w : words)
-            out << w << "\n";
-    }
-    std::vector<std::string> lines;
-    if (runChild(spec).succeeded()) {
-        std::ifstream in(spec.stdoutFile);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-    }
-    ::unlink(spec.stdinFile.c_str());
-    ::unlink(spec.stdoutFile.c_str());
-    return lines;
-}
-
 std::vector<std::string> nameVerdictWords() {
     std::vector<std::string> words;
     for (const CaseVerdict& c : kNameVerdicts)
@@ -545,10 +526,7 @@ TEST_F(InstalledEngTest, NamesAndAbbreviationsKeepTheirCase) {
 
 // The same words typed for the built checker, one a line, as a user's text reaches it.
 TEST_F(InstalledEngTest, NamesAndAbbreviationsKeepTheirCaseInCheckWords) {
-    ChildSpec spec;
-    spec.argv = {CHECK_WORDS_PATH};
-    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
-    const std::vector<std::string> lines = linesFrom(m_dir, spec, nameVerdictWords());
+    const std::vector<std::string> lines = checkWordsLines(m_dir, nameVerdictWords());
     ASSERT_EQ(lines.size(), std::size(kNameVerdicts));
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], kNameVerdicts[i].right ? "ok" : "bad") << kNameVerdicts[i].word;

@@ -5,6 +5,7 @@
 // called directly on the same words, and its verdicts on words of everyday Korean.
 #include "base/child_process.h"
 #include "base/hangul_fields.h"
+#include "base/unicode_map.h"
 #include "lang/spell/word_checker.h"
 #include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
@@ -71,18 +72,30 @@ TEST_F(HunspellAgreementTest, VerdictsOnTheHelpTextAgreeWithHunspell) {
     EXPECT_GE(rate, kHelpAgreementRate - 3.0);
 }
 
-// Conjoining jamo (as hunspell-ko writes them) composed into syllables; other text as it is.
-std::string composed(const std::string& utf8) {
-    std::u32string in;
+std::u32string utf32Of(const std::string& utf8) {
+    std::u32string out;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         char32_t cp = n == 1 ? b : b & (0xFF >> (n + 1));
         for (int k = 1; k < n && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
             cp = cp << 6 | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-        in.push_back(cp);
+        out.push_back(cp);
         i += static_cast<std::size_t>(n);
     }
+    return out;
+}
+
+std::string utf8OfJamo(const std::u32string& text) {
+    std::string out;
+    for (char32_t c : text)
+        appendUtf8(out, c);
+    return out;
+}
+
+// Conjoining jamo (as hunspell-ko writes them) composed into syllables; other text as it is.
+std::string composed(const std::string& utf8) {
+    const std::u32string in = utf32Of(utf8);
     std::u32string out;
     for (std::size_t i = 0; i < in.size(); ++i) {
         if (in[i] >= 0x1100 && in[i] <= 0x1112 && i + 1 < in.size() && in[i + 1] >= 0x1161 && in[i + 1] <= 0x1175) {
@@ -95,20 +108,7 @@ std::string composed(const std::string& utf8) {
             out.push_back(in[i]);
         }
     }
-    std::string text;
-    for (char32_t c : out) {
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
+    return utf8OfJamo(out);
 }
 
 // Every 97th word of hunspell-ko's word list whose stem our main dictionary holds and that our
@@ -252,20 +252,9 @@ TEST_F(HunspellAgreementTest, CheckWordsAnswersAsTheEngine) {
     // Bad input: invalid UTF-8, an over-long word, an empty line.
     const std::string invalid = "\xff\xfe";
     const std::string longWord(50 * 3, 'a');
-    const std::string input = m_dir + "/words.txt", output = m_dir + "/verdicts.txt";
-    {
-        std::ofstream out(input);
-        for (const std::string& w : words)
-            out << w << "\n";
-        out << invalid << "\n" << longWord << "\n\n" << words.front() << "\n";
-    }
-    ChildSpec spec;
-    spec.argv = {CHECK_WORDS_PATH};
-    spec.stdinFile = input;
-    spec.stdoutFile = output;
-    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
-    ASSERT_TRUE(runChild(spec).succeeded());
-    const std::vector<std::string> lines = linesOf(output);
+    std::vector<std::string> typed = words;
+    typed.insert(typed.end(), {invalid, longWord, "", words.front()});
+    const std::vector<std::string> lines = checkWordsLines(m_dir, typed);
     ASSERT_EQ(lines.size(), words.size() + 4);
     for (std::size_t i = 0; i < words.size(); ++i) {
         SpellResult r;
@@ -276,8 +265,6 @@ TEST_F(HunspellAgreementTest, CheckWordsAnswersAsTheEngine) {
     EXPECT_EQ(lines[words.size() + 1], "bad");
     EXPECT_EQ(lines[words.size() + 2], "bad");
     EXPECT_EQ(lines[words.size() + 3], lines[0]);
-    ::unlink(input.c_str());
-    ::unlink(output.c_str());
 }
 
 // check_words on words as writers use them: the correct ones "ok", the wrong ones "bad".
@@ -358,24 +345,13 @@ TEST_F(HunspellAgreementTest, CheckWordsKnowsTheEndingsParticlesAndContractionsO
         {"생각토록", "bad"},
         {"너가", "bad"},
     };
-    const std::string input = m_dir + "/words.txt", output = m_dir + "/verdicts.txt";
-    {
-        std::ofstream out(input);
-        for (const Case& c : kCases)
-            out << c.word << "\n";
-    }
-    ChildSpec spec;
-    spec.argv = {CHECK_WORDS_PATH, "--auxiliary"};
-    spec.stdinFile = input;
-    spec.stdoutFile = output;
-    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
-    ASSERT_TRUE(runChild(spec).succeeded());
-    const std::vector<std::string> lines = linesOf(output);
+    std::vector<std::string> words;
+    for (const Case& c : kCases)
+        words.emplace_back(c.word);
+    const std::vector<std::string> lines = checkWordsLines(m_dir, words, {"--auxiliary"});
     ASSERT_EQ(lines.size(), std::size(kCases));
     for (std::size_t i = 0; i < std::size(kCases); ++i)
         EXPECT_EQ(lines[i], kCases[i].verdict) << kCases[i].word;
-    ::unlink(input.c_str());
-    ::unlink(output.c_str());
 }
 
 // --- The forms hunspell-ko's own suffix rules make.
@@ -404,37 +380,6 @@ struct SuffixRule {
         return true;
     }
 };
-
-std::u32string utf32Of(const std::string& utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t cp = n == 1 ? b : b & (0xFF >> (n + 1));
-        for (int k = 1; k < n && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<std::size_t>(n);
-    }
-    return out;
-}
-
-std::string utf8OfJamo(const std::u32string& text) {
-    std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 struct KoAffix {
     std::vector<std::vector<std::string>> aliases; // AF lines: the flags of each group
@@ -741,21 +686,7 @@ TEST_F(HunspellAgreementTest, IrregularStemsTakeOnlyTheFormsOfTheirClass) {
         if (c.endingProbe)
             words.push_back(c.endingProbe);
     }
-    const std::string input = m_dir + "/words.txt", output = m_dir + "/verdicts.txt";
-    {
-        std::ofstream out(input);
-        for (const std::string& w : words)
-            out << w << "\n";
-    }
-    ChildSpec spec;
-    spec.argv = {CHECK_WORDS_PATH, "--suggest"};
-    spec.stdinFile = input;
-    spec.stdoutFile = output;
-    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
-    ASSERT_TRUE(runChild(spec).succeeded());
-    const std::vector<std::string> lines = linesOf(output);
-    ::unlink(input.c_str());
-    ::unlink(output.c_str());
+    const std::vector<std::string> lines = checkWordsLines(m_dir, words, {"--suggest"});
     ASSERT_EQ(lines.size(), words.size());
     std::map<std::string, std::string> verdict;
     for (std::size_t i = 0; i < words.size(); ++i)

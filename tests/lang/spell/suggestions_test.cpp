@@ -624,22 +624,7 @@ TEST(StandardForms, RowsAreFoundByTheirTextOrNumber) {
 
 TEST_F(SuggestionsTest, CheckWordsPrintsTheListInItsOrder) {
     const std::vector<std::string> words = {"머거", "했읍니다", "학꾜", "사과", "깨끗히", "몇일"};
-    const std::string input = m_dir + "/words.txt", output = m_dir + "/suggested.txt";
-    {
-        std::ofstream out(input);
-        for (const std::string& w : words)
-            out << w << "\n";
-    }
-    ChildSpec spec;
-    spec.argv = {CHECK_WORDS_PATH, "--suggest"};
-    spec.stdinFile = input;
-    spec.stdoutFile = output;
-    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
-    ASSERT_TRUE(runChild(spec).succeeded());
-    std::ifstream in(output);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    const std::vector<std::string> lines = checkWordsLines(m_dir, words, {"--suggest"});
     ASSERT_EQ(lines.size(), words.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
         SCOPED_TRACE(words[i]);
@@ -655,8 +640,6 @@ TEST_F(SuggestionsTest, CheckWordsPrintsTheListInItsOrder) {
     EXPECT_EQ(lines[0].substr(0, 5), "bad: ");
     EXPECT_NE(lines[0].find("먹어"), std::string::npos);
     EXPECT_EQ(lines[1], "bad: 했습니다");
-    ::unlink(input.c_str());
-    ::unlink(output.c_str());
 }
 
 // What quick correction writes, the checker accepts: every pair of the installed quick-correction
@@ -694,24 +677,16 @@ TEST_F(SuggestionsTest, QuickCorrectionWritesWhatTheCheckerAccepts) {
             typed.push_back({wrong + "|" + right, utf8Of(written)});
         }
     }
-    const std::string input = m_dir + "/written.txt", output = m_dir + "/verdicts.txt";
-    {
-        std::ofstream out(input);
-        for (const Typed& t : typed)
-            out << t.written << "\n";
-    }
-    ChildSpec spec;
-    spec.argv = {CHECK_WORDS_PATH};
-    spec.stdinFile = input;
-    spec.stdoutFile = output;
-    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir};
-    ASSERT_TRUE(runChild(spec).succeeded());
-    std::ifstream in(output);
+    std::vector<std::string> writtenForms;
+    for (const Typed& t : typed)
+        writtenForms.push_back(t.written);
+    const std::vector<std::string> verdicts = checkWordsLines(m_dir, writtenForms);
+    ASSERT_EQ(verdicts.size(), typed.size());
     std::map<std::string, std::string> refused; // pair -> the written forms, while none passed
     std::set<std::string> accepted;
-    for (const Typed& t : typed) {
-        std::string verdict;
-        ASSERT_TRUE(std::getline(in, verdict)) << t.written;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const Typed& t = typed[i];
+        const std::string& verdict = verdicts[i];
         if (verdict == "ok")
             accepted.insert(t.pair);
         else
@@ -719,8 +694,6 @@ TEST_F(SuggestionsTest, QuickCorrectionWritesWhatTheCheckerAccepts) {
     }
     for (const auto& [pair, written] : refused)
         EXPECT_TRUE(accepted.count(pair)) << pair << " writes only words the checker refuses:" << written;
-    ::unlink(input.c_str());
-    ::unlink(output.c_str());
 }
 
 } // namespace
