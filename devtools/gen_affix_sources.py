@@ -190,8 +190,10 @@ def generate(aff, dic, hand_endings, hand_particles):
         h_form = e in drops_h
         if kind == 10:
             word = "VOWEL"
-        elif kind in (9, 11):
+        elif kind == 9:
             word = "CONNECTEDL"
+        elif kind == 11:
+            word = "CONNECTEDLS"
         elif in_adjectives and not in_verbs:
             if kind == 1 and not after_copula:
                 word = "ADJECTIVESTEM"

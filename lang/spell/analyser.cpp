@@ -289,12 +289,17 @@ bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& s
     }
     // The connective 으 follows a final: the stem's own, or the ㅂ or ㅅ it dropped (가까우면,
     // 나으면), never an open stem (가은, 쓰으니, 예쁘은). Without it the ending follows an open
-    // stem, or the ㄹ a stem keeps (살면), never another final (먹면, 먹세요).
+    // stem, or the ㄹ a stem keeps (살면), never another final (먹면, 먹세요), unless the ending
+    // lists the stem's class among those that take it after their final (먹나, 있나).
     if (!finalGiven && stem.classGiven && (kind == 2 || kind == 3)) {
         const bool changedFinal = stem.variant == 2 && (stem.stemClass == 2 || stem.stemClass == 3);
         const bool keepsR = stem.stemClass == 9 && stem.variant == 1;
         const bool open = lastSyllableBefore(t, p).final == kJamoByteNoFinal;
-        if (kind == 3 ? open && !changedFinal : !open && !keepsR)
+        const auto takenAfterFinal = [&] {
+            return std::any_of(m.afterFinal.begin(), m.afterFinal.end(),
+                               [&](uint8_t item) { return classItemFits(item, stem); });
+        };
+        if (kind == 3 ? open && !changedFinal : !open && !keepsR && !takenAfterFinal())
             return false;
     }
     // A stem that changes its final before a vowel keeps it only before a consonant: a ㄷ, ㅂ or ㅅ

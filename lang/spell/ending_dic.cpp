@@ -163,10 +163,13 @@ int analyseEnding(const uint8_t* jamo, EndingMatch& out) {
             // The stems that changed their final (들으면, 나으면) take only the connective 으: 느
             // and 스 follow the final kept (듣는다, 듣습니다). 읍니다, the old spelling of 습니다, is
             // read after the stems 습니다 or 으 would follow (들읍니다, 살읍니다) to be marked.
+            // Without the connective the fourth record lists the stems that take the ending
+            // straight after their final all the same.
             out.kind = static_cast<uint8_t>(flags | (connective ? 3 : 2));
             out.first =
                 connective && connectiveSyllable != U'으' ? std::span<const uint8_t>{} : list(connective ? 1 : 0);
             out.second = connective && eupnida ? list(0) : list(2);
+            out.afterFinal = connective ? std::span<const uint8_t>{} : list(3);
             break;
         case kTypeAeo:
             out.kind = static_cast<uint8_t>(flags | (variant == 0 ? 6 : variant == 1 ? 5 : 4));

@@ -305,11 +305,14 @@ struct EndingInfo {
     std::array<uint8_t, kClassWordSize> classRecords{};
 };
 // An ending analysed: the kind (bits 0-3) with the type byte's flags (bits 4-7), the lists of
-// allowed stem classes (class items), bit 7 of the node flags and the non-standard flag.
+// allowed stem classes (class items), bit 7 of the node flags and the non-standard flag. An ending
+// that takes a connective vowel after a final but was found without it may still follow the final
+// of a stem whose class is in afterFinal (the question 나: 먹나, 있나, beside 먹으나).
 struct EndingMatch {
     uint8_t kind = 0;
     std::span<const uint8_t> first;
     std::span<const uint8_t> second;
+    std::span<const uint8_t> afterFinal;
     int32_t afterSubstantive = 0;
     int32_t nonStandard = 0;
 };

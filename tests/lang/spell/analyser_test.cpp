@@ -295,7 +295,10 @@ TEST_F(AnalyserTest, CheckerVerdicts) {
         {"갈까요", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"먹을걸", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"먹으나", {{-1, 0}, {-1, 0}}, 0, 0, 0},
-        {"먹나", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
+        // The question 나 follows a verb's final as written; an adjective takes 나 only as the
+        // concessive with its 으 (좋으나).
+        {"먹나", {{-1, 0}, {-1, 0}}, 0, 0, 0},
+        {"좋나", {{-1, 0}, {-1, 0}}, kStateMisspelt, 0, 2},
         {"먹거든", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"먹더니", {{-1, 0}, {-1, 0}}, 0, 0, 0},
         {"먹더라도", {{-1, 0}, {-1, 0}}, 0, 0, 0},
