@@ -95,6 +95,15 @@ bool shiftOutlineLevel(int step) {
     for (int i = 0; i <= state.cursorIndex && i < para->length - 1; i += getCodeLength(text[i]))
         if (isItemCode(text + i) && shiftedLevel(text + i, step) >= 0)
             found = i;
+    if (found < 0) {
+        // At column 1 the cursor stands before the tabs that indent the item, ahead of its code.
+        int start = 0;
+        while (start < para->length - 1 && text[start] == kCodeTab)
+            start += getCodeLength(text[start]);
+        if (state.cursorIndex <= start && start < para->length - 1 && isItemCode(text + start) &&
+            shiftedLevel(text + start, step) >= 0)
+            found = start;
+    }
     if (found < 0)
         return false;
     moveItemToLevel(found, shiftedLevel(text + found, step));

@@ -7,6 +7,7 @@
 #include "base/file_system.h"
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
+#include "core/bridge/error_report.h"
 #include "core/doc_slot.h"
 #include "gfx/bitmap.h"
 #include "render/dev_scale.h"
@@ -388,11 +389,12 @@ void reportPicOutDpi(const char* text) {
     if (!digits.empty() && first != std::string::npos && digits.substr(first) == std::to_string(dpi))
         return;
     // A resolution the user did not ask for is used: say which one the pages get.
-    if (!digits.empty())
-        std::fprintf(stderr, "qel: page images cannot be written at %s dpi (%d-%d); they are written at %d dpi\n",
-                     digits.c_str(), kPicOutMinDpi, kPicOutMaxDpi, dpi);
-    else
-        std::fprintf(stderr, "qel: no resolution given for the page images; they are written at %d dpi\n", dpi);
+    const std::string given = std::to_string(dpi) + " dpi";
+    const std::string message =
+        digits.empty() ? "그림 파일의 해상도가 주어지지 않아 "_jh + given + "로 만듭니다."_jh
+                       : "그림 파일은 "_jh + digits + " dpi로 만들 수 없습니다("_jh + std::to_string(kPicOutMinDpi) +
+                             "-" + std::to_string(kPicOutMaxDpi) + "). "_jh + given + "로 만듭니다."_jh;
+    writeMessageToStderr(message.c_str());
 }
 
 bool runPicOutSetup() {

@@ -181,7 +181,14 @@ TEST_F(QelBatchPrintTest, PictureOptionsWriteOnePictureFilePerPage) {
          "big",
          ".pcx",
          200,
-         "qel: page images cannot be written at 300 dpi (50-200); they are written at 200 dpi\n"},
+         "qel: 그림 파일은 300 dpi로 만들 수 없습니다(50-200). 200 dpi로 만듭니다.\n"},
+        // Without a resolution the pages get the usual one, and the run says so.
+        {{"--b=gif", "--p", out + "/plain.gif", "letter.qel"},
+         out,
+         "plain",
+         ".gif",
+         200,
+         "qel: 그림 파일의 해상도가 주어지지 않아 200 dpi로 만듭니다.\n"},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.args.front());

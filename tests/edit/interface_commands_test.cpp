@@ -4,6 +4,7 @@
 // replace question shows the match it asks about; a number out of range names the range; the
 // outline start number is the number shown; a corrupt macro file says so; ruled-line protection
 // from the input menu keeps typing inside the ruled box.
+#include "core/ctrl_codes.h"
 #include "core/outline_num.h"
 #include "core/para_node.h"
 #include "core/search.h"
@@ -256,6 +257,33 @@ TEST_F(InterfaceCommandsTest, TheOutlineStartNumberIsTheNumberShown) {
         OutlineLabel label{};
         const int length = fmtOutlineNum(item, label);
         EXPECT_EQ(textToUtf8(label.data(), static_cast<std::size_t>(length)), "II.");
+    }
+}
+
+// Ctrl+keypad minus brings a numbered item one level back wherever the cursor stands in it: at
+// column 1 (Home, on the number), inside its text and at its end.
+TEST_F(InterfaceCommandsTest, AnItemGoesBackALevelFromAnyColumn) {
+    struct Case {
+        const char* what;
+        uint32_t move;
+    };
+    const Case cases[] = {{"column 1", XK_Home}, {"inside the text", XK_Left}, {"the end", XK_End}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        installDoc({"an item", "after"});
+        // Ctrl+Ins numbers the paragraph, Ctrl+keypad plus twice takes it two levels deeper.
+        keys().key(XK_Insert, kModCtrl).key(XK_KP_Add, kModCtrl).key(XK_KP_Add, kModCtrl);
+        keys().key(XK_End).key(c.move).key(XK_KP_Subtract, kModCtrl);
+        runThenQuit();
+        const ParaNode* para = g_editState.curText;
+        const TextCode* text = paraText(para);
+        int at = 0;
+        while (at < para->length - 1 && text[at] != kCodeOutline)
+            at += getCodeLength(text[at]);
+        ASSERT_LT(at, para->length - 1) << "the paragraph is numbered";
+        const OutlineCodeRec item = readOutlineCode(text + at);
+        ASSERT_EQ(item.kind, kOutlineItem);
+        EXPECT_EQ(item.level, 1);
     }
 }
 

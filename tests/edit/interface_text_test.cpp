@@ -4,6 +4,7 @@
 // one pull-down of each menu, the file manager and the status line.
 #include "tests/support/golden_image.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/picture_doc_support.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/screen/mode_answers.h"
 #include "ui/screen/ui_screen.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,6 +62,50 @@ void expectEveryCharacterShown(const PixelImage& image, int x, int y, const Menu
             << where << ": \"" << johabToUtf8(cell.what) << "\" at byte offset " << cell.offset / 8 << " of \""
             << johabToUtf8(text.data()) << "\" is not drawn";
     }
+}
+
+// The ink of an area black on white, whether the area was drawn highlighted or not: the pixels
+// that differ from its most frequent colour.
+PixelImage inkOf(const PixelImage& area) {
+    std::map<uint32_t, int> counts;
+    for (uint32_t pixel : area.pixels)
+        ++counts[pixel];
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) {
+            most = count;
+            background = colour;
+        }
+    PixelImage ink(area.width, area.height, 0xFFFFFF);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            if (area.at(x, y) != background)
+                ink.at(x, y) = 0;
+    return ink;
+}
+
+// A 4 x 4 grey picture as an uncompressed 24-bit BMP file.
+void writeSmallBmp(const std::string& file) {
+    constexpr int kSide = 4;
+    constexpr int kRowBytes = kSide * 3;
+    std::string bytes(54 + kSide * kRowBytes, '\x80');
+    auto put = [&](std::size_t at, uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 0x4D42, 2);
+    put(2, static_cast<uint32_t>(bytes.size()), 4);
+    put(6, 0, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, kSide, 4);
+    put(22, kSide, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (std::size_t at = 30; at < 54; ++at)
+        bytes[at] = 0;
+    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 class InterfaceTextTest : public MainLoopTest {
@@ -197,6 +243,42 @@ TEST_F(InterfaceTextTest, StatusLineLooksAsDrawnBefore) {
     const int top = g_graphics.statusLineTop;
     EXPECT_TRUE(
         matchesGolden(LoopShot::image->crop(0, top, kScreenWidth, kScreenHeight - top), "status_line", kGoldenFolder));
+}
+
+// The picture dialog (Ctrl+K on a picture) shows its size as width x height, each number cut to
+// the value column, and shows it the same way after the size form was accepted unchanged.
+TEST_F(InterfaceTextTest, PictureDialogShowsTheSizeAsWidthByHeight) {
+    const std::string file = (m_user / "pic.bmp").string();
+    writeSmallBmp(file);
+    // 10.15 x 6.773 mm.
+    ASSERT_NE(insertPictureFirst(newPictureFrame(file, 100, 100, 719, 480)), nullptr);
+    curDocSlot().modified = kDocSaved;
+    scrollToCursor();
+    struct Case {
+        const char* what;
+        void (*keys)(ScriptedKeyboard&);
+    };
+    const Case cases[] = {
+        {"opened", [](ScriptedKeyboard& k) { k.key(XK_n, kModCtrl).key(XK_k); }},
+        {"after the size form",
+         [](ScriptedKeyboard& k) {
+             k.key(XK_n, kModCtrl).key(XK_k).pause(kSettleMs).key(XK_s).pause(kSettleMs).key(XK_Return);
+             k.pause(kSettleMs).key(XK_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.keys(keys());
+        shotOfOpenBox();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_FALSE(LoopShot::popups.empty());
+        const PopupEntry& box = LoopShot::popups.back();
+        // The size is the second item; its value starts after the 11-cell label column.
+        const int left = box.x + 6 + 8 * 11;
+        const int top = box.y + 1 + 16 + 16;
+        EXPECT_TRUE(
+            matchesGolden(inkOf(LoopShot::image->crop(left, top, 8 * 12, 16)), "picture_dialog_size", kGoldenFolder));
+    }
 }
 
 } // namespace

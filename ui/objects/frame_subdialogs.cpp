@@ -265,7 +265,7 @@ int frameSizeDlg(FrameObj* frame, int x, int y, bool formToggle) {
 }
 
 void showFrameValues(FrameValueTexts& texts, const FrameObj& frame, bool useInner) {
-    texts.size = formatLenTrim(frame.contentWidth, kFrameDialogUnit, kValueColumns) + "-" +
+    texts.size = formatLenTrim(frame.contentWidth, kFrameDialogUnit, kValueColumns) + "x" +
                  formatLenTrim(frame.contentHeight, kFrameDialogUnit, kValueColumns);
     bool inner = useInner || frame.ownerCode != kCodeBox;
     if (frame.ownerCode == kCodeBox && static_cast<const BoxObj&>(frame).boxKind == kBoxEquation)

@@ -23,7 +23,7 @@ inline constexpr int kFrameMarginListLength = 4 * 3 + 3;
 
 // The item texts showFrameValues fills (Johab bytes).
 struct FrameValueTexts {
-    std::string size;   // "width-height"
+    std::string size;   // "widthxheight"
     std::string inner;  // inner margins (cell margins for boxes other than equations)
     std::string outer;  // outer margins
     std::string anchor; // the anchor's name and a blank

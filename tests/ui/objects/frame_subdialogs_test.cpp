@@ -574,10 +574,10 @@ TEST(FrameValues, ShownAsShortLengthLists) {
     // 1800 units are 25.4 mm, 900 12.7, 709 10.0, 213 3.0, 35 0.49; 3600 (50.8) shows as formatLen
     // writes it, 50.79, cut to 50.7.
     const std::vector<Case> cases = {
-        {"table: cell margins", kCodeBox, kBoxTable, false, {"50.7-25.4", "0.4,0.4,0.4,0.4", "3,3,3,3", "문단 "_jh}},
-        {"text box asked for inner", kCodeBox, kBoxTextBox, true, {"50.7-25.4", "10,12,0,25", "3,3,3,3", "문단 "_jh}},
-        {"equation: inner", kCodeBox, kBoxEquation, false, {"50.7-25.4", "10,12,0,25", "3,3,3,3", "문단 "_jh}},
-        {"picture: inner", kCodePicture, 0, false, {"50.7-25.4", "10,12,0,25", "3,3,3,3", "문단 "_jh}},
+        {"table: cell margins", kCodeBox, kBoxTable, false, {"50.7x25.4", "0.4,0.4,0.4,0.4", "3,3,3,3", "문단 "_jh}},
+        {"text box asked for inner", kCodeBox, kBoxTextBox, true, {"50.7x25.4", "10,12,0,25", "3,3,3,3", "문단 "_jh}},
+        {"equation: inner", kCodeBox, kBoxEquation, false, {"50.7x25.4", "10,12,0,25", "3,3,3,3", "문단 "_jh}},
+        {"picture: inner", kCodePicture, 0, false, {"50.7x25.4", "10,12,0,25", "3,3,3,3", "문단 "_jh}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
