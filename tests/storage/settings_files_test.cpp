@@ -361,7 +361,7 @@ TEST_F(SettingsTest, FileNamesArePlainAndNeverComeFromTheWorkingDirectory) {
         {"no name", "user", "", nullptr, "inst.dat", ""},
         {"a parent directory", "user", "../evil.dat", nullptr, "inst.dat", "inst.dat"},
         {"a directory below", "user", "sub/evil.dat", nullptr, "inst.dat", "inst.dat"},
-        {"a whole path", "user", "/tmp/evil.dat", nullptr, "inst.dat", "inst.dat"},
+        {"a whole path", "user", "/nonexistent/evil.dat", nullptr, "inst.dat", "inst.dat"},
         {"the directory itself", "user", ".", nullptr, "inst.dat", "inst.dat"},
         {"its parent", "user", "..", nullptr, "inst.dat", "inst.dat"},
         {"a path, and a path in the installation too", "user", "../evil.dat", nullptr, "../inst.dat", ""},
