@@ -4,6 +4,7 @@
 #include "render/fonts/glyph_types.h"
 
 #include "base/length_units.h"
+#include "base/line_dirs.h"
 #include "core/bridge/editor_services.h"
 #include "core/code_text.h"
 #include "core/ctrl_codes.h"
@@ -46,6 +47,12 @@ constexpr int kCrossRefTextUnits = 255;
 GlyphWidthFunction g_glyphWidth = nullptr;
 
 } // namespace
+
+// A blank's width: a share of the size, scaled by the Hangul group's width ratio.
+int getBlankWidth(int width, const CharShape& shape) {
+    int ratio = shape.widthRatios[0];
+    return ratio == 100 ? width : mulDivRound(width, ratio, 100);
+}
 
 // The widths of the characters of one character shape, each code measured once: its glyph width
 // and its advance with the shape's letter spacing, in pages of 256 codes made on first use.
@@ -94,7 +101,12 @@ public:
         CharWidths& widths = (*page)[code & (kPageSize - 1)];
         if (widths.width == kUnmeasured) {
             const GlyphShape glyph = glyphShapeOf(m_shape);
-            const int width = getShapeCharWidth(code, &glyph);
+            // A line-drawing piece takes the width of two half-width blanks, whatever its glyph's
+            // advance: line drawing counts its columns in blanks, so a piece drawn over blanks on
+            // one line stands under the piece of the same column on the line above. The renderer
+            // carries the strokes across the width beyond the glyph's own.
+            const int width = getLineDirs(code) != 0 ? 2 * getBlankWidth(m_shape.size >> 1, m_shape)
+                                                     : getShapeCharWidth(code, &glyph);
             widths = CharWidths{width, width + getCharSpacing(code, width, m_shape)};
         }
         return widths;
@@ -149,12 +161,6 @@ ShapeWidthTable& widthTableOf(const CharShape& shape) {
         clearWidthTables();
     set.tables.push_back(std::make_unique<ShapeWidthTable>(shape));
     return *(set.last = set.tables.back().get());
-}
-
-// A blank's width: a share of the size, scaled by the Hangul group's width ratio.
-int getBlankWidth(int width, const CharShape& shape) {
-    int ratio = shape.widthRatios[0];
-    return ratio == 100 ? width : mulDivRound(width, ratio, 100);
 }
 
 bool isInlineFrame(const TextCode* code, const FrameObj** frame) {

@@ -512,14 +512,17 @@ void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int basel
         return;
     const int m = (code - kFirstBasicLinePiece) / kLinePiecesPerSet * 2;
     const TextCode horizontal = static_cast<TextCode>(m + 12293), vertical = static_cast<TextCode>(m + 12294);
-    // The offsets run while below the gap (or extra width) plus one and a half steps. A vertical
-    // piece is a whole em high: one step down it would stand above a corner's middle, so the
-    // pieces below start at the second step, where the character's own stroke begins.
+    // The offsets run while below the gap plus one and a half steps. A vertical piece is a whole
+    // em high: one step down it would stand above a corner's middle, so the pieces below start at
+    // the second step, where the character's own stroke begins. A horizontal piece is an em wide
+    // and starts at the second step for the same reason (one step on it would reach left of a
+    // corner's upright); it runs while below the extra width plus two and a half steps, so that
+    // a glyph narrower than the em still joins its right neighbour.
     if ((basic & kLineDown) && gapBelow >= 0 && (gapBelow != 0 || horizontal != 12297))
         for (int offset = 2 * h; offset * 2 < 2 * gapBelow + 3 * h; offset += h)
             drawDocChar(vertical, shape, x, baseline + offset);
     if ((basic & kLineRight) && extra >= 0 && (extra != 0 || horizontal != 12297))
-        for (int offset = h; offset * 2 < 2 * extra + 3 * h; offset += h)
+        for (int offset = 2 * h; offset * 2 < 2 * extra + 5 * h; offset += h)
             drawDocChar(horizontal, shape, x + offset, baseline);
 }
 

@@ -48,6 +48,7 @@
 #include "tests/support/headless_ui.h"
 #include "tests/support/layout_test_support.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/print_fixture.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 #include "ui/help/manual.h"
@@ -604,6 +605,89 @@ TEST_F(MainLoopTest, LineDrawingDrawsAJoinedGridAndErasesOneSide) {
     runLoop();
     // Each two-cell piece erased leaves two blanks: the columns to its right keep their place.
     EXPECT_EQ(docUtf8(), "┌─┬─  \n├─┼─  \n└─┴─  ");
+}
+
+// Where the ink of a drawn box lies and whether its four sides are whole: the outermost ink rows
+// and columns, each inked from end to end, so that every corner meets both straight sides.
+struct BoxInk {
+    int left = -1, top = -1, right = -1, bottom = -1;
+    std::vector<std::string> gaps; // each outer side with a pixel missing, and where
+
+    template <class Ink>
+    static BoxInk of(int width, int height, const Ink& ink) {
+        BoxInk box;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (ink(x, y)) {
+                    box.left = box.left < 0 ? x : std::min(box.left, x);
+                    box.right = std::max(box.right, x);
+                    box.top = box.top < 0 ? y : box.top;
+                    box.bottom = y;
+                }
+        if (box.left < 0) {
+            box.gaps.push_back("no ink");
+            return box;
+        }
+        for (int y = box.top; y <= box.bottom; ++y) {
+            if (!ink(box.left, y))
+                box.gaps.push_back("left side at y " + std::to_string(y - box.top));
+            if (!ink(box.right, y))
+                box.gaps.push_back("right side at y " + std::to_string(y - box.top));
+        }
+        for (int x = box.left; x <= box.right; ++x) {
+            if (!ink(x, box.top))
+                box.gaps.push_back("top side at x " + std::to_string(x - box.left));
+            if (!ink(x, box.bottom))
+                box.gaps.push_back("bottom side at x " + std::to_string(x - box.left));
+        }
+        return box;
+    }
+
+    std::string gapText() const {
+        std::string text;
+        for (std::size_t i = 0; i < gaps.size() && i < 12; ++i)
+            text += gaps[i] + "; ";
+        return text + std::to_string(gaps.size()) + " gaps";
+    }
+};
+
+// A box drawn as a user draws it, clockwise from its top left corner: eight pieces wide, three
+// lines down. Its right side stands in the same column as its two right corners on the screen and
+// on the printed page, each side one unbroken line.
+TEST_F(MainLoopTest, LineDrawingBoxJoinsItsRightSideOnScreenAndInPrint) {
+    installLines({""});
+    keys().key(XK_d, kModAlt);
+    for (int i = 0; i < 8; ++i)
+        keys().key(XK_Right);
+    for (int i = 0; i < 3; ++i)
+        keys().key(XK_Down);
+    for (int i = 0; i < 8; ++i)
+        keys().key(XK_Left);
+    for (int i = 0; i < 3; ++i)
+        keys().key(XK_Up);
+    keys().key(XK_Escape);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "┌───────┐\n│              │\n│              │\n└───────┘");
+    EXPECT_FALSE(g_lineDraw.lineDrawMode);
+
+    redrawCurWin();
+    const DocView& view = g_docView;
+    const int lineTop = view.y + (g_pageGeom.textTop - getViewTop()) / kUnitsPerPixel;
+    const int left = view.x + (g_pageGeom.viewLeft - view.scrollX) / kUnitsPerPixel;
+    const PixelImage shot = ui->screen.image().crop(left - 4, lineTop - 4, 160, 100);
+    const uint32_t paper = shot.at(0, 0);
+    const BoxInk onScreen = BoxInk::of(shot.width, shot.height, [&](int x, int y) { return shot.at(x, y) != paper; });
+    EXPECT_TRUE(onScreen.gaps.empty()) << "screen: " << onScreen.gapText();
+    EXPECT_TRUE(matchesGolden(shot, "line_draw_box", "tests/edit/golden"));
+
+    MemoryPrinter::get() = MemoryPrinter{};
+    const PrintPaper a4{kPaperKindA4, paperSizes[kPaperKindA4].width, paperSizes[kPaperKindA4].length};
+    const std::vector<PageRaster> pages = renderDocThroughBands(a4, false, 300);
+    ASSERT_EQ(pages.size(), 1u);
+    const PageRaster& page = pages[0];
+    const BoxInk inPrint = BoxInk::of(page.width, page.height, [&](int x, int y) { return page.at(x, y) == 1; });
+    EXPECT_TRUE(inPrint.gaps.empty()) << "print: " << inPrint.gapText();
 }
 
 // Up on the document's first line changes nothing; Down on its last appends a paragraph and
