@@ -104,7 +104,7 @@ public:
             // A line-drawing piece takes the width of two half-width blanks, whatever its glyph's
             // advance: line drawing counts its columns in blanks, so a piece drawn over blanks on
             // one line stands under the piece of the same column on the line above. The renderer
-            // carries the strokes across the width beyond the glyph's own.
+            // scales the glyph to that width.
             const int width = getLineDirs(code) != 0 ? 2 * getBlankWidth(m_shape.size >> 1, m_shape)
                                                      : getShapeCharWidth(code, &glyph);
             widths = CharWidths{width, width + getCharSpacing(code, width, m_shape)};

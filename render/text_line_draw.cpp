@@ -21,6 +21,7 @@
 #include "objects/object_services.h"
 #include "render/dev_scale.h"
 #include "render/doc_draw.h"
+#include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "render/frame_draw.h"
 #include "render/hit_test.h"
@@ -474,9 +475,28 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
 
 namespace {
 
+// The shape that draws a line-drawing glyph `span` wide: its script's width ratio scaled so that
+// the glyph's advance spans that width. A piece measures two blanks while the fonts' line glyphs
+// are narrower than the em, so a piece drawn at its own advance would leave a gap before its
+// neighbour and its upright would stand left of its cell's middle; scaled to the cell, horizontal
+// strokes meet end to end and uprights stand in the middle of their column on every line. The
+// ratio is rounded up, so a stroke rather overlaps its neighbour by a fraction of a pixel than
+// falls short of it.
+CharShape spanningShape(TextCode code, const CharShape& shape, int span) {
+    const std::size_t lang = static_cast<std::size_t>(getCodeLang(code));
+    int em = 0;
+    const int width = getCharWidthAtEm(code, shape.fonts[lang], shape.attributes, &em);
+    if (width <= 0 || em <= 0 || shape.size <= 0 || span <= 0)
+        return shape;
+    const int64_t wanted = static_cast<int64_t>(span) * em * 100, per = static_cast<int64_t>(width) * shape.size;
+    CharShape spanning = shape;
+    spanning.widthRatios[lang] = static_cast<uint8_t>(std::clamp<int64_t>((wanted + per - 1) / per, 1, 255));
+    return spanning;
+}
+
 // The standard box-drawing characters join across the gap below and the extra width to the right
-// with their own vertical and horizontal pieces of the same weight, from two steps on.
-void drawMixedLineExtension(TextCode code, const CharShape& shape, int x, int baseline, int h, int extra,
+// with their own vertical and horizontal pieces of the same weight.
+void drawMixedLineExtension(TextCode code, const CharShape& shape, int x, int baseline, int h, int cell, int extra,
                             int gapBelow) {
     const int strokes = getMixedLineStrokes(code);
     if (strokes == 0)
@@ -485,26 +505,32 @@ void drawMixedLineExtension(TextCode code, const CharShape& shape, int x, int ba
     const bool doubleKinds = code >= kFirstDoubleLineChar;
     if ((strokes & kLineDown) && gapBelow > 0) {
         const TextCode vertical = doubleKinds && (kind == 3 || kind == 6) ? 14298 : (strokes & 0x80) ? 13805 : 13794;
+        const CharShape spanning = spanningShape(vertical, shape, cell);
         for (int offset = 2 * h; offset * 2 < 2 * gapBelow + 5 * h; offset += h)
-            drawDocChar(vertical, shape, x, baseline + offset);
+            drawDocChar(vertical, spanning, x, baseline + offset);
     }
     if ((strokes & kLineRight) && extra > 0) {
         const TextCode horizontal = doubleKinds && (kind == 3 || kind == 5) ? 14317 : (strokes & 0x20) ? 13804 : 13793;
-        for (int offset = 2 * h; offset * 2 < 2 * extra + 5 * h; offset += h)
-            drawDocChar(horizontal, shape, x + offset, baseline);
+        drawDocChar(horizontal, spanningShape(horizontal, shape, extra), x + cell, baseline);
     }
 }
 
 } // namespace
 
 void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int baseline, int advance, int gapBelow) {
-    drawDocChar(code, shape, x, baseline);
+    if (getLineDirs(code) == 0) {
+        drawDocChar(code, shape, x, baseline);
+        return;
+    }
+    // The piece fills its cell, the width layout gave it; letter spacing adds the extra beyond.
+    const int cell = getGlyphWidth(code, shape);
+    drawDocChar(code, spanningShape(code, shape, cell), x, baseline);
     if (shape.attributes & kAttrItalic)
         return;
     const int h = std::max(shape.size / 4, 1);
-    const int extra = advance - shape.size;
+    const int extra = advance - cell;
     if (code < kFirstBasicLinePiece || code > kLastBasicLinePiece) {
-        drawMixedLineExtension(code, shape, x, baseline, h, extra, gapBelow);
+        drawMixedLineExtension(code, shape, x, baseline, h, cell, extra, gapBelow);
         return;
     }
     const int basic = getBasicLineDirs(code);
@@ -514,16 +540,17 @@ void drawLineDrawingChar(TextCode code, const CharShape& shape, int x, int basel
     const TextCode horizontal = static_cast<TextCode>(m + 12293), vertical = static_cast<TextCode>(m + 12294);
     // The offsets run while below the gap plus one and a half steps. A vertical piece is a whole
     // em high: one step down it would stand above a corner's middle, so the pieces below start at
-    // the second step, where the character's own stroke begins. A horizontal piece is an em wide
-    // and starts at the second step for the same reason (one step on it would reach left of a
-    // corner's upright); it runs while below the extra width plus two and a half steps, so that
-    // a glyph narrower than the em still joins its right neighbour.
-    if ((basic & kLineDown) && gapBelow >= 0 && (gapBelow != 0 || horizontal != 12297))
+    // the second step, where the character's own stroke begins. The vertical piece spans the cell
+    // as the character does, so that its stroke continues the character's upright.
+    if ((basic & kLineDown) && gapBelow >= 0 && (gapBelow != 0 || horizontal != 12297)) {
+        const CharShape spanning = spanningShape(vertical, shape, cell);
         for (int offset = 2 * h; offset * 2 < 2 * gapBelow + 3 * h; offset += h)
-            drawDocChar(vertical, shape, x, baseline + offset);
-    if ((basic & kLineRight) && extra >= 0 && (extra != 0 || horizontal != 12297))
-        for (int offset = 2 * h; offset * 2 < 2 * extra + 5 * h; offset += h)
-            drawDocChar(horizontal, shape, x + offset, baseline);
+            drawDocChar(vertical, spanning, x, baseline + offset);
+    }
+    // The letter spacing beyond the cell is spanned by one horizontal piece exactly that wide, so
+    // that the stroke reaches the next character and stops there.
+    if ((basic & kLineRight) && extra > 0)
+        drawDocChar(horizontal, spanningShape(horizontal, shape, extra), x + cell, baseline);
 }
 
 int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit) {

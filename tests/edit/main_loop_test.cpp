@@ -608,13 +608,15 @@ TEST_F(MainLoopTest, LineDrawingDrawsAJoinedGridAndErasesOneSide) {
 }
 
 // Where the ink of a drawn box lies and whether its four sides are whole: the outermost ink rows
-// and columns, each inked from end to end, so that every corner meets both straight sides.
+// and columns, each inked from end to end within `reach` pixels inwards (a corner of the double
+// line sets may be drawn a little heavier than the straight piece it joins), so that every corner
+// meets both straight sides.
 struct BoxInk {
     int left = -1, top = -1, right = -1, bottom = -1;
     std::vector<std::string> gaps; // each outer side with a pixel missing, and where
 
     template <class Ink>
-    static BoxInk of(int width, int height, const Ink& ink) {
+    static BoxInk of(int width, int height, int reach, const Ink& ink) {
         BoxInk box;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
@@ -628,16 +630,22 @@ struct BoxInk {
             box.gaps.push_back("no ink");
             return box;
         }
+        const auto inked = [&](int x, int y, int dx, int dy) {
+            for (int k = 0; k <= reach; ++k)
+                if (ink(x + k * dx, y + k * dy))
+                    return true;
+            return false;
+        };
         for (int y = box.top; y <= box.bottom; ++y) {
-            if (!ink(box.left, y))
+            if (!inked(box.left, y, 1, 0))
                 box.gaps.push_back("left side at y " + std::to_string(y - box.top));
-            if (!ink(box.right, y))
+            if (!inked(box.right, y, -1, 0))
                 box.gaps.push_back("right side at y " + std::to_string(y - box.top));
         }
         for (int x = box.left; x <= box.right; ++x) {
-            if (!ink(x, box.top))
+            if (!inked(x, box.top, 0, 1))
                 box.gaps.push_back("top side at x " + std::to_string(x - box.left));
-            if (!ink(x, box.bottom))
+            if (!inked(x, box.bottom, 0, -1))
                 box.gaps.push_back("bottom side at x " + std::to_string(x - box.left));
         }
         return box;
@@ -652,10 +660,14 @@ struct BoxInk {
 };
 
 // A box drawn as a user draws it, clockwise from its top left corner: eight pieces wide, three
-// lines down. Its right side stands in the same column as its two right corners on the screen and
-// on the printed page, each side one unbroken line.
-TEST_F(MainLoopTest, LineDrawingBoxJoinsItsRightSideOnScreenAndInPrint) {
+// lines down, with each of the pen's seven sets. Its right side stands in the same column as its
+// two right corners on the screen and on the printed page, each side one unbroken line.
+class LineDrawingPenTest : public MainLoopTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LineDrawingPenTest, BoxJoinsItsRightSideOnScreenAndInPrint) {
+    const int set = GetParam();
     installLines({""});
+    g_lineDraw.pen = set; // the pen as the set popup leaves it
     keys().key(XK_d, kModAlt);
     for (int i = 0; i < 8; ++i)
         keys().key(XK_Right);
@@ -668,7 +680,9 @@ TEST_F(MainLoopTest, LineDrawingBoxJoinsItsRightSideOnScreenAndInPrint) {
     keys().key(XK_Escape);
     quitAnswering(1);
     runLoop();
-    EXPECT_EQ(docUtf8(), "┌───────┐\n│              │\n│              │\n└───────┘");
+    if (set == 0) {
+        EXPECT_EQ(docUtf8(), "┌───────┐\n│              │\n│              │\n└───────┘");
+    }
     EXPECT_FALSE(g_lineDraw.lineDrawMode);
 
     redrawCurWin();
@@ -677,18 +691,23 @@ TEST_F(MainLoopTest, LineDrawingBoxJoinsItsRightSideOnScreenAndInPrint) {
     const int left = view.x + (g_pageGeom.viewLeft - view.scrollX) / kUnitsPerPixel;
     const PixelImage shot = ui->screen.image().crop(left - 4, lineTop - 4, 160, 100);
     const uint32_t paper = shot.at(0, 0);
-    const BoxInk onScreen = BoxInk::of(shot.width, shot.height, [&](int x, int y) { return shot.at(x, y) != paper; });
+    const BoxInk onScreen =
+        BoxInk::of(shot.width, shot.height, 2, [&](int x, int y) { return shot.at(x, y) != paper; });
     EXPECT_TRUE(onScreen.gaps.empty()) << "screen: " << onScreen.gapText();
-    EXPECT_TRUE(matchesGolden(shot, "line_draw_box", "tests/edit/golden"));
+    if (set == 0) {
+        EXPECT_TRUE(matchesGolden(shot, "line_draw_box", "tests/edit/golden"));
+    }
 
     MemoryPrinter::get() = MemoryPrinter{};
     const PrintPaper a4{kPaperKindA4, paperSizes[kPaperKindA4].width, paperSizes[kPaperKindA4].length};
     const std::vector<PageRaster> pages = renderDocThroughBands(a4, false, 300);
     ASSERT_EQ(pages.size(), 1u);
     const PageRaster& page = pages[0];
-    const BoxInk inPrint = BoxInk::of(page.width, page.height, [&](int x, int y) { return page.at(x, y) == 1; });
+    const BoxInk inPrint = BoxInk::of(page.width, page.height, 4, [&](int x, int y) { return page.at(x, y) == 1; });
     EXPECT_TRUE(inPrint.gaps.empty()) << "print: " << inPrint.gapText();
 }
+
+INSTANTIATE_TEST_SUITE_P(PenSets, LineDrawingPenTest, ::testing::Range(0, 7));
 
 // Up on the document's first line changes nothing; Down on its last appends a paragraph and
 // draws into it.
