@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace qel {
 
@@ -471,6 +472,63 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
     }
     endLineDraw();
     return bandBottom;
+}
+
+void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int rightClip) {
+    constexpr uint32_t kFrameCodes = (1u << kCodeBox) | (1u << kCodePicture) | (1u << kCodeLine);
+    if (!(para->codeMask & kFrameCodes) || g_hitTest.active || codesShown() || !isScreenMode())
+        return;
+    const LineRec* record = getLineRec(para, line);
+    const int height = drawnLineHeight(para, line);
+    const int spaceAbove = line == 0 ? getParaShapeOf(para).spaceAbove : 0;
+    const int bandBottom = lineBandBottom(para, line, top + height);
+    if (!isYSpanToDraw(top - spaceAbove, bandBottom))
+        return;
+    const int right = std::min(columnX + record->rightLimit, rightClip);
+    const int viewRight = getViewWidthUnits();
+    if (right >= viewRight)
+        return;
+    // The objects of the line and where the line put them, as drawTextLine walks it.
+    struct Placed {
+        const TextCode* code;
+        int x;
+    };
+    std::vector<Placed> past;
+    const TextCode* text = paraText(para);
+    const int end = lineEnd(para, line);
+    int pen = columnX + std::max(record->leftLimit, record->leftStart);
+    for (int i = record->start; i < end && pen < viewRight; i += getCodeLength(text[i])) {
+        const TextCode code = text[i];
+        if (code == kCodeBox || code == kCodePicture || code == kCodeLine) {
+            const FrameObj* frame = getCodeFrame(text + i);
+            if (frame && frame->anchorKind == kAnchorChar && pen + frame->outerWidth > right)
+                past.push_back({text + i, pen});
+        }
+        if (code != kParaEndCode)
+            pen += getCharAdvance(para, line, i, nullptr);
+    }
+    if (past.empty())
+        return;
+    pushDrawCtx();
+    int left = right, clipTop = top - spaceAbove, clipRight = viewRight,
+        clipBottom = std::min(bandBottom, getViewHeightUnits());
+    docToDevXY(&left, &clipTop);
+    docToDevXY(&clipRight, &clipBottom);
+    DrawState& c = g_graphics.current;
+    left = std::max(left, c.clipX);
+    clipTop = std::max(clipTop, c.clipY);
+    clipRight = std::min(clipRight, c.clipX + c.clipW);
+    clipBottom = std::min(clipBottom, c.clipY + c.clipH);
+    if (clipRight > left && clipBottom > clipTop) {
+        // In copy mode every drawing operation sends this clip again: the objects' own line bands
+        // send theirs and leave them behind.
+        setDrawClip(left, clipTop, clipRight - left, clipBottom - clipTop);
+        c.mode = kDrawCopy;
+        const int baseline = lineBaseline(para, line, top, height);
+        for (const Placed& placed : past)
+            drawInlineFrame(placed.code, placed.x, baseline);
+    }
+    popDrawCtx(0);
 }
 
 namespace {

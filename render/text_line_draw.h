@@ -18,6 +18,11 @@ struct ParaNode;
 // Draws one line on the screen with its top at `top` in a column at `columnX`; returns the bottom
 // of its band (which for a shaded paragraph takes in the gap below all lines but its last).
 int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip);
+// Draws on the screen the parts of the line's objects placed as characters that reach past the
+// line's right end (into the column gap, the next column or the margin), as the printer draws them
+// whole. drawTextLine stops at the line's end and the lines and gaps right of it are cleared as
+// they are drawn, so a page draws these parts once all of its columns stand.
+void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int rightClip);
 // Draws one line on a printer; returns its bottom.
 int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit);
 // Paragraphs from a line into a rectangle, then the notes of a note list after the first. The text

@@ -262,6 +262,29 @@ void moveRepaintMark(ParaNode* from, ParaNode* to) {
         setStart(to, 0);
 }
 
+namespace {
+
+// The parts of objects placed as characters that reach past their lines' ends, over the columns,
+// gaps and margins right of them, drawn once all of the page's columns stand.
+void drawFramesPastColumns(const PageRec& record, int textTop, int xOffset) {
+    const PaginationState& state = g_editState.pagination;
+    for (int c = 0; c < state.colCount; ++c) {
+        const ColumnRec& column = record.columns[static_cast<std::size_t>(c)];
+        const int columnX = xOffset + c * state.colPitch;
+        const int rightClip = c + 1 >= state.colCount ? getViewWidthUnits() : columnX + g_editState.colWidth;
+        ParaNode* para = column.firstPara;
+        int line = column.firstLine;
+        while (column.lastPara && para) {
+            drawFramesPastLine(para, line, textTop + getLineRec(para, line)->y, columnX, rightClip);
+            if (para == column.lastPara && line == column.lastLine)
+                break;
+            stepLine(para, line);
+        }
+    }
+}
+
+} // namespace
+
 bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
     RepaintState& r = g_repaint;
     const PageGeometry& geom = g_pageGeom;
@@ -359,6 +382,9 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
             }
         }
     }
+
+    if (screen && !isSmallRepaint())
+        drawFramesPastColumns(record, textTop, xOffset);
 
     if (!(screen && isSmallRepaint())) {
         const bool lastPage = page >= g_editState.lastPage;

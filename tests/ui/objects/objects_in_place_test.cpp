@@ -16,10 +16,13 @@
 #include "render/frame_draw.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/idle_probe.h"
+#include "tests/support/menu_keys.h"
 #include "tests/support/picture_doc_support.h"
 #include "tests/support/print_fixture.h"
 #include "tests/support/screen_session_fixture.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/print/print_preview.h"
 
 #include <X11/keysym.h>
@@ -28,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace qel::test {
 namespace {
@@ -514,6 +518,108 @@ TEST_F(ObjectsInPlaceTest, LineDrawingJoinsAcrossLines) {
         }
         SCOPED_TRACE("on screen");
         expectBracket(drawView(0), 4);
+    }
+}
+
+// The box of the long strokes in a raster (runs of ink at least `length` long): the borders and
+// rules of the tables and boxes it shows; width 0 for none.
+InkBox strokeBox(const PageRaster& page, int length) {
+    InkBox box{page.width, page.height, -1, -1};
+    for (int y = 0; y < page.height; ++y) {
+        int run = 0;
+        for (int x = 0; x <= page.width; ++x) {
+            if (x < page.width && page.at(x, y)) {
+                ++run;
+                continue;
+            }
+            if (run >= length) {
+                box.left = std::min(box.left, x - run);
+                box.right = std::max(box.right, x - 1);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+            run = 0;
+        }
+    }
+    return box.right < 0 ? InkBox{} : box;
+}
+
+// A page with a text box and a table of three by three cells as wide as the text, a page break,
+// and two columns chosen in the columns box: the objects stay as wide as they were made and run
+// across their column's edge in print, in the preview and on the screen alike.
+TEST_F(ObjectsInPlaceTest, ObjectsWiderThanTheirColumnAreDrawnAsTheyPrint) {
+    startDoc({""});
+    key(XK_n, kModCtrl);
+    key(XK_b);
+    text("boxed words");
+    key(XK_Escape, kModShift);
+    key(XK_End);
+    key(XK_Return);
+    key(XK_n, kModCtrl);
+    key(XK_t);
+    text("3\n3\n");
+    text("cell");
+    key(XK_Escape, kModShift);
+    key(XK_End);
+    key(XK_Return);
+    text("under the objects");
+    key(XK_Return, kModCtrl);
+    text("on the second page");
+    const MenuPlace columns = menuPlaceOf(MenuCmd::kColumns);
+    pressMenuChoice(keys(), columns.menu, columns.item, columns.sub);
+    keys().pause(m_pauseMs).key(XK_Home).key(XK_Return).pause(m_pauseMs).text("2\r");
+    keys().pause(m_pauseMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
+    key(XK_Home, kModCtrl);
+    runLoop();
+    g_mainLoop.quit = false;
+    ASSERT_EQ(g_editState.pagination.colCount, 2);
+    const std::vector<PageRaster> printed = printPages();
+    ASSERT_EQ(printed.size(), 2u);
+    const PageRaster view = drawView(0);
+    // The document view alone: the status line names the working directory.
+    EXPECT_TRUE(matchesGolden(m_ui->screen.image().crop(g_docView.x, g_docView.y, g_docView.width, g_docView.height),
+                              "columns_page", "tests/ui/objects/golden"));
+
+    // The first page in the preview.
+    std::optional<std::pair<PixelImage, PreviewLayout>> sheet;
+    IdleProbe::arm(keys(), [&sheet, this] {
+        if (g_previewRun.active && g_previewRun.page == 0)
+            sheet = {m_ui->screen.image(), g_previewRun.layout};
+    });
+    key(XK_p, kModAlt);
+    key(XK_Up); // the preview item, last of the dialog
+    key(XK_Return);
+    key(XK_Escape);
+    runLoop();
+    g_mainLoop.quit = false;
+    IdleProbe::look = nullptr;
+    ASSERT_TRUE(sheet) << "the first page was previewed";
+    const PreviewLayout& l = sheet->second;
+    // Inside the sheet's edge, which the preview draws.
+    constexpr int kEdge = 3;
+    const PageRaster previewed = blackRaster(sheet->first, l.left + kEdge, l.top + kEdge, l.pageWidth - 2 * kEdge,
+                                             std::min(l.pageHeight, l.keyLineTop - 1 - l.top) - 2 * kEdge);
+
+    // The boxes of the objects' strokes, in document units.
+    const int upp = std::max(g_graphics.unitsPerPixel, 1);
+    const int columnDots = g_editState.colWidth * kDpi / 1800;
+    const InkBox inPrint = strokeBox(printed[0], columnDots / 2);
+    ASSERT_GT(inPrint.width(), columnDots * 3 / 2) << "printed wider than the column";
+    const struct {
+        const char* what;
+        InkBox box;
+        int unitsPerDot;
+    } shown[] = {
+        {"on the screen", strokeBox(view, columnDots / 2 * 1800 / kDpi / upp), upp},
+        {"in the preview", strokeBox(previewed, columnDots / 2 * l.pageWidth / printed[0].width),
+         1800 * printed[0].width / kDpi / l.pageWidth},
+    };
+    for (const auto& s : shown) {
+        SCOPED_TRACE(s.what);
+        EXPECT_NEAR(s.box.width() * s.unitsPerDot, inPrint.width() * 1800 / kDpi, 2 * s.unitsPerDot) << "as wide";
+        EXPECT_NEAR((s.box.bottom - s.box.top) * s.unitsPerDot, (inPrint.bottom - inPrint.top) * 1800 / kDpi,
+                    2 * s.unitsPerDot)
+            << "as tall";
     }
 }
 
