@@ -1,8 +1,11 @@
 // Bookmarks set, gone to and deleted through the bookmark list (^QB) as a user does it.
 #include "core/ctrl_codes.h"
+#include "core/para_list.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "core/scrap.h"
+#include "objects/table_cells.h"
+#include "storage/nested_texts.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tools/bookmarks.h"
 #include "tools/office_services.h"
@@ -389,6 +392,41 @@ TEST_F(BookmarkCommandsTest, ABlockBookmarkFromTheListMarksItsTextAgain) {
     EXPECT_EQ(g_editState.blockStartIndex, 6 + code);
     EXPECT_EQ(g_editState.blockEndIndex, 9 + code);
     EXPECT_EQ(textOf(paraText(getScrapRing()->next), getScrapRing()->next->length - 1), "big");
+}
+
+// A table whose cell holds a bookmark, copied as part of a block and pasted: the copy comes without
+// the bookmark, which stays once in the table and in the text.
+TEST_F(BookmarkCommandsTest, CopyAndPasteOfATableWithABookmarkInACellLeavesOneBookmark) {
+    setCurrentKeyboard(kKbdEnglish);
+    installLines({"above", "below"});
+    setCursor(g_editState.curText->next, 0);
+    static constexpr std::array<int32_t, 3> kWidths = {1000, 1000, 1000};
+    ASSERT_NE(insTableByWidths(2, 3, kWidths), nullptr);
+    relayoutCurText();
+    setCursor(g_editState.curText, 0);
+    // Into the top-left cell, a bookmark there; out below the table; the whole text copied and
+    // pasted at its end.
+    keys().pause(kSettleMs).key(XK_Down).text("cell");
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Insert).pause(kSettleMs).text("m").key(XK_Return).pause(kSettleMs).key(XK_Escape);
+    keys().pause(kSettleMs).key(XK_Down).key(XK_Down).key(XK_Down);
+    keys().pause(kSettleMs).key(XK_Prior, kModCtrl).key(XK_F3).key(XK_Next, kModCtrl).key(XK_c, kModCtrl);
+    keys().pause(kSettleMs).key(XK_Next, kModCtrl).key(XK_v, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    int tables = 0;
+    std::vector<std::string> codeNames;
+    walkNestedCodes(g_editState.curText, [&](const TextCode* code) {
+        tables += *code == kCodeBox;
+        if (*code == kCodeBookmark)
+            codeNames.push_back(entryName(BookmarkEntry{getCodePayload<BookmarkPayload>(code)->name}));
+    });
+    EXPECT_EQ(tables, 2) << "the table was pasted";
+    EXPECT_EQ(codeNames, std::vector<std::string>{"m"});
+    std::vector<std::string> names;
+    for (const BookmarkEntry& entry : bookmarkTable(0))
+        names.push_back(entryName(entry));
+    EXPECT_EQ(names, std::vector<std::string>{"m"});
 }
 
 } // namespace
