@@ -182,6 +182,7 @@ TEST_F(AddonTest, AMissingFileGivesTheDefaultSaverAndABadOneIsNeverWritten) {
     for (const std::string& bad : {std::string("; some other file\n"), std::string(kAddonHeader) + "\nno sections\n"}) {
         std::ofstream(file, std::ios::binary) << bad;
         EXPECT_EQ(loadAddons(), kAddonsInvalid);
+        EXPECT_EQ(fs::path(g_addons.brokenFile), file) << "the file is named for the report";
         AddonRec added;
         added.name = "x";
         insertAddon(kAddonPrograms, added, 0);
