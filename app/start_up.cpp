@@ -393,10 +393,9 @@ int startUp(int argc, char** argv) {
     g_errorState.code = kErrNone;
     loadFileHistory();
     loadQuickJumpList();
-    const int addons = loadAddons();
-    if (addons == kAddonsInvalid)
-        fatalExit("Invalid qeladdon.ini");
-    if (addons == kAddonsNoMemory)
+    // A damaged add-on file is reported once the messages have their place (runProgram) and left
+    // as it is; the program runs without its add-ons.
+    if (loadAddons() == kAddonsNoMemory)
         fatalExit("Out of Memory...");
     initQuickFinder();
     findDictFiles();
@@ -460,6 +459,11 @@ int runProgram(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     errno = 0;
     g_errorState.code = kErrNone;
+    if (g_addons.fileBroken) {
+        setErrorFileName(g_addons.brokenFile.c_str());
+        setError(kErrDamagedFile);
+        reportError();
+    }
 
     // Documents brought back from their auto-save copies take the place of the named one; when
     // none is brought back (the question declined, or answered Esc without a window) the named

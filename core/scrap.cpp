@@ -18,6 +18,7 @@
 #include "core/payload_transfer.h"
 #include "core/shape_pool.h"
 #include "core/style_table.h"
+#include "storage/nested_texts.h"
 #include "tools/office_services.h"
 
 namespace qel {
@@ -230,19 +231,27 @@ bool copyCutBlock(int kind) {
 }
 
 void stripScrapBookmarks(ParaNode* ring) {
-    for (ParaNode* para = ring->next; para != ring; para = para->next) {
-        if (!(para->codeMask & 1u << kCodeBookmark))
-            continue;
-        for (int i = 0; i < para->length - 1;) {
-            if (paraText(para)[i] == kCodeBookmark) {
-                DelCodesReq request{para, i, CtrlCodeLengths[kCodeBookmark], false, kOwnerScrap};
-                delParaCodes(request);
-                continue;
+    // The head holds no text; the walk goes into table cells, captions and the texts of notes,
+    // comments and headers too.
+    walkNestedTexts(
+        ring,
+        [](ParaNode* para) {
+            if (para->length <= 1)
+                return;
+            bool found = false;
+            for (int i = 0; i < para->length - 1;) {
+                if (paraText(para)[i] == kCodeBookmark) {
+                    DelCodesReq request{para, i, CtrlCodeLengths[kCodeBookmark], false, kOwnerScrap};
+                    delParaCodes(request);
+                    found = true;
+                    continue;
+                }
+                i += getCodeLength(paraText(para)[i]);
             }
-            i += getCodeLength(paraText(para)[i]);
-        }
-        updateCodeMask(para);
-    }
+            if (found)
+                updateCodeMask(para);
+        },
+        [](const TextCode*) {});
 }
 
 void emptyScrap() {

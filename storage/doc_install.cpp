@@ -53,34 +53,6 @@ void appendFileTo(const std::string& target, const std::string& source) {
         closeFd(out);
 }
 
-// Walks a ring and every text nested in its codes' payloads: each paragraph, then each of its
-// codes with a payload.
-template <class VisitPara, class VisitCode>
-void walkNestedTexts(ParaNode* ring, VisitPara visitPara, VisitCode visitCode) {
-    if (!ring)
-        return;
-    ParaNode* para = ring;
-    do {
-        visitPara(para);
-        TextCode* text = paraText(para);
-        for (int i = 0; i < para->length - 1; i += getCodeLength(text[i])) {
-            if (!isCtrlCode(text[i]) || !hasPayload(text[i]))
-                continue;
-            visitCode(text + i);
-            if (void* object = lookupPayload(getCodeHandle(text + i), text[i]))
-                forNestedRings(text + i, object,
-                               [&](ParaNode* nested) { walkNestedTexts(nested, visitPara, visitCode); });
-        }
-        para = para->next;
-    } while (para != ring);
-}
-
-template <class Visit>
-void walkNestedCodes(ParaNode* ring, Visit visit) {
-    walkNestedTexts(
-        ring, [](ParaNode*) {}, visit);
-}
-
 // Whether a paragraph's stored lines account for its text: every line was laid out for a width
 // (it has limits and a height), and the text it holds, blanks at its end aside, ends within its
 // right limit. A file saved without a layout pass, or made by another program, fails this.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "core/ctrl_codes.h"
+#include "core/para_node.h"
+#include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
 
@@ -36,6 +38,35 @@ void forNestedRings(TextCode* code, void* object, VisitRing visit) {
     default:
         break;
     }
+}
+
+// Walks a ring and every text nested in its codes' payloads: each paragraph, then each of its
+// codes with a payload. A paragraph is visited before its codes are walked, so the visit may take
+// codes out of it.
+template <class VisitPara, class VisitCode>
+void walkNestedTexts(ParaNode* ring, VisitPara visitPara, VisitCode visitCode) {
+    if (!ring)
+        return;
+    ParaNode* para = ring;
+    do {
+        visitPara(para);
+        TextCode* text = paraText(para);
+        for (int i = 0; i < para->length - 1; i += getCodeLength(text[i])) {
+            if (!isCtrlCode(text[i]) || !hasPayload(text[i]))
+                continue;
+            visitCode(text + i);
+            if (void* object = lookupPayload(getCodeHandle(text + i), text[i]))
+                forNestedRings(text + i, object,
+                               [&](ParaNode* nested) { walkNestedTexts(nested, visitPara, visitCode); });
+        }
+        para = para->next;
+    } while (para != ring);
+}
+
+template <class Visit>
+void walkNestedCodes(ParaNode* ring, Visit visit) {
+    walkNestedTexts(
+        ring, [](ParaNode*) {}, visit);
 }
 
 } // namespace qel

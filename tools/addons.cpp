@@ -95,10 +95,13 @@ int loadAddons() {
     a.savers.clear();
     a.addons.clear();
     a.fileBroken = false;
+    a.brokenFile.clear();
     std::string text;
     int loaded = kIniNotFound;
+    std::string dirRead;
     for (int dir : {kDirUser, kDirSystem}) {
-        loaded = loadIniText(text, installDir(dir), kAddonFile, kAddonHeader);
+        dirRead = installDir(dir);
+        loaded = loadIniText(text, dirRead, kAddonFile, kAddonHeader);
         if (loaded != kIniNotFound)
             break;
     }
@@ -121,6 +124,10 @@ int loadAddons() {
         a.savers.clear();
         a.addons.clear();
         a.fileBroken = true;
+        a.brokenFile = dirRead + kAddonFile;
+        // The add-ons are lost for this run only; the screen savers keep their default.
+        if (result == kAddonsInvalid)
+            ensureDefaultSaver();
     }
     a.changed = false;
     g_errorState.code = kErrNone;

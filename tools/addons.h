@@ -34,6 +34,7 @@ struct AddonState {
     std::vector<AddonRec> addons;
     bool changed = false;    // since the lists were read
     bool fileBroken = false; // the file could not be read: it is never written over
+    std::string brokenFile;  // the path of that file, for the report
     // Set while an add-on module runs (the second of the two add-on-running flags); keyboard
     // macros do not play then.
     bool moduleRunning = false;
@@ -50,7 +51,8 @@ bool parseAddonText(const std::string& text, AddonState& into);
 // The result of loadAddons.
 enum AddonLoad : int { kAddonsLoaded = 0, kAddonsInvalid = 1, kAddonsNoMemory = 2 };
 // Reads the file (a missing file means empty lists) and then makes sure the default screen saver
-// leads its list.
+// leads its list. A file that cannot be read leaves both lists empty (the default saver aside) and
+// is named in brokenFile.
 int loadAddons();
 // Unless the first screen saver is "흐려짐", an entry of that name without a program goes first.
 void ensureDefaultSaver();

@@ -13,6 +13,7 @@
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/search.h"
+#include "core/sel_text.h"
 #include "storage/doc_stream.h"
 #include "tools/office_services.h"
 
@@ -220,6 +221,45 @@ bool insBookmark(const TextCode* name) {
     return true;
 }
 
+std::array<TextCode, 16> defaultBookmarkName() {
+    const EditState& state = g_editState;
+    const ParaNode* para = getCursorPara();
+    int from = getCursorIndex();
+    int to = para ? para->length - 1 : 0;
+    int most = kBookmarkNameCodes;
+    if (isBlockMarked() && state.blockStartPara) {
+        para = state.blockStartPara;
+        from = state.blockStartIndex;
+        to = state.blockEndPara == para ? state.blockEndIndex : para->length - 1;
+        most = kBookmarkNameCodes - 3;
+    }
+    std::array<TextCode, 16> name{};
+    if (!para)
+        return name;
+    const TextCode* text = paraText(para);
+    to = std::min(to, para->length - 1);
+    int places = 0;
+    for (int i = std::max(from, 0); i < to && places < most; i += getCodeLength(text[i])) {
+        if (!isCtrlCode(text[i])) {
+            name[static_cast<std::size_t>(places++)] = text[i];
+            continue;
+        }
+        if (text[i] != kCodeDate && text[i] != kCodeOutline) {
+            ++places;
+            continue;
+        }
+        for (TextCode unit : getCodePlainText(text + i)) {
+            if (places >= most)
+                break;
+            name[static_cast<std::size_t>(places++)] = unit;
+        }
+    }
+    // Places taken by codes left out hold nothing: the name closes up over them.
+    const auto end = std::remove(name.begin(), name.begin() + places, TextCode{0});
+    std::fill(end, name.end(), TextCode{0});
+    return name;
+}
+
 bool goBookmark(const TextCode* name) {
     if (!findBookmark(curTable(), name, nullptr))
         return setError(kErrNoBookmark), false;
@@ -227,6 +267,8 @@ bool goBookmark(const TextCode* name) {
     const int fromIndex = getCursorIndex();
     if (!findBookmarkCode(name, kBookmarkAnyKind))
         return false;
+    // The view scrolls so that the bookmark's line stands at its top, the text that follows below.
+    g_editState.scrollReq |= kScrollToTop;
     savedPlace() = {from, fromIndex};
     ParaNode* para = getCursorPara();
     const int past = getCursorIndex() + CtrlCodeLengths[kCodeBookmark];

@@ -43,7 +43,13 @@ bool insBookmark(const TextCode* name);
 // code at the block's end and a start code at its start; the block selection ends. False when no
 // block is marked or the table is full.
 bool insBlockBookmark(const TextCode* name);
-// Puts the cursor past the bookmark's code; false with error 104 when there is none. A block
+// The name a new bookmark is offered: the text from the cursor, or from the marked block's start
+// up to its end when that lies in the same paragraph, at most 15 codes (12 for a block, which
+// takes braces around them). A date or outline number gives its text, other codes are left out
+// but take a place each.
+std::array<TextCode, 16> defaultBookmarkName();
+// Puts the cursor past the bookmark's code; false with error 104 when there is none. When the
+// view has to scroll to it, the cursor line goes to the top of the view. A block
 // bookmark's text becomes the marked block (block mode ordinary), for the caller to show selected.
 bool goBookmark(const TextCode* name);
 // Gives the bookmark's code(s) and entry a new name (a block bookmark's keeps its braces), the

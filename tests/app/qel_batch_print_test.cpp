@@ -435,6 +435,21 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
              EXPECT_EQ(spoolLog(qel), "");
              EXPECT_EQ(readFile(qel.workDir() + "/letter.qel").substr(0, 12), "QEL Document");
          }},
+        // A damaged add-on file is named and left as it is; the letter is printed all the same.
+        {"a damaged add-on file",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             std::ofstream(qel.userDir() + "/qeladdon.ini") << "; not the add-on file\n";
+         },
+         {"--b=pcx100", "letter.qel"},
+         0,
+         {"qeladdon.ini 는 손상된 파일입니다."},
+         {"0001.pcx"},
+         {"0002.pcx"},
+         0,
+         {},
+         {},
+         [](const QelRun& qel) { EXPECT_EQ(readFile(qel.userDir() + "/qeladdon.ini"), "; not the add-on file\n"); }},
         {"a missing document",
          letter,
          {"--b=pcx100", "missing.qel"},

@@ -147,6 +147,33 @@ long wakeupsOf(pid_t pid) {
     return -1;
 }
 
+// A damaged add-on file does not keep the program from starting: a message names it, Enter closes
+// the message, and the user types and saves as always; the file stays as it was.
+TEST_F(QelWindowTest, ADamagedAddonFileIsReportedAndTheProgramGoesOn) {
+    QelRun qel;
+    const std::string addons = qel.userDir() + "/qeladdon.ini";
+    std::ofstream(addons) << "; not the add-on file\n";
+    {
+        QelWindowSession session(qel, {});
+        ASSERT_TRUE(session.hasWindow()) << "the window never appeared (or the program ended first)";
+        const PixelImage withMessage = session.capture();
+        session.keys({"Return"});
+        EXPECT_NE(session.capture(), withMessage) << "no message was shown over the text";
+        session.keys({"shift+space"});
+        session.type("still here");
+        session.keys({"shift+space", "alt+s"});
+        session.type("after.qel");
+        session.keys({"Return", "Return", "alt+x"});
+        ASSERT_TRUE(session.waitForExit()) << "Alt+X did not end the program";
+    }
+    const std::string saved = qel.workDir() + "/after.qel";
+    ASSERT_EQ(loadDocFile(saved.c_str(), kLoadOpen), 1);
+    EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("still here")));
+    std::ifstream in(addons);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "; not the add-on file\n");
+}
+
 // An idle window sleeps until the caret's next flip: the caret flips 2.4 times a second and the
 // clock is off, so two idle seconds wake the program about five times (a loop that looked for
 // input every few milliseconds woke some four hundred times). The caret still blinks: captures

@@ -1,8 +1,12 @@
 // Bookmarks set, gone to and deleted through the bookmark list (^QB) as a user does it.
 #include "core/ctrl_codes.h"
+#include "core/para_edit.h"
+#include "core/para_list.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "core/scrap.h"
+#include "objects/table_cells.h"
+#include "storage/nested_texts.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tools/bookmarks.h"
 #include "tools/office_services.h"
@@ -389,6 +393,123 @@ TEST_F(BookmarkCommandsTest, ABlockBookmarkFromTheListMarksItsTextAgain) {
     EXPECT_EQ(g_editState.blockStartIndex, 6 + code);
     EXPECT_EQ(g_editState.blockEndIndex, 9 + code);
     EXPECT_EQ(textOf(paraText(getScrapRing()->next), getScrapRing()->next->length - 1), "big");
+}
+
+// Ins in the list offers a name: the text from the cursor (at most 15 codes), or the marked block
+// (at most 12 codes, braces around them); Enter takes it as offered.
+TEST_F(BookmarkCommandsTest, TheNewBookmarkPromptOffersTheTextAtTheCursorOrTheBlock) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int cursor;
+        int blockRights; // F3 and that many Rights before the list; 0: no block
+        const char* name;
+    };
+    const Case cases[] = {
+        {"the word at the cursor", "hello world", 6, 0, "world"},
+        {"a long paragraph", "abcdefghij klmnopqrst", 0, 0, "abcdefghij klmn"},
+        {"a marked block", "hello big world", 6, 3, "{big}"},
+        {"a long marked block", "hello abcdefghijklmnop", 6, 14, "{abcdefghijkl}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurrentKeyboard(kKbdEnglish);
+        installLines({c.text});
+        setCursor(getCursorPara(), c.cursor);
+        keys().clear();
+        if (c.blockRights > 0) {
+            keys().pause(kSettleMs).key(XK_F3);
+            for (int i = 0; i < c.blockRights; ++i)
+                keys().key(XK_Right);
+        }
+        openBookmarkList();
+        keys().pause(kSettleMs).key(XK_Insert).pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+        quitAnswering(1);
+        g_mainLoop.quit = false;
+        runLoop();
+        ASSERT_EQ(bookmarkTable(0).size(), 1u);
+        EXPECT_EQ(entryName(bookmarkTable(0)[0]), c.name);
+    }
+}
+
+// A table whose cell holds a bookmark, copied as part of a block and pasted: the copy comes without
+// the bookmark, which stays once in the table and in the text.
+TEST_F(BookmarkCommandsTest, CopyAndPasteOfATableWithABookmarkInACellLeavesOneBookmark) {
+    setCurrentKeyboard(kKbdEnglish);
+    installLines({"above", "below"});
+    setCursor(g_editState.curText->next, 0);
+    static constexpr std::array<int32_t, 3> kWidths = {1000, 1000, 1000};
+    ASSERT_NE(insTableByWidths(2, 3, kWidths), nullptr);
+    relayoutCurText();
+    setCursor(g_editState.curText, 0);
+    // Into the top-left cell, a bookmark there; out below the table; the whole text copied and
+    // pasted at its end.
+    keys().pause(kSettleMs).key(XK_Down).text("cell");
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Insert).pause(kSettleMs).text("m").key(XK_Return).pause(kSettleMs).key(XK_Escape);
+    keys().pause(kSettleMs).key(XK_Down).key(XK_Down).key(XK_Down);
+    keys().pause(kSettleMs).key(XK_Prior, kModCtrl).key(XK_F3).key(XK_Next, kModCtrl).key(XK_c, kModCtrl);
+    keys().pause(kSettleMs).key(XK_Next, kModCtrl).key(XK_v, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    int tables = 0;
+    std::vector<std::string> codeNames;
+    walkNestedCodes(g_editState.curText, [&](const TextCode* code) {
+        tables += *code == kCodeBox;
+        if (*code == kCodeBookmark)
+            codeNames.push_back(entryName(BookmarkEntry{getCodePayload<BookmarkPayload>(code)->name}));
+    });
+    EXPECT_EQ(tables, 2) << "the table was pasted";
+    EXPECT_EQ(codeNames, std::vector<std::string>{"m"});
+    std::vector<std::string> names;
+    for (const BookmarkEntry& entry : bookmarkTable(0))
+        names.push_back(entryName(entry));
+    EXPECT_EQ(names, std::vector<std::string>{"m"});
+}
+
+// Going to a bookmark the view has to scroll to puts its line at the top of the view, forwards and
+// backwards; one already in view stays where it is shown.
+TEST_F(BookmarkCommandsTest, AJumpToABookmarkPutsItsLineAtTheTopOfTheView) {
+    struct Case {
+        const char* what;
+        int bookmarkPara, startPara; // paragraphs of the long document
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"forwards", 60, 0, true},
+        {"backwards", 20, 90, true},
+        {"in view", 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeLongDoc(100);
+        const auto nth = [](int n) {
+            ParaNode* para = g_editState.curText;
+            for (int i = 0; i < n; ++i)
+                para = para->next;
+            return para;
+        };
+        ParaNode* marked = nth(c.bookmarkPara);
+        setCursor(marked, 0);
+        placeBookmarkCode(0, "far", kBookmarkPosition);
+        scrollToCursor();
+        const int shownRow = g_editState.caretScreenY; // where the line stands while it is in view
+        setCursor(nth(c.startPara), 0);
+        scrollToCursor();
+        keys().clear();
+        openBookmarkList();
+        keys().pause(kSettleMs).key(XK_Up).key(XK_Return);
+        quitAnswering(1);
+        g_mainLoop.quit = false;
+        runLoop();
+        ASSERT_EQ(getCursorPara(), marked);
+        const int lineHeight = getLineHeight(marked, 0);
+        if (c.scrolls)
+            EXPECT_LT(g_editState.caretScreenY, lineHeight) << "the line is not at the top of the view";
+        else
+            EXPECT_EQ(g_editState.caretScreenY, shownRow) << "the line moved on the screen";
+        EXPECT_LT(g_editState.caretScreenY + lineHeight, g_editState.viewHeight);
+    }
 }
 
 } // namespace

@@ -363,6 +363,8 @@ int ListRun::dropPicked() {
     else
         std::memmove(item(to + 1), item(to), stride * static_cast<std::size_t>(from - to));
     std::memcpy(item(to), carried.data(), stride);
+    if (m_grid)
+        m_grid->movedFrom = static_cast<int16_t>(from);
     return m_grid ? kGridMovedBase - to : kMenuMovedBase - to;
 }
 

@@ -71,6 +71,7 @@ struct GridDlgDesc : MenuDesc {
     const KeyCode* specialKeys = nullptr; // ended by 0; null: none
     int16_t scrollRow = 0;                // the top visible row; kept between runs
     const char* emptyText = nullptr;      // drawn at (5, 19) when the list is empty
+    int16_t movedFrom = -1;               // after a move (kGridMovedBase - place): the item's old place
 };
 
 // Special-key entries with a meaning of their own.

@@ -42,6 +42,7 @@ int runEditableList(EditableList& list, const std::vector<std::string>& texts) {
     desc.specialKeys = list.specialKeys;
     desc.scrollRow = list.scrollRow;
     const int result = runListDlg(desc);
+    list.movedFrom = desc.movedFrom;
     list.current = desc.current;
     list.scrollRow = desc.scrollRow;
     return result;

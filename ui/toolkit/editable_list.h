@@ -24,10 +24,13 @@ struct EditableList {
     int16_t current = 0;                  // the highlighted row, kept between runs
     int16_t scrollRow = 0;                // the top visible row, kept between runs
     bool emptyRow = true;                 // false: a pick list, whose last row is the last text
+    int16_t movedFrom = -1;               // after a move ('M' among the special keys): the old row
 };
 
 // Runs the list over the texts and returns runListDlg's result: a row (the empty row is
-// texts.size()), kMenuEsc, or -(i + 2) for special key i. A pick list of no texts returns kMenuEsc.
+// texts.size()), kMenuEsc, -(i + 2) for special key i, or, when 'M' is a special key and the user
+// moved a row, kGridMovedBase - the row's new place (its old one in movedFrom). A pick list of no
+// texts returns kMenuEsc.
 int runEditableList(EditableList& list, const std::vector<std::string>& texts);
 
 } // namespace qel

@@ -100,8 +100,8 @@ int runAddonModule(const char* name, const char*) {
 }
 
 void pickAndRunAddon() {
-    static constexpr KeyCode kSpecialKeys[] = {kKeyIns, kKeyDel, '+', '=', 0};
-    EditableList list("덧실행"_jh, " Ins 추가  Del 지우기  + 수정"_jh, kListCells, help_topic::kAddonList,
+    static constexpr KeyCode kSpecialKeys[] = {kKeyIns, kKeyDel, '+', '=', 'M', 0};
+    EditableList list("덧실행"_jh, " Ins 추가  Del 지우기  + 수정  M 이동"_jh, kListCells, help_topic::kAddonList,
                       kSpecialKeys);
     bool added = false;
     for (;;) {
@@ -113,6 +113,11 @@ void pickAndRunAddon() {
         const int result = runEditableList(list, names);
         if (result == kMenuEsc)
             break;
+        if (result <= kGridMovedBase) {
+            // A move ends the list without running anything.
+            moveAddon(kAddonPrograms, list.movedFrom, kGridMovedBase - result);
+            break;
+        }
         if (result >= 0 && result < count) {
             const AddonRec chosen = addons[static_cast<std::size_t>(result)];
             runAddon(chosen);

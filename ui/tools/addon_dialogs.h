@@ -1,5 +1,6 @@
 // The add-on list ("덧실행"): the registered programs with an empty row for a new one; Enter runs
-// the chosen program, Ins, Del and '+' add, remove and edit entries through three prompts.
+// the chosen program, Ins, Del and '+' add, remove and edit entries through three prompts, and M
+// picks an entry up to move it (the list ends after the move).
 #pragma once
 
 #include "tools/addons.h"

@@ -150,7 +150,7 @@ void runBookmarkDlg(bool onCode) {
         if (result == count || special == 0) {
             if (count >= kMaxBookmarks)
                 continue;
-            std::array<TextCode, 16> name{};
+            std::array<TextCode, 16> name = defaultBookmarkName();
             while (askBookmarkName(name)) {
                 if (findBookmark(t, (isBlockMarked() ? braced(name) : name).data(), nullptr)) {
                     msgBox("같은 이름의 책갈피가 있습니다."_jh, -1, 0, -1);

@@ -130,6 +130,48 @@ TEST_F(AddonTest, TheListsKeepTheirEntriesThroughTheFile) {
     EXPECT_EQ(formatAddonText(g_addons), expected);
 }
 
+// M in the list picks the highlighted add-on up, the cursor keys carry it and M or Enter puts it
+// down; the list then ends without running anything, and the file keeps the new order. Esc puts
+// a carried add-on back where it was.
+TEST_F(AddonTest, MInTheListMovesAnAddonAndTheFileKeepsIt) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> keys; // after Home in the list
+        std::string order;          // the names in the list, then in the file read again
+    };
+    const Case cases[] = {
+        {"down two, put down by M", {XK_m, XK_Down, XK_Down, XK_m}, "bca"},
+        {"up one, put down by Enter", {XK_Down, XK_Down, XK_m, XK_Up, XK_Return}, "acb"},
+        {"never onto the empty row", {XK_m, XK_End, XK_m}, "bca"},
+        {"Esc puts it back", {XK_m, XK_Down, XK_Escape, XK_Escape}, "abc"},
+    };
+    const fs::path file = m_user / kAddonFile;
+    const auto names = [] {
+        std::string order;
+        for (const AddonRec& addon : g_addons.addons)
+            order += addon.name;
+        return order;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = std::string(kAddonHeader) + "\n" + "화면보호"_jh + " =\n\n" + "덧실행"_jh + " =";
+        for (const char* name : {"a", "b", "c"})
+            text += std::string("\t") + name + "," + (m_user / "missing" / name).string() + ",,A,,0\n";
+        std::ofstream(file, std::ios::binary) << text << "\n";
+        ASSERT_EQ(loadAddons(), kAddonsLoaded);
+        installDoc({""});
+        chooseMenu(0, 9);
+        keys().pause(kSettleMs).key(XK_Home);
+        for (uint32_t key : c.keys)
+            keys().pause(kSettleMs).key(key);
+        runThenQuit();
+        EXPECT_EQ(names(), c.order);
+        ASSERT_TRUE(saveAddons());
+        ASSERT_EQ(loadAddons(), kAddonsLoaded);
+        EXPECT_EQ(names(), c.order) << fileText(file);
+    }
+}
+
 TEST_F(AddonTest, AMissingFileGivesTheDefaultSaverAndABadOneIsNeverWritten) {
     ASSERT_EQ(loadAddons(), kAddonsLoaded);
     EXPECT_TRUE(g_addons.addons.empty());
@@ -140,6 +182,7 @@ TEST_F(AddonTest, AMissingFileGivesTheDefaultSaverAndABadOneIsNeverWritten) {
     for (const std::string& bad : {std::string("; some other file\n"), std::string(kAddonHeader) + "\nno sections\n"}) {
         std::ofstream(file, std::ios::binary) << bad;
         EXPECT_EQ(loadAddons(), kAddonsInvalid);
+        EXPECT_EQ(fs::path(g_addons.brokenFile), file) << "the file is named for the report";
         AddonRec added;
         added.name = "x";
         insertAddon(kAddonPrograms, added, 0);
