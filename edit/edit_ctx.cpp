@@ -11,6 +11,7 @@
 #include "core/main_text_scope.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
+#include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
@@ -178,6 +179,41 @@ void enterEditCtx(int kind, FrameObj* frame, void* payload, bool quiet) {
     pushHelpTopic(help_topic::kFirstSubText + help_topic::kSubTextStep * kind);
 }
 
+namespace {
+
+// An equation that keeps its line's spacing hangs below the cursor's line, which is all that the
+// cursor's scroll brings into view: the view scrolls on until the equation's bottom shows, as far
+// as the line's top stays in the view.
+void showWholeEquation(const FrameObj* equation) {
+    EditState& state = g_editState;
+    ParaNode* para = state.cursorPara;
+    if (!para || !equation)
+        return;
+    scrollToCursor();
+    const LineRec* line = getLineRec(para, state.cursorLine);
+    const int count = getLineLen(para, state.cursorLine);
+    const TextCode* text = paraText(para);
+    for (int i = line->start; i < line->start + count; i += getCodeLength(text[i])) {
+        int ascent = 0, descent = 0;
+        if (text[i] != kCodeBox || getCodeFrame(text + i) != equation ||
+            !getInlineEqnMetrics(text + i, &ascent, &descent))
+            continue;
+        int lineAscent = 0, lineHeight = 0;
+        measureRunHeight(para, text + line->start, count, &lineAscent, &lineHeight);
+        const int bottom = state.caretScreenY + lineAscent - ascent + equation->outerHeight;
+        const int shift = std::min(bottom - state.viewHeight, state.caretScreenY);
+        if (shift <= 0)
+            return;
+        state.caretScreenY -= shift;
+        state.caretBaseY -= shift;
+        showViewFrom(state.cursorDocY - state.caretScreenY);
+        invalidateView(kRepaintView, nullptr, 0);
+        return;
+    }
+}
+
+} // namespace
+
 void leaveSubText(bool quiet) {
     DocWindows& windows = g_docWindows;
     if (windows.editCtx != kEditSubText && windows.editCtx != kEditTable)
@@ -227,6 +263,8 @@ void leaveSubText(bool quiet) {
                 refreshCurWin();
         }
     }
+    if (!quiet && eqnPaneUsed)
+        showWholeEquation(frame);
     sub = SubTextState{};
     redrawStatusLine();
 }

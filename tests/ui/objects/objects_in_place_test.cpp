@@ -623,5 +623,86 @@ TEST_F(ObjectsInPlaceTest, ObjectsWiderThanTheirColumnAreDrawnAsTheyPrint) {
     }
 }
 
+// The index of the last paragraph of the document's start whose first line's top stands at least
+// `room` document units above the view's bottom, the view at the document's top.
+int lastParaAbove(int room) {
+    int index = 0, last = 0;
+    for (const ParaNode* para = g_editState.curText;; para = para->next, ++index) {
+        if (g_pageGeom.textTop + getLineRec(para, 0)->y > getViewHeightUnits() - room)
+            break;
+        last = index;
+        if (para->next == g_editState.curText)
+            break;
+    }
+    return last;
+}
+
+// The status line's right end, where the clock stands, which its repaint leaves to the clock.
+constexpr int kClockRoom = 80;
+
+// The status line as a repaint of it alone draws it, without the clock's cells: the rows below the
+// view cleared in the screen's background and the line drawn again. The screen is left as it was.
+PixelImage statusLineAlone(MemoryVideo& screen) {
+    const PixelImage before = screen.image();
+    const ScreenSave saved = screen.saveRect(0, 0, before.width, before.height);
+    const int top = g_docView.y + g_docView.height;
+    pushDrawCtx();
+    g_graphics.current = g_graphics.defaultState;
+    vdFillRect(0, top, before.width, before.height - top, g_graphics.current.bg);
+    popDrawCtx(0);
+    redrawStatusLine();
+    PixelImage alone = screen.image().crop(0, top, before.width - kClockRoom, before.height - top);
+    screen.restoreRect(saved, 0, 0, before.width, before.height);
+    return alone;
+}
+
+// An equation of six rows made with Ctrl+N M on the last line the view shows whole makes that
+// line taller than the room below it: leaving the equation editor scrolls the view so that the
+// whole equation shows, and nothing of it stands in the status line.
+TEST_F(ObjectsInPlaceTest, LeavingTheEquationEditorShowsTheWholeEquation) {
+    makeDoc(Place::Top);
+    const int lineHeight = getLineHeight(g_editState.curText, 0);
+    const int target = lastParaAbove(lineHeight + lineHeight / 2);
+    ASSERT_GT(target, 3);
+    for (int i = 0; i < target; ++i)
+        key(XK_Down);
+    key(XK_End);
+    key(XK_n, kModCtrl);
+    key(XK_m);
+    text("pile{a # b # c # d # e # f}");
+    key(XK_Escape, kModShift);
+    std::optional<PixelImage> shown, alone;
+    IdleProbe::arm(keys(), [&] {
+        if (openPopupCount() > 0 || g_docWindows.editCtx != kEditMainText)
+            return;
+        shown = m_ui->screen.image();
+        alone = statusLineAlone(m_ui->screen);
+    });
+    runLoop();
+    g_mainLoop.quit = false;
+    IdleProbe::look = nullptr;
+    ASSERT_EQ(g_docWindows.editCtx, kEditMainText);
+
+    // The equation's frame in the cursor's paragraph, and where the view last drew it (on the
+    // first page, which the view shows).
+    ParaNode* para = g_editState.cursorPara;
+    const FrameObj* equation = nullptr;
+    for (int i = 0; i < para->length - 1 && !equation; i += getCodeLength(paraText(para)[i]))
+        if (paraText(para)[i] == kCodeBox)
+            equation = getCodeFrame(paraText(para) + i);
+    ASSERT_NE(equation, nullptr) << "the equation stands in the cursor's paragraph";
+    ASSERT_EQ(g_docView.topPage, 0);
+    ASSERT_GT(equation->outerHeight, 2 * lineHeight) << "taller than the room it was made in";
+    const int top = g_pageGeom.textTop - g_docView.topOffset + equation->placedY;
+    EXPECT_GE(top, 0) << "its top in the view";
+    EXPECT_LE(top + equation->outerHeight, getViewHeightUnits()) << "its bottom in the view";
+
+    ASSERT_TRUE(shown && alone);
+    const int viewBottom = g_docView.y + g_docView.height;
+    EXPECT_TRUE(shown->crop(0, viewBottom, shown->width - kClockRoom, shown->height - viewBottom).pixels ==
+                alone->pixels)
+        << "the status line shows nothing of it";
+}
+
 } // namespace
 } // namespace qel::test
