@@ -23,7 +23,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 namespace qel {
 
@@ -83,11 +82,6 @@ void askFaxSetting(const char* prompt, const char* key, const std::string& value
         setFaxSetting(key, text.data());
 }
 
-// The prefix may hold only what a fax number holds: digits, the pause ',' and '*', '#', '+', '-'.
-bool isDialPrefix(std::string_view prefix) {
-    return prefix.find_first_not_of("0123456789,*#+-") == std::string_view::npos;
-}
-
 // The rows of how the fax dials: the passes and the prefix asked, tone and exchange toggled.
 void changeDialSetting(int row) {
     FaxDialSettings dial = faxDialSettings();
@@ -105,7 +99,8 @@ void changeDialSetting(int row) {
         if (promptInput("다이얼 앞번호는?"_jh, kEditNumeric, cfg::kFaxPrefix.count - 1, text.data(), 0, 0,
                         kHelpFaxSettingPrompt) == kKeyEscape)
             return;
-        if (!isDialPrefix(text.data())) {
+        // The prefix may hold only what a fax number holds.
+        if (text[0] != 0 && !isDialNumber(text.data())) {
             msgBox("앞번호에는 숫자와 , * # + - 만 쓸 수 있습니다."_jh, -1, 0, kHelpFaxSettingPrompt);
             return;
         }
