@@ -92,7 +92,6 @@
 #include "tools/dbf_source.h"
 #include "tools/doc_finder.h"
 #include "tools/fax_run.h"
-#include "tools/fax_send.h"
 #include "tools/gen_hooks.h"
 #include "tools/gen_passes.h"
 #include "tools/hyperlinks.h"
@@ -257,7 +256,6 @@ void resetValues() {
     resetSavedPos();
     resetLinkState();
     resetCrossRefRun();
-    resetFaxDial();
     resetFaxRun();
     resetOfficeUiHooks();
     resetBookmarkTables();

@@ -83,6 +83,13 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"file_sort_order", 543, CfgKind::Byte},
     {"show_pictures", 544, CfgKind::Byte},
     {"glyph_cache_kb", 545, CfgKind::Short},
+    // The print options box's choices and the sort's method bits, kept from one run to the next.
+    {"print_reverse", 547, CfgKind::Byte},
+    {"print_pause_count", 548, CfgKind::Byte},
+    {"print_pages_per_sheet", 549, CfgKind::Byte},
+    {"print_split", 550, CfgKind::Byte},
+    {"print_flags", 551, CfgKind::Byte},
+    {"sort_method", 552, CfgKind::Byte},
     {"printer_paper_length", 601, CfgKind::Short},
     {"printer_paper_width", 603, CfgKind::Short},
     {"default_move_frames", 606, CfgKind::Byte},
@@ -100,11 +107,19 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"spell_english_particle", 621, CfgKind::Byte},
     {"spell_beep", 622, CfgKind::Byte},
     {"spell_auto_run", 623, CfgKind::Byte},
+    // Across and down in per cent; 0 (a file that never held them) reads as 100.
+    {"print_scale", 624, CfgKind::Shorts, 2},
     {"highlight_colours", 704, CfgKind::Bytes, 2},
     // The thesaurus's view, sense lines, window count and five relation groups. The block's last
     // eight bytes, where they would belong by position, hold the help settings, the untitled-name
     // byte and the two option bytes stored after the record; 707-714 carry nothing else.
     {"thesaurus", 707, CfgKind::Bytes, 8},
+    // How the fax dials. A file that never held them has zeros here, which read as one pass, no
+    // prefix, tone dialling and an electronic exchange.
+    {"fax_prefix", 715, CfgKind::Text, 12},
+    {"fax_passes", 727, CfgKind::Short},
+    {"fax_pulse_dialling", 731, CfgKind::Byte},
+    {"fax_mechanical_exchange", 732, CfgKind::Byte},
     {"auto_help", 791, CfgKind::Byte},
     {"start_dir_drive", 792, CfgKind::Byte},
     {"start_directory", 794, CfgKind::Text, 214},
@@ -206,6 +221,19 @@ inline constexpr auto kFaxPaperLength = cfgField<CfgKind::Short>("fax_paper_leng
 inline constexpr auto kFaxPaperWidth = cfgField<CfgKind::Short>("fax_paper_width");
 inline constexpr auto kFaxFine = cfgField<CfgKind::Byte>("fax_fine");
 inline constexpr auto kFaxPort = cfgField<CfgKind::Byte>("fax_port");
+// Sending passes over the recipients still failing; 0 is stored back as 1 when a fax is sent.
+inline constexpr auto kFaxPasses = cfgField<CfgKind::Short>("fax_passes");
+// Dialled before every number (an outside line, a carrier).
+inline constexpr auto kFaxPrefix = cfgField<CfgKind::Text>("fax_prefix");
+inline constexpr auto kFaxPulseDialling = cfgField<CfgKind::Byte>("fax_pulse_dialling");
+inline constexpr auto kFaxMechanicalExchange = cfgField<CfgKind::Byte>("fax_mechanical_exchange");
+inline constexpr auto kPrintReverse = cfgField<CfgKind::Byte>("print_reverse");
+inline constexpr auto kPrintPauseCount = cfgField<CfgKind::Byte>("print_pause_count");
+inline constexpr auto kPrintPagesPerSheet = cfgField<CfgKind::Byte>("print_pages_per_sheet");
+inline constexpr auto kPrintSplit = cfgField<CfgKind::Byte>("print_split");
+inline constexpr auto kPrintFlags = cfgField<CfgKind::Byte>("print_flags");
+inline constexpr auto kPrintScale = cfgField<CfgKind::Shorts>("print_scale");
+inline constexpr auto kSortMethod = cfgField<CfgKind::Byte>("sort_method");
 inline constexpr auto kHighlightColours = cfgField<CfgKind::Bytes>("highlight_colours");
 inline constexpr auto kThesaurus = cfgField<CfgKind::Bytes>("thesaurus");
 inline constexpr auto kAutoHelp = cfgField<CfgKind::Byte>("auto_help");

@@ -10,12 +10,14 @@
 #include "base/path_parts.h"
 #include "gfx/graphics.h"
 #include "render/paper_sizes.h"
+#include "render/print/page_output.h"
 #include "render/print/print_job.h"
 #include "storage/config.h"
 #include "storage/doc_stream.h"
 #include "storage/record_layout.h"
 #include "storage/typed_file.h"
 #include "tools/addons.h"
+#include "tools/block_sort.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -413,6 +415,8 @@ bool loadSettings() {
     g_graphics.unitsPerPixel = zoom <= 0 ? kDefaultUnitsPerPixel : zoom;
     keepHiddenElements();
     applyPaperSettings();
+    takeKeptPrintOptions();
+    takeKeptSortMethod();
     loadMacrosAndGlossary();
     g_errorState.code = kErrNone;
     return true;
@@ -420,6 +424,8 @@ bool loadSettings() {
 
 void saveSettings() {
     g_config.set(cfg::kZoom, static_cast<int16_t>(g_graphics.unitsPerPixel));
+    keepPrintOptions();
+    keepSortMethod();
     if (g_config.get(cfg::kScreenElements) & kCfgElementsHidden && g_settings.elementsKept) {
         g_config.set(cfg::kRulers, g_settings.keptRulers);
         g_config.set(cfg::kScreenElements, static_cast<uint8_t>(g_settings.keptElements | kCfgElementsHidden));

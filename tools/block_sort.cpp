@@ -14,6 +14,7 @@
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
 #include "objects/table_ctx.h"
+#include "storage/config.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,6 +27,16 @@ BlockSortState g_blockSort;
 
 void resetBlockSort() {
     g_blockSort = BlockSortState{};
+}
+
+void takeKeptSortMethod() {
+    g_blockSort.options.method = g_config.get(cfg::kSortMethod) & (kSortDictionary | kSortRightToLeft);
+}
+
+void keepSortMethod() {
+    constexpr uint8_t kBits = kSortDictionary | kSortRightToLeft;
+    g_config.set(cfg::kSortMethod, static_cast<uint8_t>((g_config.get(cfg::kSortMethod) & ~kBits) |
+                                                        (g_blockSort.options.method & kBits)));
 }
 
 namespace {

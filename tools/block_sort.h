@@ -21,6 +21,11 @@ struct BlockSortState {
 extern BlockSortState g_blockSort;
 void resetBlockSort();
 
+// The method bits (dictionary, right to left) the settings keep: taken from g_config at start,
+// put back into it at exit.
+void takeKeptSortMethod();
+void keepSortMethod();
+
 // Whether the sort works on a cell block (the table editor is current).
 bool isSortInTable();
 // Sorts the marked block with the current settings; false when nothing was sorted (a message

@@ -130,13 +130,14 @@ bool nextRecipient() {
 // --- One attempt: the fax box open while the fax command runs.
 
 int sendOne(int attempt, int count, const std::string& name, const std::string& number) {
-    const std::string dialled = g_faxDial.prefix + number;
+    const std::string dialled = faxDialSettings().prefix + number;
     const OfficeUiHooks& ui = g_officeUiHooks;
     if (ui.openFaxBox)
         ui.openFaxBox(attempt, count, name.c_str(), dialled.c_str());
     int result = kSent;
-    if (!isDialNumber(dialled)) {
-        // A number the fax command would refuse fails this recipient only.
+    if (!isDialNumber(number) || !isDialNumber(dialled)) {
+        // A number the fax command would refuse fails this recipient only; the prefix alone is
+        // no number.
         if (ui.faxStatus)
             ui.faxStatus("팩스 번호가 올바르지 않습니다."_jh);
         result = kFailed;
@@ -216,9 +217,9 @@ bool startOtherWindowRecipients(int field) {
 void sendFaxToRecipients(int kind) {
     if (refusePulseDialling())
         return;
-    FaxDialSettings& dial = g_faxDial;
-    if (dial.passes <= 0)
-        dial.passes = 1;
+    // A pass setting of 0 makes one pass and is stored back as 1.
+    const FaxDialSettings dial = faxDialSettings();
+    setFaxDialSettings(dial);
     const bool merging = isMergeKind(kind);
     if (!openFaxFile())
         return;

@@ -5,25 +5,39 @@
 #include "render/dev_scale.h"
 #include "render/print/fax_device.h"
 #include "render/print/print_job.h"
+#include "storage/config.h"
+
+#include <algorithm>
 
 namespace qel {
 
 using namespace literals;
 
-FaxDialSettings g_faxDial;
+FaxDialSettings faxDialSettings() {
+    FaxDialSettings dial;
+    dial.tone = g_config.get(cfg::kFaxPulseDialling) == 0;
+    dial.prefix = g_config.get(cfg::kFaxPrefix);
+    dial.passes = std::max<int>(g_config.get(cfg::kFaxPasses), 1);
+    dial.electronic = g_config.get(cfg::kFaxMechanicalExchange) == 0;
+    return dial;
+}
 
-void resetFaxDial() {
-    g_faxDial = FaxDialSettings{};
+void setFaxDialSettings(const FaxDialSettings& dial) {
+    g_config.set(cfg::kFaxPulseDialling, dial.tone ? 0 : 1);
+    g_config.set(cfg::kFaxPrefix, dial.prefix);
+    g_config.set(cfg::kFaxPasses, static_cast<int16_t>(std::clamp(dial.passes, 1, 0x7fff)));
+    g_config.set(cfg::kFaxMechanicalExchange, dial.electronic ? 0 : 1);
 }
 
 std::string makeDialString(const std::string& number) {
-    return std::string(1, g_faxDial.tone ? 'T' : 'P') + g_faxDial.prefix + number;
+    const FaxDialSettings dial = faxDialSettings();
+    return std::string(1, dial.tone ? 'T' : 'P') + dial.prefix + number;
 }
 
 bool refusePulseDialling() {
     // The fax command dials by tone only: a pulse dial string would be refused after the whole
     // document was printed, without a word to the user.
-    if (g_faxDial.tone)
+    if (faxDialSettings().tone)
         return false;
     setCustomError("펄스 다이얼로는 팩스를 보낼 수 없습니다."_jh);
     return true;

@@ -6,17 +6,19 @@
 
 namespace qel {
 
-// How numbers are dialled: by tone ('T') or by pulse ('P'), and the text dialled before every
-// number (an outside line, a carrier).
+// How numbers are dialled, as the settings keep it: by tone ('T') or by pulse ('P'), the text
+// dialled before every number (an outside line, a carrier), the sending passes and the exchange.
 struct FaxDialSettings {
     bool tone = true;
     std::string prefix;
-    int passes = 1;         // sending passes over the recipients still failing; 0 is stored back as 1
+    int passes = 1;         // sending passes over the recipients still failing, at least 1
     bool electronic = true; // the exchange: electronic or mechanical
 };
 
-extern FaxDialSettings g_faxDial;
-void resetFaxDial();
+// The dialling settings of g_config.
+FaxDialSettings faxDialSettings();
+// Into g_config (passes below 1 stored as 1).
+void setFaxDialSettings(const FaxDialSettings& dial);
 
 // The dialling letter, the prefix and the number.
 std::string makeDialString(const std::string& number);

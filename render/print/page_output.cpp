@@ -14,6 +14,7 @@
 #include "render/print/print_job.h"
 #include "render/print/print_ui_hooks.h"
 #include "render/view_services.h"
+#include "storage/config.h"
 
 #include <algorithm>
 
@@ -27,6 +28,44 @@ PrintOptions g_printOptions;
 
 void resetPrintOptions() {
     g_printOptions = PrintOptions{};
+}
+
+namespace {
+
+// The kept options as the settings hold them, over the rest of `o`.
+void readKeptPrintOptions(PrintOptions& o) {
+    o.reverse = g_config.get(cfg::kPrintReverse) != 0;
+    o.pauseEvery = g_config.get(cfg::kPrintPauseCount);
+    o.pagesPerSheet = g_config.get(cfg::kPrintPagesPerSheet) != 0 && !o.reverse;
+    o.split = g_config.get(cfg::kPrintSplit) != 0;
+    o.flags = g_config.get(cfg::kPrintFlags) & kFlagCropMarks;
+    const auto scale = [](int kept) { return kept >= kMinPrintScale && kept <= kMaxPrintScale ? kept : 100; };
+    o.scaleX = scale(g_config.get(cfg::kPrintScale, 0));
+    o.scaleY = scale(g_config.get(cfg::kPrintScale, 1));
+}
+
+} // namespace
+
+void takeKeptPrintOptions() {
+    readKeptPrintOptions(g_printOptions);
+}
+
+void keepPrintOptions() {
+    const PrintOptions& o = g_printOptions;
+    PrintOptions held = o;
+    readKeptPrintOptions(held);
+    // Options as they were read leave the settings as they are (an older file's zeros included).
+    if (held.reverse == o.reverse && held.pauseEvery == o.pauseEvery && held.pagesPerSheet == o.pagesPerSheet &&
+        held.split == o.split && held.flags == (o.flags & kFlagCropMarks) && held.scaleX == o.scaleX &&
+        held.scaleY == o.scaleY)
+        return;
+    g_config.set(cfg::kPrintReverse, o.reverse ? 1 : 0);
+    g_config.set(cfg::kPrintPauseCount, static_cast<uint8_t>(std::clamp(o.pauseEvery, 0, 255)));
+    g_config.set(cfg::kPrintPagesPerSheet, o.pagesPerSheet ? 1 : 0);
+    g_config.set(cfg::kPrintSplit, o.split ? 1 : 0);
+    g_config.set(cfg::kPrintFlags, static_cast<uint8_t>(o.flags & kFlagCropMarks));
+    g_config.set(cfg::kPrintScale, 0, static_cast<int16_t>(o.scaleX));
+    g_config.set(cfg::kPrintScale, 1, static_cast<int16_t>(o.scaleY));
 }
 
 namespace {

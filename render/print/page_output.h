@@ -42,6 +42,16 @@ struct PrintOptions {
 extern PrintOptions g_printOptions;
 void resetPrintOptions();
 
+// The print scale the options box takes, in per cent.
+inline constexpr int kMinPrintScale = 50;
+inline constexpr int kMaxPrintScale = 150;
+
+// The options the settings keep from one run to the next (reverse order, pause count, pages per
+// sheet, split, scale and crop marks): taken from g_config at start, put back into it at exit. A
+// scale the settings do not hold (0 in an older file) reads as 100.
+void takeKeptPrintOptions();
+void keepPrintOptions();
+
 // The page indices of the table (0 .. lastPage) that the options select, in output order;
 // `pageNumbers` gives the printed number of each index.
 std::vector<int> selectPages(const PrintOptions& options, const std::vector<int>& pageNumbers);

@@ -12,8 +12,10 @@
 #include "tools/fax_send.h"
 #include "ui/print/print_dialog.h"
 #include "ui/print/printer_setup.h"
+#include "ui/toolkit/form_dialogs.h"
 #include "ui/toolkit/item_menu.h"
 #include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
 #include "ui/tools/merge_dialog.h"
 #include "ui/tools/phone_book.h"
 
@@ -44,7 +46,22 @@ constexpr int kSettingPromptCells = 30;
 constexpr int kNumberPromptCells = 49;
 constexpr int kSendItemWidth = 22;
 
-enum SettingRow : int { kRowCommand, kRowPhone, kRowExtra, kRowResolution, kRowPaper, kSettingRows };
+enum SettingRow : int {
+    kRowCommand,
+    kRowPhone,
+    kRowExtra,
+    kRowResolution,
+    kRowPaper,
+    kRowPasses,
+    kRowPrefix,
+    kRowDialling,
+    kRowExchange,
+    kRowPort,
+    kSettingRows
+};
+
+constexpr int kMaxPasses = 99;
+constexpr int kFaxPorts = 4; // COM1 to COM4
 enum SendRow : int { kRowNumber, kRowPhoneBook, kRowRange, kRowSettings, kRowMerge, kRowPreview, kSendRows };
 
 // A command without a program, or a number form without the place of the number, can send
@@ -65,11 +82,48 @@ void askFaxSetting(const char* prompt, const char* key, const std::string& value
         setFaxSetting(key, text.data());
 }
 
+// The rows of how the fax dials: the passes and the prefix asked, tone and exchange toggled.
+void changeDialSetting(int row) {
+    FaxDialSettings dial = faxDialSettings();
+    switch (row) {
+    case kRowPasses: {
+        int16_t passes = static_cast<int16_t>(dial.passes);
+        if (promptInt("전송 횟수는?"_jh, 0, 0, &passes, 1, kMaxPasses, kHelpFaxSettingPrompt) == kKeyEscape)
+            return;
+        dial.passes = passes;
+        break;
+    }
+    case kRowPrefix: {
+        std::array<char, kEditLineCodes> text{};
+        std::memcpy(text.data(), dial.prefix.data(), std::min(dial.prefix.size(), text.size() - 1));
+        if (promptInput("다이얼 앞번호는?"_jh, kEditNumeric, cfg::kFaxPrefix.count - 1, text.data(), 0, 0,
+                        kHelpFaxSettingPrompt) == kKeyEscape)
+            return;
+        // The prefix may hold only what a fax number holds.
+        if (text[0] != 0 && !isDialNumber(text.data())) {
+            msgBox("앞번호에는 숫자와 , * # + - 만 쓸 수 있습니다."_jh, -1, 0, kHelpFaxSettingPrompt);
+            return;
+        }
+        dial.prefix = text.data();
+        break;
+    }
+    case kRowDialling:
+        dial.tone = !dial.tone;
+        break;
+    default:
+        dial.electronic = !dial.electronic;
+        break;
+    }
+    setFaxDialSettings(dial);
+}
+
 std::string settingRowText(int row) {
     static const std::array<const char*, kSettingRows> labels = {
         "팩스 명령    "_jh, "번호지정형식 "_jh, "기타선택사항 "_jh, "전송 방식    "_jh, "팩스 용지    "_jh,
+        "전송 횟수    "_jh, "다이얼앞번호 "_jh, "다이얼 방식  "_jh, "교환기       "_jh, "통신 포트    "_jh,
     };
     const FaxSettings& settings = g_faxState.settings;
+    const FaxDialSettings dial = faxDialSettings();
     std::string value;
     switch (row) {
     case kRowCommand:
@@ -84,8 +138,23 @@ std::string settingRowText(int row) {
     case kRowResolution:
         value = g_config.get(cfg::kFaxFine) ? "고해상도"_jh : "표준"_jh;
         break;
-    default:
+    case kRowPaper:
         value = paperName(g_config.get(cfg::kFaxPaperKind), kPaperOfFax);
+        break;
+    case kRowPasses:
+        value = std::to_string(dial.passes);
+        break;
+    case kRowPrefix:
+        value = dial.prefix;
+        break;
+    case kRowDialling:
+        value = dial.tone ? "톤"_jh : "펄스"_jh;
+        break;
+    case kRowExchange:
+        value = dial.electronic ? "전자식"_jh : "기계식"_jh;
+        break;
+    default:
+        value = "COM" + std::to_string(g_config.get(cfg::kFaxPort) + 1);
         break;
     }
     return labels[static_cast<std::size_t>(row)] + cutBytes(value, kSettingValueColumns);
@@ -152,8 +221,14 @@ void faxSettingsDlg(int x, int y) {
         case kRowResolution:
             g_config.set(cfg::kFaxFine, g_config.get(cfg::kFaxFine) ? 0 : 1);
             break;
-        default:
+        case kRowPaper:
             chooseConfigPaper(menu.sideColumn(), menu.itemRow(kRowPaper), kPaperOfFax, kHelpFaxPaper);
+            break;
+        case kRowPort:
+            g_config.set(cfg::kFaxPort, static_cast<uint8_t>((g_config.get(cfg::kFaxPort) + 1) % kFaxPorts));
+            break;
+        default:
+            changeDialSetting(row);
             break;
         }
     }

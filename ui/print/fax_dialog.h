@@ -1,6 +1,7 @@
 // The fax command's dialog "팩스 보내기" (to a typed number, from the phone book, as a merge, or a
 // preview on the fax paper) and its settings box "팩스 설정" (the fax command line pieces, the
-// resolution and the fax paper).
+// resolution and the fax paper, the sending passes, the dialling prefix, tone or pulse, the exchange
+// and the modem port).
 #pragma once
 
 namespace qel {

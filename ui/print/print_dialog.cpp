@@ -56,8 +56,6 @@ constexpr int kNextFileBytes = 40;
 constexpr int kNextFilePromptCells = 50;
 constexpr int kMaxStartNote = 1000;
 constexpr int kMaxPause = 255;
-constexpr int kMinScale = 50;
-constexpr int kMaxScale = 150;
 // The two-field forms of the range and the scale, in pixels.
 constexpr int kFormWidth = 160;
 constexpr int kFormLabelX = 8;
@@ -242,8 +240,10 @@ void printOptionsDlg(int x, int y) {
         case 5: {
             int16_t sx = static_cast<int16_t>(o.scaleX), sy = static_cast<int16_t>(o.scaleY);
             std::array<NumField, 2> fields{};
-            fields[0] = NumField{"가로"_jh, 0, 0, kMinScale, kMaxScale, 0, kUnitPlain, &sx, help_topic::kPrintScale};
-            fields[1] = NumField{"세로"_jh, 0, 0, kMinScale, kMaxScale, 0, kUnitPlain, &sy, help_topic::kPrintScale};
+            fields[0] =
+                NumField{"가로"_jh, 0, 0, kMinPrintScale, kMaxPrintScale, 0, kUnitPlain, &sx, help_topic::kPrintScale};
+            fields[1] =
+                NumField{"세로"_jh, 0, 0, kMinPrintScale, kMaxPrintScale, 0, kUnitPlain, &sy, help_topic::kPrintScale};
             if (runNumberForm(fields.data(), 2, 0, 0, kFormWidth, "확대/축소 비율"_jh, kFormLabelX, kFormFieldX,
                               help_topic::kPrintScale) != kKeyEscape) {
                 o.scaleX = sx;

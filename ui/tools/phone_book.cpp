@@ -65,7 +65,7 @@ void showDialBox(int how) {
         name = who.data();
         number = phone.data();
     }
-    const FaxDialSettings& dial = g_faxDial;
+    const FaxDialSettings dial = faxDialSettings();
     openTitledPopup(0, 0, kDialBoxWidth, kDialBoxHeight, "전화를 겁니다."_jh, nullptr);
     drawBoxLine(5, kDialBoxWidth - 5, 22, "    이름: %s"_jh, name.c_str());
     drawBoxLine(5, kDialBoxWidth - 5, 40, "    번호: %s%s"_jh, dial.prefix.c_str(), cleanDialNumber(number).c_str());

@@ -16,10 +16,12 @@
 #include "tests/support/window_fixture.h"
 #include "ui/print/fax_dialog.h"
 #include "ui/print/print_dialog.h"
+#include "ui/toolkit/message_box.h"
 #include "ui/x11/x_settings.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -240,6 +242,58 @@ TEST_F(FaxDialogTest, ResolutionTogglesAndThePaperRowSetsTheFaxPaper) {
     EXPECT_EQ(g_config.get(cfg::kFaxPaperKind), kPaperKindA4);
 }
 
+// The rows of how the fax dials: the passes and the prefix are asked (Esc keeps the value, a
+// prefix with anything a fax number cannot hold is refused with a notice), tone or pulse and the
+// exchange toggle, the port goes round COM1 to COM4.
+TEST_F(FaxDialogTest, TheDiallingRowsSetHowTheFaxDials) {
+    struct Case {
+        const char* what;
+        int row;
+        const char* typed; // nullptr: Enter toggles; "\x1b": Esc in the prompt
+        int times;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"passes", 5, "3\n", 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPasses), 3); }},
+        {"passes kept on Esc", 5, "\x1b", 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPasses), 1); }},
+        {"prefix", 6, "9,\n", 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPrefix), "9,"); }},
+        {"prefix refused", 6, "9p\n", 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPrefix), ""); }},
+        {"pulse", 7, nullptr, 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPulseDialling), 1); }},
+        {"tone again", 7, nullptr, 2, [] { EXPECT_EQ(g_config.get(cfg::kFaxPulseDialling), 0); }},
+        {"mechanical exchange", 8, nullptr, 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxMechanicalExchange), 1); }},
+        {"port round", 9, nullptr, 5, [] { EXPECT_EQ(g_config.get(cfg::kFaxPort), 1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto field : {cfg::kFaxPulseDialling, cfg::kFaxMechanicalExchange, cfg::kFaxPort})
+            g_config.set(field, 0);
+        g_config.set(cfg::kFaxPasses, 1);
+        g_config.set(cfg::kFaxPrefix, "");
+        static std::vector<std::string> notices;
+        notices.clear();
+        g_messageBox.hooks.echoMessage = [](const char* text) { notices.emplace_back(text); };
+        openSettings();
+        down(c.row);
+        for (int i = 0; i < c.times; ++i) {
+            press(XK_Return);
+            keys().pause(10);
+        }
+        if (c.typed && std::string(c.typed) == "\x1b") {
+            press(XK_Escape);
+        } else if (c.typed) {
+            keys().text(c.typed);
+            if (std::string(c.what) == "prefix refused")
+                afterPause(XK_Escape); // the notice
+        }
+        closeSettingsAndRun();
+        g_messageBox.hooks.echoMessage = nullptr;
+        c.check();
+        const bool refused = std::string(c.what) == "prefix refused";
+        EXPECT_EQ(notices, refused ? std::vector<std::string>{"앞번호에는 숫자와 , * # + - 만 쓸 수 있습니다."_jh}
+                                   : std::vector<std::string>{});
+    }
+}
+
 // The rows that print put the fax paper in the printer's place; however the dialog ends, the
 // printer's own paper is back.
 TEST_F(FaxDialogTest, ThePrinterPaperIsBackOnEveryWayOut) {
@@ -335,6 +389,11 @@ TEST_F(FaxDialogGoldenTest, FaxSendDialog) {
 TEST_F(FaxDialogGoldenTest, FaxSettingsBox) {
     setFaxSettings("sendfax -v", "-d ##", "-m -l abcdefghij");
     g_config.set(cfg::kFaxFine, 1);
+    g_config.set(cfg::kFaxPasses, 3);
+    g_config.set(cfg::kFaxPrefix, "00700,");
+    g_config.set(cfg::kFaxPulseDialling, 1);
+    g_config.set(cfg::kFaxMechanicalExchange, 1);
+    g_config.set(cfg::kFaxPort, 1);
     armShot();
     afterPause(XK_Escape);
     faxSettingsDlg(20, 120);

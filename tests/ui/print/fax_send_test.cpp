@@ -171,13 +171,13 @@ TEST_F(FaxSendTest, ANumberWithBlanksOrQuotesRunsNothing) {
 // The dialling prefix goes before the number; pulse dialling sends nothing, prints nothing and
 // says why.
 TEST_F(FaxSendTest, ThePrefixIsDialledFirstAndPulseDiallingSendsNothing) {
-    g_faxDial.prefix = "9,";
+    g_config.set(cfg::kFaxPrefix, "9,");
     EXPECT_EQ(makeDialString("555"), "T9,555");
     sendTo("555");
     EXPECT_EQ(sendLog().substr(0, 10), "-d\n9,555\n-");
 
     std::filesystem::remove(m_log);
-    g_faxDial.tone = false;
+    g_config.set(cfg::kFaxPulseDialling, 1);
     EXPECT_EQ(makeDialString("555"), "P9,555");
     const std::vector<int> printer = printerPaper();
     resetErrorState();
@@ -230,7 +230,7 @@ TEST_F(FaxSendTest, MarkedPhoneBookEntriesAreSentPassAfterPassAndLogged) {
     now.hour = 9;
     now.minute = 5;
     setWallTime(now);
-    g_faxDial.passes = 2;
+    g_config.set(cfg::kFaxPasses, 2);
     ui->keys.word(kWordDown).word(kWordEnter).text("A").word(kWordEnter).word(kWordEsc);
     faxSendDlg();
     EXPECT_TRUE(ui->keys.empty());
@@ -266,7 +266,7 @@ TEST_F(FaxSendTest, PulseDiallingSendsNothingAndNumbersLoseTheirPunctuation) {
     const std::string script = std::string(QEL_SOURCE_DIR) + "/tests/tools/dbf_fixture.py";
     ASSERT_EQ(std::system(("python3 '" + script + "' write '" + (m_user / "people.dbf").string() + "' ks").c_str()), 0);
     g_dirTable.dirs[kDirUser] = m_user.string() + "/";
-    g_faxDial.tone = false;
+    g_config.set(cfg::kFaxPulseDialling, 1);
     static std::vector<std::string> shown;
     shown.clear();
     setMsgBoxHook([](const char* text, int, int, int) {
@@ -309,7 +309,7 @@ TEST_F(FaxSendTest, TheFaxBoxShowsEachAttempt) {
     const std::string script = std::string(QEL_SOURCE_DIR) + "/tests/tools/dbf_fixture.py";
     ASSERT_EQ(std::system(("python3 '" + script + "' write '" + (m_user / "people.dbf").string() + "' ks").c_str()), 0);
     g_dirTable.dirs[kDirUser] = m_user.string() + "/";
-    g_faxDial.prefix = "9,";
+    g_config.set(cfg::kFaxPrefix, "9,");
     static void (*shown)(int, int, const char*, const char*) = nullptr;
     static std::vector<PixelImage> boxes;
     static MemoryVideo* screen = nullptr;
