@@ -152,6 +152,21 @@ TEST_F(CalendarTest, EnterComesBackToToday) {
     EXPECT_EQ(changedArea(today, back).w, 0);
 }
 
+// The box opens on today and shows its lunar date under the month: a day of this century, and a
+// day of a leap month (lunar 2023 has a leap second month).
+TEST_F(CalendarTest, TodayShowsItsLunarDate) {
+    struct Case {
+        CalDate today;
+        const char* golden; // 병오 11월 9일; 계묘 윤2월 1일
+    };
+    const Case cases[] = {{{2026, 12, 17}, "calendar_december_2026"}, {{2023, 3, 22}, "calendar_march_2023"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        setToday(c.today.year, c.today.month, c.today.day);
+        EXPECT_TRUE(matchesGolden(calendarAfter([](ScriptedKeyboard&) {}), c.golden, kGoldenFolder));
+    }
+}
+
 TEST(DocStatsFormat, ThousandsAreSeparated) {
     const std::pair<int64_t, const char*> cases[] = {
         {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {-12345, "-12,345"},
