@@ -8,6 +8,7 @@
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/calculator.h"
 #include "tools/calendar.h"
+#include "ui/help/help_viewer.h"
 #include "ui/tools/doc_stats_box.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,20 @@ TEST_F(CalendarTest, TodayShowsItsLunarDate) {
         setToday(c.today.year, c.today.month, c.today.day);
         EXPECT_TRUE(matchesGolden(calendarAfter([](ScriptedKeyboard&) {}), c.golden, kGoldenFolder));
     }
+}
+
+// F1 while the calendar waits opens the help viewer on the calendar's own page.
+TEST_F(CalendarTest, F1ShowsTheCalendarsHelpPage) {
+    installHelpViewer();
+    g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+    setToday(2026, 12, 17);
+    installDoc({""});
+    chooseMenu(0, 6);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kDeepest);
+    keys().pause(kSettleMs).key(XK_F1).pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    ASSERT_EQ(LoopShot::popups.size(), 2u) << "the help viewer over the calendar";
+    EXPECT_TRUE(matchesGolden(lastBox(), "help_calendar", kGoldenFolder));
 }
 
 TEST(DocStatsFormat, ThousandsAreSeparated) {
