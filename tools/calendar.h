@@ -1,6 +1,6 @@
 // Calendar arithmetic: Gregorian dates and serial day numbers (day 1 is 1 January 1900), stepping
 // by days, months and years inside 1900..2099, the formatting of a day number through a date
-// pattern, and the Korean lunisolar calendar of the lunar years 1900 to 2000 with the names of the
+// pattern, and the Korean lunisolar calendar of the lunar years 1900 to 2100 with the names of the
 // 60-year cycle and the 24 solar terms.
 #pragma once
 
@@ -23,7 +23,7 @@ struct CalDate {
 inline constexpr int kFirstCalYear = 1900;
 inline constexpr int kLastCalYear = 2099;
 inline constexpr int kFirstLunarYear = 1900;
-inline constexpr int kLastLunarYear = 2000;
+inline constexpr int kLastLunarYear = 2100;
 // Lunar 1 January 1900 fell on 31 January 1900.
 inline constexpr long kFirstLunarDayNum = 31;
 
@@ -48,7 +48,7 @@ CalDate addDays(const CalDate& date, int days);
 // a run of 'M' the month as two digits, a run of 'Y' the year as four; other characters are copied.
 std::string fmtSerialDate(std::string_view pattern, long dayNumber);
 
-// --- The lunar calendar, lunar years 1900 to 2000 -------------------------------------------------
+// --- The lunar calendar, lunar years 1900 to 2100 -------------------------------------------------
 
 // 0 for a year outside the table.
 int lunarYearDays(int year);
@@ -60,7 +60,7 @@ int lunarMonthDays(int year, int month);
 // 12 comes month 1 of the next year. The day is kept.
 CalDate nextLunarMonth(const CalDate& date);
 
-// The lunar date of a serial day number; none before lunar 1 January 1900 and after lunar 2000.
+// The lunar date of a serial day number; none before lunar 1 January 1900 and after lunar 2100.
 std::optional<CalDate> dayNumToLunar(long dayNumber);
 // The serial day number of a lunar date; none for a date the table does not hold.
 std::optional<long> lunarToDayNum(const CalDate& date);

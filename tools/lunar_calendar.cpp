@@ -1,4 +1,4 @@
-// The Korean lunisolar calendar of the lunar years 1900 to 2000, the 60-year cycle and the solar
+// The Korean lunisolar calendar of the lunar years 1900 to 2100, the 60-year cycle and the solar
 // terms of 1990 to 2000. The year table is data/calendar/lunar.txt, which the build turns into
 // lunar_table.inc.
 #include "base/johab_literal.h"
@@ -49,7 +49,7 @@ constexpr bool lunarTableIsWhole() {
     }
     return expected == kLastLunarYear + 1;
 }
-static_assert(lunarTableIsWhole(), "data/calendar/lunar.txt must hold the lunar years 1900 to 2000");
+static_assert(lunarTableIsWhole(), "data/calendar/lunar.txt must hold the lunar years 1900 to 2100");
 
 const LunarYear* findLunarYear(int year) {
     if (year < kFirstLunarYear || year > kLastLunarYear)

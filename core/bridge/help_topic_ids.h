@@ -224,6 +224,35 @@ inline constexpr int kAddonList = 994;
 inline constexpr int kAddonName = 996;
 inline constexpr int kAddonPath = 997;
 inline constexpr int kAddonArguments = 998;
+// Bookmarks, cross-references and hypertext links.
+inline constexpr int kBookmarkList = 1117;
+inline constexpr int kBookmarkName = 1120;
+inline constexpr int kRefTargetName = 1183;
+inline constexpr int kRefTargetChooser = 1185;
+inline constexpr int kRefSettings = 1186;
+inline constexpr int kRefNumberKinds = 1189;
+inline constexpr int kLinkMissing = 1176;
+inline constexpr int kLinkSettings = 1177;
+// Mail merge, the record browser and the phone book.
+inline constexpr int kMergeDialog = 486;
+inline constexpr int kMergeSource = 492;
+inline constexpr int kDbfFileName = 494;
+inline constexpr int kMergeOutput = 495;
+inline constexpr int kMergeSplitFirst = 1084;
+inline constexpr int kDbfFind = 392;
+inline constexpr int kDbfCondField = 394;
+inline constexpr int kDbfCondValue = 395;
+inline constexpr int kDbfRoleField = 396;
+inline constexpr int kDbfTypedNumber = 397;
+inline constexpr int kDbfView = 398;
+inline constexpr int kDbfMailMerge = 399;
+inline constexpr int kDbfFaxMerge = 400;
+inline constexpr int kDbfLoad = 1008;
+inline constexpr int kPhoneBookDial = 401;
+inline constexpr int kPhoneBookFax = 402;
+inline constexpr int kPhoneBookFaxMerge = 404;
+inline constexpr int kPhoneBookMailMerge = 408;
+inline constexpr int kPhoneNumberField = 409;
 // The document finder.
 inline constexpr int kFinderLocation = 900;
 inline constexpr int kFinderDialog = 902;
@@ -416,6 +445,33 @@ inline constexpr NamedTopic kAll[] = {
     {"kAddonName", kAddonName},
     {"kAddonPath", kAddonPath},
     {"kAddonArguments", kAddonArguments},
+    {"kBookmarkList", kBookmarkList},
+    {"kBookmarkName", kBookmarkName},
+    {"kRefTargetName", kRefTargetName},
+    {"kRefTargetChooser", kRefTargetChooser},
+    {"kRefSettings", kRefSettings},
+    {"kRefNumberKinds", kRefNumberKinds},
+    {"kLinkMissing", kLinkMissing},
+    {"kLinkSettings", kLinkSettings},
+    {"kMergeDialog", kMergeDialog},
+    {"kMergeSource", kMergeSource},
+    {"kDbfFileName", kDbfFileName},
+    {"kMergeOutput", kMergeOutput},
+    {"kMergeSplitFirst", kMergeSplitFirst},
+    {"kDbfFind", kDbfFind},
+    {"kDbfCondField", kDbfCondField},
+    {"kDbfCondValue", kDbfCondValue},
+    {"kDbfRoleField", kDbfRoleField},
+    {"kDbfTypedNumber", kDbfTypedNumber},
+    {"kDbfView", kDbfView},
+    {"kDbfMailMerge", kDbfMailMerge},
+    {"kDbfFaxMerge", kDbfFaxMerge},
+    {"kDbfLoad", kDbfLoad},
+    {"kPhoneBookDial", kPhoneBookDial},
+    {"kPhoneBookFax", kPhoneBookFax},
+    {"kPhoneBookFaxMerge", kPhoneBookFaxMerge},
+    {"kPhoneBookMailMerge", kPhoneBookMailMerge},
+    {"kPhoneNumberField", kPhoneNumberField},
     {"kFinderLocation", kFinderLocation},
     {"kFinderDialog", kFinderDialog},
     {"kFinderKind", kFinderKind},

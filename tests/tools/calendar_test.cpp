@@ -120,7 +120,8 @@ TEST(LunarCalendar, TheTablesFirstAndLastYears) {
     EXPECT_EQ(lunarYearDays(1900), 384);
     EXPECT_EQ(lunarLeapMonth(1900), 8);
     EXPECT_EQ(lunarYearDays(2000), 354);
-    EXPECT_EQ(lunarYearDays(2001), 0);
+    EXPECT_EQ(lunarYearDays(2100), 354);
+    EXPECT_EQ(lunarYearDays(2101), 0);
     EXPECT_EQ(lunarMonthDays(1900, -8), 29);
     EXPECT_EQ(lunarMonthDays(1900, -7), 0) << "1900 has no leap seventh month";
     // After month 8 of 1900 comes its leap month, then 9; after 12 the next year.
@@ -132,32 +133,37 @@ TEST(LunarCalendar, TheTablesFirstAndLastYears) {
     EXPECT_FALSE(dayNumToLunar(30)) << "before the table";
     EXPECT_EQ(solarToLunar({2000, 2, 5}), (CalDate{2000, 1, 1}));
     EXPECT_EQ(lunarToSolar({2000, 1, 1}), (CalDate{2000, 2, 5}));
-    const long lastLunarDay = *lunarToDayNum({2000, 12, lunarMonthDays(2000, 12)});
-    EXPECT_TRUE(dayNumToLunar(lastLunarDay));
-    EXPECT_FALSE(dayNumToLunar(lastLunarDay + 1)) << "after the table";
+    EXPECT_EQ(solarToLunar({2026, 12, 17}), (CalDate{2026, 11, 9}));
+    // Lunar 2100 holds the last day of 2100; its last day is 28 January 2101.
+    EXPECT_EQ(solarToLunar({2100, 12, 31}), (CalDate{2100, 12, 1}));
+    const std::optional<long> lastLunarDay = lunarToDayNum({2100, 12, lunarMonthDays(2100, 12)});
+    ASSERT_TRUE(lastLunarDay);
+    EXPECT_EQ(dayNumToSolar(*lastLunarDay), (CalDate{2101, 1, 28}));
+    EXPECT_FALSE(dayNumToLunar(*lastLunarDay + 1)) << "after the table";
     EXPECT_FALSE(lunarToDayNum({1950, 2, 31}));
-    EXPECT_FALSE(lunarToDayNum({2001, 1, 1}));
+    EXPECT_FALSE(lunarToDayNum({2101, 1, 1}));
 
     EXPECT_LT(compareDates({1900, 8, 30}, {1900, -8, 1}), 0);
     EXPECT_LT(compareDates({1900, -8, 29}, {1900, 9, 1}), 0);
     EXPECT_EQ(compareDates({1900, -8, 29}, {1900, -8, 29}), 0);
     EXPECT_TRUE(isLunarInRange({1999, 1, 1}, {1999, 2, 1}, {1999, 1, 15}));
     EXPECT_FALSE(isLunarInRange({1999, 1, 1}, {1999, 2, 1}, {1999, 2, 2}));
-    EXPECT_FALSE(isLunarInRange({2000, 12, 1}, {2001, 1, 1}, {2000, 12, 2})) << "a bound past the table";
+    EXPECT_TRUE(isLunarInRange({2000, 12, 1}, {2001, 1, 1}, {2000, 12, 2}));
+    EXPECT_FALSE(isLunarInRange({2100, 12, 1}, {2101, 1, 1}, {2100, 12, 2})) << "a bound past the table";
 
     EXPECT_EQ(getGanjiName(1984), "갑자"_jh);
     EXPECT_EQ(getGanjiName(1997), "정축"_jh);
     EXPECT_EQ(getGanjiName(1900), "경자"_jh);
 }
 
-// Every day of the table both ways against ICU's Korean (dangi) calendar: the lunar date of each
-// solar day, and the solar day of each lunar date.
+// Every day from lunar 1 January 1900 to 31 December 2100 both ways against ICU's Korean (dangi)
+// calendar: the lunar date of each solar day, and the solar day of each lunar date.
 TEST(LunarCalendar, EveryDayAgreesWithIcu) {
     const std::string python = findPythonWith("icu");
     if (python.empty())
         QEL_SKIP_WITHOUT_ORACLE("python3-icu is not installed");
     const long first = kFirstLunarDayNum;
-    const long last = solarToDayNum({2000, 12, 31});
+    const long last = solarToDayNum({2100, 12, 31});
     const std::string program = R"(
 import icu, sys
 first, last = int(sys.argv[1]), int(sys.argv[2])

@@ -3,6 +3,7 @@
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "base/text_bytes.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/code_edit.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
@@ -30,8 +31,6 @@ namespace {
 
 // Wide enough for the key line under the rows.
 constexpr int kListCells = 30;
-constexpr int kHelpBookmarkList = 1117;
-constexpr int kHelpBookmarkName = 1120;
 constexpr int kPromptX = 8;
 constexpr int kPromptY = 40;
 
@@ -59,8 +58,8 @@ bool askBookmarkName(std::array<TextCode, 16>& name) {
     for (;;) {
         std::array<TextCode, kEditLineCodes> buffer{};
         std::copy(name.begin(), name.end() - 1, buffer.begin());
-        if (promptInput("책갈피의 이름은?"_jh, kEditWide, 30, buffer.data(), kPromptX, kPromptY, kHelpBookmarkName) ==
-            kKeyEscape)
+        if (promptInput("책갈피의 이름은?"_jh, kEditWide, 30, buffer.data(), kPromptX, kPromptY,
+                        help_topic::kBookmarkName) == kKeyEscape)
             return false;
         if (buffer[0] == 0) {
             msgBox("책갈피의 이름이 없습니다."_jh, -1, 0, -1);
@@ -99,7 +98,7 @@ bool pickBookmark(const std::string& path, std::array<TextCode, 16>& name) {
         if (!readBookmarkBlk(path, t))
             return false;
     }
-    EditableList list("책갈피"_jh, "Enter 선택"_jh, kListCells, kHelpBookmarkList, nullptr);
+    EditableList list("책갈피"_jh, "Enter 선택"_jh, kListCells, help_topic::kBookmarkList, nullptr);
     list.emptyRow = false;
     const std::vector<BookmarkEntry>& table = bookmarkTable(t);
     std::vector<std::string> names;
@@ -120,7 +119,8 @@ bool pickBookmark(const std::string& path, std::array<TextCode, 16>& name) {
 
 void runBookmarkDlg(bool onCode) {
     static constexpr KeyCode kSpecialKeys[] = {kKeyIns, kKeyDel, '+', '=', 0};
-    EditableList list("책갈피"_jh, "  Ins 삽입  Del 삭제  + 수정"_jh, kListCells, kHelpBookmarkList, kSpecialKeys);
+    EditableList list("책갈피"_jh, "  Ins 삽입  Del 삭제  + 수정"_jh, kListCells, help_topic::kBookmarkList,
+                      kSpecialKeys);
     const int t = g_docWindows.curWin;
     list.current = static_cast<int16_t>(bookmarkTable(t).size());
     if (onCode) {

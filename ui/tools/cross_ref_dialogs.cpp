@@ -6,6 +6,7 @@
 #include "base/text_bytes.h"
 #include "core/bridge/editor_modes.h"
 #include "core/bridge/editor_services.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/code_edit.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
@@ -44,10 +45,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kHelpTargetName = 1183;
-constexpr int kHelpTargetChooser = 1185;
-constexpr int kHelpRefSettings = 1186;
-constexpr int kHelpNumberKinds = 1189;
 constexpr int kTargetCells = 36;
 constexpr int kShownNameCells = 15;
 constexpr int kRefStartBytes = 32;
@@ -85,7 +82,7 @@ std::string shownName(const char* name) {
 // Asks a target's name, starting from `typed`; false for Esc or an empty name.
 bool askTargetName(std::array<TextCode, kEditLineCodes>& typed, std::array<char, kCrossRefNameSize>& name) {
     if (promptInput("참조대상의 이름은?"_jh, kEditWide, static_cast<int>(kRefTargetNameBytes), typed.data(), 0, 0,
-                    kHelpTargetName) == kKeyEscape ||
+                    help_topic::kRefTargetName) == kKeyEscape ||
         typed[0] == 0)
         return false;
     name = {};
@@ -115,7 +112,7 @@ std::string docPattern() {
 } // namespace
 
 bool refTargetChooser(int t, std::array<char, kCrossRefNameSize>& name, uint16_t& kind) {
-    EditableList list("참조대상 선택"_jh, "Enter 선택"_jh, kTargetCells, kHelpTargetChooser, nullptr);
+    EditableList list("참조대상 선택"_jh, "Enter 선택"_jh, kTargetCells, help_topic::kRefTargetChooser, nullptr);
     list.emptyRow = false;
     for (;;) {
         const std::vector<RefTarget>& table = refTargetTable(t);
@@ -132,7 +129,7 @@ bool refTargetChooser(int t, std::array<char, kCrossRefNameSize>& name, uint16_t
             return true;
         }
         std::string file = docPattern();
-        if (selectFileByExt("참조할 파일"_jh, ".qel", kHelpTargetChooser, file) == kKeyEscape)
+        if (selectFileByExt("참조할 파일"_jh, ".qel", help_topic::kRefTargetChooser, file) == kKeyEscape)
             continue;
         readRefTargetBlk(file, kOtherFileTargets);
         t = kOtherFileTargets;
@@ -142,7 +139,7 @@ bool refTargetChooser(int t, std::array<char, kCrossRefNameSize>& name, uint16_t
 }
 
 bool refSettingsDlg(CrossRefPayload& payload) {
-    ItemMenu menu("상호참조 설정"_jh, 22, 3, nullptr, kHelpRefSettings);
+    ItemMenu menu("상호참조 설정"_jh, 22, 3, nullptr, help_topic::kRefSettings);
     for (;;) {
         menu.setItem(0, "대상   "_jh + shownName(payload.name.data()).substr(0, kShownNameCells));
         menu.setItem(1, "종류   "_jh + std::string(kNumberKindNames[payload.kind % kNumberKindCount]));
@@ -161,7 +158,7 @@ bool refSettingsDlg(CrossRefPayload& payload) {
         case 1: {
             std::vector<std::string> kinds(std::begin(kNumberKindNames), std::end(kNumberKindNames));
             const int chosen = runPickList(nullptr, kinds, nullptr, payload.kind % kNumberKindCount, menu.sideColumn(),
-                                           menu.itemRow(1), kHelpNumberKinds);
+                                           menu.itemRow(1), help_topic::kRefNumberKinds);
             if (chosen >= 0)
                 payload.kind = static_cast<uint16_t>(chosen);
             menu.setCurrent(1);

@@ -3,6 +3,7 @@
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "core/bridge/error_report.h"
+#include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "tools/dbf_source.h"
@@ -43,14 +44,6 @@ constexpr int kCtrlPgUp = 549;
 constexpr int kCtrlPgDn = 557;
 constexpr int kCtrlG = 7;
 constexpr int kCtrlL = 12;
-
-constexpr int kHelpFind = 392;
-constexpr int kHelpCondField = 394;
-constexpr int kHelpCondValue = 395;
-constexpr int kHelpRoleField = 396;
-constexpr int kHelpTypedNumber = 397;
-constexpr int kHelpNotFound = 1028;
-constexpr int kHelpDbfName = 494;
 
 int rowY(int row) {
     return row * 16 + 15;
@@ -174,10 +167,13 @@ std::string keyHelp(int mode) {
 
 int helpTopicOf(int mode) {
     if (g_dbfSource.isPhoneBook()) {
-        static constexpr std::array<int, 4> kPhoneBook = {401, 402, 404, 408};
+        static constexpr std::array<int, 4> kPhoneBook = {help_topic::kPhoneBookDial, help_topic::kPhoneBookFax,
+                                                          help_topic::kPhoneBookFaxMerge,
+                                                          help_topic::kPhoneBookMailMerge};
         return mode >= 1 && mode <= 4 ? kPhoneBook[static_cast<std::size_t>(mode - 1)] : 0;
     }
-    static constexpr std::array<int, 4> kPlain = {400, 399, 398, 1008};
+    static constexpr std::array<int, 4> kPlain = {help_topic::kDbfFaxMerge, help_topic::kDbfMailMerge,
+                                                  help_topic::kDbfView, help_topic::kDbfLoad};
     return mode >= 3 && mode <= 6 ? kPlain[static_cast<std::size_t>(mode - 3)] : 0;
 }
 
@@ -380,7 +376,7 @@ private:
             redraw();
             break;
         case kKeyF2:
-            if (askText("찾는 문자열은?"_jh, kDbfTextBytes, kHelpFind, s.findText))
+            if (askText("찾는 문자열은?"_jh, kDbfTextBytes, help_topic::kDbfFind, s.findText))
                 findText(true);
             break;
         case kCtrlL:
@@ -394,7 +390,7 @@ private:
             if (m_mode == kBrowsePhoneBook || m_mode == kBrowseFaxSend) {
                 std::string number;
                 const char* prompt = m_mode == kBrowsePhoneBook ? "전화번호는?"_jh : "팩스번호는?"_jh;
-                if (askText(prompt, kDbfNumberBytes, kHelpTypedNumber, number)) {
+                if (askText(prompt, kDbfNumberBytes, help_topic::kDbfTypedNumber, number)) {
                     s.typedNumber = number;
                     return 2;
                 }
@@ -529,7 +525,7 @@ private:
             redraw();
             return;
         }
-        msgBox("찾는 문자열이 없습니다."_jh, -1, -1, kHelpNotFound);
+        msgBox("찾는 문자열이 없습니다."_jh, -1, -1, help_topic::kTextNotFound);
         getDbfRecord(s.current);
     }
 
@@ -564,8 +560,8 @@ private:
     void markByCondition(bool select) {
         DbfSource& s = g_dbfSource;
         const char* title = select ? "선택할 조건 필드는?"_jh : "제외할 조건 필드는?"_jh;
-        const int field = pickDbfField(title, s.firstColumn, kHelpCondField);
-        if (field < 0 || !askText("조건값"_jh, kDbfTextBytes, kHelpCondValue, s.condText))
+        const int field = pickDbfField(title, s.firstColumn, help_topic::kDbfCondField);
+        if (field < 0 || !askText("조건값"_jh, kDbfTextBytes, help_topic::kDbfCondValue, s.condText))
             return;
         const DbfField& f = s.fields[static_cast<std::size_t>(field)];
         const uint32_t last = std::min(s.recordCount, kDbfMarkLimit);
@@ -599,7 +595,7 @@ private:
             int& field = s.roles[static_cast<std::size_t>(role.index)];
             if (!all && field < s.fieldCount)
                 continue;
-            const int picked = pickDbfField(role.prompt, field < s.fieldCount ? field : 0, kHelpRoleField);
+            const int picked = pickDbfField(role.prompt, field < s.fieldCount ? field : 0, help_topic::kDbfRoleField);
             if (picked < 0)
                 return false;
             field = picked;
@@ -662,7 +658,7 @@ int pickDbfField(const char* title, int current, int helpTopic) {
 
 void viewDbfFile() {
     std::string name;
-    if (selectFileByExt("DBF파일 이름은?"_jh, ".dbf", kHelpDbfName, name) != 13)
+    if (selectFileByExt("DBF파일 이름은?"_jh, ".dbf", help_topic::kDbfFileName, name) != 13)
         return;
     if (!openDbfFile(kDbfPlainTable, name.c_str()))
         return;

@@ -2,6 +2,7 @@
 
 #include "base/johab_literal.h"
 #include "base/text_bytes.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/doc_slot.h"
 #include "tools/hyperlinks.h"
@@ -21,8 +22,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kHelpLinkSettings = 1177;
-constexpr int kHelpLinkMissing = 1176;
 constexpr std::size_t kShownFileBytes = 13;
 constexpr int kLinkItemWidth = 30;
 
@@ -56,7 +55,7 @@ void pickTargetBookmark(LinkRec& link, const std::string& file) {
 
 void chooseOtherDoc(LinkRec& link) {
     std::string file = docPattern();
-    if (selectFileByExt("이동하고자 하는 파일은?"_jh, ".qel", kHelpLinkSettings, file) == kKeyEscape)
+    if (selectFileByExt("이동하고자 하는 파일은?"_jh, ".qel", help_topic::kLinkSettings, file) == kKeyEscape)
         return;
     pickTargetBookmark(link, std::filesystem::absolute(file).string());
 }
@@ -76,7 +75,7 @@ bool pickMacroForLink(LinkRec& link) {
 
 bool linkSettingsDlg(LinkRec& link, int* style) {
     LinkRec copy = link;
-    ItemMenu menu("하이퍼텍스트 설정"_jh, kLinkItemWidth, 6, nullptr, kHelpLinkSettings);
+    ItemMenu menu("하이퍼텍스트 설정"_jh, kLinkItemWidth, 6, nullptr, help_topic::kLinkSettings);
     for (;;) {
         const bool hasTarget = copy.target[0] != 0;
         char macroName[kMacroNameSize + 1] = {};
@@ -122,7 +121,7 @@ bool linkSettingsDlg(LinkRec& link, int* style) {
                 link = copy;
                 return true;
             }
-            msgBox("책갈피나 매크로가 지정되지 않았습니다."_jh, -1, 0, kHelpLinkMissing);
+            msgBox("책갈피나 매크로가 지정되지 않았습니다."_jh, -1, 0, help_topic::kLinkMissing);
             break;
         default:
             return false;

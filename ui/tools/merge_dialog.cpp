@@ -6,6 +6,7 @@
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
 #include "core/doc_slot.h"
 #include "render/dev_scale.h"
 #include "render/print/print_job.h"
@@ -29,11 +30,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kHelpMergeDialog = 486;
-constexpr int kHelpMergeSource = 492;
-constexpr int kHelpDbfName = 494;
-constexpr int kHelpMergeOutput = 495;
-constexpr int kHelpSplitFirst = 1084;
 constexpr int kSourceListColumn = 12;
 constexpr int kSourceListY = 34;
 
@@ -67,7 +63,7 @@ void chooseSource() {
     const std::vector<std::string> items = {sourceName(kSourceOtherWindow), sourceName(kSourceDbf),
                                             sourceName(kSourcePhoneBook)};
     const int chosen =
-        runPickList(nullptr, items, nullptr, d.source, kSourceListColumn, kSourceListY, kHelpMergeSource);
+        runPickList(nullptr, items, nullptr, d.source, kSourceListColumn, kSourceListY, help_topic::kMergeSource);
     if (chosen < 0)
         return;
     if (chosen != kSourceDbf) {
@@ -75,7 +71,7 @@ void chooseSource() {
         return;
     }
     std::string name;
-    if (selectFileByExt("DBF파일 이름은?"_jh, ".dbf", kHelpDbfName, name) != 13)
+    if (selectFileByExt("DBF파일 이름은?"_jh, ".dbf", help_topic::kDbfFileName, name) != 13)
         return;
     const int savedCode = g_codeConvState.extCodeKind;
     if (!pickExtCode(d.dbfCode))
@@ -150,8 +146,8 @@ void runMergeDlg() {
         std::string source = "자료 종류  "_jh;
         source += sourceName(d.source);
         const std::vector<std::string> items = {"인쇄 시작 "_jh, source, "파일 만들기 "_jh, "화면 인쇄 "_jh};
-        const int chosen =
-            runPickList(faxing ? "팩스 머지"_jh : "메일 머지"_jh, items, nullptr, d.item, 0, 0, kHelpMergeDialog);
+        const int chosen = runPickList(faxing ? "팩스 머지"_jh : "메일 머지"_jh, items, nullptr, d.item, 0, 0,
+                                       help_topic::kMergeDialog);
         if (chosen < 0)
             return;
         d.item = chosen;
@@ -160,13 +156,13 @@ void runMergeDlg() {
             continue;
         }
         if (d.source == kSourceOtherWindow && g_docWindows.winCount < 2) {
-            msgBox("창을 분리하고 자료 파일을 불러온 다음 실행하십시오."_jh, -1, -1, kHelpSplitFirst);
+            msgBox("창을 분리하고 자료 파일을 불러온 다음 실행하십시오."_jh, -1, -1, help_topic::kMergeSplitFirst);
             continue;
         }
         if (chosen == kItemFile) {
             outputName = curDocSlot().fileName;
             std::string docTitle;
-            if (askFileNameForm("메일 머지 결과"_jh, outputName, docTitle, kHelpMergeOutput) == kKeyEscape ||
+            if (askFileNameForm("메일 머지 결과"_jh, outputName, docTitle, help_topic::kMergeOutput) == kKeyEscape ||
                 outputName.empty())
                 continue;
             // The result replaces the file it is written to, offered as the letter's own name: an

@@ -2,6 +2,7 @@
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
+#include "core/bridge/help_topic_ids.h"
 #include "storage/config.h"
 #include "tools/dbf_source.h"
 #include "tools/fax_run.h"
@@ -23,7 +24,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kHelpNumberField = 409;
 constexpr int kFaxBoxWidth = 351;
 constexpr int kFaxBoxHeight = 93;
 constexpr int kDialBoxWidth = 343;
@@ -78,7 +78,8 @@ void showDialBox(int how) {
 // The fax number's field of the other window's records; -1 for Esc.
 int askNumberField() {
     int16_t field = 1;
-    if (promptInt("팩스 번호 필드는"_jh, 0, 0, &field, 1, g_mergeState.fieldsPerRecord, kHelpNumberField) == kKeyEscape)
+    if (promptInt("팩스 번호 필드는"_jh, 0, 0, &field, 1, g_mergeState.fieldsPerRecord,
+                  help_topic::kPhoneNumberField) == kKeyEscape)
         return -1;
     return field;
 }

@@ -190,48 +190,50 @@ TEST_F(HelpTest, EveryCompiledTopicReadsBack) {
 // the list exact, so writing a page means taking its topic off the list.
 TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     std::set<std::string> withoutPage = {
-        "kTabEnds",           "kEditKeys",        "kPrinterDrivers",     "kDeviceDrivers",  "kSpellErrors",
-        "kHanjaCandidates",   "kTabLeavesField",  "kTabAltHLeavesField", "kOutOfRange",     "kReplaceStyle",
-        "kSaveBlock",         "kUndelete",        "kGlossaryList",       "kCaseConversion", "kShapeCopy",
-        "kMacroSlotList",     "kMacroName",       "kMacroRepeat",        "kMacroFull",      "kToolboxEditor",
-        "kToolboxList",       "kToolboxSave",     "kToolboxLoad",        "kHangulCodeSet",  "kPassword",
-        "kPasswordTooShort",  "kLaterVersion",    "kFileDialog",         "kFileSort",       "kFileRename",
-        "kTreeOnlyA",         "kTreeOnlyB",       "kSaveFormat",         "kSaveAs",         "kTextFileName",
-        "kTwoByteFileName",   "kStyleSave",       "kSecondCopy",         "kInsertFile",     "kQuickJump",
-        "kQuickJumpName",     "kQuickJumpPath",   "kQuickJumpExtension", "kChainPrintFile", "kPictureFileName",
-        "kPictureResolution", "kStyleDefinition", "kStyleCopyFrom",      "kStyleName",      "kStyleList",
-        "kStyleLoad",         "kNewNumber",       "kHideItems",          "kPageNumPos",     "kPageNumStyle",
-        "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",     "kIndexFirstWord", "kIndexSecondWord",
-        "kMergeFieldName",    "kOverlapChars",    "kMacroEditor",        "kMacroFileSave",  "kMacroFileLoad",
-        "kToHangulMenu",      "kPrinterPaper",    "kPrinterSetup",       "kDocPaper",       "kPageMargins",
-        "kUserPaperSize",     "kPageSetup",       "kOutputPort",         "kFileManager",    "kFileManagerList",
-        "kFileManagerName",   "kPrintOddEven",    "kPrintOptions",       "kPrintPause",     "kPrintScale",
-        "kNextFile",          "kPrintMany",       "kNextFileName",       "kStartNumbers",   "kStartPage",
-        "kStartNote",         "kPrintRange",      "kPrintPartRange",     "kPrintDialog",    "kPrintCopies",
-        "kZoomPercent",       "kAutoSaveIdle",    "kScreenColours",      "kAutoSaveEvery",  "kRulerUnit",
-        "kProgramInfo",
+        "kTabEnds",         "kEditKeys",           "kPrinterDrivers",
+        "kDeviceDrivers",   "kSpellErrors",        "kHanjaCandidates",
+        "kTabLeavesField",  "kTabAltHLeavesField", "kOutOfRange",
+        "kReplaceStyle",    "kSaveBlock",          "kUndelete",
+        "kGlossaryList",    "kCaseConversion",     "kShapeCopy",
+        "kMacroSlotList",   "kMacroName",          "kMacroRepeat",
+        "kMacroFull",       "kToolboxEditor",      "kToolboxList",
+        "kToolboxSave",     "kToolboxLoad",        "kHangulCodeSet",
+        "kPassword",        "kPasswordTooShort",   "kLaterVersion",
+        "kFileDialog",      "kFileSort",           "kFileRename",
+        "kTreeOnlyB",       "kSaveFormat",         "kSaveAs",
+        "kTextFileName",    "kTwoByteFileName",    "kStyleSave",
+        "kSecondCopy",      "kInsertFile",         "kQuickJump",
+        "kQuickJumpName",   "kQuickJumpPath",      "kQuickJumpExtension",
+        "kChainPrintFile",  "kPictureFileName",    "kPictureResolution",
+        "kStyleDefinition", "kStyleCopyFrom",      "kStyleName",
+        "kStyleList",       "kStyleLoad",          "kNewNumber",
+        "kHideItems",       "kPageNumPos",         "kPageNumStyle",
+        "kDateFormatList",  "kFileNameCode",       "kUserDateFormat",
+        "kIndexFirstWord",  "kIndexSecondWord",    "kMergeFieldName",
+        "kOverlapChars",    "kMacroEditor",        "kMacroFileSave",
+        "kMacroFileLoad",   "kToHangulMenu",       "kPrinterPaper",
+        "kPrinterSetup",    "kDocPaper",           "kPageMargins",
+        "kUserPaperSize",   "kPageSetup",          "kOutputPort",
+        "kFileManager",     "kFileManagerList",    "kFileManagerName",
+        "kPrintOddEven",    "kPrintOptions",       "kPrintPause",
+        "kPrintScale",      "kNextFile",           "kPrintMany",
+        "kNextFileName",    "kStartNumbers",       "kStartPage",
+        "kStartNote",       "kPrintRange",         "kPrintPartRange",
+        "kPrintDialog",     "kPrintCopies",        "kZoomPercent",
+        "kAutoSaveIdle",    "kScreenColours",      "kAutoSaveEvery",
+        "kRulerUnit",       "kProgramInfo",
     };
     // Tables: splitting, joining and sorting rows.
     withoutPage.insert(
         {"kTableNotSortable", "kSplitFirstRow", "kSplitNotChar", "kSplitNotRect", "kJoinNotChar", "kJoinOtherContent"});
-    // The office tools.
-    withoutPage.insert({"kCalculator", "kCalendar", "kDocStats", "kAddonList", "kAddonName", "kAddonPath",
-                        "kAddonArguments", "kSortDialog", "kSortKeyPosition"});
     // Hanja input by radical.
     withoutPage.insert({"kHanjaRadicals", "kHanjaStrokes"});
-    // Documents generated from marks.
-    withoutPage.insert({"kGenFileName", "kContentsDestination", "kIndexDestination"});
-    // The document finder.
-    withoutPage.insert({"kFinderLocation", "kFinderDialog", "kFinderKind", "kFinderMethod", "kFinderDate",
-                        "kFinderDateForm", "kFinderFiles", "kFinderText", "kFoundDocs", "kIndexStopped",
-                        "kIndexDeleted"});
     // The spelling check's scope list and prompts.
     withoutPage.insert({"kSpellScope", "kSpellNoLanguage", "kSpellPrompt", "kSpellNewWord", "kSpellBaseForm",
                         "kSpellListNewWord", "kSpellRecheck", "kDicLookupMenu", "kDicLookupWord"});
     // The spelling dictionaries' lists and quick correction.
     withoutPage.insert({"kUserDicList", "kConfusableList", "kConfusableFind", "kWordComparison", "kSuppDicList",
-                        "kMarkDicList", "kQcorrList", "kQcorrFind", "kQcorrEntry", "kQcorrImport", "kQcorrExport",
-                        "kTextNotFound"});
+                        "kMarkDicList", "kQcorrList", "kQcorrFind", "kQcorrEntry", "kQcorrImport", "kQcorrExport"});
     // The spelling option dialogs and the dictionary editors' prompts.
     withoutPage.insert({"kSpellLanguages", "kSpellOptions", "kUserDicEdit", "kUserDicAdd", "kUserDicFind",
                         "kUserDicImport", "kUserDicExport", "kMarkSymbol", "kMarkFinalSound"});

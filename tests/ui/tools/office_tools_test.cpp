@@ -8,6 +8,7 @@
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/calculator.h"
 #include "tools/calendar.h"
+#include "ui/help/help_viewer.h"
 #include "ui/tools/doc_stats_box.h"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,35 @@ TEST_F(CalendarTest, EnterComesBackToToday) {
     const PixelImage back = calendarAfter(
         [](ScriptedKeyboard& k) { k.key(XK_Prior).key(XK_End).key(XK_Left).key(XK_Down).key(XK_Home).key(XK_Return); });
     EXPECT_EQ(changedArea(today, back).w, 0);
+}
+
+// The box opens on today and shows its lunar date under the month: a day of this century, and a
+// day of a leap month (lunar 2023 has a leap second month).
+TEST_F(CalendarTest, TodayShowsItsLunarDate) {
+    struct Case {
+        CalDate today;
+        const char* golden; // 병오 11월 9일; 계묘 윤2월 1일
+    };
+    const Case cases[] = {{{2026, 12, 17}, "calendar_december_2026"}, {{2023, 3, 22}, "calendar_march_2023"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        setToday(c.today.year, c.today.month, c.today.day);
+        EXPECT_TRUE(matchesGolden(calendarAfter([](ScriptedKeyboard&) {}), c.golden, kGoldenFolder));
+    }
+}
+
+// F1 while the calendar waits opens the help viewer on the calendar's own page.
+TEST_F(CalendarTest, F1ShowsTheCalendarsHelpPage) {
+    installHelpViewer();
+    g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+    setToday(2026, 12, 17);
+    installDoc({""});
+    chooseMenu(0, 6);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kDeepest);
+    keys().pause(kSettleMs).key(XK_F1).pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    ASSERT_EQ(LoopShot::popups.size(), 2u) << "the help viewer over the calendar";
+    EXPECT_TRUE(matchesGolden(lastBox(), "help_calendar", kGoldenFolder));
 }
 
 TEST(DocStatsFormat, ThousandsAreSeparated) {
