@@ -281,5 +281,42 @@ TEST_F(InterfaceTextTest, PictureDialogShowsTheSizeAsWidthByHeight) {
     }
 }
 
+// The page-number prompts (Ctrl+N P) say what their numbers stand for: under each prompt a box as
+// wide as the prompt's holds a legend, one line of text in each of its rows (the places on the
+// page for the position, the ways of writing the number for the style).
+TEST_F(InterfaceTextTest, PageNumberPromptsShowALegend) {
+    struct Case {
+        const char* golden;
+        int lines;
+        void (*keys)(ScriptedKeyboard&);
+    };
+    const Case cases[] = {
+        {"page_number_position_prompt", 5, [](ScriptedKeyboard& k) { k.key(XK_n, kModCtrl).key(XK_p); }},
+        {"page_number_style_prompt", 3,
+         [](ScriptedKeyboard& k) { k.key(XK_n, kModCtrl).key(XK_p).pause(kSettleMs).key(XK_Return); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        c.keys(keys());
+        shotOfOpenBox();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_EQ(LoopShot::popups.size(), 2u) << "the prompt and its legend";
+        const PopupEntry& legend = LoopShot::popups[0];
+        const PopupEntry& prompt = LoopShot::popups[1];
+        EXPECT_EQ(legend.x, prompt.x);
+        EXPECT_EQ(legend.width, prompt.width);
+        EXPECT_EQ(legend.y, prompt.y + prompt.height - 2) << "the legend shares the prompt's bottom frame line";
+        EXPECT_EQ(legend.height, kUiCellHeight * c.lines + 10);
+        for (int line = 0; line < c.lines; ++line)
+            EXPECT_GT(inkIn(*LoopShot::image, legend.x + 8, legend.y + 5 + kUiCellHeight * line, legend.width - 16,
+                            kUiCellHeight),
+                      0)
+                << "legend line " << line;
+        EXPECT_TRUE(
+            matchesGolden(LoopShot::image->crop(prompt.x, prompt.y, prompt.width, legend.y + legend.height - prompt.y),
+                          c.golden, kGoldenFolder));
+    }
+}
+
 } // namespace
 } // namespace qel::test
