@@ -318,5 +318,43 @@ TEST_F(InterfaceTextTest, PageNumberPromptsShowALegend) {
     }
 }
 
+// A picture file name longer than the dialog's 13-column name value is cut there and ends in the
+// ellipsis (the value's columns 14 and 15), which shows that it was cut; a name that fits has none.
+TEST_F(InterfaceTextTest, PictureDialogMarksACutFileName) {
+    const struct {
+        const char* name;
+        bool cut;
+    } cases[] = {{"a_long_picture_name.bmp", true}, {"pic.bmp", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installDoc({"text"});
+        const std::string file = (m_user / c.name).string();
+        writeSmallBmp(file);
+        ASSERT_NE(insertPictureFirst(newPictureFrame(file, 100, 100, 719, 480)), nullptr);
+        curDocSlot().modified = kDocSaved;
+        scrollToCursor();
+        keys().key(XK_n, kModCtrl).key(XK_k);
+        shotOfOpenBox();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_FALSE(LoopShot::popups.empty());
+        const PopupEntry& box = LoopShot::popups.back();
+        // The name is the first item, highlighted, 7 pixels right of the box's edge and 19 below
+        // it; its value starts after the 11-cell label column. The ellipsis' dots lie in the
+        // first 14 of its 16 pixels; the highlight bar ends after them.
+        const PixelImage mark = inkOf(LoopShot::image->crop(box.x + 7 + 8 * (11 + 13), box.y + 19, 14, 16));
+        int dots = 0, elsewhere = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 14; ++x)
+                if (mark.at(x, y) == 0)
+                    ++(y == 13 || y == 14 ? dots : elsewhere);
+        if (c.cut) {
+            EXPECT_EQ(dots, 12) << "the cut name does not end in the ellipsis";
+            EXPECT_EQ(elsewhere, 0);
+        } else {
+            EXPECT_EQ(dots + elsewhere, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace qel::test
