@@ -281,5 +281,80 @@ TEST_F(InterfaceTextTest, PictureDialogShowsTheSizeAsWidthByHeight) {
     }
 }
 
+// The page-number prompts (Ctrl+N P) say what their numbers stand for: under each prompt a box as
+// wide as the prompt's holds a legend, one line of text in each of its rows (the places on the
+// page for the position, the ways of writing the number for the style).
+TEST_F(InterfaceTextTest, PageNumberPromptsShowALegend) {
+    struct Case {
+        const char* golden;
+        int lines;
+        void (*keys)(ScriptedKeyboard&);
+    };
+    const Case cases[] = {
+        {"page_number_position_prompt", 5, [](ScriptedKeyboard& k) { k.key(XK_n, kModCtrl).key(XK_p); }},
+        {"page_number_style_prompt", 3,
+         [](ScriptedKeyboard& k) { k.key(XK_n, kModCtrl).key(XK_p).pause(kSettleMs).key(XK_Return); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        c.keys(keys());
+        shotOfOpenBox();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_EQ(LoopShot::popups.size(), 2u) << "the prompt and its legend";
+        const PopupEntry& legend = LoopShot::popups[0];
+        const PopupEntry& prompt = LoopShot::popups[1];
+        EXPECT_EQ(legend.x, prompt.x);
+        EXPECT_EQ(legend.width, prompt.width);
+        EXPECT_EQ(legend.y, prompt.y + prompt.height - 2) << "the legend shares the prompt's bottom frame line";
+        EXPECT_EQ(legend.height, kUiCellHeight * c.lines + 10);
+        for (int line = 0; line < c.lines; ++line)
+            EXPECT_GT(inkIn(*LoopShot::image, legend.x + 8, legend.y + 5 + kUiCellHeight * line, legend.width - 16,
+                            kUiCellHeight),
+                      0)
+                << "legend line " << line;
+        EXPECT_TRUE(
+            matchesGolden(LoopShot::image->crop(prompt.x, prompt.y, prompt.width, legend.y + legend.height - prompt.y),
+                          c.golden, kGoldenFolder));
+    }
+}
+
+// A picture file name longer than the dialog's 13-column name value is cut there and ends in the
+// ellipsis (the value's columns 14 and 15), which shows that it was cut; a name that fits has none.
+TEST_F(InterfaceTextTest, PictureDialogMarksACutFileName) {
+    const struct {
+        const char* name;
+        bool cut;
+    } cases[] = {{"a_long_picture_name.bmp", true}, {"pic.bmp", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installDoc({"text"});
+        const std::string file = (m_user / c.name).string();
+        writeSmallBmp(file);
+        ASSERT_NE(insertPictureFirst(newPictureFrame(file, 100, 100, 719, 480)), nullptr);
+        curDocSlot().modified = kDocSaved;
+        scrollToCursor();
+        keys().key(XK_n, kModCtrl).key(XK_k);
+        shotOfOpenBox();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_FALSE(LoopShot::popups.empty());
+        const PopupEntry& box = LoopShot::popups.back();
+        // The name is the first item, highlighted, 7 pixels right of the box's edge and 19 below
+        // it; its value starts after the 11-cell label column. The ellipsis' dots lie in the
+        // first 14 of its 16 pixels; the highlight bar ends after them.
+        const PixelImage mark = inkOf(LoopShot::image->crop(box.x + 7 + 8 * (11 + 13), box.y + 19, 14, 16));
+        int dots = 0, elsewhere = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 14; ++x)
+                if (mark.at(x, y) == 0)
+                    ++(y == 13 || y == 14 ? dots : elsewhere);
+        if (c.cut) {
+            EXPECT_EQ(dots, 12) << "the cut name does not end in the ellipsis";
+            EXPECT_EQ(elsewhere, 0);
+        } else {
+            EXPECT_EQ(dots + elsewhere, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace qel::test

@@ -120,11 +120,15 @@ TEST_F(DialogScreensTest, NumberFormShowsEveryPromptWhole) {
 }
 
 // Ctrl+P and Enter list the printer description files: each description, however long and in
-// whatever script, ends a blank column before its file name, which starts in column 37.
+// whatever script, ends a blank column before its file name, which starts in column 37; one cut
+// to its column ends in the ellipsis (columns 34 and 35), which shows that it was cut.
 TEST_F(DialogScreensTest, PrinterListKeepsABlankBeforeEveryFileName) {
     const std::string dir = m_user + "/drivers/";
     std::filesystem::create_directories(dir);
     const std::string hangul = "한"_jh;
+    // The rows in the order the list sorts them, and whether their description is cut.
+    const std::pair<const char*, bool> listed[] = {
+        {"mixed.pdr", true}, {"exact.pdr", true}, {"short.pdr", false}, {"long.pdr", true}, {"kor.pdr", true}};
     const std::vector<std::pair<std::string, std::string>> files = {
         {"short.pdr", "Short"},
         {"long.pdr", std::string(60, 'W')},
@@ -173,6 +177,21 @@ TEST_F(DialogScreensTest, PrinterListKeepsABlankBeforeEveryFileName) {
         EXPECT_TRUE(blank) << "the column before the file name holds ink";
         const int nameStart = inkColumns(screen, columnX(kNameColumn), y, 8 * 12, 16).first;
         EXPECT_LT(nameStart, columnX(kNameColumn) + 8) << "the file name starts in column 37";
+        // The ellipsis: three dots two pixels wide on rows 13 and 14 of its two cells, nothing
+        // else there.
+        const uint32_t back = backgroundOf(screen, columnX(kNameColumn - 3), y, 16, 16);
+        int dots = 0, elsewhere = 0;
+        for (int dy = 0; dy < 16; ++dy)
+            for (int x = columnX(kNameColumn - 3); x < columnX(kNameColumn - 1); ++x)
+                if (screen.at(x, y + dy) != back)
+                    ++(dy == 13 || dy == 14 ? dots : elsewhere);
+        const auto [name, cut] = listed[row];
+        if (cut) {
+            EXPECT_EQ(dots, 12) << name << " does not end in the ellipsis";
+            EXPECT_EQ(elsewhere, 0) << name;
+        } else {
+            EXPECT_EQ(dots + elsewhere, 0) << name << " is not cut";
+        }
     }
     EXPECT_TRUE(matchesGolden(*OpenBoxProbe::shot, "printer_driver_list", kGoldenFolder));
 }

@@ -49,6 +49,16 @@ constexpr int16_t kDefaultPageNumStyle = 3;
 constexpr int kMaxNewPageNumber = 10000;
 constexpr int kMaxNewNumber = 5000;
 
+// What the numbers of the page-number prompts stand for: the places on the page (7 and 8 the
+// outer corner, right on odd pages and left on even ones) and the ways the number is written.
+std::vector<std::string> pageNumPosLegend() {
+    return {"       왼쪽  가운데  오른쪽"_jh, "  위     1      2       3"_jh, "  아래   4      5       6"_jh,
+            "  7 위 바깥쪽  8 아래 바깥쪽"_jh, "  0 없음"_jh};
+}
+std::vector<std::string> pageNumStyleLegend() {
+    return {"  0  1, 2, 3      3  - 1 -"_jh, "  1  I, II, III   4  - I -"_jh, "  2  i, ii, iii   5  - i -"_jh};
+}
+
 const char* const kNumberKindNames[kNumberKinds] = {"쪽"_jh, "각주"_jh, "미주"_jh, "그림"_jh, "표"_jh, "수식"_jh};
 
 // A working line for the prompts: room for any field the line editor shows.
@@ -130,8 +140,10 @@ int editPageNumPos(bool isNew) {
         position = static_cast<int16_t>(std::min<int>(cursorCode()[1], kPageNumPositions));
         style = static_cast<int16_t>(std::min<int>(cursorCode()[2], kPageNumStyles));
     }
-    if (promptInt("쪽 번호 위치는"_jh, 0, 0, &position, 0, kPageNumPositions, help_topic::kPageNumPos) == kKeyEscape ||
-        promptInt("쪽 번호 종류는"_jh, 0, 0, &style, 0, kPageNumStyles, help_topic::kPageNumStyle) == kKeyEscape)
+    if (promptInt("쪽 번호 위치는"_jh, 0, 0, &position, 0, kPageNumPositions, help_topic::kPageNumPos,
+                  pageNumPosLegend()) == kKeyEscape ||
+        promptInt("쪽 번호 종류는"_jh, 0, 0, &style, 0, kPageNumStyles, help_topic::kPageNumStyle,
+                  pageNumStyleLegend()) == kKeyEscape)
         return kCodeEditEsc;
     const TextCode units[2] = {static_cast<TextCode>(position), static_cast<TextCode>(style)};
     if (!putCodeAtCursor(kCodePageNumPos, isNew, units, 2))

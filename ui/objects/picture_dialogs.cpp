@@ -21,10 +21,12 @@
 #include "ui/objects/dialog_items.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/objects/frame_subdialogs.h"
+#include "ui/screen/ui_screen.h"
 #include "ui/toolkit/form_dialogs.h"
 #include "ui/toolkit/item_menu.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <array>
@@ -64,6 +66,9 @@ constexpr int kOptionLabelBytes = 10; // the options menu's
 constexpr int kNameColumns = 13;
 constexpr int kSkipColumns = 4;
 constexpr int kNameCells = 50;
+// The ellipsis mark, which the dialog draws as the ellipsis glyph after a cut name.
+constexpr char kCutMark[] = {static_cast<char>(kJohabEllipsisMark >> 8), static_cast<char>(kJohabEllipsisMark & 0xFF),
+                             0};
 
 enum PictureItem : int {
     kItemName,
@@ -96,7 +101,11 @@ std::string nameValue(const PictureObj& picture, bool creating) {
         return "삽입된 그림"_jh;
     PathParts parts;
     splitPath(picture.fileName.data(), parts);
-    return (parts.name + parts.ext).substr(0, kNameColumns);
+    const std::string name = parts.name + parts.ext;
+    if (getStrScreenWidth(name.c_str(), 0) <= 8 * kNameColumns)
+        return name;
+    // A longer name is cut at the column and ends in the ellipsis, which shows that it was cut.
+    return cutStrToScreenWidth(name, 8 * kNameColumns) + kCutMark;
 }
 
 void storeName(PictureObj& picture, const std::string& name) {
@@ -293,8 +302,8 @@ int pictureDlg(PictureObj* picture, bool creating) {
     items.push_back(kItemDone);
     const int count = static_cast<int>(items.size());
     const char* hotKeys = wasEmbedded ? "NSIOPCMLVD" : "NSIOPCMLD";
-    ItemMenu menu("그림"_jh, kLabelBytes + std::max(kNameColumns, kFrameMarginListLength), count, hotKeys,
-                  kHelpPictureDlg);
+    ItemMenu menu("그림"_jh, kLabelBytes + std::max(kNameColumns + 2, kFrameMarginListLength), count, hotKeys,
+                  kHelpPictureDlg, kStrEllipsis);
     int result = kFrameDlgAccepted;
     bool fileChosen = false;
     for (;;) {

@@ -14,7 +14,9 @@
 #include "render/print/print_job.h"
 #include "storage/config.h"
 #include "ui/menus/menu_engine.h"
+#include "ui/screen/ui_screen.h"
 #include "ui/toolkit/form_dialogs.h"
+#include "ui/toolkit/icon_font.h"
 #include "ui/toolkit/item_menu.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
@@ -154,6 +156,10 @@ std::string paperName(int kind, PaperSizeSource source) {
 
 namespace {
 
+// The ellipsis mark, which the list draws as the ellipsis glyph.
+constexpr char kDriverCutMark[] = {static_cast<char>(kJohabEllipsisMark >> 8),
+                                   static_cast<char>(kJohabEllipsisMark & 0xFF), 0};
+
 struct DriverEntry {
     std::string row; // the description drawn 37 columns wide, then the file name
     std::string name;
@@ -176,8 +182,12 @@ std::vector<DriverEntry> listDriverEntries(const std::string& dir, const char* p
         std::string description;
         if (!readPrnDescHead(head.data(), got, description))
             continue;
-        // Cut and padded by drawn width: a two-byte character may take one column or two.
-        std::string row = cutStrToScreenWidth(description, kColumnPixels * (kDriverDescColumns - 1));
+        // Cut and padded by drawn width: a two-byte character may take one column or two. A
+        // description wider than its column ends in the ellipsis, which shows that it was cut.
+        const int room = kColumnPixels * (kDriverDescColumns - 1);
+        std::string row = description;
+        if (getStrScreenWidth(row.c_str(), 0) > room)
+            row = cutStrToScreenWidth(description, room - kEllipsisSize) + kDriverCutMark;
         while (getStrScreenWidth(row.c_str(), 0) < kColumnPixels * kDriverDescColumns)
             row += ' ';
         entries.push_back({row + rec.name, rec.name});
@@ -222,6 +232,7 @@ bool choosePrnDriverFile(const char* title, const char* pattern, std::string& re
     desc.itemWidth = kDriverListColumns;
     desc.stride = static_cast<int32_t>(stride);
     desc.last = static_cast<int16_t>(entries.size() - 1);
+    desc.textKind = kStrEllipsis;
     desc.flags = kMenuOwnBox;
     desc.helpTopic = static_cast<int16_t>(helpTopic);
     const int chosen = runMenu(desc);

@@ -25,6 +25,9 @@ namespace {
 
 // Pixels between a number form's longest prompt and its field frame.
 constexpr int kPromptGap = 8;
+// The narrowest one-line number prompt, in cells, and the height of its box in pixels.
+constexpr int kPromptCells = 30;
+constexpr int kPromptBoxHeight = 35;
 
 const char* outOfRangeText() {
     return "입력한 값이 범위를 벗어납니다."_jh;
@@ -195,6 +198,24 @@ std::string fmtNumRange(const NumField& field, int bound) {
     return text;
 }
 
+// Opens a box holding the legend under the place of a prompt `cells` wide at pixel (x, y), the
+// two sharing a frame line; a prompt to be centred (x = y = 0) gets the place that centres the
+// pair. False, with nothing opened, for an empty legend.
+bool openPromptLegend(const std::vector<std::string>& legend, int cells, int& x, int& y) {
+    if (legend.empty())
+        return false;
+    const int height = kUiCellHeight * static_cast<int>(legend.size()) + 8;
+    if (x == 0 && y == 0) {
+        x = (g_graphics.screen.width - 8 * cells - 8) / 2;
+        y = std::max((g_graphics.screen.height - kPromptBoxHeight - height) / 2, 0);
+    }
+    const int top = y + kPromptBoxHeight;
+    openPopup(x - 3, top, x + 8 * cells + 8, top + height);
+    for (std::size_t i = 0; i < legend.size(); ++i)
+        drawStrAt(8, 8 * cells + 6, 4 + kUiCellHeight * static_cast<int>(i), 0, legend[i].c_str(), kStrFillRow);
+    return true;
+}
+
 int numFieldBound(const NumField& field) {
     return std::max(maxForUnit(field.unit, field), static_cast<int>(field.minimum));
 }
@@ -236,15 +257,21 @@ bool parseNumField(NumField& field, const char* text) {
     return true;
 }
 
-KeyCode promptNumber(NumField& field) {
+KeyCode promptNumber(NumField& field, const std::vector<std::string>& legend) {
     for (;;) {
         std::string valueText, labelText;
         fmtNumPrompt(valueText, labelText, field);
-        const int width = std::max(static_cast<int>(labelText.size()), 30);
+        int width = std::max(static_cast<int>(labelText.size()), kPromptCells);
+        for (const std::string& line : legend)
+            width = std::max(width, static_cast<int>(line.size()) + 1);
+        int x = 8 * field.x;
+        int y = field.y;
+        const bool legendShown = openPromptLegend(legend, width, x, y);
         std::vector<char> buffer(static_cast<std::size_t>(width) + 1, 0);
         std::strncpy(buffer.data(), valueText.c_str(), static_cast<std::size_t>(width));
-        const KeyCode key =
-            promptInput(labelText.c_str(), kEditNumeric, width, buffer.data(), 8 * field.x, field.y, field.helpTopic);
+        const KeyCode key = promptInput(labelText.c_str(), kEditNumeric, width, buffer.data(), x, y, field.helpTopic);
+        if (legendShown)
+            closePopup();
         if (key == kKeyEscape)
             return kKeyEscape;
         // The value as shown, accepted untouched, stays exact: reading its rounded text back
@@ -256,9 +283,17 @@ KeyCode promptNumber(NumField& field) {
     }
 }
 
-KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic) {
-    LengthUnit unit = kUnitPlain;
-    return promptLength(label, x, y, value, minimum, maximum, helpTopic, unit);
+KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
+                  const std::vector<std::string>& legend) {
+    NumField field;
+    field.label = label;
+    field.x = static_cast<int16_t>(x);
+    field.y = static_cast<int16_t>(y);
+    field.minimum = static_cast<int16_t>(minimum);
+    field.maximum = static_cast<int16_t>(maximum);
+    field.value = value;
+    field.helpTopic = static_cast<int16_t>(helpTopic);
+    return promptNumber(field, legend);
 }
 
 KeyCode promptLength(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -59,9 +60,12 @@ KeyCode runFieldFormBox(int x, int y, int width, const char* title, FormField* f
 
 // The message that refuses an entry outside its field's range, naming the range when given.
 void refuseNumberEntry(const std::string& range = "");
-// Asks one number with the one-line prompt until a valid value was stored (13) or Esc (27).
-KeyCode promptNumber(NumField& field);
-KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic);
+// Asks one number with the one-line prompt until a valid value was stored (13) or Esc (27). A
+// legend (lines of text saying what the numbers stand for) is shown in a box under the prompt,
+// which widens to hold its widest line.
+KeyCode promptNumber(NumField& field, const std::vector<std::string>& legend = {});
+KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
+                  const std::vector<std::string>& legend = {});
 // A length shown and typed in unit; the unit the user typed is kept there after Enter.
 KeyCode promptLength(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
                      LengthUnit& unit);

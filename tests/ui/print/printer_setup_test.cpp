@@ -19,6 +19,7 @@
 #include "tests/support/window_fixture.h"
 #include "ui/print/page_setup_dialog.h"
 #include "ui/print/printer_setup.h"
+#include "ui/screen/ui_screen.h"
 
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,9 @@ protected:
     std::string m_root;
 };
 
+// The ellipsis mark in Johab, which the list draws as the ellipsis.
+const std::string kCutMark = {static_cast<char>(kJohabEllipsisMark >> 8), static_cast<char>(kJohabEllipsisMark & 0xFF)};
+
 std::string driverRow(const std::string& description, const std::string& file) {
     std::string row = description;
     row.resize(37, ' ');
@@ -113,8 +117,8 @@ std::string driverRow(const std::string& description, const std::string& file) {
 }
 
 // Only files whose head carries the signature and version 2 are listed, sorted by their bytes,
-// the description cut to 36 columns without splitting a Hangul syllable, so that a blank stands
-// before the file name in column 37.
+// a longer description cut to 34 columns without splitting a Hangul syllable and ended by the
+// ellipsis mark (two columns), so that a blank stands before the file name in column 37.
 TEST_F(PrinterSetupTest, TheDriverListHoldsTheValidDescriptionsSorted) {
     const std::string hangul = "한글"_jh;
     std::string longHangul;
@@ -136,8 +140,8 @@ TEST_F(PrinterSetupTest, TheDriverListHoldsTheValidDescriptionsSorted) {
         driverRow("Alpha printer", "a.pdr"),
         driverRow("Beta printer", "b.pdr"),
         driverRow("Only the head", "head.pdr"),
-        driverRow(std::string(36, 'X'), "long.pdr"),
-        driverRow(longHangul.substr(0, 36), "kor.pdr"),
+        driverRow(std::string(34, 'X') + kCutMark, "long.pdr"),
+        driverRow(longHangul.substr(0, 34) + kCutMark, "kor.pdr"),
     };
     EXPECT_EQ(listPrnDriverFiles(driverDir() + "/", ".pdr"), expected);
     EXPECT_EQ(g_errorState.code, 0);
