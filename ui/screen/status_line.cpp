@@ -10,7 +10,9 @@
 #include "render/print/page_output.h"
 #include "storage/config.h"
 #include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
 #include "ui/screen/ui_screen.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +37,11 @@ constexpr TextCode kArrowLeftRight = 0x2194;
 constexpr TextCode kArrowUpDown = 0x2195;
 constexpr int kKanaThroughHangulFirst = 12;
 constexpr int kKanaThroughHangulLast = 13;
+// The clock's eight characters end a cell before the right edge.
+constexpr int kClockFromRight = 72;
+constexpr int kClockRightMargin = 8;
+// The line's band starts a row above its text: the row left between it and the text window.
+constexpr int kBandRowsAbove = kStatusLineHeight - kUiCellHeight;
 
 int screenWidth() {
     return g_graphics.screen.width;
@@ -49,15 +56,43 @@ const char* currentKeyboardName() {
     return keyboardName(temp >= 0 ? temp : currentKeyboard());
 }
 
+bool clockShown() {
+    return g_keyInput.options.clockShown && g_graphics.statusLineShown;
+}
+
+// The first column of the clock's cells.
+int clockLeft() {
+    return screenWidth() - kClockFromRight;
+}
+
+// A line from x to the right edge. A line from the usual start clears the rest of the line's
+// band too, in the screen's background as a fresh screen shows it: the field left of it and the
+// row between the text window and the line, so that nothing of a print's progress or of a closed
+// pane stays there.
 void drawLine(int x, const std::string& text) {
+    if (x == kStatusLineX) {
+        pushScreenCtx();
+        const int bg = g_graphics.current.bg;
+        vdFillRect(0, statusTop() - kBandRowsAbove, screenWidth(), kBandRowsAbove, bg);
+        vdFillRect(0, statusTop(), kStatusLineX, kUiCellHeight, bg);
+        popDrawCtx(0);
+    }
     drawStrAt(x, screenWidth() - 1, statusTop(), 0, text.c_str(), kStrResetState);
 }
 
-void drawArrows(int x) {
+// A symbol in its cell on the status row, its ink kept to the row as the row's text keeps it.
+void drawStatusChar(int code, int x) {
+    pushDrawCtx();
+    narrowClipRows(statusTop() - g_graphics.current.originY, kUiCellHeight);
     pushUiColors();
-    drawUiChar(kArrowLeftRight, 0, x, statusTop() + 15);
-    drawUiChar(kArrowUpDown, 0, x + 16, statusTop() + 15);
+    drawUiChar(code, 0, x, statusTop() + 15);
     popUiColors();
+    popDrawCtx(0);
+}
+
+void drawArrows(int x) {
+    drawStatusChar(kArrowLeftRight, x);
+    drawStatusChar(kArrowUpDown, x + 16);
 }
 
 std::string withKeyboard(const char* format) {
@@ -188,12 +223,10 @@ int drawKeyHelpLine() {
     }
     case kKeyHelpHanjaList: {
         drawLine(kStatusLineX, withKeyboard("%-13s Enter 한자  ~Enter 한글(한자)  ^Enter 한자(한글)  ~F9 자전"_jh));
-        pushUiColors();
         for (int x : {201, 345, 457}) {
-            drawUiChar(0x5174, 0, x, top + 15);
-            drawUiChar(0x4CE7, 0, x + 16, top + 15);
+            drawStatusChar(0x5174, x);
+            drawStatusChar(0x4CE7, x + 16);
         }
-        popUiColors();
         return 1;
     }
     case kKeyHelpDialog:
@@ -210,10 +243,8 @@ void drawOwnKeyHelp(const char* text, std::initializer_list<int> arrowColumns) {
     setStatusColors(true);
     pushScreenCtx();
     drawLine(kStatusLineX, text);
-    pushUiColors();
     for (int column : arrowColumns)
-        drawUiChar(kArrowLeftRight, 0, kStatusLineX + 8 * column, statusTop() + 15);
-    popUiColors();
+        drawStatusChar(kArrowLeftRight, kStatusLineX + 8 * column);
     popDrawCtx(0);
     setStatusColors(false);
 }
@@ -300,9 +331,13 @@ void drawStatusStyle() {
 }
 
 void drawStatusRight(const char* message) {
+    // While the clock is shown a message ends before its cells, so the two never share a pixel;
+    // without it the message takes the row's end and the clock's place.
+    const bool besideClock = clockShown();
+    const int right = besideClock ? clockLeft() - 1 : screenWidth() - 1;
     const int n = static_cast<int>(std::strlen(message));
-    drawStrAt(screenWidth() - 8 * n, screenWidth() - 1, statusTop(), kUiAttrHighlight, message, kStrResetState);
-    g_statusLine.messageShown = true;
+    drawStrAt(right + 1 - 8 * n, right, statusTop(), kUiAttrHighlight, message, kStrResetState);
+    g_statusLine.messageShown = !besideClock;
 }
 
 void drawPrintProgress() {
@@ -353,7 +388,7 @@ bool drawClockOnStatusLine(const char* text) {
     if (g_statusLine.messageShown || !g_graphics.statusLineShown)
         return false;
     setStatusColors(true);
-    drawStrAt(screenWidth() - 72, screenWidth() - 9, statusTop(), 0, text, kStrResetState);
+    drawStrAt(clockLeft(), screenWidth() - 1 - kClockRightMargin, statusTop(), 0, text, kStrResetState);
     setStatusColors(false);
     return true;
 }

@@ -131,6 +131,14 @@ TextCode nextStrCode(const uint8_t*& bytes, const TextCode*& wide) {
     return code > kJohabExtArea ? convCharFromExtOf(code, kExtCodeJohab) : code;
 }
 
+// Narrows the clip of the current state to a rectangle of its coordinates.
+void narrowClipTo(int x, int y, int w, int h) {
+    const DrawState& c = g_graphics.current;
+    const int left = std::max(x, c.clipX), top = std::max(y, c.clipY);
+    const int right = std::min(x + w, c.clipX + c.clipW), bottom = std::min(y + h, c.clipY + c.clipH);
+    setDrawClip(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+}
+
 } // namespace
 
 UiScreenState g_uiScreen = makeInitialUiScreen();
@@ -170,7 +178,12 @@ void drawStrAt(int x, int right, int top, int attr, const void* text, int flags)
     if (flags & kStrResetState)
         g.current = g.defaultState;
     g.current.mode = (flags & kStrGrey) ? kDrawGrey : (flags & kStrTransparent) ? kDrawTransparent : kDrawCopy;
-    const bool prefilled = (flags & kStrFillRow) != 0;
+    // A field of the status row, or one that asks for it, is cleared whole before its text and
+    // keeps the glyphs' ink to what was cleared: a later text drawn there covers all of this one.
+    const bool keepToRow = onStatusRow || (flags & kStrKeepToRow) != 0;
+    if (keepToRow)
+        narrowClipTo(x, top, right - x + 1, cellHeight);
+    const bool prefilled = keepToRow || (flags & kStrFillRow) != 0;
     if (prefilled)
         vdFillRect(x, top, right - x + 1, cellHeight, g.current.bg);
 

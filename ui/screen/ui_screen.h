@@ -31,6 +31,7 @@ enum DrawStrFlag : int {
     kStrEllipsis = 0x08,    // 0x8451 draws the ellipsis glyph
     kStrTransparent = 0x10, // only the set pixels of glyphs are drawn
     kStrFillRow = 0x80,     // fill the whole row with the background first
+    kStrKeepToRow = 0x100,  // clear x to right first, ink nowhere else (always so on the status row)
 };
 
 // The dialog, title-bar and picture colours.

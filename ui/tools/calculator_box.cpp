@@ -65,8 +65,9 @@ void runCalculator() {
             continue;
         const CalcResult result = evalCalcExpr(calc.expression);
         calc.answer = result.outcome == CalcOutcome::Answer ? result.text : std::string();
-        drawStrAt(kFieldX, kTextRight, 33, 0, calc.expression.c_str(), 0);
-        drawStrAt(16, kTextRight, 49, 0, answerLine(result).c_str(), 0);
+        // Each line is cleared whole, so a shorter text leaves nothing of the one before.
+        drawStrAt(kFieldX, kTextRight, 33, 0, calc.expression.c_str(), kStrKeepToRow);
+        drawStrAt(16, kTextRight, 49, 0, answerLine(result).c_str(), kStrKeepToRow);
         if (key == kKeyCtrlEnter)
             break;
     }

@@ -97,6 +97,24 @@ TEST_F(CalculatorTest, TheBoxShowsExpressionAndAnswer) {
     EXPECT_TRUE(matchesGolden(lastBox(), "calculator", kGoldenFolder));
 }
 
+// A shorter answer drawn after a longer one (a long number, bc's error) leaves no ink of it: the
+// box shows what it shows when the shorter answer is the first.
+TEST_F(CalculatorTest, AShorterAnswerLeavesNothingOfTheLongerOne) {
+    const auto boxAfter = [this](const std::string& rounds) {
+        installDoc({""});
+        g_calculator.expression.clear();
+        chooseMenu(0, 7);
+        keys().text(rounds);
+        shotOfOpenBox();
+        return lastBox();
+    };
+    const PixelImage alone = boxAfter("7*6\r");
+    for (const char* first : {"10^28\r", "1/0\r", "(1+\r"}) {
+        SCOPED_TRACE(first);
+        EXPECT_EQ(describeDifference(alone, boxAfter(std::string(first) + "7*6\r")), "");
+    }
+}
+
 class CalendarTest : public OfficeToolsTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,230 @@
+// The status line and the key-help line after each change a user makes, with the installed fonts
+// and settings (the clock on): the bottom of the screen equals a full repaint of it drawn from a
+// cleared screen, so no ink of an older name, question or key help stays; the clock keeps its cells
+// through a question and shows while a table is edited.
+#include "base/clock.h"
+#include "base/johab_literal.h"
+#include "core/bridge/status_line_hooks.h"
+#include "edit/doc_windows.h"
+#include "gfx/popup_stack.h"
+#include "storage/doc_writer.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/idle_probe.h"
+#include "tests/support/repaint_check.h"
+#include "tests/support/spell_loop_fixture.h"
+#include "ui/input/key_input.h"
+#include "ui/screen/mode_answers.h"
+#include "ui/screen/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+using namespace qel::literals;
+
+constexpr const char* kStatusGoldenFolder = "tests/edit/golden";
+// Rows above the status line that its text could ink if a glyph stood taller than its cell: they
+// belong to the view, whose repaint draws them again, and are compared with the line.
+constexpr int kRowsAbove = 4;
+// The clock's cells at the right end of the line: 8 characters from 72 pixels before the edge.
+constexpr int kClockFromRight = 72;
+constexpr int kClockWidth = 64;
+
+// What the bottom of the screen showed at one idle wait, and what a full repaint of the same state
+// showed there; the clock's cells as the clock alone draws them on the repainted line.
+struct BandShot {
+    std::string step;
+    PixelImage shown;
+    PixelImage fresh;
+    PixelImage clockAlone;
+    const char* question = nullptr;
+    int keyHelpMode = kKeyHelpNone;
+};
+
+class StatusLineRedrawTest : public SpellLoopTest {
+protected:
+    void SetUp() override {
+        SpellLoopTest::SetUp();
+        useInstalledSettings();
+        setCurrentKeyboard(kKbdEnglish);
+        ASSERT_TRUE(g_keyInput.options.clockShown) << "the installed settings show the clock";
+        g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
+    }
+
+    static int bandTop() { return g_graphics.statusLineTop - kRowsAbove; }
+    static PixelImage band(const PixelImage& screen) {
+        return screen.crop(0, bandTop(), screen.width, screen.height - bandTop());
+    }
+    static PixelImage clockCells(const PixelImage& band) {
+        return band.crop(band.width - kClockFromRight, kRowsAbove, kClockWidth, band.height - kRowsAbove);
+    }
+
+    // The clock's text for the time the idle loop reads now, as the loop draws it each second.
+    static std::string clockText() {
+        const TimeOfDay now = readTimeOfDay();
+        char text[40];
+        std::snprintf(text, sizeof text, "%2d:%02d:%02d", now.hour > 12 ? now.hour - 12 : now.hour, now.minute % 60,
+                      now.second % 60);
+        return text;
+    }
+
+    // The bottom of the screen drawn again from nothing into `shot`: the screen cleared, everything
+    // repainted, the clock drawn (kept alone), the question that stands, and the clock again. The
+    // screen and the drawing state are put back afterwards.
+    void repaintFresh(BandShot& shot) {
+        MemoryVideo& screen = ui->screen;
+        const int w = g_graphics.screen.width, h = g_graphics.screen.height;
+        const ScreenSave saved = screen.saveRect(0, 0, w, h);
+        const RepaintState repaint = g_repaint;
+        const StatusLineState line = g_statusLine;
+        pushScreenCtx();
+        vdFillRect(0, 0, w, h, 0);
+        popDrawCtx(0);
+        RepaintCheck::drawEverything();
+        drawStatusClock(clockText().c_str());
+        shot.clockAlone = clockCells(band(screen.image()));
+        if (shot.question) {
+            drawStatusRight(shot.question);
+            drawStatusClock(clockText().c_str());
+        }
+        shot.fresh = band(screen.image());
+        g_repaint = repaint;
+        g_statusLine = line;
+        screen.restoreRect(saved, 0, 0, w, h);
+    }
+
+    // A pause of a second that lets the clock tick: the last idle wait of the editor within it
+    // (or of the question given, which stands meanwhile) is kept as the step's shot.
+    void mark(const char* step, const char* question = nullptr) {
+        keys().pause(1000);
+        m_marks.push_back({step, keys().pending() - 1, question});
+    }
+
+    // Runs the script with its marks and the quit command; one shot per mark.
+    std::vector<BandShot> runMarked() {
+        quitAnswering(0);
+        const std::size_t total = keys().pending();
+        std::vector<BandShot> shots(m_marks.size());
+        IdleProbe::arm(keys(), [&] {
+            const KeyInputState& k = g_keyInput;
+            for (std::size_t i = 0; i < m_marks.size(); ++i) {
+                const Mark& m = m_marks[i];
+                // Waiting out the mark's pause: the script's entries from it on are left.
+                if (keys().pending() != total - m.index)
+                    continue;
+                const bool editor = k.caretKind == kCaretText || k.caretKind == kCaretCell;
+                if ((!editor && !m.question) || openPopupCount() > 0 || isRepaintPending())
+                    return;
+                const bool caret = k.caretVisible;
+                if (caret)
+                    flipCaret(true);
+                BandShot& shot = shots[i];
+                shot.step = m.step;
+                shot.question = m.question;
+                shot.keyHelpMode = getKeyHelpMode();
+                shot.shown = band(ui->screen.image());
+                repaintFresh(shot);
+                if (caret)
+                    flipCaret(false);
+            }
+        });
+        g_mainLoop.quit = false;
+        runLoop();
+        return shots;
+    }
+
+    struct Mark {
+        const char* step;
+        std::size_t index; // of the pause in the script
+        const char* question;
+    };
+    std::vector<Mark> m_marks;
+};
+
+// A name typed into the file prompt: Alt+O twice and the whole path.
+void openFileByName(ScriptedKeyboard& keys, const std::filesystem::path& file) {
+    keys.key(XK_o, kModAlt).pause(50).key(XK_o, kModAlt).pause(50).text(file.string() + "\r").pause(50);
+}
+
+// A sequence of changes of the file name, the mode and the question: after each the line's band
+// equals a full repaint drawn from a cleared screen, so nothing of what stood before stays, and
+// the clock keeps its cells through the question and in a table. A few of the lines as golden
+// images.
+TEST_F(StatusLineRedrawTest, EachChangeLeavesTheLineAsAFullRepaintDrawsIt) {
+    const std::filesystem::path order = m_user / "file_order.qel";
+    installDoc({"one two one", "and a wrnog word"});
+    ASSERT_EQ(saveDocFile(order.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    installDoc({"an empty window"});
+    redrawScreen();
+
+    openFileByName(keys(), order);
+    mark("opened file_order.qel");
+    // Save as: the native format, the name, Enter past the title.
+    keys().key(XK_v, kModAlt).pause(50).key(XK_Return).pause(50).text((m_user / "letter.qel").string() + "\r\r");
+    mark("saved as letter.qel");
+    keys().key(XK_q, kModCtrl).key(XK_a).pause(50).text("one\rthree\r\r");
+    const char* question = " 바꿀까요? [Yes/No/All] "_jh;
+    mark("the replace question", question);
+    keys().key(XK_n).pause(50);
+    mark("the second question", question);
+    keys().key(XK_y).pause(50).key(XK_Escape).pause(50);
+    mark("after replacing");
+    keys().key(XK_n, kModCtrl).key(XK_t).pause(50).text("3\r2\r");
+    mark("a table");
+    keys().text("cell").key(XK_F5, kModShift).pause(50);
+    mark("a cell block in the table");
+    keys().key(XK_Escape).pause(50).key(XK_Escape, kModShift).pause(50);
+    mark("the table left");
+    keys().key(XK_F8).pause(50).key(XK_Down).key(XK_Return).pause(50);
+    keys().key(XK_Escape).pause(50);
+    mark("after the spelling check");
+
+    const std::vector<BandShot> shots = runMarked();
+    EXPECT_TRUE(std::filesystem::exists(m_user / "letter.qel"));
+    for (const BandShot& shot : shots) {
+        SCOPED_TRACE(shot.step);
+        ASSERT_FALSE(shot.shown.pixels.empty()) << "the step never waited";
+        // While a question stands the editor's state is half changed (the match marked as a
+        // block): what is compared then is the question and the clock.
+        const int from =
+            shot.question ? shot.shown.width - kClockFromRight - 8 * static_cast<int>(std::strlen(shot.question)) : 0;
+        const auto part = [from](const PixelImage& image) {
+            return image.crop(from, 0, image.width - from, image.height);
+        };
+        EXPECT_EQ(describeDifference(part(shot.fresh), part(shot.shown)), "");
+        EXPECT_EQ(describeDifference(shot.clockAlone, clockCells(shot.shown)), "")
+            << "the clock's cells are drawn over";
+        EXPECT_GT(inkIn(shot.shown, shot.shown.width - kClockFromRight, kRowsAbove, kClockWidth,
+                        shot.shown.height - kRowsAbove),
+                  20)
+            << "no clock";
+    }
+    ASSERT_EQ(shots.size(), 9u);
+    EXPECT_EQ(shots[5].keyHelpMode, kKeyHelpTable) << "the table's keys are shown";
+    EXPECT_EQ(shots[6].keyHelpMode, kKeyHelpCellBlock) << "the cell block's keys are shown";
+    const struct {
+        std::size_t shot;
+        const char* golden;
+    } goldens[] = {{0, "status_line_opened"},
+                   {1, "status_line_saved_as"},
+                   {2, "status_line_replace_question"},
+                   {5, "status_line_table"}};
+    for (const auto& g : goldens)
+        EXPECT_TRUE(matchesGolden(shots[g.shot].shown.crop(0, kRowsAbove - 1, shots[g.shot].shown.width,
+                                                           shots[g.shot].shown.height - kRowsAbove + 1),
+                                  g.golden, kStatusGoldenFolder));
+}
+
+} // namespace
+} // namespace qel::test
