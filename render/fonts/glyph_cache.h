@@ -110,8 +110,8 @@ bool addCachedGlyph(const GlyphKey& key, const GlyphImage& glyph);
 // Draws the glyph of a code in a shape with its pen at x and its baseline at y, through the video
 // driver's 1-bit image operation in the shape's colour and the current drawing state.
 void drawCharGlyph(TextCode code, const GlyphShape* shape, int x, int y);
-// The same for a glyph in a screen cell: its columns are cut at the cell's sides, and its rows
-// above or below the cell put only their ink (no background over the neighbours' pixels).
+// The same for a glyph in a screen cell: only its part within the cell is put, so nothing of it
+// (ink or background) lands on the neighbours' pixels.
 void drawCharGlyphWithin(TextCode code, const GlyphShape* shape, int x, int y, const Rect& cell);
 
 } // namespace qel

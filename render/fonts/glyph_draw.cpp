@@ -59,34 +59,20 @@ void drawCharGlyphWithin(TextCode code, const GlyphShape* shape, int x, int y, c
         colour = g.greyColour;
     }
     const Rect box{x + glyph->xOffset, y - glyph->yOffset, glyph->width, glyph->height};
+    // Only the part within the cell is put, in the current mode: ink beyond the cell's sides, top
+    // or bottom would stand over the neighbours' pixels, and in copy mode so would its background.
+    const int left = std::max(box.x, cell.x), right = std::min(box.x + box.w, cell.x + cell.w);
+    const int top = std::max(box.y, cell.y), bottom = std::min(box.y + box.h, cell.y + cell.h);
+    if (right <= left || bottom <= top)
+        return;
+    const Rect part{left, top, right - left, bottom - top};
+    const bool whole = part.x == box.x && part.y == box.y && part.w == box.w && part.h == box.h;
+    const std::vector<uint8_t> cropped =
+        whole ? std::vector<uint8_t>{}
+              : cropBits(bits, glyph->width, Rect{part.x - box.x, part.y - box.y, part.w, part.h});
     const int saved = g.current.fg;
     g.current.fg = colour;
-    // The columns are cut at the cell's sides. Within the cell's rows the glyph is put in the
-    // current mode; rows above or below it (an accent over a capital, a tall syllable) keep their
-    // ink but leave the background there alone, so a line next to the cell stays whole.
-    const int left = std::max(box.x, cell.x), right = std::min(box.x + box.w, cell.x + cell.w);
-    const int cellTop = cell.y, cellBottom = cell.y + cell.h;
-    const struct {
-        int top, bottom;
-        bool inCell;
-    } bands[] = {// the cell's rows first: copy mode sends the display its clip, which the others keep
-                 {std::max(box.y, cellTop), std::min(box.y + box.h, cellBottom), true},
-                 {box.y, std::min(box.y + box.h, cellTop), false},
-                 {std::max(box.y, cellBottom), box.y + box.h, false}};
-    for (const auto& band : bands) {
-        if (right <= left || band.bottom <= band.top)
-            continue;
-        const Rect part{left, band.top, right - left, band.bottom - band.top};
-        const bool whole = part.x == box.x && part.y == box.y && part.w == box.w && part.h == box.h;
-        const std::vector<uint8_t> cropped =
-            whole ? std::vector<uint8_t>{}
-                  : cropBits(bits, glyph->width, Rect{part.x - box.x, part.y - box.y, part.w, part.h});
-        const int32_t savedMode = g.current.mode;
-        if (!band.inCell)
-            g.current.mode = kDrawTransparent;
-        vdPutBits(whole ? bits : cropped.data(), part.x, part.y, part.w, part.h);
-        g.current.mode = savedMode;
-    }
+    vdPutBits(whole ? bits : cropped.data(), part.x, part.y, part.w, part.h);
     g.current.fg = saved;
 }
 

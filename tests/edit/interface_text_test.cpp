@@ -7,7 +7,9 @@
 #include "tests/support/picture_doc_support.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/screen/mode_answers.h"
+#include "ui/screen/toolbox.h"
 #include "ui/screen/ui_screen.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -196,6 +199,25 @@ TEST_F(InterfaceTextTest, MenuBarAndPullDownsLookAsDrawnBefore) {
     }
 }
 
+// The menu bar with the toolbox under it, and the file menu's pull-down of the short and of the
+// full menus.
+TEST_F(InterfaceTextTest, MenuBarWithToolboxAndShortAndFullPullDownsLookAsDrawnBefore) {
+    g_config.set(cfg::kToolbox, 1);
+    loadToolbox(); // the installation's buttons, as start-up loads them
+    calcTextWin();
+    redrawScreen();
+    ASSERT_GT(getToolboxRows(), 0);
+    const int height = kMenuBarRows + getToolboxRows() * kToolboxRowHeight + 2;
+    EXPECT_TRUE(matchesGolden(ui->screen.image().crop(0, 0, kScreenWidth, height), "menu_bar_toolbox", kGoldenFolder));
+    for (const bool shortMenus : {true, false}) {
+        g_editorModes.settings.shortMenus = shortMenus;
+        showPullDown(1, 0);
+        const PopupEntry& box = LoopShot::popups.at(0);
+        EXPECT_TRUE(matchesGolden(LoopShot::image->crop(box.x, box.y, box.width, box.height),
+                                  shortMenus ? "pull_down_short_1" : "pull_down_full_1", kGoldenFolder));
+    }
+}
+
 // The file manager over a home holding the directories "a" and "docs": both names are drawn whole,
 // one level right of the home's own name.
 TEST_F(InterfaceTextTest, FileManagerShowsWholeNames) {
@@ -354,6 +376,235 @@ TEST_F(InterfaceTextTest, PictureDialogMarksACutFileName) {
             EXPECT_EQ(dots + elsewhere, 0);
         }
     }
+}
+
+// Watches what the interface draws in its 16-row cells while it is alive: the rows of each
+// font-drawn character's glyph ink against its cell's as the screen placed it (the glyph fits, it
+// is not cut), and every pixel the memory screen is given while the character is drawn (in copy
+// mode its whole box, else its ink).
+class CellWatch {
+public:
+    CellWatch() {
+        s_self = this;
+        g_uiScreen.glyphWatch = &CellWatch::glyphDrawn;
+        m_putBits = g_graphics.video.vdPutBits;
+        g_graphics.video.vdPutBits = &CellWatch::putBits;
+    }
+    ~CellWatch() {
+        g_graphics.video.vdPutBits = m_putBits;
+        g_uiScreen.glyphWatch = nullptr;
+        s_self = nullptr;
+    }
+    CellWatch(const CellWatch&) = delete;
+    CellWatch& operator=(const CellWatch&) = delete;
+
+    int glyphs() const { return m_glyphs; }
+    // The characters whose ink does not fit their cell, and those that put pixels outside it.
+    std::string unfit() const { return list(m_unfit); }
+    std::string outside() const { return list(m_outside); }
+    // Where the walk is, for the messages.
+    void setWhere(std::string where) { m_where = std::move(where); }
+
+private:
+    static bool inside(const Rect& r, const Rect& cell) {
+        return r.x >= cell.x && r.y >= cell.y && r.x + r.w <= cell.x + cell.w && r.y + r.h <= cell.y + cell.h;
+    }
+
+    static void glyphDrawn(TextCode code, const Rect* cell, const Rect& ink) {
+        CellWatch& w = *s_self;
+        w.m_current = cell ? std::optional<Rect>(*cell) : std::nullopt;
+        w.m_code = code;
+        if (!cell)
+            return;
+        ++w.m_glyphs;
+        if (ink.w > 0 && (ink.y < cell->y || ink.y + ink.h > cell->y + cell->h))
+            w.note(w.m_unfit, code,
+                   "ink rows " + std::to_string(ink.y - cell->y) + ".." + std::to_string(ink.y + ink.h - 1 - cell->y) +
+                       " of the cell's 0..15");
+    }
+
+    static int putBits(void* ctx, const DrawState* st, const uint8_t* bits, int x, int y, int w, int h) {
+        CellWatch& self = *s_self;
+        if (self.m_current) {
+            const Rect& cell = *self.m_current;
+            bool out = false;
+            if (st->mode != kDrawTransparent) {
+                out = !inside(Rect{x, y, w, h}, cell);
+            } else {
+                const int rowBytes = (w + 7) / 8;
+                for (int r = 0; r < h && !out; ++r)
+                    for (int c = 0; c < w && !out; ++c)
+                        out =
+                            (bits[r * rowBytes + c / 8] & (0x80 >> (c % 8))) && !inside(Rect{x + c, y + r, 1, 1}, cell);
+            }
+            if (out)
+                self.note(self.m_outside, self.m_code, "a pixel put outside its cell");
+        }
+        return self.m_putBits(ctx, st, bits, x, y, w, h);
+    }
+
+    void note(std::map<TextCode, std::string>& into, TextCode code, const std::string& what) {
+        if (!into.count(code))
+            into[code] = m_where + ": " + what;
+    }
+
+    static std::string list(const std::map<TextCode, std::string>& codes) {
+        std::string out;
+        int shown = 0;
+        for (const auto& [code, what] : codes)
+            if (++shown <= 12)
+                out += "\n  \"" + textToUtf8(&code, 1) + "\" " + what;
+        if (shown > 12)
+            out += "\n  and " + std::to_string(shown - 12) + " more characters";
+        return out;
+    }
+
+    static inline CellWatch* s_self = nullptr;
+    int (*m_putBits)(void*, const DrawState*, const uint8_t*, int, int, int, int) = nullptr;
+    std::optional<Rect> m_current;
+    TextCode m_code = 0;
+    int m_glyphs = 0;
+    std::string m_where;
+    std::map<TextCode, std::string> m_unfit;
+    std::map<TextCode, std::string> m_outside;
+};
+
+// Closes whatever a menu choice opened. A script ends with a pause; when the loop waits in it with
+// nothing else left, Esc follows while a box is open, else the quit command.
+struct CloseWhatOpens {
+    static constexpr int kPauseMs = 50;
+    static inline ScriptedKeyboard* keys = nullptr;
+    static inline int escapes = 0;
+
+    static void arm(ScriptedKeyboard& keyboard) {
+        keys = &keyboard;
+        escapes = 0;
+        g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            if (keys->pending() == 1) {
+                keys->clear();
+                if (++escapes > 24) {
+                    ADD_FAILURE() << "the loop does not end";
+                    g_mainLoop.quit = true;
+                }
+                keys->key(XK_Escape);
+                if (g_popups.depth < 0)
+                    keys->key(XK_x, kModAlt); // a mode the choice entered ends with Esc first
+                keys->pause(kPauseMs);
+            }
+            return keys->wait(timeoutMs);
+        };
+    }
+};
+
+// The pull-downs of the short and of the full menus, their sub-menus, and every box an item of
+// the full menus opens (chosen with F10, the menu's digit, Home, Down and Enter, then closed with
+// Esc): the ink of every font-drawn interface character lies in its 16-row cell as placed, so no
+// two rows of labels share a pixel row, and nothing is put on the screen outside the cell.
+TEST_F(InterfaceTextTest, EveryMenuAndBoxKeepsItsTextInItsCells) {
+    g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; }; // the quit saves nothing
+    CellWatch watch;
+    const auto run = [&](const std::string& where, const std::function<void(ScriptedKeyboard&)>& script) {
+        watch.setWhere(where);
+        installDoc({"The quick brown fox", "jumps over the lazy dog"});
+        keys().clear();
+        script(keys());
+        keys().pause(kSettleMs);
+        CloseWhatOpens::arm(keys());
+        g_mainLoop.quit = false;
+        mainLoop();
+        keys().clear();
+    };
+    for (const bool shortMenus : {true, false}) {
+        g_editorModes.settings.shortMenus = shortMenus;
+        const std::string mode = shortMenus ? "short menus" : "full menus";
+        // Each pull-down with each of its sub-menus shown beside its item.
+        run(mode + ", the pull-downs", [](ScriptedKeyboard& k) {
+            updateMenuStates(true);
+            for (int menu = 0; menu < kShownMenuCount; ++menu) {
+                k.key(XK_F10).text(std::to_string((menu + 1) % 10)).key(XK_Home).pause(kSettleMs);
+                for (int item = 0; item < menuItemCount(menu); ++item)
+                    k.key(XK_Down).pause(kSettleMs);
+                k.key(XK_Escape).key(XK_Escape);
+            }
+        });
+        if (shortMenus)
+            continue; // the short menus' items are among the full menus'
+        updateMenuStates(true);
+        for (int menu = 0; menu < kShownMenuCount; ++menu) {
+            if (!isMenuShown(menu) || !g_menuBar.menus[static_cast<std::size_t>(menu)].enabled)
+                continue;
+            int downs = 0;
+            for (int item = 0; item < menuItemCount(menu); ++item) {
+                const MenuText& text = g_menuBar.itemTexts[static_cast<std::size_t>(globalItemNumber(menu, item))];
+                if (!isMenuItemVisible(menu, item) || !isMenuItemEnabled(menu, item) || std::string(text.data()) == "-")
+                    continue;
+                const int sub = findSubMenu(menu, item);
+                const int subs = sub < 0 ? 1 : g_menuBar.subMenus[static_cast<std::size_t>(sub)].count;
+                for (int s = 0; s < subs; ++s) {
+                    const std::string where = mode + ", menu " + std::to_string(menu) + " " + johabToUtf8(text.data()) +
+                                              (sub < 0 ? "" : " sub-item " + std::to_string(s));
+                    run(where, [&](ScriptedKeyboard& k) {
+                        updateMenuStates(true);
+                        k.key(XK_F10).text(std::to_string((menu + 1) % 10)).key(XK_Home);
+                        for (int d = 0; d < downs; ++d)
+                            k.key(XK_Down);
+                        k.key(XK_Return);
+                        if (sub >= 0) {
+                            k.key(XK_Home);
+                            for (int d = 0; d < s; ++d)
+                                k.key(XK_Down);
+                            k.key(XK_Return);
+                        }
+                    });
+                    g_editorModes.settings.shortMenus = false;
+                    if (!g_keyInput.options.menuBarShown)
+                        showMenuBar();
+                }
+                ++downs;
+            }
+        }
+    }
+    EXPECT_GT(watch.glyphs(), 1000);
+    EXPECT_EQ(watch.unfit(), "") << "glyph ink beyond the cell:";
+    EXPECT_EQ(watch.outside(), "") << "pixels put outside the cell:";
+}
+
+// An underscore in interface text shows in its cell: the name "file_order.wk1" typed at the open
+// command's name prompt (Alt+O, Alt+O).
+TEST_F(InterfaceTextTest, AnUnderscoreShowsInItsCell) {
+    static std::vector<Rect> underscores;
+    underscores.clear();
+    g_uiScreen.glyphWatch = [](TextCode code, const Rect* cell, const Rect&) {
+        if (cell && code == '_') // on the screen: the drawing origin moves the cell
+            underscores.push_back(
+                Rect{cell->x + g_graphics.current.originX, cell->y + g_graphics.current.originY, cell->w, cell->h});
+    };
+    const fs::path cwd = fs::current_path();
+    fs::current_path(m_user);
+    keys().key(XK_o, kModAlt).pause(kSettleMs).key(XK_o, kModAlt).text("file_order.wk1").pause(kSettleMs);
+    // The screen at the pause after the name, with the prompt up: the script then holds Esc, a
+    // pause, Esc and the quit's pause and key.
+    static ScriptedKeyboard* script = nullptr;
+    static MemoryVideo* screen = nullptr;
+    static std::optional<PixelImage> shot;
+    script = &keys();
+    screen = &ui->screen;
+    shot.reset();
+    g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+        if (script->pending() == 6)
+            shot = screen->image();
+        return script->wait(timeoutMs);
+    };
+    keys().key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    fs::current_path(cwd);
+    g_uiScreen.glyphWatch = nullptr;
+    ASSERT_TRUE(shot.has_value());
+    ASSERT_FALSE(underscores.empty());
+    // The underscore's rows: those of its cell below the baseline, the pen's row.
+    const Rect& cell = underscores.back();
+    EXPECT_GT(inkIn(*shot, cell.x, cell.y + kUiPenRow, cell.w, kUiCellHeight - kUiPenRow), 0)
+        << "the underscore is not drawn in its cell";
 }
 
 } // namespace

@@ -65,6 +65,43 @@ int interfaceLatinFont() {
     return font >= 0 && OpenFont0(font, kLangEnglish) ? font : 0;
 }
 
+// The box of the set pixels of a code's glyph in a shape, drawn with its pen at (x, y).
+Rect placedInk(TextCode code, const GlyphShape& shape, int x, int y) {
+    const GlyphImage* glyph = getShapeGlyph(code, &shape);
+    int left = glyph->width, right = -1, top = glyph->height, bottom = -1;
+    const int rowBytes = (glyph->width + 7) / 8;
+    for (int r = 0; glyph->bits && r < glyph->height; ++r)
+        for (int c = 0; c < glyph->width; ++c)
+            if (glyph->bits[r * rowBytes + c / 8] & (0x80 >> (c % 8))) {
+                left = std::min(left, c), right = std::max(right, c);
+                top = std::min(top, r), bottom = std::max(bottom, r);
+            }
+    if (right < 0)
+        return Rect{};
+    return Rect{x + glyph->xOffset + left, y - glyph->yOffset + top, right - left + 1, bottom - top + 1};
+}
+
+// The pen row that puts a code's ink within the cell's rows, the shape's size set for it: the
+// interface size at the pen's own row when the ink fits there, else moved up or down into the
+// cell, else a smaller size. A glyph too tall even at the smallest size is cut at the cell.
+int fitGlyphRows(TextCode code, GlyphShape& shape, int x, int y, const Rect& cell) {
+    for (int size = kUiCharSize; size >= kUiMinCharSize; --size) {
+        shape.size = size;
+        const Rect ink = placedInk(code, shape, x, y);
+        if (ink.w == 0)
+            return y;
+        if (ink.h > cell.h)
+            continue;
+        if (ink.y < cell.y)
+            return y + (cell.y - ink.y);
+        if (ink.y + ink.h > cell.y + cell.h)
+            return y - (ink.y + ink.h - (cell.y + cell.h));
+        return y;
+    }
+    shape.size = kUiCharSize;
+    return y;
+}
+
 // A glyph of the font in UiCharShape at 1:1 scale (the document zoom must not apply). Colour 0
 // stands for the current foreground, so title bars and dialogs keep their own text colour.
 void drawFontChar(TextCode code, int attr, int x, int baseline) {
@@ -76,7 +113,7 @@ void drawFontChar(TextCode code, int attr, int x, int baseline) {
     g_devScale.xNum = g_devScale.xDen = g_devScale.yNum = g_devScale.yDen = 1;
     g_devScale.equal = true;
 
-    int y = baseline - 1;
+    int y = baseline - (kUiCellHeight - 1) + kUiPenRow;
     const bool large = (attr & kUiAttrLarge) != 0;
     if (large) {
         ui.charShape.size = kUiLargeCharSize;
@@ -99,10 +136,16 @@ void drawFontChar(TextCode code, int attr, int x, int baseline) {
     if (large) {
         drawCharGlyph(code, &ui.charShape, x, y);
     } else {
-        // A glyph reaching past its cells, sideways or above and below them, is cut at their
-        // edges: in copy mode its box would paint the background over the neighbours' pixels.
+        // The glyph is placed so that its ink lies within its cells' rows; what still reaches past
+        // their edges (sideways) is cut there: in copy mode its box would paint the background
+        // over the neighbours' pixels.
         const Rect cells{x, baseline - (kUiCellHeight - 1), getScreenCharWidth(code), kUiCellHeight};
+        y = fitGlyphRows(code, ui.charShape, x, y, cells);
+        if (ui.glyphWatch)
+            ui.glyphWatch(code, &cells, placedInk(code, ui.charShape, x, y));
         drawCharGlyphWithin(code, &ui.charShape, x, y, cells);
+        if (ui.glyphWatch)
+            ui.glyphWatch(code, nullptr, Rect{});
     }
     g.docColours[0] = savedColour0;
     ui.charShape.ratios[language] = savedRatio;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/text_code.h"
+#include "gfx/rect.h"
 #include "render/fonts/glyph_types.h"
 
 #include <cstdint>
@@ -12,7 +13,12 @@ namespace qel {
 
 inline constexpr int kUiCellHeight = 16;
 inline constexpr int kUiLargeCellHeight = 24;
-inline constexpr int kUiCharSize = 17;      // pixels at the forced 1:1 scale
+// The interface face's size in pixels at the forced 1:1 scale, and its pen's row in a cell: there
+// the ink of Hangul, Hanja, kana and ASCII lies within the cell's 16 rows (the tallest syllables
+// fill rows 0-15; an underscore, stacked accents and tall symbols are moved or drawn smaller).
+inline constexpr int kUiCharSize = 15;
+inline constexpr int kUiPenRow = 13;
+inline constexpr int kUiMinCharSize = 8;    // the smallest a glyph is drawn to fit its cell
 inline constexpr int kUiLargeCharSize = 25; // while a large character is drawn
 inline constexpr int kEllipsisCode = 65535;
 inline constexpr uint16_t kJohabEllipsisMark = 0x8451; // the jamo ㅁ standing for the ellipsis
@@ -61,6 +67,11 @@ struct UiScreenState {
 
     // Written by the add-on runner: the interface colours are left alone while a module runs.
     bool moduleRunning = false;
+
+    // Told of each font-drawn character in a 16-row cell: before it is drawn, with its cell and
+    // the box its glyph's ink takes where the glyph is placed (empty for a glyph without ink);
+    // after it, with a null cell. Null unless a caller watches what the interface draws.
+    void (*glyphWatch)(TextCode code, const Rect* cell, const Rect& ink) = nullptr;
 };
 
 extern UiScreenState g_uiScreen;
@@ -70,7 +81,8 @@ void resetUiScreen();
 void setUiCharColor(int colour);
 
 // One interface character whose cell top is baseline - 15: the blank as a background fill,
-// codes 1-31 as icons, 65535 as the ellipsis, any other code through the font at 1:1 scale.
+// codes 1-31 as icons, 65535 as the ellipsis, any other code through the font at 1:1 scale with
+// its ink within the cell.
 void drawUiChar(int code, int attr, int x, int baseline);
 
 // A string from x to the right edge (inclusive) in one row at top; text is bytes or, with
