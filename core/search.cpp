@@ -507,7 +507,10 @@ bool replaceAtCursor(int foundLength, int replLength, const TextCode* replacemen
 bool findTextQuiet() {
     SearchState& s = g_searchState;
     s.mode = kFindMode;
+    s.options.fill(0);
     std::strcpy(s.options.data(), "GUH");
+    // The text in any shape, whatever condition an earlier search left (or none has set yet).
+    resetShapeCond(s.findShape);
     applySearchOptions(s);
     EditState& edit = g_editState;
     if (s.findLength <= 0 || !edit.curText)

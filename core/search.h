@@ -144,8 +144,8 @@ ParticleFinal getParticleFinal(TextCode last);
 bool replaceAtCursor(int foundLength, int replLength, const TextCode* replacement, const CharShapeCond* newShape,
                      int* lengthChange);
 
-// Searches the current find string from the start of the text with "GUH": true when found (the
-// cursor on it), else false with the not-found error cleared.
+// Searches the current find string, in any character shape, from the start of the text with
+// "GUH": true when found (the cursor on it), else false with the not-found error cleared.
 bool findTextQuiet();
 
 // Puts the cursor on the bookmark code of that name and kind (kBookmarkAnyKind any, else the

@@ -6,6 +6,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
+#include "base/temp_registry.h"
 #include "base/text_bytes.h"
 #include "core/doc_slot.h"
 #include "storage/file_names.h"
@@ -51,11 +52,12 @@ void putField(std::vector<uint8_t>& image, std::size_t offset, std::size_t size,
     std::memcpy(image.data() + offset, text.data(), std::min(text.size(), size - 1));
 }
 
-// Converter output and macro scratch files are the program's own, never the user's documents.
+// Converter output, macro scratch files and every temporary the program made are its own, never
+// the user's documents.
 bool isRecordedName(std::string_view name) {
     PathParts parts;
     splitPathRaw(name, parts);
-    return parts.name != "$$$$$$$$" && strcasecmp(parts.ext.c_str(), ".$$M") != 0;
+    return parts.name != "$$$$$$$$" && strcasecmp(parts.ext.c_str(), ".$$M") != 0 && !isOwnTempFile(name);
 }
 
 // A byte text cut to `room` bytes without splitting a two-byte character.

@@ -1,6 +1,6 @@
 // The calculator's engine: an expression handed to the outside program bc (which does all the
-// arithmetic) with "quit" after it, the first line of its output as the answer, and the typing of
-// an answer into the document.
+// arithmetic, to 20 decimal places) with "quit" after it, the first line of its output as the
+// answer, and the typing of an answer into the document.
 #pragma once
 
 #include <string>
@@ -22,8 +22,8 @@ extern CalculatorState g_calculator;
 void resetCalculator();
 
 enum class CalcOutcome {
-    Answer,   // text: the first line bc wrote (empty for an assignment)
-    BcError,  // text: bc's message
+    Answer,   // text: the first line bc wrote (empty for an assignment), as a user writes numbers
+    BcError,  // text: bc's message without the place it names
     TimedOut, // bc was stopped
     NotRun,   // bc could not be run; the error has been reported
 };
@@ -31,9 +31,11 @@ enum class CalcOutcome {
 struct CalcResult {
     CalcOutcome outcome = CalcOutcome::NotRun;
     std::string text;
+    bool cut = false; // the answer was longer than the 80 bytes kept
 };
 
-// Runs bc on the expression (long answers are not wrapped, and cut to 80 bytes).
+// Runs bc on the expression (long answers are not wrapped, and cut to 80 bytes). A whole answer
+// loses the trailing zeros of its fraction and gets a 0 before a leading point.
 CalcResult evalCalcExpr(std::string_view expression);
 
 // Types the answer at the cursor character by character: blanks are skipped, and typing stops at

@@ -289,7 +289,7 @@ bool openDbfFile(int kind, const char* name) {
         std::string opened;
         const int dirFd = openSearched(tableName.c_str(), opened);
         if (dirFd < 0)
-            return false;
+            return setErrorFileName(tableName.c_str()), false;
         dirText.assign(kDbfDirBytes, '\0');
         const long got = readFd(dirFd, dirText.data(), kDbfDirBytes);
         ::close(dirFd);
@@ -310,7 +310,7 @@ bool openDbfFile(int kind, const char* name) {
         return false;
     const int fd = openSearched(tableName.c_str(), s.fileName);
     if (fd < 0)
-        return false;
+        return setErrorFileName(tableName.c_str()), false;
     s.fd = fd;
     s.fileSize = getFileLength(fd);
     g_errorState.code = kErrNone;
@@ -401,7 +401,16 @@ bool copyFieldText(int field, char* out, int size) {
     const char* p = getDbfFieldPtr(s.current, field);
     if (!p)
         return false;
-    const int n = textLength(p, s.fields[static_cast<std::size_t>(field)].length, size);
+    const DbfField& f = s.fields[static_cast<std::size_t>(field)];
+    uint32_t length = f.length;
+    // A number is stored right-aligned; its value is the digits, not the blanks before them.
+    if (f.type == 'N' || f.type == 'F') {
+        while (length > 0 && *p == ' ') {
+            ++p;
+            --length;
+        }
+    }
+    const int n = textLength(p, length, size);
     std::memcpy(out, p, static_cast<std::size_t>(n));
     out[n] = 0;
     return true;

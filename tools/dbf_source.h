@@ -117,7 +117,8 @@ struct DbfUiHooks {
 extern DbfUiHooks g_dbfUiHooks;
 
 // Kind 1 opens the phone book through its directory file `name`, kind 2 the table `name`. False
-// leaves the source closed; a file that opened but is no fit table sets 88, 90 or 199.
+// leaves the source closed; a file that opened but is no fit table sets 88, 90 or 199, and a file
+// that is not found (the directory file or the table it names) becomes the error's file name.
 bool openDbfFile(int kind, const char* name);
 void closeDbfFile();
 void closeDbfView();
@@ -131,7 +132,8 @@ const char* getDbfFieldPtr(uint32_t n, int field);
 // count when nothing matches.
 int findDbfField(const char* name);
 // A role, layout column or field of the current record as 0-terminated bytes without trailing
-// blanks or a cut-off lead byte; false when the record cannot be read.
+// blanks or a cut-off lead byte (a number without its leading blanks either); false when the
+// record cannot be read.
 bool getDbfColumnText(int column, char* out, int size);
 // The same for a field found by name; false with error 90 when none matches.
 bool getDbfFieldByName(const char* name, char* out, int size);

@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/text_bytes.h"
+#include "core/char_shape_cond.h"
 #include "core/ctrl_codes.h"
 #include "core/para_node.h"
 #include "core/search.h"
@@ -303,7 +304,11 @@ bool findInDoc(const ParaNode* ring, int& para, int& index) {
     saveSearchState(true);
     SearchState& s = g_searchState;
     s.mode = kFindMode;
+    s.options.fill(0);
     std::strcpy(s.options.data(), "GUH");
+    // Text in any shape: the condition left by an earlier search, or none at all before the
+    // editor's first search, must not narrow the finder's.
+    resetShapeCond(s.findShape);
     applySearchOptions(s);
     DocMatcher matcher;
     const bool found = s.findLength > 0 && matcher.findIn(ring, para, index);

@@ -99,8 +99,15 @@ int compareNumberKeys(KeyCursor a, KeyCursor b, int direction) {
     const TextCode* pb = b.text;
     parseDecNum(pa, x, a.budget);
     parseDecNum(pb, y, b.budget);
-    // The magnitudes only: the sign takes no part.
-    return sign(std::memcmp(x.digits.data(), y.digits.data(), x.digits.size())) * direction;
+    // The magnitudes (point aligned, separators gone), turned round when both are below zero;
+    // a minus before zero digits is no negative number.
+    const int magnitude = sign(std::memcmp(x.digits.data(), y.digits.data(), x.digits.size()));
+    const DecNum zero;
+    const bool xBelow = x.negative() && x.digits != zero.digits;
+    const bool yBelow = y.negative() && y.digits != zero.digits;
+    if (xBelow != yBelow)
+        return (xBelow ? -1 : 1) * direction;
+    return (xBelow ? -magnitude : magnitude) * direction;
 }
 
 int compareLeftToRight(KeyCursor a, KeyCursor b, const SortOptions& options) {

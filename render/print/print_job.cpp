@@ -2,10 +2,13 @@
 
 #include "base/byte_order.h"
 #include "base/child_process.h"
+#include "base/current_dir.h"
 #include "base/error_state.h"
+#include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/path_text.h"
 #include "base/temp_registry.h"
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
@@ -28,6 +31,8 @@
 #include "storage/config.h"
 #include "storage/doc_records.h"
 #include "storage/doc_stream.h"
+#include "storage/doc_writer.h"
+#include "storage/typed_file.h"
 #include "tools/gen_passes.h"
 
 #include <sys/stat.h>
@@ -660,6 +665,45 @@ bool runPrintJob() {
     return g_errorState.code == 0;
 }
 
+namespace {
+
+// The document of the window with changes the user chose not to save (an untitled letter has no
+// file at all), kept in a temporary of the program's own while another file takes the window;
+// empty when there is nothing to keep or it could not be kept.
+std::string keepUnsavedDoc() {
+    if (curDocSlot().modified == kDocSaved)
+        return {};
+    std::string path;
+    if (!normFilePath(installDir(kDirTemp) + "qelkXXXXXX.qel", path, kLongPathSize))
+        return {};
+    const int fd = createTempFile(path, std::strlen(".qel"));
+    if (fd < 0)
+        return {};
+    const ErrorState kept = g_errorState;
+    const bool saved = closeFd(fd) && saveDocFile(path.c_str(), kSaveDoc, kFileKindDocV300, false, true) == 1;
+    g_errorState = kept;
+    if (!saved) {
+        deleteOwnTempFile(path);
+        return {};
+    }
+    return path;
+}
+
+// Brings the kept document back under its own name and with its changes still unsaved.
+void bringBackUnsavedDoc(const std::string& copy, const std::string& name, const StartNumbers& numbers) {
+    reopenPrintDoc(copy, numbers);
+    std::string opened = copy;
+    makeFullPath(opened);
+    DocSlot& slot = curDocSlot();
+    if (slot.fileName == opened || slot.fileName == copy) {
+        slot.fileName = name;
+        setDocModified(kDocModified);
+    }
+    deleteOwnTempFile(copy);
+}
+
+} // namespace
+
 bool printDocFile(const std::string& name, bool print) {
     PrintOptions& o = g_printOptions;
     const int keptFirst = o.rangeFirst, keptLast = o.rangeLast;
@@ -669,17 +713,21 @@ bool printDocFile(const std::string& name, bool print) {
     };
     o.rangeFirst = kRangeWholeDoc;
     o.rangeLast = 20000;
-    const std::string previous = curDocSlot().fileName;
     const StartNumbers previousNumbers = startNumbersOf(curDocSlot().pageSetup);
     if (!confirmLeavePrintDoc()) {
         restoreRange();
         return true;
     }
+    // Asked after the question: a letter saved there is open again under its new name.
+    const std::string previous = curDocSlot().fileName;
+    const std::string unsaved = keepUnsavedDoc();
     if (openPrintDoc(name.c_str())) {
         g_printJob.mode = print ? kPrintPrinter : kPrintPreview;
         runPrintJob();
     }
-    if (!previous.empty() && previous != curDocSlot().fileName)
+    if (!unsaved.empty())
+        bringBackUnsavedDoc(unsaved, previous, previousNumbers);
+    else if (!previous.empty() && previous != curDocSlot().fileName)
         reopenPrintDoc(previous, previousNumbers);
     restoreRange();
     return g_errorState.code == 0;

@@ -73,8 +73,9 @@ bool runPrintJob();
 // missing, keeps the pages it made and names that document when the job ends.
 bool outputDocChain(int mode);
 // Prints (print true) or previews a named file as a whole, asking first to save the current
-// document, which is open again afterwards; true when no error is left (also when the user
-// chose not to leave the current document).
+// document, which is open again afterwards (one the user chose not to save, untitled or not, comes
+// back with its unsaved changes); true when no error is left (also when the user chose not to
+// leave the current document).
 bool printDocFile(const std::string& name, bool print);
 // Prints the documents in turn, each whole and once, until one fails (a document that does not
 // open fails too); copies and range are kept, and the document open before is open again

@@ -116,7 +116,7 @@ TEST(KoreanCollation, SortItemEdgeCases) {
         {"dictionary: hyphen stepped over", "a-c", "ab", 1, 1, dict},
         {"dictionary: hyphen breaks a tie", "a-b", "ab", 1, 1, dict},
         {"number: 10 > 9.5", "10", "9.5", 1, 1, 0, {0, -1, -1}, {0, -1, -1}, {kSortKeyNumber}},
-        {"number: the sign is ignored", "-5", "3", 1, 1, 0, {0, -1, -1}, {0, -1, -1}, {kSortKeyNumber}},
+        {"number: the sign counts", "-5", "3", -1, 1, 0, {0, -1, -1}, {0, -1, -1}, {kSortKeyNumber}},
         {"number descending", "10", "9.5", -1, -1, 0, {0, -1, -1}, {0, -1, -1}, {kSortKeyNumber}},
         {"head first", "ab", "abc", -1},
         {"head first descending", "ab", "abc", -1, -1},
@@ -140,6 +140,32 @@ TEST(KoreanCollation, SortItemEdgeCases) {
         EXPECT_EQ((order > 0) - (order < 0), c.expected);
         const int reverse = compareSortItems({b.data(), c.keysB}, {a.data(), c.keysA}, options);
         EXPECT_EQ((reverse > 0) - (reverse < 0), -c.expected) << "not antisymmetric";
+    }
+}
+
+// Number keys order as their values do, sign, fraction and thousands separators included: every
+// pair of the table against the comparison of the values themselves, both ways and descending.
+TEST(KoreanCollation, NumberKeysOrderByValue) {
+    const std::vector<std::string> numbers = {"10",  "9.5", "3",          "-5",    "1,234",  "-1,234.5", "0",
+                                              "-0",  "+7",  "-0.25",      "0.001", "-10",    "-9.5",     "1,000,000",
+                                              "-.5", "007", "-1,000,000", "0.25",  "-0.001", "12.50"};
+    const auto value = [](std::string text) {
+        std::erase(text, ',');
+        return std::stod(text);
+    };
+    SortOptions options;
+    options.kinds[0] = kSortKeyNumber;
+    for (const std::string& a : numbers) {
+        for (const std::string& b : numbers) {
+            SCOPED_TRACE(a + " against " + b);
+            const std::vector<TextCode> lineA = sortLine(a), lineB = sortLine(b);
+            const int expected = (value(a) > value(b)) - (value(a) < value(b));
+            for (const int direction : {1, -1}) {
+                options.direction = direction;
+                const int order = compareSortItems({lineA.data()}, {lineB.data()}, options);
+                EXPECT_EQ((order > 0) - (order < 0), expected * direction) << "direction " << direction;
+            }
+        }
     }
 }
 

@@ -240,6 +240,8 @@ private:
         case kCompStarted:
             if (insertCode(code))
                 m_composing = true;
+            else
+                ringBell(0);
             g_keyInput.compState = kCompComposing;
             break;
         case kCompChanged:
@@ -253,8 +255,11 @@ private:
             m_composing = false;
             break;
         default:
+            // A full field refuses the character aloud rather than losing it unnoticed.
             if (insertCode(code))
                 ++m_cursor;
+            else
+                ringBell(0);
             m_composing = false;
             break;
         }

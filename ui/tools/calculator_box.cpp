@@ -10,6 +10,7 @@
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/popup_box.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -24,6 +25,10 @@ constexpr int kBoxHeight = 109;
 constexpr int kFieldX = 24;
 constexpr int kFieldY = 65;
 constexpr int kTextRight = 247;
+constexpr int kAnswerX = 16;
+constexpr std::size_t kAnswerCells = (kTextRight + 1 - kAnswerX) / 8;
+constexpr char kCutMark[] = {static_cast<char>(kJohabEllipsisMark >> 8), static_cast<char>(kJohabEllipsisMark & 0xFF),
+                             0};
 
 // The text shown on the answer line for a round.
 std::string answerLine(const CalcResult& result) {
@@ -37,6 +42,17 @@ std::string answerLine(const CalcResult& result) {
         break;
     }
     return {};
+}
+
+// The answer line as it fits the box: an answer or message longer than the line (or cut by the
+// engine) ends in the ellipsis, so that nobody takes the part shown for the whole.
+std::string fittedLine(const CalcResult& result) {
+    std::string line = answerLine(result);
+    const bool ascii = std::none_of(line.begin(), line.end(), [](char c) { return c & 0x80; });
+    if (!ascii || (!result.cut && line.size() <= kAnswerCells))
+        return line;
+    line.resize(std::min(line.size(), kAnswerCells - 2));
+    return line + kCutMark;
 }
 
 } // namespace
@@ -67,7 +83,7 @@ void runCalculator() {
         calc.answer = result.outcome == CalcOutcome::Answer ? result.text : std::string();
         // Each line is cleared whole, so a shorter text leaves nothing of the one before.
         drawStrAt(kFieldX, kTextRight, 33, 0, calc.expression.c_str(), kStrKeepToRow);
-        drawStrAt(16, kTextRight, 49, 0, answerLine(result).c_str(), kStrKeepToRow);
+        drawStrAt(kAnswerX, kTextRight, 49, 0, fittedLine(result).c_str(), kStrKeepToRow | kStrEllipsis);
         if (key == kKeyCtrlEnter)
             break;
     }

@@ -1,5 +1,6 @@
 #include "ui/tools/dbf_browser.h"
 
+#include "base/code_conv.h"
 #include "base/error_state.h"
 #include "base/johab_literal.h"
 #include "core/bridge/error_report.h"
@@ -7,6 +8,7 @@
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "tools/dbf_source.h"
+#include "ui/files/choice_menu.h"
 #include "ui/files/file_dialog.h"
 #include "ui/help/help_topics.h"
 #include "ui/input/key_input.h"
@@ -660,10 +662,16 @@ void viewDbfFile() {
     std::string name;
     if (selectFileByExt("DBF파일 이름은?"_jh, ".dbf", help_topic::kDbfFileName, name) != 13)
         return;
-    if (!openDbfFile(kDbfPlainTable, name.c_str()))
+    // A table keeps no word of its Hangul code: the user says it, as for a merge, and the code
+    // set of text files is back afterwards.
+    const int savedCode = g_codeConvState.extCodeKind;
+    if (!pickExtCode(savedCode))
         return;
-    browseDbf(kBrowseView);
-    closeDbfFile();
+    if (openDbfFile(kDbfPlainTable, name.c_str())) {
+        browseDbf(kBrowseView);
+        closeDbfFile();
+    }
+    setExtCode(savedCode);
 }
 
 void installDbfBrowserHooks() {

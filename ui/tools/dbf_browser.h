@@ -10,7 +10,7 @@ namespace qel {
 int browseDbf(int mode);
 // A list of the field names (a phone book: its column labels); the chosen field's index or -1.
 int pickDbfField(const char* title, int current, int helpTopic);
-// Asks for a table, shows it in the viewing mode and closes it.
+// Asks for a table and its Hangul code, shows it in the viewing mode and closes it.
 void viewDbfFile();
 // Fills the table's hooks for its window.
 void installDbfBrowserHooks();

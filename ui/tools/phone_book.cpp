@@ -93,7 +93,8 @@ bool openRecipients(int kind, const char* dbfName) {
     }
     const bool book = kind != kFaxRunMergeDbf;
     if (!openDbfFile(book ? kDbfPhoneBook : kDbfPlainTable, book ? kPhoneBookDirFile : dbfName)) {
-        // A missing phone book says so rather than doing nothing.
+        // A missing phone book says so, naming the file that was not found, rather than doing
+        // nothing.
         if (g_errorState.code == kErrNone)
             setError(kErrFileMissing);
         return false;

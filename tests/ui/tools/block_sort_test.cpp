@@ -95,6 +95,10 @@ TEST_F(BlockSortTest, SortsTheParagraphsOfTheBlock) {
         {"by code, capitals first", {"banana", "Cherry", "apple"}, {}, "Cherry\napple\nbanana"},
         {"by dictionary, case ignored", {"banana", "Cherry", "apple"}, {kRowMethod}, "apple\nbanana\nCherry"},
         {"numbers by value", {"10", "9.5", "100"}, {kRowFirstKind}, "9.5\n10\n100"},
+        {"signed and separated numbers by value",
+         {"10", "9.5", "3", "-5", "1,234"},
+         {kRowFirstKind},
+         "-5\n3\n9.5\n10\n1,234"},
         {"Hangul by its letters", {"까", "각", "가"}, {}, "가\n각\n까"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 // the same files for the values expected.
 #include "base/code_conv.h"
 #include "base/file_ui_hooks.h"
+#include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
@@ -13,6 +14,7 @@
 #include "render/print/print_ui_hooks.h"
 #include "storage/doc_load.h"
 #include "storage/doc_writer.h"
+#include "storage/file_history.h"
 #include "storage/typed_file.h"
 #include "tests/support/csv_cells.h"
 #include "tests/support/oracle.h"
@@ -34,6 +36,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,10 +89,14 @@ protected:
         return path;
     }
 
-    // The tools menu's table view, the table's whole path typed at the file list's name prompt.
-    void openView(const std::string& path) {
+    // The tools menu's table view, the table's whole path typed at the file list's name prompt,
+    // and Down `codeSet` times in the Hangul-code question.
+    void openView(const std::string& path, int codeSet = 0) {
         chooseMenu(8, 11);
-        keys().pause(kSettleMs).key(XK_o, kModAlt).text(path + "\r").pause(kSettleMs);
+        keys().pause(kSettleMs).key(XK_o, kModAlt).text(path + "\r").pause(kSettleMs).key(XK_Home);
+        for (int i = 0; i < codeSet; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs);
     }
 
     // The table viewed from the tools menu, the keys pressed in the browser and Esc: where the
@@ -213,6 +220,44 @@ TEST_F(DbfBrowserTest, FindGoesToTheRecordHoldingTheText) {
 }
 
 // The ways a user meets the browser, and the merge dialog, drawn with the installed fonts.
+// The same Hangul records in a KS-code table and in a Johab table, each viewed with its own code
+// set chosen at the question: the two views show the same syllables.
+TEST_F(DbfBrowserTest, TheViewReadsTheTableInTheChosenCode) {
+    std::vector<PixelImage> views;
+    for (const auto& [kind, codeSet] : {std::pair{"johab", 0}, std::pair{"ks", 1}}) {
+        SCOPED_TRACE(kind);
+        // The same name in folders of their own, so that the titles are alike too.
+        const std::filesystem::path folder = m_user / kind;
+        std::filesystem::create_directories(folder);
+        const ProgramResult made = runProgram({m_python, kDbfScript, "write", (folder / "t.dbf").string(), kind});
+        ASSERT_EQ(made.exitCode, 0) << made.output;
+        installDoc({"text"});
+        openView((folder / "t.dbf").string(), codeSet);
+        shotOfOpenBox();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_FALSE(LoopShot::popups.empty());
+        const PopupEntry& box = LoopShot::popups.back();
+        views.push_back(LoopShot::image->crop(box.x, box.y, box.width, box.height));
+        EXPECT_EQ(g_codeConvState.extCodeKind, kExtCodeJohab) << "the code set of text files is back";
+    }
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_TRUE(views[0] == views[1]) << "the KS table shows other syllables than the Johab one";
+}
+
+// Without a "qel.dir" the phone book names the file it did not find, not the document the user
+// opened last.
+TEST_F(DbfBrowserTest, AMissingPhoneBookIsNamed) {
+    const std::string letter = (m_user / "letter.qel").string();
+    installDoc({"letter"});
+    ASSERT_EQ(saveDocFile(letter.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    installDoc({""});
+    ASSERT_EQ(loadDocFile(letter.c_str(), kLoadInsert), 1);
+    chooseMenu(0, 8);
+    keys().pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    EXPECT_EQ(*m_notices, (std::vector<std::string>{"qel.dir 파일이 없습니다."}));
+}
+
 TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
     const std::string plain = table("plain");
     struct Case {
@@ -362,7 +407,10 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
         records.push_back(fields);
     }
     ASSERT_EQ(records.size(), 3u);
-    const auto letter = [](const std::vector<std::string>& r) { return "Dear " + r[0] + ", call " + r[1] + "."; };
+    // The age is a number field, stored right-aligned: the letter takes its digits only.
+    const auto letter = [](const std::vector<std::string>& r) {
+        return "Dear " + r[0] + ", call " + r[1] + ", aged " + r[3] + ".";
+    };
 
     const std::string output = (m_user / "letters.qel").string();
     struct Case {
@@ -384,7 +432,8 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
         std::filesystem::remove(output);
         installDoc({""});
         keys().text("Dear ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("name\r");
-        keys().text(", call ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("2\r").text(".");
+        keys().text(", call ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("2\r");
+        keys().text(", aged ").key(XK_k, kModCtrl).key(XK_m).pause(kSettleMs).text("age\r").text(".");
         chooseMenu(8, 9, 1);
         // The data source: the table and the KS code set; then "파일 만들기" and its name.
         chooseMergeTable(plain);
@@ -406,7 +455,8 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
                 EXPECT_TRUE(getMergeFieldValue(paraText(typed) + i, value));
                 shown.push_back(textToUtf8(value, std::char_traits<TextCode>::length(value)));
             }
-        EXPECT_EQ(shown, (std::vector<std::string>{"{{ name }", "{{ 2 }"})) << "the letter shows its fields again";
+        EXPECT_EQ(shown, (std::vector<std::string>{"{{ name }", "{{ 2 }", "{{ age }"}))
+            << "the letter shows its fields again";
 
         installDoc({""});
         ASSERT_EQ(loadDocFile(output.c_str(), kLoadInsert), 1);
@@ -610,6 +660,51 @@ TEST_F(DbfBrowserTest, AMergeOfSeveralPagesToASheetGoesThroughOneDocument) {
         EXPECT_EQ(docUtf8(), "letter");
         EXPECT_EQ(curDocSlot().fileName, letter);
     }
+}
+
+// An untitled letter the user chose not to save before the merged document takes the window comes
+// back after several pages were printed to a sheet: the same text, untitled and still unsaved, and
+// no copy of it is left behind.
+TEST_F(DbfBrowserTest, AnUntitledLetterComesBackAfterAMergeOfSeveralPagesToASheet) {
+    table("ks");
+    installDoc({"untitled letter"});
+    const std::string untitled = curDocSlot().fileName;
+    curDocSlot().modified = kDocModified;
+    static std::vector<std::string> previews;
+    previews.clear();
+    g_printUiHooks.runPreview = [](bool) {
+        previews.push_back(docUtf8());
+        return kPreviewClosed;
+    };
+    const auto temporaries = [] {
+        std::set<std::string> names;
+        const std::string dir = installDir(kDirTemp);
+        if (dir.empty() || !std::filesystem::is_directory(dir))
+            return names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    std::filesystem::create_directories(m_user / "tmp");
+    g_dirTable.dirs[kDirTemp] = (m_user / "tmp").string() + "/";
+    const std::set<std::string> before = temporaries();
+    g_printOptions.pagesPerSheet = true;
+    g_printOptions.scaleX = g_printOptions.scaleY = 40;
+    chooseMenu(8, 9, 1);
+    keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_End).key(XK_Return).pause(kSettleMs).text("A").key(XK_Return);
+    keys().pause(kSettleMs);
+    runThenQuit();
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(previews[0], "untitled letter\nuntitled letter\nuntitled letter");
+    EXPECT_EQ(docUtf8(), "untitled letter");
+    EXPECT_EQ(curDocSlot().fileName, untitled);
+    EXPECT_EQ(curDocSlot().modified, kDocModified);
+    EXPECT_FALSE(std::filesystem::exists(untitled)) << "nothing written where the user did not ask";
+    EXPECT_EQ(temporaries(), before) << "no copy of the letter is left";
+    for (const std::string& recent : g_fileHistory.names)
+        EXPECT_FALSE(recent.starts_with(installDir(kDirTemp))) << recent << " in the recent files";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The document finder as a user reaches it: the Document menu's item, the dialog's options chosen
 // with the keys, the search walking a tree of documents (checked against find), the found list
 // and its '+', the list shown again by the next run, and the word index built from the dialog.
+#include "core/search.h"
 #include "storage/doc_summary.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -190,6 +192,31 @@ TEST_F(DocFinderTest, AChosenDocumentOpensWithTheCursorOnTheText) {
     EXPECT_EQ(curDocSlot().fileName, m_tree + "/only.qel");
     EXPECT_EQ(g_editState.cursorPara, g_editState.curText->next);
     EXPECT_EQ(g_editState.cursorIndex, 9);
+}
+
+// On a fresh start no search has set the search state up yet (it is as the program holds it before
+// the editor's first find): the finder without an index still finds the word in each of the three
+// documents that hold it, and the chosen one opens with the cursor on the word.
+TEST_F(DocFinderTest, WithoutAnIndexAFreshStartFindsTheWord) {
+    writeDoc(m_tree + "/one.qel", {"a needle"});
+    writeDoc(m_tree + "/two.qel", {"x", "two needle"});
+    writeDoc(m_tree + "/three.qel", {"needle three"});
+    writeDoc(m_tree + "/none.qel", {"nothing"});
+    g_searchState = SearchState{};
+    ASSERT_EQ(g_docFinder.options.method, kFindNoIndex);
+    searchTree("needle");
+    keys().pause(kSettleMs).key(XK_Down).key(XK_Return);
+    runScript();
+    EXPECT_EQ(foundPaths(), (std::set<std::string>{m_tree + "/one.qel", m_tree + "/two.qel", m_tree + "/three.qel"}));
+    const std::map<std::string, std::pair<int, int>> places = {
+        {m_tree + "/one.qel", {0, 2}}, {m_tree + "/two.qel", {1, 4}}, {m_tree + "/three.qel", {0, 0}}};
+    const auto place = places.find(curDocSlot().fileName);
+    ASSERT_NE(place, places.end()) << curDocSlot().fileName;
+    const ParaNode* para = g_editState.curText;
+    for (int i = 0; i < place->second.first; ++i)
+        para = para->next;
+    EXPECT_EQ(g_editState.cursorPara, para);
+    EXPECT_EQ(g_editState.cursorIndex, place->second.second);
 }
 
 // The next run shows the list at once; '+' edits a document's summary and the list shows the new

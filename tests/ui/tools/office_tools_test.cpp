@@ -4,11 +4,14 @@
 #include "base/johab_literal.h"
 #include "objects/table_cells.h"
 #include "tests/support/oracle.h"
+#include "tests/support/python_oracle.h"
 #include "tests/support/subprocess.h"
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/calculator.h"
 #include "tools/calendar.h"
 #include "ui/help/help_viewer.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/popup_box.h"
 #include "ui/tools/doc_stats_box.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +21,9 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace qel::test {
 namespace {
@@ -39,10 +44,44 @@ PixelImage lastBox() {
 
 class CalculatorTest : public OfficeToolsTest {
 protected:
+    // The answer line of the box, from its left end to its right one.
+    static constexpr int kAnswerLeft = 16;
+    static constexpr int kAnswerRight = 247;
+    static constexpr int kAnswerTop = 49;
+
     void SetUp() override {
         OfficeToolsTest::SetUp();
         if (!runProgram({"bc", "--version"}).started)
             QEL_SKIP_WITHOUT_ORACLE("bc is not installed");
+    }
+
+    // The rows of the line that are its own: the row above it is the expression line's last, the
+    // row below the field's first.
+    static PixelImage answerRowOf(const PixelImage& image, int boxX, int boxY) {
+        return image.crop(boxX + kAnswerLeft, boxY + kAnswerTop + 1, kAnswerRight + 1 - kAnswerLeft, kUiCharSize - 2);
+    }
+
+    // The answer line the box shows after the expression and Enter.
+    PixelImage answerShownAfter(const std::string& expression) {
+        installDoc({""});
+        g_calculator.expression.clear();
+        chooseMenu(0, 7);
+        keys().text(expression + "\r");
+        shotOfOpenBox();
+        if (!LoopShot::image || LoopShot::popups.empty())
+            return {};
+        const PopupEntry& box = LoopShot::popups.back();
+        return answerRowOf(*LoopShot::image, box.x, box.y);
+    }
+
+    // The same line of a box drawn with the text.
+    PixelImage answerLineOf(const std::string& text) {
+        openPopup(8, 8, 300, 130);
+        const PopupEntry box = g_popups.entries[static_cast<std::size_t>(g_popups.depth)];
+        drawStrAt(kAnswerLeft, kAnswerRight, kAnswerTop, 0, text.c_str(), kStrEllipsis);
+        const PixelImage line = answerRowOf(ui->screen.image(), box.x, box.y);
+        closePopup();
+        return line;
     }
 };
 
@@ -63,6 +102,7 @@ TEST_F(CalculatorTest, CtrlEnterTypesTheAnswerOfBc) {
          [](ScriptedKeyboard& k) { k.text("10^199").key(XK_Return, kModCtrl); }, "1" + std::string(79, '0')},
         {"Esc types nothing", [](ScriptedKeyboard& k) { k.text("2^10\r").key(XK_Escape); }, ""},
         {"a bc error types nothing", [](ScriptedKeyboard& k) { k.text("1/0").key(XK_Return, kModCtrl); }, ""},
+        {"a fraction types its places", [](ScriptedKeyboard& k) { k.text("1/8").key(XK_Return, kModCtrl); }, "0.125"},
         {"the time limit stops bc", [](ScriptedKeyboard& k) { k.text("9^999999999").key(XK_Return, kModCtrl); }, ""},
     };
     for (const bool shortMenus : {true, false}) {
@@ -87,6 +127,67 @@ TEST_F(CalculatorTest, NothingIsTypedIntoAProtectedDocument) {
     runThenQuit();
     EXPECT_EQ(docText(0), "");
     EXPECT_EQ(g_calculator.answer, "1024");
+}
+
+// The calculator against python3's decimal: each expression typed as a user types it and Enter;
+// the answer line of the box is the line drawn with decimal's answer (to 20 places, cut off as bc
+// cuts, trailing zeros dropped), bc's message for an error, and for an answer longer than the line
+// its beginning with the ellipsis.
+TEST_F(CalculatorTest, AnswersAreThoseOfDecimalArithmetic) {
+    const std::string python = findPythonWith("decimal");
+    if (python.empty())
+        GTEST_SKIP() << "no python3";
+    const std::vector<std::string> expressions = {
+        "1/8",  "10/3", "1234.5*3.25+10/8", "2/3", "-7/4", "22/7", "(1+2)*3/4", "0.1+0.2", "1.50*2", "100/4", "1/3*3",
+        "2^10", "-1/8", "2^1000",           "1/0", "1+"};
+    const char* oracle = R"py(
+import re, sys
+from decimal import Decimal, getcontext, ROUND_DOWN
+getcontext().prec = 400
+for expression in sys.argv[1:]:
+    code = re.sub(r"\d+\.?\d*|\.\d+", lambda m: "Decimal('%s')" % m.group(0), expression).replace("^", "**")
+    try:
+        value = eval(code)
+    except ZeroDivisionError:
+        print("Divide by zero")
+        continue
+    except SyntaxError:
+        print("syntax error")
+        continue
+    text = format(value.quantize(Decimal(1).scaleb(-20), rounding=ROUND_DOWN), "f")
+    if "." in text:
+        text = text.rstrip("0").rstrip(".")
+    print("0" if text == "-0" else text)
+)py";
+    std::vector<std::string> argv = {python, "-c", oracle};
+    argv.insert(argv.end(), expressions.begin(), expressions.end());
+    const ProgramResult run = runProgram(argv);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::istringstream lines(run.output);
+    constexpr std::size_t kLineCells = (kAnswerRight + 1 - kAnswerLeft) / 8;
+    const std::string cutMark = {static_cast<char>(kJohabEllipsisMark >> 8),
+                                 static_cast<char>(kJohabEllipsisMark & 0xFF)};
+    for (const std::string& expression : expressions) {
+        std::string expected;
+        ASSERT_TRUE(std::getline(lines, expected)) << expression;
+        if (expected.size() > kLineCells)
+            expected = expected.substr(0, kLineCells - 2) + cutMark;
+        SCOPED_TRACE(expression + " = " + expected);
+        EXPECT_TRUE(answerShownAfter(expression) == answerLineOf(expected));
+    }
+}
+
+// The expression field takes 30 characters: each one typed past them is refused with the bell.
+TEST_F(CalculatorTest, TypingPastTheFieldRingsTheBell) {
+    installDoc({""});
+    chooseMenu(0, 7);
+    const int bells = ui->screen.bellCount();
+    keys().text(std::string(30, '1') + "23").key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    EXPECT_EQ(g_calculator.expression, std::string(30, '1'));
+    EXPECT_EQ(g_calculator.answer, std::string(30, '1'));
+    EXPECT_EQ(ui->screen.bellCount() - bells, 2);
 }
 
 TEST_F(CalculatorTest, TheBoxShowsExpressionAndAnswer) {
