@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <sys/wait.h>
@@ -41,6 +42,7 @@ struct MemoryPrinter {
     int lineGroup = 1;
     std::vector<PageRaster> pages;
     std::vector<std::pair<int, int>> images; // (y, rows) of each band handed on
+    std::function<void()> onBeginPage;       // told as each page begins, before its bands
 
     static MemoryPrinter& get() {
         static MemoryPrinter printer;
@@ -68,6 +70,8 @@ struct MemoryPrinter {
                 std::swap(page.width, page.height);
             page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, m.planes > 1 ? 7 : 0);
             m.pages.push_back(page);
+            if (m.onBeginPage)
+                m.onBeginPage();
         };
         table.putImage = [](void*, int x, int y, const Bitmap* bitmap) {
             MemoryPrinter& m = get();

@@ -186,13 +186,21 @@ TEST_F(PageOutputTest, ThePromptForTheNextSheetComesEveryNSheetsButNotAfterTheLa
 
 TEST_F(PageOutputTest, TheProgressFieldIsShownAtTheLeftOfTheStatusLine) {
     onlyPages(1, 1);
+    // The screen's colours as the program sets them; the field is seen as the first page begins,
+    // before the progress bar grows over it.
+    g_graphics.defaultState.fg = 0;
+    g_graphics.defaultState.bg = 15;
     const int top = g_graphics.statusLineTop;
-    vdFillRect(0, top, kStatusLineX, 15, 15);
-    printSheets(7200, 9000, 100);
+    vdFillRect(0, top, kStatusLineX, 15, 0);
     std::vector<uint32_t> shown;
-    for (int y = top; y < top + 15; ++y)
-        for (int x = 0; x < kStatusLineX; ++x)
-            shown.push_back(ui->screen.pixel(x, y));
+    MemoryPrinter::get().onBeginPage = [&] {
+        if (shown.empty())
+            for (int y = top; y < top + 15; ++y)
+                for (int x = 0; x < kStatusLineX; ++x)
+                    shown.push_back(ui->screen.pixel(x, y));
+    };
+    printSheets(7200, 9000, 100);
+    MemoryPrinter::get().onBeginPage = nullptr;
     pushScreenCtx();
     drawStrAt(0, kStatusLineX - 1, top, 0, " 0%", kStrResetState);
     popDrawCtx(0);
