@@ -280,6 +280,18 @@ void resetDbfSource() {
     g_dbfUiHooks = DbfUiHooks{};
 }
 
+namespace {
+
+// A file that could not be opened: its name for the message, and the error a missing file gives
+// unless opening it set its own.
+void missingFile(const std::string& name) {
+    setErrorFileName(name.c_str());
+    if (g_errorState.code == kErrNone)
+        setError(kErrFileMissing);
+}
+
+} // namespace
+
 bool openDbfFile(int kind, const char* name) {
     closeDbfFile();
     DbfSource& s = g_dbfSource;
@@ -289,7 +301,7 @@ bool openDbfFile(int kind, const char* name) {
         std::string opened;
         const int dirFd = openSearched(tableName.c_str(), opened);
         if (dirFd < 0)
-            return setErrorFileName(tableName.c_str()), false;
+            return missingFile(tableName), false;
         dirText.assign(kDbfDirBytes, '\0');
         const long got = readFd(dirFd, dirText.data(), kDbfDirBytes);
         ::close(dirFd);
@@ -310,7 +322,7 @@ bool openDbfFile(int kind, const char* name) {
         return false;
     const int fd = openSearched(tableName.c_str(), s.fileName);
     if (fd < 0)
-        return setErrorFileName(tableName.c_str()), false;
+        return missingFile(tableName), false;
     s.fd = fd;
     s.fileSize = getFileLength(fd);
     g_errorState.code = kErrNone;

@@ -92,13 +92,8 @@ bool openRecipients(int kind, const char* dbfName) {
         return field > 0 && startOtherWindowRecipients(field);
     }
     const bool book = kind != kFaxRunMergeDbf;
-    if (!openDbfFile(book ? kDbfPhoneBook : kDbfPlainTable, book ? kPhoneBookDirFile : dbfName)) {
-        // A missing phone book says so, naming the file that was not found, rather than doing
-        // nothing.
-        if (g_errorState.code == kErrNone)
-            setError(kErrFileMissing);
+    if (!openDbfFile(book ? kDbfPhoneBook : kDbfPlainTable, book ? kPhoneBookDirFile : dbfName))
         return false;
-    }
     if (kind == kFaxRunMergeBook || kind == kFaxRunMergeDbf)
         return openMergeSource(kind == kFaxRunMergeBook ? kMergePhoneBook : kMergeDbf);
     return true;

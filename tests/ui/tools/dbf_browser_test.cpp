@@ -258,6 +258,20 @@ TEST_F(DbfBrowserTest, AMissingPhoneBookIsNamed) {
     EXPECT_EQ(*m_notices, (std::vector<std::string>{"qel.dir 파일이 없습니다."}));
 }
 
+// The merge's phone-book source without a "qel.dir" names the file too, rather than doing nothing.
+TEST_F(DbfBrowserTest, AMergeFromAMissingPhoneBookNamesIt) {
+    installDoc({"letter"});
+    chooseMenu(8, 9, 1);
+    // The source: the phone book; then "화면 인쇄".
+    keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    EXPECT_EQ(*m_notices, (std::vector<std::string>{"qel.dir 파일이 없습니다."}));
+    EXPECT_FALSE(g_dbfSource.isOpen());
+}
+
 TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
     const std::string plain = table("plain");
     struct Case {
