@@ -598,6 +598,9 @@ void repaintFromCursor() {
 }
 
 bool isLineUnderFramesPast(ParaNode* para, int line) {
+    // Only the main text stands in the pages' columns.
+    if (g_docWindows.editCtx != kEditMainText)
+        return false;
     // Finding the line's page makes that page's column geometry current: the current one stays.
     const PaginationState& state = g_editState.pagination;
     const PageColumns current{state.colCount, state.colKind, state.colGap, g_editState.colWidth, state.colPitch};
