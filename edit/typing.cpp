@@ -76,12 +76,13 @@ bool isLinePiece(TextCode code) {
     return !isCtrlCode(code) && getLineDirs(code) != 0;
 }
 
-// Whatever the shape makes the renderer draw beyond the glyph forces a repaint of the line.
+// Whatever the shape makes the renderer draw beyond the glyph, and objects of the columns left of
+// the line drawn over it, force a repaint of the line.
 bool needsFullRepaint(const CharShape& shape, TextCode ch, const ParaNode* para) {
     int group = getCodeLang(ch);
     return shape.shadeRatio != 0 || (shape.attributes & kAttrUnderline) ||
            shape.letterSpacings[static_cast<std::size_t>(group)] < 0 || getParaShapeOf(para).borderLine != 0 ||
-           getEditedBox() != nullptr;
+           getEditedBox() != nullptr || isLineUnderFramesPast(g_editState.cursorPara, g_editState.cursorLine);
 }
 
 void drawGlyphAtCaret(TextCode ch, const CharShape& shape, TextCode replaced = 0,

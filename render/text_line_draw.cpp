@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace qel {
@@ -474,26 +475,19 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
     return bandBottom;
 }
 
-void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int rightClip) {
-    constexpr uint32_t kFrameCodes = (1u << kCodeBox) | (1u << kCodePicture) | (1u << kCodeLine);
-    if (!(para->codeMask & kFrameCodes) || g_hitTest.active || codesShown() || !isScreenMode())
-        return;
+namespace {
+
+// An object of a line placed as a character and the x where the line puts it.
+struct PlacedFrame {
+    const TextCode* code;
+    int x;
+};
+
+// The objects of the line in a column at `columnX` that reach past `right` (the line's right end
+// cut to the column's), where the line puts them, as drawTextLine walks it.
+std::vector<PlacedFrame> framesPastLine(ParaNode* para, int line, int columnX, int right, int viewRight) {
+    std::vector<PlacedFrame> past;
     const LineRec* record = getLineRec(para, line);
-    const int height = drawnLineHeight(para, line);
-    const int spaceAbove = line == 0 ? getParaShapeOf(para).spaceAbove : 0;
-    const int bandBottom = lineBandBottom(para, line, top + height);
-    if (!isYSpanToDraw(top - spaceAbove, bandBottom))
-        return;
-    const int right = std::min(columnX + record->rightLimit, rightClip);
-    const int viewRight = getViewWidthUnits();
-    if (right >= viewRight)
-        return;
-    // The objects of the line and where the line put them, as drawTextLine walks it.
-    struct Placed {
-        const TextCode* code;
-        int x;
-    };
-    std::vector<Placed> past;
     const TextCode* text = paraText(para);
     const int end = lineEnd(para, line);
     int pen = columnX + std::max(record->leftLimit, record->leftStart);
@@ -507,6 +501,35 @@ void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int righ
         if (code != kParaEndCode)
             pen += getCharAdvance(para, line, i, nullptr);
     }
+    return past;
+}
+
+constexpr uint32_t kFrameCodes = (1u << kCodeBox) | (1u << kCodePicture) | (1u << kCodeLine);
+
+} // namespace
+
+bool reachesPastColumn(ParaNode* para, int line, int columnWidth) {
+    if (!(para->codeMask & kFrameCodes))
+        return false;
+    const LineRec* record = getLineRec(para, line);
+    const int right = std::min<int>(record->rightLimit, columnWidth);
+    return !framesPastLine(para, line, 0, right, std::numeric_limits<int>::max()).empty();
+}
+
+void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int rightClip) {
+    if (!(para->codeMask & kFrameCodes) || g_hitTest.active || codesShown() || !isScreenMode())
+        return;
+    const LineRec* record = getLineRec(para, line);
+    const int height = drawnLineHeight(para, line);
+    const int spaceAbove = line == 0 ? getParaShapeOf(para).spaceAbove : 0;
+    const int bandBottom = lineBandBottom(para, line, top + height);
+    if (!isYSpanToDraw(top - spaceAbove, bandBottom))
+        return;
+    const int right = std::min(columnX + record->rightLimit, rightClip);
+    const int viewRight = getViewWidthUnits();
+    if (right >= viewRight)
+        return;
+    const std::vector<PlacedFrame> past = framesPastLine(para, line, columnX, right, viewRight);
     if (past.empty())
         return;
     pushDrawCtx();
@@ -525,7 +548,7 @@ void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int righ
         setDrawClip(left, clipTop, clipRight - left, clipBottom - clipTop);
         c.mode = kDrawCopy;
         const int baseline = lineBaseline(para, line, top, height);
-        for (const Placed& placed : past)
+        for (const PlacedFrame& placed : past)
             drawInlineFrame(placed.code, placed.x, baseline);
     }
     popDrawCtx(0);

@@ -23,6 +23,9 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip);
 // whole. drawTextLine stops at the line's end and the lines and gaps right of it are cleared as
 // they are drawn, so a page draws these parts once all of its columns stand.
 void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int rightClip);
+// Whether objects of the line placed as characters reach past the right end of its column,
+// `columnWidth` wide.
+bool reachesPastColumn(ParaNode* para, int line, int columnWidth);
 // Draws one line on a printer; returns its bottom.
 int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit);
 // Paragraphs from a line into a rectangle, then the notes of a note list after the first. The text

@@ -265,10 +265,11 @@ void moveRepaintMark(ParaNode* from, ParaNode* to) {
 namespace {
 
 // The parts of objects placed as characters that reach past their lines' ends, over the columns,
-// gaps and margins right of them, drawn once all of the page's columns stand.
-void drawFramesPastColumns(const PageRec& record, int textTop, int xOffset) {
+// gaps and margins right of them, for the page's first `columns` columns: drawn once all of the
+// page's columns stand.
+void drawFramesPastColumns(const PageRec& record, int textTop, int xOffset, int columns) {
     const PaginationState& state = g_editState.pagination;
-    for (int c = 0; c < state.colCount; ++c) {
+    for (int c = 0; c < columns; ++c) {
         const ColumnRec& column = record.columns[static_cast<std::size_t>(c)];
         const int columnX = xOffset + c * state.colPitch;
         const int rightClip = c + 1 >= state.colCount ? getViewWidthUnits() : columnX + g_editState.colWidth;
@@ -281,6 +282,29 @@ void drawFramesPastColumns(const PageRec& record, int textTop, int xOffset) {
             stepLine(para, line);
         }
     }
+}
+
+// A line drawn on its own clears its rows from `left` to `right` between `top` and `bottom`
+// (document units): the parts of the objects of the columns left of its own, `column`, that reach
+// over them are drawn there again, as the whole page draws them over the line.
+void drawFramesPastColumnsOver(const PageRec& record, int textTop, int xOffset, int column, int left, int top,
+                               int right, int bottom) {
+    if (column <= 0)
+        return;
+    bottom = std::min(bottom, getViewHeightUnits());
+    docToDevXY(&left, &top);
+    docToDevXY(&right, &bottom);
+    pushDrawCtx();
+    DrawState& c = g_graphics.current;
+    left = std::max(left, c.clipX);
+    top = std::max(top, c.clipY);
+    right = std::min(right, c.clipX + c.clipW);
+    bottom = std::min(bottom, c.clipY + c.clipH);
+    if (right > left && bottom > top) {
+        setDrawClip(left, top, right - left, bottom - top);
+        drawFramesPastColumns(record, textTop, xOffset, column);
+    }
+    popDrawCtx(0);
 }
 
 } // namespace
@@ -328,6 +352,9 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
                 clearView(columnX, previousBottom, rightClip, top - spaceAbove);
             previousBottom = screen ? drawTextLine(para, line, top, columnX, rightClip)
                                     : drawPrintLine(para, line, top, columnX, rightClip);
+            if (screen && isSmallRepaint())
+                drawFramesPastColumnsOver(record, textTop, xOffset, c, columnX, top - spaceAbove,
+                                          std::min(columnX + lineRecord->rightLimit, rightClip), previousBottom);
             afterLine = true;
             lastDrawn = para;
             lastDrawnLine = line;
@@ -384,7 +411,7 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
     }
 
     if (screen && !isSmallRepaint())
-        drawFramesPastColumns(record, textTop, xOffset);
+        drawFramesPastColumns(record, textTop, xOffset, state.colCount);
 
     if (!(screen && isSmallRepaint())) {
         const bool lastPage = page >= g_editState.lastPage;
@@ -568,6 +595,43 @@ void repaintFromCursor() {
     invalidateView(kRepaintFromLine, g_editState.cursorPara, g_editState.cursorLine);
     if (!(g_repaint.pending & kPendingWholeView))
         repaintView(true);
+}
+
+bool isLineUnderFramesPast(ParaNode* para, int line) {
+    // Only the main text stands in the pages' columns.
+    if (g_docWindows.editCtx != kEditMainText)
+        return false;
+    // Finding the line's page makes that page's column geometry current: the current one stays.
+    const PaginationState& state = g_editState.pagination;
+    const PageColumns current{state.colCount, state.colKind, state.colGap, g_editState.colWidth, state.colPitch};
+    LinePos position = makeTextPos(para, line);
+    searchPageTable(position);
+    usePageColumns(current);
+    if (position.column <= 0 || position.page < 0 || position.page > g_editState.lastPage)
+        return false;
+    const PageRec& record = getPageTable()[position.page];
+    const int columnWidth = getPageColumns(position.page).width;
+    const LineRec* lineRecord = getLineRec(para, line);
+    const int top = lineRecord->y - (line == 0 ? getParaShapeOf(para).spaceAbove : 0);
+    const int bottom = lineRecord->y + getLineHeight(para, line) + std::max(getLineGap(para, line), 0);
+    for (int c = 0; c < position.column; ++c) {
+        const ColumnRec& column = record.columns[static_cast<std::size_t>(c)];
+        ParaNode* other = column.firstPara;
+        int otherLine = column.firstLine;
+        while (column.lastPara && other) {
+            const LineRec* otherRecord = getLineRec(other, otherLine);
+            // The objects stand in the line's rows and in the gap below them, as far as they reach.
+            const int otherBottom = otherRecord->y +
+                                    std::max<int>(getLineHeight(other, otherLine), otherRecord->tallest) +
+                                    std::max(getLineGap(other, otherLine), 0);
+            if (otherRecord->y < bottom && otherBottom > top && reachesPastColumn(other, otherLine, columnWidth))
+                return true;
+            if (other == column.lastPara && otherLine == column.lastLine)
+                break;
+            stepLine(other, otherLine);
+        }
+    }
+    return false;
 }
 
 int printPage(int page) {

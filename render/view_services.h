@@ -63,6 +63,9 @@ bool isYSpanToDraw(int top, int bottom);
 int pageXOffset(int page);
 // Draws the rest of a page from a position; true when interrupted.
 bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset);
+// Whether parts of objects of the columns left of the line's own reach over the line's rows: a
+// repaint of the line draws them again over it.
+bool isLineUnderFramesPast(ParaNode* para, int line);
 // Idle time: the page frames deferred during a repaint, and whether any wait.
 void drawPendingFrames();
 bool hasPendingFrames();

@@ -182,6 +182,36 @@ protected:
         calcTextWin();
     }
 
+    // The first page in two columns with a text box and a table of three by three cells as wide as
+    // the text in its first column, made through the menus as a user makes them; the second page
+    // starts with a line of text. The cursor at the document's start.
+    void makeColumnsPage() {
+        startDoc({""});
+        key(XK_n, kModCtrl);
+        key(XK_b);
+        text("boxed words");
+        key(XK_Escape, kModShift);
+        key(XK_End);
+        key(XK_Return);
+        key(XK_n, kModCtrl);
+        key(XK_t);
+        text("3\n3\n");
+        text("cell");
+        key(XK_Escape, kModShift);
+        key(XK_End);
+        key(XK_Return);
+        text("under the objects");
+        key(XK_Return, kModCtrl);
+        text("on the second page");
+        const MenuPlace columns = menuPlaceOf(MenuCmd::kColumns);
+        pressMenuChoice(keys(), columns.menu, columns.item, columns.sub);
+        keys().pause(m_pauseMs).key(XK_Home).key(XK_Return).pause(m_pauseMs).text("2\r");
+        keys().pause(m_pauseMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
+        key(XK_Home, kModCtrl);
+        runLoop();
+        g_mainLoop.quit = false;
+    }
+
     // Down from the text's start to the paragraph.
     void downTo(const ParaNode* target) {
         ASSERT_NE(target, nullptr);
@@ -548,30 +578,7 @@ InkBox strokeBox(const PageRaster& page, int length) {
 // and two columns chosen in the columns box: the objects stay as wide as they were made and run
 // across their column's edge in print, in the preview and on the screen alike.
 TEST_F(ObjectsInPlaceTest, ObjectsWiderThanTheirColumnAreDrawnAsTheyPrint) {
-    startDoc({""});
-    key(XK_n, kModCtrl);
-    key(XK_b);
-    text("boxed words");
-    key(XK_Escape, kModShift);
-    key(XK_End);
-    key(XK_Return);
-    key(XK_n, kModCtrl);
-    key(XK_t);
-    text("3\n3\n");
-    text("cell");
-    key(XK_Escape, kModShift);
-    key(XK_End);
-    key(XK_Return);
-    text("under the objects");
-    key(XK_Return, kModCtrl);
-    text("on the second page");
-    const MenuPlace columns = menuPlaceOf(MenuCmd::kColumns);
-    pressMenuChoice(keys(), columns.menu, columns.item, columns.sub);
-    keys().pause(m_pauseMs).key(XK_Home).key(XK_Return).pause(m_pauseMs).text("2\r");
-    keys().pause(m_pauseMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
-    key(XK_Home, kModCtrl);
-    runLoop();
-    g_mainLoop.quit = false;
+    makeColumnsPage();
     ASSERT_EQ(g_editState.pagination.colCount, 2);
     const std::vector<PageRaster> printed = printPages();
     ASSERT_EQ(printed.size(), 2u);
@@ -621,6 +628,35 @@ TEST_F(ObjectsInPlaceTest, ObjectsWiderThanTheirColumnAreDrawnAsTheyPrint) {
                     2 * s.unitsPerDot)
             << "as tall";
     }
+}
+
+// Typing in the second column beside the objects that run across it from the first: each line
+// typed is cleared and drawn again on its own, and the objects' parts over it stay drawn, as a full
+// repaint of the page draws them.
+TEST_F(ObjectsInPlaceTest, TypingBesideObjectsWiderThanTheirColumnKeepsThemWhole) {
+    makeColumnsPage();
+    ASSERT_EQ(g_editState.pagination.colCount, 2);
+    // To the end of the first column's last line, and a column break there.
+    key(XK_End, kModCtrl);
+    key(XK_Up);
+    key(XK_End);
+    const MenuPlace columnBreak = menuPlaceOf(MenuCmd::kColumnBreak);
+    pressMenuChoice(keys(), columnBreak.menu, columnBreak.item, columnBreak.sub);
+    keys().pause(m_pauseMs);
+    runLoop();
+    g_mainLoop.quit = false;
+    const ColumnRec& second = getPageTable()[0].columns[1];
+    ASSERT_EQ(second.firstPara, g_editState.cursorPara) << "the cursor starts the first page's second column";
+
+    // Lines beside the text box, then beside the table.
+    for (int i = 0; i < 12; ++i) {
+        text("beside " + std::to_string(i));
+        key(XK_Return);
+    }
+    key(XK_BackSpace);
+    key(XK_Up);
+    key(XK_BackSpace);
+    runChecked("past_columns");
 }
 
 // The index of the last paragraph of the document's start whose first line's top stands at least
