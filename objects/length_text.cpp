@@ -8,7 +8,10 @@ std::string formatLenTrim(DocUnit length, LengthUnit unit, int columns) {
     char text[kLenTextSize];
     formatLen(length, unit, text, sizeof text);
     std::string trimmed(text);
-    trimmed.resize(std::min(trimmed.size(), static_cast<std::size_t>(std::max(columns, 0))));
+    // Only fraction digits are dropped: a whole number wider than the columns stays whole, and the
+    // field that shows it marks where it is cut.
+    const std::size_t whole = std::min(trimmed.find('.'), trimmed.size());
+    trimmed.resize(std::min(trimmed.size(), std::max(whole, static_cast<std::size_t>(std::max(columns, 0)))));
     if (trimmed.ends_with('.'))
         trimmed.pop_back();
     else if (trimmed.ends_with(".0"))
@@ -25,7 +28,6 @@ std::string formatLenList(int maxLen, const int16_t values[4], LengthUnit unit, 
             break;
         list += more;
     }
-    list.resize(std::min(list.size(), room));
     return list;
 }
 

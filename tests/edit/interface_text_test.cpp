@@ -88,6 +88,24 @@ PixelImage inkOf(const PixelImage& area) {
     return ink;
 }
 
+// The ink of the 16-pixel cell at (x, y) where the ellipsis would stand: its dots lie in rows 13
+// and 14 of its first 14 columns, six pixels each.
+struct MarkInk {
+    int dots = 0;
+    int elsewhere = 0;
+    bool isEllipsis() const { return dots == 12 && elsewhere == 0; }
+};
+
+MarkInk markInkAt(const PixelImage& image, int x, int y) {
+    const PixelImage ink = inkOf(image.crop(x, y, 14, 16));
+    MarkInk mark;
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 14; ++column)
+            if (ink.at(column, row) == 0)
+                ++(row == 13 || row == 14 ? mark.dots : mark.elsewhere);
+    return mark;
+}
+
 // A 4 x 4 grey picture as an uncompressed 24-bit BMP file.
 void writeSmallBmp(const std::string& file) {
     constexpr int kSide = 4;
@@ -363,17 +381,71 @@ TEST_F(InterfaceTextTest, PictureDialogMarksACutFileName) {
         // The name is the first item, highlighted, 7 pixels right of the box's edge and 19 below
         // it; its value starts after the 11-cell label column. The ellipsis' dots lie in the
         // first 14 of its 16 pixels; the highlight bar ends after them.
-        const PixelImage mark = inkOf(LoopShot::image->crop(box.x + 7 + 8 * (11 + 13), box.y + 19, 14, 16));
-        int dots = 0, elsewhere = 0;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 14; ++x)
-                if (mark.at(x, y) == 0)
-                    ++(y == 13 || y == 14 ? dots : elsewhere);
+        const MarkInk mark = markInkAt(*LoopShot::image, box.x + 7 + 8 * (11 + 13), box.y + 19);
         if (c.cut) {
-            EXPECT_EQ(dots, 12) << "the cut name does not end in the ellipsis";
-            EXPECT_EQ(elsewhere, 0);
+            EXPECT_TRUE(mark.isEllipsis()) << "the cut name does not end in the ellipsis";
         } else {
-            EXPECT_EQ(dots + elsewhere, 0);
+            EXPECT_EQ(mark.dots + mark.elsewhere, 0);
+        }
+    }
+}
+
+// A length too long for its column in a list of values, as the box margins list (Ctrl+N K on a
+// picture, O) shows it after the left margin was typed as 12000 bu: the column of four shows "12"
+// and the ellipsis (columns 9 and 10 of the row), never a shorter number such as "1200".
+TEST_F(InterfaceTextTest, AMarginListMarksANumberCutAtItsColumn) {
+    const std::string file = (m_user / "pic.bmp").string();
+    writeSmallBmp(file);
+    ASSERT_NE(insertPictureFirst(newPictureFrame(file, 100, 100, 719, 480)), nullptr);
+    curDocSlot().modified = kDocSaved;
+    scrollToCursor();
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().key(XK_n, kModCtrl).key(XK_k).pause(kSettleMs).key(XK_o).pause(kSettleMs).key(XK_Return);
+    keys().pause(kSettleMs).text("12000b").key(XK_Return).pause(kSettleMs).key(XK_Escape).key(XK_Escape);
+    runThenQuit();
+    ASSERT_TRUE(LoopShot::image.has_value());
+    ASSERT_EQ(LoopShot::popups.size(), 2u) << "the picture box and its margins list";
+    const PopupEntry& list = LoopShot::popups.back();
+    // The first row, highlighted, starts 7 pixels right of the list's edge and 2 below it; its
+    // value after the 7-byte label column.
+    const int valueX = list.x + 7 + 8 * 7;
+    const int top = list.y + 2;
+    EXPECT_TRUE(markInkAt(*LoopShot::image, valueX + 16, top).isEllipsis()) << "the cut number shows no mark";
+    EXPECT_GT(inkIn(*LoopShot::image, valueX, top, 16, kUiCellHeight), 0) << "the number's first digits";
+    EXPECT_TRUE(matchesGolden(LoopShot::image->crop(list.x, list.y, list.width, list.height), "margin_list_cut_number",
+                              kGoldenFolder));
+}
+
+// The save-as form (Alt+V, the native format) with a path wider than its name field: while the
+// title is edited the name field shows the path's start cut before the ellipsis, in its last two
+// cells; a path that fits shows none.
+TEST_F(InterfaceTextTest, AFormFieldMarksAPathCutAtItsEnd) {
+    const struct {
+        std::string name;
+        bool cut;
+    } cases[] = {{"/" + std::string(60, 'a') + "/letter.qel", true}, {"/short.qel", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installDoc({"text"});
+        curDocSlot().fileName = c.name;
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().key(XK_v, kModAlt).pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_FALSE(LoopShot::popups.empty());
+        const PopupEntry& form = LoopShot::popups.back();
+        // The name field: 50 cells 88 pixels into the box, below its 30-row title.
+        const int fieldX = form.x + 1 + 88;
+        const int top = form.y + 1 + 30;
+        const MarkInk mark = markInkAt(*LoopShot::image, fieldX + 8 * 48, top);
+        if (c.cut) {
+            EXPECT_TRUE(mark.isEllipsis()) << "the cut path does not end in the ellipsis";
+            EXPECT_GT(inkIn(*LoopShot::image, fieldX, top, 8 * 48, kUiCellHeight), 0);
+            EXPECT_TRUE(matchesGolden(LoopShot::image->crop(form.x, form.y, form.width, form.height),
+                                      "save_as_form_cut_path", kGoldenFolder));
+        } else {
+            EXPECT_EQ(mark.dots + mark.elsewhere, 0);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "tests/support/installed_dict_fixture.h"
 #include "tests/support/menu_keys.h"
 #include "ui/lang/thesaurus_window.h"
+#include "ui/screen/ui_screen.h"
 
 #include <sys/stat.h>
 
@@ -66,6 +67,64 @@ TEST_F(ThesaurusWindowTest, EnterOpensTheNextWindowAndLeftMovesBack) {
     ASSERT_EQ(bytes.size(), 44u + 2 * 54u);
     EXPECT_EQ(bytes.substr(0, 34), std::string("QEL Thesaurus History File V1.00\x1A", 33) + '\0');
     EXPECT_EQ(bytes.substr(34, 10), std::string("\0\0\0\0\0\0\x02\0\0\0", 10));
+}
+
+// The current window's list stands in the rows the windows draw their lines in: the second
+// window's first line, current and highlighted, fills the 16-row cell 3 rows below the list
+// frame's top line (74 rows below the box's top edge), and its glyphs take the same pixel rows as
+// when the first window is current again (Left) and the second one is drawn as a window.
+TEST_F(ThesaurusWindowTest, TheListRowsStandInTheirCells) {
+    struct Shot {
+        PixelImage image;
+        std::vector<PopupEntry> popups;
+    };
+    auto shoot = [&](bool left) {
+        installText("가다", 0);
+        redrawScreen();
+        openBrowser();
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Down).key(XK_Return);
+        if (left)
+            keys().pause(kSettleMs).key(XK_Left);
+        keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        EXPECT_TRUE(LoopShot::image.has_value());
+        return LoopShot::image ? Shot{*LoopShot::image, LoopShot::popups} : Shot{PixelImage(1, 1, 0), {}};
+    };
+    const Shot current = shoot(false);
+    const Shot window = shoot(true);
+    ASSERT_EQ(current.popups.size(), 2u) << "the window and the second window's list";
+    ASSERT_EQ(window.popups.size(), 2u) << "the window and the first window's list";
+    const int cellTop = current.popups[0].y + 74;
+    const PopupEntry& list = current.popups[1];
+    const int left = list.x + 7;
+    const int blank = left + 8 * 26 + 4; // a column of the line's last cell, right of its text
+    // The highlight bar of the current line.
+    const PixelImage& shot = current.image;
+    const uint32_t bar = shot.at(blank, cellTop + 8);
+    int first = cellTop + 8, last = cellTop + 8;
+    while (shot.at(blank, first - 1) == bar)
+        --first;
+    while (shot.at(blank, last + 1) == bar)
+        ++last;
+    EXPECT_EQ(first, cellTop) << "the line's bar starts off its cell";
+    EXPECT_EQ(last, cellTop + kUiCellHeight - 1) << "the line's bar ends off its cell";
+    // The rows holding the first line's glyphs: pixels unlike the line's blank cell in that row.
+    auto inkRows = [&](const PixelImage& image) {
+        std::vector<int> rows;
+        for (int y = cellTop - 4; y < cellTop + kUiCellHeight; ++y)
+            for (int x = left; x < left + 8 * 20; ++x)
+                if (image.at(x, y) != image.at(blank, y)) {
+                    rows.push_back(y - cellTop);
+                    break;
+                }
+        return rows;
+    };
+    const std::vector<int> rows = inkRows(current.image);
+    ASSERT_FALSE(rows.empty()) << "the first line shows nothing";
+    EXPECT_GE(rows.front(), 0) << "the first line's glyphs start above its cell";
+    EXPECT_EQ(rows, inkRows(window.image)) << "the line moves between the list and the window";
+    EXPECT_TRUE(test::matchesGolden(current.image, "thesaurus_list_rows", "tests/edit/golden"));
 }
 
 // Words it cannot look up: a word with Latin letters, a word it does not hold, a heading line.

@@ -545,7 +545,10 @@ private:
         list.rows = static_cast<uint8_t>(m_rows);
         const int left = m_x + windowX(m_current - m_first) + 1;
         list.x = static_cast<int16_t>((left + 7) / 8);
-        list.y = static_cast<int16_t>(m_y + kListTop + 4);
+        // The list's box opens 4 rows above list.y and its items start 2 rows above it: so they
+        // stand in the 16-row cells the windows' rows are drawn in, kListTop + 3 inside the window
+        // (whose inside starts a row below m_y).
+        list.y = static_cast<int16_t>(m_y + 1 + kListTop + 3 + 2);
         list.last = static_cast<int16_t>(count - 1);
         list.current = step.current;
         list.scrollRow = step.scroll;

@@ -33,7 +33,7 @@ bool editDistanceList(const DistanceList& list, int16_t* values) {
             std::string item = std::string(list.rows[static_cast<std::size_t>(row)].label)
                                    .substr(0, static_cast<std::size_t>(list.labelBytes));
             item.append(static_cast<std::size_t>(list.labelBytes) - item.size(), ' ');
-            item += std::string(text).substr(0, static_cast<std::size_t>(list.valueColumns));
+            item += fitNumberText(text, list.valueColumns);
             menu.setItem(row, item);
         }
         const int row = menu.run();

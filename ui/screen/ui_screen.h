@@ -22,6 +22,9 @@ inline constexpr int kUiMinCharSize = 8;    // the smallest a glyph is drawn to 
 inline constexpr int kUiLargeCharSize = 25; // while a large character is drawn
 inline constexpr int kEllipsisCode = 65535;
 inline constexpr uint16_t kJohabEllipsisMark = 0x8451; // the jamo ㅁ standing for the ellipsis
+// The mark as a byte text, for the end of a text cut to its field.
+inline constexpr char kEllipsisMarkText[] = {static_cast<char>(kJohabEllipsisMark >> 8),
+                                             static_cast<char>(kJohabEllipsisMark & 0xFF), 0};
 
 // Attribute bits of drawUiChar and drawStrAt; the low 7 bits are character attributes.
 enum UiAttr : int {

@@ -115,7 +115,8 @@ void drawNumField(NumField& field, int labelX, int fieldX, int width) {
     std::string valueText, labelText;
     fmtNumPrompt(valueText, labelText, field);
     drawStrAt(labelX, fieldX - 2, field.y, 0, labelText.c_str(), 0);
-    drawStrAt(fieldX, width - 6, field.y, 0, valueText.c_str(), 0);
+    // A value wider than its field ends in the ellipsis where it is cut.
+    drawStrAt(fieldX, width - 6, field.y, 0, fitStrToScreenWidth(valueText, width - 5 - fieldX).c_str(), kStrEllipsis);
     drawRect(fieldX - 2, field.y - 2, width - fieldX - 4, 20, g_graphics.current.fg);
 }
 
@@ -403,11 +404,21 @@ bool askValuePair(const ValuePairForm& form, int16_t& first, int16_t& second) {
                          form.labelX, form.fieldX, form.helpTopic) != kKeyEscape;
 }
 
+std::string fitNumberText(const std::string& text, int cells) {
+    const std::size_t room = static_cast<std::size_t>(std::max(cells, 0));
+    if (text.size() <= room)
+        return text;
+    if (std::min(text.find('.'), text.size()) <= room || room < 2)
+        return text.substr(0, room);
+    return text.substr(0, room - 2) + kEllipsisMarkText;
+}
+
 void fmtUnitField(char* destination, int fieldWidth, DocUnit value, uint8_t unit) {
     if (fieldWidth <= 0)
         return;
     std::memset(destination, ' ', static_cast<std::size_t>(fieldWidth));
-    const std::string text = (unit == kUnitUnknown) ? std::string("?") : formatLenText(value, unit);
+    const std::string text =
+        fitNumberText((unit == kUnitUnknown) ? std::string("?") : formatLenText(value, unit), fieldWidth);
     std::memcpy(destination, text.data(), std::min(text.size(), static_cast<std::size_t>(fieldWidth)));
 }
 

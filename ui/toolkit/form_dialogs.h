@@ -94,7 +94,12 @@ struct ValuePairForm {
 };
 bool askValuePair(const ValuePairForm& form, int16_t& first, int16_t& second);
 
-// The value in the unit, padded with blanks to the field width, without a terminator.
+// A number's text as a field `cells` characters wide shows it: fraction digits past the field are
+// cut, but a whole number wider than the field is never cut to a shorter one: it ends in the
+// two-cell ellipsis mark (kJohabEllipsisMark, drawn with kStrEllipsis) where it is cut.
+std::string fitNumberText(const std::string& text, int cells);
+// The value in the unit, fitted to the field width (fitNumberText) and padded with blanks to it,
+// without a terminator.
 void fmtUnitField(char* destination, int fieldWidth, DocUnit value, uint8_t unit);
 // The largest value an entry of that unit may have in the field.
 int maxForUnit(uint8_t unit, const NumField& field);

@@ -1,7 +1,9 @@
 #include "ui/toolkit/item_menu.h"
 
 #include "ui/menus/menu_engine.h"
+#include "ui/screen/ui_screen.h"
 #include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,7 +34,9 @@ void ItemMenu::setItem(int index, const std::string& bytes) {
     const std::size_t stride = static_cast<std::size_t>(2 * m_itemWidth + kItemSlack);
     char* item = m_items.data() + stride * static_cast<std::size_t>(index);
     std::memset(item, 0, stride);
-    std::memcpy(item, bytes.data(), std::min(bytes.size(), stride - kItemSlack));
+    // A byte item longer than its row ends in the ellipsis where it is cut.
+    const std::string shown = (m_textKind & kStrWide) ? bytes : fitStrToScreenWidth(bytes, 8 * m_itemWidth);
+    std::memcpy(item, shown.data(), std::min(shown.size(), stride - kItemSlack));
 }
 
 int ItemMenu::run() {
@@ -44,7 +48,7 @@ int ItemMenu::run() {
     desc.itemWidth = m_itemWidth;
     desc.stride = 2 * m_itemWidth + kItemSlack;
     desc.last = static_cast<int16_t>(m_count - 1);
-    desc.textKind = m_textKind;
+    desc.textKind = (m_textKind & kStrWide) ? m_textKind : static_cast<uint8_t>(m_textKind | kStrEllipsis);
     desc.hotKeys = m_hotKeys;
     desc.helpTopic = static_cast<int16_t>(m_helpTopic);
     desc.x = static_cast<int16_t>(m_x);

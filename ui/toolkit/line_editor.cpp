@@ -17,6 +17,7 @@
 #include "ui/input/key_input.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
+#include "ui/toolkit/icon_font.h"
 #include "ui/toolkit/popup_box.h"
 
 #include <algorithm>
@@ -180,9 +181,38 @@ private:
         for (int j = 0; j < m_lineCount; ++j) {
             const Line& line = m_lines[static_cast<std::size_t>(j)];
             const int attr = m_selected && j == m_line ? kUiAttrHighlight : 0;
-            drawStrAt(m_x, m_x + 8 * m_width - 1, m_y + 16 * j, attr,
-                      line.data() + m_first[static_cast<std::size_t>(j)], kStrWide | kStrFillRow);
+            const TextCode* shown = line.data() + m_first[static_cast<std::size_t>(j)];
+            const int right = m_x + 8 * m_width - 1;
+            if (m_f.flags & kEditDisplayOnly) {
+                drawRestingLine(shown, right, m_y + 16 * j);
+                continue;
+            }
+            drawStrAt(m_x, right, m_y + 16 * j, attr, shown, kStrWide | kStrFillRow);
         }
+    }
+
+    // A field not being edited shows a text wider than itself cut before the ellipsis, so that
+    // nobody takes the part shown for the whole.
+    void drawRestingLine(const TextCode* text, int right, int top) const {
+        int pixels = 0; // up to the last character that is not a blank
+        for (int i = 0, run = 0; text[i]; ++i) {
+            run += getScreenCharWidth(text[i]);
+            if (text[i] != ' ')
+                pixels = run;
+        }
+        if (pixels <= 8 * m_width) {
+            drawStrAt(m_x, right, top, 0, text, kStrWide | kStrFillRow);
+            return;
+        }
+        std::vector<TextCode> cut;
+        int used = 0;
+        for (std::size_t i = 0; text[i] && used + getScreenCharWidth(text[i]) <= 8 * m_width - kEllipsisSize; ++i) {
+            cut.push_back(text[i]);
+            used += getScreenCharWidth(text[i]);
+        }
+        cut.push_back(0);
+        drawStrAt(m_x, right, top, 0, cut.data(), kStrWide | kStrFillRow);
+        drawStrAt(m_x + used, right, top, 0, kEllipsisMarkText, kStrEllipsis);
     }
 
     KeyCode readKey() {

@@ -19,6 +19,7 @@
 #include "storage/config.h"
 #include "ui/input/key_input.h"
 #include "ui/screen/ui_screen.h"
+#include "ui/toolkit/icon_font.h"
 
 #include <algorithm>
 #include <array>
@@ -460,6 +461,13 @@ std::string cutStrToScreenWidth(const std::string& text, int width) {
         used += step;
     }
     return text.substr(0, at);
+}
+
+std::string fitStrToScreenWidth(const std::string& text, int width) {
+    const std::size_t end = text.find_last_not_of(' ') + 1;
+    if (getStrScreenWidth(text.substr(0, end).c_str(), 0) <= width)
+        return text;
+    return cutStrToScreenWidth(text, std::max(width - kEllipsisSize, 0)) + kEllipsisMarkText;
 }
 
 } // namespace qel

@@ -66,5 +66,9 @@ int getStrScreenWidth(const void* text, int mode);
 // A byte text (ASCII and Johab) cut to the characters that fit `width` pixels as drawn; a
 // two-byte character is kept or dropped whole.
 std::string cutStrToScreenWidth(const std::string& text, int width);
+// A byte text as a field `width` pixels wide shows it: whole when it fits (blanks at its end may
+// be cut), else cut before the two-cell ellipsis mark (kJohabEllipsisMark), so that nobody takes
+// the part shown for the whole. The field draws it with kStrEllipsis.
+std::string fitStrToScreenWidth(const std::string& text, int width);
 
 } // namespace qel

@@ -14,6 +14,7 @@
 #include "ui/menus/menu_engine.h"
 #include "ui/objects/frame_dialogs.h"
 #include "ui/objects/frame_subdialogs.h"
+#include "ui/screen/ui_screen.h"
 
 #include <X11/keysym.h>
 
@@ -207,6 +208,8 @@ TEST_F(FrameSubDialogTest, CaptionMenuNamesThePositions) {
 // ---- the placement menu ----
 
 TEST_F(FrameSubDialogTest, PlacementShowsNamesAndPresets) {
+    // "자리차지" does not fit the 17-cell row after its label: it is cut before the ellipsis.
+    const std::string occupyCut = std::string("틀피함     자리"_jh) + kEllipsisMarkText;
     struct Case {
         uint8_t anchor;
         int16_t hPos;
@@ -224,7 +227,7 @@ TEST_F(FrameSubDialogTest, PlacementShowsNamesAndPresets) {
          0,
          kAlignFrameLeft,
          kFlowOccupy,
-         {"기준위치   문단"_jh, "가로위치   0"_jh, "세로위치   위"_jh, "틀피함     자리차지"_jh}},
+         {"기준위치   문단"_jh, "가로위치   0"_jh, "세로위치   위"_jh, occupyCut.c_str()}},
         {kAnchorPaper,
          kAlignFrameRight,
          kAlignFrameRight,
@@ -234,7 +237,7 @@ TEST_F(FrameSubDialogTest, PlacementShowsNamesAndPresets) {
          0,
          0,
          kFlowOccupy,
-         {"기준위치   글자"_jh, "가로위치   0"_jh, "세로위치   0"_jh, "틀피함     자리차지"_jh}},
+         {"기준위치   글자"_jh, "가로위치   0"_jh, "세로위치   0"_jh, occupyCut.c_str()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.items[0]);
