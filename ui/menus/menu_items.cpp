@@ -121,9 +121,6 @@ const SubMenuDef* subMenuDefOf(int menu, int item) {
     return nullptr;
 }
 
-constexpr char kEllipsisBytes[] = {static_cast<char>(kJohabEllipsisMark >> 8),
-                                   static_cast<char>(kJohabEllipsisMark & 0xFF), 0};
-
 int firstItemOf(int menu) {
     return menuDef(menu).firstItem;
 }
@@ -136,7 +133,7 @@ int textLength(int menu) {
 MenuText composeText(const char* name, bool ellipsis, const char* hotKey, int length) {
     std::string text = name;
     if (ellipsis)
-        text += kEllipsisBytes;
+        text += kEllipsisMarkText;
     const std::string key = hotKey;
     if (!key.empty() || static_cast<int>(text.size()) < length) {
         const int keyWidth = key.empty() ? 0 : kHotKeyBytes;
@@ -245,7 +242,7 @@ void initMenus() {
             const MenuRow& d = items[static_cast<std::size_t>(k)];
             std::string t = d.text;
             if (d.ellipsis)
-                t += kEllipsisBytes;
+                t += kEllipsisMarkText;
             if (keyWidth) {
                 t.append(nameWidth - t.size() + 1 + keyWidth - std::strlen(d.hotKey), ' ');
                 t += d.hotKey;

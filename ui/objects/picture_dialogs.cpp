@@ -66,9 +66,6 @@ constexpr int kOptionLabelBytes = 10; // the options menu's
 constexpr int kNameColumns = 13;
 constexpr int kSkipColumns = 4;
 constexpr int kNameCells = 50;
-// The ellipsis mark, which the dialog draws as the ellipsis glyph after a cut name.
-constexpr char kCutMark[] = {static_cast<char>(kJohabEllipsisMark >> 8), static_cast<char>(kJohabEllipsisMark & 0xFF),
-                             0};
 
 enum PictureItem : int {
     kItemName,
@@ -105,7 +102,7 @@ std::string nameValue(const PictureObj& picture, bool creating) {
     if (getStrScreenWidth(name.c_str(), 0) <= 8 * kNameColumns)
         return name;
     // A longer name is cut at the column and ends in the ellipsis, which shows that it was cut.
-    return cutStrToScreenWidth(name, 8 * kNameColumns) + kCutMark;
+    return cutStrToScreenWidth(name, 8 * kNameColumns) + kEllipsisMarkText;
 }
 
 void storeName(PictureObj& picture, const std::string& name) {

@@ -156,10 +156,6 @@ std::string paperName(int kind, PaperSizeSource source) {
 
 namespace {
 
-// The ellipsis mark, which the list draws as the ellipsis glyph.
-constexpr char kDriverCutMark[] = {static_cast<char>(kJohabEllipsisMark >> 8),
-                                   static_cast<char>(kJohabEllipsisMark & 0xFF), 0};
-
 struct DriverEntry {
     std::string row; // the description drawn 37 columns wide, then the file name
     std::string name;
@@ -187,7 +183,7 @@ std::vector<DriverEntry> listDriverEntries(const std::string& dir, const char* p
         const int room = kColumnPixels * (kDriverDescColumns - 1);
         std::string row = description;
         if (getStrScreenWidth(row.c_str(), 0) > room)
-            row = cutStrToScreenWidth(description, room - kEllipsisSize) + kDriverCutMark;
+            row = cutStrToScreenWidth(description, room - kEllipsisSize) + kEllipsisMarkText;
         while (getStrScreenWidth(row.c_str(), 0) < kColumnPixels * kDriverDescColumns)
             row += ' ';
         entries.push_back({row + rec.name, rec.name});

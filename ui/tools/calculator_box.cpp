@@ -27,9 +27,6 @@ constexpr int kFieldY = 65;
 constexpr int kTextRight = 247;
 constexpr int kAnswerX = 16;
 constexpr std::size_t kAnswerCells = (kTextRight + 1 - kAnswerX) / 8;
-constexpr char kCutMark[] = {static_cast<char>(kJohabEllipsisMark >> 8), static_cast<char>(kJohabEllipsisMark & 0xFF),
-                             0};
-
 // The text shown on the answer line for a round.
 std::string answerLine(const CalcResult& result) {
     switch (result.outcome) {
@@ -52,7 +49,7 @@ std::string fittedLine(const CalcResult& result) {
     if (!ascii || (!result.cut && line.size() <= kAnswerCells))
         return line;
     line.resize(std::min(line.size(), kAnswerCells - 2));
-    return line + kCutMark;
+    return line + kEllipsisMarkText;
 }
 
 } // namespace
