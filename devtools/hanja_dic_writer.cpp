@@ -24,11 +24,11 @@ struct SourceWord {
     std::vector<TextCode> word;
 };
 
-// One bucket block: its reading groups in the order they first came.
-struct Bucket {
-    std::vector<std::pair<std::vector<TextCode>, std::vector<std::vector<TextCode>>>> groups;
-    int slots = 0;
-};
+// One bucket: its reading groups in the order they first came.
+using Bucket = std::vector<std::pair<std::vector<TextCode>, std::vector<std::vector<TextCode>>>>;
+
+// The highest block number a chain's 16-bit link can name.
+constexpr std::size_t kLastLinkedBlock = 0xFFFF;
 
 bool isHanjaText(const std::vector<TextCode>& text) {
     return std::all_of(text.begin(), text.end(), [](TextCode c) { return c >= 0x4000 && c < 0x8000; });
@@ -81,51 +81,67 @@ bool writeHanjaDic(const std::string& hanjaTxt, const std::set<std::vector<TextC
         auto& list = buckets[static_cast<std::size_t>(n - kShortest)];
         Bucket& b =
             list[static_cast<std::size_t>(hashHanjaReading(w.reading.data(), n, static_cast<int>(list.size())))];
-        auto group =
-            std::find_if(b.groups.begin(), b.groups.end(), [&](const auto& g) { return g.first == w.reading; });
-        const int need = group == b.groups.end() ? 2 : 1;
-        if (b.slots + need > kHanjaSlotCodes / n) {
-            ++stats.dropped;
-            continue;
-        }
-        if (group == b.groups.end())
-            b.groups.push_back({w.reading, {w.word}});
+        auto group = std::find_if(b.begin(), b.end(), [&](const auto& g) { return g.first == w.reading; });
+        if (group == b.end())
+            b.push_back({w.reading, {w.word}});
         else
             group->second.push_back(w.word);
-        b.slots += need;
-        ++stats.kept;
     }
     int bucketTotal = 0;
     for (int count : bucketCounts)
         bucketTotal += count;
-    const std::size_t blocks = 1 + static_cast<std::size_t>(bucketTotal) + kHanjaOverflowBlocks;
-    std::vector<uint8_t> file(blocks * kHanjaBlockSize);
+    // The bucket blocks, then the overflow pool left free for the user's words, then the blocks the
+    // buckets' chains continue into: a group that does not fit goes on in the next block of its
+    // chain under its reading again, so no word is left out.
+    const std::size_t firstChained = 1 + static_cast<std::size_t>(bucketTotal) + kHanjaOverflowBlocks;
+    std::vector<uint8_t> file(firstChained * kHanjaBlockSize);
     const auto magic = hanjaDicMagic();
     std::copy(magic.begin(), magic.end(), file.begin());
     file[kHanjaVersionAt] = kVersion;
-    storeLe32(file.data() + kHanjaWordCountAt, static_cast<uint32_t>(stats.kept));
     for (int i = 0; i < kHanjaLengthCount; ++i)
         file[kHanjaBucketsAt + static_cast<std::size_t>(i)] =
             static_cast<uint8_t>(bucketCounts[static_cast<std::size_t>(i)]);
     std::size_t number = 1;
-    for (const auto& list : buckets) {
-        for (const Bucket& b : list) {
-            uint8_t* block = file.data() + number++ * kHanjaBlockSize;
-            storeLe16(block, static_cast<uint16_t>(b.slots));
-            uint8_t* at = block + 4;
-            auto put = [&at](const std::vector<TextCode>& codes) {
+    for (std::size_t length = 0; length < buckets.size(); ++length) {
+        const int n = static_cast<int>(length) + kShortest;
+        const int room = kHanjaSlotCodes / n;
+        for (const Bucket& b : buckets[length]) {
+            std::size_t current = number++;
+            int used = 0;
+            auto put = [&](const std::vector<TextCode>& codes) {
+                uint8_t* at = file.data() + current * kHanjaBlockSize + 4 + 2 * static_cast<std::size_t>(used * n);
                 for (TextCode c : codes) {
                     storeLe16(at, c);
                     at += 2;
                 }
+                storeLe16(file.data() + current * kHanjaBlockSize, static_cast<uint16_t>(++used));
             };
-            for (const auto& [reading, list2] : b.groups) {
-                put(reading);
-                for (const auto& word : list2)
-                    put(word);
+            for (const auto& [reading, list] : b) {
+                // The look-up offers this many words of a reading; more would never be seen.
+                const std::size_t shown = std::min(list.size(), static_cast<std::size_t>(kHanjaResultCodes / n));
+                stats.dropped += static_cast<int>(list.size() - shown);
+                for (std::size_t k = 0; k < shown; ++k) {
+                    if (k == 0 || used == room) {
+                        if (used + 2 > room) {
+                            const std::size_t next = file.size() / kHanjaBlockSize;
+                            if (next > kLastLinkedBlock) {
+                                stats.dropped += static_cast<int>(shown - k);
+                                break;
+                            }
+                            file.resize(file.size() + kHanjaBlockSize);
+                            storeLe16(file.data() + current * kHanjaBlockSize + 2, static_cast<uint16_t>(next));
+                            current = next;
+                            used = 0;
+                        }
+                        put(reading);
+                    }
+                    put(list[k]);
+                    ++stats.kept;
+                }
             }
         }
     }
+    storeLe32(file.data() + kHanjaWordCountAt, static_cast<uint32_t>(stats.kept));
     if (!replaceFileAtomically(output, [&](int fd) { return writeFd(fd, file.data(), file.size()); }))
         return error = "cannot write " + output, false;
     return true;

@@ -1,6 +1,6 @@
 // Writes the installed Hanja word dictionary "hanja.dic" (version 3) from the word lines of
-// libhangul-data's hanja.txt: every bucket block of every length filled, the overflow blocks left free
-// for the user's own words.
+// libhangul-data's hanja.txt: each bucket's words in its block and the blocks its chain goes on into
+// after the overflow pool, which is left free for the user's own words.
 #pragma once
 
 #include "base/text_code.h"
@@ -13,7 +13,7 @@ namespace qel::spellwriter {
 
 struct HanjaDicStats {
     int kept = 0;
-    int dropped = 0;  // words that found no room in their bucket
+    int dropped = 0;  // words left out: beyond the chain links' reach or the look-up's room
     int unmapped = 0; // lines with a character outside our code table
 };
 

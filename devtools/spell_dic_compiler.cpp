@@ -1,8 +1,8 @@
 // Compiles the spelling dictionaries of the installation from their readable sources: the main
 // dictionary "natmal3.dic" with its information file "natmal3.inf", and the confusable-word
-// dictionary "warning.dic"; with hanja.txt also the Hanja word dictionary "hanja.dic", whose words
-// of the main dictionary's words get room first; with --particles and --endings the particle
-// dictionary "tossi3.dic" and the ending dictionary "ssikkut3.dic"; with --supplemental a
+// dictionary "warning.dic"; with hanja.txt also the Hanja word dictionary "hanja.dic", in whose
+// buckets the readings that are words of the main dictionary come first; with --particles and
+// --endings the particle dictionary "tossi3.dic" and the ending dictionary "ssikkut3.dic"; with --supplemental a
 // supplemental dictionary NAME.dax from its source; with --loanwords the loanword dictionary
 // "dulonmal.dic".
 //
@@ -105,8 +105,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 1;
         }
-        std::printf("hanja.dic: %d words kept, %d dropped for want of room, %d lines outside our code table\n",
-                    stats.kept, stats.dropped, stats.unmapped);
+        std::printf("hanja.dic: %d words kept, %d lines outside our code table\n", stats.kept, stats.unmapped);
+        // A word left out would be missing from F9's list without a word said: the build stops.
+        if (stats.dropped > 0) {
+            std::fprintf(stderr, "%s: hanja.dic: %d words found no room\n", program, stats.dropped);
+            return 1;
+        }
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // The Hanja word dictionary "hanja.dic": 1024-byte blocks of a header, one hash bucket block chain per
-// bucket of each word length and a pool of overflow blocks, mapping a Hangul reading of n syllables to
-// the Hanja words written with it. Each call opens the file, works and closes it; the first write copies
-// the installed file into the user directory and works on the copy from then on.
+// bucket of each word length, a pool of overflow blocks and, in the installed file, the further blocks
+// of the chains after the pool; it maps a Hangul reading of n syllables to the Hanja words written with
+// it. Each call opens the file, works and closes it; the first write copies the installed file into the
+// user directory and works on the copy from then on.
 #pragma once
 
 #include "base/text_code.h"

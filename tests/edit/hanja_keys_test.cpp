@@ -75,6 +75,23 @@ TEST_F(HanjaKeysTest, F9ConvertsAWordAndInsWritesTheBracketForm) {
     }
 }
 
+// Common words whose buckets were full when the dictionary was built: F9 on the last syllable lists
+// the word's own Hanja, and Enter takes the first of them for the whole word.
+TEST_F(HanjaKeysTest, F9OnCommonWordsTakesTheirHanja) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {{"a 회답 b", "a 回答 b"}, {"a 대차 b", "a 貸借 b"}};
+    for (const auto& c : cases) {
+        installText(c.text, 3);
+        keys().key(XK_F9).pause(kSettleMs).key(XK_Return);
+        quitAnswering(1);
+        runLoop();
+        EXPECT_EQ(docUtf8(), c.expected);
+        EXPECT_EQ(g_editState.cursorIndex, 4) << c.expected;
+    }
+}
+
 // A word the dictionary does not hold: the list holds the Hanja of its last syllable's reading and
 // only that syllable is replaced; Tab turns to the level-2 page.
 TEST_F(HanjaKeysTest, UnknownWordNarrowsToItsLastSyllable) {
