@@ -199,6 +199,16 @@ bool runCandidateList(Candidates& c, bool inDocument, bool& plain, std::vector<T
 
 } // namespace
 
+std::vector<TextCode> hanjaCandidatesAt(const TextCode* text, int end, int& n) {
+    int start = 0;
+    Candidates found;
+    n = 0;
+    if (!findCandidates(text, end, start, found))
+        return {};
+    n = found.n();
+    return found.codes;
+}
+
 int pickHanjaForWord(TextCode* text, int end, bool inDocument) {
     if (!text || end < 0)
         return -1;

@@ -4,6 +4,8 @@
 
 #include "base/text_code.h"
 
+#include <vector>
+
 namespace qel {
 
 // The candidates of the Hangul word (at most 12 syllables) that ends at text[end]: the words of the
@@ -12,6 +14,10 @@ namespace qel {
 // returned; otherwise the chosen Hanja overwrite the word in place and its start index is returned.
 // -1 when there is no Hangul at end or nothing was chosen.
 int pickHanjaForWord(TextCode* text, int end, bool inDocument);
+
+// The candidates F9 lists for the Hangul word that ends at text[end] (text 0-terminated), in the
+// list's order, `n` codes each (n is set); empty when F9 has none.
+std::vector<TextCode> hanjaCandidatesAt(const TextCode* text, int end, int& n);
 
 // The line editor's F9: the word that ends under the cursor, or just before it; the new end or -1.
 int pickHanjaInLine(TextCode* text, int position);

@@ -6,6 +6,7 @@
 #include "base/fd_io.h"
 #include "base/install_dirs.h"
 #include "base/unicode_map.h"
+#include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/support/private_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 #include <unistd.h>
 #include <vector>
 
@@ -363,6 +367,48 @@ TEST_F(HanjaDicTest, InstalledDictionaryHoldsCommonWords) {
     EXPECT_EQ(file[kHanjaVersionAt], 3);
     EXPECT_EQ(std::count(file.begin() + kHanjaFlagsAt, file.begin() + kHanjaFlagsAt + kHanjaOverflowBlocks, 0),
               kHanjaOverflowBlocks);
+}
+
+// Every word-Hanja pair of hanja.txt that our code table can write (2 to 12 syllables, as the
+// dictionary is built from it) is in F9's list for its reading, asked of the built hanja_words for
+// all readings in one run.
+TEST_F(HanjaDicTest, EveryWordOfTheSourceIsInF9sList) {
+    std::map<std::string, std::set<std::string>> expected;
+    std::vector<std::string> readings;
+    std::ifstream in(QEL_HANJA_TXT);
+    ASSERT_TRUE(in) << QEL_HANJA_TXT;
+    int pairs = 0;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (line.empty() || line[0] == '#' || second == std::string::npos)
+            continue;
+        const std::string reading = line.substr(0, first);
+        const Codes r = text(reading), w = text(line.substr(first + 1, second - first - 1));
+        if (r.size() < 2 || r.size() > 12 || w.size() != r.size() ||
+            !std::all_of(r.begin(), r.end(), [](TextCode c) { return isHangulSyllable(c); }) ||
+            !std::all_of(w.begin(), w.end(), [](TextCode c) { return c >= 0x4000 && c < 0x8000; }))
+            continue;
+        auto [at, fresh] = expected.try_emplace(reading);
+        if (fresh)
+            readings.push_back(reading);
+        pairs += at->second.insert(textToUtf8(w.data(), w.size())).second ? 1 : 0;
+    }
+    EXPECT_GT(pairs, 200000);
+    ChildSpec spec;
+    spec.argv = {HANJA_WORDS_PATH};
+    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir + "/user"};
+    const std::vector<std::string> lines = test::linesFrom(m_dir, spec, readings);
+    ASSERT_EQ(lines.size(), readings.size()) << "hanja_words answers a line a word";
+    int missing = 0;
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        std::istringstream words(lines[i]);
+        const std::set<std::string> listed{std::istream_iterator<std::string>(words), {}};
+        for (const std::string& word : expected[readings[i]])
+            if (!listed.count(word) && ++missing <= 10)
+                ADD_FAILURE() << readings[i] << " " << word << " is not in F9's list: " << lines[i];
+    }
+    EXPECT_EQ(missing, 0) << "of " << pairs << " pairs";
 }
 
 } // namespace
