@@ -284,8 +284,8 @@ KeyCode promptNumber(NumField& field, const std::vector<std::string>& legend) {
     }
 }
 
-KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
-                  const std::vector<std::string>& legend) {
+// A number field of a one-line prompt.
+static NumField promptField(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic) {
     NumField field;
     field.label = label;
     field.x = static_cast<int16_t>(x);
@@ -294,20 +294,19 @@ KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, 
     field.maximum = static_cast<int16_t>(maximum);
     field.value = value;
     field.helpTopic = static_cast<int16_t>(helpTopic);
+    return field;
+}
+
+KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
+                  const std::vector<std::string>& legend) {
+    NumField field = promptField(label, x, y, value, minimum, maximum, helpTopic);
     return promptNumber(field, legend);
 }
 
 KeyCode promptLength(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
                      LengthUnit& unit) {
-    NumField field;
-    field.label = label;
-    field.x = static_cast<int16_t>(x);
-    field.y = static_cast<int16_t>(y);
-    field.minimum = static_cast<int16_t>(minimum);
-    field.maximum = static_cast<int16_t>(maximum);
+    NumField field = promptField(label, x, y, value, minimum, maximum, helpTopic);
     field.unit = unit;
-    field.value = value;
-    field.helpTopic = static_cast<int16_t>(helpTopic);
     const KeyCode key = promptNumber(field);
     if (key == kKeyReturn)
         unit = field.unit;
