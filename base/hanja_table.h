@@ -28,6 +28,9 @@ struct HanjaEntry {
 extern const std::array<HanjaEntry, kHanjaCount> kHanjaEntries;
 // The level-2 characters ascending by Unicode, each with its code.
 extern const std::array<HanjaEntry, kLevel2Count> kLevel2ByUnicode;
+// The unified characters of the level-1 Hanja that KS X 1001 encodes only as compatibility
+// ideographs, ascending by Unicode, each with the first such code.
+std::span<const HanjaEntry> unifiedLevel1();
 
 // One reading and the first index of its Hanja in each level; the codes of a reading run up to the
 // next row's indexes. Ascending by reading, ended by the row {0xFFFF, 4888, 15768}.

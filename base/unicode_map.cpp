@@ -340,12 +340,14 @@ TextCode unicodeToTextCode(char32_t ch) {
         });
         if (found != ks.end() && found->unicode == ch)
             return found->code;
-        const auto& level2 = hanja_table::kLevel2ByUnicode;
-        auto hanja =
-            std::lower_bound(level2.begin(), level2.end(), ch,
-                             [](const hanja_table::HanjaEntry& entry, char32_t c) { return entry.unicode < c; });
-        if (hanja != level2.end() && hanja->unicode == ch)
-            return hanja->value;
+        for (std::span<const hanja_table::HanjaEntry> byUnicode :
+             {std::span<const hanja_table::HanjaEntry>(hanja_table::kLevel2ByUnicode), hanja_table::unifiedLevel1()}) {
+            auto hanja =
+                std::lower_bound(byUnicode.begin(), byUnicode.end(), ch,
+                                 [](const hanja_table::HanjaEntry& entry, char32_t c) { return entry.unicode < c; });
+            if (hanja != byUnicode.end() && hanja->unicode == ch)
+                return hanja->value;
+        }
     }
     if (ch >= kFirstCombiningMark && ch <= kFirstCombiningMark + (kLastAccentCode - kFirstAccentCode))
         return static_cast<TextCode>(kFirstAccentCode + (ch - kFirstCombiningMark));

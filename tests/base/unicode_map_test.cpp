@@ -64,13 +64,21 @@ TEST(UnicodeMap, EveryMappedCodeComesBack) {
     }
 }
 
+// Except a unified Hanja whose only KS code is a compatibility ideograph's: it shows that one.
 TEST(UnicodeMap, EveryCharacterWithACodeShowsItself) {
+    int unified = 0;
     for (char32_t ch = 0; ch <= 0x10FFFF; ++ch) {
         TextCode code = unicodeToTextCode(ch);
-        if (code) {
-            ASSERT_EQ(textCodeToUnicode(code), ch) << std::hex << static_cast<unsigned>(ch);
+        if (!code)
+            continue;
+        const char32_t shown = textCodeToUnicode(code);
+        if (shown >= 0xF900 && shown <= 0xFAFF && shown != ch && ch >= 0x4E00 && ch <= 0x9FFF) {
+            ++unified;
+            continue;
         }
+        ASSERT_EQ(shown, ch) << std::hex << static_cast<unsigned>(ch);
     }
+    EXPECT_EQ(unified, 2) << "隸 and 郞";
 }
 
 TEST(UnicodeMap, CodesWithoutACharacter) {
@@ -112,6 +120,23 @@ TEST(UnicodeMap, SharedCharactersPreferTheKsCode) {
     EXPECT_EQ(unicodeToTextCode(U'═'), 0x37ED);                   // special symbol before 0x303D
     EXPECT_EQ(unicodeToTextCode(U'∙'), convPcCharToInt(0xF9));    // only the symbol page has it
     EXPECT_EQ(unicodeToTextCode(U'ㄱ'), johabOfCodePoint(U'ㄱ')); // not the KS jamo 0x3521
+}
+
+// KS X 1001 holds 隸 and 郞 only as compatibility ideographs (U+F9B8 and U+F92C as iconv decodes them);
+// text in the unified form (奴隸 in word lists, pasted text) reaches the same Hanja code.
+TEST(UnicodeMap, UnifiedFormsReachTheirKsCompatibilityHanja) {
+    test::IconvOracle fromKs("UTF-8", "EUC-KR");
+    const struct {
+        char32_t unified;
+        std::string ks;
+    } cases[] = {{U'\u96B8', "\xE7\xE6"}, {U'\u90CE', "\xD2\xAB"}};
+    for (const auto& c : cases) {
+        const TextCode code = unicodeToTextCode(c.unified);
+        EXPECT_EQ(code, 0x4000 + (static_cast<uint8_t>(c.ks[0]) - 0xCA) * 94 + static_cast<uint8_t>(c.ks[1]) - 0xA1);
+        const std::optional<std::string> decoded = fromKs.convert(c.ks);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(textToUtf8(&code, 1), *decoded) << "the code keeps its own character";
+    }
 }
 
 // The system's own line sets 0-6 show the same characters as the standard sets 8-14 with the same

@@ -75,13 +75,14 @@ TEST_F(HanjaKeysTest, F9ConvertsAWordAndInsWritesTheBracketForm) {
     }
 }
 
-// Common words whose buckets were full when the dictionary was built: F9 on the last syllable lists
-// the word's own Hanja, and Enter takes the first of them for the whole word.
+// Common words whose buckets were full when the dictionary was built, and 노예 whose source word
+// writes 隸 in its unified form (KS X 1001 has it only as the compatibility ideograph U+F9B8): F9 on
+// the last syllable lists the word's own Hanja, and Enter takes the first of them for the whole word.
 TEST_F(HanjaKeysTest, F9OnCommonWordsTakesTheirHanja) {
     const struct {
         const char* text;
         const char* expected;
-    } cases[] = {{"a 회답 b", "a 回答 b"}, {"a 대차 b", "a 貸借 b"}};
+    } cases[] = {{"a 회답 b", "a 回答 b"}, {"a 대차 b", "a 貸借 b"}, {"a 노예 b", "a 奴\uF9B8 b"}};
     for (const auto& c : cases) {
         installText(c.text, 3);
         keys().key(XK_F9).pause(kSettleMs).key(XK_Return);
