@@ -3,6 +3,7 @@
 
 #include "base/johab_literal.h"
 #include "core/bridge/status_line_hooks.h"
+#include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
@@ -15,6 +16,8 @@
 #include "core/para_node.h"
 #include "gfx/graphics.h"
 #include "render/view_services.h"
+
+#include <algorithm>
 
 namespace qel {
 
@@ -128,10 +131,55 @@ bool pasteRingAtCursor(const ParaNode* ring, bool piecesAreBreaks) {
     return true;
 }
 
+// The x at which the code at `index` of the paragraph's first line starts (its line's end x for
+// an index past that line), as the area columns are measured.
+int xInFirstLine(const ParaNode* para, int index) {
+    const LineRec* record = getLineRec(para, 0);
+    const int end = para->lineCount > 1 ? getLineRec(para, 1)->start : para->length - 1;
+    const TextCode* text = paraText(para);
+    int x = record->leftStart;
+    for (int i = record->start; i < index && i < end; i += getCodeLength(text[i]))
+        x += getCharAdvance(para, 0, i, nullptr);
+    return x;
+}
+
+// Pastes an area buffer back in its columns at the cursor through the scrap's area paste; the
+// pasted columns become the marked area, from the cursor's x to the x behind the last pasted piece.
+bool pasteAreaAtCursor(ParaNode* ring) {
+    EditState& state = g_editState;
+    scrollToCursor();
+    const int columnX = state.cursorX;
+    ParaNode* realScrap = swapScrapList(ring);
+    const int realKind = g_scrap.pasteKind;
+    g_scrap.pasteKind = kPasteAsArea;
+    CodePos start{}, end{};
+    const bool pasted = pasteScrap(false, &start, &end);
+    g_scrap.pasteKind = realKind;
+    swapScrapList(realScrap);
+    if (!pasted)
+        return false;
+    const int endX = xInFirstLine(end.para, end.index);
+    state.blockMode = kBlockArea;
+    state.blockStartPara = start.para;
+    state.blockStartIndex = start.index;
+    state.blockEndPara = end.para;
+    state.blockEndIndex = end.index;
+    state.areaLeftX = std::min(columnX, endX);
+    state.areaRightX = std::max(columnX, endX);
+    invalidateView(kRepaintView, nullptr, 0);
+    return true;
+}
+
 } // namespace
 
 void deleteRestoredBlock() {
     EditState& state = g_editState;
+    if (state.blockMode == kBlockArea) {
+        // The restored columns go again; the cursor returns to the area's start.
+        copyCutBlock(kScrapDelete);
+        invalidateView(kRepaintView, nullptr, 0);
+        return;
+    }
     state.blockMode = kBlockNone;
     deleteTextRange(state.blockStartPara, state.blockStartIndex, state.blockEndPara, state.blockEndIndex);
 }
@@ -255,9 +303,10 @@ bool restoreBlockDeletion(int i) {
     if (i < 0 || i >= g_undelete.count)
         return false;
     const DeletedTextBuf& buf = g_undelete.bufs[static_cast<std::size_t>(i)];
-    // Area blocks go back column-wise through the scrap's area paste, which does not exist yet.
-    if (!buf.ring || buf.ring->next == buf.ring || buf.kind != kDeletedBlock || !g_editState.cursorPara)
+    if (!buf.ring || buf.ring->next == buf.ring || buf.kind == kDeletedTyping || !g_editState.cursorPara)
         return false;
+    if (buf.kind == kDeletedArea)
+        return pasteAreaAtCursor(buf.ring);
     return pasteRingAtCursor(buf.ring, false);
 }
 

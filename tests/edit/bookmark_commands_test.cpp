@@ -512,5 +512,35 @@ TEST_F(BookmarkCommandsTest, AJumpToABookmarkPutsItsLineAtTheTopOfTheView) {
     }
 }
 
+// A footnote whose text holds a bookmark, copied with its line and pasted twice: the pasted notes
+// come without the bookmark, which stays once in the note it was set in and in the table.
+TEST_F(BookmarkCommandsTest, CopyAndPasteOfANoteWithABookmarkInItsTextLeavesOneBookmark) {
+    setCurrentKeyboard(kKbdEnglish);
+    installLines({"noted", "end"});
+    // A new footnote after "noted", a bookmark in its text, back to the main text.
+    keys().pause(kSettleMs).key(XK_End).key(XK_n, kModCtrl).key(XK_n).pause(kSettleMs).text("note");
+    openBookmarkList();
+    keys().pause(kSettleMs).key(XK_Insert).pause(kSettleMs).text("m").key(XK_Return).pause(kSettleMs).key(XK_Escape);
+    keys().pause(kSettleMs).key(XK_Escape, kModShift);
+    // The first line with its note copied and pasted twice at the end of the text.
+    keys().pause(kSettleMs).key(XK_Home).key(XK_F3).key(XK_End).key(XK_c, kModCtrl);
+    keys().pause(kSettleMs).key(XK_Next, kModCtrl).key(XK_v, kModCtrl).pause(kSettleMs).key(XK_v, kModCtrl);
+    quitAnswering(1);
+    runLoop();
+    int notes = 0;
+    std::vector<std::string> codeNames;
+    walkNestedCodes(g_editState.curText, [&](const TextCode* code) {
+        notes += *code == kCodeNote;
+        if (*code == kCodeBookmark)
+            codeNames.push_back(entryName(BookmarkEntry{getCodePayload<BookmarkPayload>(code)->name}));
+    });
+    EXPECT_EQ(notes, 3) << "the note was pasted twice";
+    EXPECT_EQ(codeNames, std::vector<std::string>{"m"});
+    std::vector<std::string> names;
+    for (const BookmarkEntry& entry : bookmarkTable(0))
+        names.push_back(entryName(entry));
+    EXPECT_EQ(names, std::vector<std::string>{"m"});
+}
+
 } // namespace
 } // namespace qel::test

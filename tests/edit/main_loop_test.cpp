@@ -50,12 +50,14 @@
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/print_fixture.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/repaint_check.h"
 #include "tests/support/subprocess.h"
 #include "ui/help/manual.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/menus/menu_bar.h"
+#include "ui/options/screen_options.h"
 #include "ui/print/print_preview.h"
 #include "ui/screen/mode_answers.h"
 #include "ui/screen/toolbox.h"
@@ -441,6 +443,78 @@ TEST_F(MainLoopTest, LineCutEndsWhereTheNextLineStartsOrBeforeTheTextsLastMark) 
     runLoop();
     EXPECT_EQ(docText(0), rest + "\n" + firstLine + "\nlast line");
 }
+
+// An area marked with F4 over three lines and deleted with Del, then the undelete keys: Ctrl+Z
+// shows the area back in its columns as a marked area, each further Ctrl+Z the next buffer and
+// then the text without it; Enter keeps what is shown, Esc puts the text back as it was before.
+// The screen agrees with a full repaint at every key, and what the view shows at the end is what
+// it showed before the deletion when the area came back.
+struct AreaUndeleteCase {
+    const char* what;
+    int ctrlZ;        // Ctrl+Z presses
+    uint32_t closing; // the key that ends the cycle
+    bool areaBack;    // the deleted columns are in the text again
+};
+
+class AreaUndeleteTest : public MainLoopTest, public ::testing::WithParamInterface<AreaUndeleteCase> {
+protected:
+    // The rows of the screen above the status line as the last idle wait of a checked run showed
+    // them (without the caret).
+    static std::vector<uint32_t> viewRows(const PixelImage& image) {
+        const auto rows = static_cast<std::size_t>(g_graphics.statusLineTop) * static_cast<std::size_t>(image.width);
+        return {image.pixels.begin(), image.pixels.begin() + static_cast<std::ptrdiff_t>(rows)};
+    }
+    std::vector<uint32_t> runChecked(const std::string& name) {
+        RepaintCheck check;
+        check.arm(ui->screen, keys(), name);
+        runLoop();
+        check.disarm();
+        EXPECT_GT(check.comparisons(), 0) << "nothing was compared";
+        for (const std::string& failure : check.failures())
+            ADD_FAILURE() << failure;
+        return viewRows(check.lastIncremental());
+    }
+};
+
+TEST_P(AreaUndeleteTest, DeletedAreaComesBackInItsColumns) {
+    const AreaUndeleteCase& c = GetParam();
+    setCurrentKeyboard(kKbdEnglish);
+    g_config.set(cfg::kScreenElements, kCfgStatusLine);
+    applyScreenOptions();
+    const std::vector<std::string> lines = {"12345678", "23456781", "34567812"};
+    installLines(lines);
+    calcTextWin();
+    redrawScreen();
+    // The view as it stands with the cursor where the area will start.
+    keys().pause(kSettleMs).key(XK_Right).key(XK_Right).pause(kSettleMs);
+    quitAnswering(0);
+    const std::vector<uint32_t> before = runChecked("area-undelete-before");
+
+    g_mainLoop.quit = false;
+    // Columns 2 to 4 of the three lines marked as an area and deleted.
+    keys().pause(kSettleMs).key(XK_F4).key(XK_Down).key(XK_Down).key(XK_Right).key(XK_Right).key(XK_Right);
+    keys().pause(kSettleMs).key(XK_Delete);
+    for (int i = 0; i < c.ctrlZ; ++i)
+        keys().pause(kSettleMs).key(XK_z, kModCtrl);
+    keys().pause(kSettleMs).key(c.closing).pause(kSettleMs);
+    quitAnswering(1);
+    const std::vector<uint32_t> after = runChecked(std::string("area-undelete-") + c.what);
+
+    EXPECT_EQ(docText(0), c.areaBack ? "12345678\n23456781\n34567812" : "12678\n23781\n34812");
+    EXPECT_EQ(g_editState.blockMode, kBlockNone);
+    EXPECT_EQ(getCursorPara(), g_editState.curText) << "the cursor stays at the area's start";
+    EXPECT_EQ(getCursorIndex(), 2);
+    EXPECT_EQ(after == before, c.areaBack) << "the view shows the text as it was exactly when the area came back";
+    ASSERT_EQ(g_undelete.count, 1);
+    EXPECT_EQ(g_undelete.bufs[0].kind, kDeletedArea) << "the buffer keeps the area for the next undelete";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, AreaUndeleteTest,
+                         ::testing::Values(AreaUndeleteCase{"enter_keeps", 1, XK_Return, true},
+                                           AreaUndeleteCase{"esc_cancels", 1, XK_Escape, false},
+                                           AreaUndeleteCase{"second_ctrl_z_shows_none", 2, XK_Return, false},
+                                           AreaUndeleteCase{"third_ctrl_z_comes_around", 3, XK_Return, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The document menu's password and protection items, reached by the menu keys.
 TEST_F(MainLoopTest, PasswordAndProtectionItemsOfTheDocumentMenu) {

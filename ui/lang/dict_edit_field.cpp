@@ -61,6 +61,12 @@ void setFieldText(EditField& field, const TextCode* text, int max) {
         field.redraw();
 }
 
+void selectFieldText(EditField& field) {
+    field.cursor = field.length;
+    if (g_paneState.active == &field)
+        field.redraw();
+}
+
 const TextCode* fieldText(const EditField& field) {
     return field.buffer;
 }

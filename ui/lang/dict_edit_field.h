@@ -35,6 +35,8 @@ public:
 // Copies at most max codes of text (fewer when the buffer is smaller): control codes are dropped,
 // runs of blanks shrink to one. The text shows selected.
 void setFieldText(EditField& field, const TextCode* text, int max);
+// Shows the text selected as a freshly set one: the first character typed replaces it.
+void selectFieldText(EditField& field);
 const TextCode* fieldText(const EditField& field);
 void setFieldCaretWidth(EditField& field, int flag);
 

@@ -247,8 +247,8 @@ void EntryView::onChar(TextCode code) {
     p.search->onChar(code);
 }
 
-// Looks a word of an entry up: the other script switches the dictionary, English goes through
-// the stemmer; when it is not found the first entry is shown.
+// Looks a word of an entry up: the other script switches the dictionary, the field's look-up
+// reduces English; when it is not found the first entry is shown.
 void followWord(std::vector<TextCode> word) {
     DictPanes& p = panes();
     if (word.size() <= 1)
@@ -262,8 +262,6 @@ void followWord(std::vector<TextCode> word) {
         if (!w.present[1] || !switchDictionary(1))
             return;
     }
-    if (w.mode == 1)
-        word = zeroEnded(stemForLookup(word.data(), static_cast<int>(word.size() - 1)));
     setFieldText(*p.search, word.data(), kFieldCapacity);
     p.search->activate();
     if (lookUpField() < 0 && p.dict.findEntry(kFallback))
@@ -586,11 +584,22 @@ void showCurrentEntry() {
     p.search->redraw();
 }
 
+// The stem of a Latin word that the open dictionary holds as a headword (0-ended); empty when
+// the stemmer finds none.
+std::vector<TextCode> foundStem(const TextCode* word, int n) {
+    std::vector<TextCode> stem = zeroEnded(stemForLookup(word, n));
+    return findEngWordExact(stem.data()) ? stem : std::vector<TextCode>{};
+}
+
+// Every search of the window goes through here: a word typed, picked in an entry or in the recent
+// words, or read from the text. An English word is looked up by its stem when the dictionary holds
+// it. Afterwards the field's text shows selected, so that the next word typed replaces it.
 int lookUpField() {
     DictPanes& p = panes();
     const TextCode* text = fieldText(*p.search);
     if (!text || text[0] == '?') {
         ringTwice();
+        selectFieldText(*p.search);
         return -1;
     }
     const bool wild = std::any_of(text, text + p.search->length - 1, [](TextCode c) { return c == '*' || c == '?'; });
@@ -603,11 +612,14 @@ int lookUpField() {
             return 0;
         }
     }
-    if (!p.dict.findEntry(text)) {
+    std::vector<TextCode> typed(text, text + p.search->length);
+    const std::vector<TextCode> stem =
+        wild || g_dictWindow.mode != 1 ? std::vector<TextCode>{} : foundStem(text, p.search->length - 1);
+    if (!p.dict.findEntry(stem.empty() ? text : stem.data())) {
         ringTwice();
+        selectFieldText(*p.search);
         return -1;
     }
-    std::vector<TextCode> typed(text, text + p.search->length);
     showCurrentEntry();
     if (!wild)
         addListItem(*p.history, typed.data());
@@ -1029,10 +1041,9 @@ int dictWindowKey(int key) {
         }
         if (next.empty())
             return 1;
-        std::vector<TextCode> word = zeroEnded(stemForLookup(zeroEnded(next).data(), static_cast<int>(next.size())));
         if (w.mode != 1)
             switchDictionary(1);
-        setFieldText(*p.search, word.data(), kFieldCapacity);
+        setFieldText(*p.search, zeroEnded(next).data(), kFieldCapacity);
         p.search->activate();
         lookUpField();
         return 1;
@@ -1268,13 +1279,8 @@ int runEngKorDict(const TextCode* text, int latin) {
     drawStatusLine();
     layoutDictWindow(false);
 
-    bool stemFound = false;
-    if (latin && !word.empty()) {
-        const std::vector<TextCode> stem = stemForLookup(zeroEnded(word).data(), static_cast<int>(word.size()));
-        stemFound = findEngWordExact(zeroEnded(stem).data());
-        if (stemFound)
-            word = stem;
-    }
+    const bool stemFound =
+        latin && !word.empty() && !foundStem(zeroEnded(word).data(), static_cast<int>(word.size())).empty();
     const bool sameMode = w.lastMode == w.mode;
     if (stemFound || p.entry->lineCount == 0 || (!latin && !word.empty())) {
         const std::vector<TextCode> given = latin && !stemFound ? std::vector<TextCode>{' ', 0} : zeroEnded(word);

@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace qel::test {
 namespace {
@@ -103,6 +104,8 @@ protected:
             compareWithRedraw();
             if (keepShot && keptShot.pixels.empty() && keepShot(s))
                 keptShot = m_ui->screen.image();
+            if (const std::string name = nameShot ? nameShot(s) : ""; !name.empty() && !namedShots.count(name))
+                namedShots[name] = m_ui->screen.image().crop(w.left, w.top, w.right - w.left + 1, w.bottom - w.top + 1);
             for (const auto& word : dictListedWords())
                 s.listed.push_back(utf8(word));
             // The window may wait more than once for one key: a step is what changed.
@@ -206,6 +209,9 @@ protected:
     // The screen of the first wait that this picks.
     std::function<bool(const Step&)> keepShot;
     PixelImage keptShot;
+    // The window's box at the first wait that each name picks (an empty name keeps nothing).
+    std::function<std::string(const Step&)> nameShot;
+    std::map<std::string, PixelImage> namedShots;
     PixelImage lastCompared;
     int redrawsCompared = 0;
     int redrawsDiffering = 0;
@@ -231,6 +237,45 @@ TEST_F(DictWindowTest, AWordAndEnterShowItsEntry) {
     EXPECT_FALSE(g_dictWindow.running);
     EXPECT_EQ(openPopupCount(), 0);
     EXPECT_EQ(currentKeyboard(), keyboard) << "Esc gives the keyboard back";
+}
+
+// A word typed into the search field is reduced by the same stemmer as the word of the text, and
+// each search replaces the field's text and the entry: the next word typed starts afresh, also
+// after a word the dictionary does not hold.
+TEST_F(DictWindowTest, TypedWordsAreStemmedAndEachSearchReplacesTheLast) {
+    startDoc({"the happiness of it"});
+    // The window's box the first time it shows a word in the field and as the entry.
+    nameShot = [](const Step& s) { return s.field == s.headword ? s.field : std::string(); };
+    openWindow();
+    typeText("running");
+    key(XK_Return);
+    typeText("walked");
+    key(XK_Return);
+    typeText("qqqzz");
+    key(XK_Return); // not in the dictionary: two bells
+    typeText("love");
+    key(XK_Return);
+    key(XK_Escape);
+    runChecked("dict-typed-stems");
+    // What the window showed once each word was looked up: the field and the entry's headword.
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const Step& s : steps) {
+        EXPECT_LE(s.field.size(), 7u) << "a word typed after a search replaces the field: " << s.field;
+        const std::pair<std::string, std::string> now{s.field, s.headword};
+        if ((s.field == s.headword || s.field == "qqqzz") && (shown.empty() || shown.back() != now))
+            shown.push_back(now);
+    }
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{
+                         {"the", "the"}, {"run", "run"}, {"walk", "walk"}, {"qqqzz", "walk"}, {"love", "love"}}));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().bells - steps.front().bells, 2) << "only the unknown word rings";
+    // The window as the user sees it after each of the first two searches.
+    for (const char* word : {"run", "walk"}) {
+        const auto at = namedShots.find(word);
+        ASSERT_NE(at, namedShots.end()) << word << " was never shown";
+        EXPECT_TRUE(matchesGolden(at->second, std::string("dict_window_typed_") + word, kGoldenFolder));
+    }
+    expectRedrawsAgree();
 }
 
 TEST_F(DictWindowTest, TheStemmerFindsTheDocumentsWord) {
