@@ -4,6 +4,7 @@
 #include "base/error_state.h"
 #include "base/file_replace.h"
 #include "base/johab_literal.h"
+#include "base/ks_tables.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/para_node.h"
@@ -104,6 +105,33 @@ constexpr int kDoublePoints = 20;
 constexpr int kNarrowRatio = 55;
 constexpr int kReverseColour = 7;
 
+constexpr uint16_t kKsFullWidthBlank = 0xA1A1;
+
+// Whether the KS C 5601 form of a character is that character. The conversion stands in for those it
+// cannot hold: a syllable outside the 2350 by its first jamo, and most other characters by a blank;
+// those the export writes as kKsStandIn instead. A lone jamo is its own compatibility jamo, and the
+// quotes, brackets and line pieces of the system's own symbol pages keep their ASCII likeness.
+bool hasKsForm(TextCode code) {
+    if (code >= kFirstHangulCode) {
+        if (isKsSyllable(code))
+            return true;
+        const int unfilled = ((code >> 10 & 0x1F) != 1) + ((code >> 5 & 0x1F) != 2) + ((code & 0x1F) != 1);
+        return unfilled == 1 && intToKs(code) != kKsFullWidthBlank;
+    }
+    const std::size_t hanja = code - kFirstHanjaCode;
+    if (code >= kFirstHanjaCode)
+        return hanja < ks_tables::kHanjaCount;
+    // The symbol and kana rows: the cells that hold a character.
+    const std::size_t symbol = code - ks_tables::kFirstSymbol;
+    if (code >= ks_tables::kFirstSymbol && symbol < ks_tables::kSymbolCount)
+        return ks_tables::kSymbolUnicode[symbol] != 0;
+    const std::size_t kana = code - ks_tables::kFirstKana;
+    if (code >= ks_tables::kFirstKana && kana < ks_tables::kKanaCount)
+        return ks_tables::kKanaUnicode[kana] != 0;
+    const uint16_t ks = intToKs(code);
+    return (ks != ' ' && ks != kKsFullWidthBlank) || code == ' ';
+}
+
 bool isBlank(const std::string& bytes, std::size_t at) {
     return at >= bytes.size() || bytes[at] == ' ';
 }
@@ -163,6 +191,7 @@ public:
     const std::string& body() const { return m_body; }
     const std::vector<uint16_t>& pageLengths() const { return m_pageLengths; }
     int pageCount() const { return m_pageCount; }
+    int standIns() const { return m_standIns; }
 
 private:
     void writeLine(const ParaNode* para, int from, int to) {
@@ -208,7 +237,10 @@ private:
         if (code >= kFirstLineDrawing && code <= kLastLineDrawing) {
             bytes[count++] = static_cast<char>(kLineDrawingBytes[(code - kFirstLineDrawing) % 11]);
         } else {
-            const uint16_t ks = convCharToExtOf(code, kExtCodeKs);
+            const bool held = hasKsForm(code);
+            if (!held)
+                ++m_standIns;
+            const uint16_t ks = convCharToExtOf(held ? code : kKsStandIn, kExtCodeKs);
             if (ks > 0xFF)
                 bytes[count++] = static_cast<char>(ks >> 8);
             bytes[count++] = static_cast<char>(ks);
@@ -393,6 +425,7 @@ private:
     int m_linesOnPage = 0;
     int m_pageCount = 0;
     std::vector<uint16_t> m_pageLengths;
+    int m_standIns = 0; // characters written as kKsStandIn
 };
 
 // The title: the page set-up's title in KS C 5601.
@@ -449,6 +482,13 @@ KsPageGeometry getKsPageGeometry(const PageSetup& setup) {
         geometry.charsPerLine = paper.width / 125;
     }
     return geometry;
+}
+
+int countKsStandIns() {
+    KsWriter writer(getKsPageGeometry(curDocSlot().pageSetup));
+    if (const ParaNode* head = curDocSlot().paraList)
+        writer.writeDoc(head);
+    return writer.standIns();
 }
 
 int exportKsText(const char* path, const PageSetup& setup, bool askOverwrite) {

@@ -3,6 +3,8 @@
 // that records the paper, the page geometry in characters and lines, the title and every page's length.
 #pragma once
 
+#include "base/text_code.h"
+
 #include <cstddef>
 
 namespace qel {
@@ -34,6 +36,17 @@ struct KsPageGeometry {
 // From the page set-up's paper kind and orientation; codes 0 to 7 have fixed geometries, code 8
 // (Legal and A3) takes its lines and characters from the paper size.
 KsPageGeometry getKsPageGeometry(const PageSetup& setup);
+
+// What the export writes for a character that KS C 5601 cannot hold (a Hangul syllable outside its
+// 2350, an extension Hanja, a symbol or letter without a KS place): the geta mark 〓 (KS 0xA1EB),
+// two bytes wide like the syllable it stands for, so the text keeps its columns and the place of
+// every lost character stays visible. Characters KS C 5601 holds are written as they are, and so are
+// those the export has a form of its own for (the archaic syllable in its user-defined place, the
+// line-drawing pieces as single bytes).
+inline constexpr TextCode kKsStandIn = 0x344B;
+
+// How many characters of the current window's main text exportKsText would write as kKsStandIn.
+int countKsStandIns();
 
 // Writes the current window's main text to `path` with the header made from `setup`; with
 // askOverwrite an existing file is replaced only when the user says yes. -1 when the file was not

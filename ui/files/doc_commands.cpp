@@ -27,6 +27,7 @@
 #include "ui/menus/menu_engine.h"
 #include "ui/toolkit/form_dialogs.h"
 #include "ui/toolkit/line_editor.h"
+#include "ui/toolkit/message_box.h"
 
 #include <algorithm>
 #include <array>
@@ -180,6 +181,20 @@ bool askTextSaveName(std::string& name, int& codeSet) {
     return true;
 }
 
+// Whether the KS-code export may write the characters KS C 5601 cannot hold as its stand-in: the
+// question says how many there are and what they become; it starts on "no", and "no" or Esc write
+// nothing. Without a document character to lose nothing is asked.
+bool confirmKsStandIns() {
+    const int count = countKsStandIns();
+    if (count == 0)
+        return true;
+    const uint16_t standIn = intToJohab(kKsStandIn);
+    const std::string question = "KS 코드에 없는 글자 "_jh + std::to_string(count) + "개를 "_jh +
+                                 static_cast<char>(standIn >> 8) + static_cast<char>(standIn & 0xFF) +
+                                 "로 바꿔 저장할까요?"_jh;
+    return askYesNo(question.c_str(), 1) == 0;
+}
+
 // The KS-code text export under a name the user confirms; the window's document and name stay as
 // they are.
 bool saveKsText(std::string name, SaveRecord* out) {
@@ -194,6 +209,8 @@ bool saveKsText(std::string name, SaveRecord* out) {
     if (name.empty())
         return setError(kErrBadFileName), false;
     makeFullPath(name);
+    if (!confirmKsStandIns())
+        return setError(kErrCancelled), false;
     if (exportKsText(name.c_str(), curDocSlot().pageSetup, true) < 0 || g_errorState.code != kErrNone)
         return false;
     if (out)

@@ -1,13 +1,18 @@
 // Saving as KS-code text the way a user does it: Alt+V, the last entry of the save-format menu and
-// the proposed name, on a headless screen with scripted keys.
+// the proposed name, on a headless screen with scripted keys; and through the editing loop, where a
+// text holding characters KS C 5601 lacks asks before it writes them as the stand-in.
 #include "gfx/key_code.h"
 #include "tests/support/file_cmd_fixture.h"
+#include "tests/support/iconv_oracle.h"
+#include "tests/support/main_loop_fixture.h"
 
 #include "edit/command_dispatch.h"
 #include "storage/ks_text_export.h"
 #include "ui/menus/menu_bar.h"
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 namespace qel::test {
 namespace {
@@ -59,6 +64,100 @@ TEST_F(KsTextSaveTest, EscAtTheNameWritesNothing) {
     EXPECT_TRUE(keys().empty());
     EXPECT_EQ(g_errorState.code, kErrCancelled);
     EXPECT_FALSE(std::filesystem::exists(path("report.kwp")));
+}
+
+// The editing loop with the installed fonts: Alt+V, the KS format, the proposed name, then whatever
+// the text makes the save ask.
+class KsTextSaveLoopTest : public MainLoopTest {
+protected:
+    std::string report(const char* ext) const { return (m_user / (std::string("report") + ext)).string(); }
+
+    void installText(std::string_view utf8) {
+        const std::vector<TextCode> codes = utf8ToText(utf8);
+        ParaNode* head = makePara(Units(codes.begin(), codes.end()));
+        initParaRing(head);
+        installAndLayoutDoc(head);
+        setCursor(head, 0);
+        scrollToCursor();
+        curDocSlot().modified = kDocSaved;
+        curDocSlot().fileName = report(".qel");
+    }
+
+    // Alt+V, the sixth format, Enter on the proposed name "report.kwp".
+    void scriptKsSave() {
+        keys().key(XK_v, kModAlt).pause(kSettleMs);
+        for (int i = 0; i < kKsFormatDowns; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs).key(XK_Return);
+    }
+
+    static std::string fileBytes(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // The body of a written file (after its header) as UTF-8, decoded by iconv from `encoding`.
+    static std::optional<std::string> bodyAsUtf8(const std::string& file, const char* encoding) {
+        const std::string bytes = fileBytes(file);
+        if (bytes.size() < kKsHeaderSize)
+            return std::nullopt;
+        return IconvOracle("UTF-8", encoding).convert(bytes.substr(kKsHeaderSize));
+    }
+};
+
+// 됬 is no syllable of KS C 5601: the save says how many such characters the text holds and what
+// they become, with the question on the screen. Esc and "no" write nothing and leave a file already
+// there as it was; "yes" writes the file with the geta mark in the syllable's place, which both
+// KS decoders read back.
+TEST_F(KsTextSaveLoopTest, ACharacterKsLacksIsWrittenAsTheStandInOnlyAfterYes) {
+    const struct {
+        const char* what;
+        uint32_t answer;
+        bool oldFile;
+        bool written;
+    } cases[] = {
+        {"Esc", XK_Escape, false, false},
+        {"no", XK_n, false, false},
+        {"Esc over an old file", XK_Escape, true, false},
+        {"yes", XK_y, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(report(".kwp"));
+        if (c.oldFile)
+            std::ofstream(report(".kwp")) << "old";
+        installText("됬다 ok");
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        scriptKsSave();
+        keys().pause(kSettleMs).key(c.answer);
+        runThenQuit();
+
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_EQ(LoopShot::popups.size(), 1u) << "the question box";
+        const PopupEntry& box = LoopShot::popups.back();
+        EXPECT_TRUE(matchesGolden(LoopShot::image->crop(box.x, box.y, box.width, box.height), "ks_stand_in_question",
+                                  "tests/ui/files/golden"));
+        if (!c.written) {
+            if (c.oldFile)
+                EXPECT_EQ(fileBytes(report(".kwp")), "old");
+            else
+                EXPECT_FALSE(std::filesystem::exists(report(".kwp")));
+            continue;
+        }
+        for (const char* encoding : {"EUC-KR", "CP949"})
+            EXPECT_EQ(bodyAsUtf8(report(".kwp"), encoding), "〓다 ok\r\n") << encoding;
+        EXPECT_FALSE(std::filesystem::exists(report(".qel"))) << "the document itself is not saved";
+    }
+}
+
+// A text KS C 5601 holds whole is written at once: no question comes (a question would take the
+// quit's Alt+X and leave the script short).
+TEST_F(KsTextSaveLoopTest, AKsTextIsSavedWithoutAQuestion) {
+    installText("됐다 한글 ㄱ ok");
+    scriptKsSave();
+    runThenQuit();
+    for (const char* encoding : {"EUC-KR", "CP949"})
+        EXPECT_EQ(bodyAsUtf8(report(".kwp"), encoding), "됐다 한글 ㄱ ok\r\n") << encoding;
 }
 
 } // namespace
