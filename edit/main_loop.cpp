@@ -420,13 +420,16 @@ bool runLoopKey(KeyCode key) {
         return true;
     case kKeyAltUp:
     case kKeyAltDown:
-        moveCellKey(key == kKeyAltUp);
+        moveCellKey(key == kKeyAltUp ? kKeyUp : kKeyDown);
         return true;
     case kKeyAltLeft:
-        columnJump(-1);
+        // In a table the cell on the left; elsewhere the previous column of the page.
+        if (!moveCellKey(kKeyLeft))
+            columnJump(-1);
         return true;
     case kKeyAltRight:
-        columnJump(1);
+        if (!moveCellKey(kKeyRight))
+            columnJump(1);
         return true;
     case kKeyMousePress:
         mousePress();
