@@ -42,6 +42,7 @@
 #include "storage/config.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
+#include "tools/addons.h"
 #include "tools/office_services.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
@@ -55,6 +56,7 @@
 #include "ui/screen/toolbox.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/win_frame.h"
+#include "ui/tools/addon_dialogs.h"
 
 #include <algorithm>
 #include <array>
@@ -290,6 +292,10 @@ bool runMouseRightZones(KeyCode key) {
                 redrawScreen();
             return true;
         }
+    }
+    if (!addonList(kAddonPrograms).empty() && isOnAddonBar(g_keyInput.mouseX, g_keyInput.mouseY)) {
+        pickAndRunAddon();
+        return true;
     }
     return false;
 }

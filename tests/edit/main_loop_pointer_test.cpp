@@ -1,6 +1,6 @@
 // The mouse through the editing loop, headless: pasted selections, clicks in the text, the
-// toolbox's buttons and list, the status line's buttons and the pointer picks. What the screen
-// shows afterwards is what the renderer drew.
+// toolbox's buttons and list, the status line's buttons, the pointer picks and the add-on strip.
+// What the screen shows afterwards is what the renderer drew.
 #include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
@@ -43,6 +43,7 @@
 #include "tests/support/layout_test_support.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/private_dir.h"
+#include "tools/addons.h"
 #include "ui/help/manual.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/input_method.h"
@@ -430,6 +431,51 @@ TEST_F(MainLoopTest, KeyboardPointerPicksWithEnter) {
     keys().key(XK_Right).key(XK_Right).key(XK_Escape);
     runThenQuit();
     EXPECT_EQ(g_editState.cursorIndex, 2);
+}
+
+// The box the loop showed last while a box was open, cut from its screen.
+PixelImage lastBoxShown() {
+    EXPECT_TRUE(LoopShot::image.has_value());
+    EXPECT_FALSE(LoopShot::popups.empty());
+    if (!LoopShot::image || LoopShot::popups.empty())
+        return {};
+    const PopupEntry& box = LoopShot::popups.back();
+    return LoopShot::image->crop(box.x, box.y, box.width, box.height);
+}
+
+// The right button on the add-on strip at the screen's right edge opens the add-on list while the
+// strip is shown and an add-on is configured; anywhere else, or without either, it is Esc.
+TEST_F(MainLoopPointerTest, RightButtonOnTheAddonStripOpensTheAddonList) {
+    struct Case {
+        const char* what;
+        bool strip;
+        bool configured;
+        int x;
+        bool opens;
+    } cases[] = {
+        {"on the strip", true, true, kScreenWidth - 20, true},
+        {"left of the strip", true, true, kScreenWidth - 40, false},
+        {"the strip not shown", false, true, kScreenWidth - 20, false},
+        {"no add-on configured", true, false, kScreenWidth - 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_config.set(cfg::kAddonBar, c.strip ? 1 : 0);
+        addonList(kAddonPrograms).clear();
+        if (c.configured)
+            addonList(kAddonPrograms).push_back(AddonRec{"viewer", "/bin/true", "", ' ', "", 0, {}});
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().mouse(kEvButton3Press, c.x, 200);
+        if (c.opens)
+            keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        EXPECT_EQ(LoopShot::image.has_value(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(LoopShot::popups.size(), 1u);
+            EXPECT_TRUE(matchesGolden(lastBoxShown(), "addon_list", "tests/edit/golden"));
+        }
+    }
+    resetAddons();
 }
 
 } // namespace
