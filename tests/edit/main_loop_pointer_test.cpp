@@ -1,6 +1,6 @@
 // The mouse through the editing loop, headless: pasted selections, clicks in the text, the
-// toolbox's buttons and list, the status line's buttons, the pointer picks and the add-on strip.
-// What the screen shows afterwards is what the renderer drew.
+// toolbox's buttons and list, the status line's buttons, the pointer picks, the add-on strip and
+// the help corner. What the screen shows afterwards is what the renderer drew.
 #include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
@@ -44,6 +44,7 @@
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/private_dir.h"
 #include "tools/addons.h"
+#include "ui/help/help_viewer.h"
 #include "ui/help/manual.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/input_method.h"
@@ -476,6 +477,23 @@ TEST_F(MainLoopPointerTest, RightButtonOnTheAddonStripOpensTheAddonList) {
         }
     }
     resetAddons();
+}
+
+// A click on the help corner at the right end of the menu bar gives F1: the help viewer opens on
+// its contents page, not a menu of the bar.
+TEST_F(MainLoopPointerTest, ClickOnTheHelpCornerOpensHelp) {
+    installHelpViewer();
+    g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+    showMenuBar();
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().click(kScreenWidth - 40, 8);
+    keys().pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    ASSERT_EQ(LoopShot::popups.size(), 1u);
+    EXPECT_GE(LoopShot::popups[0].width, kHelpBoxWidth);
+    EXPECT_GE(LoopShot::popups[0].height, kHelpBoxHeight);
+    EXPECT_TRUE(matchesGolden(lastBoxShown(), "help_corner", "tests/edit/golden"));
+    EXPECT_EQ(openPopupCount(), 0);
 }
 
 } // namespace
