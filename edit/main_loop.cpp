@@ -350,24 +350,32 @@ bool isPressInView() {
            y < g_docView.y + g_docView.height;
 }
 
-// Presses on the hot regions (the toolbox buttons among them) run them, presses on the menu bar go
-// to the menus, presses outside the view to the status line and the scroll arrows; the rest place
-// the cursor or start a block by mouse.
-void mousePress() {
-    if (clickMouseZone())
-        return;
+// A press in the current window: on its ruler it adjusts the paragraph, outside the view it goes to
+// the status line and the scroll arrows, and elsewhere it places the cursor or starts a block.
+void pressInWindow() {
     if (isPressOnRuler()) {
         paraAttrCmd(0, kKeyMousePress);
-        return;
-    }
-    if (g_keyInput.options.menuBarShown && g_keyInput.mouseY < kMenuBarRows) {
-        runCmdKey(kKeyMousePress);
         return;
     }
     if (!isPressInView() && clickWinBars())
         return;
     if (KeyCode unused = dragSelect(false))
         ungetKey(unused);
+}
+
+// Presses on the hot regions (the toolbox buttons among them) run them and presses on the menu bar
+// go to the menus; a press in the other window of a split screen makes it current first and is then
+// handled there like every other press.
+void mousePress() {
+    if (clickMouseZone())
+        return;
+    if (!isPressOnRuler() && g_keyInput.options.menuBarShown && g_keyInput.mouseY < kMenuBarRows) {
+        runCmdKey(kKeyMousePress);
+        return;
+    }
+    if (isInOtherWindow(g_keyInput.mouseX, g_keyInput.mouseY))
+        switchWindowRedraw();
+    pressInWindow();
 }
 
 bool isMainText() {

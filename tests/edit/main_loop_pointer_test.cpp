@@ -1,6 +1,7 @@
 // The mouse through the editing loop, headless: pasted selections, clicks in the text, the
-// toolbox's buttons and list, the status line's buttons, the pointer picks, the add-on strip and
-// the help corner. What the screen shows afterwards is what the renderer drew.
+// toolbox's buttons and list, the status line's buttons, the pointer picks, the add-on strip, the
+// help corner and a click into the other window of a split screen. What the screen shows
+// afterwards is what the renderer drew.
 #include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
@@ -43,6 +44,7 @@
 #include "tests/support/layout_test_support.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/repaint_check.h"
 #include "tools/addons.h"
 #include "ui/help/help_viewer.h"
 #include "ui/help/manual.h"
@@ -494,6 +496,38 @@ TEST_F(MainLoopPointerTest, ClickOnTheHelpCornerOpensHelp) {
     EXPECT_GE(LoopShot::popups[0].height, kHelpBoxHeight);
     EXPECT_TRUE(matchesGolden(lastBoxShown(), "help_corner", "tests/edit/golden"));
     EXPECT_EQ(openPopupCount(), 0);
+}
+
+// With the screen split, a click in the text of the window that is not current makes that window
+// current with the cursor where the click was: typing goes there, the caret stands in it, and the
+// screen after every step is what a full repaint draws.
+TEST_F(MainLoopPointerTest, ClickInTheOtherWindowMakesItCurrent) {
+    g_graphics.statusLineShown = true;
+    calcTextWin();
+    installLines({"upper window"});
+    ASSERT_TRUE(splitWindow(kSplitTop));
+    installLines({"lower window text"});
+    redrawScreen();
+    const auto [x, y] = caretPixel(g_editState.curText, 6);
+    switchWindowRedraw();
+    ASSERT_EQ(g_docWindows.curWin, 0);
+    ASSERT_LT(g_docView.y + g_docView.height, y) << "the click lies below the upper window";
+
+    keys().click(x + 1, y + 2).pause(kSettleMs).text("X").pause(kSettleMs);
+    quitAnswering(1);
+    RepaintCheck check;
+    check.arm(ui->screen, keys(), "split_click");
+    g_mainLoop.quit = false;
+    mainLoop();
+    check.disarm();
+    EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
+    EXPECT_GT(check.comparisons(), 0);
+    for (const std::string& failure : check.failures())
+        ADD_FAILURE() << failure;
+    EXPECT_EQ(g_docWindows.curWin, 1);
+    EXPECT_EQ(docText(1), "lower Xwindow text");
+    EXPECT_EQ(docText(0), "upper window");
+    EXPECT_GT(check.lastCaret().y, g_docWindows.splitY) << "the caret stands in the lower window";
 }
 
 } // namespace
