@@ -30,6 +30,7 @@
 #include "edit/sub_text.h"
 #include "edit/text_tools.h"
 #include "edit/typing.h"
+#include "gfx/graphics.h"
 #include "gfx/popup_stack.h"
 #include "lang/dict/jajun_entry.h"
 #include "lang/dict/thesaurus.h"
@@ -371,6 +372,11 @@ void installEditorHooks() {
     k.cursorIndex = cursorIndex;
     k.codeBeforeCursor = codeBeforeCursor;
     k.pictureOutKey = [](KeyCode) { keyHookStub(); };
+    k.trackHelpPress = [] {
+        syncPointerWithMouseKey();
+        const int width = g_graphics.screen.width;
+        return trackPress(width - kHelpCornerWidth, 0, kHelpCornerWidth, kHelpCornerHeight) == 1;
+    };
     installMouseZoneHooks();
 
     DocWindowHooks& w = g_docWindowHooks;

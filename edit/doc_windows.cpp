@@ -131,7 +131,29 @@ void switchWindow() {
 
 void switchWindowRedraw() {
     switchWindow();
+    calcCursorLineNo(false);
     redrawCurWin();
+}
+
+bool isInOtherWindow(int x, int y) {
+    const DocWindows& windows = g_docWindows;
+    const GraphicsState& g = g_graphics;
+    if (windows.winCount < 2 || windows.winZoomed || windows.bottomPaneOpen || windows.subText.eqnPane)
+        return false;
+    if (x < 0 || y < 0 || x >= g.screen.width || (g.statusLineShown && y >= g.statusLineTop))
+        return false;
+    switch (windows.slots[static_cast<std::size_t>(otherWin())].splitKind) {
+    case kSplitTop:
+        return y < windows.splitY;
+    case kSplitBottom:
+        return y >= windows.splitY + kSplitBarSize;
+    case kSplitLeft:
+        return x < windows.splitX;
+    case kSplitRight:
+        return x >= windows.splitX + kSplitBarSize;
+    default:
+        return false;
+    }
 }
 
 bool closeWindow() {

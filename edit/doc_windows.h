@@ -12,8 +12,11 @@ struct FrameObj;
 bool splitWindow(int kind);
 // Editing moves to the other window, each keeping its own editing state.
 void switchWindow();
-// switchWindow, then the new current window is redrawn.
+// switchWindow, then the cursor line counted again and the new current window redrawn.
 void switchWindowRedraw();
+// Whether a screen point lies in the half of the other window while both windows are shown (the
+// splitter and the status line are no window's).
+bool isInOtherWindow(int x, int y);
 // Closes the current window's document after the save question: with two windows the other one
 // becomes the only one, full screen; with one the document is closed as the file command does.
 // False when the user kept it.

@@ -42,6 +42,7 @@
 #include "storage/config.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
+#include "tools/addons.h"
 #include "tools/office_services.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/doc_commands.h"
@@ -55,6 +56,7 @@
 #include "ui/screen/toolbox.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/win_frame.h"
+#include "ui/tools/addon_dialogs.h"
 
 #include <algorithm>
 #include <array>
@@ -291,6 +293,10 @@ bool runMouseRightZones(KeyCode key) {
             return true;
         }
     }
+    if (!addonList(kAddonPrograms).empty() && isOnAddonBar(g_keyInput.mouseX, g_keyInput.mouseY)) {
+        pickAndRunAddon();
+        return true;
+    }
     return false;
 }
 
@@ -344,24 +350,32 @@ bool isPressInView() {
            y < g_docView.y + g_docView.height;
 }
 
-// Presses on the hot regions (the toolbox buttons among them) run them, presses on the menu bar go
-// to the menus, presses outside the view to the status line and the scroll arrows; the rest place
-// the cursor or start a block by mouse.
-void mousePress() {
-    if (clickMouseZone())
-        return;
+// A press in the current window: on its ruler it adjusts the paragraph, outside the view it goes to
+// the status line and the scroll arrows, and elsewhere it places the cursor or starts a block.
+void pressInWindow() {
     if (isPressOnRuler()) {
         paraAttrCmd(0, kKeyMousePress);
-        return;
-    }
-    if (g_keyInput.options.menuBarShown && g_keyInput.mouseY < kMenuBarRows) {
-        runCmdKey(kKeyMousePress);
         return;
     }
     if (!isPressInView() && clickWinBars())
         return;
     if (KeyCode unused = dragSelect(false))
         ungetKey(unused);
+}
+
+// Presses on the hot regions (the toolbox buttons among them) run them and presses on the menu bar
+// go to the menus; a press in the other window of a split screen makes it current first and is then
+// handled there like every other press.
+void mousePress() {
+    if (clickMouseZone())
+        return;
+    if (!isPressOnRuler() && g_keyInput.options.menuBarShown && g_keyInput.mouseY < kMenuBarRows) {
+        runCmdKey(kKeyMousePress);
+        return;
+    }
+    if (isInOtherWindow(g_keyInput.mouseX, g_keyInput.mouseY))
+        switchWindowRedraw();
+    pressInWindow();
 }
 
 bool isMainText() {
@@ -420,13 +434,16 @@ bool runLoopKey(KeyCode key) {
         return true;
     case kKeyAltUp:
     case kKeyAltDown:
-        moveCellKey(key == kKeyAltUp);
+        moveCellKey(key == kKeyAltUp ? kKeyUp : kKeyDown);
         return true;
     case kKeyAltLeft:
-        columnJump(-1);
+        // In a table the cell on the left; elsewhere the previous column of the page.
+        if (!moveCellKey(kKeyLeft))
+            columnJump(-1);
         return true;
     case kKeyAltRight:
-        columnJump(1);
+        if (!moveCellKey(kKeyRight))
+            columnJump(1);
         return true;
     case kKeyMousePress:
         mousePress();

@@ -177,9 +177,11 @@ void startCellBlockKey() {
     runTableEdit();
 }
 
-void moveCellKey(bool up) {
-    if (g_docWindows.editCtx == kEditTable)
-        gotoCellByKey(up ? kKeyUp : kKeyDown);
+bool moveCellKey(int key) {
+    if (g_docWindows.editCtx != kEditTable)
+        return false;
+    gotoCellByKey(key);
+    return true;
 }
 
 } // namespace qel

@@ -9,7 +9,8 @@ namespace qel {
 void runTableEdit();
 // Shift+F5 of the editing loop: in a table the loop starts with a cell block marked.
 void startCellBlockKey();
-// Alt+Up and Alt+Down of the editing loop: the cell above or below, inside a table only.
-void moveCellKey(bool up);
+// Alt with an arrow in the editing loop: the neighbouring cell in the arrow's direction (kKeyUp,
+// kKeyDown, kKeyLeft or kKeyRight). False, with nothing moved, outside a table.
+bool moveCellKey(int key);
 
 } // namespace qel

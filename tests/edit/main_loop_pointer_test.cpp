@@ -1,6 +1,7 @@
 // The mouse through the editing loop, headless: pasted selections, clicks in the text, the
-// toolbox's buttons and list, the status line's buttons and the pointer picks. What the screen
-// shows afterwards is what the renderer drew.
+// toolbox's buttons and list, the status line's buttons, the pointer picks, the add-on strip, the
+// help corner and a click into the other window of a split screen. What the screen shows
+// afterwards is what the renderer drew.
 #include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
@@ -43,6 +44,9 @@
 #include "tests/support/layout_test_support.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/repaint_check.h"
+#include "tools/addons.h"
+#include "ui/help/help_viewer.h"
 #include "ui/help/manual.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/input_method.h"
@@ -430,6 +434,100 @@ TEST_F(MainLoopTest, KeyboardPointerPicksWithEnter) {
     keys().key(XK_Right).key(XK_Right).key(XK_Escape);
     runThenQuit();
     EXPECT_EQ(g_editState.cursorIndex, 2);
+}
+
+// The box the loop showed last while a box was open, cut from its screen.
+PixelImage lastBoxShown() {
+    EXPECT_TRUE(LoopShot::image.has_value());
+    EXPECT_FALSE(LoopShot::popups.empty());
+    if (!LoopShot::image || LoopShot::popups.empty())
+        return {};
+    const PopupEntry& box = LoopShot::popups.back();
+    return LoopShot::image->crop(box.x, box.y, box.width, box.height);
+}
+
+// The right button on the add-on strip at the screen's right edge opens the add-on list while the
+// strip is shown and an add-on is configured; anywhere else, or without either, it is Esc.
+TEST_F(MainLoopPointerTest, RightButtonOnTheAddonStripOpensTheAddonList) {
+    struct Case {
+        const char* what;
+        bool strip;
+        bool configured;
+        int x;
+        bool opens;
+    } cases[] = {
+        {"on the strip", true, true, kScreenWidth - 20, true},
+        {"left of the strip", true, true, kScreenWidth - 40, false},
+        {"the strip not shown", false, true, kScreenWidth - 20, false},
+        {"no add-on configured", true, false, kScreenWidth - 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_config.set(cfg::kAddonBar, c.strip ? 1 : 0);
+        addonList(kAddonPrograms).clear();
+        if (c.configured)
+            addonList(kAddonPrograms).push_back(AddonRec{"viewer", "/bin/true", "", ' ', "", 0, {}});
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().mouse(kEvButton3Press, c.x, 200);
+        if (c.opens)
+            keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        EXPECT_EQ(LoopShot::image.has_value(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(LoopShot::popups.size(), 1u);
+            EXPECT_TRUE(matchesGolden(lastBoxShown(), "addon_list", "tests/edit/golden"));
+        }
+    }
+    resetAddons();
+}
+
+// A click on the help corner at the right end of the menu bar gives F1: the help viewer opens on
+// its contents page, not a menu of the bar.
+TEST_F(MainLoopPointerTest, ClickOnTheHelpCornerOpensHelp) {
+    installHelpViewer();
+    g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+    showMenuBar();
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().click(kScreenWidth - 40, 8);
+    keys().pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    ASSERT_EQ(LoopShot::popups.size(), 1u);
+    EXPECT_GE(LoopShot::popups[0].width, kHelpBoxWidth);
+    EXPECT_GE(LoopShot::popups[0].height, kHelpBoxHeight);
+    EXPECT_TRUE(matchesGolden(lastBoxShown(), "help_corner", "tests/edit/golden"));
+    EXPECT_EQ(openPopupCount(), 0);
+}
+
+// With the screen split, a click in the text of the window that is not current makes that window
+// current with the cursor where the click was: typing goes there, the caret stands in it, and the
+// screen after every step is what a full repaint draws.
+TEST_F(MainLoopPointerTest, ClickInTheOtherWindowMakesItCurrent) {
+    g_graphics.statusLineShown = true;
+    calcTextWin();
+    installLines({"upper window"});
+    ASSERT_TRUE(splitWindow(kSplitTop));
+    installLines({"lower window text"});
+    redrawScreen();
+    const auto [x, y] = caretPixel(g_editState.curText, 6);
+    switchWindowRedraw();
+    ASSERT_EQ(g_docWindows.curWin, 0);
+    ASSERT_LT(g_docView.y + g_docView.height, y) << "the click lies below the upper window";
+
+    keys().click(x + 1, y + 2).pause(kSettleMs).text("X").pause(kSettleMs);
+    quitAnswering(1);
+    RepaintCheck check;
+    check.arm(ui->screen, keys(), "split_click");
+    g_mainLoop.quit = false;
+    mainLoop();
+    check.disarm();
+    EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
+    EXPECT_GT(check.comparisons(), 0);
+    for (const std::string& failure : check.failures())
+        ADD_FAILURE() << failure;
+    EXPECT_EQ(g_docWindows.curWin, 1);
+    EXPECT_EQ(docText(1), "lower Xwindow text");
+    EXPECT_EQ(docText(0), "upper window");
+    EXPECT_GT(check.lastCaret().y, g_docWindows.splitY) << "the caret stands in the lower window";
 }
 
 } // namespace

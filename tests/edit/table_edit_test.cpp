@@ -135,5 +135,26 @@ TEST_F(TableEditTest, AltUpAndDownMoveByCells) {
     EXPECT_EQ(cellText(box, 3), "x");
 }
 
+// Alt+Right and Alt+Left in a table go to the cell beside (Left to the end of its text, Right to the
+// start); without a table they would jump to the page's next column, of which there is none here.
+TEST_F(TableEditTest, AltLeftAndRightMoveByCells) {
+    BoxObj* box = makeDocWithTable();
+    ASSERT_NE(box, nullptr);
+    press(XK_Down); // the top-left cell
+    type("a");
+    press(XK_Right, kModAlt);
+    type("x");
+    press(XK_Right, kModAlt);
+    type("z");
+    press(XK_Left, kModAlt);
+    type("y");
+    press(XK_Left, kModAlt);
+    type("b");
+    runLoop();
+    EXPECT_EQ(cellText(box, 0), "ab");
+    EXPECT_EQ(cellText(box, 1), "xy");
+    EXPECT_EQ(cellText(box, 2), "z");
+}
+
 } // namespace
 } // namespace qel::test

@@ -34,8 +34,6 @@ KeyInputState g_keyInput;
 
 namespace {
 
-constexpr int kHelpCornerWidth = 88;
-constexpr int kHelpCornerHeight = 16;
 constexpr int kBlinkChanges = 5;    // changes of the blink bit from one caret flip to the next
 constexpr int kMouseKeyBase = 3837; // key = 3837 + event kind
 

@@ -34,6 +34,10 @@ enum CompState : int {
     kCompCommand = 6,
 };
 
+// The help corner: the top-right pixels of the menu bar where a click gives F1.
+inline constexpr int kHelpCornerWidth = 88;
+inline constexpr int kHelpCornerHeight = 16;
+
 // The services of modules not built yet, each a plain callback; a null member does nothing (or
 // answers false, 0, -1 as its comment says).
 struct KeyInputHooks {

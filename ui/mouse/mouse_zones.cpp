@@ -131,6 +131,15 @@ void syncPointerWithMouseKey() {
     g_mouseZones.ptrY = g_keyInput.mouseY;
 }
 
+bool isOnAddonBar(int x, int y) {
+    if (!g_config.get(cfg::kAddonBar))
+        return false;
+    const int top = g_keyInput.options.menuBarShown ? kMenuBarRows : 0;
+    const int width = g_graphics.screen.width;
+    const int bottom = g_graphics.screen.height - (g_graphics.statusLineShown ? kStatusLineHeight : 0);
+    return width - kAddonBarWidth <= x && x <= width && top <= y && y <= bottom;
+}
+
 bool clickMouseZone() {
     MouseZoneState& m = g_mouseZones;
     syncPointerWithMouseKey();
@@ -152,12 +161,7 @@ bool clickMouseZone() {
     if (g_config.get(cfg::kToolbox) && g_toolbox.count > 0 &&
         isPtrInRect(0, top, width, top + kToolboxRowHeight * getToolboxRows() - 1))
         return true;
-    if (g_config.get(cfg::kAddonBar)) {
-        const int bottom = g_graphics.screen.height - (g_graphics.statusLineShown ? kStatusLineHeight : 0);
-        if (isPtrInRect(width - kAddonBarWidth, top, width, bottom))
-            return true;
-    }
-    return false;
+    return isOnAddonBar(m.ptrX, m.ptrY);
 }
 
 bool nextTrackedEvent(InputEvent& event) {

@@ -62,6 +62,9 @@ bool isPtrInRect(int x1, int y1, int x2, int y2);
 // Takes the pointer from the last mouse key.
 void syncPointerWithMouseKey();
 
+// Whether the add-on bar is shown and the point lies on it: the rightmost 37 pixel columns below
+// the menu bar, down to the status line's top row.
+bool isOnAddonBar(int x, int y);
 // A press at the pointer: true when a zone, the toolbox band or the add-on bar took it.
 bool clickMouseZone();
 // Follows a press in the rectangle until the button is released: -1 when the pointer is not in
