@@ -1,9 +1,13 @@
 #include "base/file_ui_hooks.h"
 
 #include "base/error_state.h"
+#include "base/file_system.h"
+#include "base/johab_literal.h"
 #include "base/path_text.h"
 
 namespace qel {
+
+using namespace literals;
 
 namespace {
 
@@ -51,6 +55,13 @@ int askFileQuestion(std::string_view path, std::string_view question, int defaul
     std::string line = name + std::string(question);
     cutText(line, kQuestionLineMax);
     return askYesNoHook(line, defaultItem);
+}
+
+int createFileAsk(std::string_view name) {
+    if (fileExists(name) && askFileQuestion(name, " 파일을 덮어쓸까요?"_jh, 1) != 0)
+        return -1;
+    g_fileSysState.fileListChanged = true;
+    return createFile(name);
 }
 
 } // namespace qel

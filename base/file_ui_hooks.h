@@ -24,4 +24,8 @@ bool promptDirHook(const std::string& question, std::string& dir, int helpTopic)
 // Asks "<drive name ext> <question>" in the yes/no box: 0 yes, 1 no, -1 Esc.
 int askFileQuestion(std::string_view path, std::string_view question, int defaultItem);
 
+// Creates the file as createFile does, but an existing one only after the user said yes to
+// overwriting it (no preselected); -1 without touching the file on any other answer.
+int createFileAsk(std::string_view name);
+
 } // namespace qel

@@ -73,7 +73,6 @@ struct EditorModeQueries {
     bool (*dictionaryInstalled)(int kind) = nullptr;
     // The option a check item of a menu switches: 1 on, 0 off, -1 not known (the mark stays).
     int (*optionChecked)(int menu, int item, int sub) = nullptr;
-    bool (*toolboxEditing)() = nullptr;
     void (*cursorPlace)(CursorPlace& out) = nullptr; // null: from the editing state
     // The control code at the cursor when it is one other than the paragraph end, else -1; and
     // the style name of the cursor's paragraph (Johab bytes).

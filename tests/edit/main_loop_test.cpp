@@ -6,6 +6,7 @@
 #include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "base/old_hangul.h"
 #include "base/unicode_map.h"
 #include "core/bridge/editor_services.h"
@@ -75,6 +76,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -82,6 +84,8 @@
 
 namespace qel::test {
 namespace {
+
+using namespace literals;
 
 // The save questions the quit command asks, and the screen as it was when the first was asked.
 struct QuestionWatch {
@@ -628,6 +632,83 @@ TEST_F(MainLoopTest, DraggingTheRulersLeftMarkerMovesTheLeftMargin) {
     runLoop();
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).leftMargin, left + 14 * kUnitsPerPixel);
     EXPECT_EQ(getParaShapeOf(g_editState.cursorPara).indent, 0);
+}
+
+// In the toolbox editor, Ins opens the menu bar offering only the toolbox's commands (the window
+// menu, with none, greyed; in the layout menu only header, footer, notes, page numbers and
+// columns); the chosen item goes onto the toolbox at the current entry, and the menu bar opens
+// at the menu and item it had before the editor ran.
+TEST_F(MainLoopTest, InsInTheToolboxEditorAddsACommandChosenFromTheMenuBar) {
+    constexpr int kOptions = 9;
+    constexpr int kToolboxItem = 5;
+    constexpr int kLayout = 5;
+    useInstalledSettings();
+    setToolboxDefaults(kToolboxDefaultCount);
+    const int toolboxSub = findSubMenu(kOptions, kToolboxItem);
+    ASSERT_GE(toolboxSub, 0);
+    g_menuBar.menus[kOptions].current = 0;
+    g_menuBar.subMenus[static_cast<std::size_t>(toolboxSub)].current = 0;
+    g_menuBar.menus[kLayout].current = 9;
+
+    // Options, Toolbox, Edit; then Ins, the layout menu by its digit, and a pause to look at it.
+    keys().key(XK_F10).key(XK_0);
+    for (int i = 0; i < kToolboxItem; ++i)
+        keys().key(XK_Down);
+    keys().key(XK_Return).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs).key(XK_Insert).pause(kSettleMs).key(XK_6);
+    // The screen is taken while the menu waits in the pause after the digit.
+    const std::size_t beforeShot = keys().pending();
+    // The header item is the first the menu offers; Enter takes it and the menu bar opens again
+    // for the next one, which Esc declines; Esc leaves the editor and Enter keeps the edit.
+    keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    keys().pause(kSettleMs).key(XK_Return);
+    quitAnswering(0);
+    static std::size_t shotAt = 0;
+    shotAt = keys().pending() - beforeShot;
+
+    struct Seen {
+        std::optional<PixelImage> image;
+        std::vector<int> layoutItems;
+        bool windowMenuEnabled = true;
+    };
+    static Seen seen;
+    static ScriptedKeyboard* script = nullptr;
+    static MemoryVideo* screen = nullptr;
+    seen = Seen{};
+    script = &keys();
+    screen = &ui->screen;
+    g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+        // Drawing polls the keyboard too: the last wait of the pause is the menu's own.
+        if (script->pending() == shotAt) {
+            seen = Seen{};
+            seen.image = screen->image();
+            for (int item = 0; item < menuItemCount(kLayout); ++item)
+                if (isMenuItemEnabled(kLayout, item))
+                    seen.layoutItems.push_back(item);
+            seen.windowMenuEnabled = isMenuItemEnabled(7, 0) || isMenuItemEnabled(7, 3);
+        }
+        return script->wait(timeoutMs);
+    };
+    g_mainLoop.quit = false;
+    runLoop();
+
+    ASSERT_TRUE(seen.image.has_value()) << "the menu bar was never open";
+    EXPECT_EQ(seen.layoutItems, (std::vector<int>{0, 1, 2, 5, 10}));
+    EXPECT_FALSE(seen.windowMenuEnabled);
+    EXPECT_TRUE(
+        matchesGolden(seen.image->crop(0, 0, kScreenWidth, 200), "toolbox_editor_menu_bar", "tests/edit/golden"));
+
+    ASSERT_EQ(g_toolbox.count, kToolboxDefaultCount + 1);
+    EXPECT_EQ(g_toolbox.entries[0].cmd, 48) << "the header command";
+    EXPECT_STREQ(g_toolbox.entries[0].name.data(), "머리말"_jh);
+    EXPECT_EQ(g_toolbox.entries[1].cmd, 0);
+    // Where the menu bar was before the editor ran: the options menu, the toolbox item, its edit
+    // sub-item; the layout menu's item untouched.
+    EXPECT_EQ(g_menuBar.current, kOptions);
+    EXPECT_EQ(g_menuBar.menus[kOptions].current, kToolboxItem);
+    EXPECT_EQ(g_menuBar.subMenus[static_cast<std::size_t>(toolboxSub)].current, 1);
+    EXPECT_EQ(g_menuBar.menus[kLayout].current, 9);
+    EXPECT_FALSE(isToolboxEditing());
 }
 
 } // namespace

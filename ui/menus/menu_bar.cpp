@@ -172,7 +172,7 @@ void MenuBarRun::openSubMenu() {
     const bool enabled = isMenuItemEnabled(m_menu, m_item);
     for (int i = 0; i < sm.count; ++i)
         drawMenuText(9, sm.width - 4, 1 + 16 * i, g_menuBar.subTexts[static_cast<std::size_t>(sm.firstText + i)],
-                     enabled);
+                     enabled && isSubItemChoosable(sm, i));
     m_openSub = sub;
 }
 
@@ -225,7 +225,17 @@ Hit MenuBarRun::hitTest(int x, int y) const {
 
 int MenuBarRun::runSubMenu() {
     SubMenu& sm = g_menuBar.subMenus[static_cast<std::size_t>(m_openSub)];
-    int sub = std::clamp(sm.current, 0, sm.count - 1);
+    // The next choosable sub-item from `from` in steps of `step` (wrapping), or `from` itself.
+    const auto stepSub = [&sm](int from, int step) {
+        for (int k = 1; k <= sm.count; ++k) {
+            const int candidate = ((from + step * k) % sm.count + sm.count) % sm.count;
+            if (isSubItemChoosable(sm, candidate))
+                return candidate;
+        }
+        return from;
+    };
+    // In the toolbox editor the first sub-item a toolbox command runs, else the one used last.
+    int sub = g_menuBar.toolboxEditing ? stepSub(-1, 1) : std::clamp(sm.current, 0, sm.count - 1);
     const int topic = help_topic::kFirstMenuItem + 2 * globalItemNumber(m_menu, m_item);
     for (;;) {
         highlightSub(sub);
@@ -237,19 +247,19 @@ int MenuBarRun::runSubMenu() {
         highlightSub(sub);
         switch (key) {
         case kKeyUp:
-            sub = (sub + sm.count - 1) % sm.count;
+            sub = stepSub(sub, -1);
             continue;
         case kKeyDown:
         case kKeySpace:
-            sub = (sub + 1) % sm.count;
+            sub = stepSub(sub, 1);
             continue;
         case kKeyHome:
         case kKeyPgUp:
-            sub = 0;
+            sub = stepSub(-1, 1);
             continue;
         case kKeyEnd:
         case kKeyPgDn:
-            sub = sm.count - 1;
+            sub = stepSub(sm.count, -1);
             continue;
         case kKeyLeft:
         case kKeyEscape:
@@ -257,13 +267,15 @@ int MenuBarRun::runSubMenu() {
         case kKeyRight:
             return 2;
         case kKeyReturn:
+            if (!isSubItemChoosable(sm, sub))
+                continue;
             sm.current = sub;
             chooseCommand(m_menu, m_item, sub);
             return 1;
         case kKeyMouseRelease:
         case kKeyMouseDrag: {
             const Hit hit = hitTest(g_keyInput.mouseX, g_keyInput.mouseY);
-            if (hit.kind == kMenuHitSubItem) {
+            if (hit.kind == kMenuHitSubItem && isSubItemChoosable(sm, hit.index)) {
                 sub = hit.index;
                 if (key == kKeyMouseRelease) {
                     sm.current = sub;
@@ -340,7 +352,8 @@ int MenuBarRun::handleKey(KeyCode key) {
             }
             return 0;
         }
-        if (hit.kind == kMenuHitSubItem && key == kKeyMouseRelease && isChoosable(m_menu, m_item)) {
+        if (hit.kind == kMenuHitSubItem && key == kKeyMouseRelease && isChoosable(m_menu, m_item) &&
+            isSubItemChoosable(g_menuBar.subMenus[static_cast<std::size_t>(m_openSub)], hit.index)) {
             g_menuBar.subMenus[static_cast<std::size_t>(m_openSub)].current = hit.index;
             chooseCommand(m_menu, m_item, hit.index);
             return 1;

@@ -77,6 +77,9 @@ struct MenuBarState {
     std::array<SubHotKey, kSubHotKeyCount> subHotKeys{};
     std::array<MenuBarMenu, kMenuCount> menus{};
     int current = 0; // the menu last used
+    // The toolbox editor runs: the bar offers only the items toolbox commands run, and a chosen
+    // item is reported to the editor instead of being run.
+    bool toolboxEditing = false;
     int hitIndex = -1;
     int hitKind = kMenuHitNothingYet;
 };
@@ -122,5 +125,22 @@ void markZoomItem(int index);
 
 void refreshMenuBar();
 void drawMenuBar();
+
+// Enables exactly the items (and, in their sub-menus, the sub-items) that toolbox commands run;
+// updateMenuStates does this while the toolbox editor runs.
+void setToolboxMenuStates();
+
+// Where F10 opens the menus: the current menu, each menu's item and each sub-menu's sub-item.
+struct MenuPlaces {
+    int current = 0;
+    std::array<int, kMenuCount> items{};
+    std::array<int, kSubMenuCount> subs{};
+};
+// Switches the bar into toolbox-editing mode and gives the places to restore afterwards.
+MenuPlaces enterToolboxEditing();
+// Leaves toolbox-editing mode with the menus where they were before it.
+void leaveToolboxEditing(const MenuPlaces& places);
+// A sub-item can be chosen: always, but in toolbox-editing mode only one a toolbox command runs.
+bool isSubItemChoosable(const SubMenu& subMenu, int sub);
 
 } // namespace qel

@@ -6,8 +6,10 @@
 #include "gfx/graphics.h"
 #include "ui/menus/menu_bar_internal.h"
 #include "ui/screen/mode_answers.h"
+#include "ui/screen/toolbox.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -242,6 +244,10 @@ void updateMenuStates(bool reset) {
     MenuBarState& s = g_menuBar;
     if (!s.initialised)
         initMenus();
+    if (s.toolboxEditing) {
+        setToolboxMenuStates();
+        return;
+    }
     std::array<uint32_t, kMenuCount> on{};
     computeEnabledItems(on);
     const bool cellBlock = g_docWindows.editCtx == kEditTable && isCellBlockMarked();
@@ -272,6 +278,74 @@ void updateMenuStates(bool reset) {
     rewriteStateTexts();
     updateCheckMarks(cellBlock);
     placePullDowns();
+}
+
+void setToolboxMenuStates() {
+    MenuBarState& s = g_menuBar;
+    if (!s.initialised)
+        initMenus();
+    std::array<uint32_t, kMenuCount> on{};
+    for (SubMenu& sm : s.subMenus)
+        sm.toolboxMask = 0;
+    for (const ToolboxCmd& cmd : toolboxCmdTable()) {
+        if (cmd.direct)
+            continue; // not a menu choice: only the list of names offers it
+        on[static_cast<std::size_t>(cmd.menu)] |= 1u << cmd.item;
+        const int sub = findSubMenu(cmd.menu, cmd.item);
+        if (sub < 0)
+            continue;
+        SubMenu& sm = s.subMenus[static_cast<std::size_t>(sub)];
+        // A command that keeps the current sub-item runs any of them.
+        sm.toolboxMask |= cmd.sub < 0 ? rangeBits(0, sm.count - 1) : 1u << cmd.sub;
+    }
+    for (int menu = 0; menu < kMenuCount; ++menu) {
+        MenuBarMenu& m = s.menus[static_cast<std::size_t>(menu)];
+        m.visibleItems = allItems(menu);
+        m.enabledItems = on[static_cast<std::size_t>(menu)];
+        m.enabled = m.enabledItems != 0;
+        m.shown = menu < kShownMenuCount;
+        if (m.enabled && !(m.enabledItems & (1u << m.current)))
+            m.current = std::countr_zero(m.enabledItems);
+    }
+    if (!isMenuEnabled(s.current)) {
+        for (int menu = 0; menu < kShownMenuCount; ++menu) {
+            if (isMenuEnabled(menu)) {
+                s.current = menu;
+                break;
+            }
+        }
+    }
+    placePullDowns();
+}
+
+MenuPlaces enterToolboxEditing() {
+    MenuBarState& s = g_menuBar;
+    if (!s.initialised)
+        initMenus();
+    MenuPlaces places;
+    places.current = s.current;
+    for (std::size_t menu = 0; menu < places.items.size(); ++menu)
+        places.items[menu] = s.menus[menu].current;
+    for (std::size_t sub = 0; sub < places.subs.size(); ++sub)
+        places.subs[sub] = s.subMenus[sub].current;
+    s.toolboxEditing = true;
+    setToolboxMenuStates();
+    return places;
+}
+
+void leaveToolboxEditing(const MenuPlaces& places) {
+    MenuBarState& s = g_menuBar;
+    s.toolboxEditing = false;
+    s.current = places.current;
+    for (std::size_t menu = 0; menu < places.items.size(); ++menu)
+        s.menus[menu].current = places.items[menu];
+    for (std::size_t sub = 0; sub < places.subs.size(); ++sub)
+        s.subMenus[sub].current = places.subs[sub];
+    updateMenuStates(false);
+}
+
+bool isSubItemChoosable(const SubMenu& subMenu, int sub) {
+    return sub >= 0 && sub < subMenu.count && (!g_menuBar.toolboxEditing || ((subMenu.toolboxMask >> sub) & 1u));
 }
 
 bool isMenuItemEnabled(int menu, int item) {

@@ -154,6 +154,9 @@ bool findMenuHotKey(KeyCode key) {
     for (const SubHotKey& hk : s.subHotKeys) {
         if (hk.key != key || !isMenuItemEnabled(hk.menu, hk.item))
             continue;
+        const int sub = findSubMenu(hk.menu, hk.item);
+        if (sub >= 0 && !isSubItemChoosable(s.subMenus[static_cast<std::size_t>(sub)], hk.sub))
+            continue;
         if (hk.second == 0) {
             chooseCommand(hk.menu, hk.item, hk.sub);
             return true;

@@ -3,6 +3,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "ui/input/key_input.h"
+#include "ui/menus/menu_bar.h"
 #include "ui/print/print_dialog.h"
 #include "ui/toolkit/popup_box.h"
 
@@ -76,7 +77,7 @@ int getOptionChecked(int menu, int item, int sub) {
 }
 
 bool isToolboxEditing() {
-    return ask(queries().toolboxEditing, false);
+    return g_menuBar.toolboxEditing;
 }
 
 CursorPlace getCursorPlace() {

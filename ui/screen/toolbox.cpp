@@ -4,6 +4,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
+#include "core/bridge/editor_modes.h"
 #include "core/bridge/editor_services.h"
 #include "core/bridge/help_topic_ids.h"
 #include "core/bridge/status_line_hooks.h"
@@ -349,9 +350,36 @@ int pickToolboxCmd(int x, int y) {
     return chosen;
 }
 
+namespace {
+
+// The command of the item chosen on the menu bar: kNoCommandChosen when nothing was chosen,
+// kNoToolboxCommand for an item no toolbox command runs.
+constexpr int kNoCommandChosen = -1;
+constexpr int kNoToolboxCommand = -2;
+
+int chooseCmdOnMenuBar() {
+    if (!runMenuBar(kKeyF10))
+        return kNoCommandChosen;
+    const MenuChoice& choice = g_menuChoice;
+    const auto& table = toolboxCmdTable();
+    for (int n = 0; n < kToolboxCmdCount; ++n) {
+        const ToolboxCmd& cmd = table[static_cast<std::size_t>(n)];
+        if (!cmd.direct && cmd.menu == choice.menu && cmd.item == choice.item && (cmd.sub < 0 || cmd.sub == choice.sub))
+            return n;
+    }
+    return kNoToolboxCommand;
+}
+
+} // namespace
+
 bool editToolbox() {
     leaveSubTextIfAny();
     ToolboxState& t = g_toolbox;
+    // The menu bar offers only the toolbox's commands, and reports a chosen one instead of running it.
+    const MenuPlaces menuPlaces = enterToolboxEditing();
+    const int heldKeyHelp = g_editorModes.heldKeyHelp;
+    g_editorModes.heldKeyHelp = kKeyHelpToolboxEditor;
+    redrawStatusLine();
     const ToolboxState before = t;
     static const KeyCode keys[] = {kKeyIns,  kKeyAddFromList, kKeyDel,  kKeyAltN, kKeyAltO,
                                    kKeyAltS, kKeyAltD,        kKeyAltM, 'M',      0};
@@ -378,7 +406,9 @@ bool editToolbox() {
             if (key == kKeyIns || key == kKeyAddFromList) {
                 bool stop = false;
                 while (!stop) {
-                    const int cmd = pickToolboxCmd(dlg.x * 8 + 7, dlg.y + 33);
+                    const int cmd = key == kKeyIns ? chooseCmdOnMenuBar() : pickToolboxCmd(dlg.x * 8 + 7, dlg.y + 33);
+                    if (cmd == kNoToolboxCommand)
+                        continue;
                     if (cmd < 0)
                         break;
                     if (insertCmd(dlg.current, cmd, &stop)) {
@@ -433,6 +463,9 @@ bool editToolbox() {
         break;
     }
     publishCount();
+    leaveToolboxEditing(menuPlaces);
+    g_editorModes.heldKeyHelp = heldKeyHelp;
+    redrawStatusLine();
     if (!changed)
         drawToolbox(kToolboxRegisterOnly);
     return changed;

@@ -14,6 +14,8 @@
 #include "render/view_services.h"
 #include "storage/file_names.h"
 #include "ui/files/file_dialog.h"
+#include "ui/help/help_topics.h"
+#include "ui/help/help_viewer.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/menus/menu_engine.h"
@@ -292,6 +294,13 @@ uint8_t* secondScratchBuffer(std::size_t n) {
 
 void resetModuleAdapters() {
     g_moduleKeyPending = nullptr;
+}
+
+int svcHelpOnTopic(int topic) {
+    pushHelpTopic(topic);
+    const KeyCode key = runHelpViewer(0);
+    popHelpTopic();
+    return key;
 }
 
 } // namespace qel

@@ -91,6 +91,8 @@ void svcGotoLine(int n);
 // The first page carrying that page number, when the page table has it between its first and last.
 void svcGotoPage(int page);
 void svcInvalidateView(int kind);
+// Opens the help viewer on a topic; the key that closed it, or -1 when the help file cannot be read.
+int svcHelpOnTopic(int topic);
 
 void setErrorCode(int code);
 int getErrorCode();

@@ -24,6 +24,7 @@
 #include "gfx/graphics.h"
 #include "lang/word_at_cursor.h"
 #include "objects/picture_obj.h"
+#include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/fonts/font_file.h"
 #include "render/fonts/font_manager.h"
@@ -245,11 +246,11 @@ const ServiceTable kDefaultServiceTable = {
     svcSetKeyPendingHook,
     svcSetLineEditHook,
     idleWait,
-    nullptr,
+    svcHelpOnTopic,
     pushHelpTopic,
     popHelpTopic,
     createFile,
-    nullptr,
+    createFileAsk,
     openInFile,
     createOutFile,
     closeInFile,
@@ -299,7 +300,8 @@ const ServiceData g_serviceData = {
     &g_dirTable,
     nullptr,
     nullptr,
-    {},
+    &g_devScaleSource.scaleX,
+    &g_devScaleSource.scaleY,
     &g_input.count,
     &g_input.queuedKinds,
     nullptr,
@@ -321,7 +323,7 @@ const ServiceData g_serviceData = {
     {},
     &g_inputMethod.composer,
     &g_keyInput.compState,
-    nullptr,
+    &g_outDevice,
     &g_editState.curText,
     &g_uiScreen.moduleRunning,
     CtrlCodeLengths.data(),

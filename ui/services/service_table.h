@@ -40,6 +40,7 @@ struct GlyphImage;
 struct GlyphKey;
 struct GlyphShape;
 class HangulComposer;
+struct OutDeviceState;
 struct ParaNode;
 struct PictureArea;
 struct PictureObj;
@@ -212,12 +213,12 @@ struct ServiceTable {
     void (*svcSetKeyPendingHook)(int (*hook)());
     void (*svcSetLineEditHook)(int (*hook)(int caretX, int caretY, EditField* field));
     void (*idleWait)(int x, int y, int caretKind);
-    Absent helpViewerOnTopic;
+    int (*helpViewerOnTopic)(int topic);
     void (*pushHelpTopic)(int topic);
     void (*popHelpTopic)();
     // 147: the file layer and the document stream.
     int (*createFile)(std::string_view name);
-    Absent createFileAsk;
+    int (*createFileAsk)(std::string_view name);
     int (*openInFile)(std::string_view dir, std::string_view name, std::size_t bufferSize);
     int (*createOutFile)(std::string_view finalName, std::string_view createName, bool ask,
                          std::string_view permissionsOf);
@@ -277,7 +278,8 @@ struct ServiceData {
     DirTable* dirTable;                 // 1
     Absent jamoJohabCodes;              // 2
     Absent fontFileHandler;             // 3
-    std::array<Absent, 2> printScale;   // 4, 5
+    int32_t* printScaleX;               // 4: percent
+    int32_t* printScaleY;               // 5
     int* eventCount;                    // 6
     uint32_t* queuedKinds;              // 7
     Absent textCellMode;                // 8
@@ -299,7 +301,7 @@ struct ServiceData {
     std::array<Absent, 9> pictureState; // 27-35
     HangulComposer* composer;           // 36
     int* inputState;                    // 37
-    Absent outputDrawState;             // 38
+    OutDeviceState* outDevice;          // 38
     ParaNode** topPara;                 // 39
     bool* moduleRunning;                // 40
     const uint8_t* ctrlCodeLengths;     // 41

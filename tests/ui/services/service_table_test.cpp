@@ -13,6 +13,7 @@
 #include "base/file_system.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "base/memory.h"
 #include "base/path_text.h"
 #include "base/random_source.h"
@@ -34,6 +35,7 @@
 #include "gfx/driver_module.h"
 #include "lang/word_at_cursor.h"
 #include "objects/picture_obj.h"
+#include "render/dev_scale.h"
 #include "render/doc_draw.h"
 #include "render/fonts/font_file.h"
 #include "render/print/fax_device.h"
@@ -46,12 +48,15 @@
 #include "storage/file_names.h"
 #include "tests/support/layout_test_support.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/storage_test_support.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/toolkit_fixture.h"
 #include "tools/addons.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/file_dialog.h"
 #include "ui/files/file_manager.h"
+#include "ui/help/help_topics.h"
+#include "ui/help/help_viewer.h"
 #include "ui/screen/toolbox.h"
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
@@ -72,6 +77,8 @@
 
 namespace qel::test {
 namespace {
+
+using namespace literals;
 
 template <class F>
 const void* addressOf(F* f) {
@@ -228,11 +235,11 @@ const std::vector<SlotCase>& expectedSlots() {
         SLOT(141, svcSetKeyPendingHook),
         SLOT(142, svcSetLineEditHook),
         SLOT(143, idleWait),
-        EMPTY(144),
+        SLOT(144, svcHelpOnTopic),
         SLOT(145, pushHelpTopic),
         SLOT(146, popHelpTopic),
         SLOT(147, createFile),
-        EMPTY(148),
+        SLOT(148, createFileAsk),
         SLOT(149, openInFile),
         SLOT(150, createOutFile),
         SLOT(151, closeInFile),
@@ -352,8 +359,8 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
         {1, &g_dirTable},
         {2, nullptr},
         {3, nullptr},
-        {4, nullptr},
-        {5, nullptr},
+        {4, &g_devScaleSource.scaleX},
+        {5, &g_devScaleSource.scaleY},
         {6, &g_input.count},
         {7, &g_input.queuedKinds},
         {8, nullptr},
@@ -386,7 +393,7 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
         {35, nullptr},
         {36, &g_inputMethod.composer},
         {37, &g_keyInput.compState},
-        {38, nullptr},
+        {38, &g_outDevice},
         {39, &g_editState.curText},
         {40, &g_uiScreen.moduleRunning},
         {41, CtrlCodeLengths.data()},
@@ -677,6 +684,76 @@ TEST_F(ModuleAdapterTest, MenuBoxThroughThePackedDescription) {
     EXPECT_EQ(image(), direct);
     svcClosePopup();
     EXPECT_EQ(image(), blank);
+}
+
+// A module creates its output file through the table as the program does: a new name at once, an
+// existing file only after a yes to the question naming it (no preselected), any other answer
+// leaving the file as it was; and it opens the help viewer on its own topic.
+TEST_F(ModuleAdapterTest, FileCreationAskingAndHelpThroughTheTable) {
+    const PrivateDir dir("svccreate");
+    ASSERT_TRUE(dir.made());
+    struct Asked {
+        std::string question;
+        int defaultItem = -2;
+        int answer = -1;
+        int count = 0;
+    };
+    static Asked asked;
+    g_fileUiHooks.askYesNo = [](const std::string& question, int defaultItem) {
+        asked.question = question;
+        asked.defaultItem = defaultItem;
+        ++asked.count;
+        return asked.answer;
+    };
+    struct Case {
+        const char* what;
+        bool exists;
+        int answer; // 0 yes, 1 no, -1 Esc
+        bool created;
+    };
+    const Case cases[] = {
+        {"a new name", false, 1, true},
+        {"an existing file, yes", true, 0, true},
+        {"an existing file, no", true, 1, false},
+        {"an existing file, Esc", true, -1, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = dir.file("out.txt");
+        std::remove(name.c_str());
+        if (c.exists)
+            writeFile(name, "old");
+        asked = Asked{};
+        asked.answer = c.answer;
+        g_fileSysState.fileListChanged = false;
+        const int fd = g_serviceTable.createFileAsk(name);
+        EXPECT_EQ(asked.count, c.exists ? 1 : 0) << c.what;
+        if (c.exists) {
+            EXPECT_EQ(asked.question, "out.txt" + std::string(" 파일을 덮어쓸까요?"_jh)) << c.what;
+            EXPECT_EQ(asked.defaultItem, 1) << c.what << ": no is preselected";
+        }
+        EXPECT_EQ(fd >= 0, c.created) << c.what;
+        EXPECT_EQ(g_fileSysState.fileListChanged, c.created) << c.what;
+        if (fd >= 0) {
+            ASSERT_EQ(g_serviceTable.write(fd, "new", 3), 3);
+            g_serviceTable.close(fd);
+        }
+        EXPECT_EQ(readFile(name), c.created ? "new" : "old") << c.what;
+        std::remove(name.c_str());
+    }
+
+    g_dirTable.dirs[kDirDict] = std::string(QEL_INSTALL_DIR) + "/lib/";
+    constexpr int kTopic = 1113;
+    press(XK_Escape);
+    EXPECT_EQ(g_serviceTable.helpViewerOnTopic(kTopic), kKeyEscape);
+    EXPECT_EQ(g_helpViewer.lastTopic, kTopic);
+    EXPECT_EQ(currentHelpTopic(), 0) << "the module's topic is off the stack again";
+    expectScriptUsed();
+
+    // The print scale a module reads is the one the output is scaled by.
+    g_devScaleSource.scaleX = 150;
+    g_devScaleSource.scaleY = 75;
+    EXPECT_EQ(*g_serviceData.printScaleX, 150);
+    EXPECT_EQ(*g_serviceData.printScaleY, 75);
 }
 
 class ModuleCursorTest : public LayoutTest {};
