@@ -837,5 +837,40 @@ TEST_F(MainLoopTest, ToneMarkedVowelsAsDrawn) {
                               "tests/edit/golden"));
 }
 
+// With the codes shown the caret stands where the view drew the character it is on: the code's
+// bracketed name before it takes its room for the caret as on the screen.
+TEST_F(MainLoopTest, CaretWithCodesShownStandsOnTheDrawnCharacter) {
+    installLines({""});
+    setCurrentKeyboard(kKbdEnglish);
+    g_config.set(cfg::kHighlightColours, 0, 4);
+    // Show codes (Ctrl+G C), a tab, a letter, and back onto the letter.
+    keys().key(XK_g, kModCtrl).key(XK_c).key(XK_Tab).text("W").key(XK_Left);
+    quitAnswering(1);
+    runLoop();
+    ASSERT_NE(g_config.get(cfg::kMarksShown) & 0x02, 0) << "the codes are shown";
+    ParaNode* para = g_editState.cursorPara;
+    ASSERT_EQ(paraText(para)[0], kCodeTab);
+    ASSERT_EQ(paraText(para)[g_editState.cursorIndex], 'W');
+
+    redrawCurWin();
+    // The letter is the only ink in the text's colour: the code's name and the paragraph mark
+    // are drawn in the colour of shown codes.
+    const int textInk = g_graphics.docColours[0];
+    ASSERT_NE(textInk, g_config.get(cfg::kHighlightColours, 0));
+    const int lineTop = g_docView.y + g_editState.caretScreenY / kUnitsPerPixel;
+    const int caretX = g_docView.x + g_editState.caretScreenX / kUnitsPerPixel;
+    int inkLeft = -1;
+    for (int x = g_docView.x; x < g_docView.x + g_docView.width && inkLeft < 0; ++x)
+        for (int y = lineTop; y < lineTop + 24; ++y)
+            if (ui->screen.colourAt(x, y) == textInk) {
+                inkLeft = x;
+                break;
+            }
+    ASSERT_GE(inkLeft, 0) << "the letter was not drawn";
+    GlyphShape shape = glyphShapeOf(getCharShape(getCharShapeAt(para, g_editState.cursorIndex)));
+    const GlyphImage glyph = *getShapeGlyph('W', &shape);
+    EXPECT_NEAR(caretX + glyph.xOffset, inkLeft, 1) << "the caret stands apart from its character";
+}
+
 } // namespace
 } // namespace qel::test
