@@ -6,6 +6,7 @@
 #include "app/start_services.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "base/old_hangul.h"
 #include "base/unicode_map.h"
 #include "core/bridge/editor_services.h"
@@ -80,6 +81,8 @@
 
 namespace qel::test {
 namespace {
+
+using namespace qel::literals;
 
 // The save questions the quit command asks, and the screen as it was when the first was asked.
 struct QuestionWatch {
@@ -870,6 +873,76 @@ TEST_F(MainLoopTest, CaretWithCodesShownStandsOnTheDrawnCharacter) {
     GlyphShape shape = glyphShapeOf(getCharShape(getCharShapeAt(para, g_editState.cursorIndex)));
     const GlyphImage glyph = *getShapeGlyph('W', &shape);
     EXPECT_NEAR(caretX + glyph.xOffset, inkLeft, 1) << "the caret stands apart from its character";
+}
+
+// The status line's fields as the user sees them after a key: the style of the cursor's paragraph
+// or "^" and the name of the code at the cursor at its right end, the mode word in bold while
+// ruled lines are protected, and the keyboard composing through Hangul while its syllable stands
+// open. The documents stay unchanged, so the quit asks nothing and the last wait is the script's.
+TEST_F(MainLoopTest, StatusLineFieldsAfterTheKeys) {
+    useInstalledSettings();
+    g_keyInput.options.clockShown = false; // its time would stand in the images
+    g_editorModes.settings.shortMenus = false;
+    g_config.set(cfg::kShortcutMenu, 0);
+    for (int i = curStyleTable().count; i < 2; ++i) {
+        StyleRec style = getStyle(0);
+        const std::string name = "제목"_jh;
+        std::copy(name.begin(), name.end(), style.name.begin());
+        style.name[name.size()] = 0;
+        ASSERT_GE(addStyleTo(curStyleTable(), style), 0);
+    }
+    const struct Case {
+        const char* golden;
+        void (*prepare)();
+        void (*type)(ScriptedKeyboard& keys);
+    } cases[] = {
+        {"status_field_style",
+         [] {
+             installLines({"plain", "titled"});
+             ASSERT_TRUE(applyStyleToPara(g_editState.curText->next, 1, false));
+         },
+         [](ScriptedKeyboard& keys) { keys.key(XK_Down); }},
+        {"status_field_code",
+         [] {
+             installLines({"ab"});
+             setCursor(g_editState.curText, 1);
+             ASSERT_TRUE(insCodeAtCursor(kCodeTab));
+             setCursor(g_editState.curText, 0);
+         },
+         [](ScriptedKeyboard& keys) { keys.key(XK_Right); }},
+        {"status_line_protected", [] { installLines({"text"}); },
+         [](ScriptedKeyboard& keys) {
+             // The ruled-line protection item: the fourth menu, the line item, its second entry.
+             keys.key(XK_F10).key(XK_4).key(XK_Home);
+             for (int i = 0; i < 5; ++i)
+                 keys.key(XK_Down);
+             keys.key(XK_Return).key(XK_Down).key(XK_Return);
+         }},
+        {"status_temp_keyboard",
+         [] {
+             installLines({"text"});
+             setCurrentKeyboard(kKbdHangulHiragana);
+         },
+         [](ScriptedKeyboard& keys) { keys.text("r"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        setCurrentKeyboard(kKbdEnglish);
+        g_typing.mode &= static_cast<uint8_t>(~kTypingProtected);
+        c.prepare();
+        curDocSlot().modified = kDocSaved;
+        g_graphics.statusLineShown = true;
+        calcTextWin();
+        redrawScreen();
+        c.type(keys());
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLast);
+        runThenQuit();
+        ASSERT_TRUE(LoopShot::image);
+        const int top = g_graphics.statusLineTop;
+        EXPECT_TRUE(matchesGolden(LoopShot::image->crop(0, top, kScreenWidth, kScreenHeight - top), c.golden,
+                                  "tests/edit/golden"));
+        g_mainLoop.quit = false;
+    }
 }
 
 } // namespace
