@@ -14,6 +14,8 @@
 #include "core/bridge/help_topic_ids.h"
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/status_line_hooks.h"
+#include "core/code_text.h"
+#include "core/ctrl_codes.h"
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -22,6 +24,8 @@
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/search.h"
+#include "core/style_table.h"
+#include "core/typing_state.h"
 #include "core/undelete.h"
 #include "edit/command_dispatch.h"
 #include "edit/doc_windows.h"
@@ -276,10 +280,39 @@ void cursorPlace(CursorPlace& out) {
     out.pageNumber = numbered ? pages[static_cast<std::size_t>(pos.page)].pageNumber : pos.page + 1;
 }
 
+// The control code at the cursor other than the paragraph end, -1 when the cursor stands on text.
+int codeAtCursor() {
+    const EditState& state = g_editState;
+    if (!state.cursorPara || state.cursorIndex < 0 || state.cursorIndex >= state.cursorPara->length)
+        return -1;
+    const TextCode code = paraText(state.cursorPara)[state.cursorIndex];
+    return isCtrlCode(code) && code != kCodeParaEnd ? code : -1;
+}
+
+const char* cursorStyleName() {
+    const ParaNode* para = g_editState.cursorPara;
+    return para ? getStyle(para->style).name.data() : "";
+}
+
+// The name of the code at the cursor with its detail (a header's pages, a bookmark's end).
+const char* cursorCodeName(int code) {
+    static std::array<char, 64> name;
+    name[0] = 0;
+    if (codeAtCursor() == code)
+        getCodeName(paraText(g_editState.cursorPara) + g_editState.cursorIndex, name.data(),
+                    static_cast<int>(name.size()), kCodeNamePlain);
+    return name.data();
+}
+
 void installModeQueries() {
     EditorModeQueries& q = g_editorModes.queries;
     q.blockMode = [] { return static_cast<int>(g_editState.blockMode); };
     q.insertMode = [] { return (g_typing.mode & kTypingInsert) != 0; };
+    q.lineProtected = [] { return (g_typing.mode & kTypingProtected) != 0; };
+    q.tempKeyboard = [] { return g_inputMethod.tempKeyboard; };
+    q.codeAtCursor = codeAtCursor;
+    q.styleName = cursorStyleName;
+    q.codeName = cursorCodeName;
     q.windowZoomed = [] { return g_docWindows.winZoomed; };
     // The English-Korean dictionary window opened from the spelling prompt has the status row.
     q.bottomPaneOpen = [] {

@@ -11,6 +11,8 @@
 #include "core/payloads.h"
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
+#include "render/doc_draw.h"
+#include "storage/config.h"
 
 #include <array>
 #include <cstdio>
@@ -173,6 +175,20 @@ int getCodeNameWidth(const TextCode* code, const CharShape& shape) {
     char name[64];
     getCodeName(code, name, sizeof name, kCodeNameBracketed);
     return static_cast<int>(std::strlen(name)) * (shape.size / 2);
+}
+
+// The bit of the marks setting that shows the codes; its other bits show the paragraph marks.
+constexpr int kMarksCodes = 0x02;
+
+bool areCodesShown() {
+    return isDocView() && (g_config.get(cfg::kMarksShown) & kMarksCodes) != 0;
+}
+
+int getCharShownAdvance(const ParaNode* para, int line, int index) {
+    const TextCode* code = paraText(para) + index;
+    if (isCtrlCode(*code) && *code != kCodeParaEnd && areCodesShown())
+        return getCodeNameWidth(code, getCharShape(getCharShapeAt(para, index)));
+    return getCharAdvance(para, line, index, nullptr);
 }
 
 int getCodeTextWidth(int code, const CharShape& shape, const void* text) {

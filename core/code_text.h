@@ -20,6 +20,14 @@ int getCodeName(const TextCode* code, char* out, int size, int mode);
 int getCodeKey(const ParaNode* node, int unit);
 // The width of the bracketed name: its length in bytes x half the shape's size.
 int getCodeNameWidth(const TextCode* code, const CharShape& shape);
+// Whether the document view shows every control code as its bracketed name (the show-codes
+// option); never in the preview or on paper.
+bool areCodesShown();
+// How far the code at `index` of a line moves the pen as the view draws it: a control code other
+// than the paragraph end takes its bracketed name's width while codes are shown; every other code
+// its advance in the line (getCharAdvance). The caret walks the line with it too, so it stands
+// where the character under it was drawn.
+int getCharShownAdvance(const ParaNode* para, int line, int index);
 // The width of a code's text: 16-bit for codes 8, 22, 28 and 29, otherwise a byte string; the
 // characters of a note number count three quarters.
 int getCodeTextWidth(int code, const CharShape& shape, const void* text);

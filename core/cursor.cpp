@@ -3,6 +3,7 @@
 #include "base/length_units.h"
 #include "base/line_dirs.h"
 #include "core/bridge/status_line_hooks.h"
+#include "core/code_text.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
@@ -295,8 +296,9 @@ void calcCursorX() {
     const TextCode* text = paraText(para);
     int x = record->leftStart;
     int i = state.cursorLineStart;
+    // The caret stands where the view drew the character: codes shown as names take their room.
     while (i < state.cursorIndex && i < para->length - 1) {
-        x += getCharAdvance(para, state.cursorLine, i, nullptr);
+        x += getCharShownAdvance(para, state.cursorLine, i);
         i += getCodeLength(text[i]);
     }
     state.cursorIndex = std::min(i, para->length - 1);

@@ -414,6 +414,13 @@ void setDocRing(ParaNode* ring) {
     freeParaList(slot.paraList, kOwnerDocument);
     slot.paraList = ring;
     useParaList(ring);
+    // The cursor stood in the freed ring: until it is placed it stands at the new text's start,
+    // where whatever draws meanwhile (the status line's style field) can read it.
+    EditState& state = g_editState;
+    state.cursorPara = ring;
+    state.cursorIndex = 0;
+    state.cursorLine = 0;
+    state.cursorLineStart = 0;
     resetPageTable(); // the table must not keep the old ring
     renumberParas(ring, ring);
 }

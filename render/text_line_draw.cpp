@@ -54,10 +54,6 @@ bool paraMarksShown() {
     return isDocView() && g_config.get(cfg::kMarksShown) != 0;
 }
 
-bool codesShown() {
-    return isDocView() && (g_config.get(cfg::kMarksShown) & 0x02) != 0;
-}
-
 int codeColourPixel() {
     return g_config.get(cfg::kHighlightColours, 0);
 }
@@ -294,9 +290,9 @@ struct LineCtx {
     int gap;
 };
 
-// Draws a control code at the pen; returns how far the pen moves.
-int drawCtrlCode(const LineCtx& lc, const TextCode* code, const CharShape& shape, int x, int advance) {
-    if (codesShown()) {
+// Draws a control code at the pen; the pen moves on by getCharShownAdvance.
+void drawCtrlCode(const LineCtx& lc, const TextCode* code, const CharShape& shape, int x, int advance) {
+    if (areCodesShown()) {
         char name[64];
         getCodeName(code, name, sizeof name, kCodeNameBracketed);
         std::array<TextCode, 64> text{};
@@ -307,7 +303,7 @@ int drawCtrlCode(const LineCtx& lc, const TextCode* code, const CharShape& shape
                 drawCharInPixel(text[i], shape, pen, lc.baseline, codeColourPixel());
             pen += text[i] >= 0x80 ? shape.size : shape.size / 2;
         }
-        return getCodeNameWidth(code, shape);
+        return;
     }
     drawUnderline(shape, x, lc.top, advance, lc.height);
     TextCode text[kMaxTextUnits + 1] = {};
@@ -364,7 +360,6 @@ int drawCtrlCode(const LineCtx& lc, const TextCode* code, const CharShape& shape
     default:
         break;
     }
-    return advance;
 }
 
 void recordTextHit(ParaNode* para, int index) {
@@ -426,20 +421,20 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
     for (int i = record->start; i < end && pen < right; i += getCodeLength(text[i])) {
         const TextCode code = text[i];
         const CharShape& shape = getCharShape(getCharShapeAt(para, i));
-        int advance = getCharAdvance(para, line, i, nullptr);
+        int advance = getCharShownAdvance(para, line, i);
         const int penBefore = pen;
         if (code == kParaEndCode) {
             if (paraMarksShown())
                 drawCharInPixel(kParaEndMark, shape, pen, lc.baseline, codeColourPixel());
             advance = 0;
         } else if (isCtrlCode(code)) {
-            advance = drawCtrlCode(lc, text + i, shape, pen, advance);
+            drawCtrlCode(lc, text + i, shape, pen, advance);
             // An object placed as a character was hit while its line is drawn: the line knows
             // where its code stands.
             if (g_hitTest.active && g_hitTest.kind == kHitFrame && g_hitTest.object == getCodeFrame(text + i))
                 recordHit(kHitFrameBeforeLine, g_hitTest.object, para, i);
         } else if (code == kFirstCharCode) {
-            if (codesShown())
+            if (areCodesShown())
                 drawCharInPixel(kBlankMark, shape, pen, lc.baseline, codeColourPixel());
             else if (shape.shadeRatio != 0 || (shape.attributes & kAttrUnderline))
                 drawUnderline(shape, pen, top, advance, height);
@@ -517,7 +512,7 @@ bool reachesPastColumn(ParaNode* para, int line, int columnWidth) {
 }
 
 void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int rightClip) {
-    if (!(para->codeMask & kFrameCodes) || g_hitTest.active || codesShown() || !isScreenMode())
+    if (!(para->codeMask & kFrameCodes) || g_hitTest.active || areCodesShown() || !isScreenMode())
         return;
     const LineRec* record = getLineRec(para, line);
     const int height = drawnLineHeight(para, line);
@@ -674,11 +669,11 @@ int drawPrintLine(ParaNode* para, int line, int top, int columnX, int rightLimit
     for (int i = record->start; i < end && pen < right; i += getCodeLength(text[i])) {
         const TextCode code = text[i];
         const CharShape& shape = getCharShape(getCharShapeAt(para, i));
-        int advance = getCharAdvance(para, line, i, nullptr);
+        int advance = getCharShownAdvance(para, line, i);
         if (code == kParaEndCode)
             break;
         if (isCtrlCode(code)) {
-            advance = drawCtrlCode(lc, text + i, shape, pen, advance);
+            drawCtrlCode(lc, text + i, shape, pen, advance);
         } else if (code == kFirstCharCode) {
             if (shape.shadeRatio != 0 || (shape.attributes & kAttrUnderline))
                 drawUnderline(shape, pen, top, advance, height);

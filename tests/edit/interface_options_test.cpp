@@ -123,7 +123,7 @@ TEST_F(InterfaceOptionsTest, TheRulerFollowsTheZoom) {
 }
 
 // The clock of the installed settings is drawn and moves on with the clock; switched off in the
-// options menu it goes from the line.
+// options menu it goes from the line, leaving its cells to the style field.
 TEST_F(InterfaceOptionsTest, TheClockShowsTicksAndStops) {
     ASSERT_EQ(g_config.get(cfg::kClock), 1);
     const PixelImage first = clockArea(shotAtPause());
@@ -136,7 +136,8 @@ TEST_F(InterfaceOptionsTest, TheClockShowsTicksAndStops) {
     keys().pause(1000);
     const PixelImage off = clockArea(shotAtPause());
     EXPECT_EQ(g_config.get(cfg::kClock), 0);
-    EXPECT_EQ(inkIn(off, 0, 0, off.width, off.height), 0) << "the clock is still drawn";
+    // The style field's end stands in the clock's cells then, as a full repaint draws it.
+    EXPECT_EQ(describeDifference(clockArea(freshScreen()), off), "") << "the clock is still drawn";
 }
 
 // The auto-saves of the idle loop, and whether the ".asv" copy stood on the disk right after each.

@@ -992,5 +992,110 @@ TEST_F(MainLoopTest, ToneMarkedVowelsAsDrawn) {
                               "tests/edit/golden"));
 }
 
+// With the codes shown the caret stands where the view drew the character it is on: the code's
+// bracketed name before it takes its room for the caret as on the screen.
+TEST_F(MainLoopTest, CaretWithCodesShownStandsOnTheDrawnCharacter) {
+    installLines({""});
+    setCurrentKeyboard(kKbdEnglish);
+    g_config.set(cfg::kHighlightColours, 0, 4);
+    // Show codes (Ctrl+G C), a tab, a letter, and back onto the letter.
+    keys().key(XK_g, kModCtrl).key(XK_c).key(XK_Tab).text("W").key(XK_Left);
+    quitAnswering(1);
+    runLoop();
+    ASSERT_NE(g_config.get(cfg::kMarksShown) & 0x02, 0) << "the codes are shown";
+    ParaNode* para = g_editState.cursorPara;
+    ASSERT_EQ(paraText(para)[0], kCodeTab);
+    ASSERT_EQ(paraText(para)[g_editState.cursorIndex], 'W');
+
+    redrawCurWin();
+    // The letter is the only ink in the text's colour: the code's name and the paragraph mark
+    // are drawn in the colour of shown codes.
+    const int textInk = g_graphics.docColours[0];
+    ASSERT_NE(textInk, g_config.get(cfg::kHighlightColours, 0));
+    const int lineTop = g_docView.y + g_editState.caretScreenY / kUnitsPerPixel;
+    const int caretX = g_docView.x + g_editState.caretScreenX / kUnitsPerPixel;
+    int inkLeft = -1;
+    for (int x = g_docView.x; x < g_docView.x + g_docView.width && inkLeft < 0; ++x)
+        for (int y = lineTop; y < lineTop + 24; ++y)
+            if (ui->screen.colourAt(x, y) == textInk) {
+                inkLeft = x;
+                break;
+            }
+    ASSERT_GE(inkLeft, 0) << "the letter was not drawn";
+    GlyphShape shape = glyphShapeOf(getCharShape(getCharShapeAt(para, g_editState.cursorIndex)));
+    const GlyphImage glyph = *getShapeGlyph('W', &shape);
+    EXPECT_NEAR(caretX + glyph.xOffset, inkLeft, 1) << "the caret stands apart from its character";
+}
+
+// The status line's fields as the user sees them after a key: the style of the cursor's paragraph
+// or "^" and the name of the code at the cursor at its right end, the mode word in bold while
+// ruled lines are protected, and the keyboard composing through Hangul while its syllable stands
+// open. The documents stay unchanged, so the quit asks nothing and the last wait is the script's.
+TEST_F(MainLoopTest, StatusLineFieldsAfterTheKeys) {
+    useInstalledSettings();
+    g_keyInput.options.clockShown = false; // its time would stand in the images
+    g_editorModes.settings.shortMenus = false;
+    g_config.set(cfg::kShortcutMenu, 0);
+    for (int i = curStyleTable().count; i < 2; ++i) {
+        StyleRec style = getStyle(0);
+        const std::string name = "제목"_jh;
+        std::copy(name.begin(), name.end(), style.name.begin());
+        style.name[name.size()] = 0;
+        ASSERT_GE(addStyleTo(curStyleTable(), style), 0);
+    }
+    const struct Case {
+        const char* golden;
+        void (*prepare)();
+        void (*type)(ScriptedKeyboard& keys);
+    } cases[] = {
+        {"status_field_style",
+         [] {
+             installLines({"plain", "titled"});
+             ASSERT_TRUE(applyStyleToPara(g_editState.curText->next, 1, false));
+         },
+         [](ScriptedKeyboard& keys) { keys.key(XK_Down); }},
+        {"status_field_code",
+         [] {
+             installLines({"ab"});
+             setCursor(g_editState.curText, 1);
+             ASSERT_TRUE(insCodeAtCursor(kCodeTab));
+             setCursor(g_editState.curText, 0);
+         },
+         [](ScriptedKeyboard& keys) { keys.key(XK_Right); }},
+        {"status_line_protected", [] { installLines({"text"}); },
+         [](ScriptedKeyboard& keys) {
+             // The ruled-line protection item: the fourth menu, the line item, its second entry.
+             keys.key(XK_F10).key(XK_4).key(XK_Home);
+             for (int i = 0; i < 5; ++i)
+                 keys.key(XK_Down);
+             keys.key(XK_Return).key(XK_Down).key(XK_Return);
+         }},
+        {"status_temp_keyboard",
+         [] {
+             installLines({"text"});
+             setCurrentKeyboard(kKbdHangulHiragana);
+         },
+         [](ScriptedKeyboard& keys) { keys.text("r"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        setCurrentKeyboard(kKbdEnglish);
+        g_typing.mode &= static_cast<uint8_t>(~kTypingProtected);
+        c.prepare();
+        curDocSlot().modified = kDocSaved;
+        g_graphics.statusLineShown = true;
+        calcTextWin();
+        redrawScreen();
+        c.type(keys());
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLast);
+        runThenQuit();
+        ASSERT_TRUE(LoopShot::image);
+        const int top = g_graphics.statusLineTop;
+        EXPECT_TRUE(matchesGolden(LoopShot::image->crop(0, top, kScreenWidth, kScreenHeight - top), c.golden,
+                                  "tests/edit/golden"));
+        g_mainLoop.quit = false;
+    }
+}
+
 } // namespace
 } // namespace qel::test

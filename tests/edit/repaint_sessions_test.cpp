@@ -232,7 +232,8 @@ TEST_F(RepaintSessionTest, TheStatusLineComesBackWholeAfterThePreview) {
 }
 
 // The equation editor opened, a letter typed and taken back, and left: the status line shows at
-// once the cursor's place it showed before (not the place the script's cursor had), every pixel.
+// once the cursor's place it showed before (not the place the script's cursor had), every pixel
+// up to the field at its right end, which names the equation's code the cursor now stands on.
 TEST_F(RepaintSessionTest, TheStatusLineReadsTheSamePlaceAfterTheEquationEditor) {
     startDoc({"a paragraph", "and another"});
     const uint8_t modified = curDocSlot().modified;
@@ -253,7 +254,9 @@ TEST_F(RepaintSessionTest, TheStatusLineReadsTheSamePlaceAfterTheEquationEditor)
         if (g_keyInput.caretKind != kCaretText || openPopupCount() > 0 || (rows.first && !inEditor) || rows.last)
             return;
         const int top = g_graphics.statusLineTop;
-        PixelImage shown = m_ui->screen.image().crop(0, top, g_graphics.screen.width, g_graphics.screen.height - top);
+        constexpr int kStyleField = 120;
+        PixelImage shown =
+            m_ui->screen.image().crop(0, top, g_graphics.screen.width - kStyleField, g_graphics.screen.height - top);
         (rows.first ? rows.last : rows.first) = std::move(shown);
     });
     runLoop();

@@ -102,6 +102,9 @@ struct InputMethodState {
     std::array<char, 4> romajiLetters{};
     int romajiCount = 0;
     TextCode pendingKana = 0;
+    // The keyboard whose syllables are being composed through pair A's Hangul keyboard (kana
+    // through Hangul, Hanja by meaning) while they stand open; -1 otherwise. The status line shows it.
+    int tempKeyboard = -1;
 
     InputMethodHooks hooks;
 };

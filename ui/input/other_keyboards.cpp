@@ -317,6 +317,15 @@ void startComposing(bool kana) {
     g_inputMethod.composer.setKeyboard(pairHangulKeyboard(), kana);
 }
 
+// The keyboard composing through Hangul, shown on the status line while its syllables stand open
+// (-1: none); the line is drawn again when it changes.
+void setTempKeyboard(int keyboard) {
+    if (g_inputMethod.tempKeyboard == keyboard)
+        return;
+    g_inputMethod.tempKeyboard = keyboard;
+    redrawStatusLine();
+}
+
 int readKanaThroughHangul(bool katakana, int x, int y, int caretKind) {
     int& state = g_keyInput.compState;
     bool shown = false;
@@ -324,6 +333,7 @@ int readKanaThroughHangul(bool katakana, int x, int y, int caretKind) {
         startComposing(true);
         int code = composeKey(x, y, caretKind);
         if (state == kCompStarted || state == kCompChanged) {
+            setTempKeyboard(katakana ? kKbdHangulKatakana : kKbdHangulHiragana);
             showSyllables(nullptr, 0, code);
             shown = true;
             if (state == kCompStarted)
@@ -331,6 +341,7 @@ int readKanaThroughHangul(bool katakana, int x, int y, int caretKind) {
             continue;
         }
         if (state == kCompEnded) {
+            g_inputMethod.tempKeyboard = -1; // the line is drawn again as the syllable leaves it
             showStatusInputText("");
             shown = false;
             TextCode kana = 0, small = 0;
@@ -344,11 +355,13 @@ int readKanaThroughHangul(bool katakana, int x, int y, int caretKind) {
         }
         if (shown && state == kCompCommand && code == kKeyDel) {
             // BackSpace took the last letter of a syllable that only the status line showed.
+            g_inputMethod.tempKeyboard = -1;
             showStatusInputText("");
             shown = false;
             state = kCompFinished;
             continue;
         }
+        setTempKeyboard(-1);
         g_inputMethod.composer.setKeyboard(g_inputMethod.composer.keyboard());
         return state == kCompFinished ? transformKanaPunctuation(code) : code;
     }
@@ -356,7 +369,7 @@ int readKanaThroughHangul(bool katakana, int x, int y, int caretKind) {
 
 inline constexpr int kHanjaWordMax = 5;
 
-int readHanjaByMeaning(int x, int y, int caretKind) {
+int readHanjaByMeaning(int keyboard, int x, int y, int caretKind) {
     int& state = g_keyInput.compState;
     std::array<TextCode, kHanjaWordMax> word{};
     int n = 0;
@@ -364,6 +377,7 @@ int readHanjaByMeaning(int x, int y, int caretKind) {
         startComposing(false);
         int code = composeKey(x, y, caretKind);
         if (state == kCompStarted || state == kCompChanged) {
+            setTempKeyboard(keyboard);
             showSyllables(word.data(), n, code);
             if (state == kCompStarted)
                 state = kCompComposing;
@@ -375,8 +389,11 @@ int readHanjaByMeaning(int x, int y, int caretKind) {
             showSyllables(word.data(), n, 0);
             continue;
         }
-        if (n == 0)
+        if (n == 0) {
+            setTempKeyboard(-1);
             return code;
+        }
+        g_inputMethod.tempKeyboard = -1; // the line is drawn again as the word leaves it
         showStatusInputText("");
         TextCode hanja = 0;
         auto hook = g_inputMethod.hooks.findHanjaByMeaning;
@@ -509,7 +526,7 @@ int readOtherKeyboard(int keyboard, int x, int y, int caretKind) {
         return readKanaThroughHangul(keyboard == kKbdHangulKatakana, x, y, caretKind);
     case kKbdHanjaMeaning:
     case kKbdHanjaReading:
-        return readHanjaByMeaning(x, y, caretKind);
+        return readHanjaByMeaning(keyboard, x, y, caretKind);
     case kKbdHebrew: {
         KeyCode key = getKey(x, y, caretKind);
         if (g_keyInput.compState == kCompCommand)

@@ -40,6 +40,10 @@ constexpr int kKanaThroughHangulLast = 13;
 // The clock's eight characters end a cell before the right edge.
 constexpr int kClockFromRight = 72;
 constexpr int kClockRightMargin = 8;
+// The style or code field at the line's right end: 14 characters from 120 pixels before the edge.
+constexpr int kStyleFieldWidth = 120;
+constexpr int kStyleFieldCells = 14;
+constexpr int kCodeNameColour = 1;
 // The line's band starts a row above its text: the row left between it and the text window.
 constexpr int kBandRowsAbove = kStatusLineHeight - kUiCellHeight;
 
@@ -148,13 +152,19 @@ std::string formatStatusLine() {
 void drawStatusLine() {
     setStatusColors(true);
     g_statusLine.messageShown = false;
+    g_statusLine.inputTextShown = false;
+    g_statusLine.styleFieldCells = 0;
     if (g_graphics.statusLineShown && !isBottomPaneOpen() && !drawKeyHelpLine()) {
         drawLine(kStatusLineX, formatStatusLine());
         if (isLineProtected()) {
             const char* word = isReadOnlyState() ? "보호"_jh : isInsertMode() ? "삽입"_jh : "수정"_jh;
-            drawStrAt(kModeWordX, kModeWordRight, statusTop(), kBoldAttr, word, 0);
+            // From the default drawing state as the line itself: the state at hand may clip to
+            // the document view.
+            drawStrAt(kModeWordX, kModeWordRight, statusTop(), kBoldAttr, word, kStrResetState);
         }
         redrawStatusPos();
+        // The line's text runs to the right edge: the field at its end belongs to it.
+        drawStatusStyle();
     }
     setStatusColors(false);
 }
@@ -311,7 +321,7 @@ void redrawStatusPos() {
 void drawStatusStyle() {
     const int mode = getKeyHelpMode();
     if (!g_graphics.statusLineShown || isCellMode(mode) || isBottomPaneOpen() || mode == kKeyHelpDialog ||
-        mode == kKeyHelpLineDraw)
+        mode == kKeyHelpLineDraw || g_statusLine.inputTextShown)
         return;
     const EditorModeQueries& q = g_editorModes.queries;
     const int code = q.codeAtCursor ? q.codeAtCursor() : -1;
@@ -320,14 +330,34 @@ void drawStatusStyle() {
         text = "^";
         if (q.codeName)
             text += q.codeName(code);
-        setUiCharColor(1);
     } else if (q.styleName) {
         text = q.styleName();
     }
     char field[64];
-    std::snprintf(field, sizeof field, "%14s", text.c_str());
-    drawStrAt(screenWidth() - 120, screenWidth() - 1, statusTop(), 0, field, kStrResetState);
+    int left = screenWidth() - kStyleFieldWidth;
+    int right = screenWidth() - 1;
+    int cells = kStyleFieldCells;
+    if (clockShown()) {
+        // The field ends before the clock's cells, as a message does, and takes only the cells
+        // its text needs and the text it replaces took, so that the file name keeps its room.
+        const int length = static_cast<int>(text.size());
+        cells = std::min(std::max(length, g_statusLine.styleFieldCells), kStyleFieldCells);
+        g_statusLine.styleFieldCells = length;
+        right = clockLeft() - 1;
+        left = right + 1 - 8 * cells;
+    }
+    std::snprintf(field, sizeof field, "%*s", cells, text.c_str());
+    // A code's name in the first highlight colour of the colour scheme: the interface colour 1
+    // stands for it meanwhile.
+    int& colour1 = g_graphics.docColours[kCodeNameColour];
+    const int saved = colour1;
+    if (code >= 0) {
+        colour1 = g_config.get(cfg::kHighlightColours, 0);
+        setUiCharColor(kCodeNameColour);
+    }
+    drawStrAt(left, right, statusTop(), 0, field, kStrResetState);
     setUiCharColor(0);
+    colour1 = saved;
 }
 
 void drawStatusRight(const char* message) {
@@ -394,10 +424,12 @@ bool drawClockOnStatusLine(const char* text) {
 }
 
 void showInputTextOnStatusLine(const char* text) {
-    if (*text)
+    if (*text) {
         drawStatusRight(text);
-    else
+        g_statusLine.inputTextShown = true;
+    } else {
         drawStatusLine();
+    }
 }
 
 } // namespace qel

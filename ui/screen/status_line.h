@@ -17,6 +17,10 @@ inline constexpr int kStatusPosRight = 311;
 
 struct StatusLineState {
     bool messageShown = false; // a message occupies the row: the clock keeps off it
+    // The text being composed stands at the row's right end: the style field keeps off it until
+    // the line is drawn again.
+    bool inputTextShown = false;
+    int styleFieldCells = 0; // beside the clock: the cells the style field's text took last
     bool coloursSet = false;
     int savedFg = 0;
     int savedBg = 0;
