@@ -6,7 +6,7 @@
 #include "base/johab_literal.h"
 #include "core/bridge/editor_modes.h"
 #include "devtools/supp_dic_writer.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 #include "storage/config.h"
 #include "tests/support/menu_keys.h"
 #include "tests/support/spell_loop_fixture.h"
@@ -228,7 +228,7 @@ TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite)
     type("qelx\r");
     press(XK_Escape);
     runThenQuit();
-    g_spellEngine.userDic.records.push_back(unconvertible);
+    spellEngine().userDic.records.push_back(unconvertible);
 
     openItem(kUserDic);
     for (const char answer : {'n', 'y'}) {
