@@ -1,7 +1,9 @@
 // The one place that fills the question tables: what the engines (and a few interface modules)
 // ask of the floors above them, answered with the toolkit's boxes and prompts, the status line,
 // key input, the editing state, the renderer and the window code.
+#include "app/shut_down.h"
 #include "app/start_services.h"
+#include "app/start_up.h"
 #include "base/code_conv.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
@@ -442,6 +444,10 @@ void installEditorHooks() {
     };
 
     g_serviceTable.runBlockCmd = runBlockCmd;
+    // The devices and the start directory belong to this floor; a module reads them here.
+    g_serviceData.devicesStarted = &g_devices.started;
+    g_serviceData.startDrive = &g_shutDown.startDrive;
+    g_serviceData.startDir = &g_shutDown.startDir;
 
     installModeQueries();
     installKeyboardDialogs();

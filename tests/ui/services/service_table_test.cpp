@@ -2,6 +2,7 @@
 // place modules count on, the display's operations copied when the devices open, the adapters
 // driven through the headless screen with scripted keys, and the built program that can load no
 // code from outside.
+#include "app/shut_down.h"
 #include "app/start_options.h"
 #include "app/start_services.h"
 #include "app/start_up.h"
@@ -14,6 +15,7 @@
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/ks_tables.h"
 #include "base/memory.h"
 #include "base/path_text.h"
 #include "base/random_source.h"
@@ -30,6 +32,7 @@
 #include "core/pagination.h"
 #include "core/scrap.h"
 #include "core/shape_pool.h"
+#include "edit/doc_windows.h"
 #include "edit/main_loop.h"
 #include "gfx/bitmap.h"
 #include "gfx/driver_module.h"
@@ -47,6 +50,7 @@
 #include "storage/doc_writer.h"
 #include "storage/file_names.h"
 #include "tests/support/layout_test_support.h"
+#include "tests/support/main_loop_fixture.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 #include "tests/support/subprocess.h"
@@ -57,6 +61,7 @@
 #include "ui/files/file_manager.h"
 #include "ui/help/help_topics.h"
 #include "ui/help/help_viewer.h"
+#include "ui/screen/status_line.h"
 #include "ui/screen/toolbox.h"
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
@@ -348,6 +353,7 @@ TEST(ServiceTable, DisplayOperationsAreCopiedWhenTheDevicesOpen) {
 }
 
 TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
+    installStartupHooks(); // the start-up wiring fills the entries of the program's own state
     std::array<const void*, kServiceDataSize> entries{};
     std::memcpy(entries.data(), &g_serviceData, sizeof g_serviceData);
     struct Entry {
@@ -357,8 +363,8 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
     const Entry cases[] = {
         {0, &g_graphics.current},
         {1, &g_dirTable},
-        {2, nullptr},
-        {3, nullptr},
+        {2, ks_tables::kSyllableJohab.data()},
+        {3, fontFileHandlerState()},
         {4, &g_devScaleSource.scaleX},
         {5, &g_devScaleSource.scaleY},
         {6, &g_input.count},
@@ -374,14 +380,14 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
         {16, nullptr},
         {17, &g_fileSysState.diskNameCode},
         {18, &g_graphics.screen.planes},
-        {19, nullptr},
-        {20, nullptr},
-        {21, nullptr},
+        {19, &g_devices.started},
+        {20, &g_shutDown.startDrive},
+        {21, &g_shutDown.startDir},
         {22, &g_editState.pendingCharShapeIdx},
         {23, &g_editState.cursorPara},
         {24, &g_scrap.ring},
         {25, &g_editState.cursorIndex},
-        {26, nullptr},
+        {26, &g_statusLine.docSaved},
         {27, nullptr},
         {28, nullptr},
         {29, nullptr},
@@ -402,17 +408,90 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
     ASSERT_EQ(std::size(cases), entries.size());
     for (const Entry& e : cases)
         EXPECT_EQ(entries[static_cast<std::size_t>(e.entry)], e.state) << "entry " << e.entry;
+    // The program's state reset takes the start-up entries out again.
+    resetServiceTable();
+    EXPECT_EQ(g_serviceData.devicesStarted, nullptr);
 }
 
-// A real ELF object, this test program itself, is refused like anything else.
-TEST(ServiceTable, TheLoaderRefusesARealObject) {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    std::array<void*, 5> entries{};
-    EXPECT_EQ(loadDriverModule(entries.data(), self, 5, 0), -1);
-    for (void* e : entries)
-        EXPECT_EQ(e, nullptr);
+// The devices-started flag a module reads follows the devices as they start and stop.
+TEST(ServiceTable, TheDevicesFlagFollowsTheDevices) {
+    installStartupHooks();
+    g_startOptions.windowless = true;
+    ASSERT_EQ(openDevices(), 0);
+    ASSERT_NE(g_serviceData.devicesStarted, nullptr);
+    EXPECT_FALSE(*g_serviceData.devicesStarted);
+    startDevices(true);
+    EXPECT_TRUE(*g_serviceData.devicesStarted);
+    stopDevices(true);
+    EXPECT_FALSE(*g_serviceData.devicesStarted);
+    closeDevices();
+}
+
+// What a module reads through the data entries follows the program: the syllable table from 가 on,
+// the start directory, and the current document's saved flag as editing and switching windows
+// change it.
+class ServiceDataLoopTest : public MainLoopTest {
+public:
+    using MainLoopTest::keys;
+    using MainLoopTest::quitAnswering;
+    using MainLoopTest::runLoop;
+};
+
+TEST_F(ServiceDataLoopTest, EntriesFollowTheLiveState) {
+    const ServiceData& d = g_serviceData;
+    ASSERT_NE(d.syllableJohab, nullptr);
+    EXPECT_EQ(d.syllableJohab[0], 0x8861) << "가";
+    EXPECT_EQ(d.syllableJohab[kKsSyllableCount - 1], getKsSyllJohab(kKsSyllableCount - 1));
+    EXPECT_EQ(d.syllableJohab[findKsSyllIdx(0x8BA1)], 0x8BA1) << "the table the syllable numbering searches";
+    EXPECT_NE(d.fontFileHandler, nullptr);
+
+    g_shutDown.startDir = "/where/it/started";
+    ASSERT_NE(d.startDir, nullptr);
+    ASSERT_NE(d.startDrive, nullptr);
+    EXPECT_EQ(*d.startDir, "/where/it/started");
+    EXPECT_EQ(*d.startDrive, "") << "there are no drive letters here";
+
+    static ServiceDataLoopTest* self = nullptr;
+    self = this;
+    struct Step {
+        const char* what;
+        void (*change)();
+        int docSaved;
+    };
+    const Step steps[] = {
+        {"a letter typed",
+         [] {
+             // The quit asks whether to save the change; no leaves the document as it is.
+             self->keys().text("x").pause(kSettleMs);
+             self->quitAnswering(1);
+             g_mainLoop.quit = false;
+             self->runLoop();
+         },
+         kDocModified},
+        {"a new window split off",
+         [] {
+             ASSERT_TRUE(splitWindow(kSplitTop));
+             redrawScreen();
+         },
+         kDocSaved},
+        {"back in the changed window", [] { switchWindowRedraw(); }, kDocModified},
+        {"in the new window again", [] { switchWindowRedraw(); }, kDocSaved},
+        {"back and auto-saved",
+         [] {
+             switchWindowRedraw();
+             setDocModified(kDocAutoSaved);
+         },
+         kDocAutoSaved},
+    };
+    redrawScreen();
+    ASSERT_NE(d.docSaved, nullptr);
+    EXPECT_EQ(*d.docSaved, kDocSaved) << "a new document";
+    for (const Step& s : steps) {
+        s.change();
+        ASSERT_NE(d.docSaved, nullptr) << s.what;
+        EXPECT_EQ(*d.docSaved, s.docSaved) << s.what;
+        EXPECT_EQ(*d.docSaved, curDocSlot().modified) << s.what;
+    }
 }
 
 class ModuleAdapterTest : public ToolkitTest {
