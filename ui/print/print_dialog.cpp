@@ -187,7 +187,7 @@ std::string checkMark(bool on) {
 // The print options box.
 void printOptionsDlg(int x, int y) {
     PrintOptions& o = g_printOptions;
-    ItemMenu menu("인쇄 옵션"_jh, 18, 9, nullptr, help_topic::kPrintOptions, 0, x, y);
+    ItemMenu menu("인쇄 옵션"_jh, 18, 10, nullptr, help_topic::kPrintOptions, 0, x, y);
     for (;;) {
         static const std::array<const char*, 3> sides = {"양쪽"_jh, "홀수쪽"_jh, "짝수쪽"_jh};
         char text[24];
@@ -203,8 +203,9 @@ void printOptionsDlg(int x, int y) {
         std::snprintf(text, sizeof text, "%d,%d", o.scaleX, o.scaleY);
         menu.setItem(5, "확대/축소  "_jh + std::string(text));
         menu.setItem(6, "가장자리   "_jh + checkMark((o.flags & kFlagCropMarks) != 0));
-        menu.setItem(7, "그림 파일  "_jh + checkMark(o.pictures));
-        menu.setItem(8, "스풀 상황  "_jh);
+        menu.setItem(7, "중앙 찍기  "_jh + checkMark(o.centre));
+        menu.setItem(8, "그림 파일  "_jh + checkMark(o.pictures));
+        menu.setItem(9, "스풀 상황  "_jh);
         const int row = menu.run();
         if (row < 0)
             return;
@@ -255,6 +256,9 @@ void printOptionsDlg(int x, int y) {
             o.flags ^= kFlagCropMarks;
             break;
         case 7:
+            o.centre = !o.centre;
+            break;
+        case 8:
             o.pictures = !o.pictures;
             break;
         default:
