@@ -13,9 +13,9 @@ namespace qel {
 const MenuHandlerTable& defaultMenuHandlers();
 void resetCommandDispatch();
 
-inline constexpr KeyCode kFirstStyleKey = 770; // Ctrl+1 .. Ctrl+0 apply styles 0-9
-inline constexpr KeyCode kLastStyleKey = 779;
-inline constexpr KeyCode kEchoKey = 802;
+inline constexpr KeyCode kFirstStyleKey = kKeyCtrl1; // Ctrl+1 .. Ctrl+0 apply styles 0-9
+inline constexpr KeyCode kLastStyleKey = kKeyCtrl0;
+inline constexpr KeyCode kEchoKey = kKeyAltShiftG;
 
 // Carries out the key when it is a command; false when it is none. The editing loop, the block loop
 // and the table editor hand it every key they do not handle themselves.

@@ -37,8 +37,6 @@ using namespace literals;
 
 namespace {
 
-constexpr int kKeyZoomOut = kKeyShiftPadMinus;
-constexpr int kKeyZoomIn = kKeyShiftPadPlus;
 constexpr int kMaxZoomPercent = 250;
 constexpr int kMinUnitsPerPixel = 6;
 constexpr int kZoomUnitsScreen = 30000; // units per pixel times the screen width stays below this
@@ -303,9 +301,9 @@ bool stepZoom(KeyCode key) {
     GraphicsState& g = g_graphics;
     const int old = std::max(g.unitsPerPixel, 1);
     int next = old;
-    if (key == kKeyZoomOut)
+    if (key == kKeyShiftPadMinus)
         next = old + 1;
-    else if (key == kKeyZoomIn)
+    else if (key == kKeyShiftPadPlus)
         next = old - 1;
     if (next == old || next > kZoomUnitsScreen / std::max(g.screen.width, 1) || next < kMinUnitsPerPixel)
         return false;

@@ -59,8 +59,6 @@ constexpr TextCode kResizeSymbol = 0x341B;
 constexpr int kBellVolume = 50;
 constexpr int kMaxWord = 21;
 constexpr int kWordListIndent = 20;
-constexpr KeyCode kKeyCtrlL = 12;
-constexpr KeyCode kKeyCtrlPadCentre = 552;
 constexpr int kStep = 8;
 constexpr int kLatinKeyboard = 6;
 const TextCode kFallback[] = {' ', 0};
@@ -848,7 +846,7 @@ void adjustDictWindowByKeys() {
         case kKeyCtrlEnd:
             w.right = boundRight();
             break;
-        case kKeyCtrlPadCentre:
+        case kKeyCtrlCentre:
             w.left = std::min(w.left, screenW() / 2);
             w.top = std::min(w.top, screenH() / 2);
             w.right = w.left + screenW() / 2;

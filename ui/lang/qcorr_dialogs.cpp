@@ -39,7 +39,6 @@ constexpr int kPairBoxWidth = 416;
 constexpr int kPairLabelX = 12;
 constexpr int kPairFieldX = kPairLabelX + 8 * 18;
 constexpr int16_t kPairFieldCells = 2 * kQcorrMaxCodes;
-constexpr KeyCode kKeyPlus = '+';
 
 // The box "빠른 교정 입력" asks the two texts of a pair, starting from the given ones; false on Esc.
 bool askPair(const char* wrongPrompt, const char* rightPrompt, std::vector<TextCode>& wrong,
