@@ -14,6 +14,7 @@
 #include "lang/quick_correct.h"
 #include "ui/files/file_dialog.h"
 #include "ui/input/input_method.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/form_dialogs.h"
@@ -220,17 +221,17 @@ void syncQcorrSettings() {
 }
 
 void runQcorrMenu(int sub) {
-    switch (sub) {
-    case 0:
+    switch (subMenuCmdOf(MenuCmd::kQuickCorrect, sub)) {
+    case MenuCmd::kQuickCorrectList:
         runQcorrList();
         return;
-    case 1:
+    case MenuCmd::kQuickCorrectBeep:
         setQcorrOption(1, !getQcorrOption(1));
         break;
-    case 2:
+    case MenuCmd::kQuickCorrectOn:
         setQcorrOption(0, !getQcorrOption(0));
         break;
-    case 3:
+    case MenuCmd::kQuickCorrectSwitch:
         setQcorrOption(2, !getQcorrOption(2));
         break;
     default:
