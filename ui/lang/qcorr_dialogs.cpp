@@ -14,6 +14,7 @@
 #include "lang/quick_correct.h"
 #include "ui/files/file_dialog.h"
 #include "ui/input/input_method.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/form_dialogs.h"
@@ -39,7 +40,6 @@ constexpr int kPairBoxWidth = 416;
 constexpr int kPairLabelX = 12;
 constexpr int kPairFieldX = kPairLabelX + 8 * 18;
 constexpr int16_t kPairFieldCells = 2 * kQcorrMaxCodes;
-constexpr KeyCode kKeyPlus = '+';
 
 // The box "빠른 교정 입력" asks the two texts of a pair, starting from the given ones; false on Esc.
 bool askPair(const char* wrongPrompt, const char* rightPrompt, std::vector<TextCode>& wrong,
@@ -221,17 +221,17 @@ void syncQcorrSettings() {
 }
 
 void runQcorrMenu(int sub) {
-    switch (sub) {
-    case 0:
+    switch (subMenuCmdOf(MenuCmd::kQuickCorrect, sub)) {
+    case MenuCmd::kQuickCorrectList:
         runQcorrList();
         return;
-    case 1:
+    case MenuCmd::kQuickCorrectBeep:
         setQcorrOption(1, !getQcorrOption(1));
         break;
-    case 2:
+    case MenuCmd::kQuickCorrectOn:
         setQcorrOption(0, !getQcorrOption(0));
         break;
-    case 3:
+    case MenuCmd::kQuickCorrectSwitch:
         setQcorrOption(2, !getQcorrOption(2));
         break;
     default:

@@ -37,7 +37,6 @@ constexpr int kListColumns = 52;
 constexpr int kPromptWidth = 50;
 // A word's line in a ".usr" file: its list text in Johab, at most 70 bytes.
 constexpr std::size_t kUsrLineBytes = 70;
-constexpr KeyCode kKeyPlus = '+';
 
 // The list text of word n without its leading mark (" " permanent, "*" temporary).
 std::array<TextCode, kUserItemCodes> wordText(int n) {
