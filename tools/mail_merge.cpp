@@ -10,6 +10,7 @@
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/para_copy.h"
 #include "core/para_edit.h"
@@ -23,7 +24,6 @@
 #include "tools/dbf_source.h"
 #include "tools/gen_output.h"
 #include "tools/gen_passes.h"
-#include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
 
 #include <algorithm>

@@ -31,9 +31,6 @@ struct MergeState {
 extern MergeState g_mergeState;
 void resetMergeState();
 
-// Whether a merge source is open, so that merge fields take the current record's values.
-bool mergeRunning();
-
 // The other window's document as merge data: its first paragraph starts with the fields per
 // record N, then every paragraph is one field (record r, field f at paragraph f + r x N). False
 // with error 58 when it holds no field count or no whole record.

@@ -9,6 +9,7 @@
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
+#include "core/office_services.h"
 #include "objects/frame_obj.h"
 #include "render/print/page_output.h"
 #include "render/print/print_ui_hooks.h"
@@ -22,7 +23,6 @@
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/dbf_source.h"
 #include "tools/mail_merge.h"
-#include "tools/office_services.h"
 
 #include <gtest/gtest.h>
 
