@@ -267,7 +267,7 @@ void resetValues() {
     resetCalculator();
     resetAddons();
     resetTextEcho();
-    resetQuickFinder();
+    quickFinder().reset();
     resetDbfSource();
     resetMergeState();
     resetMergeDialog();

@@ -126,7 +126,7 @@ bool textHolds(const std::string& path, FoundDoc& doc) {
 bool indexOne(const std::string& path) {
     if (g_docFinder.hooks.showFile)
         g_docFinder.hooks.showFile(path);
-    const int result = indexDocFile(path);
+    const int result = quickFinder().indexDocFile(path);
     if (result < 0)
         return false;
     g_docFinder.indexedThisRun += result;

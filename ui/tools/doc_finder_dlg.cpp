@@ -188,7 +188,7 @@ public:
     IndexStatusBox& operator=(const IndexStatusBox&) = delete;
 
     void update(int paragraphs) {
-        const std::array<int, 3> values = {g_quickFinder.header.fileCount, g_docFinder.indexedThisRun, paragraphs};
+        const std::array<int, 3> values = {quickFinder().fileCount(), g_docFinder.indexedThisRun, paragraphs};
         for (std::size_t i = 0; i < values.size(); ++i) {
             const std::string text = std::to_string(values[i]) + "      ";
             drawStrAt(kStatusValueX, kStatusWidth - 8, row(static_cast<int>(i)), 0, text.c_str(), 0);
@@ -207,7 +207,7 @@ private:
 
 void deleteBrokenIndex() {
     if (g_errorState.code == kErrIndexDamaged || g_errorState.code == kErrIndexUnwritable) {
-        closeIndex();
+        quickFinder().close();
         const int cause = g_errorState.code;
         removeFile(indexPath());
         g_errorState.code = cause;
@@ -216,14 +216,14 @@ void deleteBrokenIndex() {
 
 // Opens the index, or makes it when there is none; false when neither works.
 bool openOrCreateIndex() {
-    if (openIndex(indexPath()) == 0 && readIndexHeader() == 0)
+    if (quickFinder().open(indexPath()) == 0 && quickFinder().readHeader() == 0)
         return true;
     if (g_errorState.code == kErrIndexDamaged) {
         deleteBrokenIndex();
         return false;
     }
     g_errorState.code = kErrNone;
-    return createIndex(indexPath()) == 0;
+    return quickFinder().create(indexPath()) == 0;
 }
 
 // Builds (tidy false) or tidies the index, with the status box open.
@@ -240,31 +240,31 @@ void runIndexJob(bool tidy) {
     f.hooks.loadCancelled = [] {
         msgBox("만들던 색인파일을 지우고, 작업을 중단하였습니다."_jh, -1, -1, help_topic::kIndexDeleted);
     };
-    g_quickFinder.progress = [&](int paragraphs) {
+    quickFinder().setProgress([&](int paragraphs) {
         box.update(paragraphs);
         return escWaiting();
-    };
+    });
     bool done = openOrCreateIndex();
     if (done && tidy) {
-        done = tidyIndex([](const std::string& path) { return indexDocFile(path) >= 0; },
-                         [](const std::string& path) {
-                             showDocFileStatus((" "_jh + abbrevPath(path, kFoundPathCells)).c_str());
-                             return escWaiting();
-                         }) == 0 &&
-               indexQueuedDocs() == 0;
+        done = quickFinder().tidy([](const std::string& path) { return quickFinder().indexDocFile(path) >= 0; },
+                                  [](const std::string& path) {
+                                      showDocFileStatus((" "_jh + abbrevPath(path, kFoundPathCells)).c_str());
+                                      return escWaiting();
+                                  }) == 0 &&
+               quickFinder().indexQueuedDocs() == 0;
     } else if (done) {
         done = scanFinderLocation();
     }
     const int cause = g_errorState.code;
-    if (g_quickFinder.fd >= 0 && g_quickFinder.headerChanged)
-        writeIndexHeader();
+    if (quickFinder().isOpen() && quickFinder().headerChanged())
+        quickFinder().writeHeader();
     // Esc was answered by its notice; a damaged or unwritable index is deleted.
     g_errorState.code = cause == kErrCancelled ? kErrNone : cause;
     deleteBrokenIndex();
-    closeIndex();
+    quickFinder().close();
     f.building = false;
     f.hooks = FinderHooks{};
-    g_quickFinder.progress = nullptr;
+    quickFinder().setProgress(nullptr);
     showDocFileStatus(nullptr);
     box.update(0);
     if (!done)
@@ -285,20 +285,20 @@ bool runSearch(int x, int y) {
     g_errorState.code = kErrNone;
     if (f.options.method == kFindNoIndex) {
         scanFinderLocation();
-    } else if (openIndex(indexPath()) != 0 || readIndexHeader() != 0) {
+    } else if (quickFinder().open(indexPath()) != 0 || quickFinder().readHeader() != 0) {
         const int cause = g_errorState.code == kErrIndexDamaged ? kErrIndexDamaged : kErrIndexMissing;
         deleteBrokenIndex();
-        closeIndex();
+        quickFinder().close();
         g_errorState.code = cause;
     } else {
         std::vector<TextCode> query = f.findText;
         query.push_back(0);
         const DateRange range = {f.options.dateOn, f.options.dateFrom, f.options.dateTo};
         const auto report = [](const std::string& path) { return addFoundDoc(path, FindEntry{}); };
-        if ((f.options.method == kFindWordIndex ? findWord(query.data(), range, report)
-                                                : findWordPart(query.data(), range, report)) < 0)
+        if ((f.options.method == kFindWordIndex ? quickFinder().findWord(query.data(), range, report)
+                                                : quickFinder().findWordPart(query.data(), range, report)) < 0)
             deleteBrokenIndex();
-        closeIndex();
+        quickFinder().close();
     }
     f.hooks = FinderHooks{};
     showDocFileStatus(nullptr);
