@@ -269,7 +269,7 @@ void resetValues() {
     resetTextEcho();
     quickFinder().reset();
     resetDbfSource();
-    resetMergeState();
+    mailMerge().reset();
     resetMergeDialog();
     resetDocFinder();
     // ui

@@ -484,7 +484,7 @@ private:
     // when its placing starts; so is every paragraph while a merge runs, its fields taking each
     // record's values; elsewhere only when its lines were broken for another width.
     void breakParaForColumn(ParaNode* para, int page, int column) {
-        if ((m_framesMayNarrow && (hasFrameCodes(para) || framesMayNarrowFrom(page))) || mergeRunning() ||
+        if ((m_framesMayNarrow && (hasFrameCodes(para) || framesMayNarrowFrom(page))) || mailMerge().isRunning() ||
             !isBrokenForColumn(para))
             breakLinesAgain(para, 0, page, column);
     }
