@@ -271,7 +271,7 @@ void resetValues() {
     resetDbfSource();
     mailMerge().reset();
     resetMergeDialog();
-    resetDocFinder();
+    docFinder().reset();
     // ui
     resetScreenColours();
     resetProgramFiles();

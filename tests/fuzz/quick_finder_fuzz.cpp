@@ -48,12 +48,12 @@ void checkQueue() {
 }
 
 void checkFoundList() {
-    qel::resetDocFinder();
-    if (!qel::loadFoundList())
+    qel::docFinder().reset();
+    if (!qel::docFinder().loadFoundList())
         return;
-    if (qel::g_docFinder.found.size() > static_cast<std::size_t>(qel::kMaxFoundDocs))
+    if (qel::docFinder().found().size() > static_cast<std::size_t>(qel::kMaxFoundDocs))
         std::abort();
-    for (const qel::FoundDoc& doc : qel::g_docFinder.found)
+    for (const qel::FoundDoc& doc : qel::docFinder().found())
         if (doc.path.empty() || doc.path.size() >= qel::kFoundPathBytes || doc.title.size() >= qel::kFoundTitleBytes)
             std::abort();
 }
