@@ -206,9 +206,9 @@ private:
     static int row(int line) { return 22 + 17 * line; }
 };
 
-void deleteBrokenIndex() {
+void deleteBrokenIndex(QuickFinder& index) {
     if (g_errorState.code == kErrIndexDamaged || g_errorState.code == kErrIndexUnwritable) {
-        quickFinder().close();
+        index.close();
         const int cause = g_errorState.code;
         removeFile(indexPath());
         g_errorState.code = cause;
@@ -216,20 +216,21 @@ void deleteBrokenIndex() {
 }
 
 // Opens the index, or makes it when there is none; false when neither works.
-bool openOrCreateIndex() {
-    if (quickFinder().open(indexPath()) == 0 && quickFinder().readHeader() == 0)
+bool openOrCreateIndex(QuickFinder& index) {
+    if (index.open(indexPath()) == 0 && index.readHeader() == 0)
         return true;
     if (g_errorState.code == kErrIndexDamaged) {
-        deleteBrokenIndex();
+        deleteBrokenIndex(index);
         return false;
     }
     g_errorState.code = kErrNone;
-    return quickFinder().create(indexPath()) == 0;
+    return index.create(indexPath()) == 0;
 }
 
 // Builds (tidy false) or tidies the index, with the status box open.
 void runIndexJob(bool tidy) {
     DocFinder& f = docFinder();
+    QuickFinder& index = quickFinder();
     IndexStatusBox box(tidy ? "색인 파일을 정리합니다."_jh : "색인 파일을 만듭니다."_jh);
     f.startIndexRun();
     FinderHooks hooks;
@@ -242,31 +243,31 @@ void runIndexJob(bool tidy) {
         msgBox("만들던 색인파일을 지우고, 작업을 중단하였습니다."_jh, -1, -1, help_topic::kIndexDeleted);
     };
     f.setHooks(hooks);
-    quickFinder().setProgress([&](int paragraphs) {
+    index.setProgress([&](int paragraphs) {
         box.update(paragraphs);
         return escWaiting();
     });
-    bool done = openOrCreateIndex();
+    bool done = openOrCreateIndex(index);
     if (done && tidy) {
-        done = quickFinder().tidy([](const std::string& path) { return quickFinder().indexDocFile(path) >= 0; },
-                                  [](const std::string& path) {
-                                      showDocFileStatus((" "_jh + abbrevPath(path, kFoundPathCells)).c_str());
-                                      return escWaiting();
-                                  }) == 0 &&
-               quickFinder().indexQueuedDocs() == 0;
+        done = index.tidy([&index](const std::string& path) { return index.indexDocFile(path) >= 0; },
+                          [](const std::string& path) {
+                              showDocFileStatus((" "_jh + abbrevPath(path, kFoundPathCells)).c_str());
+                              return escWaiting();
+                          }) == 0 &&
+               index.indexQueuedDocs() == 0;
     } else if (done) {
         done = f.scanLocation();
     }
     const int cause = g_errorState.code;
-    if (quickFinder().isOpen() && quickFinder().headerChanged())
-        quickFinder().writeHeader();
+    if (index.isOpen() && index.headerChanged())
+        index.writeHeader();
     // Esc was answered by its notice; a damaged or unwritable index is deleted.
     g_errorState.code = cause == kErrCancelled ? kErrNone : cause;
-    deleteBrokenIndex();
-    quickFinder().close();
+    deleteBrokenIndex(index);
+    index.close();
     f.endIndexRun();
     f.setHooks({});
-    quickFinder().setProgress(nullptr);
+    index.setProgress(nullptr);
     showDocFileStatus(nullptr);
     box.update(0);
     if (!done)
@@ -279,6 +280,7 @@ void runIndexJob(bool tidy) {
 // The search of the dialog's options; true when documents were found.
 bool runSearch(int x, int y) {
     DocFinder& f = docFinder();
+    QuickFinder& index = quickFinder();
     if (!askFindText(x, y))
         return false;
     f.found().clear();
@@ -289,20 +291,20 @@ bool runSearch(int x, int y) {
     g_errorState.code = kErrNone;
     if (f.options().method == kFindNoIndex) {
         f.scanLocation();
-    } else if (quickFinder().open(indexPath()) != 0 || quickFinder().readHeader() != 0) {
+    } else if (index.open(indexPath()) != 0 || index.readHeader() != 0) {
         const int cause = g_errorState.code == kErrIndexDamaged ? kErrIndexDamaged : kErrIndexMissing;
-        deleteBrokenIndex();
-        quickFinder().close();
+        deleteBrokenIndex(index);
+        index.close();
         g_errorState.code = cause;
     } else {
         std::vector<TextCode> query = f.findText();
         query.push_back(0);
         const DateRange range = {f.options().dateOn, f.options().dateFrom, f.options().dateTo};
-        const auto report = [](const std::string& path) { return docFinder().addFoundDoc(path, FindEntry{}); };
-        if ((f.options().method == kFindWordIndex ? quickFinder().findWord(query.data(), range, report)
-                                                  : quickFinder().findWordPart(query.data(), range, report)) < 0)
-            deleteBrokenIndex();
-        quickFinder().close();
+        const auto report = [&f](const std::string& path) { return f.addFoundDoc(path, FindEntry{}); };
+        if ((f.options().method == kFindWordIndex ? index.findWord(query.data(), range, report)
+                                                  : index.findWordPart(query.data(), range, report)) < 0)
+            deleteBrokenIndex(index);
+        index.close();
     }
     f.setHooks({});
     showDocFileStatus(nullptr);
