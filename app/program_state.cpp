@@ -269,11 +269,11 @@ void resetValues() {
     resetCalculator();
     resetAddons();
     resetTextEcho();
-    resetQuickFinder();
+    quickFinder().reset();
     resetDbfSource();
-    resetMergeState();
+    mailMerge().reset();
     resetMergeDialog();
-    resetDocFinder();
+    docFinder().reset();
     // ui
     resetScreenColours();
     resetProgramFiles();

@@ -397,7 +397,7 @@ int startUp(int argc, char** argv) {
     // as it is; the program runs without its add-ons.
     if (loadAddons() == kAddonsNoMemory)
         fatalExit("Out of Memory...");
-    initQuickFinder();
+    quickFinder().findLists();
     findDictFiles();
     initSpeller();
     if (nameIndex > 0)

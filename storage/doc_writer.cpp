@@ -150,7 +150,7 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
             forgetFormerCopy(slot.fileName, target);
             std::string full = target;
             makeFullPath(full);
-            listDocForIndex(full.c_str());
+            quickFinder().listDocForIndex(full.c_str());
         }
     }
     return 1;

@@ -8,7 +8,7 @@
 #include "core/para_node.h"
 #include "storage/doc_load.h"
 #include "tools/office_ui_hooks.h"
-#include "tools/quick_finder.h"
+#include "tools/quick_finder_state.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -37,8 +37,8 @@ bool isEmptyDoc(const ParaNode* ring) {
 
 } // namespace
 
-int initQuickFinder() {
-    QuickFinderState& q = g_quickFinder;
+int QuickFinder::findLists() {
+    QuickFinderState& q = *m_state;
     q.queueList = installDir(kDirUser) + kIndexQueueName;
     q.copyList.clear();
     int result = 0;
@@ -62,14 +62,14 @@ int initQuickFinder() {
     return result;
 }
 
-void listDocForIndex(const char* fileName) {
+void QuickFinder::listDocForIndex(const char* fileName) {
     if (!fileName || !*fileName)
         return;
-    appendLine(g_quickFinder.queueList, fileName);
-    appendLine(g_quickFinder.copyList, fileName);
+    appendLine(m_state->queueList, fileName);
+    appendLine(m_state->copyList, fileName);
 }
 
-int indexDocFile(const std::string& path) {
+int QuickFinder::indexDocFile(const std::string& path) {
     struct stat info;
     if (path.size() >= kIndexPathBytes || !statFile(path, info) || !S_ISREG(info.st_mode))
         return 0;
@@ -88,8 +88,8 @@ int indexDocFile(const std::string& path) {
     return indexFile(path, date, time, doc.ring);
 }
 
-int indexQueuedDocs() {
-    const std::string& list = g_quickFinder.queueList;
+int QuickFinder::indexQueuedDocs() {
+    const std::string& list = m_state->queueList;
     if (list.empty())
         return 0;
     FILE* file = openRegularFileStream(list);

@@ -90,7 +90,7 @@ protected:
 
     static std::set<std::string> foundPaths() {
         std::set<std::string> paths;
-        for (const FoundDoc& doc : g_docFinder.found)
+        for (const FoundDoc& doc : docFinder().found())
             paths.insert(doc.path);
         return paths;
     }
@@ -133,19 +133,19 @@ protected:
 TEST_F(DocFinderTest, TextSearchOfATreeListsWhatFindLists) {
     makeTree();
     // A range from 2020-01-01 to 2021-12-31, as the date form leaves it.
-    g_docFinder.options.dateOn = true;
-    g_docFinder.options.dateFrom = (2020 - 1980) << 9 | 1 << 5 | 1;
-    g_docFinder.options.dateTo = (2021 - 1980) << 9 | 12 << 5 | 31;
+    docFinder().options().dateOn = true;
+    docFinder().options().dateFrom = (2020 - 1980) << 9 | 1 << 5 | 1;
+    docFinder().options().dateTo = (2021 - 1980) << 9 | 12 << 5 | 31;
     searchTree("needle");
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
     EXPECT_EQ(foundPaths(), findLists({"-name", "*.qel", "!", "-name", "other.qel", "!", "-name", "notes.qel",
                                        "-newermt", "2020-01-01 00:00", "!", "-newermt", "2022-01-01 00:00"}));
-    EXPECT_TRUE(g_docFinder.options.dateOn);
+    EXPECT_TRUE(docFinder().options().dateOn);
     // The hit's place is kept: the second paragraph of mid.qel.
-    const auto mid = std::find_if(g_docFinder.found.begin(), g_docFinder.found.end(),
+    const auto mid = std::find_if(docFinder().found().begin(), docFinder().found().end(),
                                   [&](const FoundDoc& doc) { return doc.path == m_tree + "/a/mid.qel"; });
-    ASSERT_NE(mid, g_docFinder.found.end());
+    ASSERT_NE(mid, docFinder().found().end());
     EXPECT_EQ(mid->para, 1);
     EXPECT_EQ(std::filesystem::file_size(m_user / "finddocd.lst"), 10900u);
 }
@@ -176,7 +176,7 @@ TEST_F(DocFinderTest, EscLeavesTheUnsavedDocumentAndTheCursor) {
     searchTree("needle");
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
-    EXPECT_FALSE(g_docFinder.found.empty());
+    EXPECT_FALSE(docFinder().found().empty());
     EXPECT_EQ(docText(0), "my unsaved words\nsecond line");
     EXPECT_EQ(curDocSlot().modified, kDocModified);
     EXPECT_TRUE(curDocSlot().fileName.empty());
@@ -203,7 +203,7 @@ TEST_F(DocFinderTest, WithoutAnIndexAFreshStartFindsTheWord) {
     writeDoc(m_tree + "/three.qel", {"needle three"});
     writeDoc(m_tree + "/none.qel", {"nothing"});
     g_searchState = SearchState{};
-    ASSERT_EQ(g_docFinder.options.method, kFindNoIndex);
+    ASSERT_EQ(docFinder().options().method, kFindNoIndex);
     searchTree("needle");
     keys().pause(kSettleMs).key(XK_Down).key(XK_Return);
     runScript();
@@ -227,10 +227,10 @@ TEST_F(DocFinderTest, TheListComesBackAndPlusEditsTheSummary) {
     searchTree("needle");
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
-    ASSERT_EQ(g_docFinder.found.size(), 2u);
-    const std::string first = g_docFinder.found[0].path;
+    ASSERT_EQ(docFinder().found().size(), 2u);
+    const std::string first = docFinder().found()[0].path;
 
-    resetDocFinder();
+    docFinder().reset();
     chooseMenu(1, 7);
     keys().pause(kSettleMs).key(XK_Down).text("+");
     // The title, then Enter through the summary's lines to the end of the form.
@@ -245,35 +245,35 @@ TEST_F(DocFinderTest, TheListComesBackAndPlusEditsTheSummary) {
     std::string title;
     ASSERT_TRUE(readDocSummary(first, summary, title));
     EXPECT_EQ(title, "NEWTITLE");
-    ASSERT_EQ(g_docFinder.found.size(), 2u);
-    EXPECT_EQ(g_docFinder.found[0].title, "NEWTITLE");
+    ASSERT_EQ(docFinder().found().size(), 2u);
+    EXPECT_EQ(docFinder().found()[0].title, "NEWTITLE");
     EXPECT_TRUE(matchesGolden(boxFromTop(0), "finder_dialog", kFinderGoldens));
     // The list file holds the new title for the next run.
-    resetDocFinder();
-    ASSERT_TRUE(loadFoundList());
-    EXPECT_EQ(g_docFinder.found[0].title, "NEWTITLE");
+    docFinder().reset();
+    ASSERT_TRUE(docFinder().loadFoundList());
+    EXPECT_EQ(docFinder().found()[0].title, "NEWTITLE");
 }
 
 // The list of the last search comes back from "finddocd.lst" on the next run, before any search.
 TEST_F(DocFinderTest, FoundListGolden) {
-    g_docFinder.found = {{"/home/kim/docs/report-2021.qel", "보고서"_jh, 3, 7},
-                         {"/home/kim/docs/meetings/minutes.qel", "회의록"_jh, 0, 0},
-                         {"/home/kim/a/very/long/path/that/the/list/shortens/to/forty/notes.qel", "", 1, 2}};
-    ASSERT_TRUE(saveFoundList());
-    resetDocFinder();
+    docFinder().found() = {{"/home/kim/docs/report-2021.qel", "보고서"_jh, 3, 7},
+                           {"/home/kim/docs/meetings/minutes.qel", "회의록"_jh, 0, 0},
+                           {"/home/kim/a/very/long/path/that/the/list/shortens/to/forty/notes.qel", "", 1, 2}};
+    ASSERT_TRUE(docFinder().saveFoundList());
+    docFinder().reset();
     chooseMenu(1, 7);
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
     EXPECT_TRUE(matchesGolden(boxFromTop(0), "finder_found_list", kFinderGoldens));
-    ASSERT_EQ(g_docFinder.found.size(), 3u);
-    EXPECT_EQ(g_docFinder.found[0].para, 3);
-    EXPECT_EQ(g_docFinder.found[0].index, 7);
+    ASSERT_EQ(docFinder().found().size(), 3u);
+    EXPECT_EQ(docFinder().found()[0].para, 3);
+    EXPECT_EQ(docFinder().found()[0].index, 7);
 }
 
 // The kind and the method exclude each other; Esc in the date form turns the range off.
 TEST_F(DocFinderTest, OptionsFollowEachOther) {
-    g_docFinder.options.dateOn = true;
+    docFinder().options().dateOn = true;
     chooseMenu(1, 7);
     toItem(0, 3); // 방법: 낱말색인
     pick(1);
@@ -284,9 +284,9 @@ TEST_F(DocFinderTest, OptionsFollowEachOther) {
     keys().pause(kSettleMs).key(XK_Escape);
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
-    EXPECT_EQ(g_docFinder.options.kind, kFindBySummary);
-    EXPECT_EQ(g_docFinder.options.method, kFindNoIndex);
-    EXPECT_FALSE(g_docFinder.options.dateOn);
+    EXPECT_EQ(docFinder().options().kind, kFindBySummary);
+    EXPECT_EQ(docFinder().options().method, kFindNoIndex);
+    EXPECT_FALSE(docFinder().options().dateOn);
 }
 
 // The index is built from the dialog with its status box, then searched by word.
