@@ -32,7 +32,7 @@
 #include "objects/frame_obj.h"
 #include "objects/table_rows.h"
 #include "render/view_services.h"
-#include "tools/gen_output.h"
+#include "tools/generated_docs_output.h"
 #include "ui/codes/code_editors.h"
 #include "ui/format/border_dialog.h"
 #include "ui/format/char_shape_dialog.h"

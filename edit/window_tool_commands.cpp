@@ -19,7 +19,7 @@
 #include "render/view_services.h"
 #include "storage/config.h"
 #include "tools/bookmarks.h"
-#include "tools/gen_output.h"
+#include "tools/generated_docs_output.h"
 #include "tools/hyperlinks.h"
 #include "ui/codes/code_editors.h"
 #include "ui/lang/dict_window.h"

@@ -10,7 +10,7 @@
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "gfx/graphics.h"
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 #include "lang/spell/spell_engine.h"
 #include "storage/config.h"
 #include "storage/record_layout.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "lang/quick_correct.h"
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 
 #include <cstddef>
 #include <string>

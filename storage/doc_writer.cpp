@@ -16,7 +16,7 @@
 #include "storage/file_history.h"
 #include "storage/file_names.h"
 #include "storage/typed_file.h"
-#include "tools/index_queue.h"
+#include "tools/word_index_queue.h"
 
 namespace qel {
 

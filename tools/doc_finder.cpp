@@ -17,8 +17,8 @@
 #include "storage/doc_load.h"
 #include "storage/doc_summary.h"
 #include "storage/record_layout.h"
-#include "tools/index_queue.h"
 #include "tools/office_ui_hooks.h"
+#include "tools/word_index_queue.h"
 
 #include <algorithm>
 #include <cstring>

@@ -24,8 +24,8 @@
 #include "storage/doc_encoder.h"
 #include "storage/doc_stream.h"
 #include "tools/dbf_source.h"
-#include "tools/gen_output.h"
-#include "tools/gen_passes.h"
+#include "tools/generated_docs_output.h"
+#include "tools/generated_docs_passes.h"
 #include "tools/office_ui_hooks.h"
 
 #include <algorithm>

@@ -119,7 +119,7 @@ public:
     // Asked every 10th paragraph while a file is indexed; null: never cancelled.
     void setProgress(IndexProgress progress);
 
-    // The list files of documents waiting to be indexed (tools/index_queue.cpp); empty when they
+    // The list files of documents waiting to be indexed (tools/word_index_queue.cpp); empty when they
     // were not found at start-up.
     const std::string& queueList() const;
     const std::string& copyList() const;

@@ -1,5 +1,5 @@
 // What the word index holds while it works, shared by the files of tools/ that implement
-// QuickFinder (tools/quick_finder.cpp, tools/index_queue.cpp): the header as read, the cached
+// QuickFinder (tools/quick_finder.cpp, tools/word_index_queue.cpp): the header as read, the cached
 // block of file records and the list files found at start-up.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "lang/dict/thesaurus.h"
 
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 #include "lang/dict/dictionary.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/text_code.h"
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 #include "lang/syll_prefix_code.h"
 
 #include <array>

@@ -7,8 +7,8 @@
 #include "tests/fuzz/fuzz_user_dir.h"
 #include "tests/support/private_dir.h"
 #include "tools/doc_finder.h"
-#include "tools/index_queue.h"
 #include "tools/quick_finder.h"
+#include "tools/word_index_queue.h"
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "base/install_dirs.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/python_oracle.h"
-#include "tools/index_queue.h"
 #include "tools/quick_finder.h"
+#include "tools/word_index_queue.h"
 
 #include <gtest/gtest.h>
 

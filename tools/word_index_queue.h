@@ -1,7 +1,7 @@
 // The documents waiting for the quick-finder index: saving a document appends its name to
 // "qelqqf.lst" in the user directory (and to "qelqdf.lst" when one was found at start-up), and the
 // next tidy run indexes them and deletes the list. The operations are QuickFinder's list methods
-// (tools/quick_finder.h), implemented in tools/index_queue.cpp.
+// (tools/quick_finder.h), implemented in tools/word_index_queue.cpp.
 #pragma once
 
 #include "tools/quick_finder.h"

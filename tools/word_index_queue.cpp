@@ -1,4 +1,4 @@
-#include "tools/index_queue.h"
+#include "tools/word_index_queue.h"
 
 #include "base/dir_scan.h"
 #include "base/error_state.h"
