@@ -212,6 +212,17 @@ TEST_F(SpellDialogsTest, TheEditorAddsChangesFindsAndDeletesWords) {
     EXPECT_EQ(g_editorModes.heldKeyHelp, kKeyHelpNone) << "the editor's keys leave the status line";
 }
 
+// Enter closes the editor: the Del after it goes to the document, the word stays.
+TEST_F(SpellDialogsTest, EnterClosesTheEditor) {
+    openItem(kUserDic);
+    press(XK_Insert);
+    type("qelx\r");
+    press(XK_Return);
+    press(XK_Delete);
+    runThenQuit();
+    EXPECT_EQ(userWords(), std::vector<std::string>{"qelx"});
+}
+
 // Alt+S asks before it writes over a file; a file it cannot create is reported and a word without
 // a Johab form is left out and reported, the others written.
 TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite) {

@@ -1,5 +1,5 @@
 #include "ui/lang/qcorr_dialogs.h"
-#include "ui/lang/word_list_files.h"
+#include "ui/lang/word_list_editor.h"
 
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kListColumns = 62;
 constexpr int kItemCodes = 64;
-constexpr int kPromptWidth = 50;
 // The pair box: 416 pixels wide, the fields right of the longer label, 15 Hangul codes wide.
 constexpr int kPairBoxWidth = 416;
 constexpr int kPairLabelX = 12;
@@ -81,8 +80,6 @@ int insertPair(int n) {
 
 // "+": entry n replaced by the edited pair.
 int editPair(int n) {
-    if (n < 0 || n >= getQcorrCount())
-        return -1;
     std::vector<TextCode> wrong = textOf(g_qcorr.entries[static_cast<std::size_t>(n)].wrong);
     std::vector<TextCode> right = textOf(g_qcorr.entries[static_cast<std::size_t>(n)].right);
     if (!askPair("새로운 틀린 말은?"_jh, "새로운 맞는 말은?"_jh, wrong, right))
@@ -95,43 +92,10 @@ int editPair(int n) {
     return addQcorrPair(wrong.data(), right.data());
 }
 
-int findPair(int n) {
-    if (getQcorrCount() == 0)
-        return n;
-    return findInWordList("찾는 말은?"_jh, kPromptWidth, help_topic::kQcorrFind, n, findQcorrPrefix);
-}
-
-void importPairs() {
-    importWordListFile(".QCR", help_topic::kQcorrImport, importQcrFile, "올린 쌍/못 올린 쌍 : %d/%d"_jh,
-                       help_topic::kQcorrImport);
-}
-
-void exportPairs() {
-    std::string name = "QCORRECT.QCR";
-    if (!askExportFileName(name, help_topic::kQcorrExport))
-        return;
+// Alt-S: the pairs written to the file the user named.
+void exportPairs(const std::string& name) {
     if (!exportQcrFile(name))
         reportError();
-}
-
-int onQcorrListKey(MenuDesc&, int index, KeyCode key) {
-    switch (key) {
-    case kKeyPlus:
-        return editPair(index);
-    case kKeyF2:
-        return findPair(index);
-    case kKeyAltO:
-        importPairs();
-        return std::max(index, 0);
-    case kKeyAltS:
-        exportPairs();
-        return std::max(index, 0);
-    case kKeyReturn:
-        // Enter keeps the list open.
-        return std::max(index, 0);
-    default:
-        return -1;
-    }
 }
 
 // The list's mark on the status line shows while the list is open.
@@ -203,14 +167,30 @@ bool exportQcrFile(const std::string& path) {
 
 void runQcorrList() {
     QcorrListOpen open;
-    ListOwner owner;
-    owner.count = getQcorrCount;
-    owner.itemText = getQcorrItem;
-    owner.title = fmtQcorrTitle;
-    owner.insert = insertPair;
-    owner.remove = delQcorrItem;
-    owner.otherKey = onQcorrListKey;
-    runWordList(help_topic::kQcorrList, owner, kListColumns, kItemCodes, placeOfCurrentMatch());
+    WordListDesc list;
+    list.topic = help_topic::kQcorrList;
+    list.width = kListColumns;
+    list.itemCodes = kItemCodes;
+    list.count = getQcorrCount;
+    list.itemText = getQcorrItem;
+    list.title = fmtQcorrTitle;
+    list.insert = insertPair;
+    list.remove = delQcorrItem;
+    list.edit = editPair;
+    list.findQuestion = "찾는 말은?"_jh;
+    list.findTopic = help_topic::kQcorrFind;
+    list.find = findQcorrPrefix;
+    list.importExt = ".QCR";
+    list.importTopic = help_topic::kQcorrImport;
+    list.import = importQcrFile;
+    list.importNotice = "올린 쌍/못 올린 쌍 : %d/%d"_jh;
+    list.importNoticeTopic = help_topic::kQcorrImport;
+    list.exportName = "QCORRECT.QCR";
+    list.exportTopic = help_topic::kQcorrExport;
+    list.exportTo = exportPairs;
+    // Enter keeps the list open.
+    list.enterKeepsOpen = true;
+    runWordListEditor(list, placeOfCurrentMatch());
 }
 
 void syncQcorrSettings() {
