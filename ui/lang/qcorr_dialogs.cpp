@@ -168,29 +168,19 @@ bool exportQcrFile(const std::string& path) {
 void runQcorrList() {
     QcorrListOpen open;
     WordListDesc list;
-    list.topic = help_topic::kQcorrList;
-    list.width = kListColumns;
-    list.itemCodes = kItemCodes;
-    list.count = getQcorrCount;
-    list.itemText = getQcorrItem;
-    list.title = fmtQcorrTitle;
-    list.insert = insertPair;
-    list.remove = delQcorrItem;
+    list.layout = {.topic = help_topic::kQcorrList,
+                   .width = kListColumns,
+                   .itemCodes = kItemCodes,
+                   .current = placeOfCurrentMatch()};
+    list.entries = {getQcorrCount, getQcorrItem, fmtQcorrTitle, insertPair, delQcorrItem};
     list.edit = editPair;
-    list.findQuestion = "찾는 말은?"_jh;
-    list.findTopic = help_topic::kQcorrFind;
-    list.find = findQcorrPrefix;
-    list.importExt = ".QCR";
-    list.importTopic = help_topic::kQcorrImport;
-    list.import = importQcrFile;
-    list.importNotice = "올린 쌍/못 올린 쌍 : %d/%d"_jh;
-    list.importNoticeTopic = help_topic::kQcorrImport;
-    list.exportName = "QCORRECT.QCR";
-    list.exportTopic = help_topic::kQcorrExport;
-    list.exportTo = exportPairs;
+    list.find = {"찾는 말은?"_jh, help_topic::kQcorrFind, findQcorrPrefix};
+    list.import = {".QCR", help_topic::kQcorrImport, importQcrFile, "올린 쌍/못 올린 쌍 : %d/%d"_jh,
+                   help_topic::kQcorrImport};
+    list.exportTo = {"QCORRECT.QCR", help_topic::kQcorrExport, exportPairs};
     // Enter keeps the list open.
     list.enterKeepsOpen = true;
-    runWordListEditor(list, placeOfCurrentMatch());
+    runWordListEditor(list);
 }
 
 void syncQcorrSettings() {

@@ -198,26 +198,13 @@ void runUserDicEditor(bool openDics) {
     if (openDics && openSpellDics() != 0)
         return;
     WordListDesc list;
-    list.topic = help_topic::kUserDicList;
-    list.width = kListColumns;
-    list.itemCodes = kUserItemCodes;
-    list.count = userDicCount;
-    list.itemText = getUserDicListItem;
-    list.title = fmtUserDicTitle;
-    list.insert = insUserDicItem;
-    list.remove = delUserDicListItem;
+    list.layout = {.topic = help_topic::kUserDicList, .width = kListColumns, .itemCodes = kUserItemCodes};
+    list.entries = {userDicCount, getUserDicListItem, fmtUserDicTitle, insUserDicItem, delUserDicListItem};
     list.edit = editUserDicItem;
-    list.findQuestion = "찾는 낱말은?"_jh;
-    list.findTopic = help_topic::kUserDicFind;
-    list.find = findUserDicItem;
-    list.importExt = ".usr";
-    list.importTopic = help_topic::kUserDicImport;
-    list.import = importUsrFile;
-    list.importNotice = "올린 낱말/못 올린 낱말 : %d/%d"_jh;
-    list.importNoticeTopic = help_topic::kWordsImported;
-    list.exportName = "userdic.usr";
-    list.exportTopic = help_topic::kUserDicExport;
-    list.exportTo = exportUserDic;
+    list.find = {"찾는 낱말은?"_jh, help_topic::kUserDicFind, findUserDicItem};
+    list.import = {".usr", help_topic::kUserDicImport, importUsrFile, "올린 낱말/못 올린 낱말 : %d/%d"_jh,
+                   help_topic::kWordsImported};
+    list.exportTo = {"userdic.usr", help_topic::kUserDicExport, exportUserDic};
     runWordListEditor(list);
     if (openDics)
         closeSpellDics(true);

@@ -25,21 +25,21 @@ constexpr int kPromptWidth = 50;
 const WordListDesc* runningList = nullptr;
 
 int editEntry(const WordListDesc& list, int n) {
-    if (n < 0 || n >= list.count())
+    if (n < 0 || n >= list.entries.count())
         return -1;
     return list.edit(n);
 }
 
 int findEntry(const WordListDesc& list, int n) {
-    if (list.count() == 0)
+    if (list.entries.count() == 0)
         return n;
-    return findInWordList(list.findQuestion, kPromptWidth, list.findTopic, n, list.find);
+    return findInWordList(list.find.question, kPromptWidth, list.find.topic, n, list.find.find);
 }
 
 void exportEntries(const WordListDesc& list) {
-    std::string name = list.exportName;
-    if (askExportFileName(name, list.exportTopic))
-        list.exportTo(name);
+    std::string name = list.exportTo.name;
+    if (askExportFileName(name, list.exportTo.topic))
+        list.exportTo.write(name);
 }
 
 int onWordListKey(MenuDesc&, int index, KeyCode key) {
@@ -50,7 +50,8 @@ int onWordListKey(MenuDesc&, int index, KeyCode key) {
     case kKeyF2:
         return findEntry(list, index);
     case kKeyAltO:
-        importWordListFile(list.importExt, list.importTopic, list.import, list.importNotice, list.importNoticeTopic);
+        importWordListFile(list.import.ext, list.import.topic, list.import.read, list.import.notice,
+                           list.import.noticeTopic);
         return std::max(index, 0);
     case kKeyAltS:
         exportEntries(list);
@@ -92,21 +93,12 @@ void runOwnedList(const OwnedListLayout& layout, const ListOwner& owner) {
     runMenu(list);
 }
 
-void runWordListEditor(const WordListDesc& list, int current) {
+void runWordListEditor(const WordListDesc& list) {
     RunningList running(list);
-    ListOwner owner;
-    owner.count = list.count;
-    owner.itemText = list.itemText;
-    owner.title = list.title;
-    owner.insert = list.insert;
-    owner.remove = list.remove;
+    ListOwner owner = list.entries;
     owner.otherKey = onWordListKey;
-    OwnedListLayout layout;
-    layout.topic = list.topic;
+    OwnedListLayout layout = list.layout;
     layout.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
-    layout.width = list.width;
-    layout.itemCodes = list.itemCodes;
-    layout.current = current;
     runOwnedList(layout, owner);
 }
 

@@ -25,42 +25,46 @@ struct OwnedListLayout {
 // Runs the owner's list in a box of its own.
 void runOwnedList(const OwnedListLayout& layout, const ListOwner& owner);
 
-// What one word list gives the editor: its entries and the questions and files of its keys.
-struct WordListDesc {
-    int topic = 0;     // the list's help topic
-    int width = 0;     // the items' width in cells
-    int itemCodes = 0; // the items' size in codes
-    int (*count)() = nullptr;
-    void (*itemText)(int index, TextCode* out, int size) = nullptr;
-    void (*title)(char* out, int size) = nullptr;
-    // Ins and Del, as ListOwner's.
-    int (*insert)(int index) = nullptr;
-    bool (*remove)(int index) = nullptr;
-    // "+" on an existing entry: the new current entry.
-    int (*edit)(int index) = nullptr;
-    // F2: the question, its help topic and the search (see findInWordList).
-    const char* findQuestion = nullptr;
-    int findTopic = 0;
+// F2 in a word list: the question, its help topic and the search (see findInWordList).
+struct WordListFind {
+    const char* question = nullptr;
+    int topic = 0;
     int (*find)(const TextCode* text) = nullptr;
-    // Alt-O: the files' extension, the question's help topic, the reader and the notice of the
-    // counts with its help topic (see importWordListFile).
-    const char* importExt = nullptr;
-    int importTopic = 0;
-    bool (*import)(const std::string& path, int& added, int& refused) = nullptr;
-    const char* importNotice = nullptr;
-    int importNoticeTopic = 0;
-    // Alt-S: the name offered, the question's help topic and the writer, which reports its own
-    // failure (see askExportFileName).
-    const char* exportName = nullptr;
-    int exportTopic = 0;
-    void (*exportTo)(const std::string& path) = nullptr;
-    // Enter keeps the list open instead of closing it.
-    bool enterKeepsOpen = false;
+};
+
+// Alt-O: the files' extension, the question's help topic, the reader and the notice of the counts
+// with its help topic (see importWordListFile).
+struct WordListImport {
+    const char* ext = nullptr;
+    int topic = 0;
+    bool (*read)(const std::string& path, int& added, int& refused) = nullptr;
+    const char* notice = nullptr;
+    int noticeTopic = 0;
+};
+
+// Alt-S: the name offered, the question's help topic (see askExportFileName) and the writer of the
+// named file, which reports its own failure.
+struct WordListExport {
+    const char* name = nullptr;
+    int topic = 0;
+    void (*write)(const std::string& path) = nullptr;
+};
+
+// What one word list gives the editor: its entries, the change of one, and its keys' questions and
+// files. The entries' otherKey is the editor's own.
+struct WordListDesc {
+    OwnedListLayout layout;           // topic, title, width, itemCodes and current; the rest is the editor's
+    ListOwner entries;                // count, itemText, title, insert and remove
+    int (*edit)(int index) = nullptr; // "+" on an existing entry: the new current entry
+    WordListFind find;
+    WordListImport import;
+    WordListExport exportTo;
+    bool enterKeepsOpen = false; // Enter keeps the list open instead of closing it
 };
 
 // Runs the editor on the list: one column of 10 rows under the key help "+ 고치기  Ins 추가
-// Del 지우기  F2 찾기", starting on entry `current`. Esc closes it.
-void runWordListEditor(const WordListDesc& list, int current = 0);
+// Del 지우기  F2 찾기". Esc closes it.
+void runWordListEditor(const WordListDesc& list);
 
 // F2 in a word list: asks `question` (a field `width` cells wide) under `topic` and returns the
 // index `find` gives for the typed text (-1 none); when none is found it says "찾는 문자열이
