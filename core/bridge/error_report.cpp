@@ -149,7 +149,13 @@ bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
     std::string prefix;
     if (isNamedFileError(code)) {
         const std::string& fileName = g_errorState.fileName;
-        prefix = fileName.size() <= kMaxWholeFileNamePrefix ? fileName : getFileNameExt(fileName, false);
+        if (fileName.size() <= kMaxWholeFileNamePrefix) {
+            prefix = fileName;
+        } else {
+            // The name of a directory given with its trailing slashes is the part before them.
+            const std::size_t end = fileName.find_last_not_of('/') + 1;
+            prefix = getFileNameExt(fileName.substr(0, end), false) + fileName.substr(end);
+        }
     }
     message = prefix + entry->stem + kMessageEnding;
     helpTopic = entry->helpTopic;
