@@ -4,6 +4,7 @@
 #include "base/file_system.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
+#include "core/bridge/status_line_hooks.h"
 #include "gfx/key_code.h"
 
 #include <cstdio>
@@ -109,6 +110,12 @@ int showOnStderr(const char* text, int, int, int) {
 MsgBoxHook g_msgBoxHook = showOnStderr;
 MacroStopHook g_macroStopHook = nullptr;
 
+// A notice that only informs: it stands on the status line, where it takes no key, whenever a
+// status line is shown.
+bool isPassingNotice(int notice) {
+    return notice == kNoticeLongPathNotKept;
+}
+
 bool isNamedFileError(int code) {
     return code == kErrFileMissing || code == kErrDamagedFile || code == kErrDamagedDict ||
            code == kErrDamagedCompressed || code == kErrNotRegularFile || code == kErrFileTooLarge;
@@ -142,7 +149,13 @@ bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
     std::string prefix;
     if (isNamedFileError(code)) {
         const std::string& fileName = g_errorState.fileName;
-        prefix = fileName.size() <= kMaxWholeFileNamePrefix ? fileName : getFileNameExt(fileName, false);
+        if (fileName.size() <= kMaxWholeFileNamePrefix) {
+            prefix = fileName;
+        } else {
+            // The name of a directory given with its trailing slashes is the part before them.
+            const std::size_t end = fileName.find_last_not_of('/') + 1;
+            prefix = getFileNameExt(fileName.substr(0, end), false) + fileName.substr(end);
+        }
     }
     message = prefix + entry->stem + kMessageEnding;
     helpTopic = entry->helpTopic;
@@ -195,7 +208,8 @@ int reportError() {
         const ErrorMsg& entry = ErrorMsgTable[kFirstNoticeEntry + notice];
         if (*entry.stem) {
             message = std::string(entry.stem) + kMessageEnding;
-            key = g_msgBoxHook(message.c_str(), kKeyEscape, kKeyEscape, entry.helpTopic);
+            if (!isPassingNotice(notice) || !showStatusMessage((" " + message + " ").c_str()))
+                key = g_msgBoxHook(message.c_str(), kKeyEscape, kKeyEscape, entry.helpTopic);
         }
     }
     if (g_macroStopHook)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace qel {
 
@@ -46,6 +47,8 @@ constexpr int kStyleFieldCells = 14;
 constexpr int kCodeNameColour = 1;
 // The line's band starts a row above its text: the row left between it and the text window.
 constexpr int kBandRowsAbove = kStatusLineHeight - kUiCellHeight;
+// The status row's top above the screen's bottom while the line is shown.
+constexpr int kShownStatusTopFromBottom = 15;
 
 int screenWidth() {
     return g_graphics.screen.width;
@@ -162,6 +165,7 @@ void drawStatusLine() {
     setStatusColors(true);
     g_statusLine.messageShown = false;
     g_statusLine.inputTextShown = false;
+    g_statusLine.oneOffShown = false;
     g_statusLine.styleFieldCells = 0;
     if (g_graphics.statusLineShown && !isBottomPaneOpen() && !drawKeyHelpLine()) {
         drawLine(kStatusLineX, formatStatusLine());
@@ -330,7 +334,7 @@ void redrawStatusPos() {
 void drawStatusStyle() {
     const int mode = getKeyHelpMode();
     if (!g_graphics.statusLineShown || isCellMode(mode) || isBottomPaneOpen() || mode == kKeyHelpDialog ||
-        mode == kKeyHelpLineDraw || g_statusLine.inputTextShown)
+        mode == kKeyHelpLineDraw || g_statusLine.inputTextShown || g_statusLine.oneOffShown)
         return;
     const EditorModeQueries& q = g_editorModes.queries;
     const int code = q.codeAtCursor ? q.codeAtCursor() : -1;
@@ -439,6 +443,23 @@ void showInputTextOnStatusLine(const char* text) {
     } else {
         drawStatusLine();
     }
+}
+
+bool showMessageOnStatusLine(const char* text) {
+    GraphicsState& g = g_graphics;
+    if (isBottomPaneOpen())
+        return false;
+    if (g.statusLineShown) {
+        drawStatusRight(text);
+        g_statusLine.oneOffShown = true;
+        return true;
+    }
+    // The row the line takes when shown, for this message alone.
+    const int hiddenTop = std::exchange(g.statusLineTop, g.screen.height - kShownStatusTopFromBottom);
+    drawStatusRight(text);
+    g.statusLineTop = hiddenTop;
+    g_statusLine.messageShown = false;
+    return true;
 }
 
 } // namespace qel

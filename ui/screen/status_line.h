@@ -20,6 +20,9 @@ struct StatusLineState {
     // The text being composed stands at the row's right end: the style field keeps off it until
     // the line is drawn again.
     bool inputTextShown = false;
+    // A one-off message stands at the row's right end: the style field keeps off it until the line
+    // is drawn again.
+    bool oneOffShown = false;
     int styleFieldCells = 0; // beside the clock: the cells the style field's text took last
     // The current document's modified state as the line last showed it (DocModifiedState), noted
     // each time the line is drawn, whatever else takes the row.
@@ -56,6 +59,10 @@ void drawPaneKeyHelp(const char* text);
 bool drawClockOnStatusLine(const char* text);
 // A text the input method shows while it collects keys; an empty one brings the line back.
 void showInputTextOnStatusLine(const char* text);
+// A one-off message at the row's right end until the line is drawn again; false, drawing nothing,
+// while a pane of the bottom of the screen covers the row. With the line hidden the message stands
+// over the view's last row, which the caller draws again to take it away.
+bool showMessageOnStatusLine(const char* text);
 
 // The texts the line and the position field show for the current state (Johab bytes).
 std::string formatStatusLine();

@@ -113,6 +113,8 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         {65, longDir + "Makefile", "Makefile 파일이 없습니다.", 1041},
         {65, longDir + "archive.tar.gz", "archive.tar.gz 파일이 없습니다.", 1041},
         {65, longDir + "..", " 파일이 없습니다.", 1041},
+        // A directory named with its trailing slash keeps its name and the slash.
+        {106, longDir + "folder.qel/", "folder.qel/ 는 일반 파일이 아닙니다.", kNoHelpTopic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "code " << c.code << " file '" << c.fileName << "'");
