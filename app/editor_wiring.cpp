@@ -458,9 +458,7 @@ void installEditorHooks() {
 
     g_serviceTable.runBlockCmd = runBlockCmd;
     // The devices and the start directory belong to this floor; a module reads them here.
-    g_serviceData.devicesStarted = &g_devices.started;
-    g_serviceData.startDrive = &g_shutDown.startDrive;
-    g_serviceData.startDir = &g_shutDown.startDir;
+    setStartStateEntries(&g_devices.started, &g_shutDown.startDrive, &g_shutDown.startDir);
 
     installModeQueries();
     installKeyboardDialogs();

@@ -329,11 +329,23 @@ const ServiceData kDefaultServiceData = {
     &g_addons.moduleRunning,
 };
 
-ServiceData g_serviceData = kDefaultServiceData;
+namespace {
+ServiceData s_serviceData = kDefaultServiceData;
+} // namespace
+
+const ServiceData& serviceData() {
+    return s_serviceData;
+}
+
+void setStartStateEntries(bool* devicesStarted, const std::string* startDrive, const std::string* startDir) {
+    s_serviceData.devicesStarted = devicesStarted;
+    s_serviceData.startDrive = startDrive;
+    s_serviceData.startDir = startDir;
+}
 
 void resetServiceTable() {
     g_serviceTable = kDefaultServiceTable;
-    g_serviceData = kDefaultServiceData;
+    s_serviceData = kDefaultServiceData;
 }
 
 void copyVideoOpsToServiceTable(const VideoDriverOps& ops) {

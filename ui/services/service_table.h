@@ -323,8 +323,12 @@ extern ServiceTable g_serviceTable;
 // The tables as the program hands them out, the display's slots and the entries start-up fills
 // null again.
 void resetServiceTable();
-// Points at the program's live state; entries 19-21 are null until the start-up wiring fills them.
-extern ServiceData g_serviceData;
+// The data modules are handed: pointers at the program's live state. Entries 19-21 are null until
+// the start-up wiring hands them over.
+const ServiceData& serviceData();
+// Entries 19-21: the devices-started flag and the start directory's drive and path, owned by the
+// start-up floor above this one.
+void setStartStateEntries(bool* devicesStarted, const std::string* startDrive, const std::string* startDir);
 
 // Copies the display driver's operations 3 to 13 into slots 62-72.
 void copyVideoOpsToServiceTable(const VideoDriverOps& ops);

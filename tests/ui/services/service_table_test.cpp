@@ -355,7 +355,7 @@ TEST(ServiceTable, DisplayOperationsAreCopiedWhenTheDevicesOpen) {
 TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
     installStartupHooks(); // the start-up wiring fills the entries of the program's own state
     std::array<const void*, kServiceDataSize> entries{};
-    std::memcpy(entries.data(), &g_serviceData, sizeof g_serviceData);
+    std::memcpy(entries.data(), &serviceData(), sizeof(ServiceData));
     struct Entry {
         int entry;
         const void* state;
@@ -410,7 +410,7 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
         EXPECT_EQ(entries[static_cast<std::size_t>(e.entry)], e.state) << "entry " << e.entry;
     // The program's state reset takes the start-up entries out again.
     resetServiceTable();
-    EXPECT_EQ(g_serviceData.devicesStarted, nullptr);
+    EXPECT_EQ(serviceData().devicesStarted, nullptr);
 }
 
 // The devices-started flag a module reads follows the devices as they start and stop.
@@ -418,12 +418,12 @@ TEST(ServiceTable, TheDevicesFlagFollowsTheDevices) {
     installStartupHooks();
     g_startOptions.windowless = true;
     ASSERT_EQ(openDevices(), 0);
-    ASSERT_NE(g_serviceData.devicesStarted, nullptr);
-    EXPECT_FALSE(*g_serviceData.devicesStarted);
+    ASSERT_NE(serviceData().devicesStarted, nullptr);
+    EXPECT_FALSE(*serviceData().devicesStarted);
     startDevices(true);
-    EXPECT_TRUE(*g_serviceData.devicesStarted);
+    EXPECT_TRUE(*serviceData().devicesStarted);
     stopDevices(true);
-    EXPECT_FALSE(*g_serviceData.devicesStarted);
+    EXPECT_FALSE(*serviceData().devicesStarted);
     closeDevices();
 }
 
@@ -438,7 +438,7 @@ public:
 };
 
 TEST_F(ServiceDataLoopTest, EntriesFollowTheLiveState) {
-    const ServiceData& d = g_serviceData;
+    const ServiceData& d = serviceData();
     ASSERT_NE(d.syllableJohab, nullptr);
     EXPECT_EQ(d.syllableJohab[0], 0x8861) << "가";
     EXPECT_EQ(d.syllableJohab[kKsSyllableCount - 1], getKsSyllJohab(kKsSyllableCount - 1));
@@ -831,8 +831,8 @@ TEST_F(ModuleAdapterTest, FileCreationAskingAndHelpThroughTheTable) {
     // The print scale a module reads is the one the output is scaled by.
     g_devScaleSource.scaleX = 150;
     g_devScaleSource.scaleY = 75;
-    EXPECT_EQ(*g_serviceData.printScaleX, 150);
-    EXPECT_EQ(*g_serviceData.printScaleY, 75);
+    EXPECT_EQ(*serviceData().printScaleX, 150);
+    EXPECT_EQ(*serviceData().printScaleY, 75);
 }
 
 class ModuleCursorTest : public LayoutTest {};
