@@ -164,8 +164,7 @@ void drawStatusLine() {
     g_statusLine.docSaved = static_cast<uint8_t>(shownModifiedState());
     setStatusColors(true);
     g_statusLine.messageShown = false;
-    g_statusLine.inputTextShown = false;
-    g_statusLine.oneOffShown = false;
+    g_statusLine.rightTextShown = false;
     g_statusLine.styleFieldCells = 0;
     if (g_graphics.statusLineShown && !isBottomPaneOpen() && !drawKeyHelpLine()) {
         drawLine(kStatusLineX, formatStatusLine());
@@ -334,7 +333,7 @@ void redrawStatusPos() {
 void drawStatusStyle() {
     const int mode = getKeyHelpMode();
     if (!g_graphics.statusLineShown || isCellMode(mode) || isBottomPaneOpen() || mode == kKeyHelpDialog ||
-        mode == kKeyHelpLineDraw || g_statusLine.inputTextShown || g_statusLine.oneOffShown)
+        mode == kKeyHelpLineDraw || g_statusLine.rightTextShown)
         return;
     const EditorModeQueries& q = g_editorModes.queries;
     const int code = q.codeAtCursor ? q.codeAtCursor() : -1;
@@ -439,7 +438,7 @@ bool drawClockOnStatusLine(const char* text) {
 void showInputTextOnStatusLine(const char* text) {
     if (*text) {
         drawStatusRight(text);
-        g_statusLine.inputTextShown = true;
+        g_statusLine.rightTextShown = true;
     } else {
         drawStatusLine();
     }
@@ -451,7 +450,7 @@ bool showMessageOnStatusLine(const char* text) {
         return false;
     if (g.statusLineShown) {
         drawStatusRight(text);
-        g_statusLine.oneOffShown = true;
+        g_statusLine.rightTextShown = true;
         return true;
     }
     // The row the line takes when shown, for this message alone.
