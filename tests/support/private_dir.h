@@ -23,8 +23,8 @@ inline std::string tempBase() {
 }
 
 // A new directory "<base>/qel-<tag>-XXXXXX" of mode 0700; empty when none could be made.
-inline std::string makePrivateDir(const std::string& tag) {
-    std::string pattern = tempBase() + "/qel-" + tag + "-XXXXXX";
+inline std::string makePrivateDir(const std::string& tag, const std::string& base = tempBase()) {
+    std::string pattern = base + "/qel-" + tag + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
@@ -78,6 +78,10 @@ inline std::vector<uint8_t> readBytes(const std::string& path) {
 class PrivateDir {
 public:
     explicit PrivateDir(const std::string& tag) : m_path(makePrivateDir(tag)) {}
+    // For files whose stored fields hold only short paths: the directory's path is at most
+    // `maxPathBytes` long, made in /tmp when $TMPDIR is too long for that.
+    PrivateDir(const std::string& tag, std::size_t maxPathBytes)
+        : m_path(makePrivateDir(tag, tempBase().size() + tag.size() + 12 <= maxPathBytes ? tempBase() : "/tmp")) {}
     ~PrivateDir() { removePrivateDir(m_path); }
     PrivateDir(const PrivateDir&) = delete;
     PrivateDir& operator=(const PrivateDir&) = delete;
