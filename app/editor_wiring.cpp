@@ -395,19 +395,6 @@ void installQuestionTables() {
     status.redrawRight = drawStatusStyle;
     status.drawClock = drawClockOnStatusLine;
     status.showInputText = showInputTextOnStatusLine;
-    // A notice on the status line goes to the text echo as a notice in a box does.
-    status.showMessage = [](const char* text) {
-        if (!showMessageOnStatusLine(text))
-            return false;
-        echoMessage(text);
-        return true;
-    };
-    status.clearMessage = [] {
-        if (g_graphics.statusLineShown)
-            drawStatusLine();
-        else
-            redrawScreen();
-    };
     setStatusLineHooks(status);
 }
 

@@ -4,7 +4,6 @@
 #include "base/file_system.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
-#include "core/bridge/status_line_hooks.h"
 #include "gfx/key_code.h"
 
 #include <cstdio>
@@ -95,7 +94,6 @@ constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
     set(106, none, " 는 일반 파일이 아닙"_jh);
     set(107, none, " 는 너무 큰 파일입"_jh);
     setNoticeText(kNoticeReadOnly, 1024, "읽기 전용 파일입"_jh);
-    setNoticeText(kNoticeLongPathNotKept, none, "경로가 길어서 이 파일은 최근 파일 기록에 남지 않습"_jh);
     setNoticeText(kNoticeOutsideUserDir, none, "현재 디렉토리가 사용자 디렉토리를 벗어났습"_jh);
     return table;
 }
@@ -109,12 +107,6 @@ int showOnStderr(const char* text, int, int, int) {
 
 MsgBoxHook g_msgBoxHook = showOnStderr;
 MacroStopHook g_macroStopHook = nullptr;
-
-// A notice that only informs: it stands on the status line, where it takes no key, whenever a
-// status line is shown.
-bool isPassingNotice(int notice) {
-    return notice == kNoticeLongPathNotKept;
-}
 
 bool isNamedFileError(int code) {
     return code == kErrFileMissing || code == kErrDamagedFile || code == kErrDamagedDict ||
@@ -208,8 +200,7 @@ int reportError() {
         const ErrorMsg& entry = ErrorMsgTable[kFirstNoticeEntry + notice];
         if (*entry.stem) {
             message = std::string(entry.stem) + kMessageEnding;
-            if (!isPassingNotice(notice) || !showStatusMessage((" " + message + " ").c_str()))
-                key = g_msgBoxHook(message.c_str(), kKeyEscape, kKeyEscape, entry.helpTopic);
+            key = g_msgBoxHook(message.c_str(), kKeyEscape, kKeyEscape, entry.helpTopic);
         }
     }
     if (g_macroStopHook)

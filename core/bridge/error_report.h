@@ -46,9 +46,8 @@ void setMacroStopHook(MacroStopHook hook);
 void resetErrorReport();
 
 // Takes and clears the pending error code, its detail and the notice, shows the error (its detail
-// after the message) and then the notice, and stops a running macro. A notice that only informs (a
-// path kept out of the file history) goes on the status line instead of a box while one is shown. Returns the key that
-// closed the last box shown, 0 when none was shown.
+// after the message) and then the notice, and stops a running macro. Returns the key that closed
+// the last box shown, 0 when none was shown.
 int reportError();
 
 } // namespace qel

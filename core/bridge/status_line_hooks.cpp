@@ -32,20 +32,4 @@ void showStatusInputText(const char* text) {
         hook(text);
 }
 
-bool showStatusMessage(const char* text) {
-    auto hook = g_statusLineHooks.hooks.showMessage;
-    if (!hook || !hook(text))
-        return false;
-    g_statusLineHooks.messageShown = true;
-    return true;
-}
-
-void clearStatusMessage() {
-    if (!g_statusLineHooks.messageShown)
-        return;
-    g_statusLineHooks.messageShown = false;
-    if (auto hook = g_statusLineHooks.hooks.clearMessage)
-        hook();
-}
-
 } // namespace qel

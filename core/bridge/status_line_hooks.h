@@ -14,16 +14,10 @@ struct StatusLineHooks {
     // A short text the input method shows while it collects keys (romaji letters, syllables typed
     // for kana or Hanja); an empty text clears it. Johab bytes.
     void (*showInputText)(const char* text) = nullptr;
-    // A one-off message at the right end of the status row (Johab bytes), kept there until the
-    // next key or the next redraw of the line; false when no status line is shown to hold it.
-    bool (*showMessage)(const char* text) = nullptr;
-    // Takes the one-off message away, drawing again what it stood over.
-    void (*clearMessage)() = nullptr;
 };
 
 struct StatusLineHookState {
     StatusLineHooks hooks;
-    bool messageShown = false; // a one-off message stands on the line: the next key redraws it
 };
 
 extern StatusLineHookState g_statusLineHooks;
@@ -36,9 +30,5 @@ void redrawStatusLine();
 void redrawStatusRight();
 bool drawStatusClock(const char* text);
 void showStatusInputText(const char* text);
-// The one-off message (see StatusLineHooks::showMessage); false when it could not be shown.
-bool showStatusMessage(const char* text);
-// Called as a key arrives: what the one-off message stood over is drawn again.
-void clearStatusMessage();
 
 } // namespace qel

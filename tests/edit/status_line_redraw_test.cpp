@@ -32,7 +32,6 @@ namespace qel::test {
 namespace {
 
 using namespace qel::literals;
-using namespace std::string_literals;
 
 constexpr const char* kStatusGoldenFolder = "tests/edit/golden";
 // Rows above the status line that its text could ink if a glyph stood taller than its cell: they
@@ -228,48 +227,27 @@ TEST_F(StatusLineRedrawTest, EachChangeLeavesTheLineAsAFullRepaintDrawsIt) {
                                   g.golden, kStatusGoldenFolder));
 }
 
-// A document saved under a path too long for the file history's 80-byte names: the notice saying
-// so stands on the status line, or with the line hidden over the view's last row, without taking a
-// key; the next key reaches the document and takes the notice away.
-TEST_F(StatusLineRedrawTest, TheLongPathNoticeStandsOnTheLastRowAndTakesNoKey) {
+// A save under a path longer than the history file's fields asks nothing and shows nothing of
+// its own: the next key reaches the document and the line is as a full repaint draws it.
+TEST_F(StatusLineRedrawTest, ASaveUnderALongPathTakesNoKey) {
     const std::filesystem::path folder = m_user / std::string(90, 'd');
     ASSERT_TRUE(std::filesystem::create_directory(folder));
-    const std::string notice = " "s + "경로가 길어서 이 파일은 최근 파일 기록에 남지 않습니다."_jh + " ";
-    const struct {
-        bool lineShown;
-        const char* golden;
-    } cases[] = {{true, "status_line_long_path_notice"}, {false, "status_line_hidden_long_path_notice"}};
-    const uint8_t elements = g_config.get(cfg::kScreenElements);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.golden);
-        g_config.set(cfg::kScreenElements, c.lineShown ? elements : static_cast<uint8_t>(elements & ~kCfgStatusLine));
-        applyScreenOptions();
-        calcTextWin();
-        const std::filesystem::path file = folder / (std::string(c.golden) + ".qel");
-        installDoc({"text"});
-        redrawScreen();
-        m_marks.clear();
-        keys().key(XK_v, kModAlt).pause(50).key(XK_Return).pause(50).text(file.string() + "\r\r");
-        mark("saved under a long path", c.lineShown ? notice.c_str() : nullptr);
-        keys().text("x");
-        mark("typed x");
+    const std::filesystem::path file = folder / "long.qel";
+    installDoc({"text"});
+    redrawScreen();
+    m_marks.clear();
+    keys().key(XK_v, kModAlt).pause(50).key(XK_Return).pause(50).text(file.string() + "\r\r");
+    mark("saved under a long path");
+    keys().text("x");
+    mark("typed x");
 
-        const std::vector<BandShot> shots = runMarked();
-        EXPECT_TRUE(std::filesystem::exists(file));
-        EXPECT_EQ(docUtf8(), "xtext") << "the key after the notice reaches the document";
-        ASSERT_EQ(shots.size(), 2u);
-        for (const BandShot& shot : shots)
-            ASSERT_FALSE(shot.shown.pixels.empty()) << shot.step << ": the step never waited in the editor";
-        // The line as a full repaint draws it, with the notice drawn over it while it stands; with
-        // the line hidden the repaint leaves the notice out.
-        if (c.lineShown)
-            EXPECT_EQ(describeDifference(shots[0].fresh, shots[0].shown), "");
-        else
-            EXPECT_NE(describeDifference(shots[0].fresh, shots[0].shown), "") << "no notice over the view";
-        EXPECT_EQ(describeDifference(shots[1].fresh, shots[1].shown), "") << "the notice stays after a key";
-        EXPECT_TRUE(matchesGolden(
-            shots[0].shown.crop(0, kRowsAbove - 1, shots[0].shown.width, shots[0].shown.height - kRowsAbove + 1),
-            c.golden, kStatusGoldenFolder));
+    const std::vector<BandShot> shots = runMarked();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(docUtf8(), "xtext") << "the key after the save reaches the document";
+    ASSERT_EQ(shots.size(), 2u);
+    for (const BandShot& shot : shots) {
+        ASSERT_FALSE(shot.shown.pixels.empty()) << shot.step << ": the step never waited in the editor";
+        EXPECT_EQ(describeDifference(shot.fresh, shot.shown), "") << shot.step;
     }
 }
 

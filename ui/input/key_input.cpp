@@ -296,7 +296,6 @@ KeyCode getKey(int x, int y, int caretKind) {
                     k.lastWaitMotionOnly = source == Source::None && k.lastEventKind == kEvMotion;
                 }
                 g_input.queuedKinds = savedKinds;
-                clearStatusMessage();
                 if (auto hook = k.hooks.closeZoneTip)
                     hook();
                 if (source == Source::Selection) {

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 namespace qel {
 
@@ -47,8 +46,6 @@ constexpr int kStyleFieldCells = 14;
 constexpr int kCodeNameColour = 1;
 // The line's band starts a row above its text: the row left between it and the text window.
 constexpr int kBandRowsAbove = kStatusLineHeight - kUiCellHeight;
-// The status row's top above the screen's bottom while the line is shown.
-constexpr int kShownStatusTopFromBottom = 15;
 
 int screenWidth() {
     return g_graphics.screen.width;
@@ -442,23 +439,6 @@ void showInputTextOnStatusLine(const char* text) {
     } else {
         drawStatusLine();
     }
-}
-
-bool showMessageOnStatusLine(const char* text) {
-    GraphicsState& g = g_graphics;
-    if (isBottomPaneOpen())
-        return false;
-    if (g.statusLineShown) {
-        drawStatusRight(text);
-        g_statusLine.rightTextShown = true;
-        return true;
-    }
-    // The row the line takes when shown, for this message alone.
-    const int hiddenTop = std::exchange(g.statusLineTop, g.screen.height - kShownStatusTopFromBottom);
-    drawStatusRight(text);
-    g.statusLineTop = hiddenTop;
-    g_statusLine.messageShown = false;
-    return true;
 }
 
 } // namespace qel

@@ -17,8 +17,8 @@ inline constexpr int kStatusPosRight = 311;
 
 struct StatusLineState {
     bool messageShown = false; // a message occupies the row: the clock keeps off it
-    // The text being composed or a one-off message stands at the row's right end: the style field
-    // keeps off it until the line is drawn again.
+    // The text being composed stands at the row's right end: the style field keeps off it until
+    // the line is drawn again.
     bool rightTextShown = false;
     int styleFieldCells = 0; // beside the clock: the cells the style field's text took last
     // The current document's modified state as the line last showed it (DocModifiedState), noted
@@ -56,10 +56,6 @@ void drawPaneKeyHelp(const char* text);
 bool drawClockOnStatusLine(const char* text);
 // A text the input method shows while it collects keys; an empty one brings the line back.
 void showInputTextOnStatusLine(const char* text);
-// A one-off message at the row's right end until the line is drawn again; false, drawing nothing,
-// while a pane of the bottom of the screen covers the row. With the line hidden the message stands
-// over the view's last row, which the caller draws again to take it away.
-bool showMessageOnStatusLine(const char* text);
 
 // The texts the line and the position field show for the current state (Johab bytes).
 std::string formatStatusLine();
