@@ -132,11 +132,18 @@ public:
     void listDocForIndex(const char* fileName);
     // Indexes one file into the open index unless it is indexed already with its date and time:
     // 1 indexed or already there, 0 skipped (not a document of ours, an empty one, a path too
-    // long), -1 on an error that ends the job (96, 97, 98, 197).
+    // long), -1 on an error that ends the job (96, 97, 98, 197). A document whose path does not fit
+    // a record is counted in longPathsLeftOut; its path is never cut, as a cut path names another
+    // file.
     int indexDocFile(const std::string& path);
     // Indexes every document of the queue and deletes it: 0, or -1 when Esc (197) or an error
-    // stopped it (the queue is then kept).
+    // stopped it (the queue is then kept). A line too long for the queue counts as a document
+    // left out.
     int indexQueuedDocs();
+    // The documents (each counted once) left out since clearLongPathsLeftOut because their full
+    // paths are longer than a file record holds, for the report at the end of a build or tidy run.
+    int longPathsLeftOut() const;
+    void clearLongPathsLeftOut();
 
 private:
     std::unique_ptr<QuickFinderState> m_state;

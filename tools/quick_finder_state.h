@@ -5,6 +5,9 @@
 
 #include "tools/quick_finder.h"
 
+#include <set>
+#include <string>
+
 namespace qel {
 
 struct IndexHeader {
@@ -24,6 +27,8 @@ struct QuickFinderState {
     int paragraphs = 0;        // of the file being indexed
     int firstFree = 1;         // no record below this number is free
     IndexProgress progress;
+    // The documents not indexed because their paths do not fit a record, each once.
+    std::set<std::string> longPathsLeftOut;
     // Where the list files were found at start-up; empty when they were not.
     std::string queueList; // "qelqqf.lst": saved documents waiting for the next tidy run
     std::string copyList;  // "qelqdf.lst": a copy of the saved names nobody reads

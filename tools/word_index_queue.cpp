@@ -71,11 +71,12 @@ void QuickFinder::listDocForIndex(const char* fileName) {
 
 int QuickFinder::indexDocFile(const std::string& path) {
     struct stat info;
-    if (path.size() >= kIndexPathBytes || !statFile(path, info) || !S_ISREG(info.st_mode))
+    if (path.empty() || !statFile(path, info) || !S_ISREG(info.st_mode))
         return 0;
+    const bool fits = path.size() < kIndexPathBytes;
     const auto date = static_cast<uint16_t>(dosDateWord(info.st_mtime));
     const auto time = static_cast<uint16_t>(dosTimeWord(info.st_mtime));
-    const int indexed = isFileIndexed(path, date, time);
+    const int indexed = fits ? isFileIndexed(path, date, time) : 0;
     if (indexed != 0)
         return indexed;
     LoadedDoc doc;
@@ -85,7 +86,19 @@ int QuickFinder::indexDocFile(const std::string& path) {
     }
     if (isEmptyDoc(doc.ring))
         return 0;
+    if (!fits) {
+        m_state->longPathsLeftOut.insert(path);
+        return 0;
+    }
     return indexFile(path, date, time, doc.ring);
+}
+
+int QuickFinder::longPathsLeftOut() const {
+    return static_cast<int>(m_state->longPathsLeftOut.size());
+}
+
+void QuickFinder::clearLongPathsLeftOut() {
+    m_state->longPathsLeftOut.clear();
 }
 
 int QuickFinder::indexQueuedDocs() {
@@ -99,16 +112,22 @@ int QuickFinder::indexQueuedDocs() {
     int result = 0;
     while (std::fgets(line, sizeof line, file)) {
         std::string path = line;
-        const bool whole = !path.empty() && path.back() == '\n';
-        if (whole)
+        bool cut = false;
+        if (!path.empty() && path.back() == '\n')
             path.pop_back();
         else
-            for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
-            }
+            for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file))
+                cut = true;
         if (g_officeUiHooks.escPressed && g_officeUiHooks.escPressed()) {
             setError(kErrCancelled);
             result = -1;
             break;
+        }
+        if (cut) {
+            // Only a saved document's full path makes a line this long; its cut start names
+            // another file.
+            m_state->longPathsLeftOut.insert(path);
+            continue;
         }
         if (!path.empty() && indexDocFile(path) < 0) {
             result = -1;

@@ -10,7 +10,7 @@ namespace qel {
 
 inline constexpr char kIndexQueueName[] = "qelqqf.lst";
 inline constexpr char kIndexCopyListName[] = "qelqdf.lst";
-// Lines of the queue longer than this are cut.
+// A line of the queue longer than this is not read as a path: its start would name another file.
 inline constexpr int kQueueLineBytes = 256;
 
 } // namespace qel

@@ -30,6 +30,13 @@ inline std::string makePrivateDir(const std::string& tag, const std::string& bas
     return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
 }
 
+// Where a private directory for `tag` is made so that its path is at most `maxPathBytes` long:
+// $TMPDIR when that is short enough, else /tmp.
+inline std::string shortPathBase(const std::string& tag, std::size_t maxPathBytes) {
+    const std::string base = tempBase();
+    return base.size() + tag.size() + 12 <= maxPathBytes ? base : "/tmp";
+}
+
 // Removes a directory and everything in it. The owner's permissions are given back to every
 // directory first, so a test that closed one to check a refusal still leaves nothing behind.
 inline void removePrivateDir(const std::string& dir) {
@@ -81,7 +88,7 @@ public:
     // For files whose stored fields hold only short paths: the directory's path is at most
     // `maxPathBytes` long, made in /tmp when $TMPDIR is too long for that.
     PrivateDir(const std::string& tag, std::size_t maxPathBytes)
-        : m_path(makePrivateDir(tag, tempBase().size() + tag.size() + 12 <= maxPathBytes ? tempBase() : "/tmp")) {}
+        : m_path(makePrivateDir(tag, shortPathBase(tag, maxPathBytes))) {}
     ~PrivateDir() { removePrivateDir(m_path); }
     PrivateDir(const PrivateDir&) = delete;
     PrivateDir& operator=(const PrivateDir&) = delete;

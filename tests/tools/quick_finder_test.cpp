@@ -96,9 +96,12 @@ TEST(IndexWords, RunsOfOneClassLettersAsCapitalsParticlesCut) {
     EXPECT_EQ(wordsOf(withTab), (std::vector<std::string>{hexOf("AB"), hexOf("CD")}));
 }
 
-// An index in a scratch user directory over documents saved there.
+// An index in a scratch user directory over documents saved there; the directory's path is short
+// enough for the documents' paths to fit the index's records.
 class QuickFinderTest : public test::DocFileFixture {
 protected:
+    QuickFinderTest() { m_rootMaxBytes = 40; }
+
     void SetUp() override {
         test::DocFileFixture::SetUp();
         m_index = installDir(kDirUser) + kIndexFileName;
@@ -415,14 +418,17 @@ TEST_F(QuickFinderTest, SavedDocumentsAreQueuedAndTheTidyRunIndexesThem) {
     EXPECT_EQ(quickFinder().queueList(), installDir(kDirUser) + kIndexQueueName);
     EXPECT_TRUE(quickFinder().copyList().empty());
     const std::string a = saveDoc("queued.qel", {"대기열 문서"});
-    // A line longer than the 256-byte limit is cut and names nothing.
-    {
-        std::ofstream out(quickFinder().queueList(), std::ios::app);
-        out << std::string(300, 'z') << "\n";
+    // Documents whose paths do not fit a record are left out and counted: one of 100 bytes, and
+    // one whose line is longer than the queue reads (its start is not taken for a path).
+    for (const std::string& dir : {std::string(90, 'd'), std::string(250, 'z')}) {
+        std::filesystem::create_directories(path(dir));
+        saveDoc(dir + "/long.qel", {"대기열 긴경로"});
     }
     makeIndex();
+    quickFinder().clearLongPathsLeftOut();
     ASSERT_EQ(quickFinder().indexQueuedDocs(), 0) << g_errorState.code;
     EXPECT_EQ(find("대기열"), std::set<std::string>{a});
+    EXPECT_EQ(quickFinder().longPathsLeftOut(), 2);
     std::ifstream queue(quickFinder().queueList());
     EXPECT_TRUE(queue.good());
     EXPECT_EQ(queue.peek(), std::char_traits<char>::eof()) << "the queue is emptied";

@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qel {
@@ -233,6 +234,7 @@ void runIndexJob(bool tidy) {
     QuickFinder& index = quickFinder();
     IndexStatusBox box(tidy ? "색인 파일을 정리합니다."_jh : "색인 파일을 만듭니다."_jh);
     f.startIndexRun();
+    index.clearLongPathsLeftOut();
     FinderHooks hooks;
     hooks.showCount = [&](int) { box.update(0); };
     hooks.showFile = [](const std::string& path) {
@@ -275,6 +277,8 @@ void runIndexJob(bool tidy) {
     box.setBottom("색인 파일을 만들었습니다."_jh);
     ringBell(0);
     msgBox(tidy ? "빠른 찾기 색인 정리가 끝났습니다"_jh : "빠른 찾기 색인 만들기가 끝났습니다"_jh, -1, -1, -1);
+    if (const int leftOut = index.longPathsLeftOut(); leftOut > 0)
+        msgBox(("경로가 너무 길어 색인하지 못한 파일: "_jh + std::to_string(leftOut) + "개"_jh).c_str(), -1, -1, -1);
 }
 
 // The search of the dialog's options; true when documents were found.

@@ -5,9 +5,11 @@
 #include "storage/doc_summary.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/doc_finder.h"
+#include "tools/quick_finder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +40,8 @@ class DocFinderTest : public OfficeToolsTest {
 protected:
     void SetUp() override {
         OfficeToolsTest::SetUp();
-        m_tree = m_user.string() + "/t";
-        std::filesystem::create_directories(m_tree);
+        ASSERT_TRUE(m_treeDir.made());
+        m_tree = m_treeDir.path();
     }
 
     // A document of these paragraphs saved at `path` with the modification time `when`; the
@@ -127,6 +129,8 @@ protected:
     }
     void runScript() { runThenQuit(); }
 
+    // The documents' paths fit the index's records and the dialog's directory field.
+    PrivateDir m_treeDir{"finder", 40};
     std::string m_tree;
 };
 
@@ -320,6 +324,49 @@ TEST_F(DocFinderTest, IndexBuiltFromTheDialogIsSearched) {
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
     EXPECT_EQ(foundPaths(), std::set<std::string>{m_tree + "/w2.qel"});
+}
+
+// Documents whose full paths do not fit the index's records are left out, never stored under a cut
+// path: the build over the tree and the tidy run over the queue of saved documents each say how
+// many, once, after the notice that they are done.
+TEST_F(DocFinderTest, DocumentsWhosePathsAreTooLongAreLeftOutAndCounted) {
+    struct Case {
+        int item; // of the dialog
+        const char* done;
+    };
+    const std::string longDir = m_tree + "/" + std::string(90, 'd');
+    const std::string index = (m_user / "qel.qqf").string();
+    ASSERT_EQ(quickFinder().findLists(), 0); // saving queues the documents for the tidy run
+    for (const Case& c : {Case{6, "빠른 찾기 색인 만들기가 끝났습니다"}, Case{7, "빠른 찾기 색인 정리가 끝났습니다"}}) {
+        SCOPED_TRACE(c.done);
+        std::filesystem::remove(index);
+        writeDoc(m_tree + "/short.qel", {"짧은 경로"});
+        writeDoc(longDir + "/long1.qel", {"긴 경로"});
+        writeDoc(longDir + "/long2.qel", {"긴 경로"});
+        std::vector<std::string>& notices = watchNotices();
+        chooseMenu(1, 7);
+        chooseTree();
+        toItem(1, c.item);
+        keys().pause(kSettleMs).key(XK_Return); // the notice that it is done
+        keys().pause(kSettleMs).key(XK_Return); // the count of the documents left out
+        keys().pause(kSettleMs).key(XK_Escape); // the dialog came back
+        runScript();
+        EXPECT_EQ(notices, (std::vector<std::string>{c.done, "경로가 너무 길어 색인하지 못한 파일: 2개"}));
+
+        QuickFinder& finder = quickFinder();
+        ASSERT_EQ(finder.open(index), 0);
+        ASSERT_EQ(finder.readHeader(), 0);
+        std::vector<std::string> records;
+        for (int n = 1; n <= finder.fileCount(); ++n) {
+            IndexFileRec record;
+            ASSERT_EQ(finder.readFileRecord(n, record), 0);
+            if (!record.path.empty())
+                records.push_back(record.path);
+        }
+        finder.close();
+        EXPECT_EQ(records, std::vector<std::string>{m_tree + "/short.qel"});
+    }
+    quickFinder().reset();
 }
 
 } // namespace
