@@ -256,7 +256,8 @@ TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite)
     EXPECT_EQ(johabLines(out), std::vector<std::string>{"qelx"});
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0], "조합형으로 바꿀 수 없는 낱말 1개는 저장하지 않았습니다.");
-    EXPECT_NE(notices[1].find("missing"), std::string::npos) << notices[1];
+    // The file is named whole, or by its last part when the whole path is too long for the box.
+    EXPECT_TRUE(notices[1].ends_with("new.usr 파일이 없습니다.")) << notices[1];
     EXPECT_FALSE(std::filesystem::exists(userPath("missing")));
 }
 

@@ -54,6 +54,7 @@ enum PrintRow : int {
 
 constexpr int kNextFileBytes = 40;
 constexpr int kNextFilePromptCells = 50;
+constexpr const char* kNextFileTooLong = "이어서 프린트할 파일의 이름이 너무 깁니다. 39자 안의 이름을 쓰십시오."_jh;
 constexpr int kMaxStartNote = 1000;
 constexpr int kMaxPause = 255;
 // The two-field forms of the range and the scale, in pixels.
@@ -120,7 +121,7 @@ bool startNumbersDlg(int x, int y) {
 bool askNextFile() {
     PageSetup& setup = curDocSlot().pageSetup;
     const std::string before = nextFileName(setup);
-    // 50 columns shown; the field scrolls over a longer whole path, up to a line's 79.
+    // 50 columns shown; the field scrolls over a longer whole path, up to a line's 79 bytes.
     std::string answer = before.empty() ? std::string("*.qel") : before;
     if (promptFileName("이어서 프린트할 파일"_jh, kEditNumeric, kNextFilePromptCells, answer, 0, 0,
                        help_topic::kNextFileName) == kKeyEscape)
@@ -129,6 +130,11 @@ bool askNextFile() {
     if (answer.empty())
         answer = "*.qel";
     if (answer.find_first_not_of(' ') != std::string::npos) {
+        // The field stops taking keys at its last cell: a name that fills it may have been cut.
+        if (answer.size() >= static_cast<std::size_t>(kEditMaxCells)) {
+            setCustomError(kNextFileTooLong);
+            return false;
+        }
         answer = std::string(trimBlanks(answer));
         expandTilde(answer);
         const std::string base = docDirectory();
@@ -139,7 +145,12 @@ bool askNextFile() {
             kFileDlgCancelled)
             return false;
         chosen = name;
-        makeRelPath(chosen, base, kNextFileBytes);
+        makeRelPath(chosen, base, 0);
+        // The document keeps the name in a field of kNextFileBytes: cut, it would name another file.
+        if (chosen.size() >= static_cast<std::size_t>(kNextFileBytes)) {
+            setCustomError(kNextFileTooLong);
+            return false;
+        }
     }
     if (chosen == before)
         return false;

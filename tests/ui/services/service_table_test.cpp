@@ -75,6 +75,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <utime.h>
@@ -709,11 +711,10 @@ TEST_F(ModuleAdapterTest, ListDialogThroughThePackedDescription) {
 }
 
 // The module's extension completes a name while its dialog runs; the names come back in the
-// module's buffers, cut to their size.
+// module's buffers, whose kModuleNameSize bytes hold a short private directory's names whole.
 TEST_F(ModuleAdapterTest, FileDialogWithTheModulesExtension) {
-    const PrivateDir dir("svcfiledlg");
+    const PrivateDir dir("svcfiledlg", kModuleNameSize - 1 - std::strlen("/new.abc"));
     ASSERT_TRUE(dir.made());
-    ASSERT_LT(dir.path().size(), 60u);
     const std::string ext = g_fileNameState.dlgDefaultExt;
     char name[kModuleNameSize] = {};
     char pattern[kModuleNameSize] = "*.txt";
@@ -727,6 +728,40 @@ TEST_F(ModuleAdapterTest, FileDialogWithTheModulesExtension) {
     press(XK_Escape);
     EXPECT_EQ(svcFileDlg(0, 0, "file?", name, pattern, 1, ".abc"), kFileDlgCancelled);
     EXPECT_EQ(std::string(pattern), dir.file("*.abc"));
+    expectScriptUsed();
+}
+
+// A file chosen in the module's dialog whose path does not fit the module's buffer is refused
+// with a message, never handed over cut to the name of another file; the buffers keep what the
+// module gave.
+TEST_F(ModuleAdapterTest, FileDialogRefusesAPathLongerThanTheModulesBuffer) {
+    static std::vector<std::string> reports;
+    reports.clear();
+    setMsgBoxHook([](const char* text, int, int, int) {
+        reports.emplace_back(text);
+        return static_cast<int>(kKeyEscape);
+    });
+    const std::filesystem::path keptDir = std::filesystem::current_path();
+    const PrivateDir dir("svclongname", kModuleNameSize - 1 - std::strlen("/*.abc"));
+    ASSERT_TRUE(dir.made());
+    const std::string deep = dir.file(std::string(kModuleNameSize, 'd'));
+    ASSERT_TRUE(std::filesystem::create_directory(deep));
+    std::ofstream(deep + "/long.abc") << "x";
+    char name[kModuleNameSize] = {};
+    char pattern[kModuleNameSize] = "*.txt";
+    std::snprintf(name, sizeof name, "%s/*.abc", dir.path().c_str());
+    const std::string given = name;
+    // The listing holds ".." and the long directory side by side; in that one, ".." and the file.
+    for (int i = 0; i < 2; ++i) {
+        press(XK_Right);
+        press(XK_Return);
+    }
+    EXPECT_EQ(svcFileDlg(0, 0, "file?", name, pattern, 1, ".abc"), kFileDlgCancelled);
+    setCurDir("", keptDir.string());
+    setMsgBoxHook(nullptr);
+    EXPECT_EQ(std::string(name), given);
+    EXPECT_EQ(std::string(pattern), "*.txt");
+    EXPECT_EQ(reports, std::vector<std::string>{"파일의 경로가 너무 깁니다. 79자 안의 경로를 쓰십시오."_jh});
     expectScriptUsed();
 }
 
