@@ -12,6 +12,7 @@ struct ShutDownState {
     bool done = false;      // the sequence runs once
 };
 
+// One per program: the program ends once, back in the directory it started in.
 extern ShutDownState g_shutDown;
 void resetShutDownState();
 

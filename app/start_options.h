@@ -33,6 +33,7 @@ struct StartOptions {
     std::string optionWithoutValue; // the option that ended the command line lacking its value
 };
 
+// One per program: the command line is read once and governs the whole run.
 extern StartOptions g_startOptions;
 void resetStartOptions();
 

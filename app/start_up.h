@@ -9,6 +9,7 @@ struct DeviceState {
     bool started = false;
 };
 
+// One per program: the program's devices are opened and started once for the whole run.
 extern DeviceState g_devices;
 void resetDeviceState();
 

@@ -12,6 +12,7 @@ struct ClockState {
     int64_t manualMillis = 0;
 };
 
+// One per program: every timer reads the same clock, which tests can set by hand.
 extern ClockState g_clock;
 
 // Milliseconds since an arbitrary fixed point; never goes backwards.
@@ -41,6 +42,7 @@ struct WallClockState {
     WallTime manualTime;
 };
 
+// One per program: every date and time of day comes from the same clock, which tests can set by hand.
 extern WallClockState g_wallClock;
 
 // The local time now, or the manual time while one is set.

@@ -23,6 +23,7 @@ struct CodeConvState {
     uint8_t extCodeKind = kExtCodeJohab; // not saved with the settings
 };
 
+// One per program: the code set of foreign text is one setting every import, export and selection follows.
 extern CodeConvState g_codeConvState;
 
 void resetCodeConvState();

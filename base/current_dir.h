@@ -12,6 +12,7 @@ struct CurDirState {
     std::string curDriveStr; // the remembered drive; always empty on this system
 };
 
+// One per program: the process has one working directory, which every file dialog and command shares.
 extern CurDirState g_curDirState;
 void resetCurDirState();
 

@@ -66,6 +66,7 @@ struct ErrorState {
     std::string detail;
 };
 
+// One per program: every reader, writer and command reports into the same error, which the main loop shows.
 extern ErrorState g_errorState;
 
 void resetErrorState();

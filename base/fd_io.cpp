@@ -19,6 +19,7 @@ constexpr FdCalls kSystemCalls = {
     [](int fd) { return ::syncfs(fd); },
 };
 
+// One per program: every descriptor read and write goes through these calls, which tests replace to make them fail.
 const FdCalls* g_fdCalls = &kSystemCalls;
 bool (*g_giveUpOnInterrupt)() = nullptr;
 

@@ -27,6 +27,7 @@ struct FileSysState {
     bool fileListChanged = false;
 };
 
+// One per program: how names on disk are coded and whether file lists changed hold for every file operation.
 extern FileSysState g_fileSysState;
 void resetFileSysState();
 

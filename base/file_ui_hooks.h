@@ -15,6 +15,7 @@ struct FileUiHooks {
     bool (*promptDir)(const std::string& question, std::string& dir, int helpTopic) = nullptr;
 };
 
+// One per program: the base floor's file operations all ask the user through the one prompt app/ wires in.
 extern FileUiHooks g_fileUiHooks;
 void resetFileUiHooks();
 

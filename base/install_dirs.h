@@ -23,6 +23,7 @@ struct DirTable {
     std::string manualPath;                         // no final '/'
 };
 
+// One per program: the installation directories are found once at start-up and every module reads them.
 extern DirTable g_dirTable;
 
 // Empties the table (as before start-up).

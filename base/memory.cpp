@@ -17,7 +17,9 @@ constexpr HeapFunctions kSystemHeap = {
     [](void* block) { std::free(block); },
 };
 
+// One per program: every allocation that fails first asks the caches app/ registers to give memory back.
 CacheReleaseHook g_cacheReleaseHook = nullptr;
+// One per program: the process has one heap, which tests replace to make allocations fail.
 const HeapFunctions* g_heap = &kSystemHeap;
 
 constexpr std::size_t kScratchAlignment = alignof(std::max_align_t);

@@ -39,6 +39,7 @@ struct ScratchArena {
     std::size_t count = 0;
 };
 
+// One per program: the memory module's scratch arena is the one block the whole program borrows from.
 extern ScratchArena g_scratchArena;
 
 // Takes the arena from the heap; without memory the program ends with "Out of Memory...".

@@ -11,6 +11,7 @@ struct RandomState {
     uint32_t next = 1; // the generator's state; seed 1 until seeded
 };
 
+// One per program: the random-source module's generator is seeded once and every caller draws from it.
 extern RandomState g_random;
 
 inline constexpr int kRandomMax = 32767;

@@ -18,6 +18,7 @@ struct StaleTempState {
     std::string journal; // its path
 };
 
+// One per program: the stale-temporary module's lock and journal belong to this running copy as a whole.
 extern StaleTempState g_staleTemps;
 // Closes the lock and the journal without removing anything (tests; a fresh start).
 void resetStaleTemps();

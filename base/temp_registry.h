@@ -14,6 +14,7 @@ struct TempFileRegistry {
     std::vector<std::string> paths; // files made in it (or elsewhere by the program) and not deleted
 };
 
+// One per program: the temporary files the program made live in its one directory, removed at exit.
 extern TempFileRegistry g_tempFiles;
 // Forgets the directory and every recorded path (the files stay).
 void resetTempFiles();

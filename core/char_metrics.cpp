@@ -44,6 +44,7 @@ constexpr int kHalfCellWidth = 200;
 constexpr int kScreenCellPixels = 8;
 constexpr int kCrossRefTextUnits = 255;
 
+// One per program: the font layer above measures glyphs for every layout, screen or print.
 GlyphWidthFunction g_glyphWidth = nullptr;
 
 } // namespace
@@ -136,6 +137,7 @@ struct ShapeWidthTables {
     uint32_t epoch = 0;
 };
 
+// One per program: the width tables of every shape in use serve the layout of every document.
 ShapeWidthTables g_widthTables;
 
 void clearWidthTables() {

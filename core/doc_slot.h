@@ -119,6 +119,7 @@ struct DocWindows {
     int toolboxButtons = 0;
 };
 
+// One per program: the editor's two windows and the scrap's slot are the program's documents.
 extern DocWindows g_docWindows;
 // Frees the windows' rings (owner 2) and puts every slot back to its start state.
 void resetDocWindows();

@@ -108,6 +108,7 @@ struct EditState {
     CrossRefPayload pendingCrossRef; // its data stays owned by the command
 };
 
+// One per program: the cursor and view of the current window; window and sub-text switches save and restore it.
 extern EditState g_editState;
 void resetEditState();
 

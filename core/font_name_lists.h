@@ -39,6 +39,7 @@ struct FontNameLists {
     FontChooserList representative;
 };
 
+// One per program: the font chooser lists are built once and shared by every font dialog.
 extern FontNameLists g_fontNameLists;
 
 // Frees every list.

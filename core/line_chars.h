@@ -25,6 +25,7 @@ struct LineDrawState {
     bool lineDrawMode = false; // the mode runs: the status line shows its keys
 };
 
+// One per program: the line-drawing pen and its mode follow the user from window to window.
 extern LineDrawState g_lineDraw;
 void resetLineDraw();
 

@@ -28,6 +28,7 @@ struct PayloadRegistry {
     uint32_t live = 0;
 };
 
+// One per program: the payload registry numbers the objects of every document the program holds.
 extern PayloadRegistry g_payloads;
 
 // Forgets every entry and frees the table. Payload objects still registered are not freed: the

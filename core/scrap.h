@@ -19,6 +19,7 @@ struct ScrapState {
     int areaColumnX = 0; // the cursor column an area paste lines its paragraphs up at
 };
 
+// One per program: the scrap is shared by both windows, so text cut in one is pasted in the other.
 extern ScrapState g_scrap;
 // Frees the ring; tests start with an empty scrap.
 void resetScrap();

@@ -28,6 +28,7 @@ SearchHooks g_searchHooks;
 
 namespace {
 
+// One per program: the user's search, set aside while the quick finder or an inner search runs.
 SearchState g_savedSearch;
 
 bool isAsciiLetter(TextCode code) {

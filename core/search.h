@@ -69,6 +69,7 @@ struct SearchState {
     CharShapeCond newShape;
 };
 
+// One per program: the last search and its options are repeated from any window and by the quick finder.
 extern SearchState g_searchState;
 // The state at start: nothing to find, both shape conditions "any"; the saved copy is forgotten.
 void resetSearchState();
@@ -114,6 +115,7 @@ struct SearchHooks {
     // false when it cannot be entered.
     bool (*enterSubText)(const SearchPlace& place) = nullptr;
 };
+// One per program: the search enters sub-texts of the one set of document windows through app/'s hook.
 extern SearchHooks g_searchHooks;
 void resetSearchHooks();
 

@@ -22,6 +22,7 @@ struct SelTextBuf {
     bool truncated = false; // the text did not fit and was cut before a character
 };
 
+// One per program: the selection module keeps the one text the display offers as the selection.
 extern SelTextBuf g_selText;
 void resetSelText();
 

@@ -10,6 +10,7 @@ struct ShapeCopyState {
     int charShape = 0;
     int paraShape = 0;
 };
+// One per program: shape copy carries the remembered shapes from one window or place to another.
 extern ShapeCopyState g_shapeCopy;
 void resetShapeCopy();
 

@@ -123,6 +123,7 @@ struct ShapePools {
     ShapePool<TabSet> tabs;
 };
 
+// One per program: the shape-pool module interns the shapes of every document, window and scrap alike.
 extern ShapePools g_shapePools;
 
 // Frees the three pools; afterwards they count no slot.

@@ -42,6 +42,7 @@ struct StylePassState {
     const std::array<int16_t, kMaxStyles>* foreignMap = nullptr;
 };
 
+// One per program: one style pass runs over the document at a time, and its callbacks share this.
 StylePassState g_stylePass;
 
 bool sameName(const StyleRec& style, const char* name) {

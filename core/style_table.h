@@ -37,6 +37,7 @@ struct StyleTables {
     std::array<StyleTable, 4> tables{}; // windows 0 and 1, the scrap, the start-up default set
 };
 
+// One per program: the two windows, the scrap and the start-up set each keep their styles in this table.
 extern StyleTables g_styleTables;
 // Empties the four tables without touching the shape pools' counts.
 void resetStyleTables();

@@ -23,6 +23,7 @@ struct TypingState {
     uint8_t ruledBoxState = kRuledBoxNone;
 };
 
+// One per program: insert or overwrite is one mode of the keyboard, whichever window has the cursor.
 extern TypingState g_typing;
 void resetTyping();
 

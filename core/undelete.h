@@ -26,6 +26,7 @@ struct UndeleteState {
     bool running = false;      // the Ctrl+Z cycle shows its prompt
 };
 
+// One per program: deleted text is kept across both windows, so Ctrl+Z brings it back wherever the cursor is.
 extern UndeleteState g_undelete;
 // Frees the rings and starts empty.
 void resetUndelete();

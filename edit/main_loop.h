@@ -33,6 +33,7 @@ struct MainLoopState {
     int blockPasteKind = 0;    // what the last paste asked for (0 block, 1 area)
 };
 
+// One per program: the editing loop runs once, and its quit request and menu state belong to that run.
 extern MainLoopState g_mainLoop;
 void resetMainLoop();
 

@@ -41,6 +41,7 @@ struct GraphicsState {
     int greyColour = 8;
 };
 
+// One per program: the screen is one display, and every drawing goes through its current state.
 extern GraphicsState g_graphics;
 
 // Back to the state at load: window-less front end, nothing open.

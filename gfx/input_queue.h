@@ -99,6 +99,7 @@ struct InputState {
     MouseHooks mouse;
 };
 
+// One per program: the keyboard and the mouse feed one event queue that every loop reads.
 extern InputState g_input;
 
 void resetInputState();

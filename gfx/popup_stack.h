@@ -27,6 +27,7 @@ struct PopupState {
     bool tooltipStyle = false; // the toolbox's button tips: a rounded label instead of a frame
 };
 
+// One per program: the screen has one stack of pop-up boxes, whichever screen opened them.
 extern PopupState g_popups;
 
 void resetPopups();

@@ -92,6 +92,7 @@ struct QcorrDic {
     QcorrKeyConverter keysToHangul = nullptr; // null: no semi look-up
 };
 
+// One per program: the quick-correction list is the user's, applied while typing in either window.
 extern QcorrDic g_qcorr;
 
 void resetQuickCorrect();

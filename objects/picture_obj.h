@@ -43,7 +43,8 @@ struct PictureCounters {
     // leaves when its picture's caches are freed.
     std::vector<PicCacheSlot*> liveSlots;
 };
-extern PictureCounters g_picCounters; // resetPicCounters (object_services.h) starts them again
+// One per program: pictures of every document share renders and spill files; resetPicCounters starts them again.
+extern PictureCounters g_picCounters;
 // Forgets everything the picture module remembered (program start and tests).
 void resetPictureModule();
 

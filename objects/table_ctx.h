@@ -79,6 +79,7 @@ struct TableCtx {
     int parkedDropped = 0;
 };
 
+// One per program: one table box is edited at a time, and the menus and the status line follow it.
 extern TableCtx g_tableCtx;
 // Forgets the current table (its reserved slots' rings are freed) and clears every mode.
 void resetTableCtx();

@@ -28,6 +28,7 @@ struct TableEditHooks {
     // Entering a frame's caption (sub-text 4 or 5); a new caption starts with its number.
     bool (*enterCaption)(FrameObj* frame, int kind, bool isNew) = nullptr;
 };
+// One per program: the table editor enters sub-texts of the one editor through the hooks app/ wires in.
 extern TableEditHooks g_tableEditHooks;
 void resetTableEditHooks();
 

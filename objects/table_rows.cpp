@@ -33,6 +33,7 @@ using namespace qel::literals;
 
 namespace {
 
+// One per program: one row move runs at a time, and the row waits here between its copy and its paste.
 // The row copied by copyRowForMove, waiting for pasteRowForMove.
 ParaNode* g_heldRow = nullptr;
 

@@ -42,7 +42,9 @@ struct DevScaleSource {
     int32_t previewUnitsY = 1;
 };
 
+// One per program: there is one output at a time, the screen or a print job, and this is its scale.
 extern DevScale g_devScale;
+// One per program: the running print job and the preview say here what the one output scale is made from.
 extern DevScaleSource g_devScaleSource;
 
 void resetDevScale();

@@ -41,6 +41,7 @@ bool isDocRectInBand(int x1, int y1, int x2, int y2, bool widen);
 struct DrawAbortState {
     int lastKey = 0;
 };
+// One per program: the key that stopped a drawing is left for the loop that drew, whichever it was.
 extern DrawAbortState g_drawAbort;
 void resetDrawAbort();
 

@@ -424,6 +424,7 @@ void drawPageBorder(int page, int pageY, int xOffset) {
 
 namespace {
 
+// One per program: an equation's error is shown in the one pane the interface above wires in.
 EqnMessageDrawer g_eqnMessageDrawer = nullptr;
 
 // Draws the box's equation: in the preview pane centred in the pane (in pixels), cleared first

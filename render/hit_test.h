@@ -29,6 +29,7 @@ struct HitTestState {
     int cellY = 0;
 };
 
+// One per program: the pointer is one, and a hit-test pass over the one text window finds what is under it.
 extern HitTestState g_hitTest;
 
 void resetHitTest();

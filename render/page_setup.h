@@ -87,6 +87,7 @@ struct PageGeometry {
     bool nUp = false;
 };
 
+// One per program: the current window's page, made current on every switch, that drawing and printing read.
 extern PageGeometry g_pageGeom;
 void resetPageGeometry();
 

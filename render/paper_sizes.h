@@ -39,6 +39,7 @@ struct PaperState {
     PageSetup newDocSetup;
 };
 
+// One per program: the user paper size and the new documents' page set-up come from the settings.
 extern PaperState g_paperState;
 void resetPaperState();
 

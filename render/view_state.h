@@ -67,7 +67,9 @@ struct RepaintState {
     int placedBoxY = 0;
 };
 
+// One per program: the screen shows one text window, wherever the current document is.
 extern DocView g_docView;
+// One per program: the marks of what the one text window must draw again, collected from every edit.
 extern RepaintState g_repaint;
 void resetDocView();
 

@@ -302,6 +302,7 @@ struct Config {
     void set(CfgField<CfgKind::Text> field, std::string_view text);
 };
 
+// One per program: the settings are the user's, read at start, changed by the options and written at exit.
 extern Config g_config;
 void resetConfig();
 

@@ -70,6 +70,7 @@ struct OpenAsHooks {
     void (*textImported)(const OpenAsInfo& info) = nullptr;
 };
 
+// One per program: opening a foreign file asks the one interface and importers app/ wires in.
 extern OpenAsHooks g_openAsHooks;
 void resetOpenAsHooks();
 

@@ -11,6 +11,7 @@ struct DocFileUiHooks {
     void (*showNotice)(const char* text, int helpTopic, int seconds) = nullptr;
 };
 
+// One per program: the document reader and writer report progress on the one status line app/ wires in.
 extern DocFileUiHooks g_docFileUiHooks;
 void resetDocFileUiHooks();
 

@@ -140,6 +140,7 @@ struct DocFileState {
     std::vector<BoxObj*> linkBoxes;
 };
 
+// One per program: one document file is read or written at a time, and this is that load or save.
 extern DocFileState g_docFile;
 // Forgets the running load's or save's state (the style staging area's references released).
 void resetDocFileState();

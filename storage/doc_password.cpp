@@ -26,6 +26,7 @@ DocCipherState g_docCipher;
 
 namespace {
 
+// One per program: the reader asks for a password through the one prompt app/ wires in.
 PasswordUiHooks g_passwordUiHooks;
 
 // Constants of the hash and the scramble; any values serve as long as writer, reader and the

@@ -53,6 +53,7 @@ struct DocCipherState {
     int keptLevel = kProtectNone;
 };
 
+// One per program: one document file is read or written at a time, and this is its cipher.
 extern DocCipherState g_docCipher;
 void resetDocCipherState();
 

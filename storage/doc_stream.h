@@ -60,6 +60,7 @@ struct DocStream {
     int codecDepth = 0; // the stack entry whose file the codec runs on
 };
 
+// One per program: one document file is read or written at a time, through this stack of open files.
 extern DocStream g_docStream;
 // Closes every file of the stack, gives the buffers back and forgets the codec state.
 void resetDocStream();

@@ -31,6 +31,7 @@ struct FileHistory {
     bool changed = false;
 };
 
+// One per program: the list of recent files is the user's, kept in one file.
 extern FileHistory g_fileHistory;
 // Just the pseudo-entry, unchanged.
 void resetFileHistory();

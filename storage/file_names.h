@@ -17,6 +17,7 @@ struct FileNameState {
     std::string savedDir;               // save slot of enterFileDir / leaveFileDir
 };
 
+// One per program: the file dialogs share the temporary-name counter and the patterns last used.
 extern FileNameState g_fileNameState;
 void resetFileNameState();
 

@@ -27,6 +27,7 @@ struct FilterBufs {
     ChildResult lastResult;            // the outcome of the last run
 };
 
+// One per program: one filter command runs at a time, and its input and output pass through here.
 extern FilterBufs g_filterBufs;
 void resetFilterBufs();
 

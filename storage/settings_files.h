@@ -27,6 +27,7 @@ struct SettingsState {
     uint8_t keptAddonBar = 0;
 };
 
+// One per program: the program reads one settings file at start and writes it back at exit.
 extern SettingsState g_settings;
 void resetSettingsState();
 

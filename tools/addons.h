@@ -40,6 +40,7 @@ struct AddonState {
     bool moduleRunning = false;
 };
 
+// One per program: the add-on and saver lists are the user's, read from one file and written back.
 extern AddonState g_addons;
 void resetAddons();
 

@@ -18,6 +18,7 @@ struct BlockSortState {
     bool (*moveRow)(int destCell, int srcCell, bool checkOnly) = moveTableRow;
 };
 
+// One per program: the sort dialog's keys and options are kept for the next sort, in either window.
 extern BlockSortState g_blockSort;
 void resetBlockSort();
 

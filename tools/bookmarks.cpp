@@ -39,6 +39,7 @@ struct SavedPlace {
 struct SavedPlaces {
     std::array<SavedPlace, kSavedPlaceWindows> places;
 };
+// One per program: the places before the last jump, kept for both document windows.
 SavedPlaces g_savedPlaces;
 
 // The codes of block bookmarks whose partner stayed in the document while text was taken out,
@@ -46,6 +47,7 @@ SavedPlaces g_savedPlaces;
 struct QueuedBookmarks {
     std::vector<BookmarkPayload> ends, starts;
 };
+// One per program: one block is taken out and put back at a time, and its bookmark ends wait here.
 QueuedBookmarks g_queuedBookmarks;
 
 SavedPlace& savedPlace() {

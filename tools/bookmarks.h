@@ -28,6 +28,7 @@ struct BookmarkEntry {
 struct BookmarkTables {
     std::array<std::vector<BookmarkEntry>, kBookmarkTables> tables;
 };
+// One per program: the bookmark module keeps the bookmarks of both windows' documents.
 extern BookmarkTables g_bookmarks;
 void resetBookmarkTables();
 // Forgets every window's saved place (the start of the document again).

@@ -18,6 +18,7 @@ struct CalculatorState {
     int timeoutMs = 10000;  // bc is stopped after this long (an expression may never end)
 };
 
+// One per program: the calculator keeps its expression and answer from one use to the next.
 extern CalculatorState g_calculator;
 void resetCalculator();
 

@@ -50,6 +50,7 @@ struct CrossRefRun {
     std::vector<CollectedTarget> targets;
     bool cancelled = false; // Esc was pressed during a walk
 };
+// One per program: one cross-reference make runs at a time, and its dialog follows the targets.
 extern CrossRefRun g_crossRefRun;
 void resetCrossRefRun();
 // Before a later pass: every name's comparison starts again at its first record.

@@ -104,6 +104,7 @@ struct DbfSource {
     int noField() const { return fieldCount; }
 };
 
+// One per program: one database file is open at a time, for the browser, the mail merge and the phone book.
 extern DbfSource g_dbfSource;
 void resetDbfSource();
 
@@ -114,6 +115,7 @@ struct DbfUiHooks {
     void (*showCurrentRec)() = nullptr;
     void (*redrawMarkCell)() = nullptr;
 };
+// One per program: the database table asks the one record browser through the hooks app/ wires in.
 extern DbfUiHooks g_dbfUiHooks;
 
 // Kind 1 opens the phone book through its directory file `name`, kind 2 the table `name`. False

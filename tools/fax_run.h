@@ -36,6 +36,7 @@ struct FaxRunState {
     int logFd = -1;
 };
 
+// One per program: one fax run at a time sends to the marked records of the other window.
 extern FaxRunState g_faxRun;
 // Closes an open log and forgets the run.
 void resetFaxRun();

@@ -25,6 +25,7 @@ struct GenUiHooks {
     bool (*askFileName)(const char* title, std::string& name) = nullptr;
 };
 
+// One per program: the generated documents ask the one user interface through the hooks app/ wires in.
 extern GenUiHooks g_genUiHooks;
 void resetGenUiHooks();
 

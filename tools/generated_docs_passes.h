@@ -36,6 +36,7 @@ struct GenState {
     int contentsShape = -1;              // the interned paragraph shape of contents lines
 };
 
+// One per program: one contents, index or note-list pass runs at a time, and this is its state.
 extern GenState g_genState;
 void resetGenState();
 // At the end of a command: the contents lines' shape is released and the collector forgotten.

@@ -39,6 +39,7 @@ struct LinkState {
     MacroRec playing;        // the macro a followed link started
     LinkUiHooks hooks;
 };
+// One per program: following a link may open another document, and the way back spans every document.
 extern LinkState g_links;
 void resetLinkState();
 

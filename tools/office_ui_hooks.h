@@ -21,6 +21,7 @@ struct OfficeUiHooks {
     void (*faxStatus)(const char* text) = nullptr;
 };
 
+// One per program: the office tools reach the one user interface through the hooks app/ wires in.
 extern OfficeUiHooks g_officeUiHooks;
 void resetOfficeUiHooks();
 

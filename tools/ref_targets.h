@@ -29,6 +29,7 @@ struct RefTarget {
 struct RefTargetTables {
     std::array<std::vector<RefTarget>, kRefTargetTables> tables;
 };
+// One per program: the cross-reference module keeps the targets of both windows' documents.
 extern RefTargetTables g_refTargets;
 void resetRefTargetTables();
 

@@ -17,6 +17,7 @@ struct TextEchoState {
     bool openFailed = false; // the last opening failed: notices are not echoed
 };
 
+// One per program: there is one echo file in the current directory, and a failed opening mutes every notice.
 extern TextEchoState g_textEcho;
 void resetTextEcho();
 

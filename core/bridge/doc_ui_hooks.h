@@ -27,6 +27,7 @@ struct DocUiHooks {
     ChooseItemHook chooseItem = nullptr;
 };
 
+// One per program: the document code asks the user through the one set of prompts app/ wires in.
 extern DocUiHooks g_docUiHooks;
 void resetDocUiHooks();
 

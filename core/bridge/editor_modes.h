@@ -104,6 +104,7 @@ struct EditorModes {
     std::array<bool, kDictFileCount> dictPresent{};
 };
 
+// One per program: the editor's modes and the dictionaries found answer every screen that asks.
 extern EditorModes g_editorModes;
 
 void resetEditorModes();

@@ -56,6 +56,7 @@ struct DocWindowHooks {
     int (*compareEditPos)(const SubTextPos& a, const ParaNode* paraA, int indexA, const SubTextPos& b,
                           const ParaNode* paraB, int indexB) = nullptr;
 };
+// One per program: the engines reach the one set of document windows through hooks app/ wires in.
 extern DocWindowHooks g_docWindowHooks;
 void resetDocWindowHooks();
 

@@ -105,7 +105,9 @@ int showOnStderr(const char* text, int, int, int) {
     return kKeyEscape;
 }
 
+// One per program: every error report ends in the one message box app/ wires in, or on stderr.
 MsgBoxHook g_msgBoxHook = showOnStderr;
+// One per program: an error stops the keyboard macro that plays, wherever it was started.
 MacroStopHook g_macroStopHook = nullptr;
 
 bool isNamedFileError(int code) {

@@ -64,6 +64,7 @@ struct MacroState {
     MacroEditorMemory editor;
 };
 
+// One per program: the keyboard macros are the user's, recorded and played on whatever screen has the keys.
 extern MacroState g_macros;
 
 void resetMacroState();

@@ -27,6 +27,7 @@ struct MacroGlossary {
     std::string macroFileName; // the single-macro file last named
 };
 
+// One per program: the glossary and the macro file name are the user's, read and written with the settings.
 extern MacroGlossary g_macroGlossary;
 void resetMacroGlossary();
 

@@ -20,6 +20,7 @@ struct StatusLineHookState {
     StatusLineHooks hooks;
 };
 
+// One per program: the lower floors reach the one status line through the hooks app/ wires in.
 extern StatusLineHookState g_statusLineHooks;
 
 // Null members restore the do-nothing defaults.

@@ -56,6 +56,7 @@ struct DictModeState {
     DictMode mode = DictMode::Latin;
     TextCode endCode = kLatinEndCode;
 };
+// One per program: one compressed dictionary is open at a time, and its mode decides how its texts are read.
 extern DictModeState g_dictModeState;
 void resetDictModeState();
 

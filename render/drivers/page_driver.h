@@ -107,6 +107,7 @@ struct PrnOutNameState {
     bool fixed = false;
     std::string generated; // the last temporary output name this layer made
 };
+// One per program: the printer output name of the command line and the last one made serve every job.
 extern PrnOutNameState g_prnOutName;
 void resetPrnOutName();
 

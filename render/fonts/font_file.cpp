@@ -29,6 +29,7 @@ struct FontFileHandlerState {
     std::vector<std::weak_ptr<const SharedTable>> tables;
 };
 
+// One per program: the font files kept open are shared by every font the drivers load.
 FontFileHandlerState g_handler;
 
 uint64_t fileSizeOf(int fd) {

@@ -83,6 +83,7 @@ private:
     uint32_t m_generation = 0; // counts the times the widths may have changed
 };
 
+// One per program: scaled widths are cached once for every document, screen and print job.
 ScaledWidthCache g_scaledWidths;
 
 FontLanguageTable* languageTable(int language) {

@@ -167,6 +167,7 @@ struct FontMgrState {
     std::vector<BuiltinFontDriver> builtinDrivers;
 };
 
+// One per program: the font drivers and the font configuration are loaded once for screen and printer.
 extern FontMgrState g_fontMgr;
 
 // Closes everything the registry holds and empties the glyph cache, as before start-up.

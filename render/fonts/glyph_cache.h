@@ -72,6 +72,7 @@ struct GlyphCacheState {
     GlyphImage shared; // what every request returns
 };
 
+// One per program: the glyph cache keeps the rendered glyphs every screen and print job draws with.
 extern GlyphCacheState g_glyphCache;
 
 // Frees every entry and both buffers and restores the default budget.

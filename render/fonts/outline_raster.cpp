@@ -122,6 +122,7 @@ struct RasterWork {
     std::array<CurvePiece, kMaxCurveDepth + 1> laterPieces; // second halves of split curves
 };
 
+// One per program: one outline glyph is rasterised at a time, in this work space kept between glyphs.
 RasterWork g_work;
 
 // Grows the work space to hold the edges of a glyph of the pixel size; the old one stays when

@@ -31,6 +31,7 @@ struct BandState {
     int progress = 0, total = 0, advance = 1;
 };
 
+// One per program: the band device stands in front of the one printer a running job writes to.
 extern BandState g_band;
 void resetBandDevice();
 

@@ -23,6 +23,7 @@ struct BatchWatchState {
     int64_t limitMs = kDefaultPageStallMs;
     int64_t lastPageMs = 0;
 };
+// One per program: a batch print is the whole run, and its watch stops the run when pages stall.
 extern BatchWatchState g_batchWatch;
 void resetBatchWatch();
 

@@ -32,6 +32,7 @@ struct FaxState {
     FaxTiffWriter writer;
 };
 
+// One per program: the fax settings are the user's, and one fax is sent at a time.
 extern FaxState g_faxState;
 // Forgets the fax state; an open fax file is closed and removed first.
 void resetFaxState();

@@ -10,6 +10,7 @@ struct IdlePollState {
     bool absorbShift = false; // the first shift change is still to be taken silently
 };
 
+// One per program: long waits outside the main loop poll the one keyboard's shift state through it.
 extern IdlePollState g_idlePoll;
 void resetIdlePoll();
 

@@ -86,6 +86,7 @@ struct OutDeviceState {
     PrnStatus status;
 };
 
+// One per program: one print job at a time writes to one output device and its stream.
 extern OutDeviceState g_outDevice;
 void resetOutDevice();
 

@@ -45,6 +45,7 @@ struct PrintOptions {
     int currentPage = 0; // index of the page holding the cursor
 };
 
+// One per program: the print dialog's choices are kept for the next job, whichever document it prints.
 extern PrintOptions g_printOptions;
 void resetPrintOptions();
 
@@ -84,6 +85,7 @@ struct PrintProgress {
     int done = 0;    // sheets finished
     int percent = 0; // last shown
 };
+// One per program: the status line shows how far the one running print job has gone.
 extern PrintProgress g_printProgress;
 
 } // namespace qel

@@ -53,6 +53,7 @@ struct PicOutState {
     PicOutJob job;
 };
 
+// One per program: the picture-file settings are kept between jobs, and one job writes at a time.
 extern PicOutState g_picOut;
 // Closes a page file left open and forgets settings and job.
 void resetPicOut();

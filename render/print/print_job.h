@@ -56,6 +56,7 @@ struct PrintJobState {
     ErrorState chainCut;
 };
 
+// One per program: one print job runs at a time, and the printer, preview and fax dialogs follow it.
 extern PrintJobState g_printJob;
 void resetPrintJob();
 

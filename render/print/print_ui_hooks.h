@@ -47,6 +47,7 @@ struct PrintUiHooks {
     bool (*keepFaxSetting)(std::string_view key, std::string_view value) = nullptr;
 };
 
+// One per program: printing asks the one user interface through the hooks app/ wires in.
 extern PrintUiHooks g_printUiHooks;
 void resetPrintUiHooks();
 

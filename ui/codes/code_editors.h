@@ -40,6 +40,7 @@ struct CodeEditorState {
     std::array<TextCode, kDateFormatCodeUnits + 1> userDateFormat{};
 };
 
+// One per program: the code editors offer the date format last typed, in either window.
 extern CodeEditorState g_codeEditors;
 void resetCodeEditors();
 

@@ -51,6 +51,7 @@ struct DocCmdState {
     std::string stylePattern = "*.sty"; // the pattern the read-styles dialog offers next time
 };
 
+// One per program: the file commands keep both windows' file kinds and the program's mail mode.
 extern DocCmdState g_docCmdState;
 void resetDocCmdState();
 

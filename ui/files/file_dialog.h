@@ -54,6 +54,7 @@ struct FileDlgState {
     FileDlgHooks hooks;
 };
 
+// One per program: the file dialog keeps its listing and targets from one opening to the next.
 extern FileDlgState g_fileDlg;
 void resetFileDlg();
 // Gives the list engine the file actions and the line editor the quick-jump list.

@@ -30,6 +30,7 @@ struct QuickJumpList {
     std::string startDir; // the directory the program was started in; empty: the current one
 };
 
+// One per program: the quick-jump directories are the user's, kept in one file.
 extern QuickJumpList g_quickJump;
 // Entry 0 alone, made from the start directory, unchanged.
 void resetQuickJumpList();

@@ -11,6 +11,7 @@ struct OutlineDialogState {
     // The last format defined through the user format menu, where the next one starts.
     OutlineCodeRec rememberedFormat;
 };
+// One per program: the outline dialog starts from the format last defined, in either window.
 extern OutlineDialogState g_outlineDialog;
 void resetOutlineDialog();
 

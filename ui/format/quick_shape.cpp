@@ -29,6 +29,7 @@ struct RulerDrag {
     int lastX = 0;
 };
 
+// One per program: the pointer is one, and it drags at most one ruler marker at a time.
 RulerDrag g_rulerDrag;
 
 int unitsPerPixel() {

@@ -13,6 +13,7 @@ struct HelpTopicState {
     int depth = 0; // pushes not yet popped; entries beyond the array are counted, not kept
 };
 
+// One per program: help is one, and the topic F1 opens follows the dialogs as they open and close.
 extern HelpTopicState g_helpTopics;
 
 void resetHelpTopics();

@@ -28,6 +28,7 @@ struct HelpViewerState {
     int lastLink = -1;
 };
 
+// One per program: help is one, and its history carries over from one opening to the next.
 extern HelpViewerState g_helpViewer;
 
 void resetHelpViewer();

@@ -34,6 +34,7 @@ struct ManualState {
     ReadingSettings keptSettings{}; // the settings in force before the manual
 };
 
+// One per program: one manual is read at a time, in place of the current document.
 extern ManualState g_manual;
 
 void resetManual();

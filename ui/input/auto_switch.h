@@ -48,6 +48,7 @@ struct AutoSwitchState {
     AutoSwitchHooks hooks;
 };
 
+// One per program: the language switch while typing uses one trigram table for every window.
 extern AutoSwitchState g_autoSwitch;
 
 void resetAutoSwitch();

@@ -41,6 +41,7 @@ int stepCodePage(int page, int step);
 struct CodeInputState {
     int page = kFirstCodeTablePage;
 };
+// One per program: the code table opens at the page it showed last, wherever it is called from.
 extern CodeInputState g_codeInput;
 void resetCodeInput();
 

@@ -109,6 +109,7 @@ struct InputMethodState {
     InputMethodHooks hooks;
 };
 
+// One per program: the user types through one input method, whichever window or dialog has the keys.
 extern InputMethodState g_inputMethod;
 
 void resetInputMethod();

@@ -107,6 +107,7 @@ struct KeyInputState {
     KeyInputHooks hooks;
 };
 
+// One per program: the user has one keyboard and one mouse, whichever window or dialog takes the keys.
 extern KeyInputState g_keyInput;
 
 // Back to the state at start, keeping nothing; also resets the macros and registers the macro stop

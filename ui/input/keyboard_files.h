@@ -34,6 +34,7 @@ struct KeyboardFileState {
     bool hanjaMeaningFound = false;                        // the Hanja keyboard's dictionary, once found
 };
 
+// One per program: the keyboard files named by the settings are read once for every keyboard.
 extern KeyboardFileState g_keyboardFiles;
 
 // The built-in layout of keyboard 1 in the table form of keyboard files.

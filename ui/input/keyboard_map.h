@@ -17,6 +17,7 @@ struct KeyboardMapState {
     bool shown = false; // the box is open
     int keyboard = -1;  // the keyboard drawn
 };
+// One per program: the screen shows at most one keyboard map box.
 extern KeyboardMapState g_keyboardMap;
 void resetKeyboardMap();
 

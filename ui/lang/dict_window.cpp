@@ -48,6 +48,7 @@ constexpr int kHelpFind = 770;
 constexpr int kHelpFindAgain = 1028;
 constexpr int kLatinKeyboard = 6;
 
+// One per program: the screen shows at most one dictionary window, and these are its panes.
 std::unique_ptr<DictPanes> g_panes;
 
 bool isLetter(TextCode c) {

@@ -58,6 +58,7 @@ struct DictWindowState {
     std::vector<TextCode> findString;
 };
 
+// One per program: the screen shows at most one dictionary window, which keeps its place between uses.
 extern DictWindowState g_dictWindow;
 
 // Closes everything and forgets the state of the run (tests start each case from here).

@@ -93,6 +93,7 @@ struct PaneState {
     int previousWidth = 0;
 };
 
+// One per program: the dictionary window's panes draw through one shared pen, caret and font.
 extern PaneState g_paneState;
 
 // Everything back to the state at program start (font size 17, no active pane).

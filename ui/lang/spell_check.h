@@ -89,6 +89,7 @@ struct SpellCheckState {
     std::vector<std::vector<TextCode>> suppTitles;
 };
 
+// One per program: one spelling check runs at a time, in the one bottom pane.
 extern SpellCheckState g_spellCheck;
 void resetSpellCheck();
 

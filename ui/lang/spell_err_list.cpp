@@ -65,6 +65,7 @@ constexpr int kContextFieldCodes = kSpellContextCodes;
 
 const char* kListKeyHelp = " Enter 고침  Esc 마침  F8 맞춤법  Tab 정렬(낱말/위치순)"_jh;
 
+// One per program: one error list runs at a time on the one screen.
 // The records of the list that runs; the list engine reaches them through the owner's callbacks.
 std::vector<SpellErrRec>* g_errListRecords = nullptr;
 

@@ -33,6 +33,7 @@ struct TipsState {
     bool fromMenu = false;
 };
 
+// One per program: the tips are shown from one file, counted from one start to the next.
 extern TipsState g_tips;
 
 void resetTipsState();

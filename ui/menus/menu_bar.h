@@ -84,6 +84,7 @@ struct MenuBarState {
     int hitKind = kMenuHitNothingYet;
 };
 
+// One per program: the screen has one menu bar, with its texts, hot keys and the menu last used.
 extern MenuBarState g_menuBar;
 
 // Back to the state before initMenus.

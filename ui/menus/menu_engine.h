@@ -55,6 +55,7 @@ struct MenuState {
     std::vector<std::pair<int, ListOwner>> listOwners; // the one owner table, by help topic
 };
 
+// One per program: lists and dialogs run one at a time on the one screen, and share their owners here.
 extern MenuState g_menuState;
 
 void resetMenuState();

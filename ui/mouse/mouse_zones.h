@@ -47,6 +47,7 @@ struct MouseZoneState {
     int ptrY = 0;
 };
 
+// One per program: the X display has one pointer and one set of mouse zones, whichever window is on top.
 extern MouseZoneState g_mouseZones;
 
 // Forgets every zone and tip; also installs the tip hooks of key input.

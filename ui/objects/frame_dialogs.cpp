@@ -64,6 +64,7 @@ struct TableSizeMemory {
     int16_t cols = kFirstNewTableSide;
     int16_t rows = kFirstNewTableSide;
 };
+// One per program: the next new table starts from the size answered last, in either window.
 TableSizeMemory g_tableSize;
 
 std::string toggle(bool on) {

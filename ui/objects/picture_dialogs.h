@@ -12,6 +12,7 @@ struct PictureObj;
 struct PictureDlgState {
     std::string pattern = "*.gif";
 };
+// One per program: the picture dialog's name prompt starts from the pattern last used anywhere.
 extern PictureDlgState g_pictureDlg;
 void resetPictureDlg();
 

@@ -36,6 +36,7 @@ struct ProgramFiles {
     std::string fontConfig;
     std::string styleFile;
 };
+// One per program: the files the program was started with, as the program information shows them.
 extern ProgramFiles g_programFiles;
 void resetProgramFiles();
 

@@ -13,6 +13,7 @@ struct PrintManyState {
     std::vector<std::string> files; // full paths, in printing order
     bool allocated = false;         // the list is set up at first use and kept
 };
+// One per program: the list of files to print is kept between openings of the dialog.
 extern PrintManyState g_printMany;
 
 void printManyDlg();

@@ -39,6 +39,7 @@ PreviewRun g_previewRun;
 
 namespace {
 
+// One per program: the preview reaches the page set-up dialog through the hook app/ wires in.
 PreviewHooks g_previewHooks;
 
 // Room the screen keeps around the preview, and the rows of the key line and its separator.

@@ -22,6 +22,7 @@ inline constexpr int kPreviewZoomMin = 90;
 inline constexpr int kPreviewZoomMax = 250;
 inline constexpr int kPreviewZoomStep = 10;
 
+// One per program: the preview's view choices are kept for the next preview, whichever document it shows.
 extern PreviewState g_preview;
 void resetPreviewState();
 
@@ -61,6 +62,7 @@ struct PreviewRun {
     int page = 0; // the page index shown (the current page of a pair)
     PreviewLayout layout;
 };
+// One per program: one preview runs at a time, and the status line and tests watch it.
 extern PreviewRun g_previewRun;
 
 // Runs the preview of the current document from the page holding the cursor; `hasNextFile`

@@ -29,6 +29,7 @@ struct StatusLineState {
     int savedBg = 0;
 };
 
+// One per program: the screen has one status line, whichever window is current.
 extern StatusLineState g_statusLine;
 
 void resetStatusLine();

@@ -48,6 +48,7 @@ struct ToolboxState {
     bool loaded = false; // read at start-up: only then is it written back at exit
 };
 
+// One per program: the screen has one toolbox, read at start-up and written back at exit.
 extern ToolboxState g_toolbox;
 void resetToolbox();
 

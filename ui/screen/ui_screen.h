@@ -77,6 +77,7 @@ struct UiScreenState {
     void (*glyphWatch)(TextCode code, const Rect* cell, const Rect& ink) = nullptr;
 };
 
+// One per program: the screen is one display, and the interface draws its characters and colours on it.
 extern UiScreenState g_uiScreen;
 
 void resetUiScreen();

@@ -50,6 +50,7 @@ const char* const kOptionsHint = "< G B W U N A ? H S 숫자 >"_jh;
 // The list of codes to find: every code name, then any code.
 constexpr int kCodeListItems = kCtrlCodeNameCount + 1;
 constexpr int kCodeListStride = 16;
+// One per program: the code list opens at the code chosen last, in either window.
 int g_codeListCurrent = 0;
 
 // Copies at most the options' length and ends the copy; `to` has room for it.

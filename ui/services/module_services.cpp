@@ -27,6 +27,7 @@ struct SavedColours {
     int defaultBg = 15;
     std::array<uint8_t, 16> map{};
 };
+// One per program: the screen is one, and an add-on module's colour changes are undone from here.
 SavedColours g_savedColours;
 
 } // namespace

@@ -68,6 +68,7 @@ struct LineEditorState {
     ModuleLineKeyHook moduleKeyHook = nullptr;
 };
 
+// One per program: one line is edited at a time on the one screen, with the hooks the dialogs install.
 extern LineEditorState g_lineEditor;
 
 void resetLineEditor();

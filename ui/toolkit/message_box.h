@@ -17,6 +17,7 @@ struct MessageBoxState {
     MessageBoxHooks hooks;
 };
 
+// One per program: message boxes open on the one screen through the hooks app/ wires in.
 extern MessageBoxState g_messageBox;
 
 void resetMessageBox();

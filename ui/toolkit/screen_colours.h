@@ -16,6 +16,7 @@ struct ScreenColours {
     std::array<uint8_t, 16> map{}; // screen colour of each logical colour
 };
 
+// One per program: the screen is one display, and every dialog draws in its colours.
 extern ScreenColours g_screenColours;
 void resetScreenColours();
 

@@ -44,6 +44,7 @@ struct MergeDialogState {
     int dbfCode = kExtCodeJohab;
 };
 
+// One per program: the mail-merge dialog starts from the choices of its last run.
 MergeDialogState g_dialog;
 
 const char* sourceName(int source) {

@@ -36,6 +36,7 @@ struct EpsScreenState {
     Atom done = 0;
 };
 
+// One per program: the X display's picture cache and interpreter serve every window that shows pictures.
 extern EpsScreenState g_epsScreen;
 
 // Empties the table and makes the interpreter usable again: when the display opens.

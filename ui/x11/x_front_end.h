@@ -91,6 +91,7 @@ struct XFrontEndState {
     void (*terminateHook)(int signal) = nullptr; // saves what can be saved and ends the program
 };
 
+// One per program: the program opens one X display connection and one main window.
 extern XFrontEndState g_xFrontEnd;
 
 // Back to the state at load, keeping the interrupt pipe. Does not close a display.

@@ -35,6 +35,7 @@ struct XSettings {
     int wmCompatible = 1; // "faxcmd" read as a number at start; shown as a menu check mark
 };
 
+// One per program: the X window settings are read from one file at start and written back at exit.
 extern XSettings g_xSettings;
 
 void resetXSettings();
