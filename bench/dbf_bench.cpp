@@ -3,7 +3,7 @@
 // reported (counter "vs_dbfread": how many times faster we are).
 #include "base/child_process.h"
 #include "base/install_dirs.h"
-#include "tools/dbf_source.h"
+#include "storage/dbf_source.h"
 
 #include <benchmark/benchmark.h>
 

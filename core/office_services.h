@@ -1,5 +1,7 @@
-// What the document core asks of the office tools: today's date for date codes, the bookmark and
-// cross-reference tables, saved cursor positions and the hypertext back-stack.
+// What the engines below the office tools ask of them, declared here and defined in tools/: for the
+// document core today's date for date codes, the bookmark and cross-reference tables, saved cursor
+// positions and the hypertext back-stack; for the files the settings the tools keep and the queue of
+// the word index; for printing the passes that write a generated document.
 #pragma once
 
 #include "base/text_code.h"
@@ -64,5 +66,21 @@ bool writeRefTargetBlk(int window, bool blockOnly, int size);
 // order (false for a cut block or records past the buttons).
 bool saveLinkRecs(const char* docName);
 bool loadLinkRecs(const char* docName, uint32_t length);
+
+// The block sort's method bits (dictionary, right to left) the settings keep: taken from g_config
+// at start, put back into it at exit.
+void takeKeptSortMethod();
+void keepSortMethod();
+// Writes the add-on list file to the user directory when a list changed (never over a file that
+// could not be read); the old file stays when the writing fails. False on failure, with the error
+// code set.
+bool saveAddons();
+// Queues a document that was saved for the quick finder's word index (its full path).
+void queueDocForIndex(const char* fileName);
+
+// Walks every paragraph of the current document with the generated-document pass `pass` (the
+// print modes above the preview); false as soon as one fails. The document's modified state is
+// as it was before.
+bool runGenPass(int pass);
 
 } // namespace qel

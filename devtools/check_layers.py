@@ -44,9 +44,11 @@ NOT_PROGRAM = {"bench", "data", "devtools", "tests"}
 # and the deepest folder named on a ladder is a file's room there; a room of the floor that no
 # ladder names is free of the order.
 ROOM_LADDERS = [
-    # The office tools work on documents; what the document model asks of them it declares itself
-    # (core/office_services.h) and they define.
-    [("core",), ("tools",)],
+    # The engines below the office tools call each other (the document model, the files, the
+    # renderer, the objects and the language tools share one rung); the office tools work on them
+    # all. What an engine below asks of the office tools it declares (core/office_services.h) and
+    # they define.
+    [("core", "storage", "render", "objects", "lang"), ("tools",)],
     # The toolkit is handed what it uses of the rooms above through ui/toolkit/toolkit_hooks.h. Key
     # input, the list engine and help serve each other and every dialog, the screen and the front end.
     [("ui/toolkit",), ("ui/input", "ui/menus", "ui/help"), ("ui",)],

@@ -13,11 +13,11 @@
 #include "core/office_services.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
+#include "storage/dbf_source.h"
 #include "storage/doc_format.h"
 #include "storage/doc_password.h"
 #include "storage/text_import.h"
 #include "storage/worksheet.h"
-#include "tools/dbf_source.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,6 +7,7 @@
 #include "base/johab_literal.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "storage/config.h"
 #include "storage/doc_encoder.h"
 #include "storage/doc_file_ui.h"
@@ -16,7 +17,6 @@
 #include "storage/file_history.h"
 #include "storage/file_names.h"
 #include "storage/typed_file.h"
-#include "tools/word_index_queue.h"
 
 namespace qel {
 
@@ -150,7 +150,7 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
             forgetFormerCopy(slot.fileName, target);
             std::string full = target;
             makeFullPath(full);
-            quickFinder().listDocForIndex(full.c_str());
+            queueDocForIndex(full.c_str());
         }
     }
     return 1;

@@ -8,6 +8,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
+#include "core/office_services.h"
 #include "gfx/graphics.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
@@ -16,8 +17,6 @@
 #include "storage/doc_stream.h"
 #include "storage/record_layout.h"
 #include "storage/typed_file.h"
-#include "tools/addons.h"
-#include "tools/block_sort.h"
 
 #include <algorithm>
 #include <cstdio>

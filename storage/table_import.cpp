@@ -13,9 +13,9 @@
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
 #include "objects/table_cells.h"
+#include "storage/dbf_source.h"
 #include "storage/text_import.h"
 #include "storage/worksheet.h"
-#include "tools/dbf_source.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
+#include "base/solar_calendar.h"
 #include "core/ctrl_codes.h"
-#include "tools/calendar.h"
 
 #include <algorithm>
 #include <bit>

@@ -12,6 +12,7 @@
 #include "base/johab_literal.h"
 #include "base/memory.h"
 #include "core/bridge/error_report.h"
+#include "core/office_services.h"
 #include "objects/picture_obj.h"
 #include "render/print/idle_poll.h"
 #include "storage/filter_cmd.h"

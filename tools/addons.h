@@ -59,9 +59,7 @@ int loadAddons();
 void ensureDefaultSaver();
 // The file's text for the lists.
 std::string formatAddonText(const AddonState& state);
-// Writes the file to the user directory when a list changed (never over a file that could not be
-// read); the old file stays when the writing fails. False on failure, with the error code set.
-bool saveAddons();
+// The file is written by saveAddons (core/office_services.h).
 
 // List editing: inserting at `place` loads the entry's icon; both mark the lists changed.
 void insertAddon(int kind, const AddonRec& record, int place);

@@ -7,6 +7,7 @@
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"

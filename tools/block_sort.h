@@ -22,10 +22,8 @@ struct BlockSortState {
 extern BlockSortState g_blockSort;
 void resetBlockSort();
 
-// The method bits (dictionary, right to left) the settings keep: taken from g_config at start,
-// put back into it at exit.
-void takeKeptSortMethod();
-void keepSortMethod();
+// The method bits the settings keep are taken and put back by takeKeptSortMethod and
+// keepSortMethod (core/office_services.h).
 
 // Whether the sort works on a cell block (the table editor is current).
 bool isSortInTable();

@@ -8,7 +8,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "render/print/fax_device.h"
-#include "tools/dbf_source.h"
+#include "storage/dbf_source.h"
 #include "tools/fax_send.h"
 #include "tools/mail_merge.h"
 #include "tools/office_ui_hooks.h"

@@ -4,6 +4,7 @@
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
+#include "core/office_services.h"
 #include "core/outline_num.h"
 #include "core/page_table.h"
 #include "core/para_node.h"

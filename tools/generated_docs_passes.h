@@ -42,9 +42,8 @@ void resetGenState();
 // At the end of a command: the contents lines' shape is released and the collector forgotten.
 void endGenCommand();
 
-// Walks every paragraph of the current document with genParaPass; false as soon as one fails.
-// The document's modified state is as it was before.
-bool runGenPass(int pass);
+// runGenPass (core/office_services.h) walks every paragraph of the current document with
+// genParaPass.
 bool genParaPass(ParaNode* para, int pass);
 
 // Writes one paragraph of `count` units followed by the paragraph end, with the shapes of the

@@ -5,6 +5,7 @@
 #include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
+#include "core/office_services.h"
 #include "core/para_node.h"
 #include "storage/doc_load.h"
 #include "tools/office_ui_hooks.h"
@@ -60,6 +61,10 @@ int QuickFinder::findLists() {
     }
     g_errorState.code = kErrNone;
     return result;
+}
+
+void queueDocForIndex(const char* fileName) {
+    quickFinder().listDocForIndex(fileName);
 }
 
 void QuickFinder::listDocForIndex(const char* fileName) {

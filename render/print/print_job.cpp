@@ -13,6 +13,7 @@
 #include "core/code_pass.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "gfx/graphics.h"
@@ -33,7 +34,6 @@
 #include "storage/doc_stream.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
-#include "tools/generated_docs_passes.h"
 
 #include <sys/stat.h>
 

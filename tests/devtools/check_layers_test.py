@@ -91,8 +91,11 @@ class PlantedTree(unittest.TestCase):
         cases = [
             ("tools/a.cpp", "core/b.h"),
             ("core/a.cpp", "core/bridge/b.h"),
-            ("core/a.cpp", "render/b.h"),  # rooms no ladder names are free of the order
-            ("storage/a.cpp", "tools/b.h"),
+            ("core/a.cpp", "render/b.h"),  # one rung: the engines that call each other
+            ("storage/a.cpp", "core/b.h"),
+            ("render/print/a.cpp", "objects/b.h"),
+            ("lang/a.cpp", "storage/b.h"),
+            ("tools/a.cpp", "lang/b.h"),
             ("ui/menus/a.cpp", "ui/toolkit/b.h"),
             ("ui/input/a.cpp", "ui/help/b.h"),  # one rung
             ("ui/files/a.cpp", "ui/menus/b.h"),
@@ -122,6 +125,10 @@ class PlantedTree(unittest.TestCase):
             ("core/a.cpp", "tools/office_services.h"),
             ("core/bridge/a.h", "tools/b.h"),
             ("core/layout/a.cpp", "../../tools/b.h"),
+            ("storage/a.cpp", "tools/b.h"),
+            ("render/print/a.cpp", "tools/generated_docs_passes.h"),
+            ("objects/a.cpp", "../tools/b.h"),
+            ("lang/a.cpp", "tools/b.h"),
         ]
         for path, header in cases:
             with self.subTest(path=path, header=header):
@@ -191,6 +198,7 @@ class RealTree(unittest.TestCase):
         cases = [
             ("ui/toolkit/message_box.cpp", "ui/menus/menu_engine.h"),
             ("core/pagination.cpp", "tools/mail_merge.h"),
+            ("storage/doc_writer.cpp", "tools/word_index_queue.h"),
         ]
         for path, header in cases:
             with self.subTest(path=path, header=header), tempfile.TemporaryDirectory(prefix="qel-layers-") as root:

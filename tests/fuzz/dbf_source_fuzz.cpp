@@ -3,9 +3,9 @@
 // write out of bounds, and a pass over the marks must end. The first byte picks the kind and the
 // code set; with the phone book the input holds the directory file, a 0x00 0xFF pair, then the table.
 #include "base/code_conv.h"
+#include "storage/dbf_source.h"
 #include "tests/fuzz/fuzz_user_dir.h"
 #include "tests/support/private_dir.h"
-#include "tools/dbf_source.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -7,10 +7,10 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
+#include "storage/dbf_source.h"
 #include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/python_oracle.h"
-#include "tools/dbf_source.h"
 
 #include <gtest/gtest.h>
 

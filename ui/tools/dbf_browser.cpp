@@ -7,7 +7,7 @@
 #include "core/bridge/help_topic_ids.h"
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
-#include "tools/dbf_source.h"
+#include "storage/dbf_source.h"
 #include "ui/files/choice_menu.h"
 #include "ui/files/file_dialog.h"
 #include "ui/help/help_topics.h"

@@ -10,7 +10,7 @@
 #include "core/doc_slot.h"
 #include "render/dev_scale.h"
 #include "render/print/print_job.h"
-#include "tools/dbf_source.h"
+#include "storage/dbf_source.h"
 #include "tools/fax_run.h"
 #include "tools/mail_merge.h"
 #include "ui/files/choice_menu.h"

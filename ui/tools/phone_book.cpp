@@ -4,7 +4,7 @@
 #include "base/johab_literal.h"
 #include "core/bridge/help_topic_ids.h"
 #include "storage/config.h"
-#include "tools/dbf_source.h"
+#include "storage/dbf_source.h"
 #include "tools/fax_run.h"
 #include "tools/fax_send.h"
 #include "tools/mail_merge.h"

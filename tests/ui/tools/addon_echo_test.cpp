@@ -3,6 +3,7 @@
 // in "qeladdon.ini", and the echo key writing the paragraph to the "garasade" a reader made.
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "core/office_services.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/wait_state.h"
 #include "tests/ui/tools/office_tools_fixture.h"

@@ -13,6 +13,7 @@
 #include "objects/frame_obj.h"
 #include "render/print/page_output.h"
 #include "render/print/print_ui_hooks.h"
+#include "storage/dbf_source.h"
 #include "storage/doc_load.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
@@ -21,7 +22,6 @@
 #include "tests/support/oracle.h"
 #include "tests/support/python_oracle.h"
 #include "tests/ui/tools/office_tools_fixture.h"
-#include "tools/dbf_source.h"
 #include "tools/mail_merge.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tools/dbf_source.h"
+#include "storage/dbf_source.h"
 
 #include "base/byte_order.h"
 #include "base/code_conv.h"

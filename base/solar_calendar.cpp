@@ -1,4 +1,4 @@
-#include "tools/calendar.h"
+#include "base/solar_calendar.h"
 
 #include <algorithm>
 #include <cstdio>
