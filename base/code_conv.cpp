@@ -190,6 +190,16 @@ ExtUnit readExtUnit(const unsigned char*& p, bool ks) {
     return {ExtUnit::kPair, twoBytes(lead, trail)};
 }
 
+// The text code of a unit: a pair converted, a lone lead byte as a blank, a byte as it is, with a
+// newline turned into a paragraph end when newlineEndsPara.
+TextCode extUnitCode(const ExtUnit& unit, bool newlineEndsPara) {
+    if (unit.kind == ExtUnit::kPair)
+        return extToInt(unit.code);
+    if (unit.kind == ExtUnit::kLone)
+        return kBlank;
+    return newlineEndsPara && unit.code == '\n' ? kParaEnd : unit.code;
+}
+
 } // namespace
 
 void resetCodeConvState() {
@@ -510,12 +520,7 @@ std::size_t convStrFromExt(const char* src, TextCode* dst, std::size_t dstSize) 
         ExtUnit unit = readExtUnit(p, ks);
         if (unit.kind == ExtUnit::kEnd)
             break;
-        if (unit.kind == ExtUnit::kPair)
-            dst[count++] = extToInt(unit.code);
-        else if (unit.kind == ExtUnit::kLone)
-            dst[count++] = kBlank;
-        else
-            dst[count++] = unit.code == '\n' ? kParaEnd : unit.code;
+        dst[count++] = extUnitCode(unit, true);
     }
     dst[count] = 0;
     return count;
@@ -529,12 +534,7 @@ TextCode* convStrFromExtN(const char* src, TextCode* dst, std::size_t n) {
         ExtUnit unit = readExtUnit(p, ks);
         if (unit.kind == ExtUnit::kEnd)
             break;
-        if (unit.kind == ExtUnit::kPair)
-            dst[count++] = extToInt(unit.code);
-        else if (unit.kind == ExtUnit::kLone)
-            dst[count++] = kBlank;
-        else
-            dst[count++] = unit.code;
+        dst[count++] = extUnitCode(unit, false);
     }
     if (count < n)
         dst[count] = 0;

@@ -69,7 +69,7 @@ bool insNumberCode(int numberKind) {
     return true;
 }
 
-void getBlockParaFlags(ParaNode*& first, ParaNode*& last, uint8_t& firstFlags, uint8_t& lastFlags) {
+bool getBlockParaFlags(ParaNode*& first, ParaNode*& last, uint8_t& firstFlags, uint8_t& lastFlags) {
     if (g_editState.blockMode != kBlockNone) {
         getBlockParas(first, last);
     } else {
@@ -77,13 +77,13 @@ void getBlockParaFlags(ParaNode*& first, ParaNode*& last, uint8_t& firstFlags, u
     }
     firstFlags = first ? first->flags : 0;
     lastFlags = last ? last->flags : 0;
+    return first && last;
 }
 
 void protectBlockParas(int kind) {
     ParaNode *first = nullptr, *last = nullptr;
     uint8_t firstFlags = 0, lastFlags = 0;
-    getBlockParaFlags(first, last, firstFlags, lastFlags);
-    if (!first || !last)
+    if (!getBlockParaFlags(first, last, firstFlags, lastFlags))
         return;
     if (kind == 1) {
         forEachPara(first, last, [](ParaNode* p) { p->flags |= kParaWidowOrphan; });
@@ -103,8 +103,7 @@ void protectBlockParas(int kind) {
 void unprotectBlockParas(int kind) {
     ParaNode *first = nullptr, *last = nullptr;
     uint8_t firstFlags = 0, lastFlags = 0;
-    getBlockParaFlags(first, last, firstFlags, lastFlags);
-    if (!first || !last)
+    if (!getBlockParaFlags(first, last, firstFlags, lastFlags))
         return;
     if (kind == 1) {
         forEachPara(first, last, [](ParaNode* p) { p->flags &= static_cast<uint8_t>(~kParaWidowOrphan); });

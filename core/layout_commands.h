@@ -18,8 +18,8 @@ bool insParaBreak(int kind);
 bool insNumberCode(int numberKind);
 
 // The first and last paragraph of the marked block (the cursor's paragraph without one) and
-// their flags before a change.
-void getBlockParaFlags(ParaNode*& first, ParaNode*& last, uint8_t& firstFlags, uint8_t& lastFlags);
+// their flags before a change; false when either is missing.
+bool getBlockParaFlags(ParaNode*& first, ParaNode*& last, uint8_t& firstFlags, uint8_t& lastFlags);
 
 // Kind 0: keeps the paragraphs together on one page (a range joins a range it overlaps); kind 1:
 // protects them against widow and orphan lines.

@@ -90,6 +90,17 @@ void unlinkParaLinks(ParaNode* head, ParaNode* node, bool keepBlockMarks) {
 
 // The untitled name of the current window: number 2 when the other window holds the untitled
 // name with number 1, else 1.
+// Makes the ring the slot's text and the text edited, with the cursor at its start.
+void useDocRing(DocSlot& slot, ParaNode* ring) {
+    slot.paraList = ring;
+    useParaList(ring);
+    EditState& state = g_editState;
+    state.cursorPara = ring;
+    state.cursorIndex = 0;
+    state.cursorLine = 0;
+    state.cursorLineStart = 0;
+}
+
 void nameUntitledDoc() {
     curDocSlot().fileName = makeNonameName();
 }
@@ -347,14 +358,9 @@ bool newEmptyDoc() {
         setParaShape(ring, styles.styles[0].paraShape);
         ring->charShape = styles.styles[0].charShape;
     }
-    slot.paraList = ring;
-    useParaList(ring);
+    useDocRing(slot, ring);
 
     EditState& state = g_editState;
-    state.cursorPara = ring;
-    state.cursorIndex = 0;
-    state.cursorLine = 0;
-    state.cursorLineStart = 0;
     state.cursorPos = LinePos{ring, 0, 0, 0, 0};
     resetDocView(ring);
 
@@ -412,15 +418,9 @@ void resetDocView(ParaNode* ring) {
 void setDocRing(ParaNode* ring) {
     DocSlot& slot = curDocSlot();
     freeParaList(slot.paraList, kOwnerDocument);
-    slot.paraList = ring;
-    useParaList(ring);
     // The cursor stood in the freed ring: until it is placed it stands at the new text's start,
     // where whatever draws meanwhile (the status line's style field) can read it.
-    EditState& state = g_editState;
-    state.cursorPara = ring;
-    state.cursorIndex = 0;
-    state.cursorLine = 0;
-    state.cursorLineStart = 0;
+    useDocRing(slot, ring);
     resetPageTable(); // the table must not keep the old ring
     renumberParas(ring, ring);
 }

@@ -52,6 +52,27 @@ bool layoutEnded(RecLayout layout, std::size_t run) {
     return run >= layout.size() || layout[run].kind == RunKind::End;
 }
 
+constexpr std::size_t kNoField = static_cast<std::size_t>(-1);
+
+// Steps a packer's or unpacker's cursor over the runs it has used up and claims the next field,
+// which must be of `kind`: the field's offset in the packed record, or kNoField (clearing ok) when
+// the cursor failed before, the layout has ended or its run is of another kind.
+std::size_t claimField(RecLayout layout, RunKind kind, std::size_t& run, int32_t& usedInRun, std::size_t& offset,
+                       bool& ok) {
+    while (!layoutEnded(layout, run) && usedInRun >= layout[run].count) {
+        ++run;
+        usedInRun = 0;
+    }
+    if (!ok || layoutEnded(layout, run) || layout[run].kind != kind) {
+        ok = false;
+        return kNoField;
+    }
+    const std::size_t field = offset;
+    ++usedInRun;
+    offset += unitSize(kind);
+    return field;
+}
+
 } // namespace
 
 LayoutSizes getLayoutSizes(RecLayout layout) {
@@ -82,18 +103,8 @@ RecordPacker::RecordPacker(RecLayout layout, std::span<uint8_t> packed)
     : m_layout(layout), m_packed(packed), m_ok(packed.size() >= getLayoutSizes(layout).packed) {}
 
 uint8_t* RecordPacker::next(RunKind kind) {
-    while (!layoutEnded(m_layout, m_run) && m_usedInRun >= m_layout[m_run].count) {
-        ++m_run;
-        m_usedInRun = 0;
-    }
-    if (!m_ok || layoutEnded(m_layout, m_run) || m_layout[m_run].kind != kind) {
-        m_ok = false;
-        return nullptr;
-    }
-    uint8_t* field = m_packed.data() + m_offset;
-    ++m_usedInRun;
-    m_offset += unitSize(kind);
-    return field;
+    const std::size_t at = claimField(m_layout, kind, m_run, m_usedInRun, m_offset, m_ok);
+    return at == kNoField ? nullptr : m_packed.data() + at;
 }
 
 RecordPacker& RecordPacker::putByte(uint8_t value) {
@@ -134,18 +145,8 @@ RecordUnpacker::RecordUnpacker(RecLayout layout, std::span<const uint8_t> packed
     : m_layout(layout), m_packed(packed), m_ok(packed.size() >= getLayoutSizes(layout).packed) {}
 
 const uint8_t* RecordUnpacker::next(RunKind kind) {
-    while (!layoutEnded(m_layout, m_run) && m_usedInRun >= m_layout[m_run].count) {
-        ++m_run;
-        m_usedInRun = 0;
-    }
-    if (!m_ok || layoutEnded(m_layout, m_run) || m_layout[m_run].kind != kind) {
-        m_ok = false;
-        return nullptr;
-    }
-    const uint8_t* field = m_packed.data() + m_offset;
-    ++m_usedInRun;
-    m_offset += unitSize(kind);
-    return field;
+    const std::size_t at = claimField(m_layout, kind, m_run, m_usedInRun, m_offset, m_ok);
+    return at == kNoField ? nullptr : m_packed.data() + at;
 }
 
 uint8_t RecordUnpacker::getByte() {

@@ -64,6 +64,11 @@ public:
     bool open(bool forWriting);
     // The first block of the reading's chain, or 0 when its length has no buckets.
     int bucketOf(const TextCode* reading) const;
+    // Opens the dictionary and gives the first block of the reading's chain; 0 when the file does
+    // not open, the reading's length does not fit it or that length has no buckets.
+    int openChain(const TextCode* reading, bool forWriting) {
+        return open(forWriting) && lengthFits() ? bucketOf(reading) : 0;
+    }
     bool lengthFits() const { return m_n >= m_shortest && m_n < m_shortest + kHanjaLengthCount; }
     bool readBlock(int number);
     bool writeBlock(int number);
@@ -254,9 +259,7 @@ std::unique_ptr<TextCode[]> lookupHanjaWords(const TextCode* reading, int n) {
     if (!isHangulReading(reading, n))
         return nullptr;
     DicSession dic(n);
-    if (!dic.open(false) || !dic.lengthFits())
-        return nullptr;
-    const int first = dic.bucketOf(reading);
+    const int first = dic.openChain(reading, false);
     if (first == 0)
         return nullptr;
     const int room = kHanjaResultCodes / n;
@@ -346,9 +349,7 @@ bool removeStoredWord(const TextCode* reading, const TextCode* word, int n) {
     if (!isHangulReading(reading, n))
         return false;
     DicSession dic(n);
-    if (!dic.open(true) || !dic.lengthFits())
-        return false;
-    const int first = dic.bucketOf(reading);
+    const int first = dic.openChain(reading, true);
     if (first == 0)
         return false;
     bool removed = false;
@@ -413,9 +414,7 @@ bool reorderHanjaWords(const TextCode* reading, const TextCode* words, int count
     if (!isHangulReading(reading, n) || count <= 0)
         return false;
     DicSession dic(n);
-    if (!dic.open(true) || !dic.lengthFits())
-        return false;
-    const int first = dic.bucketOf(reading);
+    const int first = dic.openChain(reading, true);
     if (first == 0)
         return false;
     // The reading's word slots in chain order, changed in copies of their blocks.

@@ -315,14 +315,7 @@ int findReplaceEntry(const TextCode* key, int n, DicEntryInfo& entry) {
     if (at < 0)
         return -1;
     b.last = at;
-    const UserDicRecord& r = b.records[static_cast<std::size_t>(at)].wrong;
-    entry = DicEntryInfo{};
-    entry.source = kFromReplaceBuffer;
-    entry.stemLength = static_cast<uint32_t>(r.length());
-    entry.categoryCount = r.categoryCount();
-    std::copy_n(r.categories.begin(), r.categoryCount(), entry.categories.begin());
-    entry.markCount = r.markCount();
-    std::copy_n(r.marks.begin(), r.markCount(), entry.marks.begin());
+    entry = userRecordEntry(b.records[static_cast<std::size_t>(at)].wrong, kFromReplaceBuffer);
     return at;
 }
 

@@ -218,6 +218,17 @@ int makeUserRecord(const TextCode* word, UserDicRecord& out, bool permanent, boo
     return 0;
 }
 
+DicEntryInfo userRecordEntry(const UserDicRecord& record, DicSource source) {
+    DicEntryInfo entry;
+    entry.source = source;
+    entry.stemLength = static_cast<uint32_t>(record.length());
+    entry.categoryCount = record.categoryCount();
+    std::copy_n(record.categories.begin(), record.categoryCount(), entry.categories.begin());
+    entry.markCount = record.markCount();
+    std::copy_n(record.marks.begin(), record.markCount(), entry.marks.begin());
+    return entry;
+}
+
 int findUserEntry(const TextCode* key, int n, DicEntryInfo& entry) {
     UserDicState& d = user();
     if (d.records.empty() || n <= 0 || n > kUserWordCodes || d.off)
@@ -240,13 +251,7 @@ int findUserEntry(const TextCode* key, int n, DicEntryInfo& entry) {
         }
         r.lengthFlags |= kUserCompleted;
     }
-    entry = DicEntryInfo{};
-    entry.source = kFromUserDic;
-    entry.stemLength = static_cast<uint32_t>(r.length());
-    entry.categoryCount = r.categoryCount();
-    std::copy_n(r.categories.begin(), r.categoryCount(), entry.categories.begin());
-    entry.markCount = r.markCount();
-    std::copy_n(r.marks.begin(), r.markCount(), entry.marks.begin());
+    entry = userRecordEntry(r, kFromUserDic);
     return at;
 }
 

@@ -30,6 +30,9 @@ int searchUserRecords(const std::vector<Item>& items, const TextCode* key, int n
     return -1 - low;
 }
 
+// The analyser's entry for a user-dictionary record: its stem length, categories and marks, with
+// the source the record was found in.
+DicEntryInfo userRecordEntry(const UserDicRecord& record, DicSource source);
 // False for a record read from a file whose counts do not fit its fields or whose marks stand
 // outside its word: damage.
 bool isSoundUserRecord(const UserDicRecord& record);

@@ -53,7 +53,10 @@ private:
     std::string m_saved;
 };
 
-void toMenuDesc(const ModuleMenuDesc& in, MenuDesc& out) {
+// Copies a menu description between the module's packed form and the list's own, both ways; the
+// module keeps the widths in 8 bits.
+template <class From, class To>
+void copyMenuDesc(const From& in, To& out) {
     out.title = in.title;
     out.helpLine = in.helpLine;
     out.items = in.items;
@@ -62,26 +65,8 @@ void toMenuDesc(const ModuleMenuDesc& in, MenuDesc& out) {
     out.rows = in.rows;
     out.x = in.x;
     out.y = in.y;
-    out.itemWidth = in.itemWidth;
-    out.stride = in.stride;
-    out.last = in.last;
-    out.textKind = in.textKind;
-    out.hotKeys = in.hotKeys;
-    out.flags = in.flags;
-    out.helpTopic = in.helpTopic;
-}
-
-void fromMenuDesc(const MenuDesc& in, ModuleMenuDesc& out) {
-    out.title = in.title;
-    out.helpLine = in.helpLine;
-    out.items = in.items;
-    out.current = in.current;
-    out.columns = in.columns;
-    out.rows = in.rows;
-    out.x = in.x;
-    out.y = in.y;
-    out.itemWidth = static_cast<int8_t>(in.itemWidth);
-    out.stride = static_cast<int8_t>(in.stride);
+    out.itemWidth = static_cast<decltype(out.itemWidth)>(in.itemWidth);
+    out.stride = static_cast<decltype(out.stride)>(in.stride);
     out.last = in.last;
     out.textKind = in.textKind;
     out.hotKeys = in.hotKeys;
@@ -199,7 +184,7 @@ int svcOpenMenuBox(uint8_t* description) {
     if (!description)
         return 0;
     MenuDesc menu;
-    toMenuDesc(readDesc(description), menu);
+    copyMenuDesc(readDesc(description), menu);
     return openMenuBox(menu);
 }
 
@@ -208,13 +193,13 @@ int svcRunListDlg(uint8_t* description) {
         return -1;
     ModuleMenuDesc desc = readDesc(description);
     GridDlgDesc list;
-    toMenuDesc(desc, list);
+    copyMenuDesc(desc, list);
     list.checkMarks = desc.checkMarks;
     list.specialKeys = desc.specialKeys;
     list.scrollRow = desc.scrollRow;
     list.emptyText = desc.emptyText;
     const int index = runListDlg(list);
-    fromMenuDesc(list, desc);
+    copyMenuDesc(list, desc);
     desc.checkMarks = list.checkMarks;
     desc.specialKeys = list.specialKeys;
     desc.scrollRow = list.scrollRow;
