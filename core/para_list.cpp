@@ -88,8 +88,6 @@ void unlinkParaLinks(ParaNode* head, ParaNode* node, bool keepBlockMarks) {
     next->prev = prev;
 }
 
-// The untitled name of the current window: number 2 when the other window holds the untitled
-// name with number 1, else 1.
 // Makes the ring the slot's text and the text edited, with the cursor at its start.
 void useDocRing(DocSlot& slot, ParaNode* ring) {
     slot.paraList = ring;
@@ -101,6 +99,8 @@ void useDocRing(DocSlot& slot, ParaNode* ring) {
     state.cursorLineStart = 0;
 }
 
+// The untitled name of the current window: number 2 when the other window holds the untitled
+// name with number 1, else 1.
 void nameUntitledDoc() {
     curDocSlot().fileName = makeNonameName();
 }
