@@ -5,7 +5,7 @@
 #   ./build.sh test                the same set-up, then the format and floor checks, the program's
 #                                  own tests in the normal build (build/), every test in a clang
 #                                  build with AddressSanitizer and UBSan (build-asan/), and the fuzz
-#                                  targets of that build for a minute each
+#                                  targets of that build for FUZZ_SECONDS each, one per processor
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -60,7 +60,7 @@ build() {
 }
 
 FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_doc_render fuzz_spell_dics fuzz_office_files fuzz_tips fuzz_hanja_dic fuzz_dict_file fuzz_pasted_text fuzz_quick_finder fuzz_dbf_source fuzz_spell_text fuzz_dict_window)
-FUZZ_SECONDS=60
+FUZZ_SECONDS=16
 
 # Scratch directories the stages make; removed however the script ends.
 SCRATCH=()
@@ -106,16 +106,23 @@ run_sanitized_tests() {
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ROOT/build-asan"
 }
 
-# Runs the fuzz targets of build-asan/ side by side for FUZZ_SECONDS each, every one on a scratch
-# copy of its seed corpus (tests/fuzz/corpus/<target>/). A target that stops on a crash, a leak, a
-# hang or undefined behaviour fails the script; its crash input is kept in
-# build-asan/crashes/<target>/.
+# Runs the fuzz targets of build-asan/, as many at a time as there are processors, each for
+# FUZZ_SECONDS on a processor of its own (libFuzzer's time limit is wall-clock time, so a target
+# sharing its processor with all the others would run a fraction of it), every one on a scratch
+# copy of its seed corpus (tests/fuzz/corpus/<target>/). The CPU time each target had is printed
+# with its result. A target that stops on a crash, a leak, a hang or undefined behaviour fails the
+# script; its crash input is kept in build-asan/crashes/<target>/.
+# fuzz_cpu_seconds <file>: the user and system time of the children's line of "times" in <file>
+# ("0m15.310s 0m0.420s"), added up in seconds.
+fuzz_cpu_seconds() {
+    tail -n 1 "$1" | awk '{ t = 0; for (i = 1; i <= NF; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.1f", t }'
+}
+
 run_fuzz() {
     local dir=$ROOT/build-asan
     new_scratch fuzz || return
     local scratch=$NEW_SCRATCH
     rm -rf "$dir/crashes"
-    local -A pids=()
     local target work
     # Every target needs its seeds before any starts: a stage that fails half-way would leave
     # fuzzers running in the scratch directory it removes.
@@ -129,16 +136,35 @@ run_fuzz() {
         work=$scratch/$target
         mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp" || return
         cp "$ROOT/tests/fuzz/corpus/$target/"* "$work/corpus/" || return
+    done
+    local -A target_of=() status_of=()
+    local running=0 width pid status
+    width=$(jobs)
+    for target in "${FUZZ_TARGETS[@]}" ""; do
+        # Before each start, and at the end for all that still run: wait for one to finish.
+        while [ $running -gt 0 ] && { [ $running -ge "$width" ] || [ -z "$target" ]; }; do
+            status=0
+            wait -n -p pid || status=$?
+            status_of[${target_of[$pid]}]=$status
+            running=$((running - 1))
+        done
+        [ -n "$target" ] || break
+        work=$scratch/$target
+        # The subshell writes the CPU time its fuzzer used (the children's line of "times").
         (cd "$work" && TMPDIR=$work/tmp UBSAN_OPTIONS=print_stacktrace=1 \
             timeout $((FUZZ_SECONDS + 240)) "$dir/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" \
-            -timeout=60 -artifact_prefix="$work/artifacts/" corpus >"$work/log" 2>&1) &
-        pids[$target]=$!
+            -timeout=60 -artifact_prefix="$work/artifacts/" corpus >"$work/log" 2>&1
+        status=$?
+        times >"$work/times"
+        exit $status) &
+        target_of[$!]=$target
+        running=$((running + 1))
     done
     local failed=()
     for target in "${FUZZ_TARGETS[@]}"; do
         work=$scratch/$target
-        if wait "${pids[$target]}"; then
-            echo "Fuzzing $target: $(grep -m1 '^Done ' "$work/log" || echo 'done')"
+        if [ "${status_of[$target]}" -eq 0 ]; then
+            echo "Fuzzing $target: $(grep -m1 '^Done ' "$work/log" || echo 'done') ($(fuzz_cpu_seconds "$work/times") CPU-seconds)"
         else
             failed+=("$target")
             mkdir -p "$dir/crashes/$target"
@@ -153,7 +179,7 @@ run_fuzz() {
         echo "Fuzz targets that failed: ${failed[*]}" >&2
         return 1
     fi
-    echo "Fuzz targets ran clean for ${FUZZ_SECONDS} s each: ${FUZZ_TARGETS[*]}"
+    echo "Fuzz targets ran clean for ${FUZZ_SECONDS} s each, ${width} at a time: ${FUZZ_TARGETS[*]}"
 }
 
 check_format() {
