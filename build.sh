@@ -17,7 +17,7 @@ PACKAGES=(
     wamerican libhangul-dev bc openssl libwps-tools python3-dbf python3-dbfread plotutils hp2xx strace hunspell hunspell-ko hunspell-en-us scowl python3-icu python3-ephem
     libhangul-data unicode-data debian-faq-ko fonts-droid-fallback fonts-arphic-uming
     libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core libharfbuzz-bin
-    clang-16 libclang-rt-16-dev
+    clang-16 libclang-rt-16-dev lld
 )
 
 as_root() {
