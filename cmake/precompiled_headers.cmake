@@ -4,7 +4,14 @@
 # libraries of the floors share one header, as do the test binaries and their support library.
 # With -DQEL_PCH=OFF every file includes what it needs as written, which is also how a missing
 # include shows.
-option(QEL_PCH "Precompile the common standard headers for the program's floors and for the tests" ON)
+# Only with clang (the sanitizer build): g++ 12 compiles the same files with the header set in front
+# to different inlining and then warns of array bounds that std::string's operator+ cannot break
+# (-Warray-bounds, an error under QEL_WERROR), so the g++ build compiles each file on its own.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    option(QEL_PCH "Precompile the common standard headers for the program's floors and for the tests" ON)
+else()
+    set(QEL_PCH OFF)
+endif()
 
 set(QEL_PROGRAM_PCH_HEADERS
     <algorithm> <array> <cerrno> <climits> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
