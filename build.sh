@@ -5,7 +5,7 @@
 #   ./build.sh test                the same set-up, then the format and floor checks, the program's
 #                                  own tests in the normal build (build/), every test in a clang
 #                                  build with AddressSanitizer and UBSan (build-asan/), and the fuzz
-#                                  targets of that build for FUZZ_SECONDS each, one per processor
+#                                  targets of that build for FUZZ_SECONDS of CPU time each
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -60,7 +60,7 @@ build() {
 }
 
 FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_doc_render fuzz_spell_dics fuzz_office_files fuzz_tips fuzz_hanja_dic fuzz_dict_file fuzz_pasted_text fuzz_quick_finder fuzz_dbf_source fuzz_spell_text fuzz_dict_window)
-FUZZ_SECONDS=16
+FUZZ_SECONDS=15
 
 # Scratch directories the stages make; removed however the script ends.
 SCRATCH=()
@@ -106,12 +106,13 @@ run_sanitized_tests() {
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ROOT/build-asan"
 }
 
-# Runs the fuzz targets of build-asan/, as many at a time as there are processors, each for
-# FUZZ_SECONDS on a processor of its own (libFuzzer's time limit is wall-clock time, so a target
-# sharing its processor with all the others would run a fraction of it), every one on a scratch
-# copy of its seed corpus (tests/fuzz/corpus/<target>/). The CPU time each target had is printed
-# with its result. A target that stops on a crash, a leak, a hang or undefined behaviour fails the
-# script; its crash input is kept in build-asan/crashes/<target>/.
+# Runs the fuzz targets of build-asan/, each until it has had FUZZ_SECONDS of CPU time, every one on
+# a scratch copy of its seed corpus (tests/fuzz/corpus/<target>/). libFuzzer's time limit is
+# wall-clock time and some targets spend much of it waiting on the files they write, so a target
+# runs again on the corpus it has grown until its CPU time is reached (at most ten runs); twice as
+# many run at a time as there are processors, so that one waiting leaves its processor to another.
+# Each target's line says its CPU time. A target that stops on a crash, a leak, a hang or undefined
+# behaviour fails the script; its crash input is kept in build-asan/crashes/<target>/.
 # fuzz_cpu_seconds <file>: the user and system time of the children's line of "times" in <file>
 # ("0m15.310s 0m0.420s"), added up in seconds.
 fuzz_cpu_seconds() {
@@ -139,7 +140,7 @@ run_fuzz() {
     done
     local -A target_of=() status_of=()
     local running=0 width pid status
-    width=$(jobs)
+    width=$(($(jobs) * 2))
     for target in "${FUZZ_TARGETS[@]}" ""; do
         # Before each start, and at the end for all that still run: wait for one to finish.
         while [ $running -gt 0 ] && { [ $running -ge "$width" ] || [ -z "$target" ]; }; do
@@ -150,13 +151,19 @@ run_fuzz() {
         done
         [ -n "$target" ] || break
         work=$scratch/$target
-        # The subshell writes the CPU time its fuzzer used (the children's line of "times").
-        (cd "$work" && TMPDIR=$work/tmp UBSAN_OPTIONS=print_stacktrace=1 \
-            timeout $((FUZZ_SECONDS + 240)) "$dir/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" \
-            -timeout=60 -artifact_prefix="$work/artifacts/" corpus >"$work/log" 2>&1
-        status=$?
-        times >"$work/times"
-        exit $status) &
+        # The subshell's "times" gives the CPU time of the runs so far.
+        (cd "$work" || exit 1
+        runs=0 cpu=0
+        while :; do
+            TMPDIR=$work/tmp UBSAN_OPTIONS=print_stacktrace=1 timeout $((FUZZ_SECONDS + 240)) \
+                "$dir/tests/fuzz/$target" -max_total_time=$((FUZZ_SECONDS - cpu)) -timeout=60 \
+                -artifact_prefix="$work/artifacts/" corpus >>"$work/log" 2>&1 || exit
+            runs=$((runs + 1))
+            times >"$work/times"
+            cpu=$(fuzz_cpu_seconds "$work/times")
+            cpu=${cpu%.*}
+            if [ "$cpu" -ge "$FUZZ_SECONDS" ] || [ $runs -ge 10 ]; then exit 0; fi
+        done) &
         target_of[$!]=$target
         running=$((running + 1))
     done
@@ -164,7 +171,7 @@ run_fuzz() {
     for target in "${FUZZ_TARGETS[@]}"; do
         work=$scratch/$target
         if [ "${status_of[$target]}" -eq 0 ]; then
-            echo "Fuzzing $target: $(grep -m1 '^Done ' "$work/log" || echo 'done') ($(fuzz_cpu_seconds "$work/times") CPU-seconds)"
+            echo "Fuzzing $target: $(grep -c '^Done ' "$work/log") runs, $(fuzz_cpu_seconds "$work/times") CPU-seconds, last: $(grep '^Done ' "$work/log" | tail -n 1)"
         else
             failed+=("$target")
             mkdir -p "$dir/crashes/$target"
@@ -179,7 +186,7 @@ run_fuzz() {
         echo "Fuzz targets that failed: ${failed[*]}" >&2
         return 1
     fi
-    echo "Fuzz targets ran clean for ${FUZZ_SECONDS} s each, ${width} at a time: ${FUZZ_TARGETS[*]}"
+    echo "Fuzz targets ran clean for ${FUZZ_SECONDS} CPU-seconds each, ${width} at a time: ${FUZZ_TARGETS[*]}"
 }
 
 check_format() {
