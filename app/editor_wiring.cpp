@@ -1,7 +1,9 @@
 // The one place that fills the question tables: what the engines (and a few interface modules)
 // ask of the floors above them, answered with the toolkit's boxes and prompts, the status line,
 // key input, the editing state, the renderer and the window code.
+#include "app/shut_down.h"
 #include "app/start_services.h"
+#include "app/start_up.h"
 #include "base/code_conv.h"
 #include "base/error_state.h"
 #include "base/file_system.h"
@@ -51,7 +53,7 @@
 #include "storage/table_import.h"
 #include "tools/addons.h"
 #include "tools/dbf_source.h"
-#include "tools/gen_hooks.h"
+#include "tools/generated_docs_hooks.h"
 #include "tools/hyperlinks.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/text_echo.h"
@@ -86,7 +88,7 @@
 #include "ui/toolkit/win_frame.h"
 #include "ui/tools/calendar_box.h"
 #include "ui/tools/dbf_browser.h"
-#include "ui/tools/gen_dialogs.h"
+#include "ui/tools/generated_docs_dialogs.h"
 #include "ui/tools/phone_book.h"
 #include "ui/x11/x_front_end.h"
 #include "ui/x11/x_settings.h"
@@ -442,6 +444,8 @@ void installEditorHooks() {
     };
 
     g_serviceTable.runBlockCmd = runBlockCmd;
+    // The devices and the start directory belong to this floor; a module reads them here.
+    setStartStateEntries(&g_devices.started, &g_shutDown.startDrive, &g_shutDown.startDir);
 
     installModeQueries();
     installKeyboardDialogs();

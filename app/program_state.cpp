@@ -2,6 +2,7 @@
 
 #include "app/shut_down.h"
 #include "app/start_options.h"
+#include "app/start_services.h"
 #include "app/start_up.h"
 #include "base/child_process.h"
 #include "base/clock.h"
@@ -28,6 +29,7 @@
 #include "core/edit_state.h"
 #include "core/font_name_lists.h"
 #include "core/line_chars.h"
+#include "core/office_services.h"
 #include "core/payload_registry.h"
 #include "core/scrap.h"
 #include "core/search.h"
@@ -43,7 +45,7 @@
 #include "edit/typing.h"
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 #include "lang/quick_correct.h"
 #include "lang/spell/spell_engine.h"
 #include "objects/object_services.h"
@@ -92,11 +94,10 @@
 #include "tools/dbf_source.h"
 #include "tools/doc_finder.h"
 #include "tools/fax_run.h"
-#include "tools/gen_hooks.h"
-#include "tools/gen_passes.h"
+#include "tools/generated_docs_hooks.h"
+#include "tools/generated_docs_passes.h"
 #include "tools/hyperlinks.h"
 #include "tools/mail_merge.h"
-#include "tools/office_services.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/quick_finder.h"
 #include "tools/ref_targets.h"
@@ -142,6 +143,7 @@
 #include "ui/toolkit/message_box.h"
 #include "ui/toolkit/popup_box.h"
 #include "ui/toolkit/screen_colours.h"
+#include "ui/toolkit/toolkit_hooks.h"
 #include "ui/toolkit/win_frame.h"
 #include "ui/tools/merge_dialog.h"
 #include "ui/x11/x_front_end.h"
@@ -267,11 +269,11 @@ void resetValues() {
     resetCalculator();
     resetAddons();
     resetTextEcho();
-    resetQuickFinder();
+    quickFinder().reset();
     resetDbfSource();
-    resetMergeState();
+    mailMerge().reset();
     resetMergeDialog();
-    resetDocFinder();
+    docFinder().reset();
     // ui
     resetScreenColours();
     resetProgramFiles();
@@ -288,6 +290,7 @@ void resetValues() {
     resetRulerDrag();
     resetMessageBox();
     resetLineEditor();
+    resetToolkitHooks();
     resetHelpTopics();
     resetHelpViewer();
     resetManual();
@@ -338,6 +341,8 @@ void resetProgramState() {
     setChildWaitInterruptCheck(nullptr);
     releaseHeldState();
     resetValues();
+    // The toolkit's ties to the rooms above it are part of the program as loaded, not state.
+    installToolkitHooks();
 }
 
 } // namespace qel

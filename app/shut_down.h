@@ -7,8 +7,9 @@
 namespace qel {
 
 struct ShutDownState {
-    std::string startDir; // where the program was started; empty until start-up notes it
-    bool done = false;    // the sequence runs once
+    std::string startDir;   // where the program was started; empty until start-up notes it
+    std::string startDrive; // the start directory's drive: always empty, there are no drive letters here
+    bool done = false;      // the sequence runs once
 };
 
 extern ShutDownState g_shutDown;

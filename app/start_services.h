@@ -7,6 +7,9 @@ namespace qel {
 // Installs every hook in the order the modules expect; key input was reset before the settings
 // (and with them the macros) were read.
 void installStartupHooks();
+// Hands the toolkit what it uses of the rooms above it: help, the path check of file-name fields,
+// the input method and the list engine. Part of the program as loaded: resetProgramState puts it back.
+void installToolkitHooks();
 // Fills the question tables of the engines below the interface: the error reporter's message box,
 // the document model's questions and key poll, the file layer's and the password code's prompts,
 // the macro dialogs and the status line.

@@ -45,7 +45,7 @@
 #include "storage/file_history.h"
 #include "storage/settings_files.h"
 #include "tools/addons.h"
-#include "tools/index_queue.h"
+#include "tools/word_index_queue.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/path_input.h"
@@ -397,7 +397,7 @@ int startUp(int argc, char** argv) {
     // as it is; the program runs without its add-ons.
     if (loadAddons() == kAddonsNoMemory)
         fatalExit("Out of Memory...");
-    initQuickFinder();
+    quickFinder().findLists();
     findDictFiles();
     initSpeller();
     if (nameIndex > 0)

@@ -50,7 +50,6 @@ enum ErrorCode : int {
 enum NoticeIndex : int {
     kNoticeNone = 0,
     kNoticeReadOnly = 1,
-    kNoticeLongPathNotKept = 2, // a path too long for the history file stays out of it
     kNoticeOutsideUserDir = 4,
 };
 

@@ -66,7 +66,7 @@ void BM_FindWords(benchmark::State& state) {
     std::filesystem::create_directories(texts);
 
     const std::string index = (screen.user() / kIndexFileName).string();
-    if (createIndex(index) != 0) {
+    if (quickFinder().create(index) != 0) {
         state.SkipWithError("the index was not made");
         return;
     }
@@ -82,12 +82,12 @@ void BM_FindWords(benchmark::State& state) {
             bench::appendBenchPara(head, para);
         }
         const auto start = std::chrono::steady_clock::now();
-        const int added = indexFile(path, 0x5A21, 0, head);
+        const int added = quickFinder().indexFile(path, 0x5A21, 0, head);
         indexing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         freeParaList(head, kOwnerNone);
         if (added != 1) {
             state.SkipWithError("a document was not indexed");
-            closeIndex();
+            quickFinder().close();
             return;
         }
     }
@@ -105,14 +105,15 @@ void BM_FindWords(benchmark::State& state) {
         found = 0;
         const auto start = std::chrono::steady_clock::now();
         for (const std::vector<TextCode>& query : queries)
-            if (findWord(query.data(), DateRange{}, [&found](const std::string&) { return ++found > 0; }) != 0) {
+            if (quickFinder().findWord(query.data(), DateRange{},
+                                       [&found](const std::string&) { return ++found > 0; }) != 0) {
                 state.SkipWithError("a look-up failed");
-                closeIndex();
+                quickFinder().close();
                 return;
             }
         ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    closeIndex();
+    quickFinder().close();
     state.counters["found"] = static_cast<double>(found);
     state.counters["ours_s"] = ours;
 

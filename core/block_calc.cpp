@@ -4,11 +4,11 @@
 #include "base/johab_literal.h"
 #include "base/text_bytes.h"
 #include "core/ctrl_codes.h"
+#include "core/dec_num.h"
 #include "core/edit_state.h"
 #include "core/para_node.h"
 #include "core/scrap.h"
 #include "objects/object_services.h"
-#include "tools/dec_num.h"
 
 #include <algorithm>
 #include <cstddef>

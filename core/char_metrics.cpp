@@ -10,13 +10,13 @@
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
+#include "core/office_services.h"
 #include "core/outline_num.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
 #include "render/view_services.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <array>

@@ -7,6 +7,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
+#include "core/office_services.h"
 #include "core/outline_num.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
@@ -19,7 +20,6 @@
 #include "render/hit_test.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
-#include "tools/office_services.h"
 
 #include <array>
 

@@ -11,6 +11,7 @@
 #include "core/code_text.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
@@ -21,7 +22,6 @@
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
 #include "render/view_services.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,6 +7,7 @@
 #include "core/footnote_areas.h"
 #include "core/frame_layout.h"
 #include "core/line_breaker.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
@@ -14,7 +15,6 @@
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
 #include "render/page_setup.h"
-#include "tools/mail_merge.h"
 
 #include <algorithm>
 #include <array>

@@ -11,13 +11,13 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
 #include "objects/object_services.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 

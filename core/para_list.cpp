@@ -14,6 +14,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
 #include "core/para_node.h"
@@ -22,7 +23,6 @@
 #include "objects/object_services.h"
 #include "render/page_setup.h"
 #include "render/view_services.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,6 +5,7 @@
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
@@ -12,7 +13,6 @@
 #include "core/payload_stream.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cstdio>

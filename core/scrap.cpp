@@ -10,6 +10,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/para_copy.h"
 #include "core/para_edit.h"
@@ -19,7 +20,6 @@
 #include "core/shape_pool.h"
 #include "core/style_table.h"
 #include "storage/nested_texts.h"
-#include "tools/office_services.h"
 
 namespace qel {
 

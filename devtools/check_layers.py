@@ -7,7 +7,9 @@ include headers of its own floor and of lower floors. Both include forms are rea
 <...>, and a header named relative to the including file ("../x.h", or a file beside it) is
 resolved to its place in the tree first. Program code never includes the tests, tools or data,
 and a top-level folder that is neither a floor nor one of those fails the check: new code goes on
-a floor. The few includes that reach upward are listed in ALLOWED with their reason; an allowed
+a floor. Some floors keep rooms in an order of their own (ROOM_LADDERS): a file of a room includes
+nothing of a room above it on the same floor, except the few footing headers FOOTINGS lends to the
+room below. The few includes that reach upward are listed in ALLOWED with their reason; an allowed
 include that no longer exists is reported too, so the list stays honest. Calls that reach upward
 through a bare declaration are caught by the build: each floor's library is linked on its own
 with the floors below it.
@@ -38,6 +40,28 @@ TOP = 7  # main.cpp
 # Top-level folders that hold no program code; the program never includes from them.
 NOT_PROGRAM = {"bench", "data", "devtools", "tests"}
 
+# The rooms of a floor that keep an order, each ladder from its bottom rung up. A room is a folder,
+# and the deepest folder named on a ladder is a file's room there; a room of the floor that no
+# ladder names is free of the order.
+ROOM_LADDERS = [
+    # The office tools work on documents; what the document model asks of them it declares itself
+    # (core/office_services.h) and they define.
+    [("core",), ("tools",)],
+    # The toolkit is handed what it uses of the rooms above through ui/toolkit/toolkit_hooks.h. Key
+    # input, the list engine and help serve each other and every dialog, the screen and the front end.
+    [("ui/toolkit",), ("ui/input", "ui/menus", "ui/help"), ("ui",)],
+]
+
+# Headers of a higher room that stand on a lower rung, for the rooms there to include: each names
+# nothing above that rung, and its own includes are checked there. Header: (its rung's room, why).
+FOOTINGS = {
+    "ui/screen/ui_screen.h": ("ui/toolkit", "the bottom layer of the toolkit: cells, strings and colours"),
+    "ui/input/key_input.h": ("ui/toolkit", "the one raw key source of every loop that waits for the user"),
+    "ui/screen/mode_answers.h": ("ui/menus", "the editing state's answers, by which the menu bar enables items"),
+    "ui/screen/toolbox.h": ("ui/menus", "the toolbox's command table, whose items toolbox editing enables"),
+    "ui/files/doc_commands.h": ("ui/help", "the document commands through which the manual opens in the editor"),
+}
+
 # (including file, included header): why the include reaches upward.
 ALLOWED = {}
 
@@ -48,6 +72,31 @@ def floor_of(path):
     if path == "main.cpp":
         return TOP
     return FLOORS.get(path.split("/", 1)[0])
+
+
+def in_folder(path, folder):
+    return path == folder or path.startswith(folder + "/")
+
+
+def rung_of(path):
+    """(ladder, rung, room) of the file's room on the ladder naming it, or None."""
+    if path in FOOTINGS:
+        path = FOOTINGS[path][0]
+    found = None
+    for ladder_index, ladder in enumerate(ROOM_LADDERS):
+        for rung, rooms in enumerate(ladder):
+            for room in rooms:
+                if in_folder(path, room) and (found is None or len(room) > len(found[2])):
+                    found = (ladder_index, rung, room)
+    return found
+
+
+def room_problem(path, header, resolved):
+    own = rung_of(path)
+    target = rung_of(resolved)
+    if own is None or target is None or own[0] != target[0] or target[1] <= own[1]:
+        return None
+    return f"{path}: includes {header} ({posixpath.dirname(resolved)}/ is a room above {own[2]}/)"
 
 
 def is_build_tree(directory):
@@ -96,11 +145,17 @@ def include_problem(root, path, form, header):
     if folder in NOT_PROGRAM and "/" in resolved:
         return f"{path}: includes {header} from {folder}/, which is not program code"
     target = floor_of(resolved)
-    if target is None or target <= own:
+    if target is None or target < own:
+        return None
+    if target == own:
+        problem = room_problem(path, header, resolved)
+    else:
+        problem = f"{path}: includes {header} (floor {target} above floor {own})"
+    if problem is None:
         return None
     if (path, resolved) in ALLOWED:
         return "allowed"
-    return f"{path}: includes {header} (floor {target} above floor {own})"
+    return problem
 
 
 def violations(root):

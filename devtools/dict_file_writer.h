@@ -1,9 +1,9 @@
 // The writer of the compressed dictionary files: sorts the headwords by their keys, lays their
 // texts out in compressed pages and builds the index blocks, with the masks and key codec the
-// reader uses (lang/dict/dict_format.h).
+// reader uses (lang/dict/compressed_dict_format.h).
 #pragma once
 
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 
 #include <cstdint>
 #include <istream>

@@ -2,7 +2,7 @@
 
 #include "base/byte_order.h"
 #include "devtools/spell_dic_writer.h"
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 
 #include <algorithm>
 #include <array>

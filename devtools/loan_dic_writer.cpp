@@ -3,7 +3,7 @@
 #include "base/byte_order.h"
 #include "base/unicode_map.h"
 #include "devtools/spell_dic_writer.h"
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 #include "lang/spell/suggestions.h"
 #include "lang/syll_prefix_code.h"
 

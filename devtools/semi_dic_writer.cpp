@@ -2,7 +2,7 @@
 
 #include "base/byte_order.h"
 #include "lang/quick_correct.h"
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/input_method.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/text_code.h"
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 
 #include <cstdint>
 #include <string>

@@ -6,6 +6,7 @@
 #include "base/error_state.h"
 #include "gfx/key_code.h"
 #include "ui/menus/menu_choice.h"
+#include "ui/menus/menu_commands.h"
 
 namespace qel {
 
@@ -13,13 +14,18 @@ namespace qel {
 const MenuHandlerTable& defaultMenuHandlers();
 void resetCommandDispatch();
 
-inline constexpr KeyCode kFirstStyleKey = 770; // Ctrl+1 .. Ctrl+0 apply styles 0-9
-inline constexpr KeyCode kLastStyleKey = 779;
-inline constexpr KeyCode kEchoKey = 802;
+inline constexpr KeyCode kFirstStyleKey = kKeyCtrl1; // Ctrl+1 .. Ctrl+0 apply styles 0-9
+inline constexpr KeyCode kLastStyleKey = kKeyCtrl0;
+inline constexpr KeyCode kEchoKey = kKeyAltShiftG;
 
 // Carries out the key when it is a command; false when it is none. The editing loop, the block loop
 // and the table editor hand it every key they do not handle themselves.
 bool runCmdKey(KeyCode key);
+
+// For the menu handlers: whether the chosen place holds a command (a separator or an item past the
+// menu's end reaching a handler does nothing), and the command MenuChoice names.
+bool isCommandItem();
+MenuCmd chosenCmd();
 
 void programMenuCmd();
 void fileMenuCmd();

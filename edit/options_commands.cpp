@@ -37,12 +37,9 @@ using namespace literals;
 
 namespace {
 
-constexpr int kKeyZoomOut = kKeyShiftPadMinus;
-constexpr int kKeyZoomIn = kKeyShiftPadPlus;
 constexpr int kMaxZoomPercent = 250;
 constexpr int kMinUnitsPerPixel = 6;
 constexpr int kZoomUnitsScreen = 30000; // units per pixel times the screen width stays below this
-constexpr int kUserZoomItem = 5;
 
 void flip(CfgField<CfgKind::Byte> field) {
     g_config.set(field, g_config.get(field) ? 0 : 1);
@@ -246,7 +243,8 @@ void runOptionsItem(int item, int sub) {
 }
 
 void zoomMenuCmd(int sub) {
-    if (sub < 0 || sub > kUserZoomItem)
+    const MenuCmd cmd = subMenuCmdOf(MenuCmd::kZoom, sub);
+    if (sub < 0 || cmd == MenuCmd::kNone)
         return;
     GraphicsState& g = g_graphics;
     EditState& state = g_editState;
@@ -257,11 +255,11 @@ void zoomMenuCmd(int sub) {
     const int pageWidth = std::max(geom.pageWidth - setup.margins[kMarginBinding], 1);
     const int fitWidth = 1500 * (state.viewWidth / units) / pageWidth;
     int percent = 0;
-    switch (sub) {
-    case 0:
+    switch (cmd) {
+    case MenuCmd::kZoomPage:
         percent = std::min((state.viewHeight / units) * 1500 / std::max(geom.pageLength, 1) - 1, fitWidth);
         break;
-    case 1: {
+    case MenuCmd::kZoomWidth: {
         percent = fitWidth;
         const int textWidth =
             geom.pageWidth - setup.margins[kMarginLeft] - setup.margins[kMarginRight] - setup.margins[kMarginBinding];
@@ -269,16 +267,16 @@ void zoomMenuCmd(int sub) {
             percent = fitWidth * geom.pageWidth / textWidth - 5;
         break;
     }
-    case 2:
+    case MenuCmd::kZoom100:
         percent = 100;
         break;
-    case 3:
+    case MenuCmd::kZoom150:
         percent = 150;
         break;
-    case 4:
+    case MenuCmd::kZoom250:
         percent = kMaxZoomPercent;
         break;
-    default: {
+    default: { // MenuCmd::kZoomUser
         int16_t value = static_cast<int16_t>(1500 / units);
         NumField field{"화면 확대 비율은"_jh,   0, 0,          static_cast<int16_t>(minimum),
                        kMaxZoomPercent,         0, kUnitPlain, &value,
@@ -303,14 +301,18 @@ bool stepZoom(KeyCode key) {
     GraphicsState& g = g_graphics;
     const int old = std::max(g.unitsPerPixel, 1);
     int next = old;
-    if (key == kKeyZoomOut)
+    if (key == kKeyShiftPadMinus)
         next = old + 1;
-    else if (key == kKeyZoomIn)
+    else if (key == kKeyShiftPadPlus)
         next = old - 1;
     if (next == old || next > kZoomUnitsScreen / std::max(g.screen.width, 1) || next < kMinUnitsPerPixel)
         return false;
     g.unitsPerPixel = next;
-    markZoomItem(next == 15 ? 2 : next == 10 ? 3 : next == 6 ? 4 : kUserZoomItem);
+    const MenuCmd shown = next == 15   ? MenuCmd::kZoom100
+                          : next == 10 ? MenuCmd::kZoom150
+                          : next == 6  ? MenuCmd::kZoom250
+                                       : MenuCmd::kZoomUser;
+    markZoomItem(menuPlaceOf(shown).sub);
     setDevScale();
     EditState& state = g_editState;
     state.viewWidth = state.viewWidth / old * next;

@@ -18,10 +18,12 @@ enum KeyCodes : KeyCode {
     kKeyCtrlD = 4,
     kKeyCtrlE = 5,
     kKeyCtrlF = 6,
+    kKeyCtrlG = 7,
     kKeyBackspace = 8,
     kKeyTab = 9,
     kKeyCtrlEnter = 10,
     kKeyCtrlK = 11,
+    kKeyCtrlL = 12,
     kKeyReturn = 13,
     kKeyCtrlN = 14,
     kKeyCtrlO = 15,
@@ -37,6 +39,7 @@ enum KeyCodes : KeyCode {
     kKeyEscape = 27,
     kKeyCtrlMinus = 31,
     kKeySpace = 32,
+    kKeyPlus = 43,
     kKeyCtrlBackspace = 127,
     // 256 + scan code: Alt+letters, function keys and the keys without a character.
     kKeyShiftTab = 271,
@@ -135,8 +138,11 @@ enum KeyCodes : KeyCode {
     kKeyAltRight = 585,
     kKeyAltPadPlus = 586,
     kKeyAltDown = 588,
-    // Alt+Shift+letters: 768 + the letter's scan code.
+    // Ctrl+digits and Alt+Shift+letters: 768 + the key's scan code.
+    kKeyCtrl1 = 770, // Ctrl+1 .. Ctrl+9 follow, then Ctrl+0
+    kKeyCtrl0 = 779,
     kKeyAltShiftE = 786,
+    kKeyAltShiftG = 802,
     kKeyAltShiftZ = 812,
     kKeyAltShiftB = 816,
     // Mouse and front-end events from 3840.

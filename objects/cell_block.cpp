@@ -31,11 +31,6 @@ namespace {
 
 constexpr int kErrCellsNotInLine = 87;
 constexpr int kHelpPasteDirection = 470;
-constexpr int kKeyCopy = kKeyCtrlC;
-constexpr int kKeyCutContents = kKeyCtrlD;
-constexpr int kKeyCut = kKeyCtrlX;
-constexpr int kKeyClear = kKeyCtrlS;
-constexpr int kKeyDelete = kKeyCtrlE;
 constexpr int kBoxCodeUnits = 4;
 
 CellRec* curCells() {
@@ -244,19 +239,19 @@ void takeLook(CellRec& cell, const CellRec& from) {
 bool cellBlockKey(int key) {
     int op = 0;
     switch (key) {
-    case kKeyCopy:
+    case kKeyCtrlC:
         op = kCellBlockCopy;
         break;
-    case kKeyCutContents:
+    case kKeyCtrlD:
         op = kCellBlockCutContents;
         break;
-    case kKeyCut:
+    case kKeyCtrlX:
         op = kCellBlockCut;
         break;
-    case kKeyClear:
+    case kKeyCtrlS:
         op = kCellBlockClear;
         break;
-    case kKeyDelete:
+    case kKeyCtrlE:
         op = kCellBlockDelete;
         break;
     default:

@@ -33,9 +33,6 @@ using namespace qel::literals;
 
 namespace {
 
-constexpr int kKeyCopyCells = kKeyCtrlC; // Ctrl+C of the cell block keys
-constexpr int kKeyCutCells = kKeyCtrlX;
-
 // The row copied by copyRowForMove, waiting for pasteRowForMove.
 ParaNode* g_heldRow = nullptr;
 
@@ -240,7 +237,7 @@ void splitTableAtRow() {
         start.restore();
         return;
     }
-    const bool cut = cellBlockKey(kKeyCutCells) && getScrapTable();
+    const bool cut = cellBlockKey(kKeyCtrlX) && getScrapTable();
     endBlock();
     tidyCells();
     selectCellAt(probeX, probeY);
@@ -414,7 +411,7 @@ bool copyRowForMove(bool checkOnly) {
         return false;
     }
     if (isBlockRectangular(nullptr))
-        cellBlockKey(kKeyCopyCells);
+        cellBlockKey(kKeyCtrlC);
     finish();
     resetTableRows();
     g_heldRow = scrap.keep();

@@ -8,6 +8,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/frame_layout.h"
+#include "core/office_services.h"
 #include "core/outline_num.h"
 #include "core/page_table.h"
 #include "core/para_edit.h"
@@ -29,7 +30,6 @@
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <array>

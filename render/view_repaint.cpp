@@ -264,24 +264,36 @@ void moveRepaintMark(ParaNode* from, ParaNode* to) {
 
 namespace {
 
-// The parts of objects placed as characters that reach past their lines' ends, over the columns,
-// gaps and margins right of them, for the page's first `columns` columns: drawn once all of the
-// page's columns stand.
-void drawFramesPastColumns(const PageRec& record, int textTop, int xOffset, int columns) {
-    const PaginationState& state = g_editState.pagination;
+// Each line of the page's first `columns` columns, column by column: `visit(column, para, line)`;
+// true from it ends the walk, and is returned.
+template <class Visit>
+bool forEachLineOfColumns(const PageRec& record, int columns, Visit visit) {
     for (int c = 0; c < columns; ++c) {
         const ColumnRec& column = record.columns[static_cast<std::size_t>(c)];
-        const int columnX = xOffset + c * state.colPitch;
-        const int rightClip = c + 1 >= state.colCount ? getViewWidthUnits() : columnX + g_editState.colWidth;
         ParaNode* para = column.firstPara;
         int line = column.firstLine;
         while (column.lastPara && para) {
-            drawFramesPastLine(para, line, textTop + getLineRec(para, line)->y, columnX, rightClip);
+            if (visit(c, para, line))
+                return true;
             if (para == column.lastPara && line == column.lastLine)
                 break;
             stepLine(para, line);
         }
     }
+    return false;
+}
+
+// The parts of objects placed as characters that reach past their lines' ends, over the columns,
+// gaps and margins right of them, for the page's first `columns` columns: drawn once all of the
+// page's columns stand.
+void drawFramesPastColumns(const PageRec& record, int textTop, int xOffset, int columns) {
+    const PaginationState& state = g_editState.pagination;
+    forEachLineOfColumns(record, columns, [&](int c, ParaNode* para, int line) {
+        const int columnX = xOffset + c * state.colPitch;
+        const int rightClip = c + 1 >= state.colCount ? getViewWidthUnits() : columnX + g_editState.colWidth;
+        drawFramesPastLine(para, line, textTop + getLineRec(para, line)->y, columnX, rightClip);
+        return false;
+    });
 }
 
 // A line drawn on its own clears its rows from `left` to `right` between `top` and `bottom`
@@ -614,24 +626,13 @@ bool isLineUnderFramesPast(ParaNode* para, int line) {
     const LineRec* lineRecord = getLineRec(para, line);
     const int top = lineRecord->y - (line == 0 ? getParaShapeOf(para).spaceAbove : 0);
     const int bottom = lineRecord->y + getLineHeight(para, line) + std::max(getLineGap(para, line), 0);
-    for (int c = 0; c < position.column; ++c) {
-        const ColumnRec& column = record.columns[static_cast<std::size_t>(c)];
-        ParaNode* other = column.firstPara;
-        int otherLine = column.firstLine;
-        while (column.lastPara && other) {
-            const LineRec* otherRecord = getLineRec(other, otherLine);
-            // The objects stand in the line's rows and in the gap below them, as far as they reach.
-            const int otherBottom = otherRecord->y +
-                                    std::max<int>(getLineHeight(other, otherLine), otherRecord->tallest) +
-                                    std::max(getLineGap(other, otherLine), 0);
-            if (otherRecord->y < bottom && otherBottom > top && reachesPastColumn(other, otherLine, columnWidth))
-                return true;
-            if (other == column.lastPara && otherLine == column.lastLine)
-                break;
-            stepLine(other, otherLine);
-        }
-    }
-    return false;
+    return forEachLineOfColumns(record, position.column, [&](int, ParaNode* other, int otherLine) {
+        const LineRec* otherRecord = getLineRec(other, otherLine);
+        // The objects stand in the line's rows and in the gap below them, as far as they reach.
+        const int otherBottom = otherRecord->y + std::max<int>(getLineHeight(other, otherLine), otherRecord->tallest) +
+                                std::max(getLineGap(other, otherLine), 0);
+        return otherRecord->y < bottom && otherBottom > top && reachesPastColumn(other, otherLine, columnWidth);
+    });
 }
 
 int printPage(int page) {

@@ -77,6 +77,9 @@ inline constexpr CfgFieldInfo kConfigFields[] = {
     {"default_hide_blank_lines", 438, CfgKind::Byte},
     {"port_text", 487, CfgKind::Text, 48},
     {"tab_key", 535, CfgKind::Byte},
+    // Bit 0: a page smaller than the printer's sheet is moved onto it rather than printed at its
+    // top left corner. Bits 1 and 2, where the page was moved, are never kept.
+    {"print_options", 536, CfgKind::Byte},
     {"guide_lines", 538, CfgKind::Byte},
     {"no_outline_tabs", 541, CfgKind::Byte},
     {"light_colour", 542, CfgKind::Byte},
@@ -232,6 +235,7 @@ inline constexpr auto kPrintPauseCount = cfgField<CfgKind::Byte>("print_pause_co
 inline constexpr auto kPrintPagesPerSheet = cfgField<CfgKind::Byte>("print_pages_per_sheet");
 inline constexpr auto kPrintSplit = cfgField<CfgKind::Byte>("print_split");
 inline constexpr auto kPrintFlags = cfgField<CfgKind::Byte>("print_flags");
+inline constexpr auto kPrintOptionsByte = cfgField<CfgKind::Byte>("print_options");
 inline constexpr auto kPrintScale = cfgField<CfgKind::Shorts>("print_scale");
 inline constexpr auto kSortMethod = cfgField<CfgKind::Byte>("sort_method");
 inline constexpr auto kHighlightColours = cfgField<CfgKind::Bytes>("highlight_colours");

@@ -10,6 +10,7 @@
 #include "base/johab_literal.h"
 #include "core/bridge/doc_ui_hooks.h"
 #include "core/ctrl_codes.h"
+#include "core/office_services.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "storage/doc_format.h"
@@ -17,7 +18,6 @@
 #include "storage/text_import.h"
 #include "storage/worksheet.h"
 #include "tools/dbf_source.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cerrno>

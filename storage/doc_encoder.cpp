@@ -11,6 +11,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/font_name_lists.h"
+#include "core/office_services.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/payload_stream.h"
@@ -28,7 +29,6 @@
 #include "storage/doc_stream.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cstdio>

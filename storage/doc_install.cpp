@@ -14,6 +14,7 @@
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
 #include "core/line_breaker.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
@@ -24,7 +25,6 @@
 #include "render/paper_sizes.h"
 #include "storage/doc_records.h"
 #include "storage/nested_texts.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,6 +10,7 @@
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/font_name_lists.h"
+#include "core/office_services.h"
 #include "core/para_list.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
@@ -22,7 +23,6 @@
 #include "storage/doc_records.h"
 #include "storage/doc_stream.h"
 #include "storage/file_names.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cstring>

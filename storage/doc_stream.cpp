@@ -102,6 +102,13 @@ int nearestFd(bool output) {
     return -1;
 }
 
+// Follows the input descriptor's offset over a read of `got` bytes (a failed read leaves it unknown).
+void advancePosition(StreamFrame* frame, long got) {
+    if (!frame || frame->position < 0)
+        return;
+    frame->position = got >= 0 ? frame->position + got : -1;
+}
+
 // Loads the next bytes of the input file into its buffer; false at the end or on failure.
 bool refillInput(StreamFrame& frame) {
     frame.count = 0;
@@ -122,6 +129,7 @@ bool refillInput(StreamFrame& frame) {
             failRead(&frame);
             return false;
         }
+        advancePosition(&frame, got);
         if (got == 0)
             return false;
     }
@@ -238,6 +246,13 @@ int openInFile(std::string_view dir, std::string_view name, std::size_t bufferSi
         return -1;
     }
     g_docStream.inFd = fd;
+    // The size is taken once here: the reader bounds every count it meets by what is left.
+    StreamFrame& frame = g_docStream.stack[static_cast<std::size_t>(g_docStream.depth)];
+    struct stat info {};
+    if (::fstat(fd, &info) == 0) {
+        frame.size = info.st_size;
+        frame.position = 0;
+    }
     return fd;
 }
 
@@ -439,11 +454,14 @@ uint64_t inputRemainingBound() {
     if (!frame)
         return 0;
     const uint64_t buffered = frame->count - frame->readPos;
-    struct stat info {};
-    const off_t at = ::lseek(frame->fd, 0, SEEK_CUR);
-    if (at < 0 || ::fstat(frame->fd, &info) != 0)
+    if (frame->size < 0)
         return buffered;
-    const uint64_t rest = info.st_size > at ? static_cast<uint64_t>(info.st_size - at) : 0;
+    if (frame->position < 0)
+        frame->position = ::lseek(frame->fd, 0, SEEK_CUR);
+    const off_t at = frame->position;
+    if (at < 0)
+        return buffered;
+    const uint64_t rest = frame->size > at ? static_cast<uint64_t>(frame->size - at) : 0;
     if (codecRunsOn(frame, StreamCodec::Decompressing))
         return buffered + (rest + kCodecBufferSize) * kMaxInflateRatio;
     return buffered + rest;
@@ -462,6 +480,8 @@ off_t seekInFileFrom(off_t offset, int whence) {
     const off_t at = ::lseek(g_docStream.inFd, offset, whence);
     if (at < 0)
         failRead(frame);
+    if (frame && frame->fd == g_docStream.inFd)
+        frame->position = at;
     return at;
 }
 
@@ -520,22 +540,38 @@ bool writeOutDirect(const uint8_t* source, std::size_t n) {
 
 bool readInByteRaw() {
     uint8_t byte;
-    return readFd(g_docStream.inFd, &byte, 1) == 1;
+    const long got = readFd(g_docStream.inFd, &byte, 1);
+    advancePosition(frameOf(g_docStream.inFd), got);
+    return got == 1;
 }
 
 bool readInBytesRaw(void* destination, std::size_t n) {
-    return readFd(g_docStream.inFd, destination, n) == static_cast<long>(n);
+    const long got = readFd(g_docStream.inFd, destination, n);
+    advancePosition(frameOf(g_docStream.inFd), got);
+    return got == static_cast<long>(n);
 }
 
 bool writeOutBytesRaw(const void* source, std::size_t n) {
     return writeFd(g_docStream.outFd, source, n) || failWrite(frameOf(g_docStream.outFd));
 }
 
+namespace {
+
+// A record's bytes in the file follow its layout, not the image: the offset is asked again after.
+void forgetPosition() {
+    if (StreamFrame* frame = frameOf(g_docStream.inFd))
+        frame->position = -1;
+}
+
+} // namespace
+
 bool readInRecRaw(std::span<uint8_t> record, int layoutId) {
+    forgetPosition();
     return g_docStream.inFd >= 0 && readFdRec(g_docStream.inFd, record, layoutId);
 }
 
 bool readInRecsRaw(std::span<uint8_t> records, int layoutId, std::size_t count) {
+    forgetPosition();
     return g_docStream.inFd >= 0 && readFdRecs(g_docStream.inFd, records, layoutId, count);
 }
 
@@ -577,9 +613,12 @@ bool startStreamCodec(bool input) {
         const std::size_t unread = frame->count - frame->readPos;
         frame->count = 0;
         frame->readPos = 0;
-        if (unread > 0 && ::lseek(frame->fd, -static_cast<off_t>(unread), SEEK_CUR) < 0) {
-            failRead(frame);
-            return false;
+        if (unread > 0) {
+            frame->position = ::lseek(frame->fd, -static_cast<off_t>(unread), SEEK_CUR);
+            if (frame->position < 0) {
+                failRead(frame);
+                return false;
+            }
         }
         if (startInflate(readCodecInput) != 0) {
             markFailed(frame);
@@ -641,6 +680,7 @@ long readCodecInput(uint8_t* buffer, std::size_t n) {
     if (!frame || blocked(*frame))
         return -1;
     const long got = readFd(frame->fd, buffer, n);
+    advancePosition(frame, got);
     if (got < 0) {
         failRead(frame);
         return -1;

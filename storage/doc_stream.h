@@ -43,6 +43,10 @@ struct StreamFrame {
     bool failed = false;
     // The temporary of a file replacement: synced to the disk before it is closed.
     bool replacement = false;
+    // Reading: the file's size, taken once when it is opened (-1: unknown), and the descriptor's
+    // offset as the stream moved it (-1: not known, asked of the descriptor when needed).
+    off_t size = -1;
+    off_t position = -1;
 };
 
 struct DocStream {

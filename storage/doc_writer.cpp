@@ -16,7 +16,7 @@
 #include "storage/file_history.h"
 #include "storage/file_names.h"
 #include "storage/typed_file.h"
-#include "tools/index_queue.h"
+#include "tools/word_index_queue.h"
 
 namespace qel {
 
@@ -150,7 +150,7 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
             forgetFormerCopy(slot.fileName, target);
             std::string full = target;
             makeFullPath(full);
-            listDocForIndex(full.c_str());
+            quickFinder().listDocForIndex(full.c_str());
         }
     }
     return 1;

@@ -2,10 +2,12 @@
 
 #include "base/byte_order.h"
 #include "base/error_state.h"
+#include "base/fd_io.h"
 #include "base/file_system.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
+#include "base/path_text.h"
 #include "base/temp_registry.h"
 #include "base/text_bytes.h"
 #include "core/doc_slot.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qel {
@@ -104,6 +107,107 @@ void dropEntry(int at) {
     setPseudoEntry(h.count - 1);
 }
 
+// The whole list after the record, written only when a name does not fit the record: a line naming
+// the form, then for each file entry, most recent first, its mark ('0' or '1'), its title and its
+// whole path, each ended by a zero byte.
+constexpr std::string_view kWholeListHead = "QEL whole history 1\n";
+constexpr std::size_t kWholeListMax = 64 * 1024;
+
+struct HistoryEntry {
+    std::string name;
+    std::string title;
+    uint8_t mark = kHistoryClosed;
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+bool fitsRecord(const std::string& name) {
+    return name.size() < kHistoryNameSize;
+}
+
+// The entries of the whole list; false when the bytes are not wholly a list of that form.
+bool parseWholeList(std::string_view rest, std::vector<HistoryEntry>& entries) {
+    if (!rest.starts_with(kWholeListHead))
+        return false;
+    rest.remove_prefix(kWholeListHead.size());
+    const auto takeField = [&rest](std::size_t most, std::string& out) {
+        const std::size_t end = rest.find('\0');
+        if (end == std::string_view::npos || end > most)
+            return false;
+        out = std::string(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+        return true;
+    };
+    while (!rest.empty()) {
+        HistoryEntry entry;
+        std::string mark;
+        if (entries.size() + 1 >= kHistoryEntries || !takeField(1, mark) || !takeField(kTitleBytes, entry.title) ||
+            !takeField(kPathSize - 1, entry.name) || (mark != "0" && mark != "1") || entry.name.empty())
+            return false;
+        entry.mark = mark == "0" ? kHistoryAutoSaved : kHistoryClosed;
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+// The file entries of "qel.his": the whole list after the record when there is one that agrees
+// with the record, else the record's. False when the file is missing or its record damaged.
+bool readHistoryFile(std::vector<HistoryEntry>& entries) {
+    std::vector<uint8_t> image(kImageSize);
+    const int fd = loadTypedFile(installDir(kDirUser), kHistoryFileName, kFileKindHistory, image, false);
+    if (fd == -1)
+        return false;
+    std::string trailer;
+    const bool trailerRead = readFdToEnd(fd, trailer) && trailer.size() <= kWholeListMax;
+    ::close(fd);
+    const uint32_t count = loadLe32(&image[kCountOffset]);
+    if (count < 1 || count > kHistoryEntries)
+        return false;
+    for (std::size_t i = 0; i + 1 < count; ++i)
+        entries.push_back({fieldText(image, kNamesOffset + i * kHistoryNameSize, kHistoryNameSize),
+                           fieldText(image, kTitlesOffset + i * kHistoryTitleSize, kHistoryTitleSize),
+                           image[kMarksOffset + i]});
+    std::vector<HistoryEntry> whole;
+    if (trailerRead && parseWholeList(trailer, whole)) {
+        std::vector<HistoryEntry> fitting;
+        std::copy_if(whole.begin(), whole.end(), std::back_inserter(fitting),
+                     [](const HistoryEntry& e) { return fitsRecord(e.name); });
+        if (fitting == entries)
+            entries = std::move(whole);
+    }
+    return true;
+}
+
+bool writeHistoryFile() {
+    FileHistory& h = g_fileHistory;
+    std::vector<uint8_t> image(kImageSize);
+    // A name the record's field cannot hold whole is left out of the record (cut, it would name
+    // another file); the whole list after it keeps it.
+    uint32_t count = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(h.count); ++i) {
+        if (!fitsRecord(h.names[i]))
+            continue;
+        putField(image, kNamesOffset + count * kHistoryNameSize, kHistoryNameSize, h.names[i]);
+        putField(image, kTitlesOffset + count * kHistoryTitleSize, kHistoryTitleSize, h.titles[i]);
+        image[kMarksOffset + count] = h.marks[i];
+        ++count;
+    }
+    storeLe32(&image[kCountOffset], count);
+    std::string whole;
+    if (count < static_cast<uint32_t>(h.count)) {
+        whole = kWholeListHead;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(historyFileCount()); ++i) {
+            whole += h.marks[i] == kHistoryAutoSaved ? '0' : '1';
+            whole += '\0';
+            whole += h.titles[i] + '\0' + h.names[i] + '\0';
+        }
+    }
+    const auto trailer = std::span(reinterpret_cast<const uint8_t*>(whole.data()), whole.size());
+    if (!saveTypedFile(installDir(kDirUser), kHistoryFileName, kFileKindHistory, image, trailer))
+        return false;
+    h.changed = false;
+    return true;
+}
+
 } // namespace
 
 void resetFileHistory() {
@@ -113,47 +217,22 @@ void resetFileHistory() {
 
 bool loadFileHistory() {
     resetFileHistory();
-    std::vector<uint8_t> image(kImageSize);
-    const int fd = loadTypedFile(installDir(kDirUser), kHistoryFileName, kFileKindHistory, image, true);
-    const uint32_t count = loadLe32(&image[kCountOffset]);
-    if (fd == -1 || count < 1 || count > kHistoryEntries) {
-        g_errorState.code = kErrNone;
+    std::vector<HistoryEntry> entries;
+    const bool read = readHistoryFile(entries);
+    // A missing or damaged file is no one's concern: the history starts afresh.
+    g_errorState.code = kErrNone;
+    if (!read)
         return false;
-    }
     FileHistory& h = g_fileHistory;
-    h.count = static_cast<int>(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        h.names[i] = fieldText(image, kNamesOffset + i * kHistoryNameSize, kHistoryNameSize);
-        h.titles[i] = fieldText(image, kTitlesOffset + i * kHistoryTitleSize, kHistoryTitleSize);
-        h.marks[i] = image[kMarksOffset + i];
+    h.count = static_cast<int>(entries.size()) + 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        h.names[i] = std::move(entries[i].name);
+        h.titles[i] = std::move(entries[i].title);
+        h.marks[i] = entries[i].mark;
     }
     setPseudoEntry(h.count - 1);
     return true;
 }
-
-namespace {
-
-bool writeHistoryFile() {
-    FileHistory& h = g_fileHistory;
-    std::vector<uint8_t> image(kImageSize);
-    // A name the field cannot hold whole is left out: cut, it would name another file.
-    uint32_t count = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(h.count); ++i) {
-        if (h.names[i].size() >= kHistoryNameSize)
-            continue;
-        putField(image, kNamesOffset + count * kHistoryNameSize, kHistoryNameSize, h.names[i]);
-        putField(image, kTitlesOffset + count * kHistoryTitleSize, kHistoryTitleSize, h.titles[i]);
-        image[kMarksOffset + count] = h.marks[i];
-        ++count;
-    }
-    storeLe32(&image[kCountOffset], count);
-    if (!saveTypedFile(installDir(kDirUser), kHistoryFileName, kFileKindHistory, image))
-        return false;
-    h.changed = false;
-    return true;
-}
-
-} // namespace
 
 bool saveFileHistory() {
     FileHistory& h = g_fileHistory;
@@ -186,11 +265,6 @@ void addToHistory(std::string_view name, int mark) {
         h.marks[to] = h.marks[to - 1];
     }
     h.names[0] = std::string(name);
-    // One notice is pending at a time; an earlier one (a read-only file) goes first.
-    if (name.size() >= kHistoryNameSize && h.toldLongName != name && g_errorState.notice == kNoticeNone) {
-        h.toldLongName = std::string(name);
-        setNotice(kNoticeLongPathNotKept);
-    }
     h.titles[0] = cutBytes(curDocTitle(), kTitleBytes);
     h.marks[0] = static_cast<uint8_t>(mark);
     setPseudoEntry(h.count - 1);

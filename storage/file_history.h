@@ -1,6 +1,8 @@
 // The recent-files history "qel.his": the last documents opened or saved with their titles, most
 // recent first, followed by the pseudo-entry that opens the file dialog, and per entry whether an
 // auto-saved copy newer than its last proper save or close may exist (what start-up recovers).
+// The record of "qel.his" holds names of up to 79 bytes; when the list holds a longer one, the
+// whole list follows the record in the same file, where a reader of the record alone passes over it.
 #pragma once
 
 #include <array>
@@ -22,12 +24,11 @@ enum HistoryMark : uint8_t {
 
 struct FileHistory {
     int count = 1; // 1..10; the last entry is the pseudo-entry
-    // Whole paths. One too long for the file's field is listed here but left out of the file.
+    // Whole paths. One too long for the record's field is kept by the list after the record alone.
     std::array<std::string, kHistoryEntries> names;
     std::array<std::string, kHistoryEntries> titles;
     std::array<uint8_t, kHistoryEntries> marks{};
     bool changed = false;
-    std::string toldLongName; // the last name too long for the file the user was told about
 };
 
 extern FileHistory g_fileHistory;
@@ -35,14 +36,14 @@ extern FileHistory g_fileHistory;
 void resetFileHistory();
 
 // Reads the history from the user directory; a missing or damaged file leaves the pseudo-entry
-// alone with the error code cleared. False when nothing was read.
+// alone with the error code cleared. The whole list after the record is taken instead when its
+// entries with short names are exactly those of the record. False when nothing was read.
 bool loadFileHistory();
 // Writes the history when it changed; true when it was written. The error state is left as the
 // caller had it, written or not.
 bool saveFileHistory();
 // Puts the name at the top with the current window's document title and the mark; an entry of
-// that name moves up, else the oldest file drops out when the list is full. A name too long for
-// the file raises a notice, once for the same name.
+// that name moves up, else the oldest file drops out when the list is full.
 void addToHistory(std::string_view name, int mark);
 // Gives the entry of that name the mark. An untitled document ("noname01.qel") that has no file
 // is listed only while its auto-saved copy waits: closed, its entry goes.

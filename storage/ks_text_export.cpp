@@ -484,20 +484,15 @@ KsPageGeometry getKsPageGeometry(const PageSetup& setup) {
     return geometry;
 }
 
-int countKsStandIns() {
-    KsWriter writer(getKsPageGeometry(curDocSlot().pageSetup));
-    if (const ParaNode* head = curDocSlot().paraList)
-        writer.writeDoc(head);
-    return writer.standIns();
-}
-
-int exportKsText(const char* path, const PageSetup& setup, bool askOverwrite) {
+int exportKsText(const char* path, const PageSetup& setup, bool askOverwrite, const KsStandInConfirm& confirmStandIns) {
     if (!path || !*path)
         return setError(kErrBadFileName), -1;
     const KsPageGeometry geometry = getKsPageGeometry(setup);
     KsWriter writer(geometry);
     if (const ParaNode* head = curDocSlot().paraList)
         writer.writeDoc(head);
+    if (writer.standIns() > 0 && confirmStandIns && !confirmStandIns(writer.standIns()))
+        return setError(kErrCancelled), -1;
     const std::array<uint8_t, kKsHeaderSize> header =
         makeHeader(geometry, ksTitle(setup), writer.pageCount(), writer.pageLengths());
 

@@ -6,6 +6,7 @@
 #include "base/text_code.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace qel {
 
@@ -45,13 +46,16 @@ KsPageGeometry getKsPageGeometry(const PageSetup& setup);
 // line-drawing pieces as single bytes).
 inline constexpr TextCode kKsStandIn = 0x344B;
 
-// How many characters of the current window's main text exportKsText would write as kKsStandIn.
-int countKsStandIns();
+// Whether to go on when the text holds this many characters to be written as kKsStandIn.
+using KsStandInConfirm = std::function<bool(int count)>;
 
 // Writes the current window's main text to `path` with the header made from `setup`; with
-// askOverwrite an existing file is replaced only when the user says yes. -1 when the file was not
-// created (refused, or an error: the error code tells), else 0; a failed write sets the error code
-// and leaves an existing file as it was.
-int exportKsText(const char* path, const PageSetup& setup, bool askOverwrite);
+// askOverwrite an existing file is replaced only when the user says yes. When characters are to be
+// written as kKsStandIn, `confirmStandIns` (when given) is asked first, before anything is written;
+// false from it writes nothing (error kErrCancelled). -1 when the file was not created (refused, or
+// an error: the error code tells), else 0; a failed write sets the error code and leaves an existing
+// file as it was.
+int exportKsText(const char* path, const PageSetup& setup, bool askOverwrite,
+                 const KsStandInConfirm& confirmStandIns = {});
 
 } // namespace qel

@@ -195,7 +195,8 @@ int loadTypedFile(std::string_view dir, std::string_view name, int kind, std::sp
     return fd;
 }
 
-bool saveTypedFile(std::string_view dir, std::string_view name, int kind, std::span<const uint8_t> data) {
+bool saveTypedFile(std::string_view dir, std::string_view name, int kind, std::span<const uint8_t> data,
+                   std::span<const uint8_t> trailer) {
     if (kind <= kFileKindNone || kind >= kFileKindCount)
         return false;
     std::string path;
@@ -203,7 +204,8 @@ bool saveTypedFile(std::string_view dir, std::string_view name, int kind, std::s
         return false;
     const FileSig& sig = FileSigTable[static_cast<std::size_t>(kind)];
     return replaceFileAtomically(path, [&](int fd) {
-        return writeRaw(fd, std::span<const uint8_t>(sig.data(), kFileSigSize)) && writeTypedBody(fd, kind, data);
+        return writeRaw(fd, std::span<const uint8_t>(sig.data(), kFileSigSize)) && writeTypedBody(fd, kind, data) &&
+               (trailer.empty() || writeRaw(fd, trailer));
     });
 }
 

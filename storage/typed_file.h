@@ -60,9 +60,10 @@ int readFileKindHeader(int fd, int kind, off_t skip, std::span<uint8_t> buffer);
 // does not open or is not of the kind.
 int loadTypedFile(std::string_view dir, std::string_view name, int kind, std::span<uint8_t> buffer, bool close);
 
-// Writes dir + name whole, signature and body, through the one file replacement (file_replace.h):
-// on any failure the old file is left byte for byte as it was and the temporary removed. True when
-// the file was replaced.
-bool saveTypedFile(std::string_view dir, std::string_view name, int kind, std::span<const uint8_t> data);
+// Writes dir + name whole, signature, body and the trailer (bytes after the body, which a reader of
+// the body passes over), through the one file replacement (file_replace.h): on any failure the old
+// file is left byte for byte as it was and the temporary removed. True when the file was replaced.
+bool saveTypedFile(std::string_view dir, std::string_view name, int kind, std::span<const uint8_t> data,
+                   std::span<const uint8_t> trailer = {});
 
 } // namespace qel

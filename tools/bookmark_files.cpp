@@ -3,12 +3,12 @@
 #include "base/byte_order.h"
 #include "core/code_list.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "storage/doc_stream.h"
 #include "tools/bookmarks.h"
 #include "tools/info_area.h"
-#include "tools/office_services.h"
 
 #include <array>
 #include <vector>

@@ -9,13 +9,13 @@
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/search.h"
 #include "core/sel_text.h"
 #include "storage/doc_stream.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <utility>

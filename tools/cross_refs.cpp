@@ -9,7 +9,7 @@
 #include "core/payload_registry.h"
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
-#include "tools/gen_passes.h"
+#include "tools/generated_docs_passes.h"
 #include "tools/office_ui_hooks.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "tools/doc_finder.h"
 
+#include "tools/doc_finder_state.h"
+
 #include "base/current_dir.h"
 #include "base/dir_scan.h"
 #include "base/error_state.h"
@@ -15,8 +17,8 @@
 #include "storage/doc_load.h"
 #include "storage/doc_summary.h"
 #include "storage/record_layout.h"
-#include "tools/index_queue.h"
 #include "tools/office_ui_hooks.h"
+#include "tools/word_index_queue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,8 +28,6 @@
 #include <utility>
 
 namespace qel {
-
-DocFinderState g_docFinder;
 
 namespace {
 
@@ -54,12 +54,11 @@ bool lineHolds(const TextCode* line, std::size_t units, const std::vector<TextCo
                                         [](TextCode a, TextCode b) { return asCapital(a) == asCapital(b); }) != end;
 }
 
-bool summaryHolds(const std::string& path) {
+bool summaryHolds(const std::string& path, const std::vector<TextCode>& text) {
     DocSummary summary;
     std::string title;
     if (!readDocSummary(path, summary, title))
         return false;
-    const std::vector<TextCode>& text = g_docFinder.findText;
     std::vector<TextCode> titleUnits(title.size() + 1, 0);
     bytesToWstr(title.c_str(), titleUnits.data(), titleUnits.size());
     if (lineHolds(titleUnits.data(), titleUnits.size(), text))
@@ -123,15 +122,15 @@ bool textHolds(const std::string& path, FoundDoc& doc) {
     return true;
 }
 
-bool indexOne(const std::string& path) {
-    if (g_docFinder.hooks.showFile)
-        g_docFinder.hooks.showFile(path);
-    const int result = indexDocFile(path);
+bool indexOne(DocFinderState& f, const std::string& path) {
+    if (f.hooks.showFile)
+        f.hooks.showFile(path);
+    const int result = quickFinder().indexDocFile(path);
     if (result < 0)
         return false;
-    g_docFinder.indexedThisRun += result;
-    if (g_docFinder.hooks.showCount)
-        g_docFinder.hooks.showCount(g_docFinder.indexedThisRun);
+    f.indexedThisRun += result;
+    if (f.hooks.showCount)
+        f.hooks.showCount(f.indexedThisRun);
     return true;
 }
 
@@ -141,6 +140,8 @@ bool isSkippedRoot(const std::string& dir) {
 
 class DirWalker {
 public:
+    DirWalker(DocFinder& finder, const DocFinderState& state) : m_finder(finder), m_state(state) {}
+
     // False when everything stops.
     bool walk(const std::string& dir, bool recursive, int depth) {
         struct stat info;
@@ -164,11 +165,11 @@ public:
     }
 
 private:
-    static std::vector<std::string> patterns() {
-        const FinderOptions& o = g_docFinder.options;
-        if (!g_docFinder.building && o.kind == kFindByName) {
+    std::vector<std::string> patterns() const {
+        const FinderOptions& o = m_state.options;
+        if (!m_state.building && o.kind == kFindByName) {
             std::string text;
-            for (TextCode code : g_docFinder.findText)
+            for (TextCode code : m_state.findText)
                 text += static_cast<char>(code < 0x100 ? code : '?');
             return {namePatternOf(text)};
         }
@@ -179,42 +180,90 @@ private:
 
     bool scanPattern(const std::string& dir, const std::string& pattern) {
         FindRec rec;
-        const DateRange range = {g_docFinder.options.dateOn, g_docFinder.options.dateFrom, g_docFinder.options.dateTo};
+        const DateRange range = {m_state.options.dateOn, m_state.options.dateFrom, m_state.options.dateTo};
         for (int more = findFirstFile(dir + pattern, rec, kAttrFile); more == 0; more = findNextFile(rec)) {
             if (g_officeUiHooks.escPressed && g_officeUiHooks.escPressed()) {
-                if (g_docFinder.building && g_docFinder.hooks.indexStopped)
-                    g_docFinder.hooks.indexStopped();
+                if (m_state.building && m_state.hooks.indexStopped)
+                    m_state.hooks.indexStopped();
                 setError(kErrCancelled);
                 return false;
             }
             if (rec.attrib != kAttrFile || !range.holds(static_cast<uint16_t>(rec.date)))
                 continue;
             const FindEntry entry{rec.attrib, rec.time, rec.date, rec.size, rec.name};
-            if (addFoundDoc(dir + rec.name, entry))
+            if (m_finder.addFoundDoc(dir + rec.name, entry))
                 continue;
             if (g_errorState.code == kErrTooManyToIndex) {
                 g_errorState.code = kErrNone;
                 return true;
             }
-            if (g_errorState.code == kErrCancelled && g_docFinder.hooks.loadCancelled)
-                g_docFinder.hooks.loadCancelled();
+            if (g_errorState.code == kErrCancelled && m_state.hooks.loadCancelled)
+                m_state.hooks.loadCancelled();
             return false;
         }
         g_errorState.code = kErrNone;
         return true;
     }
 
+    DocFinder& m_finder;
+    const DocFinderState& m_state;
     std::set<std::pair<dev_t, ino_t>> m_visited;
 };
 
 } // namespace
 
-void resetDocFinder() {
-    g_docFinder = DocFinderState{};
+DocFinder::DocFinder() : m_state(std::make_unique<DocFinderState>()) {}
+
+DocFinder::~DocFinder() = default;
+
+DocFinder& docFinder() {
+    static DocFinder finder;
+    return finder;
 }
 
-bool finderRunning() {
-    return g_docFinder.running;
+void DocFinder::reset() {
+    *m_state = DocFinderState{};
+}
+
+FinderOptions& DocFinder::options() {
+    return m_state->options;
+}
+
+std::vector<FoundDoc>& DocFinder::found() {
+    return m_state->found;
+}
+
+const std::vector<TextCode>& DocFinder::findText() const {
+    return m_state->findText;
+}
+
+void DocFinder::setFindText(std::vector<TextCode> text) {
+    m_state->findText = std::move(text);
+}
+
+void DocFinder::setHooks(FinderHooks hooks) {
+    m_state->hooks = std::move(hooks);
+}
+
+bool DocFinder::isRunning() const {
+    return m_state->running;
+}
+
+void DocFinder::setRunning(bool running) {
+    m_state->running = running;
+}
+
+void DocFinder::startIndexRun() {
+    m_state->building = true;
+    m_state->indexedThisRun = 0;
+}
+
+void DocFinder::endIndexRun() {
+    m_state->building = false;
+}
+
+int DocFinder::indexedThisRun() const {
+    return m_state->indexedThisRun;
 }
 
 void setFinderKind(FinderOptions& options, int kind) {
@@ -229,8 +278,8 @@ void setFinderMethod(FinderOptions& options, int method) {
         options.kind = kFindByText;
 }
 
-bool loadFoundList() {
-    std::vector<FoundDoc>& found = g_docFinder.found;
+bool DocFinder::loadFoundList() {
+    std::vector<FoundDoc>& found = m_state->found;
     found.clear();
     const int fd = openRegularFile(foundListPath());
     if (fd < 0) {
@@ -262,11 +311,11 @@ bool loadFoundList() {
     return !found.empty();
 }
 
-bool saveFoundList() {
+bool DocFinder::saveFoundList() {
     std::vector<uint8_t> bytes(kFoundListSize, 0);
     const RecLayout layout = recLayout(kLayoutFoundDocEntry);
     int stored = 0;
-    for (const FoundDoc& doc : g_docFinder.found) {
+    for (const FoundDoc& doc : m_state->found) {
         if (doc.path.size() >= kFoundPathBytes || stored == kFoundListEntries)
             continue;
         std::array<uint8_t, kFoundPathBytes + kFoundTitleBytes> text{};
@@ -316,16 +365,16 @@ bool findInDoc(const ParaNode* ring, int& para, int& index) {
     return found;
 }
 
-bool addFoundDoc(const std::string& path, const FindEntry&) {
-    DocFinderState& f = g_docFinder;
+bool DocFinder::addFoundDoc(const std::string& path, const FindEntry&) {
+    DocFinderState& f = *m_state;
     if (f.building)
-        return indexOne(path);
+        return indexOne(f, path);
     if (static_cast<int>(f.found.size()) >= kMaxFoundDocs)
         return false;
     FoundDoc doc;
     if (f.options.method == kFindNoIndex && f.options.kind == kFindByText && !textHolds(path, doc))
         return true;
-    if (f.options.method == kFindNoIndex && f.options.kind == kFindBySummary && !summaryHolds(path))
+    if (f.options.method == kFindNoIndex && f.options.kind == kFindBySummary && !summaryHolds(path, f.findText))
         return true;
     doc.path = path;
     if (!readFileTitle(path, doc.title)) {
@@ -338,13 +387,13 @@ bool addFoundDoc(const std::string& path, const FindEntry&) {
     return true;
 }
 
-bool scanDir(const std::string& dir, bool recursive) {
-    DirWalker walker;
+bool DocFinder::scanDir(const std::string& dir, bool recursive) {
+    DirWalker walker(*this, *m_state);
     return walker.walk(dir, recursive, 0);
 }
 
-bool scanFinderLocation() {
-    const FinderOptions& o = g_docFinder.options;
+bool DocFinder::scanLocation() {
+    const FinderOptions& o = m_state->options;
     if (o.location == kFinderAllDirs)
         return scanDir("/", true);
     std::string dir = o.dir;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,40 +62,67 @@ struct FinderHooks {
     std::function<void()> loadCancelled;
 };
 
-struct DocFinderState {
-    FinderOptions options;
-    std::vector<FoundDoc> found;
-    bool running = false;  // finderRunning: the key-help line leaves the status row alone
-    bool building = false; // the walk indexes instead of searching
-    int indexedThisRun = 0;
-    std::vector<TextCode> findText; // the text (or name pattern) searched, without its 0
-    FinderHooks hooks;
+struct DocFinderState;
+
+// The finder's options, its list of found documents and the walk that fills it or the word index.
+class DocFinder {
+public:
+    DocFinder();
+    ~DocFinder();
+    DocFinder(const DocFinder&) = delete;
+    DocFinder& operator=(const DocFinder&) = delete;
+
+    // Back to the options and the empty list of a fresh start.
+    void reset();
+
+    // What the dialog shows and changes: the options and the found documents.
+    FinderOptions& options();
+    std::vector<FoundDoc>& found();
+    // The text (or name pattern) searched, without its 0.
+    const std::vector<TextCode>& findText() const;
+    void setFindText(std::vector<TextCode> text);
+    // What the walk tells the screen; an empty set when the dialog is done.
+    void setHooks(FinderHooks hooks);
+
+    // While the finder's dialog runs, the key-help line leaves the status row alone.
+    bool isRunning() const;
+    void setRunning(bool running);
+    // An index build or tidy: the walk indexes the files it meets instead of searching them.
+    void startIndexRun();
+    void endIndexRun();
+    // The files indexed since startIndexRun.
+    int indexedThisRun() const;
+
+    // "finddocd.lst" in the user directory: the found list, or false (the list emptied) when the
+    // file is missing or not a list; the list written as 100 entries, paths of 80 bytes or more
+    // left out.
+    bool loadFoundList();
+    bool saveFoundList();
+
+    // Tests one file (searching) or indexes it (building): false stops the walk, the error code
+    // telling why (none: the list is full).
+    bool addFoundDoc(const std::string& path, const FindEntry& entry);
+    // Walks the directory (ending in '/'), and with `recursive` its subdirectories: false when the
+    // walk was stopped.
+    bool scanDir(const std::string& dir, bool recursive);
+    // The walk of the options' location.
+    bool scanLocation();
+
+private:
+    std::unique_ptr<DocFinderState> m_state;
 };
 
-extern DocFinderState g_docFinder;
-void resetDocFinder();
-bool finderRunning();
-
-// "finddocd.lst" in the user directory: the found list, or false (the list emptied) when the file
-// is missing or not a list; the list written as 100 entries, paths of 80 bytes or more left out.
-bool loadFoundList();
-bool saveFoundList();
+// The one finder of the program: its options and its last list of found documents stay from one
+// opening of the dialog to the next.
+DocFinder& docFinder();
 
 // The name pattern of a name search: the text with "*" for an empty name part and ".*" for an
 // empty extension.
 std::string namePatternOf(const std::string& text);
 
-// Tests one file (searching) or indexes it (building): false stops the walk, the error code
-// telling why (none: the list is full).
-bool addFoundDoc(const std::string& path, const FindEntry& entry);
-// Walks the directory (ending in '/'), and with `recursive` its subdirectories: false when the
-// walk was stopped.
-bool scanDir(const std::string& dir, bool recursive);
-// The walk of the options' location.
-bool scanFinderLocation();
-
-// Whether the text of the ring (or of a text embedded in it) holds the find string; the paragraph
-// number and index of the first hit in the main text (of the holder code for an embedded hit).
+// Whether the text of the ring (or of a text embedded in it) holds the find string of the search
+// state; the paragraph number and index of the first hit in the main text (of the holder code for
+// an embedded hit).
 bool findInDoc(const ParaNode* ring, int& para, int& index);
 
 } // namespace qel

@@ -67,7 +67,7 @@ int startRecipients() {
             count += bit ? 1 : 0;
         r.current = nextPending(0);
         if (r.current >= 0)
-            setMergeRecord(r.current);
+            mailMerge().setRecord(r.current);
         return count;
     }
     default:
@@ -84,7 +84,7 @@ bool recipientValues(std::string& number, std::string& name) {
         return true;
     case kFaxFromOtherWindow: {
         std::array<TextCode, kFaxValueCodes + 1> codes{};
-        if (r.current < 0 || !otherWinFieldText(r.numberField, codes.data()))
+        if (r.current < 0 || !mailMerge().otherWinFieldText(r.numberField, codes.data()))
             return false;
         std::array<char, kFaxValueBytes + 1> bytes{};
         convStrToExt(codes.data(), bytes.data(), bytes.size());
@@ -120,7 +120,7 @@ bool nextRecipient() {
         r.current = nextPending(r.current + 1);
         if (r.current < 0)
             return false;
-        setMergeRecord(r.current);
+        mailMerge().setRecord(r.current);
         return true;
     default:
         return seekNextMarkedRec() == 0;
@@ -204,11 +204,11 @@ void closeFaxLog() {
 }
 
 bool startOtherWindowRecipients(int field) {
-    if (!openMergeSource(kMergeOtherWindow))
+    if (!mailMerge().openSource(kMergeOtherWindow))
         return false;
     FaxRunState& r = g_faxRun;
     r.source = kFaxFromOtherWindow;
-    r.pending.assign(static_cast<std::size_t>(g_mergeState.recordCount), true);
+    r.pending.assign(static_cast<std::size_t>(mailMerge().recordCount()), true);
     r.numberField = field;
     r.current = 0;
     return true;

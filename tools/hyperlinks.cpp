@@ -11,6 +11,7 @@
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "core/search.h"
@@ -20,7 +21,6 @@
 #include "storage/file_names.h"
 #include "storage/record_layout.h"
 #include "tools/bookmarks.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "base/hangul_fields.h"
 #include "base/old_hangul.h"
 #include "core/ctrl_codes.h"
+#include "core/dec_num.h"
 #include "lang/hanja/hanja_reading.h"
-#include "tools/dec_num.h"
 
 #include <algorithm>
 #include <cstring>

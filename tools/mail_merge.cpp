@@ -1,5 +1,7 @@
 #include "tools/mail_merge.h"
 
+#include "tools/mail_merge_state.h"
+
 #include "base/current_dir.h"
 #include "base/error_state.h"
 #include "base/file_replace.h"
@@ -10,6 +12,7 @@
 #include "core/cursor.h"
 #include "core/doc_slot.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/page_table.h"
 #include "core/para_copy.h"
 #include "core/para_edit.h"
@@ -21,9 +24,8 @@
 #include "storage/doc_encoder.h"
 #include "storage/doc_stream.h"
 #include "tools/dbf_source.h"
-#include "tools/gen_output.h"
-#include "tools/gen_passes.h"
-#include "tools/office_services.h"
+#include "tools/generated_docs_output.h"
+#include "tools/generated_docs_passes.h"
 #include "tools/office_ui_hooks.h"
 
 #include <algorithm>
@@ -32,10 +34,29 @@
 
 namespace qel {
 
-MergeState g_mergeState;
+MailMerge::MailMerge() : m_state(std::make_unique<MergeState>()) {}
 
-void resetMergeState() {
-    g_mergeState = MergeState{};
+MailMerge::~MailMerge() = default;
+
+MailMerge& mailMerge() {
+    static MailMerge merge;
+    return merge;
+}
+
+void MailMerge::reset() {
+    *m_state = MergeState{};
+}
+
+int MailMerge::kind() const {
+    return m_state->kind;
+}
+
+int MailMerge::fieldsPerRecord() const {
+    return m_state->fieldsPerRecord;
+}
+
+int MailMerge::recordCount() const {
+    return m_state->recordCount;
 }
 
 namespace {
@@ -75,8 +96,8 @@ int mergeFieldNumber(const char* name) {
 
 } // namespace
 
-bool otherWinFieldText(int number, TextCode* out) {
-    const MergeState& m = g_mergeState;
+bool MailMerge::otherWinFieldText(int number, TextCode* out) const {
+    const MergeState& m = *m_state;
     if (number < 1 || number > m.fieldsPerRecord)
         return setError(kErrBadFieldName), false;
     const ParaNode* para = otherWinPara(number + m.current * m.fieldsPerRecord);
@@ -139,17 +160,22 @@ bool replaceMergeField(ParaNode* copy, int at) {
 
 } // namespace
 
-bool mergeRunning() {
-    const int kind = g_mergeState.kind;
+bool MailMerge::isRunning() const {
+    const int kind = m_state->kind;
     return kind >= kMergeOtherWindow && kind <= kMergePhoneBook;
+}
+
+bool mergeRunning() {
+    return mailMerge().isRunning();
 }
 
 bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     char name[kMergeNameBytes + 1];
     getMergeFieldName(code, name);
-    switch (mergeRunning() ? g_mergeState.kind : kMergeNone) {
+    const MailMerge& merge = mailMerge();
+    switch (merge.isRunning() ? merge.kind() : kMergeNone) {
     case kMergeOtherWindow:
-        return otherWinFieldText(mergeFieldNumber(name), out);
+        return merge.otherWinFieldText(mergeFieldNumber(name), out);
     case kMergeDbf:
     case kMergePhoneBook:
         return dbfValue(name, out);
@@ -162,8 +188,8 @@ bool getMergeFieldValue(const TextCode* code, TextCode* out) {
     }
 }
 
-bool readOtherWinMergeData() {
-    MergeState& m = g_mergeState;
+bool MailMerge::readOtherWinData() {
+    MergeState& m = *m_state;
     const ParaNode* head = otherWinHead();
     if (!head)
         return setError(kErrMergeData), false;
@@ -180,20 +206,20 @@ bool readOtherWinMergeData() {
     return true;
 }
 
-bool openMergeSource(int kind) {
+bool MailMerge::openSource(int kind) {
     if (kind == kMergeOtherWindow) {
-        if (!readOtherWinMergeData())
+        if (!readOtherWinData())
             return false;
     } else if (!g_dbfSource.isOpen()) {
         return setError(kErrNotDbf), false;
     }
-    g_mergeState.kind = kind;
-    g_mergeState.sourceOpened = true;
+    m_state->kind = kind;
+    m_state->sourceOpened = true;
     return true;
 }
 
-uint32_t startMergeRecords() {
-    MergeState& m = g_mergeState;
+uint32_t MailMerge::startRecords() {
+    MergeState& m = *m_state;
     if (m.kind == kMergeOtherWindow) {
         m.current = 0;
         return static_cast<uint32_t>(m.recordCount);
@@ -202,29 +228,29 @@ uint32_t startMergeRecords() {
     return m.dbfRecords;
 }
 
-bool nextMergeRecord() {
-    MergeState& m = g_mergeState;
+bool MailMerge::nextRecord() {
+    MergeState& m = *m_state;
     if (m.kind == kMergeOtherWindow)
         return ++m.current < m.recordCount;
     return seekNextMarkedRec() == 0;
 }
 
-void setMergeRecord(int index) {
-    g_mergeState.current = index;
+void MailMerge::setRecord(int index) {
+    m_state->current = index;
 }
 
-void closeMergeSource() {
-    MergeState& m = g_mergeState;
+void MailMerge::closeSource() {
+    MergeState& m = *m_state;
     if (m.sourceOpened && (m.kind == kMergeDbf || m.kind == kMergePhoneBook))
         closeDbfFile();
-    resetMergeState();
+    reset();
 }
 
-void endMergeView() {
+void MailMerge::endView() {
     EditState& e = g_editState;
     ParaNode* para = e.cursorPara;
     const int index = e.cursorIndex;
-    g_mergeState.kind = kMergeRelayout;
+    m_state->kind = kMergeRelayout;
     relayoutDoc();
     if (e.curText)
         markPagesDirty(e.curText, 0);
@@ -232,7 +258,7 @@ void endMergeView() {
         g_officeUiHooks.repaintDoc();
     if (para)
         setCursor(para, std::min<int>(index, para->length - 1));
-    g_mergeState.kind = kMergeNone;
+    m_state->kind = kMergeNone;
 }
 
 bool writeParaMerged(ParaNode* para, int) {
@@ -281,13 +307,13 @@ bool isNupPrint() {
     return loaded && (geom.pagesAcross > 1 || geom.pagesDown > 1);
 }
 
-bool writeMergedFile(const std::string& name) {
+bool MailMerge::writeMergedFile(const std::string& name) {
     GenOutput out;
     out.name = name;
     makeFullPath(out.name);
     out.temp = replacementNameOf(out.name);
     bool ok = startGenOutput(out, kPassMergeFirst);
-    while (ok && nextMergeRecord())
+    while (ok && nextRecord())
         ok = outputDocChain(kPassMergeSecond);
     return finishGenOutput(out, ok);
 }

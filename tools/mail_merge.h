@@ -6,6 +6,7 @@
 #include "base/text_code.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qel {
@@ -18,52 +19,64 @@ enum MergeSourceKind : int {
     kMergeRelayout = 4, // the document is laid out again after a merge: fields show their names
 };
 
-struct MergeState {
-    int kind = kMergeNone;
-    // The other window's data: fields per record, whole records, the current record (from 0).
-    int fieldsPerRecord = 0;
-    int recordCount = 0;
-    int current = 0;
-    uint32_t dbfRecords = 0; // records of the pass over a table
-    bool sourceOpened = false;
+struct MergeState;
+
+// The open merge source and its current record; merge fields of the document take their values
+// from it while it is open.
+class MailMerge {
+public:
+    MailMerge();
+    ~MailMerge();
+    MailMerge(const MailMerge&) = delete;
+    MailMerge& operator=(const MailMerge&) = delete;
+
+    // Forgets the source without closing a table.
+    void reset();
+    // Whether a merge source is open, so that merge fields take the current record's values.
+    bool isRunning() const;
+    // The kind of source (MergeSourceKind).
+    int kind() const;
+    // The other window's data: fields per record and whole records.
+    int fieldsPerRecord() const;
+    int recordCount() const;
+
+    // The other window's document as merge data: its first paragraph starts with the fields per
+    // record N, then every paragraph is one field (record r, field f at paragraph f + r x N). False
+    // with error 58 when it holds no field count or no whole record.
+    bool readOtherWinData();
+    // Field `number` (from 1) of the other window's current record, at most 158 codes,
+    // 0-terminated; false with error 91 when there is no such field.
+    bool otherWinFieldText(int number, TextCode* out) const;
+    // Makes `kind` the source: the other window's data is checked; a table must be open already
+    // (the phone book or the plain table the caller opened and browsed). False with the error set.
+    bool openSource(int kind);
+    // The records of the pass: a table's marked records (or its current one), the other window's
+    // record count; the first record becomes current.
+    uint32_t startRecords();
+    // Moves to the next record; false when none is left.
+    bool nextRecord();
+    void setRecord(int index);
+    // Closes the source (the table too) and leaves merging.
+    void closeSource();
+    // Lays the document out again with the fields showing their names, and puts the cursor back.
+    void endView();
+    // Writes the current document once per record of the open source into the document file
+    // `name` (replacing it only once the new file is whole), each copy starting a new page. False
+    // with the error set.
+    bool writeMergedFile(const std::string& name);
+
+private:
+    std::unique_ptr<MergeState> m_state;
 };
 
-extern MergeState g_mergeState;
-void resetMergeState();
-
-// Whether a merge source is open, so that merge fields take the current record's values.
-bool mergeRunning();
-
-// The other window's document as merge data: its first paragraph starts with the fields per
-// record N, then every paragraph is one field (record r, field f at paragraph f + r x N). False
-// with error 58 when it holds no field count or no whole record.
-bool readOtherWinMergeData();
-// Field `number` (from 1) of the other window's current record, at most 158 codes, 0-terminated;
-// false with error 91 when there is no such field.
-bool otherWinFieldText(int number, TextCode* out);
-// Makes `kind` the source: the other window's data is checked; a table must be open already (the
-// phone book or the plain table the caller opened and browsed). False with the error set.
-bool openMergeSource(int kind);
-// The records of the pass: a table's marked records (or its current one), the other window's
-// record count; the first record becomes current.
-uint32_t startMergeRecords();
-// Moves to the next record; false when none is left.
-bool nextMergeRecord();
-void setMergeRecord(int index);
-// Closes the source (the table too) and leaves merging.
-void closeMergeSource();
-// Lays the document out again with the fields showing their names, and puts the cursor back.
-void endMergeView();
+// The one merge of the program: the fields of whichever document is laid out or printed take
+// their values from the source the merge dialog or the fax run opened.
+MailMerge& mailMerge();
 
 // Whether printing puts several document pages on one sheet: the option is on and the printer's
 // sheet holds the page, at the print scale, at least twice across or down.
 bool isNupPrint();
 // The temporary document a merge printed several pages to a sheet goes through.
 inline constexpr const char* kMergeTempName = "$$$$$$$$.$$M";
-
-// Writes the current document once per record of the open source into the document file `name`
-// (replacing it only once the new file is whole), each copy starting a new page. False with the
-// error set.
-bool writeMergedFile(const std::string& name);
 
 } // namespace qel

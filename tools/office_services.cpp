@@ -1,4 +1,4 @@
-#include "tools/office_services.h"
+#include "core/office_services.h"
 
 #include "base/clock.h"
 #include "base/error_state.h"

@@ -1,5 +1,7 @@
 #include "tools/quick_finder.h"
 
+#include "tools/quick_finder_state.h"
+
 #include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -11,8 +13,6 @@
 #include <unistd.h>
 
 namespace qel {
-
-QuickFinderState g_quickFinder;
 
 namespace {
 
@@ -47,47 +47,45 @@ int writeFailed() {
     return -1;
 }
 
-bool readAt(off_t offset, uint8_t* bytes, std::size_t n) {
-    QuickFinderState& q = g_quickFinder;
+bool readAt(QuickFinderState& q, off_t offset, uint8_t* bytes, std::size_t n) {
     return q.fd >= 0 && lseek(q.fd, offset, SEEK_SET) == offset && readFd(q.fd, bytes, n) == static_cast<long>(n);
 }
 
-bool writeAt(off_t offset, const uint8_t* bytes, std::size_t n) {
-    QuickFinderState& q = g_quickFinder;
+bool writeAt(QuickFinderState& q, off_t offset, const uint8_t* bytes, std::size_t n) {
     return q.fd >= 0 && lseek(q.fd, offset, SEEK_SET) == offset && writeFd(q.fd, bytes, n);
 }
 
-bool isBlockNumber(int block) {
-    return block >= 1 && block <= g_quickFinder.header.blockCount;
+bool isBlockNumber(QuickFinderState& q, int block) {
+    return block >= 1 && block <= q.header.blockCount;
 }
 
-int readWordBlock(int block, WordBlock& units) {
-    if (!isBlockNumber(block))
+int readWordBlock(QuickFinderState& q, int block, WordBlock& units) {
+    if (!isBlockNumber(q, block))
         return damaged();
     std::array<uint8_t, kIndexBlockSize> bytes;
-    if (!readAt(blockOffset(block), bytes.data(), bytes.size()))
+    if (!readAt(q, blockOffset(block), bytes.data(), bytes.size()))
         return damaged();
     for (int i = 0; i < kBlockUnits; ++i)
         units[static_cast<std::size_t>(i)] = loadLe16(bytes.data() + 2 * i);
-    if (units[0] > g_quickFinder.header.blockCount || units[1] > kWordBlockUnits)
+    if (units[0] > q.header.blockCount || units[1] > kWordBlockUnits)
         return damaged();
     return 0;
 }
 
-int writeWordBlock(int block, const WordBlock& units) {
+int writeWordBlock(QuickFinderState& q, int block, const WordBlock& units) {
     std::array<uint8_t, kIndexBlockSize> bytes;
     for (int i = 0; i < kBlockUnits; ++i)
         storeLe16(bytes.data() + 2 * i, units[static_cast<std::size_t>(i)]);
-    return writeAt(blockOffset(block), bytes.data(), bytes.size()) ? 0 : writeFailed();
+    return writeAt(q, blockOffset(block), bytes.data(), bytes.size()) ? 0 : writeFailed();
 }
 
 // A new block at the end of the file: its number, or -1.
-int newBlock() {
-    IndexHeader& h = g_quickFinder.header;
+int newBlock(QuickFinderState& q) {
+    IndexHeader& h = q.header;
     if (h.blockCount >= kMaxIndexBlocks)
         return writeFailed();
     ++h.blockCount;
-    g_quickFinder.headerChanged = true;
+    q.headerChanged = true;
     return h.blockCount;
 }
 
@@ -139,11 +137,11 @@ int bucketOf(const IndexWord& word) {
 // `visit` returns 1 to go on, 0 to stop, -1 on an error. A chain longer than the file has blocks
 // loops: 96.
 template <class Visit>
-int walkChain(int bucket, Visit visit) {
-    int block = g_quickFinder.header.buckets[static_cast<std::size_t>(bucket)];
+int walkChain(QuickFinderState& q, int bucket, Visit visit) {
+    int block = q.header.buckets[static_cast<std::size_t>(bucket)];
     WordBlock units;
     for (int steps = 0; block != 0; ++steps) {
-        if (steps >= g_quickFinder.header.blockCount || readWordBlock(block, units) < 0)
+        if (steps >= q.header.blockCount || readWordBlock(q, block, units) < 0)
             return damaged();
         const int result = visit(block, units);
         if (result <= 0)
@@ -176,36 +174,35 @@ void copyEntry(WordBlock& units, int at, const std::vector<uint16_t>& entry) {
 // Places an entry at the end of the first block, from `start` along the chain, with room for it;
 // with none, a new block is linked behind the last (or becomes the bucket's head when the chain
 // is empty).
-int placeEntry(int bucket, int start, const std::vector<uint16_t>& entry) {
-    QuickFinderState& q = g_quickFinder;
+int placeEntry(QuickFinderState& q, int bucket, int start, const std::vector<uint16_t>& entry) {
     const int size = static_cast<int>(entry.size());
     int last = 0;
     int block = start;
     WordBlock units;
     for (int steps = 0; block != 0; ++steps) {
-        if (steps >= q.header.blockCount || readWordBlock(block, units) < 0)
+        if (steps >= q.header.blockCount || readWordBlock(q, block, units) < 0)
             return damaged();
         if (kWordBlockUnits - units[1] >= size) {
             copyEntry(units, kEntriesAt + units[1], entry);
             units[1] = static_cast<uint16_t>(units[1] + size);
             ++q.header.postings;
             q.headerChanged = true;
-            return writeWordBlock(block, units);
+            return writeWordBlock(q, block, units);
         }
         last = block;
         block = units[0];
     }
-    const int fresh = newBlock();
+    const int fresh = newBlock(q);
     if (fresh < 0)
         return -1;
     WordBlock created{};
     copyEntry(created, kEntriesAt, entry);
     created[1] = static_cast<uint16_t>(size);
-    if (writeWordBlock(fresh, created) < 0)
+    if (writeWordBlock(q, fresh, created) < 0)
         return -1;
     if (last != 0) {
         units[0] = static_cast<uint16_t>(fresh);
-        if (writeWordBlock(last, units) < 0)
+        if (writeWordBlock(q, last, units) < 0)
             return -1;
     } else {
         q.header.buckets[static_cast<std::size_t>(bucket)] = static_cast<uint16_t>(fresh);
@@ -225,8 +222,7 @@ std::vector<uint16_t> makeEntry(const std::vector<uint16_t>& files, const IndexW
 }
 
 // Adds file `file` to the word's entries. A word whose lists are full continues in a new entry.
-int addWord(const IndexWord& word, int file) {
-    QuickFinderState& q = g_quickFinder;
+int addWord(QuickFinderState& q, const IndexWord& word, int file) {
     const int bucket = bucketOf(word);
     struct Found {
         int block = 0;
@@ -235,7 +231,7 @@ int addWord(const IndexWord& word, int file) {
     };
     std::vector<Found> found;
     bool listed = false;
-    int result = walkChain(bucket, [&](int block, const WordBlock& units) {
+    int result = walkChain(q, bucket, [&](int block, const WordBlock& units) {
         return forEachEntry(units, [&](const EntryPos& entry) {
             if (!entryHoldsWord(units, entry, word))
                 return 1;
@@ -254,19 +250,19 @@ int addWord(const IndexWord& word, int file) {
         if (slot == f.files.end())
             continue;
         WordBlock units;
-        if (readWordBlock(f.block, units) < 0)
+        if (readWordBlock(q, f.block, units) < 0)
             return -1;
         units[static_cast<std::size_t>(f.entry.at + 1 + (slot - f.files.begin()))] = static_cast<uint16_t>(file);
         ++q.header.postings;
         q.headerChanged = true;
-        return writeWordBlock(f.block, units);
+        return writeWordBlock(q, f.block, units);
     }
     for (Found& f : found) {
         if (static_cast<int>(f.files.size()) >= kMaxListFiles)
             continue;
         // The grown list no longer fits where it stood: the entry is taken out and placed again.
         WordBlock units;
-        if (readWordBlock(f.block, units) < 0)
+        if (readWordBlock(q, f.block, units) < 0)
             return -1;
         const int size = f.entry.size();
         const int end = kEntriesAt + units[1];
@@ -276,57 +272,54 @@ int addWord(const IndexWord& word, int file) {
         if (q.header.postings > 0)
             --q.header.postings;
         q.headerChanged = true;
-        if (writeWordBlock(f.block, units) < 0)
+        if (writeWordBlock(q, f.block, units) < 0)
             return -1;
         f.files.push_back(static_cast<uint16_t>(file));
-        return placeEntry(bucket, f.block, makeEntry(f.files, word));
+        return placeEntry(q, bucket, f.block, makeEntry(f.files, word));
     }
-    return placeEntry(bucket, q.header.buckets[static_cast<std::size_t>(bucket)],
+    return placeEntry(q, bucket, q.header.buckets[static_cast<std::size_t>(bucket)],
                       makeEntry({static_cast<uint16_t>(file)}, word));
 }
 
-int fileRecordBlock(int fileNumber, bool create) {
-    IndexHeader& h = g_quickFinder.header;
+int fileRecordBlock(QuickFinderState& q, int fileNumber, bool create) {
+    IndexHeader& h = q.header;
     const auto group = static_cast<std::size_t>((fileNumber - 1) / kFileRecsPerBlock);
     const int block = h.fileBlocks[group];
     if (block != 0)
-        return isBlockNumber(block) ? block : damaged();
+        return isBlockNumber(q, block) ? block : damaged();
     if (!create)
         return 0;
-    const int fresh = newBlock();
+    const int fresh = newBlock(q);
     if (fresh < 0)
         return -1;
     h.fileBlocks[group] = static_cast<uint16_t>(fresh);
-    QuickFinderState& q = g_quickFinder;
     q.recordBlock.fill(0);
     q.recordBlockNumber = fresh;
-    return writeAt(blockOffset(fresh), q.recordBlock.data(), q.recordBlock.size()) ? fresh : writeFailed();
+    return writeAt(q, blockOffset(fresh), q.recordBlock.data(), q.recordBlock.size()) ? fresh : writeFailed();
 }
 
-int loadRecordBlock(int block) {
-    QuickFinderState& q = g_quickFinder;
+int loadRecordBlock(QuickFinderState& q, int block) {
     if (q.recordBlockNumber == block)
         return 0;
     q.recordBlockNumber = 0;
-    if (!readAt(blockOffset(block), q.recordBlock.data(), q.recordBlock.size()))
+    if (!readAt(q, blockOffset(block), q.recordBlock.data(), q.recordBlock.size()))
         return damaged();
     q.recordBlockNumber = block;
     return 0;
 }
 
-int writeFileRecord(int fileNumber, const IndexFileRec& record) {
-    QuickFinderState& q = g_quickFinder;
-    const int block = fileRecordBlock(fileNumber, !record.path.empty());
+int writeFileRecord(QuickFinderState& q, int fileNumber, const IndexFileRec& record) {
+    const int block = fileRecordBlock(q, fileNumber, !record.path.empty());
     if (block <= 0)
         return block;
-    if (loadRecordBlock(block) < 0)
+    if (loadRecordBlock(q, block) < 0)
         return -1;
     uint8_t* rec = q.recordBlock.data() + kFileRecSize * ((fileNumber - 1) % kFileRecsPerBlock);
     std::memset(rec, 0, kFileRecSize);
     std::memcpy(rec, record.path.data(), std::min<std::size_t>(record.path.size(), kIndexPathBytes - 1));
     storeLe16(rec + kRecDateAt, record.date);
     storeLe16(rec + kRecTimeAt, record.time);
-    return writeAt(blockOffset(block), q.recordBlock.data(), q.recordBlock.size()) ? 0 : writeFailed();
+    return writeAt(q, blockOffset(block), q.recordBlock.data(), q.recordBlock.size()) ? 0 : writeFailed();
 }
 
 bool headerValid(const IndexHeader& h) {
@@ -336,7 +329,8 @@ bool headerValid(const IndexHeader& h) {
 // Reports each file of a list once per search, when it has a record in the date range.
 class SearchReporter {
 public:
-    SearchReporter(const DateRange& range, const FoundReport& report) : m_range(range), m_report(report) {}
+    SearchReporter(QuickFinder& finder, const DateRange& range, const FoundReport& report)
+        : m_finder(finder), m_range(range), m_report(report) {}
 
     // 1 go on, 0 enough found, -1 an error.
     int reportList(const WordBlock& units, const EntryPos& entry) {
@@ -346,9 +340,9 @@ public:
                 continue;
             m_seen.push_back(file);
             IndexFileRec record;
-            if (file > g_quickFinder.header.fileCount)
+            if (file > m_finder.fileCount())
                 continue;
-            if (readFileRecord(file, record) < 0)
+            if (m_finder.readFileRecord(file, record) < 0)
                 return -1;
             if (record.path.empty() || !m_range.holds(record.date))
                 continue;
@@ -359,22 +353,23 @@ public:
     }
 
 private:
+    QuickFinder& m_finder;
     const DateRange& m_range;
     const FoundReport& m_report;
     std::vector<int> m_seen;
     int m_reported = 0;
 };
 
-int searchExact(const IndexWord& word, SearchReporter& reporter) {
-    return walkChain(bucketOf(word), [&](int, const WordBlock& units) {
+int searchExact(QuickFinderState& q, const IndexWord& word, SearchReporter& reporter) {
+    return walkChain(q, bucketOf(word), [&](int, const WordBlock& units) {
         return forEachEntry(units, [&](const EntryPos& entry) {
             return entryHoldsWord(units, entry, word) ? reporter.reportList(units, entry) : 1;
         });
     });
 }
 
-int checkOpen() {
-    if (g_quickFinder.fd < 0) {
+int checkOpen(QuickFinderState& q) {
+    if (q.fd < 0) {
         setError(kErrIndexMissing);
         return -1;
     }
@@ -383,45 +378,84 @@ int checkOpen() {
 
 } // namespace
 
-void resetQuickFinder() {
-    closeIndex();
-    g_quickFinder = QuickFinderState{};
+QuickFinder::QuickFinder() : m_state(std::make_unique<QuickFinderState>()) {}
+
+QuickFinder::~QuickFinder() {
+    close();
 }
 
-int openIndex(const std::string& path) {
-    closeIndex();
+QuickFinder& quickFinder() {
+    static QuickFinder finder;
+    return finder;
+}
+
+bool QuickFinder::isOpen() const {
+    return m_state->fd >= 0;
+}
+
+int QuickFinder::fileCount() const {
+    return m_state->header.fileCount;
+}
+
+bool QuickFinder::headerChanged() const {
+    return m_state->headerChanged;
+}
+
+void QuickFinder::setProgress(IndexProgress progress) {
+    m_state->progress = std::move(progress);
+}
+
+const std::string& QuickFinder::queueList() const {
+    return m_state->queueList;
+}
+
+const std::string& QuickFinder::copyList() const {
+    return m_state->copyList;
+}
+
+void QuickFinder::reset() {
+    QuickFinderState& q = *m_state;
+    close();
+    q = QuickFinderState{};
+}
+
+int QuickFinder::open(const std::string& path) {
+    QuickFinderState& q = *m_state;
+    close();
     const int fd = openRegularFile(path, O_RDWR);
     if (fd < 0)
         return -1;
-    g_quickFinder.fd = fd;
-    g_quickFinder.recordBlockNumber = 0;
-    g_quickFinder.headerChanged = false;
+    q.fd = fd;
+    q.recordBlockNumber = 0;
+    q.headerChanged = false;
     return 0;
 }
 
-int createIndex(const std::string& path) {
-    closeIndex();
+int QuickFinder::create(const std::string& path) {
+    QuickFinderState& q = *m_state;
+    close();
     const int fd = openFile(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC);
     if (fd < 0) {
         setError(kErrIndexUnwritable);
         return -1;
     }
-    g_quickFinder.fd = fd;
-    g_quickFinder.header = IndexHeader{};
-    g_quickFinder.firstFree = 1;
-    g_quickFinder.recordBlockNumber = 0;
-    if (writeIndexHeader() < 0) {
-        closeIndex();
+    q.fd = fd;
+    q.header = IndexHeader{};
+    q.firstFree = 1;
+    q.recordBlockNumber = 0;
+    if (writeHeader() < 0) {
+        close();
         return -1;
     }
     return 0;
 }
 
-int readIndexHeader() {
-    if (checkOpen() < 0)
+int QuickFinder::readHeader() {
+    QuickFinderState& q = *m_state;
+    if (checkOpen(q) < 0)
         return -1;
     std::array<uint8_t, kIndexHeaderSize> bytes;
-    if (!readAt(0, bytes.data(), bytes.size()) ||
+    if (!readAt(q, 0, bytes.data(), bytes.size()) ||
         std::strncmp(reinterpret_cast<const char*>(bytes.data()), kSignature, kSignatureBytes) != 0)
         return damaged();
     IndexHeader h;
@@ -434,17 +468,18 @@ int readIndexHeader() {
         h.fileBlocks[static_cast<std::size_t>(i)] = loadLe16(bytes.data() + kFileBlocksAt + 2 * i);
     if (!headerValid(h))
         return damaged();
-    g_quickFinder.header = h;
-    g_quickFinder.firstFree = 1;
-    g_quickFinder.headerChanged = false;
-    g_quickFinder.recordBlockNumber = 0;
+    q.header = h;
+    q.firstFree = 1;
+    q.headerChanged = false;
+    q.recordBlockNumber = 0;
     return 0;
 }
 
-int writeIndexHeader() {
-    if (checkOpen() < 0)
+int QuickFinder::writeHeader() {
+    QuickFinderState& q = *m_state;
+    if (checkOpen(q) < 0)
         return -1;
-    const IndexHeader& h = g_quickFinder.header;
+    const IndexHeader& h = q.header;
     if (!headerValid(h))
         return damaged();
     std::array<uint8_t, kIndexHeaderSize> bytes{};
@@ -456,30 +491,31 @@ int writeIndexHeader() {
         storeLe16(bytes.data() + kBucketsAt + 2 * i, h.buckets[static_cast<std::size_t>(i)]);
     for (int i = 0; i < kFileGroups; ++i)
         storeLe16(bytes.data() + kFileBlocksAt + 2 * i, h.fileBlocks[static_cast<std::size_t>(i)]);
-    if (!writeAt(0, bytes.data(), bytes.size()))
+    if (!writeAt(q, 0, bytes.data(), bytes.size()))
         return writeFailed();
-    g_quickFinder.headerChanged = false;
+    q.headerChanged = false;
     return 0;
 }
 
-void closeIndex() {
-    QuickFinderState& q = g_quickFinder;
+void QuickFinder::close() {
+    QuickFinderState& q = *m_state;
     if (q.fd >= 0)
         closeFd(q.fd);
     q.fd = -1;
     q.recordBlockNumber = 0;
 }
 
-int readFileRecord(int fileNumber, IndexFileRec& record) {
+int QuickFinder::readFileRecord(int fileNumber, IndexFileRec& record) {
+    QuickFinderState& q = *m_state;
     record = IndexFileRec{};
     if (fileNumber < 1 || fileNumber > kMaxIndexedFiles)
         return damaged();
-    const int block = fileRecordBlock(fileNumber, false);
+    const int block = fileRecordBlock(q, fileNumber, false);
     if (block <= 0)
         return block;
-    if (loadRecordBlock(block) < 0)
+    if (loadRecordBlock(q, block) < 0)
         return -1;
-    const uint8_t* rec = g_quickFinder.recordBlock.data() + kFileRecSize * ((fileNumber - 1) % kFileRecsPerBlock);
+    const uint8_t* rec = q.recordBlock.data() + kFileRecSize * ((fileNumber - 1) % kFileRecsPerBlock);
     const auto* path = reinterpret_cast<const char*>(rec);
     record.path.assign(path, strnlen(path, kIndexPathBytes - 1));
     record.date = loadLe16(rec + kRecDateAt);
@@ -487,10 +523,11 @@ int readFileRecord(int fileNumber, IndexFileRec& record) {
     return 0;
 }
 
-int isFileIndexed(const std::string& path, uint16_t date, uint16_t time) {
-    if (checkOpen() < 0)
+int QuickFinder::isFileIndexed(const std::string& path, uint16_t date, uint16_t time) {
+    QuickFinderState& q = *m_state;
+    if (checkOpen(q) < 0)
         return -1;
-    for (int n = 1; n <= g_quickFinder.header.fileCount; ++n) {
+    for (int n = 1; n <= q.header.fileCount; ++n) {
         IndexFileRec record;
         if (readFileRecord(n, record) < 0)
             return -1;
@@ -505,9 +542,9 @@ int isFileIndexed(const std::string& path, uint16_t date, uint16_t time) {
     return 0;
 }
 
-int indexFile(const std::string& path, uint16_t date, uint16_t time, const ParaNode* doc) {
-    QuickFinderState& q = g_quickFinder;
-    if (checkOpen() < 0)
+int QuickFinder::indexFile(const std::string& path, uint16_t date, uint16_t time, const ParaNode* doc) {
+    QuickFinderState& q = *m_state;
+    if (checkOpen(q) < 0)
         return -1;
     if (path.empty() || path.size() >= kIndexPathBytes)
         return 0;
@@ -528,13 +565,13 @@ int indexFile(const std::string& path, uint16_t date, uint16_t time, const ParaN
         q.header.fileCount = static_cast<uint16_t>(file);
         q.headerChanged = true;
     }
-    if (writeFileRecord(file, IndexFileRec{path, date, time}) < 0)
+    if (writeFileRecord(q, file, IndexFileRec{path, date, time}) < 0)
         return -1;
     q.firstFree = file + 1;
     q.paragraphs = 0;
     bool failed = false;
     const bool whole = collectDocWords(
-        doc, [&](const IndexWord& word) { return !(failed = addWord(word, file) < 0); },
+        doc, [&](const IndexWord& word) { return !(failed = addWord(q, word, file) < 0); },
         [&] { return ++q.paragraphs % 10 != 0 || !q.progress || !q.progress(q.paragraphs); });
     if (failed)
         return -1;
@@ -544,14 +581,15 @@ int indexFile(const std::string& path, uint16_t date, uint16_t time, const ParaN
         setError(kErrCancelled);
         return -1;
     }
-    return writeIndexHeader() < 0 ? -1 : 1;
+    return writeHeader() < 0 ? -1 : 1;
 }
 
-int removeFilePostings(int fileNumber) {
-    if (checkOpen() < 0)
+int QuickFinder::removeFilePostings(int fileNumber) {
+    QuickFinderState& q = *m_state;
+    if (checkOpen(q) < 0)
         return -1;
     for (int bucket = 0; bucket < kIndexBuckets; ++bucket) {
-        const int result = walkChain(bucket, [&](int block, const WordBlock& units) {
+        const int result = walkChain(q, bucket, [&](int block, const WordBlock& units) {
             WordBlock changed = units;
             bool any = false;
             const int walked = forEachEntry(units, [&](const EntryPos& entry) {
@@ -566,7 +604,7 @@ int removeFilePostings(int fileNumber) {
             });
             if (walked < 0)
                 return -1;
-            return any && writeWordBlock(block, changed) < 0 ? -1 : 1;
+            return any && writeWordBlock(q, block, changed) < 0 ? -1 : 1;
         });
         if (result < 0)
             return -1;
@@ -574,11 +612,11 @@ int removeFilePostings(int fileNumber) {
     return 0;
 }
 
-int removeFileRecord(int fileNumber) {
-    QuickFinderState& q = g_quickFinder;
+int QuickFinder::removeFileRecord(int fileNumber) {
+    QuickFinderState& q = *m_state;
     if (fileNumber < 1 || fileNumber > q.header.fileCount)
         return damaged();
-    if (writeFileRecord(fileNumber, IndexFileRec{}) < 0)
+    if (writeFileRecord(q, fileNumber, IndexFileRec{}) < 0)
         return -1;
     q.firstFree = std::min(q.firstFree, fileNumber);
     if (fileNumber == q.header.fileCount) {
@@ -588,31 +626,33 @@ int removeFileRecord(int fileNumber) {
     return 0;
 }
 
-int findWord(const TextCode* query, const DateRange& range, const FoundReport& report) {
-    if (checkOpen() < 0)
+int QuickFinder::findWord(const TextCode* query, const DateRange& range, const FoundReport& report) {
+    QuickFinderState& q = *m_state;
+    if (checkOpen(q) < 0)
         return -1;
     const IndexWord word = normaliseQuery(query);
     if (word.length == 0)
         return 0;
-    SearchReporter reporter(range, report);
-    int result = searchExact(word, reporter);
+    SearchReporter reporter(*this, range, report);
+    int result = searchExact(q, word, reporter);
     IndexWord cut = word;
     cutParticle(cut);
     if (result > 0 && cut.length != word.length)
-        result = searchExact(cut, reporter);
+        result = searchExact(q, cut, reporter);
     return result < 0 ? -1 : 0;
 }
 
-int findWordPart(const TextCode* query, const DateRange& range, const FoundReport& report) {
-    if (checkOpen() < 0)
+int QuickFinder::findWordPart(const TextCode* query, const DateRange& range, const FoundReport& report) {
+    QuickFinderState& q = *m_state;
+    if (checkOpen(q) < 0)
         return -1;
     IndexWord part = normaliseQuery(query);
     if (part.length == 0)
         return 0;
     cutParticle(part);
-    SearchReporter reporter(range, report);
+    SearchReporter reporter(*this, range, report);
     for (int bucket = 0; bucket < kIndexBuckets; ++bucket) {
-        const int result = walkChain(bucket, [&](int, const WordBlock& units) {
+        const int result = walkChain(q, bucket, [&](int, const WordBlock& units) {
             return forEachEntry(units, [&](const EntryPos& entry) {
                 return entryWordContains(units, entry, part) ? reporter.reportList(units, entry) : 1;
             });
@@ -623,11 +663,12 @@ int findWordPart(const TextCode* query, const DateRange& range, const FoundRepor
     return 0;
 }
 
-int tidyIndex(const std::function<bool(const std::string& path)>& reindex,
-              const std::function<bool(const std::string& path)>& show) {
-    if (checkOpen() < 0)
+int QuickFinder::tidy(const std::function<bool(const std::string& path)>& reindex,
+                      const std::function<bool(const std::string& path)>& show) {
+    QuickFinderState& q = *m_state;
+    if (checkOpen(q) < 0)
         return -1;
-    for (int n = 1; n <= g_quickFinder.header.fileCount; ++n) {
+    for (int n = 1; n <= q.header.fileCount; ++n) {
         IndexFileRec record;
         if (readFileRecord(n, record) < 0)
             return -1;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,14 +42,6 @@ inline constexpr int kMaxIndexBlocks = 20000;
 inline constexpr uint32_t kMaxPostings = 1000000;
 inline constexpr int kMaxFoundDocs = 100;
 
-struct IndexHeader {
-    uint16_t blockCount = 0;
-    uint32_t postings = 0;
-    uint16_t fileCount = 0;
-    std::array<uint16_t, kIndexBuckets> buckets{};
-    std::array<uint16_t, kFileGroups> fileBlocks{};
-};
-
 struct IndexFileRec {
     std::string path; // empty: a free record
     uint16_t date = 0;
@@ -68,59 +61,97 @@ using IndexProgress = std::function<bool(int paragraphs)>;
 // Told each document a search found; false ends the search.
 using FoundReport = std::function<bool(const std::string& path)>;
 
-struct QuickFinderState {
-    int fd = -1;
-    IndexHeader header;
-    bool headerChanged = false;
-    std::array<uint8_t, kIndexBlockSize> recordBlock{};
-    int recordBlockNumber = 0; // the block the record cache holds, 0 none
-    int paragraphs = 0;        // of the file being indexed
-    int firstFree = 1;         // no record below this number is free
-    IndexProgress progress;
-    // Where the list files were found at start-up; empty when they were not.
-    std::string queueList; // "qelqqf.lst": saved documents waiting for the next tidy run
-    std::string copyList;  // "qelqdf.lst": a copy of the saved names nobody reads
+struct QuickFinderState;
+
+// The word index as the finder, the saving of documents and the tidy run use it: an open index
+// file, its header and record cache, and the list files of documents waiting to be indexed.
+class QuickFinder {
+public:
+    QuickFinder();
+    ~QuickFinder();
+    QuickFinder(const QuickFinder&) = delete;
+    QuickFinder& operator=(const QuickFinder&) = delete;
+
+    // Closes an open index and forgets everything.
+    void reset();
+
+    // Opens the index read-write: 0, or -1 with the error code of the failure.
+    int open(const std::string& path);
+    // Makes (or empties) the index file with an empty header and opens it: 0, or -1 with error 98.
+    int create(const std::string& path);
+    // Reads and checks the header: 0, or -1 with error 96.
+    int readHeader();
+    // Checks the header (-1 with 96) and writes it (-1 with 98).
+    int writeHeader();
+    void close();
+
+    // 1 when a record holds `path` with this date and time; a record of the path with another date or
+    // time is removed with its postings and 0 given; 0 when none holds it; -1 on an error.
+    int isFileIndexed(const std::string& path, uint16_t date, uint16_t time);
+    // Adds the document of the paragraph ring `doc` as the file `path`, of this date and time, and
+    // indexes its words: 1; 0 when the path is too long to be stored (nothing is added); -1 on an
+    // error (97 too many files, 96, 98) or when `progress` cancelled (197, the file taken out again).
+    int indexFile(const std::string& path, uint16_t date, uint16_t time, const ParaNode* doc);
+    // Frees the file's number in every file list (the slots become 0): 0, or -1 on an error.
+    int removeFilePostings(int fileNumber);
+    // Frees the file's record: 0, or -1 on an error.
+    int removeFileRecord(int fileNumber);
+    // Reads a file record through the record cache: 0, or -1 on an error.
+    int readFileRecord(int fileNumber, IndexFileRec& record);
+
+    // Reports each file that holds the query's leading word (also with a particle cut off the query),
+    // once, when its date is in the range: 0, or -1 on an error. Ends at 100 reports or a false report.
+    int findWord(const TextCode* query, const DateRange& range, const FoundReport& report);
+    // The same for every word that holds the query (its particle cut) anywhere.
+    int findWordPart(const TextCode* query, const DateRange& range, const FoundReport& report);
+
+    // Tidies the index: a file gone is taken out, a file changed is indexed again (`reindex` loads it
+    // and calls indexFile; false stops with its error). `show` is told each path; true from it stops
+    // with 197. 0, or -1.
+    int tidy(const std::function<bool(const std::string& path)>& reindex,
+             const std::function<bool(const std::string& path)>& show);
+
+    bool isOpen() const;
+    // The file numbers the header counts, free records included.
+    int fileCount() const;
+    // Whether the header in memory differs from the one in the file.
+    bool headerChanged() const;
+    // Asked every 10th paragraph while a file is indexed; null: never cancelled.
+    void setProgress(IndexProgress progress);
+
+    // The list files of documents waiting to be indexed (tools/word_index_queue.cpp); empty when they
+    // were not found at start-up.
+    const std::string& queueList() const;
+    const std::string& copyList() const;
+    // Finds the list files: "qelqqf.lst" in the user directory, made there empty when missing (a
+    // list in a directory other users write would let their paths into this user's index);
+    // "qelqdf.lst" in the user directory, else the system directory. -1 when the queue can neither
+    // be found nor made; the error code is cleared either way.
+    int findLists();
+    // Appends a saved document's name to the list files; a list that cannot be opened is skipped.
+    void listDocForIndex(const char* fileName);
+    // Indexes one file into the open index unless it is indexed already with its date and time:
+    // 1 indexed or already there, 0 skipped (not a document of ours, an empty one, a path too
+    // long), -1 on an error that ends the job (96, 97, 98, 197). A document whose path does not fit
+    // a record is counted in longPathsLeftOut; its path is never cut, as a cut path names another
+    // file.
+    int indexDocFile(const std::string& path);
+    // Indexes every document of the queue and deletes it: 0, or -1 when Esc (197) or an error
+    // stopped it (the queue is then kept). A line too long for the queue counts as a document
+    // left out.
+    int indexQueuedDocs();
+    // The documents (each counted once) left out since clearLongPathsLeftOut because their full
+    // paths are longer than a file record holds, for the report at the end of a build or tidy run.
+    int longPathsLeftOut() const;
+    void clearLongPathsLeftOut();
+
+private:
+    std::unique_ptr<QuickFinderState> m_state;
 };
 
-extern QuickFinderState g_quickFinder;
-// Closes an open index and forgets everything.
-void resetQuickFinder();
-
-// Opens the index read-write: 0, or -1 with the error code of the failure.
-int openIndex(const std::string& path);
-// Makes (or empties) the index file with an empty header and opens it: 0, or -1 with error 98.
-int createIndex(const std::string& path);
-// Reads and checks the header: 0, or -1 with error 96.
-int readIndexHeader();
-// Checks the header (-1 with 96) and writes it (-1 with 98).
-int writeIndexHeader();
-void closeIndex();
-
-// 1 when a record holds `path` with this date and time; a record of the path with another date or
-// time is removed with its postings and 0 given; 0 when none holds it; -1 on an error.
-int isFileIndexed(const std::string& path, uint16_t date, uint16_t time);
-// Adds the document of the paragraph ring `doc` as the file `path`, of this date and time, and
-// indexes its words: 1; 0 when the path is too long to be stored (nothing is added); -1 on an
-// error (97 too many files, 96, 98) or when `progress` cancelled (197, the file taken out again).
-int indexFile(const std::string& path, uint16_t date, uint16_t time, const ParaNode* doc);
-// Frees the file's number in every file list (the slots become 0): 0, or -1 on an error.
-int removeFilePostings(int fileNumber);
-// Frees the file's record: 0, or -1 on an error.
-int removeFileRecord(int fileNumber);
-// Reads a file record through the record cache: 0, or -1 on an error.
-int readFileRecord(int fileNumber, IndexFileRec& record);
-
-// Reports each file that holds the query's leading word (also with a particle cut off the query),
-// once, when its date is in the range: 0, or -1 on an error. Ends at 100 reports or a false report.
-int findWord(const TextCode* query, const DateRange& range, const FoundReport& report);
-// The same for every word that holds the query (its particle cut) anywhere.
-int findWordPart(const TextCode* query, const DateRange& range, const FoundReport& report);
-
-// Tidies the index: a file gone is taken out, a file changed is indexed again (`reindex` loads it
-// and calls indexFile; false stops with its error). `show` is told each path; true from it stops
-// with 197. 0, or -1.
-int tidyIndex(const std::function<bool(const std::string& path)>& reindex,
-              const std::function<bool(const std::string& path)>& show);
+// The user's one word index: every saved document is queued for it whichever window saved it, and
+// the finder's dialogs search and tidy the same file.
+QuickFinder& quickFinder();
 
 // The words of a text as the index keeps them (at most 32 codes, letters as capitals, particles
 // cut), each once per paragraph run, in order; for tests and the word index.

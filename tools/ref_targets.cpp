@@ -4,12 +4,12 @@
 #include "core/code_list.h"
 #include "core/ctrl_codes.h"
 #include "core/edit_state.h"
+#include "core/office_services.h"
 #include "core/para_node.h"
 #include "core/payload_registry.h"
 #include "objects/frame_obj.h"
 #include "storage/doc_stream.h"
 #include "tools/info_area.h"
-#include "tools/office_services.h"
 
 #include <algorithm>
 #include <cstring>

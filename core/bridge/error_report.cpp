@@ -94,7 +94,6 @@ constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
     set(106, none, " 는 일반 파일이 아닙"_jh);
     set(107, none, " 는 너무 큰 파일입"_jh);
     setNoticeText(kNoticeReadOnly, 1024, "읽기 전용 파일입"_jh);
-    setNoticeText(kNoticeLongPathNotKept, none, "경로가 길어서 이 파일은 최근 파일 기록에 남지 않습"_jh);
     setNoticeText(kNoticeOutsideUserDir, none, "현재 디렉토리가 사용자 디렉토리를 벗어났습"_jh);
     return table;
 }
@@ -142,7 +141,13 @@ bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
     std::string prefix;
     if (isNamedFileError(code)) {
         const std::string& fileName = g_errorState.fileName;
-        prefix = fileName.size() <= kMaxWholeFileNamePrefix ? fileName : getFileNameExt(fileName, false);
+        if (fileName.size() <= kMaxWholeFileNamePrefix) {
+            prefix = fileName;
+        } else {
+            // The name of a directory given with its trailing slashes is the part before them.
+            const std::size_t end = fileName.find_last_not_of('/') + 1;
+            prefix = getFileNameExt(fileName.substr(0, end), false) + fileName.substr(end);
+        }
     }
     message = prefix + entry->stem + kMessageEnding;
     helpTopic = entry->helpTopic;

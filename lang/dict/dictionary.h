@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/text_code.h"
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 
 #include <array>
 #include <climits>

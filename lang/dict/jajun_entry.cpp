@@ -1,7 +1,7 @@
 #include "lang/dict/jajun_entry.h"
 
 #include "base/hangul_fields.h"
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "lang/dict/thesaurus.h"
 
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 #include "lang/dict/dictionary.h"
 
 #include <algorithm>
@@ -109,11 +109,6 @@ void parseRelations(const TextCode* p, const TextCode* end, ThesSense& sense) {
             return;
         }
     }
-}
-
-Dictionary& thesaurus() {
-    static Dictionary dict;
-    return dict;
 }
 
 } // namespace
@@ -246,44 +241,49 @@ int parseThesEntry(const TextCode* headword, const TextCode* text, ThesResult& r
     return senses;
 }
 
-bool isThesDictOpen() {
-    return thesaurus().isOpen();
+Thesaurus::Thesaurus() : m_dict(std::make_unique<Dictionary>()) {}
+
+Thesaurus::~Thesaurus() {
+    close();
 }
 
-int accessThesDict(ThesOp op, const TextCode* word, ThesResult* result, const std::string& path) {
-    Dictionary& dict = thesaurus();
-    switch (op) {
-    case kThesOpen:
-        return dict.open(static_cast<int>(DictMode::Hangul), path) ? 1 : 0;
-    case kThesClose:
-        closeDictionary(dict);
-        return 1;
-    case kThesFind:
-        return word && *word && dict.findEntry(word) == 1 ? 1 : 0;
-    case kThesRead: {
-        if (!word || !*word || !result || dict.findEntry(word) != 1)
-            return 0;
-        *result = ThesResult{};
-        const TextCode* entry = dict.entryText(dict.currentEntry());
-        if (!entry)
-            return 0;
-        std::vector<TextCode> text;
-        for (const TextCode* p = entry; *p && *p != kHangulEndCode && *p != kMoreTextCode; ++p)
-            text.push_back(*p);
-        text.push_back(0);
-        const auto firstLineEnd = std::find(text.begin(), text.end() - 1, kLineEnd);
-        std::vector<TextCode> firstLine(text.begin(), firstLineEnd);
-        firstLine.push_back(0);
-        std::vector<TextCode> headword = normaliseKeyWord(DictMode::Hangul, firstLine.data(), 15);
-        if (headword.empty())
-            return 0;
-        headword.push_back(0);
-        TextCode* rest = firstLineEnd == text.end() - 1 ? &text.back() : &*firstLineEnd + 1;
-        cleanThesText(rest);
-        return parseThesEntry(headword.data(), rest, *result);
-    }
-    }
-    return 0;
+bool Thesaurus::open(const std::string& path) {
+    return m_dict->open(static_cast<int>(DictMode::Hangul), path);
+}
+
+void Thesaurus::close() {
+    closeDictionary(*m_dict);
+}
+
+bool Thesaurus::isOpen() const {
+    return m_dict->isOpen();
+}
+
+bool Thesaurus::find(const TextCode* word) {
+    return word && *word && m_dict->findEntry(word) == 1;
+}
+
+int Thesaurus::read(const TextCode* word, ThesResult& result) {
+    if (!find(word))
+        return 0;
+    result = ThesResult{};
+    const TextCode* entry = m_dict->entryText(m_dict->currentEntry());
+    if (!entry)
+        return 0;
+    std::vector<TextCode> text;
+    for (const TextCode* p = entry; *p && *p != kHangulEndCode && *p != kMoreTextCode; ++p)
+        text.push_back(*p);
+    text.push_back(0);
+    const auto firstLineEnd = std::find(text.begin(), text.end() - 1, kLineEnd);
+    std::vector<TextCode> firstLine(text.begin(), firstLineEnd);
+    firstLine.push_back(0);
+    std::vector<TextCode> headword = normaliseKeyWord(DictMode::Hangul, firstLine.data(), 15);
+    if (headword.empty())
+        return 0;
+    headword.push_back(0);
+    TextCode* rest = firstLineEnd == text.end() - 1 ? &text.back() : &*firstLineEnd + 1;
+    cleanThesText(rest);
+    return parseThesEntry(headword.data(), rest, result);
 }
 
 } // namespace qel

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qel {
@@ -45,14 +46,30 @@ struct ThesSense {
 
 using ThesResult = std::array<ThesSense, kThesSenses>;
 
-enum ThesOp : int { kThesOpen = 1, kThesClose = 2, kThesFind = 3, kThesRead = 4 };
+class Dictionary;
 
-// open: opens the file at path (1 or 0); close: 1; find: 1 when the word is not empty and the
-// thesaurus places it (its entry becomes current); read: finds the word and parses its entry into
-// result (zeroed first), giving the number of senses (0 when not found or the headword is empty).
-int accessThesDict(ThesOp op, const TextCode* word = nullptr, ThesResult* result = nullptr,
-                   const std::string& path = {});
-bool isThesDictOpen();
+// One opened thesaurus file; the window that shows it holds it while it is open.
+class Thesaurus {
+public:
+    Thesaurus();
+    ~Thesaurus();
+    Thesaurus(const Thesaurus&) = delete;
+    Thesaurus& operator=(const Thesaurus&) = delete;
+
+    // Opens the file at path (another one open before is closed); false when it cannot be read as
+    // a compressed dictionary.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const;
+    // Whether the word is not empty and the thesaurus places it (its entry becomes current).
+    bool find(const TextCode* word);
+    // Finds the word and parses its entry into result (zeroed first): the number of senses, 0 when
+    // it is not found or the headword is empty.
+    int read(const TextCode* word, ThesResult& result);
+
+private:
+    std::unique_ptr<Dictionary> m_dict;
+};
 
 // Cleans an entry's text in place, up to the Hangul end code or a 0, and ends it with 0: the quote,
 // bracket and "f" codes become their plain characters, a part from code 13334 through 13335 (and a

@@ -41,21 +41,36 @@ int compareKeys(const TextCode* a, const TextCode* b) {
     return 0;
 }
 
+// A file descriptor closed when it goes out of scope (-1: none).
+struct FileFd {
+    int fd;
+    explicit FileFd(int opened) : fd(opened) {}
+    FileFd(const FileFd&) = delete;
+    FileFd& operator=(const FileFd&) = delete;
+    ~FileFd() {
+        if (fd >= 0)
+            closeFd(fd);
+    }
+};
+
 } // namespace
 
-HanjaFileFd::~HanjaFileFd() {
-    if (fd >= 0)
-        closeFd(fd);
+HanjaRadicalFile::~HanjaRadicalFile() {
+    if (m_fd >= 0)
+        closeFd(m_fd);
 }
 
-int openHanjaRadicalFile() {
-    return openRegularFile(installDir(kDirDict) + kHanjaRadicalFile);
+bool HanjaRadicalFile::open() {
+    if (m_fd >= 0)
+        closeFd(m_fd);
+    m_fd = openRegularFile(installDir(kDirDict) + kHanjaRadicalFile);
+    return m_fd >= 0;
 }
 
-bool readHanjaRadicals(int fd, std::vector<HanjaRadical>& out) {
+bool HanjaRadicalFile::readRadicals(std::vector<HanjaRadical>& out) const {
     out.clear();
     std::array<uint8_t, kRadicalRead> bytes{};
-    const long got = readAt(fd, 0, bytes.data(), kRadicalRead);
+    const long got = readAt(m_fd, 0, bytes.data(), kRadicalRead);
     if (got < 2)
         return false;
     const int n = static_cast<int16_t>(loadLe16(bytes.data()));
@@ -67,12 +82,12 @@ bool readHanjaRadicals(int fd, std::vector<HanjaRadical>& out) {
     return true;
 }
 
-bool readHanjaStrokeGroups(int fd, const HanjaRadical& radical, std::vector<HanjaStrokeGroup>& out) {
+bool HanjaRadicalFile::readStrokeGroups(const HanjaRadical& radical, std::vector<HanjaStrokeGroup>& out) const {
     out.clear();
     if (radical.groups <= 0)
         return false;
     std::array<uint8_t, kStrokeRead> bytes{};
-    const long got = readAt(fd, radical.offset, bytes.data(), kStrokeRead);
+    const long got = readAt(m_fd, radical.offset, bytes.data(), kStrokeRead);
     const int g = radical.groups;
     if (got < 4L * g)
         return false;
@@ -83,12 +98,12 @@ bool readHanjaStrokeGroups(int fd, const HanjaRadical& radical, std::vector<Hanj
     return true;
 }
 
-bool readHanjaOfGroup(int fd, const HanjaStrokeGroup& group, std::vector<TextCode>& out) {
+bool HanjaRadicalFile::readHanjaOfGroup(const HanjaStrokeGroup& group, std::vector<TextCode>& out) const {
     out.clear();
     if (group.count <= 0)
         return false;
     std::vector<uint8_t> bytes(static_cast<std::size_t>(2 * group.count));
-    if (readAt(fd, group.offset, bytes.data(), 2 * group.count) != 2L * group.count)
+    if (readAt(m_fd, group.offset, bytes.data(), 2 * group.count) != 2L * group.count)
         return false;
     for (int i = 0; i < group.count; ++i)
         out.push_back(loadLe16(bytes.data() + 2 * i));
@@ -102,7 +117,7 @@ int lookupHanjaMeaning(const TextCode* key, int count, TextCode& out) {
         return -2;
     std::array<TextCode, kKeyCodes> wanted{};
     std::copy_n(key, count, wanted.begin());
-    const HanjaFileFd file{openRegularFile(installDir(kDirDict) + kMeaningFile)};
+    const FileFd file{openRegularFile(installDir(kDirDict) + kMeaningFile)};
     if (file.fd < 0)
         return -3;
     std::array<uint8_t, kMeaningHeader> header{};

@@ -24,22 +24,26 @@ struct HanjaStrokeGroup {
     int offset = 0;
 };
 
-// A file descriptor closed when it goes out of scope (-1: none).
-struct HanjaFileFd {
-    int fd;
-    explicit HanjaFileFd(int opened) : fd(opened) {}
-    HanjaFileFd(const HanjaFileFd&) = delete;
-    HanjaFileFd& operator=(const HanjaFileFd&) = delete;
-    ~HanjaFileFd();
-};
-// The radical file of the dictionary directory opened for reading.
-int openHanjaRadicalFile();
+// The radical file of the dictionary directory, open for reading while the object lives.
+class HanjaRadicalFile {
+public:
+    HanjaRadicalFile() = default;
+    ~HanjaRadicalFile();
+    HanjaRadicalFile(const HanjaRadicalFile&) = delete;
+    HanjaRadicalFile& operator=(const HanjaRadicalFile&) = delete;
 
-// Readers of an open radical file; false on a short read, a failed seek or counts that do not fit
-// the reads they come from.
-bool readHanjaRadicals(int fd, std::vector<HanjaRadical>& out);
-bool readHanjaStrokeGroups(int fd, const HanjaRadical& radical, std::vector<HanjaStrokeGroup>& out);
-bool readHanjaOfGroup(int fd, const HanjaStrokeGroup& group, std::vector<TextCode>& out);
+    // False when the file cannot be opened.
+    bool open();
+
+    // The readers; false when the file is not open, on a short read, a failed seek or counts that
+    // do not fit the reads they come from.
+    bool readRadicals(std::vector<HanjaRadical>& out) const;
+    bool readStrokeGroups(const HanjaRadical& radical, std::vector<HanjaStrokeGroup>& out) const;
+    bool readHanjaOfGroup(const HanjaStrokeGroup& group, std::vector<TextCode>& out) const;
+
+private:
+    int m_fd = -1;
+};
 
 // The Hanja of a meaning key of at most 5 codes: 0 with the code in out; -1 key longer than 5 codes,
 // -2 not found, -3 no meaning file, -4 a short read or a wrong magic.

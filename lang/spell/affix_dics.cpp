@@ -7,6 +7,7 @@
 #include "base/byte_order.h"
 #include "base/error_state.h"
 #include "base/fd_io.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +65,7 @@ int openAffixDic(AffixDicState& d, int slot, DicKind kind) {
 void closeAffixDic(AffixDicState& d) {
     if (d.count > 0)
         --d.count;
-    if (d.count == 0 && g_spellEngine.reload)
+    if (d.count == 0 && spellEngine().reload)
         freeTables(d);
 }
 
@@ -134,31 +135,31 @@ bool readDicTable(int fd, const char* path, SpellBlock& block, std::size_t size,
 }
 
 int openParticleDic() {
-    return openAffixDic(g_spellEngine.particles, kSlotParticles, DicKind::Particle);
+    return openAffixDic(spellEngine().particles, kSlotParticles, DicKind::Particle);
 }
 void closeParticleDic() {
-    closeAffixDic(g_spellEngine.particles);
+    closeAffixDic(spellEngine().particles);
 }
 int openEndingDic() {
-    return openAffixDic(g_spellEngine.endings, kSlotEndings, DicKind::Ending);
+    return openAffixDic(spellEngine().endings, kSlotEndings, DicKind::Ending);
 }
 void closeEndingDic() {
-    closeAffixDic(g_spellEngine.endings);
+    closeAffixDic(spellEngine().endings);
 }
 
 void releaseAffixDics() {
-    for (AffixDicState* d : {&g_spellEngine.particles, &g_spellEngine.endings})
+    for (AffixDicState* d : {&spellEngine().particles, &spellEngine().endings})
         freeTables(*d);
 }
 
 void clearAffixCaches() {
-    g_spellEngine.particles.lastLength = -1;
-    g_spellEngine.endings.lastLength = -1;
+    spellEngine().particles.lastLength = -1;
+    spellEngine().endings.lastLength = -1;
 }
 
 bool lookUpParticleCodes(const TextCode* codes, int n, ParticleInfo& out) {
-    const AffixDicState& d = g_spellEngine.particles;
-    ++g_spellEngine.particles.lookups;
+    const AffixDicState& d = spellEngine().particles;
+    ++spellEngine().particles.lookups;
     if (!d.loaded || n <= 0)
         return false;
     if (d.v20) {
@@ -177,8 +178,8 @@ bool lookUpParticleCodes(const TextCode* codes, int n, ParticleInfo& out) {
 }
 
 bool lookUpEndingCodes(const TextCode* codes, int n, EndingInfo& out) {
-    const AffixDicState& d = g_spellEngine.endings;
-    ++g_spellEngine.endings.lookups;
+    const AffixDicState& d = spellEngine().endings;
+    ++spellEngine().endings.lookups;
     if (!d.loaded || n <= 0)
         return false;
     out = EndingInfo{};
@@ -204,7 +205,7 @@ bool lookUpEndingCodes(const TextCode* codes, int n, EndingInfo& out) {
 }
 
 std::span<const uint8_t> classItems(int record) {
-    const SpellBlock& block = g_spellEngine.endings.classRecords;
+    const SpellBlock& block = spellEngine().endings.classRecords;
     if (record < 1 || static_cast<std::size_t>(record) * kClassRecordSize > block.size())
         return {};
     const uint8_t* r = block.data() + static_cast<std::size_t>(record - 1) * kClassRecordSize;

@@ -2,7 +2,7 @@
 // found whole in either dictionary, and the class items of an ending's class record.
 #pragma once
 
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 namespace qel {
 

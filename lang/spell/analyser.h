@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/johab_literal.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <array>
 #include <string_view>

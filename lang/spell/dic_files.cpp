@@ -3,7 +3,7 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 #include "storage/doc_stream.h"
 
 #include <algorithm>
@@ -79,9 +79,9 @@ void closeCounted(OpenDicFile& file) {
 
 bool getSpellPath(int slot, char (&path)[kSpellPathSize]) {
     path[0] = 0;
-    if (!g_spellEngine.path)
+    if (!spellEngine().path)
         return false;
-    g_spellEngine.path(slot, path, sizeof path);
+    spellEngine().path(slot, path, sizeof path);
     path[kSpellPathSize - 1] = 0;
     return path[0] != 0;
 }
@@ -115,19 +115,19 @@ int openDicFile(const char* path, DicHeader& header, DicKind kind, char* version
 
 // The first open also reads the English checker's bucket tables; the last close frees them.
 int openEnglishDic() {
-    const bool first = g_spellEngine.english.count == 0;
-    if (openCounted(g_spellEngine.english, kSlotEnglish, DicKind::English, false, false) != 0)
+    const bool first = spellEngine().english.count == 0;
+    if (openCounted(spellEngine().english, kSlotEnglish, DicKind::English, false, false) != 0)
         return -1;
-    if (first && !loadEngIndex(g_spellEngine.english.fd)) {
+    if (first && !loadEngIndex(spellEngine().english.fd)) {
         closeEnglishDic();
         return -1;
     }
     return 0;
 }
 void closeEnglishDic() {
-    if (g_spellEngine.english.count == 1)
+    if (spellEngine().english.count == 1)
         freeEngIndex();
-    closeCounted(g_spellEngine.english);
+    closeCounted(spellEngine().english);
 }
 
 } // namespace qel

@@ -4,6 +4,7 @@
 #include "base/hangul_fields.h"
 #include "base/johab_literal.h"
 #include "lang/spell/affix_dics.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,7 +75,7 @@ bool standardFormKnown(const TextCode* codes, AffixDicState& d) {
 } // namespace
 
 int findEnding(const uint8_t* jamo, EndingInfo& out) {
-    AffixDicState& d = g_spellEngine.endings;
+    AffixDicState& d = spellEngine().endings;
     const int n = lengthToBlank(jamo);
     if (n < 1 || n > kMaxEndingBytes)
         return 0;
@@ -108,7 +109,7 @@ int findEnding(const uint8_t* jamo, EndingInfo& out) {
 }
 
 int analyseEnding(const uint8_t* jamo, EndingMatch& out) {
-    AffixDicState& d = g_spellEngine.endings;
+    AffixDicState& d = spellEngine().endings;
     out = EndingMatch{};
     if (jamo[0] == 0 || isBlankAt(jamo, 0))
         return 0;
@@ -196,7 +197,7 @@ int analyseEnding(const uint8_t* jamo, EndingMatch& out) {
 }
 
 int lastEndingStandardNumber() {
-    return g_spellEngine.endings.standardNumber;
+    return spellEngine().endings.standardNumber;
 }
 
 } // namespace qel

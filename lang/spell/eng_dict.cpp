@@ -6,7 +6,7 @@
 #include "base/fd_io.h"
 #include "base/file_system.h"
 #include "lang/spell/eng_words.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,7 +29,7 @@ constexpr std::string_view kShortWords =
 constexpr std::string_view kVowels = "aeiouwy";
 
 EnglishDicState& eng() {
-    return g_spellEngine.englishWords;
+    return spellEngine().englishWords;
 }
 
 bool inShortWords(const char* word, int n) {
@@ -64,7 +64,7 @@ const uint8_t* bucketData(int b) {
         return nullptr;
     if (e.buckets[at].data())
         return e.buckets[at].data();
-    const int fd = g_spellEngine.english.fd;
+    const int fd = spellEngine().english.fd;
     const std::size_t size = e.sizes[at];
     const off_t where = static_cast<off_t>(e.offsets[at]) + kEngBucketBase;
     if (fd < 0 || !e.readBuffer.data() || e.readBuffer.size() < size || ::lseek(fd, where, SEEK_SET) != where ||
@@ -250,12 +250,12 @@ bool scanSimilar(const char* word, const char* typed, int n, int percent) {
 // together (71) or it cannot be kept (50).
 const uint8_t* nameSection() {
     EnglishDicState& e = eng();
-    const DicHeader& h = g_spellEngine.english.header;
+    const DicHeader& h = spellEngine().english.header;
     if (h.namesSize == 0)
         return nullptr;
     if (e.names.data())
         return e.names.data();
-    const int fd = g_spellEngine.english.fd;
+    const int fd = spellEngine().english.fd;
     const int64_t length = fd < 0 ? -1 : getFileLength(fd);
     if (h.namesSize < kEngNameTableBytes || static_cast<int64_t>(h.namesOffset) + h.namesSize > length) {
         reportSpellSlotError(kErrDamagedFile, kSlotEnglish);
@@ -292,7 +292,7 @@ bool caseFits(std::string_view stored, std::string_view typed) {
 // Whether the typed word (n letters; lower the same in small letters) is a name or abbreviation
 // of the dictionary in a case it is right in. A length byte that leaves its bucket ends the scan.
 bool isEngName(const char* lower, const char* typed, int n) {
-    if (g_spellEngine.checker.mode.replaceOnly || n < 2 || n > kEngMaxLetters)
+    if (spellEngine().checker.mode.replaceOnly || n < 2 || n > kEngMaxLetters)
         return false;
     const int b = engBucketOf(lower[0], lower[1]);
     const uint8_t* section = b < 0 ? nullptr : nameSection();
@@ -390,7 +390,7 @@ int checkEngStem(const char* word, const char* expected, int n, bool writeBack) 
 bool loadEngIndex(int fd) {
     EnglishDicState& e = eng();
     freeEngIndex();
-    const off_t where = static_cast<off_t>(g_spellEngine.english.header.dataOffset);
+    const off_t where = static_cast<off_t>(spellEngine().english.header.dataOffset);
     SpellBlock staging;
     if (!staging.allocate(kEngTablesBytes)) {
         reportSpellError(kErrOutOfMemory);
@@ -436,7 +436,7 @@ void freeEngIndex() {
 }
 
 int lookupEngWord(const char* word, const char* typed, int size, int percent, int flags) {
-    if (g_spellEngine.checker.mode.replaceOnly || size <= 0 || size > kMaxEngWord)
+    if (spellEngine().checker.mode.replaceOnly || size <= 0 || size > kMaxEngWord)
         return 0;
     bool foundNotAccepted = false;
     if (!(flags & kEngLookSkipUser)) {

@@ -3,7 +3,7 @@
 // left out, a letter too many, a letter replaced by another), the commoner words of each change
 // first, then the words of its buckets that come close to it.
 #include "lang/spell/eng_words.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 #include <array>
@@ -159,8 +159,8 @@ bool transpositions(const char* word, int n, SuggestionRun& run) {
 // Notes the running suggestions' "'s" for the case of every word they list.
 class PossessiveNote {
 public:
-    explicit PossessiveNote(bool on) { g_spellEngine.englishWords.possessive = on; }
-    ~PossessiveNote() { g_spellEngine.englishWords.possessive = false; }
+    explicit PossessiveNote(bool on) { spellEngine().englishWords.possessive = on; }
+    ~PossessiveNote() { spellEngine().englishWords.possessive = false; }
     PossessiveNote(const PossessiveNote&) = delete;
     PossessiveNote& operator=(const PossessiveNote&) = delete;
 };

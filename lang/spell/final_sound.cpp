@@ -2,7 +2,7 @@
 // name, a Hanja's reading (with the Hanja option), a digit's or a letter's Korean name.
 #include "base/hangul_fields.h"
 #include "lang/hanja/hanja_reading.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 namespace qel {
 
@@ -34,7 +34,7 @@ uint8_t getFinalClass(TextCode code) {
         return final == 0 ? kNoFinal : static_cast<uint8_t>(kFinalClassBase | final);
     }
     if (code >= kFirstHanjaCode) {
-        if (g_spellEngine.options[kOptCheckHanja] == 0)
+        if (spellEngine().options[kOptCheckHanja] == 0)
             return kUnknownFinal;
         const TextCode reading = getHanjaReading(code);
         return reading != 0 && hangul::isHangulCode(reading) ? getFinalClass(reading) : kUnknownFinal;

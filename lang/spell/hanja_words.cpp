@@ -3,6 +3,7 @@
 #include "base/hangul_fields.h"
 #include "lang/hanja/hanja_dic.h"
 #include "lang/hanja/hanja_reading.h"
+#include "lang/spell/spell_engine_state.h"
 #include "lang/spell/word_checker.h"
 
 #include <algorithm>
@@ -106,7 +107,7 @@ int checkHanjaWord(const TextCode* word, int n, int* splits) {
         splits[0] = 0;
     if (longestHanjaPrefix(word, reading.data(), n, 0) == n)
         return n;
-    if (g_spellEngine.options[kOptCompoundNouns] == 0 || n < 4)
+    if (spellEngine().options[kOptCompoundNouns] == 0 || n < 4)
         return 0;
     std::vector<int> ends;
     if (!splitHanja(word, 0, n, ends))
@@ -221,7 +222,7 @@ void suggestHanjaWords(const TextCode* word, bool (*poll)(), HanjaSuggestions& o
         addHanjaSuggestion(out, w, n);
         return true;
     });
-    if (variant || g_spellEngine.options[kOptCompoundNouns] == 0 || n < 4)
+    if (variant || spellEngine().options[kOptCompoundNouns] == 0 || n < 4)
         return;
     int unknownStart = -1, unknownEnd = -1;
     if (!splitWithOneUnknown(word, 0, n, unknownStart, unknownEnd, poll) || unknownStart < 0)

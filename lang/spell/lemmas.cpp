@@ -4,6 +4,7 @@
 #include "base/hangul_fields.h"
 #include "base/johab_literal.h"
 #include "lang/spell/analyser.h"
+#include "lang/spell/spell_engine_state.h"
 #include "lang/spell/word_checker.h"
 
 #include <algorithm>
@@ -24,14 +25,14 @@ struct Lemma {
 class LemmaSearchScope {
 public:
     LemmaSearchScope()
-        : m_compound(g_spellEngine.options[kOptCompoundNouns]),
-          m_auxiliary(g_spellEngine.options[kOptAuxiliaryPredicates]) {
-        g_spellEngine.options[kOptCompoundNouns] = 0;
-        g_spellEngine.options[kOptAuxiliaryPredicates] = 0;
+        : m_compound(spellEngine().options[kOptCompoundNouns]),
+          m_auxiliary(spellEngine().options[kOptAuxiliaryPredicates]) {
+        spellEngine().options[kOptCompoundNouns] = 0;
+        spellEngine().options[kOptAuxiliaryPredicates] = 0;
     }
     ~LemmaSearchScope() {
-        g_spellEngine.options[kOptCompoundNouns] = m_compound;
-        g_spellEngine.options[kOptAuxiliaryPredicates] = m_auxiliary;
+        spellEngine().options[kOptCompoundNouns] = m_compound;
+        spellEngine().options[kOptAuxiliaryPredicates] = m_auxiliary;
         stemLookUpMode().numberLimit = 0;
     }
     LemmaSearchScope(const LemmaSearchScope&) = delete;
@@ -112,7 +113,7 @@ std::vector<std::vector<TextCode>> lemmaTexts(const TextCode* word, int n) {
     int count = 0;
     // The list is made in a buffer of this frame: the list a caller may be filling comes back
     // afterwards, so that no list is left pointing into the frame.
-    const SuggestionListState outer = g_spellEngine.suggestions;
+    const SuggestionListState outer = spellEngine().suggestions;
     std::vector<std::vector<TextCode>> out;
     for (const TextCode* item : listLemmas(text.data(), count, 5, buffer.data(), buffer.size(), nullptr)) {
         std::vector<TextCode> lemma;
@@ -120,7 +121,7 @@ std::vector<std::vector<TextCode>> lemmaTexts(const TextCode* word, int n) {
             lemma.push_back(*c);
         out.push_back(std::move(lemma));
     }
-    g_spellEngine.suggestions = outer;
+    spellEngine().suggestions = outer;
     return out;
 }
 
@@ -162,7 +163,7 @@ int checkEnglishStem(TextCode* word, const TextCode* expected, int lengthAndMode
     std::vector<TextCode> stored;
     DicEntryInfo entry;
     if (const int at = findUserEntry(word, n, entry); at >= 0) {
-        const UserDicRecord& r = g_spellEngine.userDic.records[static_cast<std::size_t>(at)];
+        const UserDicRecord& r = spellEngine().userDic.records[static_cast<std::size_t>(at)];
         stored.assign(r.word.begin(), r.word.begin() + r.length());
     } else {
         std::array<TextCode, kMaxKeyCodes + 1> key{};

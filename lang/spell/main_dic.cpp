@@ -6,7 +6,7 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "base/file_system.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@ namespace qel {
 namespace {
 
 MainDicState& dic() {
-    return g_spellEngine.mainDic;
+    return spellEngine().mainDic;
 }
 
 using Word = std::array<TextCode, kMaxEntryCodes + kMaxSharedCodes + 1>;
@@ -134,7 +134,7 @@ bool entryHasOffsets(uint8_t flags, bool v11) {
 
 // False when the entry does not fit in the page or its prefix reaches beyond the previous word.
 bool parseEntry(std::span<const uint8_t> page, std::size_t at, const Word& previous, int previousLength, PageEntry& e) {
-    const bool v11 = g_spellEngine.dicV11;
+    const bool v11 = spellEngine().dicV11;
     if (at + 2 > page.size())
         return false;
     e.flags = page[at];
@@ -166,7 +166,7 @@ bool parseEntry(std::span<const uint8_t> page, std::size_t at, const Word& previ
 }
 
 void decodeEntry(std::span<const uint8_t> page, const PageEntry& e, DicEntryInfo& out) {
-    const bool v11 = g_spellEngine.dicV11;
+    const bool v11 = spellEngine().dicV11;
     out = DicEntryInfo{};
     out.source = kFromMainDic;
     if (v11 && (e.flags & kEntryConfusable))
@@ -251,7 +251,7 @@ bool keepPage(MainPageSlot& slot, int p, std::span<const uint8_t> page) {
     slot.page = p;
     slot.entryCount = entries;
     slot.damaged = damaged;
-    slot.v11 = g_spellEngine.dicV11;
+    slot.v11 = spellEngine().dicV11;
     return true;
 }
 
@@ -278,7 +278,7 @@ MainPageSlot& freeSlot() {
 const MainPageSlot* pageSlot(int p) {
     MainDicState& d = dic();
     const uint16_t kept = loadLe16(d.slotOfPage.data() + 2 * static_cast<std::size_t>(p));
-    if (kept != 0 && d.pages[kept - 1u].v11 == g_spellEngine.dicV11) {
+    if (kept != 0 && d.pages[kept - 1u].v11 == spellEngine().dicV11) {
         d.pages[kept - 1u].lastUse = ++d.useClock;
         return &d.pages[kept - 1u];
     }
@@ -337,7 +337,7 @@ int searchPage(const MainPageSlot& slot, const TextCode* key, DicEntryInfo& entr
 } // namespace
 
 int openMainDic() {
-    SpellEngineState& s = g_spellEngine;
+    SpellEngineState& s = spellEngine();
     MainDicState& d = s.mainDic;
     if (d.count++ > 0)
         return 0;
@@ -367,7 +367,7 @@ int openMainDic() {
 }
 
 void closeMainDic() {
-    SpellEngineState& s = g_spellEngine;
+    SpellEngineState& s = spellEngine();
     MainDicState& d = s.mainDic;
     if (d.count <= 0 || --d.count > 0)
         return;

@@ -9,7 +9,7 @@
 #include "base/hangul_fields.h"
 #include "base/johab_literal.h"
 #include "lang/spell/dic_release.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -22,7 +22,7 @@ constexpr std::size_t kMarkPairSize = 4;
 constexpr TextCode kBlank = ' ';
 
 MarkDicState& marks() {
-    return g_spellEngine.markDic;
+    return spellEngine().markDic;
 }
 
 struct SymbolRange {

@@ -1,6 +1,7 @@
 // Particles: the particle at the start of a text (blanks inside it with the spacing option), the
 // cache of the last one, and whether a particle agrees with the final sound before it.
 #include "lang/spell/affix_dics.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,8 +32,8 @@ bool lookUpParticleBytes(const uint8_t* bytes, int n, ParticleInfo& out) {
 } // namespace
 
 int findParticle(const uint8_t* jamo, ParticleInfo& out) {
-    AffixDicState& d = g_spellEngine.particles;
-    const bool spacing = g_spellEngine.options[kOptSpacing] != 0;
+    AffixDicState& d = spellEngine().particles;
+    const bool spacing = spellEngine().options[kOptSpacing] != 0;
     // The bytes without blanks; a blank ends the particle unless the spacing option is on.
     std::array<uint8_t, kMaxParticleBytes + 1> bytes{};
     int n = 0, scanned = 0, firstBlank = -1, beforeFirstBlank = 0;
@@ -107,7 +108,7 @@ int agreesWithFinal(int type, uint8_t finalClass, int value) {
 }
 
 int checkParticleAgreement(const TextCode* particle, const uint8_t* jamo, TextCode preceding) {
-    AffixDicState& d = g_spellEngine.particles;
+    AffixDicState& d = spellEngine().particles;
     d.standardNumber = 0;
     std::array<TextCode, kMaxParticleBytes + 3> text{};
     int n = 0;
@@ -138,7 +139,7 @@ int checkParticleAgreement(const TextCode* particle, const uint8_t* jamo, TextCo
 }
 
 int lastParticleStandardNumber() {
-    return g_spellEngine.particles.standardNumber;
+    return spellEngine().particles.standardNumber;
 }
 
 } // namespace qel

@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "base/hangul_fields.h"
 #include "lang/spell/dic_release.h"
+#include "lang/spell/spell_engine_state.h"
 #include "lang/spell/user_dic_words.h"
 #include "lang/spell/word_checker.h"
 #include "storage/record_layout.h"
@@ -26,7 +27,7 @@ constexpr LayoutRun kReplaceRecordRuns[] = {{RunKind::Bytes, 2},
                                             {RunKind::Dwords, 1}};
 
 ReplaceBufferState& buffer() {
-    return g_spellEngine.replaceBuffer;
+    return spellEngine().replaceBuffer;
 }
 
 int lengthOf(const TextCode* text) {

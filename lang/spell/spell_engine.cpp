@@ -1,6 +1,6 @@
 // The engine's set-up: host callbacks, option slots, error reporting, the dictionary set with its
 // open and close, the message texts and the state record.
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"
@@ -14,9 +14,9 @@ namespace qel {
 
 using namespace literals;
 
-SpellEngineState g_spellEngine;
-
 namespace {
+
+SpellEngineState engine;
 
 const char* const kMessages[kSpellMessageCount] = {
     "맞춤법이 틀렸습니다."_jh,
@@ -50,48 +50,52 @@ int registerCallback(Fn& slot, Fn fn) {
 
 } // namespace
 
+SpellEngineState& spellEngine() {
+    return engine;
+}
+
 int setSpellAllocFn(SpellAllocFn fn) {
-    return registerCallback(g_spellEngine.alloc, fn);
+    return registerCallback(spellEngine().alloc, fn);
 }
 int setSpellReallocFn(SpellReallocFn fn) {
-    return registerCallback(g_spellEngine.realloc, fn);
+    return registerCallback(spellEngine().realloc, fn);
 }
 int setSpellFreeFn(SpellFreeFn fn) {
-    return registerCallback(g_spellEngine.free, fn);
+    return registerCallback(spellEngine().free, fn);
 }
 int setSpellPathFn(SpellPathFn fn) {
-    return registerCallback(g_spellEngine.path, fn);
+    return registerCallback(spellEngine().path, fn);
 }
 
 int setSpellOption(int index, int32_t value) {
     if (index < 0 || index >= kSpellOptionCount)
         return -1;
-    g_spellEngine.options[static_cast<std::size_t>(index)] = value;
+    spellEngine().options[static_cast<std::size_t>(index)] = value;
     return 0;
 }
 
 int getSpellOption(int index, int32_t& value) {
     if (index < 0 || index >= kSpellOptionCount)
         return -1;
-    value = g_spellEngine.options[static_cast<std::size_t>(index)];
+    value = spellEngine().options[static_cast<std::size_t>(index)];
     return 0;
 }
 
 void setSpellErrorReport(bool on) {
-    g_spellEngine.errorReport = on;
+    spellEngine().errorReport = on;
 }
 
 bool isSpellErrorReport() {
-    return g_spellEngine.errorReport;
+    return spellEngine().errorReport;
 }
 
 void reportSpellError(int code) {
-    if (g_spellEngine.errorReport)
+    if (spellEngine().errorReport)
         setError(code);
 }
 
 void reportSpellFileError(int code, const char* path) {
-    if (!g_spellEngine.errorReport)
+    if (!spellEngine().errorReport)
         return;
     setError(code);
     setErrorFileName(path);
@@ -103,7 +107,7 @@ void reportSpellSlotError(int code, int slot) {
 }
 
 bool isSpellDicV11() {
-    return g_spellEngine.dicV11;
+    return spellEngine().dicV11;
 }
 
 const char* spellMessageText(int kind) {
@@ -111,7 +115,7 @@ const char* spellMessageText(int kind) {
 }
 
 int getSuggestionMessage(int n, TextCode* out, bool lengthOnly) {
-    const SuggestionListState& s = g_spellEngine.suggestions;
+    const SuggestionListState& s = spellEngine().suggestions;
     if (n < 0 || static_cast<std::size_t>(n) >= s.items.size() || static_cast<std::size_t>(n) >= s.kinds.size()) {
         if (!lengthOnly && out)
             out[0] = 0;
@@ -122,6 +126,10 @@ int getSuggestionMessage(int n, TextCode* out, bool lengthOnly) {
     if (!lengthOnly && out)
         bytesToCodes(reinterpret_cast<const uint8_t*>(text), out);
     return bytes + 6;
+}
+
+std::span<const std::array<int16_t, 2>> suggestionKinds() {
+    return spellEngine().suggestions.kinds;
 }
 
 // --- Memory from the host.
@@ -144,10 +152,10 @@ SpellBlock::~SpellBlock() {
 
 bool SpellBlock::allocate(std::size_t size) {
     release();
-    if (!g_spellEngine.alloc || size > 0x7FFFFFFF)
+    if (!spellEngine().alloc || size > 0x7FFFFFFF)
         return false;
     // A block of 0 bytes is still a block: the tables of an empty dictionary.
-    void* p = g_spellEngine.alloc(static_cast<int32_t>(size == 0 ? 1 : size));
+    void* p = spellEngine().alloc(static_cast<int32_t>(size == 0 ? 1 : size));
     if (!p)
         return false;
     m_data = static_cast<uint8_t*>(p);
@@ -156,8 +164,8 @@ bool SpellBlock::allocate(std::size_t size) {
 }
 
 void SpellBlock::release() {
-    if (m_data && g_spellEngine.free)
-        g_spellEngine.free(m_data);
+    if (m_data && spellEngine().free)
+        spellEngine().free(m_data);
     m_data = nullptr;
     m_size = 0;
 }
@@ -174,17 +182,17 @@ int openSpellDics() {
             return -1;
         }
     }
-    g_spellEngine.reload = false;
+    spellEngine().reload = false;
     return 0;
 }
 
 void closeSpellDics(bool keep) {
-    g_spellEngine.reload = !keep;
+    spellEngine().reload = !keep;
     closeMainDic();
     closeParticleDic();
     closeEndingDic();
     closeUserDic();
-    if (g_spellEngine.mainDic.count == 0)
+    if (spellEngine().mainDic.count == 0)
         closeSuppDics();
     closeEnglishDic();
     closeMarkDic();
@@ -192,7 +200,7 @@ void closeSpellDics(bool keep) {
 }
 
 void resetSpellEngine() {
-    SpellEngineState& e = g_spellEngine;
+    SpellEngineState& e = spellEngine();
     // Down to the last count, and the tables freed, while the callbacks are still there.
     e.reload = true;
     while (e.mainDic.count > 0)

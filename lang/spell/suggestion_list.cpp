@@ -1,13 +1,13 @@
 // The suggestion list: items written into the host's buffer without duplicates, each handed to the
 // host as it is added, with a message kind for each of the first 30.
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 namespace qel {
 
 namespace {
 
 SuggestionListState& list() {
-    return g_spellEngine.suggestions;
+    return spellEngine().suggestions;
 }
 
 std::size_t codeCount(const TextCode* text) {

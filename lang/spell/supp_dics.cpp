@@ -7,6 +7,7 @@
 #include "base/file_system.h"
 #include "lang/spell/affix_dics.h"
 #include "lang/spell/dic_release.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 #include <string>
@@ -20,7 +21,7 @@ namespace {
 constexpr uint8_t kSecondMarkFlag = 0x80;
 
 std::array<SuppSlot, kSuppSlotCount>& slots() {
-    return g_spellEngine.suppSlots;
+    return spellEngine().suppSlots;
 }
 
 std::string dicDirectory() {
@@ -180,7 +181,7 @@ void closeSuppDic(int n) {
 }
 
 void closeSuppDics(bool keepWhileMain) {
-    if (keepWhileMain && g_spellEngine.mainDic.count > 0)
+    if (keepWhileMain && spellEngine().mainDic.count > 0)
         return;
     for (SuppSlot& slot : slots())
         freeSlot(slot);

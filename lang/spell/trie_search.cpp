@@ -2,7 +2,7 @@
 // matched text and the longest word end in the engine's match state. No walk reads a node outside
 // the range it was given or the table it was handed.
 #include "base/byte_order.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ TrieNode readNode4(std::span<const uint8_t> nodes, int i) {
 }
 
 TrieMatchState& match() {
-    return g_spellEngine.trieMatch;
+    return spellEngine().trieMatch;
 }
 
 void startMatch() {

@@ -3,6 +3,7 @@
 // Only the 2350 syllables of KS C 5601 are formed, and every candidate must analyse before it is
 // offered.
 #include "base/code_conv.h"
+#include "lang/spell/spell_engine_state.h"
 #include "lang/spell/suggestions.h"
 
 #include <algorithm>
@@ -248,7 +249,7 @@ struct TypoRun {
 
 // Tries one candidate: true when the generation stops (a full list or the poll).
 bool tryCandidate(const TypoRun& run, const TextCode* candidate) {
-    g_spellEngine.suggestions.typoCandidate.assign(candidate, candidate + run.length + 1);
+    spellEngine().suggestions.typoCandidate.assign(candidate, candidate + run.length + 1);
     if (run.poll && run.poll())
         return true;
     if (isSuggested(candidate))
@@ -309,7 +310,7 @@ bool tryResplits(const TypoRun& run, int i) {
 
 const TextCode* currentTypoCandidate() {
     static constexpr TextCode kNone = 0;
-    const std::vector<TextCode>& candidate = g_spellEngine.suggestions.typoCandidate;
+    const std::vector<TextCode>& candidate = spellEngine().suggestions.typoCandidate;
     return candidate.empty() ? &kNone : candidate.data();
 }
 
@@ -347,10 +348,10 @@ std::span<const TextCode* const> suggestKoreanTypos(const TextCode* word, int& c
     if (flags & kTypoLoanwords) {
         suggestLoanwords(word, length, poll);
     } else {
-        const int32_t confusable = g_spellEngine.options[kOptConfusable];
-        g_spellEngine.options[kOptConfusable] = 0;
+        const int32_t confusable = spellEngine().options[kOptConfusable];
+        spellEngine().options[kOptConfusable] = 0;
         generateTypos(word, length, flags, poll);
-        g_spellEngine.options[kOptConfusable] = confusable;
+        spellEngine().options[kOptConfusable] = confusable;
     }
     return endSuggestions(count);
 }

@@ -6,6 +6,7 @@
 #include "base/johab_literal.h"
 #include "lang/hanja/hanja_dic.h"
 #include "lang/hanja/hanja_reading.h"
+#include "lang/spell/spell_engine_state.h"
 #include "lang/spell/user_dic_words.h"
 #include "lang/spell/word_checker.h"
 
@@ -16,7 +17,7 @@ namespace qel {
 namespace {
 
 UserDicState& user() {
-    return g_spellEngine.userDic;
+    return spellEngine().userDic;
 }
 
 bool isLetter(TextCode c) {

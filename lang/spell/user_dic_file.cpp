@@ -7,7 +7,7 @@
 #include "base/file_replace.h"
 #include "base/file_system.h"
 #include "lang/spell/dic_release.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 #include "lang/spell/user_dic_words.h"
 #include "storage/record_layout.h"
 
@@ -25,7 +25,7 @@ constexpr std::size_t kOldUserRecordSize = 40;
 constexpr int kOldUserCodes = 6;
 
 UserDicState& user() {
-    return g_spellEngine.userDic;
+    return spellEngine().userDic;
 }
 
 } // namespace
@@ -150,7 +150,7 @@ void closeUserDic() {
     UserDicState& d = user();
     if (d.count > 0)
         --d.count;
-    if (d.count == 0 && g_spellEngine.reload) {
+    if (d.count == 0 && spellEngine().reload) {
         d.records.clear();
         d.loaded = false;
         d.changed = false;

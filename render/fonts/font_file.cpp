@@ -309,6 +309,10 @@ std::array<uint8_t, kNameSize> getFontScrambleName(const FontStyle* style) {
     return data ? data->scrambleName : std::array<uint8_t, kNameSize>{};
 }
 
+void* fontFileHandlerState() {
+    return &g_handler;
+}
+
 std::size_t countSharedFontTables() {
     return static_cast<std::size_t>(
         std::count_if(g_handler.tables.begin(), g_handler.tables.end(), [](const auto& w) { return !w.expired(); }));

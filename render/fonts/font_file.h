@@ -72,4 +72,8 @@ void orBytes(uint8_t* dst, const uint8_t* src, std::size_t n);
 // Lookup tables held in memory, shared among the style files that use them.
 std::size_t countSharedFontTables();
 
+// The handler's own state (the kept files and the shared tables), for a module that is handed it
+// as an opaque pointer.
+void* fontFileHandlerState();
+
 } // namespace qel

@@ -187,12 +187,10 @@ bool runFaxCommand(std::string_view dialString, const std::string& fileName) {
         setCustomError("팩스 번호가 올바르지 않습니다."_jh);
         return false;
     }
-    std::string line = command + " " + std::string(phone).replace(mark, 2, number);
-    if (!extra.empty())
-        line += " " + extra;
-    line += " " + fileName;
+    // The command runs without a shell, its words as they are: the fax file's name, wherever the
+    // temporary directory lies, is one word of any length.
     const auto tooLong = [](const std::string& value) { return value.size() > std::size_t{kFaxSettingMax}; };
-    if (tooLong(command) || tooLong(phone) || tooLong(extra) || line.size() > std::size_t{kFaxCommandLineMax}) {
+    if (tooLong(command) || tooLong(phone) || tooLong(extra)) {
         setCustomError("팩스 명령이 너무 깁니다."_jh);
         return false;
     }

@@ -11,9 +11,8 @@
 
 namespace qel {
 
-inline constexpr int kFaxDialMax = 50;        // characters of a dial string
-inline constexpr int kFaxSettingMax = 51;     // characters of one fax setting used in the command
-inline constexpr int kFaxCommandLineMax = 99; // characters of the whole command line
+inline constexpr int kFaxDialMax = 50;    // characters of a dial string
+inline constexpr int kFaxSettingMax = 51; // characters of one fax setting used in the command
 
 inline constexpr int kFaxSettingStored = 19; // characters the window settings file keeps of a value
 

@@ -39,6 +39,7 @@ void readKeptPrintOptions(PrintOptions& o) {
     o.pagesPerSheet = g_config.get(cfg::kPrintPagesPerSheet) != 0 && !o.reverse;
     o.split = g_config.get(cfg::kPrintSplit) != 0;
     o.flags = g_config.get(cfg::kPrintFlags) & kFlagCropMarks;
+    o.centre = (g_config.get(cfg::kPrintOptionsByte) & kPrintOptionCentre) != 0;
     const auto scale = [](int kept) { return kept >= kMinPrintScale && kept <= kMaxPrintScale ? kept : 100; };
     o.scaleX = scale(g_config.get(cfg::kPrintScale, 0));
     o.scaleY = scale(g_config.get(cfg::kPrintScale, 1));
@@ -57,7 +58,7 @@ void keepPrintOptions() {
     // Options as they were read leave the settings as they are (an older file's zeros included).
     if (held.reverse == o.reverse && held.pauseEvery == o.pauseEvery && held.pagesPerSheet == o.pagesPerSheet &&
         held.split == o.split && held.flags == (o.flags & kFlagCropMarks) && held.scaleX == o.scaleX &&
-        held.scaleY == o.scaleY)
+        held.scaleY == o.scaleY && held.centre == o.centre)
         return;
     g_config.set(cfg::kPrintReverse, o.reverse ? 1 : 0);
     g_config.set(cfg::kPrintPauseCount, static_cast<uint8_t>(std::clamp(o.pauseEvery, 0, 255)));
@@ -66,6 +67,7 @@ void keepPrintOptions() {
     g_config.set(cfg::kPrintFlags, static_cast<uint8_t>(o.flags & kFlagCropMarks));
     g_config.set(cfg::kPrintScale, 0, static_cast<int16_t>(o.scaleX));
     g_config.set(cfg::kPrintScale, 1, static_cast<int16_t>(o.scaleY));
+    g_config.set(cfg::kPrintOptionsByte, o.centre ? kPrintOptionCentre : 0);
 }
 
 namespace {
@@ -232,6 +234,22 @@ std::vector<int> selectPages(const PrintOptions& options, const std::vector<int>
     return order;
 }
 
+PagePlace placePageOnSheet(bool centre, int pageNumber) {
+    const PageGeometry& geom = g_pageGeom;
+    PagePlace place;
+    if (!centre || geom.sheetsPerPage > 1)
+        return place;
+    if (geom.scaledWidth < geom.sheetWidth) {
+        place.x = pageNumber % 2 != 0 ? geom.sheetWidth - geom.scaledWidth : 0;
+        place.moved |= kFlagCentredAcross;
+    }
+    if (geom.scaledLength < geom.sheetLength) {
+        place.y = (geom.sheetLength - geom.scaledLength) / 2;
+        place.moved |= kFlagCentredDown;
+    }
+    return place;
+}
+
 bool runPageOutput() {
     PrintOptions& o = g_printOptions;
     const PageGeometry& geom = g_pageGeom;
@@ -266,21 +284,16 @@ bool runPageOutput() {
         return g_errorState.code == 0;
     }
 
-    // One page per sheet, centred when smaller than the paper, or over several sheets.
+    // One page per sheet, placed on it when smaller than the paper, or over several sheets.
     const bool tiles = o.split && geom.sheetsPerPage > 1;
-    int offsetX = 0, offsetY = 0;
-    o.flags &= ~(kFlagCentredAcross | kFlagCentredDown);
-    if (!tiles && geom.scaledWidth < geom.sheetWidth) {
-        offsetX = dotsAcross((geom.sheetWidth - geom.scaledWidth) / 2);
-        o.flags |= kFlagCentredAcross;
-    }
-    if (!tiles && geom.scaledLength < geom.sheetLength) {
-        offsetY = dotsDown((geom.sheetLength - geom.scaledLength) / 2);
-        o.flags |= kFlagCentredDown;
-    }
-    const bool cropThis = crop && (o.flags & (kFlagCentredAcross | kFlagCentredDown)) != 0;
     startProgress(static_cast<int>(order.size()) * (tiles ? geom.sheetsPerPage : 1));
     for (std::size_t k = 0; k < order.size(); ++k) {
+        // A page image is the page's own paper: nothing to place it on.
+        const bool centre = o.centre && g_printJob.mode != kPrintPictureFiles;
+        const PagePlace place = placePageOnSheet(centre, numbers[static_cast<std::size_t>(order[k])]);
+        const int offsetX = dotsAcross(place.x), offsetY = dotsDown(place.y);
+        o.flags = (o.flags & ~(kFlagCentredAcross | kFlagCentredDown)) | place.moved;
+        const bool cropThis = crop && place.moved != 0;
         const int sheets = tiles ? geom.sheetsPerPage : 1;
         for (int tile = 0; tile < sheets; ++tile) {
             if (tiles) {

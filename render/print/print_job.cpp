@@ -33,7 +33,7 @@
 #include "storage/doc_stream.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
-#include "tools/gen_passes.h"
+#include "tools/generated_docs_passes.h"
 
 #include <sys/stat.h>
 

@@ -3,7 +3,7 @@
 // third, save and quit. The saved file holds the correction, the user's replace buffer the pair,
 // and the user dictionary is written at the end, into the user directory whatever directory a
 // settings file names for it.
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 #include "storage/doc_writer.h"
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"

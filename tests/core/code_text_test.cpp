@@ -5,12 +5,12 @@
 
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
+#include "core/office_services.h"
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
 #include "objects/frame_obj.h"
 #include "tests/support/doc_test_support.h"
-#include "tools/office_services.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 import importlib.util
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -86,6 +87,53 @@ class PlantedTree(unittest.TestCase):
                 self.assertIn(header.strip("<>"), result.stdout)
                 os.remove(os.path.join(self.root, path))
 
+    def test_a_room_includes_its_own_rung_and_the_rungs_below(self):
+        cases = [
+            ("tools/a.cpp", "core/b.h"),
+            ("core/a.cpp", "core/bridge/b.h"),
+            ("core/a.cpp", "render/b.h"),  # rooms no ladder names are free of the order
+            ("storage/a.cpp", "tools/b.h"),
+            ("ui/menus/a.cpp", "ui/toolkit/b.h"),
+            ("ui/input/a.cpp", "ui/help/b.h"),  # one rung
+            ("ui/files/a.cpp", "ui/menus/b.h"),
+            ("ui/x11/a.cpp", "ui/print/b.h"),
+            ("ui/toolkit/a.cpp", "ui/screen/ui_screen.h"),  # footings of the toolkit
+            ("ui/toolkit/a.cpp", "ui/input/key_input.h"),
+            ("ui/screen/ui_screen.h", "ui/toolkit/b.h"),
+        ]
+        for path, header in cases:
+            with self.subTest(path=path, header=header):
+                self.plant(path, header)
+                self.assertEqual(check_layers.violations(self.root), [])
+                os.remove(os.path.join(self.root, path))
+
+    def test_an_include_of_a_higher_room_fails_the_check(self):
+        cases = [
+            ("ui/toolkit/a.cpp", "ui/menus/menu_engine.h"),
+            ("ui/toolkit/a.cpp", "ui/help/help_topics.h"),
+            ("ui/toolkit/a.cpp", "ui/input/input_method.h"),
+            ("ui/toolkit/a.cpp", "ui/files/path_input.h"),
+            ("ui/toolkit/a.cpp", "ui/screen/status_line.h"),  # only the footing of ui/screen/
+            ("ui/toolkit/a.cpp", "<ui/menus/b.h>"),
+            ("ui/toolkit/a.cpp", "../menus/b.h"),
+            ("ui/menus/a.cpp", "ui/files/b.h"),
+            ("ui/help/a.h", "ui/print/b.h"),
+            ("ui/input/key_input.h", "ui/menus/b.h"),  # a footing stands on the toolkit's rung
+            ("core/a.cpp", "tools/office_services.h"),
+            ("core/bridge/a.h", "tools/b.h"),
+            ("core/layout/a.cpp", "../../tools/b.h"),
+        ]
+        for path, header in cases:
+            with self.subTest(path=path, header=header):
+                self.plant(path, "base/fine.h", header)
+                found = check_layers.violations(self.root)
+                self.assertEqual(len(found), 1, found)
+                self.assertIn(f"{path}: includes {header.strip('<>')}", found[0])
+                result = self.run_script()
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(header.strip("<>"), result.stdout)
+                os.remove(os.path.join(self.root, path))
+
     def test_a_quoted_name_is_found_beside_the_file_first(self):
         self.plant("app/b.h")
         self.plant("core/a.cpp", "app/b.h")
@@ -134,6 +182,26 @@ class RealTree(unittest.TestCase):
         for (path, header), reason in check_layers.ALLOWED.items():
             with self.subTest(path=path, header=header):
                 self.assertGreater(len(reason.split()), 3)
+        for header, (room, reason) in check_layers.FOOTINGS.items():
+            with self.subTest(header=header):
+                self.assertTrue(os.path.exists(os.path.join(SOURCE_DIR, header)), header)
+                self.assertGreater(len(reason.split()), 3)
+
+    def test_a_planted_include_of_a_higher_room_fails_on_the_source_tree(self):
+        cases = [
+            ("ui/toolkit/message_box.cpp", "ui/menus/menu_engine.h"),
+            ("core/pagination.cpp", "tools/mail_merge.h"),
+        ]
+        for path, header in cases:
+            with self.subTest(path=path, header=header), tempfile.TemporaryDirectory(prefix="qel-layers-") as root:
+                for folder in check_layers.FLOORS:
+                    shutil.copytree(os.path.join(SOURCE_DIR, folder), os.path.join(root, folder),
+                                    ignore=shutil.ignore_patterns("*.txt"))
+                with open(os.path.join(root, path), "a", encoding="utf-8") as source:
+                    source.write(f'#include "{header}"\n')
+                result = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertEqual(result.stdout.splitlines()[0].split(" (")[0], f"{path}: includes {header}")
 
 
 if __name__ == "__main__":

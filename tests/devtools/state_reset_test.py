@@ -28,6 +28,7 @@ SET_BEFORE_USE = {
     "s_deltaDriver": "a printer driver's job state, set afresh when each job opens",
     "s_pending": "the soft-font glyph a driver is sending, cleared when each job opens",
     "g_epsScreen": "the X display's picture window, reset whenever a display opens",
+    "g_errListRecords": "the collected words' list, set when its dialog opens and cleared when it closes",
 }
 
 # A definition at namespace scope (the code does not indent namespaces) that is not constant.

@@ -1,5 +1,6 @@
 // Bookmarks set, gone to and deleted through the bookmark list (^QB) as a user does it.
 #include "core/ctrl_codes.h"
+#include "core/office_services.h"
 #include "core/para_edit.h"
 #include "core/para_list.h"
 #include "core/payload_registry.h"
@@ -9,7 +10,6 @@
 #include "storage/nested_texts.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tools/bookmarks.h"
-#include "tools/office_services.h"
 #include "tools/ref_targets.h"
 #include "ui/input/input_method.h"
 

@@ -3,6 +3,7 @@
 // pick list, and hostile blocks read within their caps.
 #include "base/byte_order.h"
 #include "core/ctrl_codes.h"
+#include "core/office_services.h"
 #include "core/payload_registry.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
@@ -10,7 +11,6 @@
 #include "tests/support/subprocess.h"
 #include "tools/bookmark_files.h"
 #include "tools/bookmarks.h"
-#include "tools/office_services.h"
 #include "tools/ref_targets.h"
 
 #include <cstring>

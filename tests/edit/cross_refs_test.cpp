@@ -15,7 +15,7 @@
 #include "tests/support/menu_keys.h"
 #include "tests/support/subprocess.h"
 #include "tools/cross_refs.h"
-#include "tools/gen_passes.h"
+#include "tools/generated_docs_passes.h"
 #include "tools/ref_targets.h"
 #include "ui/input/input_method.h"
 

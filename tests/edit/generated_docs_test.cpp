@@ -15,10 +15,10 @@
 #include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/picture_doc_support.h"
-#include "tools/gen_hooks.h"
-#include "tools/gen_output.h"
-#include "tools/gen_passes.h"
-#include "tools/index_sort.h"
+#include "tools/doc_index_sort.h"
+#include "tools/generated_docs_hooks.h"
+#include "tools/generated_docs_output.h"
+#include "tools/generated_docs_passes.h"
 #include "ui/menus/menu_bar.h"
 
 #include <gtest/gtest.h>

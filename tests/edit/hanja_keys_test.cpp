@@ -5,7 +5,7 @@
 #include "edit/doc_windows.h"
 #include "lang/hanja/hanja_dic.h"
 #include "lang/hanja/hanja_reading.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 #include "storage/config.h"
 #include "tests/support/main_loop_fixture.h"
 #include "ui/input/input_method.h"
@@ -222,11 +222,11 @@ TEST_F(HanjaKeysTest, DeletingACandidateTakesItOutOfTheUserDictionary) {
             typed.push_back(0);
         UserDicRecord r;
         ASSERT_EQ(makeUserRecord(typed.data(), r, true, false), 0);
-        g_spellEngine.userDic.records.push_back(r);
+        spellEngine().userDic.records.push_back(r);
     }
-    std::sort(g_spellEngine.userDic.records.begin(), g_spellEngine.userDic.records.end(),
+    std::sort(spellEngine().userDic.records.begin(), spellEngine().userDic.records.end(),
               [](const UserDicRecord& a, const UserDicRecord& b) { return a.word < b.word; });
-    g_spellEngine.userDic.changed = true;
+    spellEngine().userDic.changed = true;
     ASSERT_EQ(saveUserDic(), 0);
     closeUserDic();
 

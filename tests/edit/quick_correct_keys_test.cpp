@@ -198,6 +198,16 @@ TEST_F(QuickCorrectKeysTest, TheListAddsAndDeletesPairs) {
     EXPECT_EQ(getQcorrCount(), before);
 }
 
+// Enter on a pair leaves the list open: the Del after it still removes the pair.
+TEST_F(QuickCorrectKeysTest, EnterKeepsTheListOpen) {
+    const int before = getQcorrCount();
+    installLines({""});
+    keys().key(XK_F8, kModShift).pause(kSettleMs).key(XK_Return).pause(kSettleMs);
+    keys().key(XK_Delete).pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+    EXPECT_EQ(getQcorrCount(), before - 1);
+}
+
 // F2 finds a pair by the start of its wrong text (Del then removes that one); a text no pair starts
 // with gives the notice and leaves the list where it was.
 TEST_F(QuickCorrectKeysTest, F2FindsAPair) {

@@ -10,7 +10,7 @@
 #include "core/para_edit.h"
 #include "core/payload_registry.h"
 #include "core/payloads.h"
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 #include "lang/spell/spell_engine.h"
 #include "objects/table_cells.h"
 #include "storage/config.h"

@@ -6,7 +6,7 @@
 #include "base/johab_literal.h"
 #include "core/bridge/editor_modes.h"
 #include "devtools/supp_dic_writer.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 #include "storage/config.h"
 #include "tests/support/menu_keys.h"
 #include "tests/support/spell_loop_fixture.h"
@@ -212,6 +212,17 @@ TEST_F(SpellDialogsTest, TheEditorAddsChangesFindsAndDeletesWords) {
     EXPECT_EQ(g_editorModes.heldKeyHelp, kKeyHelpNone) << "the editor's keys leave the status line";
 }
 
+// Enter closes the editor: the Del after it goes to the document, the word stays.
+TEST_F(SpellDialogsTest, EnterClosesTheEditor) {
+    openItem(kUserDic);
+    press(XK_Insert);
+    type("qelx\r");
+    press(XK_Return);
+    press(XK_Delete);
+    runThenQuit();
+    EXPECT_EQ(userWords(), std::vector<std::string>{"qelx"});
+}
+
 // Alt+S asks before it writes over a file; a file it cannot create is reported and a word without
 // a Johab form is left out and reported, the others written.
 TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite) {
@@ -228,7 +239,7 @@ TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite)
     type("qelx\r");
     press(XK_Escape);
     runThenQuit();
-    g_spellEngine.userDic.records.push_back(unconvertible);
+    spellEngine().userDic.records.push_back(unconvertible);
 
     openItem(kUserDic);
     for (const char answer : {'n', 'y'}) {
@@ -245,7 +256,8 @@ TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite)
     EXPECT_EQ(johabLines(out), std::vector<std::string>{"qelx"});
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0], "조합형으로 바꿀 수 없는 낱말 1개는 저장하지 않았습니다.");
-    EXPECT_NE(notices[1].find("missing"), std::string::npos) << notices[1];
+    // The file is named whole, or by its last part when the whole path is too long for the box.
+    EXPECT_TRUE(notices[1].ends_with("new.usr 파일이 없습니다.")) << notices[1];
     EXPECT_FALSE(std::filesystem::exists(userPath("missing")));
 }
 

@@ -62,7 +62,8 @@ protected:
         g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
     }
 
-    static int bandTop() { return g_graphics.statusLineTop - kRowsAbove; }
+    // Where the line stands when shown, and the rows above it.
+    static int bandTop() { return g_graphics.screen.height - 15 - kRowsAbove; }
     static PixelImage band(const PixelImage& screen) {
         return screen.crop(0, bandTop(), screen.width, screen.height - bandTop());
     }
@@ -224,6 +225,30 @@ TEST_F(StatusLineRedrawTest, EachChangeLeavesTheLineAsAFullRepaintDrawsIt) {
         EXPECT_TRUE(matchesGolden(shots[g.shot].shown.crop(0, kRowsAbove - 1, shots[g.shot].shown.width,
                                                            shots[g.shot].shown.height - kRowsAbove + 1),
                                   g.golden, kStatusGoldenFolder));
+}
+
+// A save under a path longer than the history file's fields asks nothing and shows nothing of
+// its own: the next key reaches the document and the line is as a full repaint draws it.
+TEST_F(StatusLineRedrawTest, ASaveUnderALongPathTakesNoKey) {
+    const std::filesystem::path folder = m_user / std::string(90, 'd');
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::filesystem::path file = folder / "long.qel";
+    installDoc({"text"});
+    redrawScreen();
+    m_marks.clear();
+    keys().key(XK_v, kModAlt).pause(50).key(XK_Return).pause(50).text(file.string() + "\r\r");
+    mark("saved under a long path");
+    keys().text("x");
+    mark("typed x");
+
+    const std::vector<BandShot> shots = runMarked();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(docUtf8(), "xtext") << "the key after the save reaches the document";
+    ASSERT_EQ(shots.size(), 2u);
+    for (const BandShot& shot : shots) {
+        ASSERT_FALSE(shot.shown.pixels.empty()) << shot.step << ": the step never waited in the editor";
+        EXPECT_EQ(describeDifference(shot.fresh, shot.shown), "") << shot.step;
+    }
 }
 
 } // namespace

@@ -54,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     closeDictionary(dict);
     if (hangul) {
         readThesHistory(file);
-        if (accessThesDict(kThesOpen, nullptr, nullptr, file)) {
+        Thesaurus thesaurus;
+        if (thesaurus.open(file)) {
             auto result = std::make_unique<ThesResult>();
             for (int k = 0; k < 8; ++k) {
                 const TextCode word[] = {getKsSyllJohab((k * 293 + data[0]) % 2350), 0};
-                accessThesDict(kThesRead, word, result.get());
+                thesaurus.read(word, *result);
             }
         }
-        accessThesDict(kThesClose);
     }
     resetErrorState();
     return 0;

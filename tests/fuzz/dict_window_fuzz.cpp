@@ -2,7 +2,7 @@
 // (a rectangle kept only when it fits the screen), the rest as a pane text of 16-bit codes in
 // both key modes, wrapped into a line table and searched (no line may reach past the text's end),
 // and as a word for the English stemmer.
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 #include "lang/dict/eng_stemmer.h"
 #include "ui/lang/dict_window.h"
 #include "ui/lang/text_view.h"

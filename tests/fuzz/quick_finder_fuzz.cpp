@@ -7,8 +7,8 @@
 #include "tests/fuzz/fuzz_user_dir.h"
 #include "tests/support/private_dir.h"
 #include "tools/doc_finder.h"
-#include "tools/index_queue.h"
 #include "tools/quick_finder.h"
+#include "tools/word_index_queue.h"
 
 #include <array>
 #include <cstdint>
@@ -19,8 +19,8 @@ namespace {
 
 void checkIndex() {
     const std::string index = qel::test::fuzzUserDir() + qel::kIndexFileName;
-    if (qel::openIndex(index) != 0 || qel::readIndexHeader() != 0) {
-        qel::closeIndex();
+    if (qel::quickFinder().open(index) != 0 || qel::quickFinder().readHeader() != 0) {
+        qel::quickFinder().close();
         return;
     }
     const auto report = [](const std::string& path) {
@@ -30,30 +30,30 @@ void checkIndex() {
     };
     for (const std::array<qel::TextCode, 4>& query :
          {std::array<qel::TextCode, 4>{0x8861, 0x8BA1, 0, 0}, {'A', 'B', 0, 0}, {0x4E00, 0x4E01, 0x4E02, 0}}) {
-        qel::findWord(query.data(), {}, report);
-        qel::findWordPart(query.data(), qel::DateRange{true, 0, 0xFFFF}, report);
+        qel::quickFinder().findWord(query.data(), {}, report);
+        qel::quickFinder().findWordPart(query.data(), qel::DateRange{true, 0, 0xFFFF}, report);
     }
-    qel::isFileIndexed("/nowhere/x.qel", 1, 1);
-    const int files = qel::g_quickFinder.header.fileCount;
+    qel::quickFinder().isFileIndexed("/nowhere/x.qel", 1, 1);
+    const int files = qel::quickFinder().fileCount();
     if (files > 0)
-        qel::removeFilePostings(1 + files / 2);
-    qel::closeIndex();
+        qel::quickFinder().removeFilePostings(1 + files / 2);
+    qel::quickFinder().close();
 }
 
 // The queue names the index itself and files that do not exist: nothing is indexed, and the
 // queue's lines are read within their limit.
 void checkQueue() {
-    qel::initQuickFinder();
-    qel::indexQueuedDocs();
+    qel::quickFinder().findLists();
+    qel::quickFinder().indexQueuedDocs();
 }
 
 void checkFoundList() {
-    qel::resetDocFinder();
-    if (!qel::loadFoundList())
+    qel::docFinder().reset();
+    if (!qel::docFinder().loadFoundList())
         return;
-    if (qel::g_docFinder.found.size() > static_cast<std::size_t>(qel::kMaxFoundDocs))
+    if (qel::docFinder().found().size() > static_cast<std::size_t>(qel::kMaxFoundDocs))
         std::abort();
-    for (const qel::FoundDoc& doc : qel::g_docFinder.found)
+    for (const qel::FoundDoc& doc : qel::docFinder().found())
         if (doc.path.empty() || doc.path.size() >= qel::kFoundPathBytes || doc.title.size() >= qel::kFoundTitleBytes)
             std::abort();
 }
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     qel::g_errorState.code = qel::kErrNone;
     checkIndex();
     // The tidy run indexes the queue into the index just read.
-    if (qel::createIndex(dir + "fresh.qqf") == 0)
+    if (qel::quickFinder().create(dir + "fresh.qqf") == 0)
         checkQueue();
-    qel::resetQuickFinder();
+    qel::quickFinder().reset();
     checkFoundList();
     return 0;
 }

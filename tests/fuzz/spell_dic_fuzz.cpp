@@ -10,7 +10,7 @@
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "lang/quick_correct.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 #include "storage/config.h"
 #include "tests/fuzz/spell_fuzz_dics.h"
 #include "tests/support/private_dir.h"
@@ -50,7 +50,7 @@ void exerciseOtherDics() {
     for (int n = 0; n < std::min(userDicCount(), 200); ++n) {
         std::array<TextCode, kUserItemCodes> item{};
         getUserDicItem(n, item.data());
-        const UserDicRecord& r = g_spellEngine.userDic.records[static_cast<std::size_t>(n)];
+        const UserDicRecord& r = spellEngine().userDic.records[static_cast<std::size_t>(n)];
         DicEntryInfo entry;
         findUserEntry(r.word.data(), r.length(), entry);
     }
@@ -69,7 +69,7 @@ void exerciseOtherDics() {
         lookUpMark(pair[1], reading);
     }
     for (int n = 0; n < std::min(replaceBufferCount(), 200); ++n) {
-        const ReplaceRecord& r = g_spellEngine.replaceBuffer.records[static_cast<std::size_t>(n)];
+        const ReplaceRecord& r = spellEngine().replaceBuffer.records[static_cast<std::size_t>(n)];
         DicEntryInfo entry;
         findReplaceEntry(r.wrong.word.data(), r.wrong.length(), entry);
     }

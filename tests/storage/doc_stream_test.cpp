@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -269,6 +270,48 @@ TEST_F(DocStreamTest, ReadingAtItsEdges) {
     ASSERT_GE(openInFile(m_root + "/", "odd", kStreamBufferSize), 0);
     EXPECT_EQ(readInWord(), 0x2041);
     EXPECT_TRUE(closeInFile());
+}
+
+// The bound of what the input can still deliver follows every way the stream moves through the
+// file after it was opened: buffered reads and skips across refills, seeks, raw reads and records
+// past the buffer, and a nested file opened and closed on top of it.
+TEST_F(DocStreamTest, TheInputBoundFollowsTheFileWhereverItWasMoved) {
+    const std::size_t record = getLayoutSizes(recLayout(kLayoutPageSetup)).packed;
+    const uint64_t size = 64 + record;
+    test::writeFile(path("moved"), std::string(size, '\0'));
+    test::writeFile(path("inner"), "0123456789");
+    ASSERT_GE(openInFile(m_root + "/", "moved", 8), 0);
+    uint8_t bytes[8];
+    Bytes image(getLayoutSizes(recLayout(kLayoutPageSetup)).aligned);
+    struct Step {
+        const char* name;
+        std::function<bool()> move;
+        uint64_t consumed; // bytes of the file behind the reader afterwards
+    };
+    const Step steps[] = {
+        {"opened", [] { return true; }, 0},
+        {"three bytes through the buffer", [&] { return readInBytes(bytes, 3); }, 3},
+        {"a skip across refills", [] { return skipInBytes(10); }, 13},
+        {"a seek", [] { return seekInFile(30) == 30; }, 30},
+        {"a word after the seek", [] { return readInWord() == 0; }, 32},
+        {"a seek from the end", [&] { return seekInFileFrom(-4, SEEK_END) == static_cast<off_t>(size - 4); }, size - 4},
+        {"back to the start", [] { return seekInFile(0) == 0; }, 0},
+        {"raw bytes", [&] { return readInBytesRaw(bytes, 6); }, 6},
+        {"a raw byte", [] { return readInByteRaw(); }, 7},
+        {"a raw record", [&] { return readInRecRaw(image, kLayoutPageSetup); }, 7 + record},
+        {"a nested file read and closed",
+         [&] { return openInFile(m_root + "/", "inner", 8) >= 0 && readInBytes(bytes, 4) && closeInFile(); },
+         7 + record},
+        {"a buffered read after them", [&] { return readInBytes(bytes, 5); }, 12 + record},
+        {"to the end", [&] { return skipInBytes(size - 12 - record); }, size},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.move());
+        EXPECT_EQ(inputRemainingBound(), size - step.consumed);
+    }
+    EXPECT_TRUE(closeInFile());
+    EXPECT_EQ(inputRemainingBound(), 0u);
 }
 
 // Word runs end after the first word below the limit, after the asked count, or fail at the end

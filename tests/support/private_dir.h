@@ -23,11 +23,18 @@ inline std::string tempBase() {
 }
 
 // A new directory "<base>/qel-<tag>-XXXXXX" of mode 0700; empty when none could be made.
-inline std::string makePrivateDir(const std::string& tag) {
-    std::string pattern = tempBase() + "/qel-" + tag + "-XXXXXX";
+inline std::string makePrivateDir(const std::string& tag, const std::string& base = tempBase()) {
+    std::string pattern = base + "/qel-" + tag + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     return mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+}
+
+// Where a private directory for `tag` is made so that its path is at most `maxPathBytes` long:
+// $TMPDIR when that is short enough, else /tmp.
+inline std::string shortPathBase(const std::string& tag, std::size_t maxPathBytes) {
+    const std::string base = tempBase();
+    return base.size() + tag.size() + 12 <= maxPathBytes ? base : "/tmp";
 }
 
 // Removes a directory and everything in it. The owner's permissions are given back to every
@@ -78,6 +85,10 @@ inline std::vector<uint8_t> readBytes(const std::string& path) {
 class PrivateDir {
 public:
     explicit PrivateDir(const std::string& tag) : m_path(makePrivateDir(tag)) {}
+    // For files whose stored fields hold only short paths: the directory's path is at most
+    // `maxPathBytes` long, made in /tmp when $TMPDIR is too long for that.
+    PrivateDir(const std::string& tag, std::size_t maxPathBytes)
+        : m_path(makePrivateDir(tag, shortPathBase(tag, maxPathBytes))) {}
     ~PrivateDir() { removePrivateDir(m_path); }
     PrivateDir(const PrivateDir&) = delete;
     PrivateDir& operator=(const PrivateDir&) = delete;

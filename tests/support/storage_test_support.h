@@ -95,7 +95,8 @@ inline const char* const kDirVariables[] = {"QELDIR",     "QELSYSDIR",  "QELFONT
 class StorageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_root = qel::test::makePrivateDir("store");
+        m_root = qel::test::makePrivateDir(
+            "store", m_rootMaxBytes > 0 ? qel::test::shortPathBase("store", m_rootMaxBytes) : qel::test::tempBase());
         ASSERT_FALSE(m_root.empty());
         m_oldCwd = std::filesystem::current_path();
         for (const char* name : kDirVariables)
@@ -111,6 +112,9 @@ protected:
     }
     std::string path(const std::string& name) const { return m_root + "/" + name; }
 
+    // Set by a fixture whose files have fields for short paths only: the scratch directory's path
+    // is then at most this long (made in /tmp when $TMPDIR is too long); 0, no limit.
+    std::size_t m_rootMaxBytes = 0;
     std::string m_root;
     std::filesystem::path m_oldCwd;
     EnvOverride m_env;

@@ -1,7 +1,7 @@
 #include "core/ctrl_codes.h"
+#include "core/dec_num.h"
 #include "tests/support/oracle.h"
 #include "tests/support/subprocess.h"
-#include "tools/dec_num.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "base/install_dirs.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/python_oracle.h"
-#include "tools/index_queue.h"
 #include "tools/quick_finder.h"
+#include "tools/word_index_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -96,15 +96,18 @@ TEST(IndexWords, RunsOfOneClassLettersAsCapitalsParticlesCut) {
     EXPECT_EQ(wordsOf(withTab), (std::vector<std::string>{hexOf("AB"), hexOf("CD")}));
 }
 
-// An index in a scratch user directory over documents saved there.
+// An index in a scratch user directory over documents saved there; the directory's path is short
+// enough for the documents' paths to fit the index's records.
 class QuickFinderTest : public test::DocFileFixture {
 protected:
+    QuickFinderTest() { m_rootMaxBytes = 40; }
+
     void SetUp() override {
         test::DocFileFixture::SetUp();
         m_index = installDir(kDirUser) + kIndexFileName;
     }
     void TearDown() override {
-        closeIndex();
+        quickFinder().close();
         test::DocFileFixture::TearDown();
     }
 
@@ -123,19 +126,20 @@ protected:
         ASSERT_EQ(utimes(file.c_str(), times), 0) << file;
     }
 
-    void makeIndex() { ASSERT_EQ(createIndex(m_index), 0); }
+    void makeIndex() { ASSERT_EQ(quickFinder().create(m_index), 0); }
     void reopen() {
-        ASSERT_EQ(writeIndexHeader(), 0);
-        closeIndex();
-        ASSERT_EQ(openIndex(m_index), 0);
-        ASSERT_EQ(readIndexHeader(), 0);
+        ASSERT_EQ(quickFinder().writeHeader(), 0);
+        quickFinder().close();
+        ASSERT_EQ(quickFinder().open(m_index), 0);
+        ASSERT_EQ(quickFinder().readHeader(), 0);
     }
 
     std::set<std::string> find(const char* utf8, bool part = false, DateRange range = {}) {
         const Units query = test::unitsFromUtf8(std::string(utf8) + std::string(1, '\0'));
         std::set<std::string> found;
         const auto report = [&](const std::string& p) { return found.insert(p), true; };
-        const int result = part ? findWordPart(query.data(), range, report) : findWord(query.data(), range, report);
+        const int result = part ? quickFinder().findWordPart(query.data(), range, report)
+                                : quickFinder().findWord(query.data(), range, report);
         EXPECT_EQ(result, 0) << utf8 << " error " << g_errorState.code;
         return found;
     }
@@ -178,7 +182,7 @@ TEST_F(QuickFinderTest, SearchesEqualAScanOfTheDocuments) {
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < docs.size(); ++i) {
         paths.push_back(saveDoc("doc" + std::to_string(i) + ".qel", docs[i]));
-        ASSERT_EQ(indexDocFile(paths.back()), 1) << paths.back() << " error " << g_errorState.code;
+        ASSERT_EQ(quickFinder().indexDocFile(paths.back()), 1) << paths.back() << " error " << g_errorState.code;
     }
     reopen();
     // The scan: each document's words as the index keeps them.
@@ -213,15 +217,15 @@ TEST_F(QuickFinderTest, SearchesEqualAScanOfTheDocuments) {
         EXPECT_EQ(find(query, true), expectedPart) << query;
     }
     // Indexed again unchanged, nothing is added.
-    ASSERT_EQ(indexDocFile(paths[0]), 1);
-    EXPECT_EQ(g_quickFinder.header.fileCount, docs.size());
+    ASSERT_EQ(quickFinder().indexDocFile(paths[0]), 1);
+    EXPECT_EQ(quickFinder().fileCount(), docs.size());
 }
 
 TEST_F(QuickFinderTest, EveryEmbeddedTextIsIndexed) {
     test::buildFixtureDoc();
     ASSERT_TRUE(save("fixture.qel"));
     makeIndex();
-    ASSERT_EQ(indexDocFile(path("fixture.qel")), 1) << g_errorState.code;
+    ASSERT_EQ(quickFinder().indexDocFile(path("fixture.qel")), 1) << g_errorState.code;
     reopen();
     // Cells, a box caption, notes, a hidden comment, header and footer, picture captions.
     for (const char* word : {"CELL", "ONE", "캡션", "각주", "미주", "설명", "머리말", "꼬리말", "그림"})
@@ -235,7 +239,7 @@ TEST_F(QuickFinderTest, PythonReadsTheSameFilesDatesAndWords) {
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < std::size(times); ++i) {
         paths.push_back(saveDoc("t" + std::to_string(i) + ".qel", {"날짜" + std::to_string(i) + " 시간"}, times[i]));
-        ASSERT_EQ(indexDocFile(paths.back()), 1);
+        ASSERT_EQ(quickFinder().indexDocFile(paths.back()), 1);
     }
     reopen();
     int filesSeen = 0;
@@ -254,7 +258,7 @@ TEST_F(QuickFinderTest, PythonReadsTheSameFilesDatesAndWords) {
         EXPECT_EQ(date, pyDate) << name;
         EXPECT_EQ(time, pyTime) << name;
         IndexFileRec record;
-        ASSERT_EQ(readFileRecord(number, record), 0);
+        ASSERT_EQ(quickFinder().readFileRecord(number, record), 0);
         EXPECT_EQ(std::to_string(record.date), date);
     }
     EXPECT_EQ(filesSeen, static_cast<int>(paths.size()));
@@ -267,13 +271,13 @@ TEST_F(QuickFinderTest, AChangedFileLeavesFreeSlotsTheNextFileTakes) {
     makeIndex();
     const std::string a = saveDoc("a.qel", {"딸기 참외"}, 1600000000);
     const std::string b = saveDoc("b.qel", {"딸기 자두"}, 1600000000);
-    ASSERT_EQ(indexDocFile(a), 1);
-    ASSERT_EQ(indexDocFile(b), 1);
+    ASSERT_EQ(quickFinder().indexDocFile(a), 1);
+    ASSERT_EQ(quickFinder().indexDocFile(b), 1);
     reopen();
     EXPECT_EQ(pythonWords().at(hexOf("딸기")), "1 2");
     // a changed: its record and postings go, its number becomes free.
     saveDoc("a.qel", {"수박"}, 1600000100);
-    EXPECT_EQ(isFileIndexed(a, 0, 0), 0);
+    EXPECT_EQ(quickFinder().isFileIndexed(a, 0, 0), 0);
     reopen();
     auto words = pythonWords();
     EXPECT_EQ(words.at(hexOf("딸기")), "0 2");
@@ -281,8 +285,8 @@ TEST_F(QuickFinderTest, AChangedFileLeavesFreeSlotsTheNextFileTakes) {
     EXPECT_EQ(find("딸기"), std::set<std::string>{b});
     // The next file takes number 1 and the freed slot; a itself comes back later as number 3.
     const std::string c = saveDoc("c.qel", {"딸기 참외"}, 1600000000);
-    ASSERT_EQ(indexDocFile(c), 1);
-    ASSERT_EQ(indexDocFile(a), 1);
+    ASSERT_EQ(quickFinder().indexDocFile(c), 1);
+    ASSERT_EQ(quickFinder().indexDocFile(a), 1);
     reopen();
     words = pythonWords();
     EXPECT_EQ(words.at(hexOf("딸기")), "1 2");
@@ -297,7 +301,7 @@ TEST_F(QuickFinderTest, AFullListContinuesInANewEntry) {
     std::set<std::string> all;
     for (int i = 1; i <= 130; ++i) {
         const std::string name = "/docs/f" + std::to_string(i);
-        ASSERT_EQ(indexFile(name, static_cast<uint16_t>(i), 0, ring), 1);
+        ASSERT_EQ(quickFinder().indexFile(name, static_cast<uint16_t>(i), 0, ring), 1);
         all.insert(name);
     }
     freeParaList(ring, kOwnerNone);
@@ -317,27 +321,27 @@ TEST_F(QuickFinderTest, FileLimitAndLongPaths) {
     makeIndex();
     ParaNode* ring = test::textRing("x");
     for (int i = 1; i <= kMaxIndexedFiles; ++i)
-        ASSERT_EQ(indexFile("/f/" + std::to_string(i), 1, 1, ring), 1) << i;
+        ASSERT_EQ(quickFinder().indexFile("/f/" + std::to_string(i), 1, 1, ring), 1) << i;
     g_errorState.code = kErrNone;
-    EXPECT_EQ(indexFile("/f/one-more", 1, 1, ring), -1);
+    EXPECT_EQ(quickFinder().indexFile("/f/one-more", 1, 1, ring), -1);
     EXPECT_EQ(g_errorState.code, kErrTooManyToIndex);
     reopen();
     IndexFileRec last;
-    ASSERT_EQ(readFileRecord(kMaxIndexedFiles, last), 0);
+    ASSERT_EQ(quickFinder().readFileRecord(kMaxIndexedFiles, last), 0);
     EXPECT_EQ(last.path, "/f/6048"); // the last group's records survive closing the index
     // A freed number is used again.
-    ASSERT_EQ(removeFileRecord(17), 0);
-    EXPECT_EQ(indexFile("/f/again", 1, 1, ring), 1);
-    ASSERT_EQ(readFileRecord(17, last), 0);
+    ASSERT_EQ(quickFinder().removeFileRecord(17), 0);
+    EXPECT_EQ(quickFinder().indexFile("/f/again", 1, 1, ring), 1);
+    ASSERT_EQ(quickFinder().readFileRecord(17, last), 0);
     EXPECT_EQ(last.path, "/f/again");
     // A path of 80 bytes or more has no room: nothing is added.
-    const int before = g_quickFinder.header.fileCount;
-    ASSERT_EQ(removeFileRecord(18), 0);
-    EXPECT_EQ(indexFile("/" + std::string(79, 'p'), 1, 1, ring), 0);
+    const int before = quickFinder().fileCount();
+    ASSERT_EQ(quickFinder().removeFileRecord(18), 0);
+    EXPECT_EQ(quickFinder().indexFile("/" + std::string(79, 'p'), 1, 1, ring), 0);
     IndexFileRec free;
-    ASSERT_EQ(readFileRecord(18, free), 0);
+    ASSERT_EQ(quickFinder().readFileRecord(18, free), 0);
     EXPECT_TRUE(free.path.empty());
-    EXPECT_EQ(g_quickFinder.header.fileCount, before);
+    EXPECT_EQ(quickFinder().fileCount(), before);
     freeParaList(ring, kOwnerNone);
 }
 
@@ -346,11 +350,11 @@ TEST_F(QuickFinderTest, FileLimitAndLongPaths) {
 TEST_F(QuickFinderTest, DamagedIndexGivesError96) {
     makeIndex();
     ParaNode* ring = test::textRing("가나다 라마바");
-    ASSERT_EQ(indexFile("/d/one", 1, 1, ring), 1);
-    ASSERT_EQ(indexFile("/d/two", 1, 1, ring), 1);
+    ASSERT_EQ(quickFinder().indexFile("/d/one", 1, 1, ring), 1);
+    ASSERT_EQ(quickFinder().indexFile("/d/two", 1, 1, ring), 1);
     freeParaList(ring, kOwnerNone);
     reopen();
-    closeIndex();
+    quickFinder().close();
     std::vector<uint8_t> good;
     {
         std::ifstream in(m_index, std::ios::binary);
@@ -391,16 +395,17 @@ TEST_F(QuickFinderTest, DamagedIndexGivesError96) {
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         ASSERT_TRUE(test::writeBytes(m_index, bytes));
-        ASSERT_EQ(openIndex(m_index), 0);
+        ASSERT_EQ(quickFinder().open(m_index), 0);
         g_errorState.code = kErrNone;
-        int result = readIndexHeader();
+        int result = quickFinder().readHeader();
         const auto none = [](const std::string&) { return true; };
         if (result == 0)
-            result = std::min({findWord(query.data(), {}, none), findWordPart(query.data(), {}, none),
-                               isFileIndexed("/d/three", 1, 1), removeFilePostings(2)});
+            result = std::min({quickFinder().findWord(query.data(), {}, none),
+                               quickFinder().findWordPart(query.data(), {}, none),
+                               quickFinder().isFileIndexed("/d/three", 1, 1), quickFinder().removeFilePostings(2)});
         EXPECT_EQ(result, -1) << c.what;
         EXPECT_EQ(g_errorState.code, kErrIndexDamaged) << c.what;
-        closeIndex();
+        quickFinder().close();
     }
 }
 
@@ -409,19 +414,22 @@ TEST_F(QuickFinderTest, SavedDocumentsAreQueuedAndTheTidyRunIndexesThem) {
     std::filesystem::create_directories(installDir(kDirSystem));
     const std::string systemQueue = installDir(kDirSystem) + kIndexQueueName;
     ASSERT_TRUE(test::writeBytes(systemQueue, std::string("/etc/passwd\n").data(), 12));
-    ASSERT_EQ(initQuickFinder(), 0);
-    EXPECT_EQ(g_quickFinder.queueList, installDir(kDirUser) + kIndexQueueName);
-    EXPECT_TRUE(g_quickFinder.copyList.empty());
+    ASSERT_EQ(quickFinder().findLists(), 0);
+    EXPECT_EQ(quickFinder().queueList(), installDir(kDirUser) + kIndexQueueName);
+    EXPECT_TRUE(quickFinder().copyList().empty());
     const std::string a = saveDoc("queued.qel", {"대기열 문서"});
-    // A line longer than the 256-byte limit is cut and names nothing.
-    {
-        std::ofstream out(g_quickFinder.queueList, std::ios::app);
-        out << std::string(300, 'z') << "\n";
+    // Documents whose paths do not fit a record are left out and counted: one of 100 bytes, and
+    // one whose line is longer than the queue reads (its start is not taken for a path).
+    for (const std::string& dir : {std::string(90, 'd'), std::string(250, 'z')}) {
+        std::filesystem::create_directories(path(dir));
+        saveDoc(dir + "/long.qel", {"대기열 긴경로"});
     }
     makeIndex();
-    ASSERT_EQ(indexQueuedDocs(), 0) << g_errorState.code;
+    quickFinder().clearLongPathsLeftOut();
+    ASSERT_EQ(quickFinder().indexQueuedDocs(), 0) << g_errorState.code;
     EXPECT_EQ(find("대기열"), std::set<std::string>{a});
-    std::ifstream queue(g_quickFinder.queueList);
+    EXPECT_EQ(quickFinder().longPathsLeftOut(), 2);
+    std::ifstream queue(quickFinder().queueList());
     EXPECT_TRUE(queue.good());
     EXPECT_EQ(queue.peek(), std::char_traits<char>::eof()) << "the queue is emptied";
 }

@@ -13,7 +13,7 @@
 #include "core/cursor.h"
 #include "gfx/pixel_image.h"
 #include "lang/quick_correct.h"
-#include "lang/spell/spell_engine.h"
+#include "lang/spell/spell_engine_state.h"
 #include "render/fonts/font_cache_file.h"
 #include "render/print/pic_out_device.h"
 #include "storage/config.h"
@@ -23,8 +23,8 @@
 #include "storage/ks_text_export.h"
 #include "storage/settings_files.h"
 #include "storage/typed_file.h"
-#include "tools/gen_hooks.h"
-#include "tools/gen_output.h"
+#include "tools/generated_docs_hooks.h"
+#include "tools/generated_docs_output.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/quick_jump.h"
 #include "ui/help/manual.h"
@@ -347,7 +347,7 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
         {"the spelling user dictionary", m_files, oldFile(file("user30.dic")),
          [&] {
              useSpellFilesIn(m_files);
-             UserDicState& user = g_spellEngine.userDic;
+             UserDicState& user = spellEngine().userDic;
              user.count = 1;
              user.loaded = true;
              user.records = {userRecordOf("한 글+날"), userRecordOf("운동하다")};
@@ -369,7 +369,7 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
         {"a user dictionary word list", m_files, oldFile(file("userdic.usr")),
          [&] {
              useSpellFilesIn(m_files);
-             UserDicState& user = g_spellEngine.userDic;
+             UserDicState& user = spellEngine().userDic;
              user.records = {userRecordOf("한 글+날"), userRecordOf("운동하다")};
          },
          [&] {
@@ -379,9 +379,9 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
         {"the spelling mark dictionary", m_files, oldFile(file("mark.dic")),
          [&] {
              useSpellFilesIn(m_files);
-             g_spellEngine.markDic.count = 1;
-             g_spellEngine.markDic.pairs = {{'%', utf8ToText("트")[0]}};
-             g_spellEngine.markDic.changed = true;
+             spellEngine().markDic.count = 1;
+             spellEngine().markDic.pairs = {{'%', utf8ToText("트")[0]}};
+             spellEngine().markDic.changed = true;
          },
          [] { return saveMarkDic() == 0; }},
         {"the spelling replace buffer", m_files, oldFile(file("a_i.dat")),
@@ -390,9 +390,9 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              ReplaceRecord r;
              r.wrong = userRecordOf("몇일");
              r.right = {utf8ToText("며")[0], utf8ToText("칠")[0]};
-             g_spellEngine.replaceBuffer.count = 1;
-             g_spellEngine.replaceBuffer.records = {r};
-             g_spellEngine.replaceBuffer.changed = true;
+             spellEngine().replaceBuffer.count = 1;
+             spellEngine().replaceBuffer.records = {r};
+             spellEngine().replaceBuffer.changed = true;
          },
          [] { return saveReplaceBuffer() == 0; }},
         {"a copied file", m_files,

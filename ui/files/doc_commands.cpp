@@ -183,11 +183,8 @@ bool askTextSaveName(std::string& name, int& codeSet) {
 
 // Whether the KS-code export may write the characters KS C 5601 cannot hold as its stand-in: the
 // question says how many there are and what they become; it starts on "no", and "no" or Esc write
-// nothing. Without a document character to lose nothing is asked.
-bool confirmKsStandIns() {
-    const int count = countKsStandIns();
-    if (count == 0)
-        return true;
+// nothing. The export asks it only when there are such characters.
+bool confirmKsStandIns(int count) {
     const uint16_t standIn = intToJohab(kKsStandIn);
     const std::string question = "KS 코드에 없는 글자 "_jh + std::to_string(count) + "개를 "_jh +
                                  static_cast<char>(standIn >> 8) + static_cast<char>(standIn & 0xFF) +
@@ -209,9 +206,8 @@ bool saveKsText(std::string name, SaveRecord* out) {
     if (name.empty())
         return setError(kErrBadFileName), false;
     makeFullPath(name);
-    if (!confirmKsStandIns())
-        return setError(kErrCancelled), false;
-    if (exportKsText(name.c_str(), curDocSlot().pageSetup, true) < 0 || g_errorState.code != kErrNone)
+    if (exportKsText(name.c_str(), curDocSlot().pageSetup, true, confirmKsStandIns) < 0 ||
+        g_errorState.code != kErrNone)
         return false;
     if (out)
         *out = SaveRecord{kSaveFmtKs, kExtCodeKs};

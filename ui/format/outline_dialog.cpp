@@ -9,6 +9,7 @@
 #include "core/edit_state.h"
 #include "core/outline_edit.h"
 #include "core/para_node.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/screen/mode_answers.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/form_dialogs.h"
@@ -32,8 +33,6 @@ void resetOutlineDialog() {
 }
 
 namespace {
-
-enum OutlineSub : int { kSubShape = 0, kSubInsert = 1, kSubDeeper = 2, kSubBack = 3, kSubTabs = 4 };
 
 // The shape list: five numbered styles, four bullet styles, then the user format.
 constexpr int kNumberedStyleItems = 5;
@@ -259,8 +258,9 @@ void outlineShapeDlg(bool isNew) {
 }
 
 void outlineNumCmd(int sub) {
+    const MenuCmd cmd = subMenuCmdOf(MenuCmd::kOutlineNum, sub);
     const bool block = isBlockMarked();
-    if (sub == kSubTabs) {
+    if (cmd == MenuCmd::kOutlineTab) {
         if (!block)
             setOutlineTabsOn(!areOutlineTabsOn());
         return;
@@ -268,20 +268,20 @@ void outlineNumCmd(int sub) {
     if (isReadOnlyState())
         return;
     if (block) {
-        if (sub == kSubDeeper || sub == kSubBack)
-            shiftBlockOutlineLevels(sub == kSubDeeper ? 1 : -1);
+        if (cmd == MenuCmd::kOutlineDeeper || cmd == MenuCmd::kOutlineShallower)
+            shiftBlockOutlineLevels(cmd == MenuCmd::kOutlineDeeper ? 1 : -1);
         return;
     }
-    switch (sub) {
-    case kSubShape:
+    switch (cmd) {
+    case MenuCmd::kOutlineShape:
         outlineShapeDlg(true);
         break;
-    case kSubInsert:
+    case MenuCmd::kOutlineInsert:
         insOutlineNum();
         break;
-    case kSubDeeper:
-    case kSubBack:
-        shiftOutlineLevel(sub == kSubDeeper ? 1 : -1);
+    case MenuCmd::kOutlineDeeper:
+    case MenuCmd::kOutlineShallower:
+        shiftOutlineLevel(cmd == MenuCmd::kOutlineDeeper ? 1 : -1);
         break;
     default:
         break;

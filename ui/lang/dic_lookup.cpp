@@ -1,5 +1,5 @@
 #include "ui/lang/dic_lookup.h"
-#include "ui/lang/word_list_files.h"
+#include "ui/lang/word_list_editor.h"
 
 #include "base/johab_literal.h"
 #include "core/bridge/help_topic_ids.h"

@@ -2,7 +2,7 @@
 
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 #include "ui/input/key_input.h"
 
 #include <algorithm>

@@ -51,12 +51,6 @@ constexpr TextCode kECircumflex = 234;
 // The tone marks drawn over a pinyin vowel for tones 1 to 5: macron, acute, caron, grave, dot.
 constexpr TextCode kToneMarks[5] = {1188, 1185, 1196, 1184, 1191};
 
-// The dictionary object of the window, opened while the window is shown.
-Dictionary& jajunDictionary() {
-    static Dictionary dict;
-    return dict;
-}
-
 bool isJajunCode(TextCode c) {
     return c >= kFirstJajunCode && c <= kLastJajunCode;
 }
@@ -70,8 +64,7 @@ void append(std::vector<TextCode>& to, const std::vector<TextCode>& from) {
 }
 
 // The entry of a code, or an empty one when the dictionary has none.
-JajunEntry readEntry(TextCode code) {
-    Dictionary& dict = jajunDictionary();
+JajunEntry readEntry(Dictionary& dict, TextCode code) {
     std::vector<TextCode> key = jajunKey(code);
     key.push_back(0);
     const int entry = findKey(dict.index(), key.data(), false);
@@ -182,6 +175,11 @@ public:
     HanjaCharWindow(std::vector<TextCode> shown, bool insertable)
         : m_shown(std::move(shown)), m_insertable(insertable) {}
 
+    // The character dictionary the window reads, open while it is shown.
+    bool openDictionary() {
+        return m_dictionary.open(static_cast<int>(DictMode::Latin), installDir(kDirDict) + kJajunFile);
+    }
+
     void run() {
         const int n = static_cast<int>(m_shown.size());
         const int height = kRowHeight * n + (m_insertable ? 46 : 26);
@@ -206,7 +204,7 @@ public:
             }
         }
         closePopup();
-        closeDictionary(jajunDictionary());
+        closeDictionary(m_dictionary);
         if (!insertion.empty()) {
             insertion.push_back(0);
             insTextAtCursor(insertion.data(), 1);
@@ -235,8 +233,8 @@ private:
         }
     }
 
-    std::vector<TextCode> insertionFor(KeyCode key, uint8_t shiftByte) const {
-        const JajunEntry e = readEntry(m_shown[0]);
+    std::vector<TextCode> insertionFor(KeyCode key, uint8_t shiftByte) {
+        const JajunEntry e = readEntry(m_dictionary, m_shown[0]);
         if (key == kKeyCtrlEnter)
             return bracketed(fullEntryText(e));
         if (shiftByte != kMouseShiftByte && (shiftByte & kAltBit))
@@ -253,7 +251,7 @@ private:
         const bool large = g_config.get(cfg::kEnlargedHanja) != 0;
         vdFillRect(kCharX, y - 18, m_width - kCharX, 2 * kUiCellHeight + 2, g_graphics.current.bg);
         drawUiChar(code, large ? kUiAttrLarge : 0, kCharX, y + 6);
-        const JajunEntry e = readEntry(code);
+        const JajunEntry e = readEntry(m_dictionary, code);
         if (e.reading.empty() && e.pinyin.empty() && !e.radical)
             return;
         std::vector<TextCode> first = e.reading;
@@ -270,6 +268,7 @@ private:
         drawStrAt(kTextX, m_width - 1, y, 0, explanation.data(), 0);
     }
 
+    Dictionary m_dictionary;
     std::vector<TextCode> m_shown;
     bool m_insertable = false;
     int m_width = kWindowWidth;
@@ -299,10 +298,10 @@ void showHanjaChar(const TextCode* text, int n, bool fromList) {
             msgBox("커서를 한자에 놓고 실행하십시오."_jh, -1, -1, help_topic::kHanjaCharNoHanja);
         return;
     }
-    if (!jajunDictionary().open(static_cast<int>(DictMode::Latin), installDir(kDirDict) + kJajunFile))
-        return;
     const bool insertable = shown.size() == 1 && !fromList && !isReadOnlyState();
-    HanjaCharWindow(std::move(shown), insertable).run();
+    HanjaCharWindow window(std::move(shown), insertable);
+    if (window.openDictionary())
+        window.run();
 }
 
 void hanjaCharCmd() {

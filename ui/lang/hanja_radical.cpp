@@ -83,9 +83,9 @@ TextCode pickHanjaByRadical() {
         setError(kErrFileMissing);
         return 0;
     }
-    const HanjaFileFd file{openHanjaRadicalFile()};
+    HanjaRadicalFile file;
     std::vector<HanjaRadical> radicals;
-    if (file.fd < 0 || !readHanjaRadicals(file.fd, radicals))
+    if (!file.open() || !file.readRadicals(radicals))
         return 0;
     std::vector<TextCode> radicalCodes;
     for (const HanjaRadical& r : radicals)
@@ -96,7 +96,7 @@ TextCode pickHanjaByRadical() {
         if (radical < 0)
             return 0;
         std::vector<HanjaStrokeGroup> groups;
-        if (!readHanjaStrokeGroups(file.fd, radicals[static_cast<std::size_t>(radical)], groups))
+        if (!file.readStrokeGroups(radicals[static_cast<std::size_t>(radical)], groups))
             return 0;
         int16_t groupAt = 0;
         for (;;) {
@@ -104,7 +104,7 @@ TextCode pickHanjaByRadical() {
             if (group < 0)
                 break;
             std::vector<TextCode> hanja;
-            if (!readHanjaOfGroup(file.fd, groups[static_cast<std::size_t>(group)], hanja))
+            if (!file.readHanjaOfGroup(groups[static_cast<std::size_t>(group)], hanja))
                 return 0;
             int16_t hanjaAt = 0;
             const int chosen = runCodeList("한자"_jh, hanja, hanjaAt, 7, 8);

@@ -3,7 +3,7 @@
 #include "base/johab_literal.h"
 #include "base/memory.h"
 #include "gfx/graphics.h"
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 #include "render/fonts/font_manager.h"
 #include "render/fonts/glyph_cache.h"
 #include "ui/help/help_topics.h"

@@ -1,5 +1,5 @@
 #include "ui/lang/qcorr_dialogs.h"
-#include "ui/lang/word_list_files.h"
+#include "ui/lang/word_list_editor.h"
 
 #include "base/error_state.h"
 #include "base/fd_io.h"
@@ -14,6 +14,7 @@
 #include "lang/quick_correct.h"
 #include "ui/files/file_dialog.h"
 #include "ui/input/input_method.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/form_dialogs.h"
@@ -33,13 +34,11 @@ namespace {
 
 constexpr int kListColumns = 62;
 constexpr int kItemCodes = 64;
-constexpr int kPromptWidth = 50;
 // The pair box: 416 pixels wide, the fields right of the longer label, 15 Hangul codes wide.
 constexpr int kPairBoxWidth = 416;
 constexpr int kPairLabelX = 12;
 constexpr int kPairFieldX = kPairLabelX + 8 * 18;
 constexpr int16_t kPairFieldCells = 2 * kQcorrMaxCodes;
-constexpr KeyCode kKeyPlus = '+';
 
 // The box "빠른 교정 입력" asks the two texts of a pair, starting from the given ones; false on Esc.
 bool askPair(const char* wrongPrompt, const char* rightPrompt, std::vector<TextCode>& wrong,
@@ -81,8 +80,6 @@ int insertPair(int n) {
 
 // "+": entry n replaced by the edited pair.
 int editPair(int n) {
-    if (n < 0 || n >= getQcorrCount())
-        return -1;
     std::vector<TextCode> wrong = textOf(g_qcorr.entries[static_cast<std::size_t>(n)].wrong);
     std::vector<TextCode> right = textOf(g_qcorr.entries[static_cast<std::size_t>(n)].right);
     if (!askPair("새로운 틀린 말은?"_jh, "새로운 맞는 말은?"_jh, wrong, right))
@@ -95,43 +92,10 @@ int editPair(int n) {
     return addQcorrPair(wrong.data(), right.data());
 }
 
-int findPair(int n) {
-    if (getQcorrCount() == 0)
-        return n;
-    return findInWordList("찾는 말은?"_jh, kPromptWidth, help_topic::kQcorrFind, n, findQcorrPrefix);
-}
-
-void importPairs() {
-    importWordListFile(".QCR", help_topic::kQcorrImport, importQcrFile, "올린 쌍/못 올린 쌍 : %d/%d"_jh,
-                       help_topic::kQcorrImport);
-}
-
-void exportPairs() {
-    std::string name = "QCORRECT.QCR";
-    if (!askExportFileName(name, help_topic::kQcorrExport))
-        return;
+// Alt-S: the pairs written to the file the user named.
+void exportPairs(const std::string& name) {
     if (!exportQcrFile(name))
         reportError();
-}
-
-int onQcorrListKey(MenuDesc&, int index, KeyCode key) {
-    switch (key) {
-    case kKeyPlus:
-        return editPair(index);
-    case kKeyF2:
-        return findPair(index);
-    case kKeyAltO:
-        importPairs();
-        return std::max(index, 0);
-    case kKeyAltS:
-        exportPairs();
-        return std::max(index, 0);
-    case kKeyReturn:
-        // Enter keeps the list open.
-        return std::max(index, 0);
-    default:
-        return -1;
-    }
 }
 
 // The list's mark on the status line shows while the list is open.
@@ -203,14 +167,20 @@ bool exportQcrFile(const std::string& path) {
 
 void runQcorrList() {
     QcorrListOpen open;
-    ListOwner owner;
-    owner.count = getQcorrCount;
-    owner.itemText = getQcorrItem;
-    owner.title = fmtQcorrTitle;
-    owner.insert = insertPair;
-    owner.remove = delQcorrItem;
-    owner.otherKey = onQcorrListKey;
-    runWordList(help_topic::kQcorrList, owner, kListColumns, kItemCodes, placeOfCurrentMatch());
+    WordListDesc list;
+    list.layout = {.topic = help_topic::kQcorrList,
+                   .width = kListColumns,
+                   .itemCodes = kItemCodes,
+                   .current = placeOfCurrentMatch()};
+    list.entries = {getQcorrCount, getQcorrItem, fmtQcorrTitle, insertPair, delQcorrItem};
+    list.edit = editPair;
+    list.find = {"찾는 말은?"_jh, help_topic::kQcorrFind, findQcorrPrefix};
+    list.import = {".QCR", help_topic::kQcorrImport, importQcrFile, "올린 쌍/못 올린 쌍 : %d/%d"_jh,
+                   help_topic::kQcorrImport};
+    list.exportTo = {"QCORRECT.QCR", help_topic::kQcorrExport, exportPairs};
+    // Enter keeps the list open.
+    list.enterKeepsOpen = true;
+    runWordListEditor(list);
 }
 
 void syncQcorrSettings() {
@@ -221,17 +191,17 @@ void syncQcorrSettings() {
 }
 
 void runQcorrMenu(int sub) {
-    switch (sub) {
-    case 0:
+    switch (subMenuCmdOf(MenuCmd::kQuickCorrect, sub)) {
+    case MenuCmd::kQuickCorrectList:
         runQcorrList();
         return;
-    case 1:
+    case MenuCmd::kQuickCorrectBeep:
         setQcorrOption(1, !getQcorrOption(1));
         break;
-    case 2:
+    case MenuCmd::kQuickCorrectOn:
         setQcorrOption(0, !getQcorrOption(0));
         break;
-    case 3:
+    case MenuCmd::kQuickCorrectSwitch:
         setQcorrOption(2, !getQcorrOption(2));
         break;
     default:

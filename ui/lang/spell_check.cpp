@@ -1,4 +1,7 @@
+// The spelling check as the user drives it: the walk through the text and its objects, the prompt
+// for each reported word, the collecting mode, the check command, the engine's set-up and the menu.
 #include "ui/lang/spell_check.h"
+#include "ui/lang/spell_screen.h"
 
 #include "base/error_state.h"
 #include "base/install_dirs.h"
@@ -24,6 +27,7 @@
 #include "ui/lang/dic_lookup.h"
 #include "ui/lang/dict_window.h"
 #include "ui/menus/menu_choice.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/mode_answers.h"
 #include "ui/screen/status_line.h"
@@ -39,201 +43,27 @@
 
 namespace qel {
 
-SpellCheckState g_spellCheck;
+using namespace literals;
 
-void resetSpellCheck() {
-    g_spellCheck = SpellCheckState{};
-}
+namespace spell_screen {
 
 namespace {
 
-using namespace literals;
-
 // A run of paragraph text: the engine gets at most 3056 codes of the 3072-code work buffer.
 constexpr int kWorkCodes = 3072;
-constexpr int kSuggestionCodes = 2048;
-constexpr int kMaxSuggestions = 9;
-constexpr int kWordRowCodes = 49;
-constexpr int kProgressX = 520;
-constexpr int kPromptX = 80;
-constexpr int kWordStartLimit = 40;
-// The collected words' list: its seven rows fill the pane above the key-help line, from 1 pixel
-// into the pane; its texts start 16 pixels in.
-constexpr int kListRows = 7;
-constexpr int kListColumns = 40;
-constexpr int kListTop = 1;
-constexpr int kListItemX = 16;
-constexpr int kListTextInset = 6;   // where the list engine draws an item's text in its row
-constexpr int kListLabelsRight = 3; // in 8-pixel columns
-constexpr int kContextFieldCodes = kSpellContextCodes;
 
-// The message kinds of a suggestion item that matter here.
-constexpr int kMessageConfusableFirst = 15;
-constexpr int kMessageConfusableLast = 17;
+constexpr int kSuggestionCodes = 2048;
+
+constexpr int kWordRowCodes = 49;
+
+constexpr int kProgressX = 520;
+
+constexpr int kWordStartLimit = 40;
 
 enum SpellScope : int { kScopeFromCursor = 0, kScopeWhole = 1, kScopeWord = 2, kScopeCollect = 3, kScopeBlock = 4 };
 
 // Results of the prompt.
 enum PromptResult : int { kPromptStop = 0, kPromptGoOn = 1, kPromptRecheck = 2, kPromptAfterReplacement = 3 };
-
-int screenHeight() {
-    return g_graphics.screen.height;
-}
-
-int paneTop() {
-    return screenHeight() - 130;
-}
-
-bool optionOn(int slot) {
-    int32_t value = 0;
-    return getSpellOption(slot, value) == 0 && value != 0;
-}
-
-int codeCount(const TextCode* text) {
-    int n = 0;
-    while (text && text[n])
-        ++n;
-    return n;
-}
-
-// --- The pane ---------------------------------------------------------------------------------
-
-void clearPaneRows(int top, int height) {
-    pushScreenCtx();
-    vdFillRect(0, top, g_graphics.screen.width, height, g_graphics.current.bg);
-    popDrawCtx(0);
-}
-
-void clearPane() {
-    clearPaneRows(paneTop(), kBottomPaneHeight);
-}
-
-void drawPaneText(int x, int top, const void* text, int flags) {
-    pushScreenCtx();
-    drawStrAt(x, g_graphics.screen.width - 1, top, 0, text, flags | kStrResetState);
-    popDrawCtx(0);
-}
-
-const char* kCheckKeyHelp = " Enter 한번지나감  F2 고침  F3 지나감  F4 사전추가  F5 사전보기"_jh;
-const char* kListKeyHelp = " Enter 고침  Esc 마침  F8 맞춤법  Tab 정렬(낱말/위치순)"_jh;
-
-// --- Suggestions ------------------------------------------------------------------------------
-
-const TextCode* itemText(const TextCode* item) {
-    return item + 1;
-}
-
-void drawSuggestion(int k, const TextCode* item) {
-    SpellCheckState& s = g_spellCheck;
-    const int top = paneTop() + 15 + 16 * (k % 5);
-    // The second column starts after the longest text of the first five items.
-    if (k < 5) {
-        int longest = 0;
-        for (int i = 0; i < std::min<int>(5, static_cast<int>(s.items.size())); ++i)
-            longest = std::max(longest, codeCount(itemText(s.items[static_cast<std::size_t>(i)])));
-        s.secondColumnX = ((longest + 3) / 4) * 64 + 32;
-    }
-    const int x = k < 5 ? 0 : s.secondColumnX;
-    if (item[0] != kMarkLoanword) {
-        char label[16];
-        std::snprintf(label, sizeof label, "%c%2d ", static_cast<char>(item[0] & 0x7F), k + 1);
-        pushScreenCtx();
-        drawStrAt(x, x + 31, top, 0, label, kStrResetState);
-        popDrawCtx(0);
-    }
-    pushScreenCtx();
-    const int right = k < 5 ? std::max(s.secondColumnX - 1, x + 32) : g_graphics.screen.width - 1;
-    drawStrAt(x + 32, right, top, 0, itemText(item), kStrResetState);
-    popDrawCtx(0);
-}
-
-int messageKind(int n) {
-    const auto& kinds = g_spellEngine.suggestions.kinds;
-    return n >= 0 && n < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(n)][0] : 0;
-}
-
-void showExplanation(int n) {
-    clearPaneRows(screenHeight() - 35, 16);
-    TextCode message[256] = {};
-    const int length = getSuggestionMessage(n, nullptr, true);
-    if (length < 1 || length > 199)
-        return;
-    getSuggestionMessage(n, message, false);
-    char head[32];
-    std::snprintf(head, sizeof head, "%d의 설명 : "_jh, n + 1);
-    drawPaneText(32, screenHeight() - 35, head, 0);
-    drawPaneText(32 + 8 * static_cast<int>(std::strlen(head)), screenHeight() - 35, message, kStrWide);
-}
-
-// Makes at most nine suggestions for the reported word, drawing each as it comes.
-void makeSuggestions(const TextCode* run, const SpellResult& result, std::vector<TextCode>& buffer) {
-    beginSuggestionGrid(false);
-    int count = 0;
-    makeSpellSuggestions(run, result, count, kMaxSuggestions, buffer.data(), buffer.size(), drawSuggestionItem,
-                         pollSuggestionStop);
-}
-
-bool isConfusableKind(int kind) {
-    return kind >= kMessageConfusableFirst && kind <= kMessageConfusableLast;
-}
-
-bool anyConfusable() {
-    for (int i = 0; i < static_cast<int>(g_spellCheck.items.size()); ++i)
-        if (isConfusableKind(messageKind(i)))
-            return true;
-    return false;
-}
-
-// With confusable words checked and a confusable item offered, the pop-up compares the entry the
-// current item (or else the first confusable item) came from with its partners.
-void compareConfusables(int current) {
-    if (!optionOn(kOptConfusable) || !anyConfusable())
-        return;
-    const auto& kinds = g_spellEngine.suggestions.kinds;
-    const int count = static_cast<int>(kinds.size());
-    int n = current;
-    if (!isConfusableKind(messageKind(n)))
-        for (n = 0; n < count && !isConfusableKind(messageKind(n)); ++n) {
-        }
-    if (n < count)
-        showWordComparison(kinds[static_cast<std::size_t>(n)][1], true);
-}
-
-// F5 at the prompt: an English word in the English-Korean dictionary window when there is one,
-// else a look-up of the chosen kind whose items take the place of the suggestions.
-void lookUpFromPrompt(const std::vector<TextCode>& word, std::vector<TextCode>& suggestions) {
-    SpellCheckState& s = g_spellCheck;
-    std::vector<TextCode> text = word;
-    text.push_back(0);
-    if (!word.empty() && word[0] < 256 && isDictionaryInstalled(kDictEngKor)) {
-        s.paneState = kPaneNone;
-        if (s.items.empty()) {
-            runEngKorDict(text.data(), 1);
-        } else {
-            std::vector<std::vector<TextCode>> words;
-            for (const TextCode* item : s.items)
-                words.emplace_back(itemText(item), itemText(item) + codeCount(itemText(item)));
-            runEngKorDictList(words);
-        }
-        s.paneState = kPaneSpelling;
-        drawPaneKeyHelp(kCheckKeyHelp);
-        return;
-    }
-    const int kind = runDicLookupMenu();
-    if (kind == kLookUpConfusable) {
-        runConfusList();
-        return;
-    }
-    if (kind < 0)
-        return;
-    s.paneState = kPaneLookUp;
-    KeyCode key = 0;
-    int count = 0;
-    runDicLookup(text.data(), key, count, true, kind, suggestions);
-    s.paneState = kPaneSpelling;
-}
-
-// --- Editing through the document windows -------------------------------------------------------
 
 bool replaceWord(ParaNode* para, int at, int length, const TextCode* text) {
     const DocWindowHooks& w = g_docWindowHooks;
@@ -437,8 +267,6 @@ PromptOutcome promptSpellError(ParaNode* para, const TextCode* run, int runStart
     }
 }
 
-// --- Collecting mode ----------------------------------------------------------------------------
-
 struct Collection {
     std::vector<SpellErrRec> records;
     bool tooMany = false;
@@ -487,8 +315,6 @@ bool collectSpellError(int length, Collection& c) {
     drawPaneText(16 + 8 * static_cast<int>(std::strlen(line)), screenHeight() - 98, rec.text.data(), kStrWide);
     return true;
 }
-
-// --- The walk ---------------------------------------------------------------------------------
 
 struct Walk {
     int scope = kScopeFromCursor;
@@ -646,180 +472,6 @@ bool walkSpellCheck(ParaNode* first, ParaNode* last, Walk& walk, bool nested) {
     }
 }
 
-// --- The list of collected words -----------------------------------------------------------------
-
-// The records of the list that runs; the list engine reaches them through the owner's callbacks.
-std::vector<SpellErrRec>* g_errListRecords = nullptr;
-
-int errListCount() {
-    return g_errListRecords ? static_cast<int>(g_errListRecords->size()) : 0;
-}
-
-void errListItem(int index, TextCode* out, int size) {
-    const SpellErrRec& rec = (*g_errListRecords)[static_cast<std::size_t>(index)];
-    const int codes = std::min(codeCount(rec.text.data()), size - 1);
-    std::copy_n(rec.text.begin(), codes, out);
-    out[codes] = 0;
-}
-
-KeyCode readErrListItemKey(MenuDesc&, int index) {
-    return readErrListKey(*g_errListRecords, index);
-}
-
-// F8 on a record: its context checked again, and a suggestion's digit puts the item in.
-void recheckRecord(SpellErrRec& rec, std::vector<TextCode>& suggestions) {
-    std::array<TextCode, kSpellContextCodes + 1> context = rec.text;
-    int pos = 0;
-    SpellResult result;
-    if (checkSpellText(context.data(), pos, &result, 1, true, false) <= 0)
-        return;
-    clearPane();
-    drawPaneText(32, paneTop(), context.data(), kStrWide);
-    drawPaneKeyHelp(" 1..숫자 ?"_jh);
-    makeSuggestions(context.data(), result, suggestions);
-    SpellCheckState& s = g_spellCheck;
-    int choice = -1;
-    if (s.autoTake && !s.items.empty()) {
-        choice = 0;
-    } else {
-        const HelpTopicGuard help(help_topic::kSpellRecheck);
-        int current = 0;
-        for (;;) {
-            const KeyCode key = waitKey();
-            const int count = static_cast<int>(s.items.size());
-            if ((key == kKeyUp || key == kKeyDown) && count > 0) {
-                current = (current + (key == kKeyUp ? count - 1 : 1)) % count;
-                showExplanation(current);
-                continue;
-            }
-            if (key == kKeyF6) {
-                compareConfusables(current);
-                continue;
-            }
-            if (key >= '1' && key <= '9' && key - '1' < count)
-                choice = key - '1';
-            break;
-        }
-    }
-    if (choice < 0)
-        return;
-    const TextCode* item = itemText(s.items[static_cast<std::size_t>(choice)]);
-    std::vector<TextCode> rebuilt(context.begin(), context.begin() + result.start);
-    rebuilt.insert(rebuilt.end(), item, item + codeCount(item));
-    const int after = result.start + result.length;
-    rebuilt.insert(rebuilt.end(), context.begin() + after, context.begin() + codeCount(context.data()));
-    rebuilt.resize(std::min<std::size_t>(rebuilt.size(), kSpellContextCodes));
-    rec.text.fill(0);
-    std::copy(rebuilt.begin(), rebuilt.end(), rec.text.begin());
-    rec.changed = 1;
-}
-
-int compareByWord(const SpellErrRec& a, const SpellErrRec& b) {
-    const TextCode* x = a.text.data() + a.wordOffset;
-    const TextCode* y = b.text.data() + b.wordOffset;
-    while (*x && *x == *y) {
-        ++x;
-        ++y;
-    }
-    return static_cast<int>(*x) - static_cast<int>(*y);
-}
-
-int compareByPlace(const SpellErrRec& a, const SpellErrRec& b) {
-    const DocWindowHooks& w = g_docWindowHooks;
-    if (w.compareEditPos)
-        return w.compareEditPos(a.place, a.para, static_cast<int>(a.start), b.place, b.para, static_cast<int>(b.start));
-    if (a.para != b.para)
-        return a.para->number - b.para->number;
-    return static_cast<int>(a.start) - static_cast<int>(b.start);
-}
-
-void gotoRecord(const SpellErrRec& rec) {
-    const DocWindowHooks& w = g_docWindowHooks;
-    if (w.gotoSubTextLoc)
-        w.gotoSubTextLoc(rec.place);
-    setCursor(rec.para, static_cast<int>(rec.start));
-}
-
-// Runs the list until Esc; the records may be reordered and changed. It is the list engine's
-// one-column list of help topic 742, drawn in the pane, whose keys the owner table gives to
-// readErrListKey.
-void runErrListDlg(std::vector<SpellErrRec>& records, std::vector<TextCode>& suggestions) {
-    g_errListRecords = &records;
-    ListOwner owner;
-    owner.count = errListCount;
-    owner.itemText = errListItem;
-    owner.readKey = readErrListItemKey;
-    const ListOwnerScope owned(help_topic::kSpellErrors, owner);
-    MenuDesc list;
-    list.rows = kListRows;
-    list.columns = 1;
-    list.itemWidth = kListColumns;
-    list.stride = (kSpellContextCodes + 1) * static_cast<int>(sizeof(TextCode));
-    list.textKind = kStrWide | kStrFillRow;
-    list.helpTopic = help_topic::kSpellErrors;
-    // The digit labels shown while Shift is held go left of the rows, at the screen's edge.
-    list.x = kListLabelsRight;
-    list.y = static_cast<int16_t>(paneTop() + kListTop);
-    bool byWord = true;
-    for (;;) {
-        clearPane();
-        drawPaneKeyHelp(kListKeyHelp);
-        pushScreenCtx();
-        setViewport(kListItemX - kListTextInset, paneTop() + kListTop - 1, 8 * kListColumns + 5, 16 * kListRows + 1);
-        const int result = runMenu(list);
-        popDrawCtx(0);
-        if (result == kMenuEsc)
-            break;
-        if (result >= 0) {
-            SpellErrRec& rec = records[static_cast<std::size_t>(result)];
-            TextCode field[kEditLineCodes] = {};
-            std::copy_n(rec.text.begin(), kContextFieldCodes, field);
-            const KeyCode k = promptInput("새 낱말은?"_jh, kEditWide, 40, field, kPromptX, screenHeight() - 114,
-                                          help_topic::kSpellListNewWord);
-            if (k == kKeyReturn) {
-                field[kContextFieldCodes] = 0;
-                if (!std::equal(field, field + kContextFieldCodes + 1, rec.text.begin())) {
-                    rec.text.fill(0);
-                    std::copy_n(field, codeCount(field), rec.text.begin());
-                    rec.changed = 1;
-                }
-            }
-        } else if (result == kMenuTab) {
-            std::stable_sort(records.begin(), records.end(), [&](const SpellErrRec& a, const SpellErrRec& b) {
-                return (byWord ? compareByWord(a, b) : compareByPlace(a, b)) < 0;
-            });
-            byWord = !byWord;
-        } else if (result == kMenuInsert) {
-            recheckRecord(records[static_cast<std::size_t>(list.current)], suggestions);
-        }
-    }
-    g_errListRecords = nullptr;
-}
-
-// The changed records go into the text, the last place first so the earlier starts stay valid.
-void applyErrList(std::vector<SpellErrRec>& records) {
-    SubTextPos home;
-    const DocWindowHooks& w = g_docWindowHooks;
-    if (w.getSubTextLoc)
-        w.getSubTextLoc(home);
-    ParaNode* homePara = g_editState.cursorPara;
-    const int homeIndex = g_editState.cursorIndex;
-    std::stable_sort(records.begin(), records.end(),
-                     [](const SpellErrRec& a, const SpellErrRec& b) { return compareByPlace(a, b) > 0; });
-    for (const SpellErrRec& rec : records) {
-        if (!rec.changed)
-            continue;
-        gotoRecord(rec);
-        if (!w.replaceAtCursor || !w.replaceAtCursor(rec.text.data(), rec.length))
-            break;
-    }
-    if (w.gotoSubTextLoc)
-        w.gotoSubTextLoc(home);
-    setCursor(homePara, std::min<int>(homeIndex, homePara->length - 1));
-}
-
-// --- The check command --------------------------------------------------------------------------
-
 int askScope() {
     return runFourItemMenu("검사할 범위"_jh, {"현재부터"_jh, "전체"_jh, "낱말"_jh, "한번에"_jh},
                            help_topic::kSpellScope);
@@ -839,22 +491,6 @@ void showEndMessage() {
         text += "[영어] "_jh;
     text += "에 대한 맞춤법 검사가 끝났습니다."_jh;
     msgBox(text.c_str(), kKeyEscape, kKeyReturn, -1);
-}
-
-// Loads the chosen supplemental dictionaries; a slot whose file cannot be loaded is emptied.
-void loadSuppDics() {
-    for (int slot = 0; slot < kSuppSlotCount; ++slot) {
-        std::array<TextCode, kSuppTitleCodes> title{};
-        for (int i = 0; i < kSuppTitleCodes; ++i)
-            title[static_cast<std::size_t>(i)] =
-                static_cast<TextCode>(g_config.get(cfg::kSupplementalDictionaries, slot * kSuppTitleCodes + i));
-        title.back() = 0;
-        if (!title[0])
-            continue;
-        if (addSuppDic(title.data()) != 0)
-            for (int i = 0; i < kSuppTitleCodes; ++i)
-                g_config.set(cfg::kSupplementalDictionaries, slot * kSuppTitleCodes + i, 0);
-    }
 }
 
 void checkSpelling() {
@@ -926,81 +562,30 @@ void checkSpelling() {
 
 } // namespace
 
-int runFourItemMenu(const char* title, const std::array<const char*, 4>& texts, int helpTopic) {
-    std::array<std::array<char, 12>, 4> items{};
-    for (std::size_t i = 0; i < items.size(); ++i)
-        std::snprintf(items[i].data(), items[i].size(), "%s", texts[i]);
-    MenuDesc list;
-    list.title = title;
-    list.items = items.data();
-    list.stride = static_cast<int>(sizeof items[0]);
-    list.last = static_cast<int16_t>(items.size() - 1);
-    list.rows = static_cast<uint8_t>(items.size());
-    list.itemWidth = 12;
-    list.flags = kMenuOwnBox;
-    list.helpTopic = helpTopic;
-    return runMenu(list);
-}
-
-// --- The pane and the suggestion grid -------------------------------------------------------------
-
-bool openSpellPane(bool zoomSplit) {
-    if (openSpellDics() != 0)
-        return false;
-    loadSuppDics();
-    g_spellCheck.paneOpen = true;
-    g_spellCheck.paneState = kPaneSpelling;
-    if (g_docWindowHooks.openBottomPane)
-        g_docWindowHooks.openBottomPane(zoomSplit);
-    return true;
-}
-
-void closeSpellPane() {
-    closeSpellDics(true);
-    g_editState.blockMode = kBlockNone;
-    g_spellCheck.paneOpen = false;
-    g_spellCheck.paneState = kPaneNone;
-    // The items lie in the buffer of the command that made them.
-    g_spellCheck.items.clear();
-    if (g_docWindowHooks.closeBottomPane)
-        g_docWindowHooks.closeBottomPane();
-}
-
-void clearSpellPane() {
-    clearPane();
-}
-
-void beginSuggestionGrid(bool lookUp) {
-    SpellCheckState& s = g_spellCheck;
-    s.items.clear();
-    s.secondColumnX = 0;
-    s.autoTake = false;
-    s.inLookUp = lookUp;
-    clearPaneRows(paneTop() + 15, 16 * 5);
-}
-
-void drawSuggestionItem(const TextCode* item) {
-    SpellCheckState& s = g_spellCheck;
-    const int k = static_cast<int>(s.items.size());
-    s.items.push_back(item);
-    drawSuggestion(k, item);
-    if (k == 0 && !s.inLookUp) {
-        showExplanation(0);
-        s.autoTake = optionOn(kOptAutoRun) && messageKind(0) == kMessageRemembered;
+void loadSuppDics() {
+    for (int slot = 0; slot < kSuppSlotCount; ++slot) {
+        std::array<TextCode, kSuppTitleCodes> title{};
+        for (int i = 0; i < kSuppTitleCodes; ++i)
+            title[static_cast<std::size_t>(i)] =
+                static_cast<TextCode>(g_config.get(cfg::kSupplementalDictionaries, slot * kSuppTitleCodes + i));
+        title.back() = 0;
+        if (!title[0])
+            continue;
+        if (addSuppDic(title.data()) != 0)
+            for (int i = 0; i < kSuppTitleCodes; ++i)
+                g_config.set(cfg::kSupplementalDictionaries, slot * kSuppTitleCodes + i, 0);
     }
 }
 
-bool pollSuggestionStop() {
-    const SpellCheckState& s = g_spellCheck;
-    return g_errorState.code != kErrNone || isKeyPending() || s.autoTake ||
-           static_cast<int>(s.items.size()) >= kMaxSuggestions;
-}
+} // namespace spell_screen
 
-void showSuggestionExplanation(int n) {
-    showExplanation(n);
-}
+using namespace spell_screen;
 
-// --- Start-up, the path callback and the menu ------------------------------------------------------
+SpellCheckState g_spellCheck;
+
+void resetSpellCheck() {
+    g_spellCheck = SpellCheckState{};
+}
 
 bool initSpeller() {
     const bool registered =
@@ -1044,34 +629,23 @@ char* getSpellDicPath(int slot, char* buffer, std::size_t size) {
 }
 
 void runSpellMenu() {
-    const int sub = g_menuChoice.sub;
-    if (sub == 0) {
+    const MenuChoice& choice = g_menuChoice;
+    switch (menuCmdAt(choice.menu, choice.item, choice.sub)) {
+    case MenuCmd::kSpellCheck:
         checkSpelling();
         return;
-    }
-    if (sub == 3) {
+    case MenuCmd::kSpellDictionary:
         runDicLookupCmd();
         return;
+    default:
+        break;
     }
+    const int sub = choice.sub;
     const auto& items = g_spellCheck.dialogs.items;
     if (sub > 0 && sub < static_cast<int>(items.size()) && items[static_cast<std::size_t>(sub)])
         items[static_cast<std::size_t>(sub)]();
     else
         reportCmdNotAvailable();
-}
-
-KeyCode readErrListKey(std::vector<SpellErrRec>& records, int current) {
-    if (current >= 0 && current < static_cast<int>(records.size())) {
-        const SpellErrRec& rec = records[static_cast<std::size_t>(current)];
-        // The document is drawn in its own state; the list goes on in the pane's.
-        pushDrawCtx();
-        gotoRecord(rec);
-        setCursor(rec.para, static_cast<int>(rec.start) + rec.wordOffset);
-        scrollToCursor();
-        repaintView(false);
-        popDrawCtx(0);
-    }
-    return waitKey();
 }
 
 } // namespace qel

@@ -1,5 +1,5 @@
 #include "ui/lang/spell_dialogs.h"
-#include "ui/lang/word_list_files.h"
+#include "ui/lang/word_list_editor.h"
 
 #include "base/error_state.h"
 #include "base/johab_literal.h"

@@ -1,7 +1,7 @@
 #include "ui/lang/text_view.h"
 
 #include "gfx/key_code.h"
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 
 #include <algorithm>
 #include <climits>

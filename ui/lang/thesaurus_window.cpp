@@ -130,10 +130,10 @@ ThesWord toWord(const std::vector<TextCode>& codes) {
 
 // The thesaurus has the word, or the word with one of the endings cut off; the found form is
 // written back into word.
-bool findThesHeadword(std::vector<TextCode>& word) {
+bool findThesHeadword(Thesaurus& thesaurus, std::vector<TextCode>& word) {
     std::vector<TextCode> z = word;
     z.push_back(0);
-    if (accessThesDict(kThesFind, z.data()))
+    if (thesaurus.find(z.data()))
         return true;
     for (const char* ending : kEndings) {
         const std::vector<TextCode> e = utf8ToText(ending);
@@ -141,7 +141,7 @@ bool findThesHeadword(std::vector<TextCode>& word) {
             continue;
         std::vector<TextCode> stem(word.begin(), word.end() - static_cast<long>(e.size()));
         stem.push_back(0);
-        if (accessThesDict(kThesFind, stem.data())) {
+        if (thesaurus.find(stem.data())) {
             stem.pop_back();
             word = stem;
             return true;
@@ -152,7 +152,7 @@ bool findThesHeadword(std::vector<TextCode>& word) {
 
 // The word reduced to a headword: through the analyser's lemmas when the spelling engine is open,
 // else by the endings. True when a headword was found (word holds it).
-bool normaliseThesWord(std::vector<TextCode>& word, bool spellOpen) {
+bool normaliseThesWord(Thesaurus& thesaurus, std::vector<TextCode>& word, bool spellOpen) {
     const bool allHangul = std::all_of(word.begin(), word.end(), isHangulCode);
     if (spellOpen && allHangul && !word.empty()) {
         std::vector<TextCode> z = word;
@@ -162,13 +162,13 @@ bool normaliseThesWord(std::vector<TextCode>& word, bool spellOpen) {
         const auto lemmas = listLemmas(z.data(), count, 5, buffer.data(), buffer.size(), nullptr);
         for (int i = 0; i < count && i < static_cast<int>(lemmas.size()); ++i) {
             std::vector<TextCode> lemma = codesOf(lemmas[static_cast<std::size_t>(i)]);
-            if (!lemma.empty() && findThesHeadword(lemma)) {
+            if (!lemma.empty() && findThesHeadword(thesaurus, lemma)) {
                 word = lemma;
                 return true;
             }
         }
     }
-    return findThesHeadword(word);
+    return findThesHeadword(thesaurus, word);
 }
 
 class ThesBrowser {
@@ -176,7 +176,7 @@ public:
     explicit ThesBrowser(const ThesSettings& s) : m_s(s) {}
 
     void run() {
-        if (!accessThesDict(kThesOpen, nullptr, nullptr, installDir(kDirDict) + kThesaurusFile)) {
+        if (!m_thesaurus.open(installDir(kDirDict) + kThesaurusFile)) {
             resetErrorState();
             msgBox("유의어 사전 초기화 오류입니다."_jh, -1, -1, kHelpOpenFailed);
             return;
@@ -187,7 +187,7 @@ public:
         m_windows = std::max<int>(m_s.windows, 1);
         if (!m_lists.allocate(m_windows)) {
             sayOutOfMemory();
-            accessThesDict(kThesClose);
+            m_thesaurus.close();
             if (m_spellOpen)
                 closeSpellDics(true);
             return;
@@ -211,7 +211,7 @@ public:
         closePopup();
         if (!m_history.empty())
             writeThesHistory(m_historyPath, m_history);
-        accessThesDict(kThesClose);
+        m_thesaurus.close();
         if (m_spellOpen)
             closeSpellDics(true);
     }
@@ -260,7 +260,7 @@ private:
 
     // Finds the word and reads it into a fresh history (from the input) or after the current step.
     Mode lookUp(std::vector<TextCode> word, bool fresh) {
-        if (!normaliseThesWord(word, m_spellOpen)) {
+        if (!normaliseThesWord(m_thesaurus, word, m_spellOpen)) {
             msgBox("유의어 사전에 존재하지 않습니다."_jh, -1, -1, kHelpNotFound);
             return fresh ? Mode::Input : Mode::Windows;
         }
@@ -293,7 +293,7 @@ private:
             return Mode::Input;
         }
         word.push_back(0);
-        step.senses = accessThesDict(kThesRead, word.data(), step.result.get());
+        step.senses = m_thesaurus.read(word.data(), *step.result);
         if (step.senses <= 0) {
             msgBox("[유의어 사전] 시스템 오류 : 정보가 없습니다."_jh, -1, -1, kHelpNoSenses);
             if (fresh)
@@ -499,6 +499,7 @@ private:
     }
 
     ThesSettings m_s;
+    Thesaurus m_thesaurus;
     bool m_spellOpen = false;
     std::string m_historyPath;
     std::vector<ThesWord> m_history;

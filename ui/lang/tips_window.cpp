@@ -35,7 +35,6 @@ constexpr int kTipLineStep = 18;
 constexpr int kTipGlyphSize = 16;
 constexpr int kDialogWidth = 510;
 constexpr int kDialogHeight = 310;
-constexpr KeyCode kKeyCtrl1 = 770; // Ctrl+1 to Ctrl+3 choose the set
 
 constexpr std::array<const char*, 4> kWhenNames = {"시작할 때마다"_jh, "자주"_jh, "가끔씩"_jh, "메뉴에서만"_jh};
 constexpr std::array<const char*, kTipSetCount> kSetNames = {"큐엘 길잡이"_jh, "숨은 기능"_jh, "새로운 기능"_jh};

@@ -16,7 +16,7 @@
 #include "lang/spell/spell_engine.h"
 #include "storage/config.h"
 #include "ui/files/file_dialog.h"
-#include "ui/lang/word_list_files.h"
+#include "ui/lang/word_list_editor.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/line_editor.h"
@@ -37,7 +37,6 @@ constexpr int kListColumns = 52;
 constexpr int kPromptWidth = 50;
 // A word's line in a ".usr" file: its list text in Johab, at most 70 bytes.
 constexpr std::size_t kUsrLineBytes = 70;
-constexpr KeyCode kKeyPlus = '+';
 
 // The list text of word n without its leading mark (" " permanent, "*" temporary).
 std::array<TextCode, kUserItemCodes> wordText(int n) {
@@ -79,8 +78,6 @@ bool delUserDicListItem(int n) {
 
 // "+": word n is offered for changing; Enter replaces it.
 int editUserDicItem(int n) {
-    if (n < 0 || n >= userDicCount())
-        return -1;
     const std::array<TextCode, kUserItemCodes> old = wordText(n);
     TextCode word[kEditLineCodes] = {};
     std::copy(old.begin(), old.end(), word);
@@ -94,27 +91,17 @@ int editUserDicItem(int n) {
     return index;
 }
 
-int findUserDicItem(int n) {
-    if (userDicCount() == 0)
-        return n;
-    return findInWordList("찾는 낱말은?"_jh, kPromptWidth, help_topic::kUserDicFind, n, [](const TextCode* word) {
-        const bool reporting = isSpellErrorReport();
-        setSpellErrorReport(false);
-        const int found = findUserDicWord(word);
-        setSpellErrorReport(reporting);
-        return found;
-    });
+// F2: the search asks the checker without its error messages.
+int findUserDicItem(const TextCode* word) {
+    const bool reporting = isSpellErrorReport();
+    setSpellErrorReport(false);
+    const int found = findUserDicWord(word);
+    setSpellErrorReport(reporting);
+    return found;
 }
 
-void importUserDic() {
-    importWordListFile(".usr", help_topic::kUserDicImport, importUsrFile, "올린 낱말/못 올린 낱말 : %d/%d"_jh,
-                       help_topic::kWordsImported);
-}
-
-void exportUserDic() {
-    std::string name = "userdic.usr";
-    if (!askExportFileName(name, help_topic::kUserDicExport))
-        return;
+// Alt-S: the words written to the file the user named.
+void exportUserDic(const std::string& name) {
     int skipped = 0;
     setErrorFileName(name.c_str());
     if (!exportUsrFile(name, skipped)) {
@@ -125,23 +112,6 @@ void exportUserDic() {
         char notice[96];
         std::snprintf(notice, sizeof notice, "조합형으로 바꿀 수 없는 낱말 %d개는 저장하지 않았습니다."_jh, skipped);
         msgBox(notice, kKeyEscape, kKeyReturn, help_topic::kUserDicExport);
-    }
-}
-
-int onUserDicKey(MenuDesc&, int index, KeyCode key) {
-    switch (key) {
-    case kKeyPlus:
-        return editUserDicItem(index);
-    case kKeyF2:
-        return findUserDicItem(index);
-    case kKeyAltO:
-        importUserDic();
-        return std::max(index, 0);
-    case kKeyAltS:
-        exportUserDic();
-        return std::max(index, 0);
-    default:
-        return -1;
     }
 }
 
@@ -227,14 +197,15 @@ void runUserDicEditor(bool openDics) {
     UserDicEditorOpen open;
     if (openDics && openSpellDics() != 0)
         return;
-    ListOwner owner;
-    owner.count = userDicCount;
-    owner.itemText = getUserDicListItem;
-    owner.title = fmtUserDicTitle;
-    owner.insert = insUserDicItem;
-    owner.remove = delUserDicListItem;
-    owner.otherKey = onUserDicKey;
-    runWordList(help_topic::kUserDicList, owner, kListColumns, kUserItemCodes);
+    WordListDesc list;
+    list.layout = {.topic = help_topic::kUserDicList, .width = kListColumns, .itemCodes = kUserItemCodes};
+    list.entries = {userDicCount, getUserDicListItem, fmtUserDicTitle, insUserDicItem, delUserDicListItem};
+    list.edit = editUserDicItem;
+    list.find = {"찾는 낱말은?"_jh, help_topic::kUserDicFind, findUserDicItem};
+    list.import = {".usr", help_topic::kUserDicImport, importUsrFile, "올린 낱말/못 올린 낱말 : %d/%d"_jh,
+                   help_topic::kWordsImported};
+    list.exportTo = {"userdic.usr", help_topic::kUserDicExport, exportUserDic};
+    runWordListEditor(list);
     if (openDics)
         closeSpellDics(true);
 }

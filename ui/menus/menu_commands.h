@@ -28,5 +28,8 @@ struct MenuPlace {
 // for any other item the item whatever `sub` is; kNone for a separator or a place past the end.
 MenuCmd menuCmdAt(int menu, int item, int sub);
 MenuPlace menuPlaceOf(MenuCmd cmd);
+// The command of sub-item `sub` in the sub-menu of the item `item` names: a handler handed a sub-item
+// number switches on this instead of on the number.
+MenuCmd subMenuCmdOf(MenuCmd item, int sub);
 
 } // namespace qel

@@ -5,6 +5,7 @@
 #include "core/doc_slot.h"
 #include "gfx/graphics.h"
 #include "ui/menus/menu_bar_internal.h"
+#include "ui/menus/menu_commands.h"
 #include "ui/screen/mode_answers.h"
 #include "ui/screen/toolbox.h"
 
@@ -201,12 +202,19 @@ void updateCheckMarks(bool cellBlock) {
                 if (!isCheckText(subText))
                     continue;
                 int on = getOptionChecked(menu, item, i);
-                if (menu == 1 && item == 6 && i == 3)
+                switch (menuCmdAt(menu, item, i)) {
+                case MenuCmd::kDocProtection:
                     on = isReadOnlyState();
-                else if (menu == 3 && item == 6 && i == 1)
+                    break;
+                case MenuCmd::kRuledLineGuard:
                     on = isLineProtected();
-                else if (menu == 8 && item == 10 && i == 3)
+                    break;
+                case MenuCmd::kLinkEditMode:
                     on = g_links.followingOn; // the edit state is off while links are followed
+                    break;
+                default:
+                    break;
+                }
                 if (on >= 0)
                     subText[0] = on ? '@' : '$';
             }

@@ -282,4 +282,9 @@ MenuPlace menuPlaceOf(MenuCmd cmd) {
     return n < kLayout.places.size() ? kLayout.places[n] : MenuPlace{};
 }
 
+MenuCmd subMenuCmdOf(MenuCmd item, int sub) {
+    const MenuPlace place = menuPlaceOf(item);
+    return menuCmdAt(place.menu, place.item, sub);
+}
+
 } // namespace qel

@@ -54,6 +54,7 @@ enum PrintRow : int {
 
 constexpr int kNextFileBytes = 40;
 constexpr int kNextFilePromptCells = 50;
+constexpr const char* kNextFileTooLong = "이어서 프린트할 파일의 이름이 너무 깁니다. 39자 안의 이름을 쓰십시오."_jh;
 constexpr int kMaxStartNote = 1000;
 constexpr int kMaxPause = 255;
 // The two-field forms of the range and the scale, in pixels.
@@ -120,7 +121,7 @@ bool startNumbersDlg(int x, int y) {
 bool askNextFile() {
     PageSetup& setup = curDocSlot().pageSetup;
     const std::string before = nextFileName(setup);
-    // 50 columns shown; the field scrolls over a longer whole path, up to a line's 79.
+    // 50 columns shown; the field scrolls over a longer whole path, up to a line's 79 bytes.
     std::string answer = before.empty() ? std::string("*.qel") : before;
     if (promptFileName("이어서 프린트할 파일"_jh, kEditNumeric, kNextFilePromptCells, answer, 0, 0,
                        help_topic::kNextFileName) == kKeyEscape)
@@ -129,6 +130,11 @@ bool askNextFile() {
     if (answer.empty())
         answer = "*.qel";
     if (answer.find_first_not_of(' ') != std::string::npos) {
+        // The field stops taking keys at its last cell: a name that fills it may have been cut.
+        if (answer.size() >= static_cast<std::size_t>(kEditMaxCells)) {
+            setCustomError(kNextFileTooLong);
+            return false;
+        }
         answer = std::string(trimBlanks(answer));
         expandTilde(answer);
         const std::string base = docDirectory();
@@ -139,7 +145,12 @@ bool askNextFile() {
             kFileDlgCancelled)
             return false;
         chosen = name;
-        makeRelPath(chosen, base, kNextFileBytes);
+        makeRelPath(chosen, base, 0);
+        // The document keeps the name in a field of kNextFileBytes: cut, it would name another file.
+        if (chosen.size() >= static_cast<std::size_t>(kNextFileBytes)) {
+            setCustomError(kNextFileTooLong);
+            return false;
+        }
     }
     if (chosen == before)
         return false;
@@ -187,7 +198,7 @@ std::string checkMark(bool on) {
 // The print options box.
 void printOptionsDlg(int x, int y) {
     PrintOptions& o = g_printOptions;
-    ItemMenu menu("인쇄 옵션"_jh, 18, 9, nullptr, help_topic::kPrintOptions, 0, x, y);
+    ItemMenu menu("인쇄 옵션"_jh, 18, 10, nullptr, help_topic::kPrintOptions, 0, x, y);
     for (;;) {
         static const std::array<const char*, 3> sides = {"양쪽"_jh, "홀수쪽"_jh, "짝수쪽"_jh};
         char text[24];
@@ -203,8 +214,9 @@ void printOptionsDlg(int x, int y) {
         std::snprintf(text, sizeof text, "%d,%d", o.scaleX, o.scaleY);
         menu.setItem(5, "확대/축소  "_jh + std::string(text));
         menu.setItem(6, "가장자리   "_jh + checkMark((o.flags & kFlagCropMarks) != 0));
-        menu.setItem(7, "그림 파일  "_jh + checkMark(o.pictures));
-        menu.setItem(8, "스풀 상황  "_jh);
+        menu.setItem(7, "중앙 찍기  "_jh + checkMark(o.centre));
+        menu.setItem(8, "그림 파일  "_jh + checkMark(o.pictures));
+        menu.setItem(9, "스풀 상황  "_jh);
         const int row = menu.run();
         if (row < 0)
             return;
@@ -255,6 +267,9 @@ void printOptionsDlg(int x, int y) {
             o.flags ^= kFlagCropMarks;
             break;
         case 7:
+            o.centre = !o.centre;
+            break;
+        case 8:
             o.pictures = !o.pictures;
             break;
         default:

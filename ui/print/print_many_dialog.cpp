@@ -25,7 +25,6 @@ PrintManyState g_printMany;
 namespace {
 
 constexpr int kShownCells = 56;
-constexpr std::size_t kMaxPathBytes = 79; // a full path of 80 bytes with its terminator
 
 enum SpecialKey : int { kSpecialIns, kSpecialDel, kSpecialPlus, kSpecialEquals, kSpecialPrint };
 
@@ -39,11 +38,7 @@ void insertDocument(int at) {
     std::string pattern = g_curDirState.curDirStr + name;
     if (runFileDlg(0, 0, "인쇄할 파일은?"_jh, name, pattern, false, help_topic::kPrintMany) == kFileDlgCancelled)
         return;
-    if (name.size() > kMaxPathBytes) {
-        setErrorFileName(name.c_str());
-        setError(kErrBadFileName);
-        return;
-    }
+    // The list keeps whole paths however deep the document lies; rows show them abbreviated.
     files.insert(files.begin() + std::clamp(at, 0, static_cast<int>(files.size())), name);
 }
 

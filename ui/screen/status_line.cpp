@@ -125,14 +125,22 @@ void setStatusColors(bool on) {
     }
 }
 
+namespace {
+
+// A read-only document counts as saved whatever was done to it.
+int shownModifiedState() {
+    const int modified = curDocSlot().modified;
+    return isReadOnlyState() && modified == kDocModified ? kDocSaved : modified;
+}
+
+} // namespace
+
 std::string formatStatusLine() {
     const DocSlot& slot = curDocSlot();
     std::string name = slot.fileName;
     if (screenWidth() < 488 + 8 * (static_cast<int>(name.size()) + 2))
         name = getFileNameExt(name, false);
-    int modified = slot.modified;
-    if (isReadOnlyState() && modified == kDocModified)
-        modified = kDocSaved;
+    const int modified = shownModifiedState();
     const int block = getBlockMode();
     const char* first = block == 1 ? "블록..."_jh : block == 2 ? "구역..."_jh : currentKeyboardName();
     const int macro = g_macros.mode;
@@ -150,9 +158,10 @@ std::string formatStatusLine() {
 }
 
 void drawStatusLine() {
+    g_statusLine.docSaved = static_cast<uint8_t>(shownModifiedState());
     setStatusColors(true);
     g_statusLine.messageShown = false;
-    g_statusLine.inputTextShown = false;
+    g_statusLine.rightTextShown = false;
     g_statusLine.styleFieldCells = 0;
     if (g_graphics.statusLineShown && !isBottomPaneOpen() && !drawKeyHelpLine()) {
         drawLine(kStatusLineX, formatStatusLine());
@@ -321,7 +330,7 @@ void redrawStatusPos() {
 void drawStatusStyle() {
     const int mode = getKeyHelpMode();
     if (!g_graphics.statusLineShown || isCellMode(mode) || isBottomPaneOpen() || mode == kKeyHelpDialog ||
-        mode == kKeyHelpLineDraw || g_statusLine.inputTextShown)
+        mode == kKeyHelpLineDraw || g_statusLine.rightTextShown)
         return;
     const EditorModeQueries& q = g_editorModes.queries;
     const int code = q.codeAtCursor ? q.codeAtCursor() : -1;
@@ -426,7 +435,7 @@ bool drawClockOnStatusLine(const char* text) {
 void showInputTextOnStatusLine(const char* text) {
     if (*text) {
         drawStatusRight(text);
-        g_statusLine.inputTextShown = true;
+        g_statusLine.rightTextShown = true;
     } else {
         drawStatusLine();
     }

@@ -19,8 +19,11 @@ struct StatusLineState {
     bool messageShown = false; // a message occupies the row: the clock keeps off it
     // The text being composed stands at the row's right end: the style field keeps off it until
     // the line is drawn again.
-    bool inputTextShown = false;
+    bool rightTextShown = false;
     int styleFieldCells = 0; // beside the clock: the cells the style field's text took last
+    // The current document's modified state as the line last showed it (DocModifiedState), noted
+    // each time the line is drawn, whatever else takes the row.
+    uint8_t docSaved = 1;
     bool coloursSet = false;
     int savedFg = 0;
     int savedBg = 0;

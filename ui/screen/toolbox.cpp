@@ -41,7 +41,6 @@ constexpr int kZoomMenu = 9;
 constexpr int kZoomItem = 6;
 constexpr int kPrintPreviewCmd = 4;
 constexpr int kPickListRows = 15;
-constexpr KeyCode kKeyAddFromList = kKeyCtrlIns;
 
 // The file's body is one record of layout 24: the description, the count and a command number
 // for each of the 60 places. The layout has no gaps, so the image the typed file reads and writes
@@ -381,8 +380,8 @@ bool editToolbox() {
     g_editorModes.heldKeyHelp = kKeyHelpToolboxEditor;
     redrawStatusLine();
     const ToolboxState before = t;
-    static const KeyCode keys[] = {kKeyIns,  kKeyAddFromList, kKeyDel,  kKeyAltN, kKeyAltO,
-                                   kKeyAltS, kKeyAltD,        kKeyAltM, 'M',      0};
+    static const KeyCode keys[] = {kKeyIns,  kKeyCtrlIns, kKeyDel,  kKeyAltN, kKeyAltO,
+                                   kKeyAltS, kKeyAltD,    kKeyAltM, 'M',      0};
     GridDlgDesc dlg;
     dlg.title = "도구상자 편집"_jh;
     dlg.helpLine = " Ins 추가  Del 삭제  M 이동"_jh;
@@ -403,7 +402,7 @@ bool editToolbox() {
             continue; // the list moved the entry itself
         if (special >= 0) {
             const KeyCode key = keys[special];
-            if (key == kKeyIns || key == kKeyAddFromList) {
+            if (key == kKeyIns || key == kKeyCtrlIns) {
                 bool stop = false;
                 while (!stop) {
                     const int cmd = key == kKeyIns ? chooseCmdOnMenuBar() : pickToolboxCmd(dlg.x * 8 + 7, dlg.y + 33);

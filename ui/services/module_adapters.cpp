@@ -2,6 +2,8 @@
 
 #include "base/error_state.h"
 #include "base/file_system.h"
+#include "base/johab_literal.h"
+#include "core/bridge/error_report.h"
 #include "core/cursor.h"
 #include "core/cursor_moves.h"
 #include "core/edit_state.h"
@@ -29,6 +31,8 @@
 #include <utility>
 
 namespace qel {
+
+using namespace literals;
 
 namespace {
 
@@ -227,8 +231,18 @@ int svcFileDlg(int x, int y, const char* prompt, char* name, char* pattern, int 
     std::string nameText(name, strnlen(name, kModuleNameSize - 1));
     std::string patternText(pattern, strnlen(pattern, kModuleNameSize - 1));
     const int result = runFileDlg(x, y, prompt, nameText, patternText, false, -1);
-    copyName(name, nameText);
-    copyName(pattern, patternText);
+    // The module's buffers hold kModuleNameSize - 1 bytes: a chosen path cut to them would name
+    // another file, so a longer one is refused and the module's name stays as it gave it.
+    if (result != kFileDlgCancelled && nameText.size() >= static_cast<std::size_t>(kModuleNameSize)) {
+        setCustomError("파일의 경로가 너무 깁니다. 79자 안의 경로를 쓰십시오."_jh);
+        reportError();
+        return kFileDlgCancelled;
+    }
+    // After Esc a name or pattern too long for its buffer is left as the module gave it.
+    if (nameText.size() < static_cast<std::size_t>(kModuleNameSize))
+        copyName(name, nameText);
+    if (patternText.size() < static_cast<std::size_t>(kModuleNameSize))
+        copyName(pattern, patternText);
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "base/file_system.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
+#include "base/ks_tables.h"
 #include "base/memory.h"
 #include "base/path_text.h"
 #include "base/random_source.h"
@@ -43,6 +44,7 @@
 #include "ui/help/help_topics.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
+#include "ui/screen/status_line.h"
 #include "ui/screen/toolbox.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/services/module_adapters.h"
@@ -149,7 +151,7 @@ const ServiceTable kDefaultServiceTable = {
     openPlainFontFile,
     closeFontFile,
     renderFontOutline,
-    nullptr,
+    nullptr, // 47: a glyph has one rendering form here
     preloadFontSize,
     openStyleFile,
     readFontHeader,
@@ -238,7 +240,7 @@ const ServiceTable kDefaultServiceTable = {
     drawPendingFrames,
     svcInvalidateView,
     renderPicture,
-    nullptr,
+    nullptr, // 136: each decode is handed its row output; there is none to set
     drawPcxImageAt,
     getScreenCharWidth,
     drawCharGlyph,
@@ -291,36 +293,33 @@ const ServiceTable kDefaultServiceTable = {
 
 ServiceTable g_serviceTable = kDefaultServiceTable;
 
-void resetServiceTable() {
-    g_serviceTable = kDefaultServiceTable;
-}
-
-const ServiceData g_serviceData = {
+const ServiceData kDefaultServiceData = {
     &g_graphics.current,
     &g_dirTable,
-    nullptr,
-    nullptr,
+    ks_tables::kSyllableJohab.data(),
+    fontFileHandlerState(),
     &g_devScaleSource.scaleX,
     &g_devScaleSource.scaleY,
     &g_input.count,
     &g_input.queuedKinds,
-    nullptr,
+    nullptr, // 8: the screen is drawn in pixels only, it has no text-cell mode
     &g_keyInput.pushedKey,
     &g_config,
     &g_docWindows.curWin,
     &g_docWindows.winCount,
     &g_docWindows.slots,
-    {},
+    {}, // 14-16: null for every module
     &g_fileSysState.diskNameCode,
     &g_graphics.screen.planes,
+    nullptr, // 19-21: filled by the start-up wiring, which owns the devices and the start directory
     nullptr,
-    {},
+    nullptr,
     &g_editState.pendingCharShapeIdx,
     &g_editState.cursorPara,
     &g_scrap.ring,
     &g_editState.cursorIndex,
-    nullptr,
-    {},
+    &g_statusLine.docSaved,
+    {}, // 27-35: a picture's decoding state lives only within the call that draws it
     &g_inputMethod.composer,
     &g_keyInput.compState,
     &g_outDevice,
@@ -329,6 +328,25 @@ const ServiceData g_serviceData = {
     CtrlCodeLengths.data(),
     &g_addons.moduleRunning,
 };
+
+namespace {
+ServiceData s_serviceData = kDefaultServiceData;
+} // namespace
+
+const ServiceData& serviceData() {
+    return s_serviceData;
+}
+
+void setStartStateEntries(bool* devicesStarted, const std::string* startDrive, const std::string* startDir) {
+    s_serviceData.devicesStarted = devicesStarted;
+    s_serviceData.startDrive = startDrive;
+    s_serviceData.startDir = startDir;
+}
+
+void resetServiceTable() {
+    g_serviceTable = kDefaultServiceTable;
+    s_serviceData = kDefaultServiceData;
+}
 
 void copyVideoOpsToServiceTable(const VideoDriverOps& ops) {
     ServiceTable& t = g_serviceTable;

@@ -6,8 +6,9 @@
 //
 // A slot whose operation this program does not have holds null (type Absent); a module must treat
 // a null slot as a missing service. Slots 62-72 are the display driver's operations, copied when
-// the display starts; slot 127 (the block commands of the editing loop) is filled by the start-up
-// wiring, because the editing loop lives above this floor.
+// the display starts; slot 127 (the block commands of the editing loop) and data entries 19-21 (the
+// devices and the start directory) are filled by the start-up wiring, because what they name lives
+// above this floor.
 #pragma once
 
 #include "base/dir_scan.h"
@@ -106,7 +107,7 @@ struct ServiceTable {
     void (*closeFontFile)(FontStyle* style);
     bool (*renderFontOutline)(FontStyle* style, TextCode code, int outlineIndex, int pixelSize, int ratio,
                               GlyphImage* out, int* flags, int (*descrambler)(uint8_t* bytes, std::size_t n));
-    Absent renderGlyphSecondForm;
+    Absent renderGlyphSecondForm; // 47: a glyph has one rendering form here
     void (*preloadFontSize)(FontStyle* style, int sizeIndex, int keep);
     int (*openStyleFile)(const FontStyle* style);
     int (*readFontHeader)(int fd, FontStyle* style, const char* familyName);
@@ -205,7 +206,7 @@ struct ServiceTable {
     // 135: pictures, characters, hooks, help.
     bool (*renderPicture)(PictureObj* picture, std::string_view name, int* width, int* height, bool measure,
                           const PictureArea* area);
-    Absent setPictureRowOutput;
+    Absent setPictureRowOutput; // 136: each decode is handed its row output; there is none to set
     int (*drawPcxImageAt)(int x, int y, std::string_view dir, std::string_view name);
     int (*getScreenCharWidth)(TextCode code);
     void (*drawCharGlyph)(TextCode code, const GlyphShape* shape, int x, int y);
@@ -274,51 +275,60 @@ static_assert(offsetof(ServiceTable, confirmSaveDoc) == 183 * sizeof(void*));
 
 // The state a module may read, by entry.
 struct ServiceData {
-    DrawState* drawState;               // 0
-    DirTable* dirTable;                 // 1
-    Absent jamoJohabCodes;              // 2
-    Absent fontFileHandler;             // 3
-    int32_t* printScaleX;               // 4: percent
-    int32_t* printScaleY;               // 5
-    int* eventCount;                    // 6
-    uint32_t* queuedKinds;              // 7
-    Absent textCellMode;                // 8
-    int* pushedKey;                     // 9
-    Config* config;                     // 10
-    int* curWin;                        // 11
-    int* winCount;                      // 12
-    std::array<DocSlot, 3>* docSlots;   // 13: each slot's file name is its fileName
-    std::array<Absent, 3> none;         // 14-16
-    uint8_t* diskNameCode;              // 17
-    int32_t* screenPlanes;              // 18
-    Absent devicesStarted;              // 19
-    std::array<Absent, 2> startDir;     // 20, 21
-    int16_t* charShapeIndex;            // 22
-    ParaNode** cursorPara;              // 23
-    ParaNode** scrapRing;               // 24
-    int* cursorIndex;                   // 25
-    Absent docSaved;                    // 26
-    std::array<Absent, 9> pictureState; // 27-35
-    HangulComposer* composer;           // 36
-    int* inputState;                    // 37
-    OutDeviceState* outDevice;          // 38
-    ParaNode** topPara;                 // 39
-    bool* moduleRunning;                // 40
-    const uint8_t* ctrlCodeLengths;     // 41
-    bool* addonRunning;                 // 42
+    DrawState* drawState;             // 0
+    DirTable* dirTable;               // 1
+    const uint16_t* syllableJohab;    // 2: the 2350 KS syllables' Johab codes, ascending from 가 (0x8861)
+    void* fontFileHandler;            // 3: the font file handler's state, opaque
+    int32_t* printScaleX;             // 4: percent
+    int32_t* printScaleY;             // 5
+    int* eventCount;                  // 6
+    uint32_t* queuedKinds;            // 7
+    Absent textCellMode;              // 8: the screen is drawn in pixels only, it has no text-cell mode
+    int* pushedKey;                   // 9
+    Config* config;                   // 10
+    int* curWin;                      // 11
+    int* winCount;                    // 12
+    std::array<DocSlot, 3>* docSlots; // 13: each slot's file name is its fileName
+    std::array<Absent, 3> none;       // 14-16
+    uint8_t* diskNameCode;            // 17
+    int32_t* screenPlanes;            // 18
+    bool* devicesStarted;             // 19: filled by the start-up wiring, as are 20 and 21
+    const std::string* startDrive;    // 20: always empty, there are no drive letters here
+    const std::string* startDir;      // 21
+    int16_t* charShapeIndex;          // 22
+    ParaNode** cursorPara;            // 23
+    ParaNode** scrapRing;             // 24
+    int* cursorIndex;                 // 25
+    uint8_t* docSaved;                // 26: the current document's modified state as the status line shows it
+    // 27-35: a picture's decoding state lives only within the call that draws it.
+    std::array<Absent, 9> pictureState;
+    HangulComposer* composer;       // 36
+    int* inputState;                // 37
+    OutDeviceState* outDevice;      // 38
+    ParaNode** topPara;             // 39
+    bool* moduleRunning;            // 40
+    const uint8_t* ctrlCodeLengths; // 41
+    bool* addonRunning;             // 42
 };
 
 inline constexpr int kServiceDataSize = 43;
 static_assert(sizeof(ServiceData) == kServiceDataSize * sizeof(void*));
 static_assert(offsetof(ServiceData, diskNameCode) == 17 * sizeof(void*));
+static_assert(offsetof(ServiceData, startDir) == 21 * sizeof(void*));
+static_assert(offsetof(ServiceData, docSaved) == 26 * sizeof(void*));
 static_assert(offsetof(ServiceData, composer) == 36 * sizeof(void*));
 
 // The table modules are handed; slots 62-72 are null until the display starts.
 extern ServiceTable g_serviceTable;
-// The table as the program hands it out, the display's slots null again.
+// The tables as the program hands them out, the display's slots and the entries start-up fills
+// null again.
 void resetServiceTable();
-// Points at the program's live state.
-extern const ServiceData g_serviceData;
+// The data modules are handed: pointers at the program's live state. Entries 19-21 are null until
+// the start-up wiring hands them over.
+const ServiceData& serviceData();
+// Entries 19-21: the devices-started flag and the start directory's drive and path, owned by the
+// start-up floor above this one.
+void setStartStateEntries(bool* devicesStarted, const std::string* startDrive, const std::string* startDir);
 
 // Copies the display driver's operations 3 to 13 into slots 62-72.
 void copyVideoOpsToServiceTable(const VideoDriverOps& ops);

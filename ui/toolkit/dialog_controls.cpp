@@ -4,8 +4,8 @@
 #include "render/doc_draw.h"
 #include "ui/input/key_input.h"
 #include "ui/screen/ui_screen.h"
-#include "ui/services/module_adapters.h"
 #include "ui/toolkit/dialog_icons.h"
+#include "ui/toolkit/toolkit_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,25 +140,11 @@ void DropDown::draw() {
 
 void DropDown::click() {
     drawArrow(true);
-    ModuleMenuDesc desc{};
-    desc.items = items.data();
-    desc.current = static_cast<int16_t>(std::clamp(items.current, 0, std::max(items.count() - 1, 0)));
-    desc.columns = 1;
-    desc.rows = static_cast<uint8_t>(std::max(items.count(), 1));
-    desc.x = static_cast<int16_t>((m_parent.x + x + 8) / 8);
-    desc.y = static_cast<int16_t>(m_parent.y + y + height + 8);
-    desc.itemWidth = static_cast<int8_t>(items.itemSize());
-    desc.stride = static_cast<int8_t>(items.itemSize());
-    desc.last = static_cast<int16_t>(items.count() - 1);
-    uint8_t bytes[sizeof desc];
-    std::memcpy(bytes, &desc, sizeof desc);
-    // The list keeps and restores the dialog's colours, as it does for an add-on's list.
-    const bool savedModule = g_uiScreen.moduleRunning;
-    g_uiScreen.moduleRunning = true;
-    svcOpenMenuBox(bytes);
-    const int choice = svcRunListDlg(bytes);
-    g_uiScreen.moduleRunning = savedModule;
-    svcClosePopup();
+    const int current = std::clamp(items.current, 0, std::max(items.count() - 1, 0));
+    const int choice = toolkitHooks().runDropDownList
+                           ? toolkitHooks().runDropDownList(items.data(), current, items.count(), items.itemSize(),
+                                                            (m_parent.x + x + 8) / 8, m_parent.y + y + height + 8)
+                           : -1;
     if (choice >= 0 && choice < items.count()) {
         items.current = choice;
         drawCurrent();

@@ -3,11 +3,11 @@
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "gfx/key_code.h"
-#include "ui/help/help_topics.h"
 #include "ui/input/key_input.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/dialog_icons.h"
 #include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/toolkit_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -166,7 +166,8 @@ void Dialog::draw() {
         st.bg = kWidgetLightGrey;
         vdPutBits(kResizeGrip.bits, x + width - kGripSize, y + height - kGripSize, kGripSize, kGripSize);
     }
-    pushHelpTopic(-1);
+    if (toolkitHooks().pushHelpTopic)
+        toolkitHooks().pushHelpTopic(-1);
     shown = true;
     m_open = true;
     for (Widget* child : m_children)
@@ -178,7 +179,8 @@ void Dialog::hide() {
         return;
     for (Widget* child : m_children)
         child->hide();
-    popHelpTopic();
+    if (toolkitHooks().popHelpTopic)
+        toolkitHooks().popHelpTopic();
     popDrawCtx(0);
     closePopup();
     popDrawCtx(0);

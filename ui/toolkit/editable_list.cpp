@@ -1,7 +1,7 @@
 #include "ui/toolkit/editable_list.h"
 
 #include "base/byte_text.h"
-#include "ui/menus/menu_engine.h"
+#include "ui/toolkit/toolkit_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,7 +41,7 @@ int runEditableList(EditableList& list, const std::vector<std::string>& texts) {
     desc.helpTopic = static_cast<int16_t>(list.helpTopic);
     desc.specialKeys = list.specialKeys;
     desc.scrollRow = list.scrollRow;
-    const int result = runListDlg(desc);
+    const int result = runToolkitListDlg(desc);
     list.movedFrom = desc.movedFrom;
     list.current = desc.current;
     list.scrollRow = desc.scrollRow;

@@ -1,8 +1,8 @@
 #include "ui/toolkit/item_menu.h"
 
-#include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/toolkit_hooks.h"
 #include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
@@ -54,12 +54,13 @@ int ItemMenu::run() {
     desc.x = static_cast<int16_t>(m_x);
     desc.y = static_cast<int16_t>(m_y);
     if (!m_open) {
-        openMenuBox(desc);
+        if (toolkitHooks().openMenuBox)
+            toolkitHooks().openMenuBox(desc);
         m_x = desc.x;
         m_y = desc.y;
         m_open = true;
     }
-    const int chosen = runMenu(desc);
+    const int chosen = runToolkitMenu(desc);
     m_current = desc.current;
     return chosen >= 0 ? chosen : -1;
 }

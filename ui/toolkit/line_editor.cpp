@@ -11,14 +11,11 @@
 #include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "storage/file_names.h"
-#include "ui/files/path_input.h"
-#include "ui/help/help_topics.h"
-#include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
-#include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/icon_font.h"
 #include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/toolkit_hooks.h"
 
 #include <algorithm>
 #include <array>
@@ -65,7 +62,8 @@ public:
         redrawStatusLine();
         KeyCode key = loop();
         restoreKeyboard();
-        setLastDialogKey(key);
+        if (toolkitHooks().setLastDialogKey)
+            toolkitHooks().setLastDialogKey(key);
         return key;
     }
 
@@ -131,19 +129,20 @@ private:
     }
 
     void switchKeyboard() {
-        if (m_mode < kEditNumeric)
+        const ToolkitHooks& hooks = toolkitHooks();
+        if (m_mode < kEditNumeric || !hooks.currentKeyboard || !hooks.setCurrentKeyboard || !hooks.englishKeyboard)
             return;
-        const int english = pairUsesDvorak() ? kKbdDvorak : kKbdEnglish;
-        m_previousKeyboard = currentKeyboard();
+        const int english = hooks.englishKeyboard();
+        m_previousKeyboard = hooks.currentKeyboard();
         if (m_previousKeyboard != english) {
-            setCurrentKeyboard(english);
+            hooks.setCurrentKeyboard(english);
             m_switched = true;
         }
     }
     void restoreKeyboard() {
         if (!m_switched)
             return;
-        setCurrentKeyboard(m_previousKeyboard);
+        toolkitHooks().setCurrentKeyboard(m_previousKeyboard);
         redrawStatusLine();
     }
 
@@ -224,10 +223,12 @@ private:
                 caretWidth = getScreenCharWidth(cur()[static_cast<std::size_t>(m_cursor)]);
         }
         const int caretY = m_y + 16 * m_line;
-        HelpTopicGuard help(m_help);
+        ToolkitHelpTopic help(m_help);
         if (g_lineEditor.moduleKeyHook)
             return g_lineEditor.moduleKeyHook(caretX, caretY, &m_f);
-        return rawKeys() ? getKey(caretX, caretY, caretWidth) : getInputKey(caretX, caretY, caretWidth);
+        if (rawKeys() || !toolkitHooks().getInputKey)
+            return getKey(caretX, caretY, caretWidth);
+        return toolkitHooks().getInputKey(caretX, caretY, caretWidth);
     }
 
     bool insertCode(TextCode code) {
@@ -333,7 +334,7 @@ private:
     // the checks made longer than the field holds is refused rather than cut.
     bool acceptFileName() {
         std::string field = lineBytes();
-        if (!checkPathInput(field, m_mode)) {
+        if (toolkitHooks().checkPathInput && !toolkitHooks().checkPathInput(field, m_mode)) {
             setError(kErrBadFileName);
             return false;
         }
@@ -443,7 +444,7 @@ private:
             }
             break;
         case kKeyAltF1:
-            if (auto hook = g_inputMethod.hooks.showKeyboardMap)
+            if (auto hook = toolkitHooks().showKeyboardMap)
                 hook();
             break;
         case kKeyShiftF10:

@@ -9,13 +9,11 @@
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "storage/config.h"
-#include "ui/help/help_topics.h"
-#include "ui/help/help_viewer.h"
 #include "ui/input/key_input.h"
-#include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/popup_box.h"
+#include "ui/toolkit/toolkit_hooks.h"
 
 #include <array>
 #include <cstring>
@@ -81,12 +79,12 @@ KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTo
         g_messageBox.hooks.echoMessage(text);
     KeyCode key;
     {
-        HelpTopicGuard help(helpTopic);
+        ToolkitHelpTopic help(helpTopic);
         key = -1;
         if (autoHelp) {
             // Without a help file the box waits for its keys as it would without the option.
             const int before = g_errorState.code;
-            key = runHelpViewer(0);
+            key = toolkitHooks().runHelpViewer ? toolkitHooks().runHelpViewer(0) : -1;
             if (key == -1)
                 g_errorState.code = before;
         }
@@ -112,7 +110,7 @@ int askYesNo(const char* question, int defaultItem) {
     desc.hotKeys = "YN";
     desc.flags = kMenuOwnBox;
     desc.helpTopic = help_topic::kYesNo;
-    return runMenu(desc);
+    return runToolkitMenu(desc);
 }
 
 } // namespace qel

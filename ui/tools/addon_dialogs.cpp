@@ -60,7 +60,10 @@ bool editAddonEntry(AddonRec& entry, bool isNew) {
                            help_topic::kAddonPath) == kKeyEscape)
             return false;
         edited.path = storableAddonText(edited.path);
-        if (edited.path.size() <= static_cast<std::size_t>(kAddonPathBytes) && isProgramFile(edited.path))
+        // The list's file keeps 80 bytes of a path: a longer one cut there would run another file.
+        if (edited.path.size() > static_cast<std::size_t>(kAddonPathBytes))
+            msgBox("덧실행 프로그램의 경로가 너무 깁니다. 80자 안의 경로를 쓰십시오."_jh, kKeyEscape, kKeyEscape, -1);
+        else if (isProgramFile(edited.path))
             break;
     }
     if (runsInOwnWindow(edited.path)) {

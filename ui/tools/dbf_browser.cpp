@@ -42,10 +42,6 @@ constexpr int kDataX = 16;
 constexpr int kWidthChars = 60;
 constexpr int kShownStartLimit = 50;
 constexpr int kCheckGlyph = 6;
-constexpr int kCtrlPgUp = 549;
-constexpr int kCtrlPgDn = 557;
-constexpr int kCtrlG = 7;
-constexpr int kCtrlL = 12;
 
 int rowY(int row) {
     return row * 16 + 15;
@@ -352,11 +348,11 @@ private:
                 toLast();
             redraw();
             break;
-        case kCtrlPgUp:
+        case kKeyCtrlPgUp:
             s.current = 0, s.firstColumn = 0, s.screenRow = kDbfTopRow;
             redraw();
             break;
-        case kCtrlPgDn:
+        case kKeyCtrlPgDn:
             s.firstColumn = 0;
             toLast();
             redraw();
@@ -381,11 +377,11 @@ private:
             if (askText("찾는 문자열은?"_jh, kDbfTextBytes, help_topic::kDbfFind, s.findText))
                 findText(true);
             break;
-        case kCtrlL:
+        case kKeyCtrlL:
             if (!s.findText.empty())
                 findText(false);
             break;
-        case kCtrlG:
+        case kKeyCtrlG:
             goToRecord();
             break;
         case kKeyTab:

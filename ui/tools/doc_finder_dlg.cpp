@@ -17,9 +17,9 @@
 #include "storage/doc_file_ui.h"
 #include "storage/doc_summary.h"
 #include "tools/doc_finder.h"
-#include "tools/index_queue.h"
 #include "tools/office_ui_hooks.h"
 #include "tools/quick_finder.h"
+#include "tools/word_index_queue.h"
 #include "ui/files/doc_commands.h"
 #include "ui/files/doc_info_dialogs.h"
 #include "ui/menus/menu_engine.h"
@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qel {
@@ -143,8 +144,8 @@ bool askDirectory(FinderOptions& o, int x, int y) {
 
 // Asks the text or name to look for; false for Esc or an empty answer.
 bool askFindText(int x, int y) {
-    DocFinderState& f = g_docFinder;
-    const bool byName = f.options.kind == kFindByName;
+    DocFinder& f = docFinder();
+    const bool byName = f.options().kind == kFindByName;
     std::array<char, kEditLineCodes> buffer{};
     SearchState& s = g_searchState;
     if (!byName)
@@ -155,12 +156,13 @@ bool askFindText(int x, int y) {
         return false;
     std::array<TextCode, kSearchStrMax + 1> units{};
     bytesToWstr(buffer.data(), units.data(), units.size());
-    f.findText.clear();
+    std::vector<TextCode> text;
     for (int i = 0; units[static_cast<std::size_t>(i)] != 0; ++i)
-        f.findText.push_back(units[static_cast<std::size_t>(i)]);
+        text.push_back(units[static_cast<std::size_t>(i)]);
+    f.setFindText(text);
     if (!byName) {
         s.findStr = units;
-        s.findLength = static_cast<int>(f.findText.size());
+        s.findLength = static_cast<int>(text.size());
     }
     return true;
 }
@@ -188,7 +190,7 @@ public:
     IndexStatusBox& operator=(const IndexStatusBox&) = delete;
 
     void update(int paragraphs) {
-        const std::array<int, 3> values = {g_quickFinder.header.fileCount, g_docFinder.indexedThisRun, paragraphs};
+        const std::array<int, 3> values = {quickFinder().fileCount(), docFinder().indexedThisRun(), paragraphs};
         for (std::size_t i = 0; i < values.size(); ++i) {
             const std::string text = std::to_string(values[i]) + "      ";
             drawStrAt(kStatusValueX, kStatusWidth - 8, row(static_cast<int>(i)), 0, text.c_str(), 0);
@@ -205,9 +207,9 @@ private:
     static int row(int line) { return 22 + 17 * line; }
 };
 
-void deleteBrokenIndex() {
+void deleteBrokenIndex(QuickFinder& index) {
     if (g_errorState.code == kErrIndexDamaged || g_errorState.code == kErrIndexUnwritable) {
-        closeIndex();
+        index.close();
         const int cause = g_errorState.code;
         removeFile(indexPath());
         g_errorState.code = cause;
@@ -215,56 +217,59 @@ void deleteBrokenIndex() {
 }
 
 // Opens the index, or makes it when there is none; false when neither works.
-bool openOrCreateIndex() {
-    if (openIndex(indexPath()) == 0 && readIndexHeader() == 0)
+bool openOrCreateIndex(QuickFinder& index) {
+    if (index.open(indexPath()) == 0 && index.readHeader() == 0)
         return true;
     if (g_errorState.code == kErrIndexDamaged) {
-        deleteBrokenIndex();
+        deleteBrokenIndex(index);
         return false;
     }
     g_errorState.code = kErrNone;
-    return createIndex(indexPath()) == 0;
+    return index.create(indexPath()) == 0;
 }
 
 // Builds (tidy false) or tidies the index, with the status box open.
 void runIndexJob(bool tidy) {
-    DocFinderState& f = g_docFinder;
+    DocFinder& f = docFinder();
+    QuickFinder& index = quickFinder();
     IndexStatusBox box(tidy ? "색인 파일을 정리합니다."_jh : "색인 파일을 만듭니다."_jh);
-    f.indexedThisRun = 0;
-    f.building = true;
-    f.hooks.showCount = [&](int) { box.update(0); };
-    f.hooks.showFile = [](const std::string& path) {
+    f.startIndexRun();
+    index.clearLongPathsLeftOut();
+    FinderHooks hooks;
+    hooks.showCount = [&](int) { box.update(0); };
+    hooks.showFile = [](const std::string& path) {
         showDocFileStatus((" 색인중인 파일이름 "_jh + abbrevPath(path, kFoundPathCells)).c_str());
     };
-    f.hooks.indexStopped = [] { msgBox("색인파일 만들기를 중단하였습니다."_jh, -1, -1, help_topic::kIndexStopped); };
-    f.hooks.loadCancelled = [] {
+    hooks.indexStopped = [] { msgBox("색인파일 만들기를 중단하였습니다."_jh, -1, -1, help_topic::kIndexStopped); };
+    hooks.loadCancelled = [] {
         msgBox("만들던 색인파일을 지우고, 작업을 중단하였습니다."_jh, -1, -1, help_topic::kIndexDeleted);
     };
-    g_quickFinder.progress = [&](int paragraphs) {
+    f.setHooks(hooks);
+    index.setProgress([&](int paragraphs) {
         box.update(paragraphs);
         return escWaiting();
-    };
-    bool done = openOrCreateIndex();
+    });
+    bool done = openOrCreateIndex(index);
     if (done && tidy) {
-        done = tidyIndex([](const std::string& path) { return indexDocFile(path) >= 0; },
-                         [](const std::string& path) {
-                             showDocFileStatus((" "_jh + abbrevPath(path, kFoundPathCells)).c_str());
-                             return escWaiting();
-                         }) == 0 &&
-               indexQueuedDocs() == 0;
+        done = index.tidy([&index](const std::string& path) { return index.indexDocFile(path) >= 0; },
+                          [](const std::string& path) {
+                              showDocFileStatus((" "_jh + abbrevPath(path, kFoundPathCells)).c_str());
+                              return escWaiting();
+                          }) == 0 &&
+               index.indexQueuedDocs() == 0;
     } else if (done) {
-        done = scanFinderLocation();
+        done = f.scanLocation();
     }
     const int cause = g_errorState.code;
-    if (g_quickFinder.fd >= 0 && g_quickFinder.headerChanged)
-        writeIndexHeader();
+    if (index.isOpen() && index.headerChanged())
+        index.writeHeader();
     // Esc was answered by its notice; a damaged or unwritable index is deleted.
     g_errorState.code = cause == kErrCancelled ? kErrNone : cause;
-    deleteBrokenIndex();
-    closeIndex();
-    f.building = false;
-    f.hooks = FinderHooks{};
-    g_quickFinder.progress = nullptr;
+    deleteBrokenIndex(index);
+    index.close();
+    f.endIndexRun();
+    f.setHooks({});
+    index.setProgress(nullptr);
     showDocFileStatus(nullptr);
     box.update(0);
     if (!done)
@@ -272,52 +277,57 @@ void runIndexJob(bool tidy) {
     box.setBottom("색인 파일을 만들었습니다."_jh);
     ringBell(0);
     msgBox(tidy ? "빠른 찾기 색인 정리가 끝났습니다"_jh : "빠른 찾기 색인 만들기가 끝났습니다"_jh, -1, -1, -1);
+    if (const int leftOut = index.longPathsLeftOut(); leftOut > 0)
+        msgBox(("경로가 너무 길어 색인하지 못한 파일: "_jh + std::to_string(leftOut) + "개"_jh).c_str(), -1, -1, -1);
 }
 
 // The search of the dialog's options; true when documents were found.
 bool runSearch(int x, int y) {
-    DocFinderState& f = g_docFinder;
+    DocFinder& f = docFinder();
+    QuickFinder& index = quickFinder();
     if (!askFindText(x, y))
         return false;
-    f.found.clear();
-    f.hooks.showCount = showFoundCount;
+    f.found().clear();
+    FinderHooks hooks;
+    hooks.showCount = showFoundCount;
+    f.setHooks(hooks);
     showFoundCount(0);
     g_errorState.code = kErrNone;
-    if (f.options.method == kFindNoIndex) {
-        scanFinderLocation();
-    } else if (openIndex(indexPath()) != 0 || readIndexHeader() != 0) {
+    if (f.options().method == kFindNoIndex) {
+        f.scanLocation();
+    } else if (index.open(indexPath()) != 0 || index.readHeader() != 0) {
         const int cause = g_errorState.code == kErrIndexDamaged ? kErrIndexDamaged : kErrIndexMissing;
-        deleteBrokenIndex();
-        closeIndex();
+        deleteBrokenIndex(index);
+        index.close();
         g_errorState.code = cause;
     } else {
-        std::vector<TextCode> query = f.findText;
+        std::vector<TextCode> query = f.findText();
         query.push_back(0);
-        const DateRange range = {f.options.dateOn, f.options.dateFrom, f.options.dateTo};
-        const auto report = [](const std::string& path) { return addFoundDoc(path, FindEntry{}); };
-        if ((f.options.method == kFindWordIndex ? findWord(query.data(), range, report)
-                                                : findWordPart(query.data(), range, report)) < 0)
-            deleteBrokenIndex();
-        closeIndex();
+        const DateRange range = {f.options().dateOn, f.options().dateFrom, f.options().dateTo};
+        const auto report = [&f](const std::string& path) { return f.addFoundDoc(path, FindEntry{}); };
+        if ((f.options().method == kFindWordIndex ? index.findWord(query.data(), range, report)
+                                                  : index.findWordPart(query.data(), range, report)) < 0)
+            deleteBrokenIndex(index);
+        index.close();
     }
-    f.hooks = FinderHooks{};
+    f.setHooks({});
     showDocFileStatus(nullptr);
     if (g_errorState.code == kErrCancelled)
         g_errorState.code = kErrNone;
-    if (f.found.empty()) {
+    if (f.found().empty()) {
         if (g_errorState.code == kErrNone)
             setError(kErrNotFound);
         return false;
     }
-    saveFoundList();
+    docFinder().saveFoundList();
     return true;
 }
 
 enum class DialogEnd { Esc, Found };
 
 DialogEnd runFinderDialog() {
-    DocFinderState& f = g_docFinder;
-    FinderOptions& o = f.options;
+    DocFinder& f = docFinder();
+    FinderOptions& o = f.options();
     ItemMenu menu("빠른 찾기"_jh, kDialogItemBytes, kDialogItems, nullptr, help_topic::kFinderDialog);
     for (;;) {
         menu.setItem(kItemStart, "시작 "_jh);
@@ -393,7 +403,7 @@ struct FoundListItems {
 };
 
 FoundListItems makeFoundItems() {
-    const std::vector<FoundDoc>& found = g_docFinder.found;
+    const std::vector<FoundDoc>& found = docFinder().found();
     std::size_t pathCells = 0;
     for (const FoundDoc& doc : found)
         pathCells = std::max(pathCells, abbrevPath(doc.path, kFoundPathCells).size());
@@ -415,7 +425,7 @@ FoundListItems makeFoundItems() {
 int runFoundList() {
     FoundListItems items = makeFoundItems();
     char help[48];
-    std::snprintf(help, sizeof help, "%d개 찾음   + 문서요약"_jh, static_cast<int>(g_docFinder.found.size()));
+    std::snprintf(help, sizeof help, "%d개 찾음   + 문서요약"_jh, static_cast<int>(docFinder().found().size()));
     MenuDesc list;
     list.title = "찾은 파일"_jh;
     list.helpLine = help;
@@ -423,7 +433,7 @@ int runFoundList() {
     list.rows = kFoundListRows;
     list.itemWidth = items.stride - 1;
     list.stride = items.stride;
-    list.last = static_cast<int16_t>(g_docFinder.found.size());
+    list.last = static_cast<int16_t>(docFinder().found().size());
     list.flags = kMenuOwnBox | kMenuResetCurrent;
     list.helpTopic = help_topic::kFoundDocs;
     ListOwner owner;
@@ -449,8 +459,8 @@ void openFoundDoc(const FoundDoc& doc, bool textHit) {
 // Clears the running flag however the command ends.
 class FinderRunning {
 public:
-    FinderRunning() { g_docFinder.running = true; }
-    ~FinderRunning() { g_docFinder.running = false; }
+    FinderRunning() { docFinder().setRunning(true); }
+    ~FinderRunning() { docFinder().setRunning(false); }
     FinderRunning(const FinderRunning&) = delete;
     FinderRunning& operator=(const FinderRunning&) = delete;
 };
@@ -460,7 +470,7 @@ public:
 int editFoundDocSummary(MenuDesc& list, int index, KeyCode key) {
     if (key != '+' && key != '=')
         return -1;
-    std::vector<FoundDoc>& found = g_docFinder.found;
+    std::vector<FoundDoc>& found = docFinder().found();
     if (index < 1 || index > static_cast<int>(found.size()))
         return index;
     FoundDoc& doc = found[static_cast<std::size_t>(index - 1)];
@@ -484,14 +494,14 @@ int editFoundDocSummary(MenuDesc& list, int index, KeyCode key) {
     if (items.stride == list.stride)
         std::memcpy(static_cast<char*>(list.items) + list.stride * index, items.bytes.data() + items.stride * index,
                     static_cast<std::size_t>(items.stride));
-    saveFoundList();
+    docFinder().saveFoundList();
     return index;
 }
 
 void runDocFinder() {
     FinderRunning running;
-    DocFinderState& f = g_docFinder;
-    bool showList = loadFoundList();
+    DocFinder& f = docFinder();
+    bool showList = f.loadFoundList();
     for (;;) {
         if (!showList && runFinderDialog() == DialogEnd::Esc)
             return;
@@ -500,8 +510,8 @@ void runDocFinder() {
         if (chosen == -2)
             return;
         if (chosen >= 0) {
-            const FoundDoc doc = f.found[static_cast<std::size_t>(chosen)];
-            openFoundDoc(doc, f.options.kind == kFindByText && !f.findText.empty());
+            const FoundDoc doc = f.found()[static_cast<std::size_t>(chosen)];
+            openFoundDoc(doc, f.options().kind == kFindByText && !f.findText().empty());
             return;
         }
     }

@@ -87,7 +87,7 @@ void chooseSource() {
 bool openChosenSource(bool preview) {
     const MergeDialogState& d = g_dialog;
     if (d.source == kSourceOtherWindow)
-        return openMergeSource(kMergeOtherWindow);
+        return mailMerge().openSource(kMergeOtherWindow);
     const bool phoneBook = d.source == kSourcePhoneBook;
     if (!phoneBook)
         setExtCode(d.dbfCode);
@@ -99,7 +99,7 @@ bool openChosenSource(bool preview) {
     }
     if (preview)
         closeDbfView();
-    return openMergeSource(phoneBook ? kMergePhoneBook : kMergeDbf);
+    return mailMerge().openSource(phoneBook ? kMergePhoneBook : kMergeDbf);
 }
 
 // Each record printed (or previewed) in turn until one fails or none is left.
@@ -109,7 +109,7 @@ void printRecords(bool preview) {
         setDevScale();
         if (!runPrintJob())
             break;
-    } while (nextMergeRecord());
+    } while (mailMerge().nextRecord());
 }
 
 // The fax driver over the chosen source; a table is read in the code set chosen for it.
@@ -181,23 +181,23 @@ void runMergeDlg() {
         // Each record's copy is faxed to the record's own number by the fax driver.
         faxMerge();
     } else if (openChosenSource(preview)) {
-        startMergeRecords();
+        mailMerge().startRecords();
         if (d.item == kItemFile) {
-            writeMergedFile(outputName);
+            mailMerge().writeMergedFile(outputName);
         } else if (isNupPrint()) {
             // Several pages on a sheet: the records' copies go into one document printed whole,
             // so that they share sheets.
             tempName = installDir(kDirTemp) + kMergeTempName;
             removeFile(tempName);
-            if (!writeMergedFile(tempName))
+            if (!mailMerge().writeMergedFile(tempName))
                 tempName.clear();
         } else {
             printRecords(preview);
         }
     }
     const ErrorState kept = g_errorState;
-    closeMergeSource();
-    endMergeView();
+    mailMerge().closeSource();
+    mailMerge().endView();
     slot.modified = modified;
     g_errorState = kept;
     if (!tempName.empty()) {

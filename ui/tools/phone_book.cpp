@@ -78,7 +78,7 @@ void showDialBox(int how) {
 // The fax number's field of the other window's records; -1 for Esc.
 int askNumberField() {
     int16_t field = 1;
-    if (promptInt("팩스 번호 필드는"_jh, 0, 0, &field, 1, g_mergeState.fieldsPerRecord,
+    if (promptInt("팩스 번호 필드는"_jh, 0, 0, &field, 1, mailMerge().fieldsPerRecord(),
                   help_topic::kPhoneNumberField) == kKeyEscape)
         return -1;
     return field;
@@ -86,7 +86,7 @@ int askNumberField() {
 
 bool openRecipients(int kind, const char* dbfName) {
     if (kind == kFaxRunMergeOther) {
-        if (!readOtherWinMergeData())
+        if (!mailMerge().readOtherWinData())
             return false;
         const int field = askNumberField();
         return field > 0 && startOtherWindowRecipients(field);
@@ -95,7 +95,7 @@ bool openRecipients(int kind, const char* dbfName) {
     if (!openDbfFile(book ? kDbfPhoneBook : kDbfPlainTable, book ? kPhoneBookDirFile : dbfName))
         return false;
     if (kind == kFaxRunMergeBook || kind == kFaxRunMergeDbf)
-        return openMergeSource(kind == kFaxRunMergeBook ? kMergePhoneBook : kMergeDbf);
+        return mailMerge().openSource(kind == kFaxRunMergeBook ? kMergePhoneBook : kMergeDbf);
     return true;
 }
 
@@ -103,7 +103,7 @@ void closeRecipients(int kind) {
     if (kind == kFaxRunPhoneBook || kind == kFaxRunSend)
         closeDbfFile();
     else
-        closeMergeSource();
+        mailMerge().closeSource();
 }
 
 } // namespace

@@ -113,6 +113,8 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         {65, longDir + "Makefile", "Makefile 파일이 없습니다.", 1041},
         {65, longDir + "archive.tar.gz", "archive.tar.gz 파일이 없습니다.", 1041},
         {65, longDir + "..", " 파일이 없습니다.", 1041},
+        // A directory named with its trailing slash keeps its name and the slash.
+        {106, longDir + "folder.qel/", "folder.qel/ 는 일반 파일이 아닙니다.", kNoHelpTopic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "code " << c.code << " file '" << c.fileName << "'");
@@ -200,8 +202,8 @@ TEST_F(ErrorReportTest, NoticesFollowTheError) {
         {kErrNone, kNoticeReadOnly, {"읽기 전용 파일입니다."}, {1024}},
         {kErrNone, kNoticeOutsideUserDir, {"현재 디렉토리가 사용자 디렉토리를 벗어났습니다."}, {kNoHelpTopic}},
         {kErrCancelled, kNoticeReadOnly, {"읽기 전용 파일입니다."}, {1024}},
-        {kErrNone, kNoticeLongPathNotKept, {"경로가 길어서 이 파일은 최근 파일 기록에 남지 않습니다."}, {kNoHelpTopic}},
         // Notices without a text, or beyond the four, show nothing.
+        {kErrNone, 2, {}, {}},
         {kErrNone, 3, {}, {}},
         {kErrNone, 5, {}, {}},
         {kErrNone, 200, {}, {}},

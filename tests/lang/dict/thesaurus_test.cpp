@@ -187,19 +187,21 @@ TEST(ThesaurusData, EveryHeadwordIsFoundAndRead) {
             EXPECT_EQ(dict.currentEntry(), exact) << name;
         }
     }
-    ASSERT_EQ(accessThesDict(kThesOpen, nullptr, nullptr, path), 1);
+    Thesaurus thesaurus;
+    ASSERT_TRUE(thesaurus.open(path));
     for (const DictSourceEntry& e : entries) {
         const std::vector<TextCode> key = zeroEnded(e.headword);
         auto result = std::make_unique<ThesResult>();
-        EXPECT_EQ(accessThesDict(kThesFind, key.data()), 1);
-        ASSERT_GT(accessThesDict(kThesRead, key.data(), result.get()), 0);
+        EXPECT_TRUE(thesaurus.find(key.data()));
+        ASSERT_GT(thesaurus.read(key.data(), *result), 0);
         EXPECT_EQ(slotUtf8((*result)[0].headword), textToUtf8(e.headword.data(), e.headword.size()));
     }
     const std::vector<TextCode> none = zeroEnded(codes("뷁뷁"));
-    EXPECT_EQ(accessThesDict(kThesFind, none.data()), 0);
+    EXPECT_FALSE(thesaurus.find(none.data()));
     const std::vector<TextCode> empty = {0};
-    EXPECT_EQ(accessThesDict(kThesFind, empty.data()), 0);
-    EXPECT_EQ(accessThesDict(kThesClose), 1);
+    EXPECT_FALSE(thesaurus.find(empty.data()));
+    thesaurus.close();
+    EXPECT_FALSE(thesaurus.isOpen());
 }
 
 } // namespace

@@ -76,16 +76,16 @@ TEST_F(HanjaFilesTest, RadicalFileReadersRefuseCountsTheBytesDoNotHold) {
     ASSERT_GT(good.size(), 1280u);
     place(kHanjaRadicalFile, good);
     {
-        const HanjaFileFd file{openHanjaRadicalFile()};
-        ASSERT_GE(file.fd, 0);
+        HanjaRadicalFile file;
+        ASSERT_TRUE(file.open());
         std::vector<HanjaRadical> radicals;
-        ASSERT_TRUE(readHanjaRadicals(file.fd, radicals));
+        ASSERT_TRUE(file.readRadicals(radicals));
         ASSERT_EQ(radicals.size(), 214u);
         EXPECT_EQ(textToUtf8(&radicals[0].code, 1), "一");
         std::vector<HanjaStrokeGroup> groups;
-        ASSERT_TRUE(readHanjaStrokeGroups(file.fd, radicals[0], groups));
+        ASSERT_TRUE(file.readStrokeGroups(radicals[0], groups));
         std::vector<TextCode> hanja;
-        ASSERT_TRUE(readHanjaOfGroup(file.fd, groups[0], hanja));
+        ASSERT_TRUE(file.readHanjaOfGroup(groups[0], hanja));
         EXPECT_EQ(textToUtf8(hanja.data(), 1), "一");
     }
     const struct {
@@ -99,17 +99,19 @@ TEST_F(HanjaFilesTest, RadicalFileReadersRefuseCountsTheBytesDoNotHold) {
     };
     for (const auto& d : damaged) {
         place(kHanjaRadicalFile, d.bytes);
-        const HanjaFileFd file{openHanjaRadicalFile()};
+        HanjaRadicalFile file;
+        file.open();
         std::vector<HanjaRadical> radicals;
-        EXPECT_FALSE(readHanjaRadicals(file.fd, radicals)) << d.name;
+        EXPECT_FALSE(file.readRadicals(radicals)) << d.name;
     }
     // A stroke table or a group that lies past the end of the file.
     place(kHanjaRadicalFile, std::vector<uint8_t>(good.begin(), good.begin() + 1300));
-    const HanjaFileFd file{openHanjaRadicalFile()};
+    HanjaRadicalFile file;
+    file.open();
     std::vector<HanjaStrokeGroup> groups;
-    EXPECT_FALSE(readHanjaStrokeGroups(file.fd, HanjaRadical{0x4000, 3, 5000}, groups));
+    EXPECT_FALSE(file.readStrokeGroups(HanjaRadical{0x4000, 3, 5000}, groups));
     std::vector<TextCode> hanja;
-    EXPECT_FALSE(readHanjaOfGroup(file.fd, HanjaStrokeGroup{0, 20, 1290}, hanja));
+    EXPECT_FALSE(file.readHanjaOfGroup(HanjaStrokeGroup{0, 20, 1290}, hanja));
 }
 
 } // namespace

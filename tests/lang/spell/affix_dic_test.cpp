@@ -1,6 +1,7 @@
 // The particle and ending dictionaries compiled from our sources in data/spell/ (version 2.0) and
 // in the older record form: particles found and agreeing with the final sound before them, the
 // caches, blanks inside a particle, and endings with their connective vowels and kinds.
+#include "lang/spell/spell_engine_state.h"
 #include "tests/lang/spell/spell_fixture.h"
 #include "tests/support/subprocess.h"
 
@@ -142,12 +143,12 @@ for line in sys.stdin:
 TEST_P(AffixDicTest, FindParticleTakesTheWholeParticleAndCachesIt) {
     ParticleInfo found;
     std::vector<uint8_t> bytes = jamo("에서는");
-    const int before = g_spellEngine.particles.lookups;
+    const int before = spellEngine().particles.lookups;
     EXPECT_EQ(findParticle(bytes.data(), found), 9);
     EXPECT_EQ(found.length, 3);
     EXPECT_EQ(found.classByte & kAgreementTypeMask, kAgreeAny);
     EXPECT_EQ(findParticle(bytes.data(), found), 9);
-    EXPECT_EQ(g_spellEngine.particles.lookups, before + 1) << "asked twice, read once";
+    EXPECT_EQ(spellEngine().particles.lookups, before + 1) << "asked twice, read once";
     bytes = jamo("는커니와");
     EXPECT_EQ(findParticle(bytes.data(), found), 12);
     EXPECT_TRUE(found.nonStandard);
@@ -213,9 +214,9 @@ TEST_P(AffixDicTest, EndingsCarryTheirClassListsAndFlags) {
     ASSERT_EQ(analyseEnding(bytes.data(), match), 3);
     EXPECT_EQ(match.afterSubstantive, 1);
     EXPECT_TRUE(match.second.empty());
-    const int before = g_spellEngine.endings.lookups;
+    const int before = spellEngine().endings.lookups;
     ASSERT_EQ(analyseEnding(bytes.data(), match), 3);
-    EXPECT_EQ(g_spellEngine.endings.lookups, before) << "the last ending is cached";
+    EXPECT_EQ(spellEngine().endings.lookups, before) << "the last ending is cached";
 }
 
 TEST_P(AffixDicTest, FindEndingLeavesAFinalToWhatFollows) {
@@ -240,16 +241,16 @@ TEST_P(AffixDicTest, FindEndingLeavesAFinalToWhatFollows) {
 }
 
 TEST_P(AffixDicTest, TheTablesStayResidentUntilTheReloadSwitchIsSet) {
-    g_spellEngine.reload = false;
+    spellEngine().reload = false;
     closeParticleDic();
-    EXPECT_TRUE(g_spellEngine.particles.loaded) << "kept between checks";
+    EXPECT_TRUE(spellEngine().particles.loaded) << "kept between checks";
     ParticleInfo found;
     const std::vector<uint8_t> bytes = jamo("으로");
     EXPECT_EQ(findParticle(bytes.data(), found), 6);
     ASSERT_EQ(openParticleDic(), 0);
-    g_spellEngine.reload = true;
+    spellEngine().reload = true;
     closeParticleDic();
-    EXPECT_FALSE(g_spellEngine.particles.loaded);
+    EXPECT_FALSE(spellEngine().particles.loaded);
 }
 
 } // namespace

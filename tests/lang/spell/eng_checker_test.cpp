@@ -7,6 +7,7 @@
 #include "base/error_state.h"
 #include "base/memory.h"
 #include "devtools/eng_dic_writer.h"
+#include "lang/spell/spell_engine_state.h"
 #include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/spell_fixture.h"
 #include "tests/support/failing_heap.h"
@@ -56,7 +57,7 @@ protected:
         return lookupEngWord(w.c_str(), w.c_str(), static_cast<int>(w.size()), 0, 0) == 1;
     }
     static int loadedBuckets() {
-        const auto& b = g_spellEngine.englishWords.buckets;
+        const auto& b = spellEngine().englishWords.buckets;
         return static_cast<int>(std::count_if(b.begin(), b.end(), [](const SpellBlock& s) { return s.data(); }));
     }
 };
@@ -270,7 +271,7 @@ TEST_F(EngCheckerTest, AWordIsLookedUpInTheBucketOfItsFirstTwoLetters) {
         ASSERT_EQ(openEnglishDic(), 0);
         lookupEngWord(w, w, static_cast<int>(std::strlen(w)), 0, 0);
         EXPECT_EQ(loadedBuckets(), 1);
-        EXPECT_NE(g_spellEngine.englishWords.buckets[kDo].data(), nullptr);
+        EXPECT_NE(spellEngine().englishWords.buckets[kDo].data(), nullptr);
     }
 }
 
@@ -406,7 +407,7 @@ TEST_F(EngCheckerTest, ShortOrDamagedTablesFailTheOpen) {
         resetErrorState();
         EXPECT_EQ(openEnglishDic(), -1);
         EXPECT_EQ(g_errorState.code, kErrDamagedFile);
-        EXPECT_EQ(g_spellEngine.english.count, 0);
+        EXPECT_EQ(spellEngine().english.count, 0);
     }
 }
 
@@ -433,7 +434,7 @@ TEST_F(EngCheckerTest, AllocationFailureInASimilarityScanIsClean) {
         if (got == full)
             break;
         EXPECT_EQ(g_errorState.code, kErrOutOfMemory);
-        EXPECT_EQ(g_spellEngine.englishWords.buckets[static_cast<std::size_t>(engBucketOf('k', 'i'))].data(), nullptr);
+        EXPECT_EQ(spellEngine().englishWords.buckets[static_cast<std::size_t>(engBucketOf('k', 'i'))].data(), nullptr);
     }
 }
 

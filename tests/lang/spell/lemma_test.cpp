@@ -1,6 +1,7 @@
 // The lemma list over the installed dictionaries and the English stem check against the user
 // dictionary: inflected words give their dictionary forms, highest score first, the word itself
 // last; English words keep the capitals they were stored with.
+#include "lang/spell/spell_engine_state.h"
 #include "lang/spell/word_checker.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
 
@@ -47,8 +48,8 @@ TEST_F(LemmaTest, LemmaSearchLeavesTheOptionsAsTheyWere) {
     setSpellOption(kOptCompoundNouns, 1);
     setSpellOption(kOptAuxiliaryPredicates, 1);
     lemmasOf("공부했다");
-    EXPECT_EQ(g_spellEngine.options[kOptCompoundNouns], 1);
-    EXPECT_EQ(g_spellEngine.options[kOptAuxiliaryPredicates], 1);
+    EXPECT_EQ(spellEngine().options[kOptCompoundNouns], 1);
+    EXPECT_EQ(spellEngine().options[kOptAuxiliaryPredicates], 1);
     // Without the number mode left on, an unknown word stays unknown.
     EXPECT_EQ(check("핡뷁").size(), 1u);
 }
@@ -144,7 +145,7 @@ TEST_F(LemmaTest, CorrectionsOfOneLemmaBecomeOneRecord) {
     };
     const auto records = [] {
         std::vector<std::string> out;
-        for (const ReplaceRecord& r : g_spellEngine.replaceBuffer.records)
+        for (const ReplaceRecord& r : spellEngine().replaceBuffer.records)
             out.push_back(utf8Of(codesOf(r.wrong.word.data())) + ">" + utf8Of(codesOf(r.right.data())));
         return out;
     };

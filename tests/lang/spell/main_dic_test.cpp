@@ -4,6 +4,7 @@
 // the walk without searching stale bytes, the older entry format, and the installation's
 // dictionary compiled from hunspell-ko and our sources.
 #include "devtools/spell_sources.h"
+#include "lang/spell/spell_engine_state.h"
 #include "tests/lang/spell/spell_fixture.h"
 
 #include "base/byte_order.h"
@@ -63,7 +64,7 @@ TEST_F(MainDicTest, FindsExactlyTheWordsWritten) {
         }
         openWith(source);
         EXPECT_EQ(isSpellDicV11(), std::string(version) == "1.1");
-        EXPECT_GT(g_spellEngine.mainDic.pageCount, 3) << "the words fill several pages";
+        EXPECT_GT(spellEngine().mainDic.pageCount, 3) << "the words fill several pages";
         // In a shuffled order, so that the walk goes back and forth between pages.
         auto order = words;
         std::shuffle(order.begin(), order.end(), std::mt19937(3));
@@ -153,7 +154,7 @@ TEST_F(MainDicTest, ALongCheckReadsEachPageOnceUntilAReload) {
     writeWarn({});
     writeOtherDics();
     ASSERT_EQ(openSpellDics(), 0);
-    const int pages = g_spellEngine.mainDic.pageCount;
+    const int pages = spellEngine().mainDic.pageCount;
     ASSERT_GT(pages, 20);
     countPageReads();
     EXPECT_EQ(lookUpAll(), 0);
@@ -171,7 +172,7 @@ TEST_F(MainDicTest, ALongCheckReadsEachPageOnceUntilAReload) {
     ASSERT_EQ(openSpellDics(), 0);
     countPageReads();
     EXPECT_EQ(lookUpAll(), 0) << "nothing of the file before the reload is searched";
-    EXPECT_EQ(ReadCounter::count(), g_spellEngine.mainDic.pageCount);
+    EXPECT_EQ(ReadCounter::count(), spellEngine().mainDic.pageCount);
     closeSpellDics(false);
 }
 
@@ -192,7 +193,7 @@ TEST_F(MainDicTest, MorePagesThanAreKeptGiveUpTheOldest) {
     std::sort(words.begin(), words.end());
     std::set<std::vector<TextCode>> held;
     openWith(everyOther(words, 0, held));
-    const int pages = g_spellEngine.mainDic.pageCount;
+    const int pages = spellEngine().mainDic.pageCount;
     ASSERT_GT(pages, kMainPageCacheSlots);
     countPageReads();
     int wrong = 0;
@@ -205,7 +206,7 @@ TEST_F(MainDicTest, MorePagesThanAreKeptGiveUpTheOldest) {
     // In sorted order the pages come one after the other, and the oldest kept is always the next
     // one needed: each round reads them all.
     EXPECT_EQ(ReadCounter::count(), 2 * pages);
-    EXPECT_EQ(g_spellEngine.mainDic.pagesKept, kMainPageCacheSlots);
+    EXPECT_EQ(spellEngine().mainDic.pagesKept, kMainPageCacheSlots);
 }
 
 // A one-page version-1.1 dictionary around a page made by hand.

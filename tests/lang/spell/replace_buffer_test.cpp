@@ -1,6 +1,7 @@
 // The replace buffer: corrections remembered (their counters and the hit counter), looked up and
 // offered as suggestions, written back and read again, and the ageing at the write-back that keeps
 // every record used at least as often as the average (all of 201 fresh ones, too).
+#include "lang/spell/spell_engine_state.h"
 #include "tests/lang/spell/spell_fixture.h"
 
 #include <filesystem>
@@ -21,7 +22,7 @@ protected:
         ASSERT_EQ(openReplaceBuffer(), 0);
     }
 
-    static std::vector<ReplaceRecord>& records() { return g_spellEngine.replaceBuffer.records; }
+    static std::vector<ReplaceRecord>& records() { return spellEngine().replaceBuffer.records; }
 
     // n records of two-syllable wrong words with the given counters.
     static void fill(const std::vector<int32_t>& counters) {
@@ -37,7 +38,7 @@ protected:
             r.counter = counters[i];
             records().push_back(r);
         }
-        g_spellEngine.replaceBuffer.changed = true;
+        spellEngine().replaceBuffer.changed = true;
     }
 
     // The counters of the records written back and read again.
@@ -58,7 +59,7 @@ TEST_F(ReplaceBufferTest, RememberingTheSameWrongWordTwiceCountsIt) {
     ASSERT_EQ(replaceBufferCount(), 2);
     EXPECT_EQ(records()[0].counter, 1);
     EXPECT_EQ(records()[1].counter, 0);
-    EXPECT_EQ(g_spellEngine.replaceBuffer.hits, 1);
+    EXPECT_EQ(spellEngine().replaceBuffer.hits, 1);
     EXPECT_EQ(records()[0].wrong.categories[0], 5 | kNonStandardCategory);
     EXPECT_TRUE(isRemembered(codes("몇일").data(), 2));
     EXPECT_FALSE(isRemembered(codes("며칠").data(), 2));
@@ -144,7 +145,7 @@ TEST_F(ReplaceBufferTest, AgeingKeepsWhatIsUsedAtLeastAsOftenAsTheAverage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fill(c.counters);
-        g_spellEngine.replaceBuffer.hits = c.hits;
+        spellEngine().replaceBuffer.hits = c.hits;
         EXPECT_EQ(writtenCounters(), c.written);
     }
 }

@@ -1,6 +1,7 @@
 // The engine's set-up and its dictionary set: callbacks, option slots, counted opens and closes,
 // the reload switch, optional and required files, damaged files and the error report, an
 // information file of another dictionary, and allocation failures.
+#include "lang/spell/spell_engine_state.h"
 #include "tests/lang/spell/spell_fixture.h"
 
 namespace qel::test {
@@ -27,7 +28,7 @@ protected:
     // Reads of the page index (one 24-byte entry: the dictionary has one page).
     static int indexReads() { return ReadCounter::count(); }
     void countIndexReads() {
-        ReadCounter::size() = g_spellEngine.mainDic.pageCount * kPageIndexEntrySize;
+        ReadCounter::size() = spellEngine().mainDic.pageCount * kPageIndexEntrySize;
         ReadCounter::count() = 0;
         static const FdCalls counting{ReadCounter::read, ::write, ::close};
         setFdCalls(&counting);
@@ -56,7 +57,7 @@ TEST_F(SpellSetTest, CallbacksAndOptions) {
     int32_t value = 0;
     EXPECT_EQ(getSpellOption(8, value), 0);
     EXPECT_EQ(value, 2);
-    EXPECT_EQ(g_spellEngine.options, (std::array<int32_t, 12>{0, 0, 1, 1, 1, 1, 1, 0, 2, 1, 1, 1}));
+    EXPECT_EQ(spellEngine().options, (std::array<int32_t, 12>{0, 0, 1, 1, 1, 1, 1, 0, 2, 1, 1, 1}));
 }
 
 TEST_F(SpellSetTest, OpensAndClosesAreCounted) {
@@ -68,8 +69,8 @@ TEST_F(SpellSetTest, OpensAndClosesAreCounted) {
     closeSpellDics(false);
     EXPECT_FALSE(finds("사과"));
     EXPECT_EQ(warnDicWordCount(), 0);
-    EXPECT_EQ(g_spellEngine.mainDic.fd, -1);
-    EXPECT_FALSE(g_spellEngine.particles.loaded);
+    EXPECT_EQ(spellEngine().mainDic.fd, -1);
+    EXPECT_FALSE(spellEngine().particles.loaded);
 }
 
 TEST_F(SpellSetTest, KeepingTheTablesRereadsNothing) {
@@ -80,7 +81,7 @@ TEST_F(SpellSetTest, KeepingTheTablesRereadsNothing) {
     EXPECT_EQ(indexReads(), 0);
     EXPECT_TRUE(finds("사과"));
     closeSpellDics(false);
-    EXPECT_EQ(g_spellEngine.mainDic.pageIndex.data(), nullptr) << "keep = 0 frees the tables";
+    EXPECT_EQ(spellEngine().mainDic.pageIndex.data(), nullptr) << "keep = 0 frees the tables";
     ASSERT_EQ(openSpellDics(), 0);
     EXPECT_EQ(indexReads(), 1);
     EXPECT_TRUE(finds("사과"));
@@ -100,8 +101,8 @@ TEST_F(SpellSetTest, FilesThatMayBeMissingAndThoseThatMayNot) {
         ASSERT_EQ(std::rename(path(c.slot).c_str(), moved.c_str()), c.required ? 0 : -1);
         EXPECT_EQ(openSpellDics(), c.required ? -1 : 0);
         if (c.required) {
-            EXPECT_EQ(g_spellEngine.mainDic.count, 0) << "what was opened is closed again";
-            EXPECT_EQ(g_spellEngine.particles.count, 0);
+            EXPECT_EQ(spellEngine().mainDic.count, 0) << "what was opened is closed again";
+            EXPECT_EQ(spellEngine().particles.count, 0);
             EXPECT_FALSE(finds("사과"));
             std::rename(moved.c_str(), path(c.slot).c_str());
         } else {

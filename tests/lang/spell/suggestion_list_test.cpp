@@ -1,6 +1,7 @@
 // The suggestion list in a host buffer: duplicates kept once, the kinds table of the first 30
 // items, the host told of each item, refusal when the list or its buffer is full, and the message
 // texts handed out by item.
+#include "lang/spell/spell_engine_state.h"
 #include "tests/lang/spell/spell_fixture.h"
 
 namespace qel::test {
@@ -36,7 +37,7 @@ TEST(SuggestionList, KeepsEachTextOnceAndKindsForTheFirst30) {
     }
     endSuggestions(count);
     EXPECT_EQ(count, 31) << "the 31st item is listed";
-    EXPECT_EQ(g_spellEngine.suggestions.kinds.size(), 30u) << "but has no kinds entry";
+    EXPECT_EQ(spellEngine().suggestions.kinds.size(), 30u) << "but has no kinds entry";
     EXPECT_EQ(itemsSeen().size(), 31u);
     // Messages by item: the kind's text, its length in Johab bytes plus 6; 0 and an empty text past
     // the kinds.

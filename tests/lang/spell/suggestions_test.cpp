@@ -8,6 +8,7 @@
 #include "base/hangul_fields.h"
 #include "devtools/loan_dic_writer.h"
 #include "lang/quick_correct.h"
+#include "lang/spell/spell_engine_state.h"
 #include "lang/spell/suggestions.h"
 #include "storage/config.h"
 #include "tests/lang/spell/hunspell_ko_oracle.h"
@@ -33,8 +34,8 @@ std::vector<Suggested> listed(std::span<const TextCode* const> items) {
         Suggested s;
         s.mark = items[i][0];
         s.text = utf8Of(codesOf(items[i] + 1));
-        if (i < g_spellEngine.suggestions.kinds.size())
-            s.kind = g_spellEngine.suggestions.kinds[i][0];
+        if (i < spellEngine().suggestions.kinds.size())
+            s.kind = spellEngine().suggestions.kinds[i][0];
         out.push_back(s);
     }
     return out;
@@ -384,9 +385,9 @@ TEST_F(OwnDicSuggestionsTest, SpacingMarksAndReplacementForms) {
     const std::vector<TextCode> text = terminated("몇일");
     ASSERT_EQ(checkSpellWord(text.data(), result), 1);
     suggestionsFor(text, result);
-    ASSERT_GE(g_spellEngine.suggestions.kinds.size(), 2u);
-    EXPECT_EQ(g_spellEngine.suggestions.kinds[0][1], 2);
-    EXPECT_EQ(g_spellEngine.suggestions.kinds[1][1], 0);
+    ASSERT_GE(spellEngine().suggestions.kinds.size(), 2u);
+    EXPECT_EQ(spellEngine().suggestions.kinds[0][1], 2);
+    EXPECT_EQ(spellEngine().suggestions.kinds[1][1], 0);
 }
 
 // --- Re-inflection onto irregular stems, over the installed endings and particles and stems of

@@ -2,6 +2,7 @@
 // sorted records added, replaced, deleted and listed, the file written byte for byte as an
 // independent Python writer of the layout writes it, older versions and damaged records read, and
 // the Hanja words kept in step with the Hanja word dictionary.
+#include "lang/spell/spell_engine_state.h"
 #include "tests/lang/spell/spell_fixture.h"
 #include "tests/support/subprocess.h"
 
@@ -125,14 +126,14 @@ TEST_F(UserDicTest, EntriesForTheAnalyserAreCompletedFromTheMainDictionary) {
     ASSERT_EQ(makeUserRecord(terminated("학교하다").data(), r, true, false), 0);
     ASSERT_GE(addUserDicWord(terminated("한 글+날").data(), true), 0);
     ASSERT_EQ(delUserDicItem(0, false), 1);
-    g_spellEngine.userDic.records = {r};
+    spellEngine().userDic.records = {r};
     DicEntryInfo entry;
     const std::vector<TextCode> key = codes("학교");
     ASSERT_EQ(findUserEntry(key.data(), 2, entry), 0);
     EXPECT_EQ(entry.source, kFromUserDic);
     EXPECT_EQ(entry.categoryCount, 2) << "16 and 5 already there";
-    g_spellEngine.userDic.records[0].counts = 1; // only 16 stored
-    g_spellEngine.userDic.records[0].lengthFlags &= static_cast<uint8_t>(~kUserCompleted);
+    spellEngine().userDic.records[0].counts = 1; // only 16 stored
+    spellEngine().userDic.records[0].lengthFlags &= static_cast<uint8_t>(~kUserCompleted);
     ASSERT_EQ(findUserEntry(key.data(), 2, entry), 0);
     EXPECT_EQ(entry.categoryCount, 2) << "5 appended from the main dictionary";
     EXPECT_EQ(entry.categories[1], 5);
@@ -149,7 +150,7 @@ TEST_F(UserDicTest, TheFileEqualsAnIndependentPythonWriter) {
     ASSERT_EQ(saveUserDic(), 0);
     std::string input;
     for (int n = 0; n < userDicCount(); ++n) {
-        const UserDicRecord& r = g_spellEngine.userDic.records[static_cast<std::size_t>(n)];
+        const UserDicRecord& r = spellEngine().userDic.records[static_cast<std::size_t>(n)];
         if (!r.permanent())
             continue;
         input += std::to_string(r.lengthFlags);

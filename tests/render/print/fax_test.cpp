@@ -660,18 +660,14 @@ TEST_F(FaxCommandTest, CommandsThatCannotBeBuiltRunNothing) {
 }
 
 TEST_F(FaxCommandTest, OverlongCommandsAndDialStringsAreRefusedNotCut) {
-    // A setting of the window settings file holds at most 19 characters; with a long file name
-    // the line passes 99.
+    // A setting of the window settings file holds at most 19 characters; the fax file's name,
+    // which lies in the temporary directory, goes to the command whole however long it is.
     g_faxState.settings.extra = "-o aaaaaaaaaaaaaaaa";
-    const std::string longName = std::string(75, 'f') + ".fax";
-    EXPECT_FALSE(runFaxCommand("T1234", longName));
-    EXPECT_EQ(g_errorState.code, kErrCustom);
-    EXPECT_STREQ(g_errorState.customText.data(), "팩스 명령이 너무 깁니다."_jh);
-    resetErrorState();
-    const std::string head = "sendfax -d 1234 -o aaaaaaaaaaaaaaaa ";
-    const std::string fitting = "/" + std::string(99 - head.size() - 1, 'f');
-    EXPECT_TRUE(runFaxCommand("T1234", fitting)) << "exactly 99 characters";
-    EXPECT_FALSE(runFaxCommand("T1234", fitting + "f"));
+    const std::string longName = "/" + std::string(200, 'd') + "/" + std::string(75, 'f') + ".fax";
+    EXPECT_TRUE(runFaxCommand("T1234", longName)) << g_errorState.code;
+    EXPECT_EQ(g_errorState.code, 0);
+    EXPECT_EQ(faxLog(), "sendfax\n-d\n1234\n-o\naaaaaaaaaaaaaaaa\n" + longName + "\n");
+    std::filesystem::remove(m_log);
     resetErrorState();
     // One setting may hold at most 51 characters, even in a short line.
     g_faxState.settings.extra = "-o " + std::string(48, 'a');

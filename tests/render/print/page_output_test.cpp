@@ -70,14 +70,17 @@ TEST_F(PageOutputTest, CropMarksCrossTheCornersOfAPageSmallerThanThePaper) {
     ASSERT_EQ(plain.size(), 1u);
     ASSERT_EQ(marked.size(), 1u);
     const PageRaster& page = marked[0];
-    // 300 dots an inch: the 7200 x 9000 page is 1200 x 1500 dots, centred 150 dots in; a mark
-    // reaches 709 units (118 dots) each way from the corner.
-    for (const int cx : {150, 1350})
+    // 300 dots an inch: the 7200 x 9000 page is 1200 x 1500 dots, an odd page at the paper's right
+    // end (300 dots in) and centred down (150 dots in); a mark reaches 709 units (118 dots) each
+    // way from the corner. The right corners lie on the paper's edge: their marks keep the half of
+    // the across line on the paper and no down line.
+    for (const int cx : {300, 1500})
         for (const int cy : {150, 1650}) {
             SCOPED_TRACE(std::to_string(cx) + "," + std::to_string(cy));
+            const bool onEdge = cx == page.width;
             for (const int d : {-115, -60, 60, 115}) {
-                EXPECT_TRUE(blackNear(page, cx + d, cy));
-                EXPECT_TRUE(blackNear(page, cx, cy + d));
+                EXPECT_EQ(blackNear(page, cx + d, cy), d < 0 || !onEdge);
+                EXPECT_EQ(blackNear(page, cx, cy + d), !onEdge);
                 EXPECT_FALSE(blackNear(plain[0], cx + d, cy));
             }
             EXPECT_FALSE(blackNear(page, cx - 122, cy));
@@ -89,9 +92,9 @@ TEST_F(PageOutputTest, CropMarksCrossTheCornersOfAPageSmallerThanThePaper) {
     long added = 0;
     for (std::size_t i = 0; i < page.pixels.size(); ++i)
         added += page.pixels[i] != plain[0].pixels[i];
-    // Eight lines of 236 dots, one or two dots thick, crossing at the corners.
-    EXPECT_GT(added, 8 * 230);
-    EXPECT_LT(added, 8 * 240 * 2);
+    // Four lines of 236 dots and two of 118, one or two dots thick, crossing at the corners.
+    EXPECT_GT(added, 5 * 230);
+    EXPECT_LT(added, 5 * 240 * 2);
 }
 
 TEST_F(PageOutputTest, APageAsWideAsThePaperGetsOnlyTheAcrossLinesOfItsMarks) {

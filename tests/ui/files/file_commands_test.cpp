@@ -145,14 +145,81 @@ TEST_F(FileCommandTest, ADocumentDeepInFoldersOpensAndSavesUnderItsWholePath) {
     ASSERT_EQ(loadDocFile(deep.c_str(), kLoadOpen), 1);
     EXPECT_EQ(ringTexts(curDocSlot().paraList)[0], "farther");
 
-    // The history lists the whole path; its file, whose fields are 80 bytes, leaves it out, and
-    // the user is told once.
+    // The history keeps the whole path from one run to the next, with nothing to tell the user.
     EXPECT_EQ(g_fileHistory.names[0], deep);
-    EXPECT_EQ(g_errorState.notice, kNoticeLongPathNotKept);
+    EXPECT_EQ(g_errorState.notice, kNoticeNone);
     resetFileHistory();
     ASSERT_TRUE(loadFileHistory());
-    ASSERT_EQ(historyFileCount(), 1);
-    EXPECT_EQ(g_fileHistory.names[0], path("short.qel"));
+    ASSERT_EQ(historyFileCount(), 2);
+    EXPECT_EQ(g_fileHistory.names[0], deep);
+    EXPECT_EQ(g_fileHistory.names[1], path("short.qel"));
+}
+
+// The record of "qel.his" holds names of up to 79 bytes. When the list has a longer one, the whole
+// list follows the record in the same file; it is read only while it agrees with the record (a
+// program that knows only the record may have written it since).
+TEST_F(FileCommandTest, TheWholeListAfterTheHistoryRecordKeepsLongNames) {
+    const std::string shortName = "/docs/a.qel";
+    const std::string longName = "/docs/" + std::string(100, 'x') + ".qel";
+    const std::string file = installDir(kDirUser) + kHistoryFileName;
+    const std::size_t recordEnd = kFileSigSize + 1074;
+    const auto writeHistory = [&](const std::vector<std::pair<std::string, int>>& oldestFirst) {
+        resetFileHistory();
+        for (const auto& [name, mark] : oldestFirst)
+            addToHistory(name, mark);
+        EXPECT_TRUE(saveFileHistory());
+        return readFile(file);
+    };
+    const auto listed = [] {
+        return std::vector<std::string>(g_fileHistory.names.begin(), g_fileHistory.names.begin() + g_fileHistory.count);
+    };
+
+    const std::string both = writeHistory({{shortName, kHistoryClosed}, {longName, kHistoryAutoSaved}});
+    ASSERT_GT(both.size(), recordEnd);
+    resetFileHistory();
+    ASSERT_TRUE(loadFileHistory());
+    EXPECT_EQ(listed(), (std::vector<std::string>{longName, shortName, pseudoEntry()}));
+    EXPECT_EQ(g_fileHistory.marks[0], kHistoryAutoSaved);
+    EXPECT_EQ(g_fileHistory.marks[1], kHistoryClosed);
+    EXPECT_TRUE(hasAutosavedFiles()) << "the long name's copy is offered back";
+
+    // Short names alone: the record alone, as it always was.
+    const std::string shortOnly = writeHistory({{"/docs/b.qel", kHistoryClosed}, {shortName, kHistoryClosed}});
+    EXPECT_EQ(shortOnly.size(), recordEnd);
+
+    // A whole list that does not agree with its record is passed over, and so is one that is not
+    // wholly of its form, without an error.
+    const std::string trailer = both.substr(recordEnd);
+    const std::string head = "QEL whole history 1\n";
+    const std::string nul(1, '\0');
+    const struct {
+        std::string bytes;
+        std::vector<std::string> read;
+    } cases[] = {
+        {shortOnly + trailer, {shortName, "/docs/b.qel", pseudoEntry()}},
+        {both.substr(0, recordEnd) + "QEL whole history 2\n" + trailer.substr(head.size()), {shortName, pseudoEntry()}},
+        {both.substr(0, recordEnd) + head + "0" + nul + nul + longName, {shortName, pseudoEntry()}}, // unterminated
+        {both.substr(0, recordEnd) + head + "2" + nul + nul + longName + nul, {shortName, pseudoEntry()}},
+        {both.substr(0, recordEnd) + head + "0" + nul + std::string(30, 't') + nul + longName + nul,
+         {shortName, pseudoEntry()}},
+        {both.substr(0, recordEnd) + head + "0" + nul + nul + nul, {shortName, pseudoEntry()}}, // no name
+        {both.substr(0, recordEnd) + trailer + std::string(64 * 1024, 'z'), {shortName, pseudoEntry()}},
+        {both, {longName, shortName, pseudoEntry()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        writeFile(file, c.bytes);
+        resetErrorState();
+        ASSERT_TRUE(loadFileHistory());
+        EXPECT_EQ(listed(), c.read);
+        EXPECT_EQ(g_errorState.code, kErrNone);
+    }
+    std::string ten = both.substr(0, recordEnd) + head;
+    for (int i = 0; i < kHistoryEntries; ++i)
+        ten += "1" + nul + nul + longName + nul;
+    writeFile(file, ten);
+    ASSERT_TRUE(loadFileHistory());
+    EXPECT_EQ(listed(), (std::vector<std::string>{shortName, pseudoEntry()})) << "more entries than a list has";
 }
 
 TEST_F(FileCommandTest, ALongSaveAsNameIsKeptWholeOrRefusedNeverCut) {
@@ -169,8 +236,6 @@ TEST_F(FileCommandTest, ALongSaveAsNameIsKeptWholeOrRefusedNeverCut) {
     EXPECT_TRUE(keys().empty());
     EXPECT_TRUE(std::filesystem::exists(whole));
     EXPECT_EQ(winName(), whole);
-    EXPECT_EQ(g_errorState.notice, kNoticeLongPathNotKept) << "too long for the history file";
-    setNotice(kNoticeNone);
 
     // Typed longer than the field is wide.
     const std::string typed = std::string(150, 't') + ".qel";

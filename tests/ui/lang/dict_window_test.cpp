@@ -10,7 +10,7 @@
 #include "core/para_node.h"
 #include "devtools/dict_file_writer.h"
 #include "gfx/popup_stack.h"
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 #include "render/dev_scale.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/idle_probe.h"

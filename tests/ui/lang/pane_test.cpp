@@ -2,7 +2,7 @@
 // codes and accents, word wrap into the line table, the recent-words list, the caret's moves and
 // the search of a text browser, and the one-line edit field.
 #include "gfx/key_code.h"
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 #include "tests/support/toolkit_fixture.h"
 #include "ui/lang/dict_edit_field.h"
 #include "ui/lang/text_view.h"

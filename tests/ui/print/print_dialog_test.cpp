@@ -13,9 +13,11 @@
 #include "ui/print/print_dialog.h"
 #include "ui/print/print_many_dialog.h"
 #include "ui/screen/mode_answers.h"
+#include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -211,7 +213,8 @@ protected:
     }
     std::string stored() const { return std::string(curDocSlot().pageSetup.nextDoc.data()); }
 
-    PrivateDir m_dir{"nextfile"};
+    // Whole paths are typed into a field of kEditMaxCells bytes.
+    PrivateDir m_dir{"nextfile", kEditMaxCells - 1 - std::strlen("/doc/sub/part.qel")};
     static inline std::vector<std::string> m_reports;
 };
 
@@ -248,6 +251,31 @@ TEST_F(NextFileTest, TypedNamesAreStoredRelativeToTheDocument) {
         if (c.missing) {
             EXPECT_NE(m_reports[0].find(c.stored), std::string::npos) << m_reports[0];
         }
+    }
+}
+
+// A name whose form relative to the document does not fit the document's field, or a typed name
+// that fills the whole field (and so may have been cut by it), is refused with a message before
+// anything is stored: the stored name stays as it was.
+TEST_F(NextFileTest, NamesTooLongForTheFieldAreRefused) {
+    const std::string tooLong = "../other/" + std::string(40, 'f') + ".qel";
+    const std::string cases[] = {
+        tooLong, std::string(kEditMaxCells + 5, 'g'), // more than the field takes
+    };
+    for (const std::string& typed : cases) {
+        SCOPED_TRACE(typed);
+        resetErrorState();
+        std::snprintf(curDocSlot().pageSetup.nextDoc.data(), curDocSlot().pageSetup.nextDoc.size(), "next.qel");
+        setDocModified(kDocSaved);
+        m_reports.clear();
+        openFileRow();
+        keys().text((typed + "\n").c_str());
+        afterPause(XK_Escape);
+        runPrint();
+        EXPECT_EQ(stored(), "next.qel");
+        EXPECT_EQ(curDocSlot().modified, kDocSaved);
+        EXPECT_EQ(m_reports,
+                  std::vector<std::string>{"이어서 프린트할 파일의 이름이 너무 깁니다. 39자 안의 이름을 쓰십시오."_jh});
     }
 }
 

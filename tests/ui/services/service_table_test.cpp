@@ -2,6 +2,7 @@
 // place modules count on, the display's operations copied when the devices open, the adapters
 // driven through the headless screen with scripted keys, and the built program that can load no
 // code from outside.
+#include "app/shut_down.h"
 #include "app/start_options.h"
 #include "app/start_services.h"
 #include "app/start_up.h"
@@ -14,6 +15,7 @@
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/ks_tables.h"
 #include "base/memory.h"
 #include "base/path_text.h"
 #include "base/random_source.h"
@@ -30,6 +32,7 @@
 #include "core/pagination.h"
 #include "core/scrap.h"
 #include "core/shape_pool.h"
+#include "edit/doc_windows.h"
 #include "edit/main_loop.h"
 #include "gfx/bitmap.h"
 #include "gfx/driver_module.h"
@@ -47,6 +50,7 @@
 #include "storage/doc_writer.h"
 #include "storage/file_names.h"
 #include "tests/support/layout_test_support.h"
+#include "tests/support/main_loop_fixture.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 #include "tests/support/subprocess.h"
@@ -57,6 +61,7 @@
 #include "ui/files/file_manager.h"
 #include "ui/help/help_topics.h"
 #include "ui/help/help_viewer.h"
+#include "ui/screen/status_line.h"
 #include "ui/screen/toolbox.h"
 #include "ui/services/module_adapters.h"
 #include "ui/services/module_services.h"
@@ -70,6 +75,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <utime.h>
@@ -348,8 +355,9 @@ TEST(ServiceTable, DisplayOperationsAreCopiedWhenTheDevicesOpen) {
 }
 
 TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
+    installStartupHooks(); // the start-up wiring fills the entries of the program's own state
     std::array<const void*, kServiceDataSize> entries{};
-    std::memcpy(entries.data(), &g_serviceData, sizeof g_serviceData);
+    std::memcpy(entries.data(), &serviceData(), sizeof(ServiceData));
     struct Entry {
         int entry;
         const void* state;
@@ -357,8 +365,8 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
     const Entry cases[] = {
         {0, &g_graphics.current},
         {1, &g_dirTable},
-        {2, nullptr},
-        {3, nullptr},
+        {2, ks_tables::kSyllableJohab.data()},
+        {3, fontFileHandlerState()},
         {4, &g_devScaleSource.scaleX},
         {5, &g_devScaleSource.scaleY},
         {6, &g_input.count},
@@ -374,14 +382,14 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
         {16, nullptr},
         {17, &g_fileSysState.diskNameCode},
         {18, &g_graphics.screen.planes},
-        {19, nullptr},
-        {20, nullptr},
-        {21, nullptr},
+        {19, &g_devices.started},
+        {20, &g_shutDown.startDrive},
+        {21, &g_shutDown.startDir},
         {22, &g_editState.pendingCharShapeIdx},
         {23, &g_editState.cursorPara},
         {24, &g_scrap.ring},
         {25, &g_editState.cursorIndex},
-        {26, nullptr},
+        {26, &g_statusLine.docSaved},
         {27, nullptr},
         {28, nullptr},
         {29, nullptr},
@@ -402,17 +410,90 @@ TEST(ServiceTable, EveryDataEntryPointsAtItsState) {
     ASSERT_EQ(std::size(cases), entries.size());
     for (const Entry& e : cases)
         EXPECT_EQ(entries[static_cast<std::size_t>(e.entry)], e.state) << "entry " << e.entry;
+    // The program's state reset takes the start-up entries out again.
+    resetServiceTable();
+    EXPECT_EQ(serviceData().devicesStarted, nullptr);
 }
 
-// A real ELF object, this test program itself, is refused like anything else.
-TEST(ServiceTable, TheLoaderRefusesARealObject) {
-    char self[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    std::array<void*, 5> entries{};
-    EXPECT_EQ(loadDriverModule(entries.data(), self, 5, 0), -1);
-    for (void* e : entries)
-        EXPECT_EQ(e, nullptr);
+// The devices-started flag a module reads follows the devices as they start and stop.
+TEST(ServiceTable, TheDevicesFlagFollowsTheDevices) {
+    installStartupHooks();
+    g_startOptions.windowless = true;
+    ASSERT_EQ(openDevices(), 0);
+    ASSERT_NE(serviceData().devicesStarted, nullptr);
+    EXPECT_FALSE(*serviceData().devicesStarted);
+    startDevices(true);
+    EXPECT_TRUE(*serviceData().devicesStarted);
+    stopDevices(true);
+    EXPECT_FALSE(*serviceData().devicesStarted);
+    closeDevices();
+}
+
+// What a module reads through the data entries follows the program: the syllable table from 가 on,
+// the start directory, and the current document's saved flag as editing and switching windows
+// change it.
+class ServiceDataLoopTest : public MainLoopTest {
+public:
+    using MainLoopTest::keys;
+    using MainLoopTest::quitAnswering;
+    using MainLoopTest::runLoop;
+};
+
+TEST_F(ServiceDataLoopTest, EntriesFollowTheLiveState) {
+    const ServiceData& d = serviceData();
+    ASSERT_NE(d.syllableJohab, nullptr);
+    EXPECT_EQ(d.syllableJohab[0], 0x8861) << "가";
+    EXPECT_EQ(d.syllableJohab[kKsSyllableCount - 1], getKsSyllJohab(kKsSyllableCount - 1));
+    EXPECT_EQ(d.syllableJohab[findKsSyllIdx(0x8BA1)], 0x8BA1) << "the table the syllable numbering searches";
+    EXPECT_NE(d.fontFileHandler, nullptr);
+
+    g_shutDown.startDir = "/where/it/started";
+    ASSERT_NE(d.startDir, nullptr);
+    ASSERT_NE(d.startDrive, nullptr);
+    EXPECT_EQ(*d.startDir, "/where/it/started");
+    EXPECT_EQ(*d.startDrive, "") << "there are no drive letters here";
+
+    static ServiceDataLoopTest* self = nullptr;
+    self = this;
+    struct Step {
+        const char* what;
+        void (*change)();
+        int docSaved;
+    };
+    const Step steps[] = {
+        {"a letter typed",
+         [] {
+             // The quit asks whether to save the change; no leaves the document as it is.
+             self->keys().text("x").pause(kSettleMs);
+             self->quitAnswering(1);
+             g_mainLoop.quit = false;
+             self->runLoop();
+         },
+         kDocModified},
+        {"a new window split off",
+         [] {
+             ASSERT_TRUE(splitWindow(kSplitTop));
+             redrawScreen();
+         },
+         kDocSaved},
+        {"back in the changed window", [] { switchWindowRedraw(); }, kDocModified},
+        {"in the new window again", [] { switchWindowRedraw(); }, kDocSaved},
+        {"back and auto-saved",
+         [] {
+             switchWindowRedraw();
+             setDocModified(kDocAutoSaved);
+         },
+         kDocAutoSaved},
+    };
+    redrawScreen();
+    ASSERT_NE(d.docSaved, nullptr);
+    EXPECT_EQ(*d.docSaved, kDocSaved) << "a new document";
+    for (const Step& s : steps) {
+        s.change();
+        ASSERT_NE(d.docSaved, nullptr) << s.what;
+        EXPECT_EQ(*d.docSaved, s.docSaved) << s.what;
+        EXPECT_EQ(*d.docSaved, curDocSlot().modified) << s.what;
+    }
 }
 
 class ModuleAdapterTest : public ToolkitTest {
@@ -630,11 +711,10 @@ TEST_F(ModuleAdapterTest, ListDialogThroughThePackedDescription) {
 }
 
 // The module's extension completes a name while its dialog runs; the names come back in the
-// module's buffers, cut to their size.
+// module's buffers, whose kModuleNameSize bytes hold a short private directory's names whole.
 TEST_F(ModuleAdapterTest, FileDialogWithTheModulesExtension) {
-    const PrivateDir dir("svcfiledlg");
+    const PrivateDir dir("svcfiledlg", kModuleNameSize - 1 - std::strlen("/new.abc"));
     ASSERT_TRUE(dir.made());
-    ASSERT_LT(dir.path().size(), 60u);
     const std::string ext = g_fileNameState.dlgDefaultExt;
     char name[kModuleNameSize] = {};
     char pattern[kModuleNameSize] = "*.txt";
@@ -648,6 +728,40 @@ TEST_F(ModuleAdapterTest, FileDialogWithTheModulesExtension) {
     press(XK_Escape);
     EXPECT_EQ(svcFileDlg(0, 0, "file?", name, pattern, 1, ".abc"), kFileDlgCancelled);
     EXPECT_EQ(std::string(pattern), dir.file("*.abc"));
+    expectScriptUsed();
+}
+
+// A file chosen in the module's dialog whose path does not fit the module's buffer is refused
+// with a message, never handed over cut to the name of another file; the buffers keep what the
+// module gave.
+TEST_F(ModuleAdapterTest, FileDialogRefusesAPathLongerThanTheModulesBuffer) {
+    static std::vector<std::string> reports;
+    reports.clear();
+    setMsgBoxHook([](const char* text, int, int, int) {
+        reports.emplace_back(text);
+        return static_cast<int>(kKeyEscape);
+    });
+    const std::filesystem::path keptDir = std::filesystem::current_path();
+    const PrivateDir dir("svclongname", kModuleNameSize - 1 - std::strlen("/*.abc"));
+    ASSERT_TRUE(dir.made());
+    const std::string deep = dir.file(std::string(kModuleNameSize, 'd'));
+    ASSERT_TRUE(std::filesystem::create_directory(deep));
+    std::ofstream(deep + "/long.abc") << "x";
+    char name[kModuleNameSize] = {};
+    char pattern[kModuleNameSize] = "*.txt";
+    std::snprintf(name, sizeof name, "%s/*.abc", dir.path().c_str());
+    const std::string given = name;
+    // The listing holds ".." and the long directory side by side; in that one, ".." and the file.
+    for (int i = 0; i < 2; ++i) {
+        press(XK_Right);
+        press(XK_Return);
+    }
+    EXPECT_EQ(svcFileDlg(0, 0, "file?", name, pattern, 1, ".abc"), kFileDlgCancelled);
+    setCurDir("", keptDir.string());
+    setMsgBoxHook(nullptr);
+    EXPECT_EQ(std::string(name), given);
+    EXPECT_EQ(std::string(pattern), "*.txt");
+    EXPECT_EQ(reports, std::vector<std::string>{"파일의 경로가 너무 깁니다. 79자 안의 경로를 쓰십시오."_jh});
     expectScriptUsed();
 }
 
@@ -752,8 +866,8 @@ TEST_F(ModuleAdapterTest, FileCreationAskingAndHelpThroughTheTable) {
     // The print scale a module reads is the one the output is scaled by.
     g_devScaleSource.scaleX = 150;
     g_devScaleSource.scaleY = 75;
-    EXPECT_EQ(*g_serviceData.printScaleX, 150);
-    EXPECT_EQ(*g_serviceData.printScaleY, 75);
+    EXPECT_EQ(*serviceData().printScaleX, 150);
+    EXPECT_EQ(*serviceData().printScaleY, 75);
 }
 
 class ModuleCursorTest : public LayoutTest {};

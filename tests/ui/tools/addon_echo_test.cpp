@@ -3,6 +3,7 @@
 // in "qeladdon.ini", and the echo key writing the paragraph to the "garasade" a reader made.
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/wait_state.h"
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/addons.h"
@@ -57,11 +58,15 @@ protected:
 };
 
 // Ins on the list asks the name (its comma dropped), the path (asked again until the file
-// exists), whether to run in a terminal and the arguments; Enter on the new entry runs it. The
+// exists and fits the list's file), whether to run in a terminal and the arguments; Enter on the new entry runs it. The
 // path, with a blank and quotes in it, reaches the program as one word; the arguments are the
 // user's words. In a terminal the program runs as "xterm -e path arguments".
 TEST_F(AddonTest, AnEntryMadeInTheListRunsWithItsArguments) {
-    const fs::path dir = m_user / "my \"odd\" it's";
+    // The list's file keeps 80 bytes of a path: the program lies where its path fits, whatever
+    // TMPDIR is, and a longer path is refused with a message (a key closes it) and asked again.
+    const PrivateDir shortDir("addon", 50);
+    ASSERT_TRUE(shortDir.made());
+    const fs::path dir = fs::path(shortDir.path()) / "my \"odd\" it's";
     fs::create_directories(dir);
     const fs::path program = dir / "tool";
     const fs::path record = m_user / "argv.txt";
@@ -85,7 +90,9 @@ TEST_F(AddonTest, AnEntryMadeInTheListRunsWithItsArguments) {
         chooseMenu(0, 9);
         keys().pause(kSettleMs).key(XK_Insert);
         keys().pause(kSettleMs).text("my, tool\r");
-        keys().pause(kSettleMs).text((m_user / "missing").string() + "\r");
+        keys().pause(kSettleMs).text("/" + std::string(100, 'x') + "\r");
+        keys().pause(kSettleMs).key(XK_Escape);
+        keys().pause(kSettleMs).text((dir / "missing").string() + "\r");
         keys().pause(kSettleMs).text(program.string() + "\r");
         keys().pause(kSettleMs).key(c.terminalAnswer);
         keys().pause(kSettleMs).text("first 'second word'\r");

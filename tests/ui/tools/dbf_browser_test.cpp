@@ -9,6 +9,7 @@
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
+#include "core/office_services.h"
 #include "objects/frame_obj.h"
 #include "render/print/page_output.h"
 #include "render/print/print_ui_hooks.h"
@@ -22,7 +23,6 @@
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/dbf_source.h"
 #include "tools/mail_merge.h"
-#include "tools/office_services.h"
 
 #include <gtest/gtest.h>
 
@@ -458,7 +458,7 @@ TEST_F(DbfBrowserTest, AMergeWritesOneLetterPerMarkedRecord) {
         keys().key(XK_Return);
         runThenQuit();
         EXPECT_EQ(g_errorState.code, kErrNone);
-        EXPECT_FALSE(mergeRunning());
+        EXPECT_FALSE(mailMerge().isRunning());
         EXPECT_FALSE(g_dbfSource.isOpen());
         EXPECT_EQ(curDocSlot().modified, kDocModified) << "the letter stays as unsaved as it was";
         std::vector<std::string> shown;
@@ -531,7 +531,7 @@ TEST_F(DbfBrowserTest, AMergeAsksBeforeReplacingAFile) {
         runThenQuit();
         EXPECT_EQ(asked, "letters.qel" + std::string("를 덮어쓸까요?"_jh));
         EXPECT_EQ(preselected, 1) << "\"no\" is preselected";
-        EXPECT_FALSE(mergeRunning());
+        EXPECT_FALSE(mailMerge().isRunning());
         std::ifstream in(output, std::ios::binary);
         const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!c.replaced) {
@@ -572,10 +572,10 @@ TEST_F(DbfBrowserTest, OtherWindowDataHoldsWholeRecords) {
         ParaNode* const kept = other.paraList;
         other.paraList = c.paras.empty() ? nullptr : makeRing(c.paras);
         g_docWindows.winCount = c.paras.empty() ? 1 : 2;
-        EXPECT_EQ(readOtherWinMergeData(), c.fields > 0);
+        EXPECT_EQ(mailMerge().readOtherWinData(), c.fields > 0);
         if (c.fields > 0) {
-            EXPECT_EQ(g_mergeState.fieldsPerRecord, c.fields);
-            EXPECT_EQ(g_mergeState.recordCount, c.records);
+            EXPECT_EQ(mailMerge().fieldsPerRecord(), c.fields);
+            EXPECT_EQ(mailMerge().recordCount(), c.records);
         } else {
             EXPECT_EQ(g_errorState.code, kErrMergeData);
         }
@@ -610,10 +610,10 @@ TEST_F(DbfBrowserTest, MergedValuesTakeTheFieldsPlace) {
         ParaNode* const kept = g_docWindows.slots[1].paraList;
         g_docWindows.slots[1].paraList = makeRing({"1", "abcdefghijklmnopqrst", ""});
         g_docWindows.winCount = 2;
-        ASSERT_TRUE(openMergeSource(kMergeOtherWindow));
-        EXPECT_EQ(startMergeRecords(), 2u);
-        const bool written = writeMergedFile(output);
-        closeMergeSource();
+        ASSERT_TRUE(mailMerge().openSource(kMergeOtherWindow));
+        EXPECT_EQ(mailMerge().startRecords(), 2u);
+        const bool written = mailMerge().writeMergedFile(output);
+        mailMerge().closeSource();
         g_docWindows.winCount = 1;
         freeParaList(g_docWindows.slots[1].paraList, kOwnerNone);
         g_docWindows.slots[1].paraList = kept;

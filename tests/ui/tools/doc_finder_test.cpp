@@ -5,9 +5,11 @@
 #include "storage/doc_summary.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/doc_finder.h"
+#include "tools/quick_finder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +40,8 @@ class DocFinderTest : public OfficeToolsTest {
 protected:
     void SetUp() override {
         OfficeToolsTest::SetUp();
-        m_tree = m_user.string() + "/t";
-        std::filesystem::create_directories(m_tree);
+        ASSERT_TRUE(m_treeDir.made());
+        m_tree = m_treeDir.path();
     }
 
     // A document of these paragraphs saved at `path` with the modification time `when`; the
@@ -90,7 +92,7 @@ protected:
 
     static std::set<std::string> foundPaths() {
         std::set<std::string> paths;
-        for (const FoundDoc& doc : g_docFinder.found)
+        for (const FoundDoc& doc : docFinder().found())
             paths.insert(doc.path);
         return paths;
     }
@@ -127,25 +129,27 @@ protected:
     }
     void runScript() { runThenQuit(); }
 
+    // The documents' paths fit the index's records and the dialog's directory field.
+    PrivateDir m_treeDir{"finder", 40};
     std::string m_tree;
 };
 
 TEST_F(DocFinderTest, TextSearchOfATreeListsWhatFindLists) {
     makeTree();
     // A range from 2020-01-01 to 2021-12-31, as the date form leaves it.
-    g_docFinder.options.dateOn = true;
-    g_docFinder.options.dateFrom = (2020 - 1980) << 9 | 1 << 5 | 1;
-    g_docFinder.options.dateTo = (2021 - 1980) << 9 | 12 << 5 | 31;
+    docFinder().options().dateOn = true;
+    docFinder().options().dateFrom = (2020 - 1980) << 9 | 1 << 5 | 1;
+    docFinder().options().dateTo = (2021 - 1980) << 9 | 12 << 5 | 31;
     searchTree("needle");
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
     EXPECT_EQ(foundPaths(), findLists({"-name", "*.qel", "!", "-name", "other.qel", "!", "-name", "notes.qel",
                                        "-newermt", "2020-01-01 00:00", "!", "-newermt", "2022-01-01 00:00"}));
-    EXPECT_TRUE(g_docFinder.options.dateOn);
+    EXPECT_TRUE(docFinder().options().dateOn);
     // The hit's place is kept: the second paragraph of mid.qel.
-    const auto mid = std::find_if(g_docFinder.found.begin(), g_docFinder.found.end(),
+    const auto mid = std::find_if(docFinder().found().begin(), docFinder().found().end(),
                                   [&](const FoundDoc& doc) { return doc.path == m_tree + "/a/mid.qel"; });
-    ASSERT_NE(mid, g_docFinder.found.end());
+    ASSERT_NE(mid, docFinder().found().end());
     EXPECT_EQ(mid->para, 1);
     EXPECT_EQ(std::filesystem::file_size(m_user / "finddocd.lst"), 10900u);
 }
@@ -176,7 +180,7 @@ TEST_F(DocFinderTest, EscLeavesTheUnsavedDocumentAndTheCursor) {
     searchTree("needle");
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
-    EXPECT_FALSE(g_docFinder.found.empty());
+    EXPECT_FALSE(docFinder().found().empty());
     EXPECT_EQ(docText(0), "my unsaved words\nsecond line");
     EXPECT_EQ(curDocSlot().modified, kDocModified);
     EXPECT_TRUE(curDocSlot().fileName.empty());
@@ -203,7 +207,7 @@ TEST_F(DocFinderTest, WithoutAnIndexAFreshStartFindsTheWord) {
     writeDoc(m_tree + "/three.qel", {"needle three"});
     writeDoc(m_tree + "/none.qel", {"nothing"});
     g_searchState = SearchState{};
-    ASSERT_EQ(g_docFinder.options.method, kFindNoIndex);
+    ASSERT_EQ(docFinder().options().method, kFindNoIndex);
     searchTree("needle");
     keys().pause(kSettleMs).key(XK_Down).key(XK_Return);
     runScript();
@@ -227,10 +231,10 @@ TEST_F(DocFinderTest, TheListComesBackAndPlusEditsTheSummary) {
     searchTree("needle");
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
-    ASSERT_EQ(g_docFinder.found.size(), 2u);
-    const std::string first = g_docFinder.found[0].path;
+    ASSERT_EQ(docFinder().found().size(), 2u);
+    const std::string first = docFinder().found()[0].path;
 
-    resetDocFinder();
+    docFinder().reset();
     chooseMenu(1, 7);
     keys().pause(kSettleMs).key(XK_Down).text("+");
     // The title, then Enter through the summary's lines to the end of the form.
@@ -245,35 +249,35 @@ TEST_F(DocFinderTest, TheListComesBackAndPlusEditsTheSummary) {
     std::string title;
     ASSERT_TRUE(readDocSummary(first, summary, title));
     EXPECT_EQ(title, "NEWTITLE");
-    ASSERT_EQ(g_docFinder.found.size(), 2u);
-    EXPECT_EQ(g_docFinder.found[0].title, "NEWTITLE");
+    ASSERT_EQ(docFinder().found().size(), 2u);
+    EXPECT_EQ(docFinder().found()[0].title, "NEWTITLE");
     EXPECT_TRUE(matchesGolden(boxFromTop(0), "finder_dialog", kFinderGoldens));
     // The list file holds the new title for the next run.
-    resetDocFinder();
-    ASSERT_TRUE(loadFoundList());
-    EXPECT_EQ(g_docFinder.found[0].title, "NEWTITLE");
+    docFinder().reset();
+    ASSERT_TRUE(docFinder().loadFoundList());
+    EXPECT_EQ(docFinder().found()[0].title, "NEWTITLE");
 }
 
 // The list of the last search comes back from "finddocd.lst" on the next run, before any search.
 TEST_F(DocFinderTest, FoundListGolden) {
-    g_docFinder.found = {{"/home/kim/docs/report-2021.qel", "보고서"_jh, 3, 7},
-                         {"/home/kim/docs/meetings/minutes.qel", "회의록"_jh, 0, 0},
-                         {"/home/kim/a/very/long/path/that/the/list/shortens/to/forty/notes.qel", "", 1, 2}};
-    ASSERT_TRUE(saveFoundList());
-    resetDocFinder();
+    docFinder().found() = {{"/home/kim/docs/report-2021.qel", "보고서"_jh, 3, 7},
+                           {"/home/kim/docs/meetings/minutes.qel", "회의록"_jh, 0, 0},
+                           {"/home/kim/a/very/long/path/that/the/list/shortens/to/forty/notes.qel", "", 1, 2}};
+    ASSERT_TRUE(docFinder().saveFoundList());
+    docFinder().reset();
     chooseMenu(1, 7);
     LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
     EXPECT_TRUE(matchesGolden(boxFromTop(0), "finder_found_list", kFinderGoldens));
-    ASSERT_EQ(g_docFinder.found.size(), 3u);
-    EXPECT_EQ(g_docFinder.found[0].para, 3);
-    EXPECT_EQ(g_docFinder.found[0].index, 7);
+    ASSERT_EQ(docFinder().found().size(), 3u);
+    EXPECT_EQ(docFinder().found()[0].para, 3);
+    EXPECT_EQ(docFinder().found()[0].index, 7);
 }
 
 // The kind and the method exclude each other; Esc in the date form turns the range off.
 TEST_F(DocFinderTest, OptionsFollowEachOther) {
-    g_docFinder.options.dateOn = true;
+    docFinder().options().dateOn = true;
     chooseMenu(1, 7);
     toItem(0, 3); // 방법: 낱말색인
     pick(1);
@@ -284,9 +288,9 @@ TEST_F(DocFinderTest, OptionsFollowEachOther) {
     keys().pause(kSettleMs).key(XK_Escape);
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
-    EXPECT_EQ(g_docFinder.options.kind, kFindBySummary);
-    EXPECT_EQ(g_docFinder.options.method, kFindNoIndex);
-    EXPECT_FALSE(g_docFinder.options.dateOn);
+    EXPECT_EQ(docFinder().options().kind, kFindBySummary);
+    EXPECT_EQ(docFinder().options().method, kFindNoIndex);
+    EXPECT_FALSE(docFinder().options().dateOn);
 }
 
 // The index is built from the dialog with its status box, then searched by word.
@@ -320,6 +324,49 @@ TEST_F(DocFinderTest, IndexBuiltFromTheDialogIsSearched) {
     keys().pause(kSettleMs).key(XK_Escape);
     runScript();
     EXPECT_EQ(foundPaths(), std::set<std::string>{m_tree + "/w2.qel"});
+}
+
+// Documents whose full paths do not fit the index's records are left out, never stored under a cut
+// path: the build over the tree and the tidy run over the queue of saved documents each say how
+// many, once, after the notice that they are done.
+TEST_F(DocFinderTest, DocumentsWhosePathsAreTooLongAreLeftOutAndCounted) {
+    struct Case {
+        int item; // of the dialog
+        const char* done;
+    };
+    const std::string longDir = m_tree + "/" + std::string(90, 'd');
+    const std::string index = (m_user / "qel.qqf").string();
+    ASSERT_EQ(quickFinder().findLists(), 0); // saving queues the documents for the tidy run
+    for (const Case& c : {Case{6, "빠른 찾기 색인 만들기가 끝났습니다"}, Case{7, "빠른 찾기 색인 정리가 끝났습니다"}}) {
+        SCOPED_TRACE(c.done);
+        std::filesystem::remove(index);
+        writeDoc(m_tree + "/short.qel", {"짧은 경로"});
+        writeDoc(longDir + "/long1.qel", {"긴 경로"});
+        writeDoc(longDir + "/long2.qel", {"긴 경로"});
+        std::vector<std::string>& notices = watchNotices();
+        chooseMenu(1, 7);
+        chooseTree();
+        toItem(1, c.item);
+        keys().pause(kSettleMs).key(XK_Return); // the notice that it is done
+        keys().pause(kSettleMs).key(XK_Return); // the count of the documents left out
+        keys().pause(kSettleMs).key(XK_Escape); // the dialog came back
+        runScript();
+        EXPECT_EQ(notices, (std::vector<std::string>{c.done, "경로가 너무 길어 색인하지 못한 파일: 2개"}));
+
+        QuickFinder& finder = quickFinder();
+        ASSERT_EQ(finder.open(index), 0);
+        ASSERT_EQ(finder.readHeader(), 0);
+        std::vector<std::string> records;
+        for (int n = 1; n <= finder.fileCount(); ++n) {
+            IndexFileRec record;
+            ASSERT_EQ(finder.readFileRecord(n, record), 0);
+            if (!record.path.empty())
+                records.push_back(record.path);
+        }
+        finder.close();
+        EXPECT_EQ(records, std::vector<std::string>{m_tree + "/short.qel"});
+    }
+    quickFinder().reset();
 }
 
 } // namespace

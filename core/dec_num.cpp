@@ -1,4 +1,4 @@
-#include "tools/dec_num.h"
+#include "core/dec_num.h"
 
 #include "core/ctrl_codes.h"
 

@@ -1,4 +1,4 @@
-#include "tools/gen_passes.h"
+#include "tools/generated_docs_passes.h"
 
 #include "base/error_state.h"
 #include "core/code_pass.h"
@@ -12,7 +12,7 @@
 #include "core/shape_pool.h"
 #include "objects/frame_obj.h"
 #include "storage/doc_encoder.h"
-#include "tools/index_sort.h"
+#include "tools/doc_index_sort.h"
 
 #include <algorithm>
 #include <string>

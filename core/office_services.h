@@ -34,6 +34,8 @@ void resetBookmarks(int window);
 // names nothing, or the record cannot be read), else "{{ name }".
 inline constexpr int kMergeTextUnits = 160;
 bool getMergeFieldValue(const TextCode* code, TextCode* out);
+// Whether a merge source is open, so that merge fields take the current record's values.
+bool mergeRunning();
 
 // One more use of a cross-reference target name in the window's table (a new row for a new name);
 // false when the table is full. delRefTarget drops one use, and the row with its last.

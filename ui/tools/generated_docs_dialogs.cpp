@@ -1,9 +1,9 @@
-#include "ui/tools/gen_dialogs.h"
+#include "ui/tools/generated_docs_dialogs.h"
 
 #include "base/johab_literal.h"
 #include "core/bridge/help_topic_ids.h"
 #include "gfx/key_code.h"
-#include "tools/gen_hooks.h"
+#include "tools/generated_docs_hooks.h"
 #include "ui/files/doc_commands.h"
 #include "ui/menus/menu_engine.h"
 

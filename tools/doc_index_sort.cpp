@@ -1,4 +1,4 @@
-#include "tools/index_sort.h"
+#include "tools/doc_index_sort.h"
 
 #include "base/byte_order.h"
 #include "base/error_state.h"

@@ -1,16 +1,16 @@
 // The index command: the marks collected by pass 2, merged in order, become entries with their
 // pages under headings of their initial letters.
-#include "tools/index_make.h"
+#include "tools/doc_index_make.h"
 #include "base/error_state.h"
 #include "base/hangul_fields.h"
 #include "base/johab_literal.h"
 #include "core/ctrl_codes.h"
 #include "core/doc_slot.h"
 #include "core/para_node.h"
-#include "tools/gen_hooks.h"
-#include "tools/gen_output.h"
-#include "tools/gen_passes.h"
-#include "tools/index_sort.h"
+#include "tools/doc_index_sort.h"
+#include "tools/generated_docs_hooks.h"
+#include "tools/generated_docs_output.h"
+#include "tools/generated_docs_passes.h"
 
 #include <string>
 #include <vector>

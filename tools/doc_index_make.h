@@ -2,7 +2,7 @@
 // pages, under a heading for each initial letter.
 #pragma once
 
-#include "tools/index_sort.h"
+#include "tools/doc_index_sort.h"
 
 #include <vector>
 

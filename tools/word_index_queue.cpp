@@ -1,4 +1,4 @@
-#include "tools/index_queue.h"
+#include "tools/word_index_queue.h"
 
 #include "base/dir_scan.h"
 #include "base/error_state.h"
@@ -8,7 +8,7 @@
 #include "core/para_node.h"
 #include "storage/doc_load.h"
 #include "tools/office_ui_hooks.h"
-#include "tools/quick_finder.h"
+#include "tools/quick_finder_state.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -37,8 +37,8 @@ bool isEmptyDoc(const ParaNode* ring) {
 
 } // namespace
 
-int initQuickFinder() {
-    QuickFinderState& q = g_quickFinder;
+int QuickFinder::findLists() {
+    QuickFinderState& q = *m_state;
     q.queueList = installDir(kDirUser) + kIndexQueueName;
     q.copyList.clear();
     int result = 0;
@@ -62,20 +62,21 @@ int initQuickFinder() {
     return result;
 }
 
-void listDocForIndex(const char* fileName) {
+void QuickFinder::listDocForIndex(const char* fileName) {
     if (!fileName || !*fileName)
         return;
-    appendLine(g_quickFinder.queueList, fileName);
-    appendLine(g_quickFinder.copyList, fileName);
+    appendLine(m_state->queueList, fileName);
+    appendLine(m_state->copyList, fileName);
 }
 
-int indexDocFile(const std::string& path) {
+int QuickFinder::indexDocFile(const std::string& path) {
     struct stat info;
-    if (path.size() >= kIndexPathBytes || !statFile(path, info) || !S_ISREG(info.st_mode))
+    if (path.empty() || !statFile(path, info) || !S_ISREG(info.st_mode))
         return 0;
+    const bool fits = path.size() < kIndexPathBytes;
     const auto date = static_cast<uint16_t>(dosDateWord(info.st_mtime));
     const auto time = static_cast<uint16_t>(dosTimeWord(info.st_mtime));
-    const int indexed = isFileIndexed(path, date, time);
+    const int indexed = fits ? isFileIndexed(path, date, time) : 0;
     if (indexed != 0)
         return indexed;
     LoadedDoc doc;
@@ -85,11 +86,23 @@ int indexDocFile(const std::string& path) {
     }
     if (isEmptyDoc(doc.ring))
         return 0;
+    if (!fits) {
+        m_state->longPathsLeftOut.insert(path);
+        return 0;
+    }
     return indexFile(path, date, time, doc.ring);
 }
 
-int indexQueuedDocs() {
-    const std::string& list = g_quickFinder.queueList;
+int QuickFinder::longPathsLeftOut() const {
+    return static_cast<int>(m_state->longPathsLeftOut.size());
+}
+
+void QuickFinder::clearLongPathsLeftOut() {
+    m_state->longPathsLeftOut.clear();
+}
+
+int QuickFinder::indexQueuedDocs() {
+    const std::string& list = m_state->queueList;
     if (list.empty())
         return 0;
     FILE* file = openRegularFileStream(list);
@@ -99,16 +112,22 @@ int indexQueuedDocs() {
     int result = 0;
     while (std::fgets(line, sizeof line, file)) {
         std::string path = line;
-        const bool whole = !path.empty() && path.back() == '\n';
-        if (whole)
+        bool cut = false;
+        if (!path.empty() && path.back() == '\n')
             path.pop_back();
         else
-            for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
-            }
+            for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file))
+                cut = true;
         if (g_officeUiHooks.escPressed && g_officeUiHooks.escPressed()) {
             setError(kErrCancelled);
             result = -1;
             break;
+        }
+        if (cut) {
+            // Only a saved document's full path makes a line this long; its cut start names
+            // another file.
+            m_state->longPathsLeftOut.insert(path);
+            continue;
         }
         if (!path.empty() && indexDocFile(path) < 0) {
             result = -1;

@@ -6,8 +6,8 @@
 #include "tests/support/private_dir.h"
 #include "tests/support/python_oracle.h"
 #include "tests/support/subprocess.h"
-#include "tools/index_make.h"
-#include "tools/index_sort.h"
+#include "tools/doc_index_make.h"
+#include "tools/doc_index_sort.h"
 
 #include <gtest/gtest.h>
 

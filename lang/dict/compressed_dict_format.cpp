@@ -1,4 +1,4 @@
-#include "lang/dict/dict_format.h"
+#include "lang/dict/compressed_dict_format.h"
 
 namespace qel {
 

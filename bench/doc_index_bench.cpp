@@ -7,7 +7,7 @@
 #include "base/unicode_map.h"
 #include "core/ctrl_codes.h"
 #include "tests/support/private_dir.h"
-#include "tools/index_sort.h"
+#include "tools/doc_index_sort.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "lang/spell/dic_format.h"
+#include "lang/spell/spell_dic_format.h"
 
 #include "base/byte_order.h"
 #include "storage/doc_password.h"

@@ -5,6 +5,7 @@
 #include "base/error_state.h"
 #include "base/fd_io.h"
 #include "lang/spell/affix_dics.h"
+#include "lang/spell/spell_engine_state.h"
 
 #include <unistd.h>
 
@@ -13,7 +14,7 @@ namespace qel {
 namespace {
 
 WarnDicState& warn() {
-    return g_spellEngine.warnDic;
+    return spellEngine().warnDic;
 }
 
 int nodeCount() {

@@ -1,5 +1,6 @@
 // The confusable-word dictionary as the viewer browses it: words in trie order, each enumerated
 // once going forward, the base form and replacement forms, or the partners joined by "/".
+#include "lang/spell/spell_engine_state.h"
 #include "tests/lang/spell/spell_fixture.h"
 
 namespace qel::test {
@@ -38,13 +39,13 @@ protected:
 TEST_F(WarnDicTest, EnumeratesEachWordOnceGoingForward) {
     EXPECT_EQ(warnDicWordCount(), 4);
     const char* const expected[] = {"가르치다", "가리키다", "로서", "몇일"};
-    const int restarts = g_spellEngine.warnDic.restarts;
+    const int restarts = spellEngine().warnDic.restarts;
     for (int n = 0; n < 4; ++n) {
         std::vector<TextCode> word;
         entry(n, false, word);
         EXPECT_EQ(utf8Of(word), expected[n]);
     }
-    EXPECT_EQ(g_spellEngine.warnDic.restarts, restarts + 1) << "words 0-3 in sequence need one walk";
+    EXPECT_EQ(spellEngine().warnDic.restarts, restarts + 1) << "words 0-3 in sequence need one walk";
     std::vector<TextCode> word;
     EXPECT_EQ(getWarnDicEntry(4, nullptr, 0, false, word), -1);
     EXPECT_EQ(getWarnDicEntry(-1, nullptr, 0, false, word), -1);

@@ -1,4 +1,4 @@
-#include "ui/lang/word_list_files.h"
+#include "ui/lang/word_list_editor.h"
 #include "base/file_system.h"
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
@@ -10,6 +10,7 @@
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/message_box.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qel {
@@ -17,7 +18,63 @@ namespace qel {
 using namespace literals;
 
 namespace {
+
 constexpr int kPromptWidth = 50;
+
+// The editor whose list is running: the list engine hands the owner's key hook no context.
+const WordListDesc* runningList = nullptr;
+
+int editEntry(const WordListDesc& list, int n) {
+    if (n < 0 || n >= list.entries.count())
+        return -1;
+    return list.edit(n);
+}
+
+int findEntry(const WordListDesc& list, int n) {
+    if (list.entries.count() == 0)
+        return n;
+    return findInWordList(list.find.question, kPromptWidth, list.find.topic, n, list.find.find);
+}
+
+void exportEntries(const WordListDesc& list) {
+    std::string name = list.exportTo.name;
+    if (askExportFileName(name, list.exportTo.topic))
+        list.exportTo.write(name);
+}
+
+int onWordListKey(MenuDesc&, int index, KeyCode key) {
+    const WordListDesc& list = *runningList;
+    switch (key) {
+    case kKeyPlus:
+        return editEntry(list, index);
+    case kKeyF2:
+        return findEntry(list, index);
+    case kKeyAltO:
+        importWordListFile(list.import.ext, list.import.topic, list.import.read, list.import.notice,
+                           list.import.noticeTopic);
+        return std::max(index, 0);
+    case kKeyAltS:
+        exportEntries(list);
+        return std::max(index, 0);
+    case kKeyReturn:
+        return list.enterKeepsOpen ? std::max(index, 0) : -1;
+    default:
+        return -1;
+    }
+}
+
+// Makes the list the running one for as long as it runs, the one before it afterwards.
+class RunningList {
+public:
+    explicit RunningList(const WordListDesc& list) : m_outer(runningList) { runningList = &list; }
+    ~RunningList() { runningList = m_outer; }
+    RunningList(const RunningList&) = delete;
+    RunningList& operator=(const RunningList&) = delete;
+
+private:
+    const WordListDesc* m_outer;
+};
+
 } // namespace
 
 void runOwnedList(const OwnedListLayout& layout, const ListOwner& owner) {
@@ -36,13 +93,12 @@ void runOwnedList(const OwnedListLayout& layout, const ListOwner& owner) {
     runMenu(list);
 }
 
-void runWordList(int topic, const ListOwner& owner, int width, int itemCodes, int current) {
-    OwnedListLayout layout;
-    layout.topic = topic;
+void runWordListEditor(const WordListDesc& list) {
+    RunningList running(list);
+    ListOwner owner = list.entries;
+    owner.otherKey = onWordListKey;
+    OwnedListLayout layout = list.layout;
     layout.helpLine = "+ 고치기  Ins 추가  Del 지우기  F2 찾기"_jh;
-    layout.width = width;
-    layout.itemCodes = itemCodes;
-    layout.current = current;
     runOwnedList(layout, owner);
 }
 

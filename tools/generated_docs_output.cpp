@@ -1,4 +1,4 @@
-#include "tools/gen_output.h"
+#include "tools/generated_docs_output.h"
 
 #include "base/current_dir.h"
 #include "base/error_state.h"
@@ -19,8 +19,8 @@
 #include "storage/doc_writer.h"
 #include "storage/file_names.h"
 #include "storage/typed_file.h"
-#include "tools/gen_hooks.h"
-#include "tools/gen_passes.h"
+#include "tools/generated_docs_hooks.h"
+#include "tools/generated_docs_passes.h"
 
 #include <cstring>
 #include <unistd.h>
