@@ -98,8 +98,7 @@ stage() {
 # The sanitizer build is also the fuzzing build: clang instruments everything for AddressSanitizer,
 # UBSan and libFuzzer's coverage once, and the tests and the fuzz targets link the same objects.
 build_sanitized() {
-    build "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DQEL_SANITIZE=ON -DQEL_FUZZ=ON \
-        -DQEL_BENCH=OFF
+    build "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DQEL_SANITIZE=ON -DQEL_FUZZ=ON
 }
 
 run_sanitized_tests() {
@@ -228,7 +227,7 @@ case "${1:-}" in
 run)
     shift
     install_packages
-    build build -DQEL_UNIT_TESTS=OFF
+    build build -DQEL_UNIT_TESTS=OFF -DQEL_BENCH=ON
     export QELDIR="$ROOT/build/qelx"
     exec "$ROOT/build/qel" "$@"
     ;;
@@ -237,7 +236,7 @@ test)
     stage "packages" install_packages
     stage "format check" check_format
     stage "floor check" python3 "$ROOT/devtools/check_layers.py" "$ROOT"
-    stage "build" build build -DQEL_UNIT_TESTS=OFF
+    stage "build" build build -DQEL_UNIT_TESTS=OFF -DQEL_BENCH=OFF
     stage "tests" run_tests build long
     stage "sanitizer build" build_sanitized
     stage "sanitizer tests" run_sanitized_tests
