@@ -202,17 +202,15 @@ check_format() {
     echo "Format check passed."
 }
 
-# run_tests <build dir> [long]: runs a build's tests in random order with a fresh, empty TMPDIR; a
-# test that leaves anything behind there fails the run. With "long" the TMPDIR's path is at least
-# 150 characters, as a user's may be, so that no path built from it meets a short fixed limit.
+# Runs a build's tests in random order with a fresh, empty TMPDIR; a test that leaves anything
+# behind there fails the run. The TMPDIR's path is at least 150 characters long, as a user's may
+# be, so that a path built from it that meets a short fixed limit fails a test.
 run_tests() {
     local dir=$1
     new_scratch ctest || return
     local scratch=$NEW_SCRATCH
-    if [ "${2:-}" = long ]; then
-        while [ ${#scratch} -lt 150 ]; do scratch="$scratch/a-long-temporary-directory"; done
-        mkdir -p "$scratch" || return
-    fi
+    while [ ${#scratch} -lt 150 ]; do scratch="$scratch/a-long-temporary-directory"; done
+    mkdir -p "$scratch" || return
     (cd "$dir" && TMPDIR=$scratch ctest --output-on-failure --schedule-random -j "$(jobs)") || return
     local left
     left=$(find "$scratch" -mindepth 1 -maxdepth 1 | head -20)
@@ -237,7 +235,7 @@ test)
     stage "format check" check_format
     stage "floor check" python3 "$ROOT/devtools/check_layers.py" "$ROOT"
     stage "build" build build -DQEL_UNIT_TESTS=OFF -DQEL_BENCH=OFF
-    stage "tests" run_tests build long
+    stage "tests" run_tests build
     stage "sanitizer build" build_sanitized
     stage "sanitizer tests" run_sanitized_tests
     stage "fuzzing" run_fuzz
