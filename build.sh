@@ -5,7 +5,7 @@
 #   ./build.sh test                the same set-up, then the format and floor checks, the program's
 #                                  own tests in the normal build (build/), every test in a clang
 #                                  build with AddressSanitizer and UBSan (build-asan/), and the fuzz
-#                                  targets of that build for a minute each
+#                                  targets of that build for FUZZ_SECONDS of CPU time each
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
@@ -17,7 +17,7 @@ PACKAGES=(
     wamerican libhangul-dev bc openssl libwps-tools python3-dbf python3-dbfread plotutils hp2xx strace hunspell hunspell-ko hunspell-en-us scowl python3-icu python3-ephem
     libhangul-data unicode-data debian-faq-ko fonts-droid-fallback fonts-arphic-uming
     libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core libharfbuzz-bin
-    clang-16 libclang-rt-16-dev
+    clang-16 libclang-rt-16-dev lld
 )
 
 as_root() {
@@ -60,7 +60,7 @@ build() {
 }
 
 FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_doc_render fuzz_spell_dics fuzz_office_files fuzz_tips fuzz_hanja_dic fuzz_dict_file fuzz_pasted_text fuzz_quick_finder fuzz_dbf_source fuzz_spell_text fuzz_dict_window)
-FUZZ_SECONDS=60
+FUZZ_SECONDS=15
 
 # Scratch directories the stages make; removed however the script ends.
 SCRATCH=()
@@ -98,24 +98,31 @@ stage() {
 # The sanitizer build is also the fuzzing build: clang instruments everything for AddressSanitizer,
 # UBSan and libFuzzer's coverage once, and the tests and the fuzz targets link the same objects.
 build_sanitized() {
-    build "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DQEL_SANITIZE=ON -DQEL_FUZZ=ON \
-        -DQEL_BENCH=OFF
+    build "$ROOT/build-asan" -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DQEL_SANITIZE=ON -DQEL_FUZZ=ON
 }
 
 run_sanitized_tests() {
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests "$ROOT/build-asan"
 }
 
-# Runs the fuzz targets of build-asan/ side by side for FUZZ_SECONDS each, every one on a scratch
-# copy of its seed corpus (tests/fuzz/corpus/<target>/). A target that stops on a crash, a leak, a
-# hang or undefined behaviour fails the script; its crash input is kept in
-# build-asan/crashes/<target>/.
+# Runs the fuzz targets of build-asan/, each until it has had FUZZ_SECONDS of CPU time, every one on
+# a scratch copy of its seed corpus (tests/fuzz/corpus/<target>/). libFuzzer's time limit is
+# wall-clock time and some targets spend much of it waiting on the files they write, so a target
+# runs again on the corpus it has grown until its CPU time is reached (at most ten runs); twice as
+# many run at a time as there are processors, so that one waiting leaves its processor to another.
+# Each target's line says its CPU time. A target that stops on a crash, a leak, a hang or undefined
+# behaviour fails the script; its crash input is kept in build-asan/crashes/<target>/.
+# fuzz_cpu_seconds <file>: the user and system time of the children's line of "times" in <file>
+# ("0m15.310s 0m0.420s"), added up in seconds.
+fuzz_cpu_seconds() {
+    tail -n 1 "$1" | awk '{ t = 0; for (i = 1; i <= NF; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } printf "%.1f", t }'
+}
+
 run_fuzz() {
     local dir=$ROOT/build-asan
     new_scratch fuzz || return
     local scratch=$NEW_SCRATCH
     rm -rf "$dir/crashes"
-    local -A pids=()
     local target work
     # Every target needs its seeds before any starts: a stage that fails half-way would leave
     # fuzzers running in the scratch directory it removes.
@@ -129,16 +136,41 @@ run_fuzz() {
         work=$scratch/$target
         mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp" || return
         cp "$ROOT/tests/fuzz/corpus/$target/"* "$work/corpus/" || return
-        (cd "$work" && TMPDIR=$work/tmp UBSAN_OPTIONS=print_stacktrace=1 \
-            timeout $((FUZZ_SECONDS + 240)) "$dir/tests/fuzz/$target" -max_total_time="$FUZZ_SECONDS" \
-            -timeout=60 -artifact_prefix="$work/artifacts/" corpus >"$work/log" 2>&1) &
-        pids[$target]=$!
+    done
+    local -A target_of=() status_of=()
+    local running=0 width pid status
+    width=$(($(jobs) * 2))
+    for target in "${FUZZ_TARGETS[@]}" ""; do
+        # Before each start, and at the end for all that still run: wait for one to finish.
+        while [ $running -gt 0 ] && { [ $running -ge "$width" ] || [ -z "$target" ]; }; do
+            status=0
+            wait -n -p pid || status=$?
+            status_of[${target_of[$pid]}]=$status
+            running=$((running - 1))
+        done
+        [ -n "$target" ] || break
+        work=$scratch/$target
+        # The subshell's "times" gives the CPU time of the runs so far.
+        (cd "$work" || exit 1
+        runs=0 cpu=0
+        while :; do
+            TMPDIR=$work/tmp UBSAN_OPTIONS=print_stacktrace=1 timeout $((FUZZ_SECONDS + 240)) \
+                "$dir/tests/fuzz/$target" -max_total_time=$((FUZZ_SECONDS - cpu)) -timeout=60 \
+                -artifact_prefix="$work/artifacts/" corpus >>"$work/log" 2>&1 || exit
+            runs=$((runs + 1))
+            times >"$work/times"
+            cpu=$(fuzz_cpu_seconds "$work/times")
+            cpu=${cpu%.*}
+            if [ "$cpu" -ge "$FUZZ_SECONDS" ] || [ $runs -ge 10 ]; then exit 0; fi
+        done) &
+        target_of[$!]=$target
+        running=$((running + 1))
     done
     local failed=()
     for target in "${FUZZ_TARGETS[@]}"; do
         work=$scratch/$target
-        if wait "${pids[$target]}"; then
-            echo "Fuzzing $target: $(grep -m1 '^Done ' "$work/log" || echo 'done')"
+        if [ "${status_of[$target]}" -eq 0 ]; then
+            echo "Fuzzing $target: $(grep -c '^Done ' "$work/log") runs, $(fuzz_cpu_seconds "$work/times") CPU-seconds, last: $(grep '^Done ' "$work/log" | tail -n 1)"
         else
             failed+=("$target")
             mkdir -p "$dir/crashes/$target"
@@ -153,7 +185,7 @@ run_fuzz() {
         echo "Fuzz targets that failed: ${failed[*]}" >&2
         return 1
     fi
-    echo "Fuzz targets ran clean for ${FUZZ_SECONDS} s each: ${FUZZ_TARGETS[*]}"
+    echo "Fuzz targets ran clean for ${FUZZ_SECONDS} CPU-seconds each, ${width} at a time: ${FUZZ_TARGETS[*]}"
 }
 
 check_format() {
@@ -193,7 +225,7 @@ case "${1:-}" in
 run)
     shift
     install_packages
-    build build -DQEL_UNIT_TESTS=OFF
+    build build -DQEL_UNIT_TESTS=OFF -DQEL_BENCH=ON
     export QELDIR="$ROOT/build/qelx"
     exec "$ROOT/build/qel" "$@"
     ;;
@@ -202,7 +234,7 @@ test)
     stage "packages" install_packages
     stage "format check" check_format
     stage "floor check" python3 "$ROOT/devtools/check_layers.py" "$ROOT"
-    stage "build" build build -DQEL_UNIT_TESTS=OFF
+    stage "build" build build -DQEL_UNIT_TESTS=OFF -DQEL_BENCH=OFF
     stage "tests" run_tests build
     stage "sanitizer build" build_sanitized
     stage "sanitizer tests" run_sanitized_tests
