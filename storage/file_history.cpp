@@ -156,9 +156,12 @@ bool readHistoryFile(std::vector<HistoryEntry>& entries) {
     const int fd = loadTypedFile(installDir(kDirUser), kHistoryFileName, kFileKindHistory, image, false);
     if (fd == -1)
         return false;
-    std::string trailer;
-    const bool trailerRead = readFdToEnd(fd, trailer) && trailer.size() <= kWholeListMax;
+    // One byte more than a list may hold tells a longer one, which is passed over unread.
+    std::string trailer(kWholeListMax + 1, '\0');
+    const long got = readFd(fd, trailer.data(), trailer.size());
     ::close(fd);
+    const bool trailerRead = got >= 0 && static_cast<std::size_t>(got) <= kWholeListMax;
+    trailer.resize(trailerRead ? static_cast<std::size_t>(got) : 0);
     const uint32_t count = loadLe32(&image[kCountOffset]);
     if (count < 1 || count > kHistoryEntries)
         return false;
