@@ -1,10 +1,14 @@
 // Feeds arbitrary bytes to the readers of the user's office-tool files: the anniversaries of the
 // calendar ("date.txt") and the add-on list ("qeladdon.ini"), each read from the user directory
 // the way the program reads it, the bookmark and cross-reference target blocks of another
-// document's information area, and the hypertext link records of a document's link block. A read must keep the fields
+// document's information area, the hypertext link records of a document's link block, and the
+// recent-files history "qel.his" (the bytes as its record and the list after it). A read must keep the fields
 // inside their sizes and the calendar must place what it read in any month without reading outside its tables.
 #include "base/error_state.h"
 #include "base/install_dirs.h"
+#include "base/path_text.h"
+#include "storage/file_history.h"
+#include "storage/typed_file.h"
 #include "tests/fuzz/fuzz_user_dir.h"
 #include "tests/support/private_dir.h"
 #include "tools/addons.h"
@@ -82,6 +86,24 @@ void checkLinkRecords(const uint8_t* data, std::size_t size) {
 
 } // namespace
 
+// The bytes after a history file's signature: its record, and whatever follows it.
+void checkHistory(const std::string& dir, const uint8_t* data, std::size_t size) {
+    const auto& sig = qel::FileSigTable[qel::kFileKindHistory];
+    std::string bytes(reinterpret_cast<const char*>(sig.data()), qel::kFileSigSize);
+    bytes.append(reinterpret_cast<const char*>(data), size);
+    if (!qel::test::writeBytes(dir + qel::kHistoryFileName, bytes.data(), bytes.size()))
+        return;
+    qel::loadFileHistory();
+    const qel::FileHistory& h = qel::g_fileHistory;
+    if (h.count < 1 || h.count > qel::kHistoryEntries)
+        std::abort();
+    for (int i = 0; i < h.count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        if (h.names[at].size() >= qel::kPathSize || h.titles[at].size() >= qel::kHistoryTitleSize)
+            std::abort();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string& dir = qel::test::fuzzUserDir();
     for (const char* name : {qel::kAnniversaryFile, qel::kAddonFile})
@@ -92,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     checkAddons();
     checkInfoBlocks(data, size);
     checkLinkRecords(data, size);
+    checkHistory(dir, data, size);
     return 0;
 }
