@@ -8,8 +8,9 @@ import re
 import sys
 import unittest
 
+from program_files import program_files
+
 SOURCE_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
-FLOORS = ["base", "gfx", "core", "storage", "render", "objects", "lang", "tools", "ui", "edit", "app"]
 
 DECLARATION = re.compile(r"^extern [\w:<>, *&]*\bg_\w+(?:\[[^\]]*\])*;")
 
@@ -27,13 +28,7 @@ def unexplained(text):
 
 
 def program_headers():
-    for floor in FLOORS:
-        for directory, _, names in os.walk(os.path.join(SOURCE_DIR, floor)):
-            for name in sorted(names):
-                if name.endswith(".h"):
-                    path = os.path.join(directory, name)
-                    with open(path, encoding="utf-8") as header:
-                        yield os.path.relpath(path, SOURCE_DIR), header.read()
+    return program_files(SOURCE_DIR, ".h")
 
 
 class GlobalReasons(unittest.TestCase):

@@ -9,8 +9,9 @@ import re
 import sys
 import unittest
 
+from program_files import program_files
+
 SOURCE_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
-FLOORS = ["base", "gfx", "core", "storage", "render", "objects", "lang", "tools", "ui", "edit", "app"]
 PROGRAM_STATE = "app/program_state.cpp"
 
 # Variables set afresh by the code that uses them before any use; each with its reason.
@@ -43,13 +44,7 @@ FUNCTION = re.compile(r"^(?:void|bool|int) (\w+)\(([^)]*)\)\s*\{(.*?)^\}", re.M 
 
 
 def program_sources():
-    for floor in FLOORS:
-        for directory, _, names in os.walk(os.path.join(SOURCE_DIR, floor)):
-            for name in sorted(names):
-                if name.endswith(".cpp"):
-                    path = os.path.join(directory, name)
-                    with open(path, encoding="utf-8") as source:
-                        yield os.path.relpath(path, SOURCE_DIR), source.read()
+    return program_files(SOURCE_DIR, ".cpp")
 
 
 def mutable_variables(text):
