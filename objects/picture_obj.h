@@ -43,8 +43,8 @@ struct PictureCounters {
     // leaves when its picture's caches are freed.
     std::vector<PicCacheSlot*> liveSlots;
 };
-// One per program: pictures of every document share renders and spill files; resetPicCounters starts them again.
-extern PictureCounters g_picCounters;
+// One per program: pictures of every document share renders and spill files.
+extern PictureCounters g_picCounters; // resetPicCounters (object_services.h) starts them again
 // Forgets everything the picture module remembered (program start and tests).
 void resetPictureModule();
 

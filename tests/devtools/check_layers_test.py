@@ -39,6 +39,28 @@ class PlantedTree(unittest.TestCase):
     def run_script(self):
         return subprocess.run([sys.executable, SCRIPT, self.root], capture_output=True, text=True)
 
+    def assert_each_passes(self, cases):
+        """Each (file, header) planted alone passes the check."""
+        for path, header in cases:
+            with self.subTest(path=path, header=header):
+                self.plant(path, header)
+                self.assertEqual(check_layers.violations(self.root), [])
+                os.remove(os.path.join(self.root, path))
+
+    def assert_each_refused(self, cases):
+        """Each (file, header) planted beside a fine include is the one include the check and the
+        script refuse."""
+        for path, header in cases:
+            with self.subTest(path=path, header=header):
+                self.plant(path, "base/fine.h", header)
+                found = check_layers.violations(self.root)
+                self.assertEqual(len(found), 1, found)
+                self.assertIn(f"{path}: includes {header.strip('<>')}", found[0])
+                result = self.run_script()
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(header.strip("<>"), result.stdout)
+                os.remove(os.path.join(self.root, path))
+
     def test_includes_of_the_own_floor_and_below_pass(self):
         cases = [
             ("base/a.cpp", "base/b.h"),
@@ -55,11 +77,7 @@ class PlantedTree(unittest.TestCase):
             ("ui/files/a.cpp", "../b.h"),  # ui/b.h
             ("edit/keys/a.cpp", "../../ui/b.h"),
         ]
-        for path, header in cases:
-            with self.subTest(path=path, header=header):
-                self.plant(path, header)
-                self.assertEqual(check_layers.violations(self.root), [])
-                os.remove(os.path.join(self.root, path))
+        self.assert_each_passes(cases)
 
     def test_an_include_of_a_higher_floor_fails_the_check(self):
         cases = [
@@ -76,16 +94,7 @@ class PlantedTree(unittest.TestCase):
             ("ui/a.cpp", "../../b.h"),  # climbs out of the tree
             ("core/a.cpp", "tests/support/b.h"),  # program code never includes the tests
         ]
-        for path, header in cases:
-            with self.subTest(path=path, header=header):
-                self.plant(path, "base/fine.h", header)
-                found = check_layers.violations(self.root)
-                self.assertEqual(len(found), 1, found)
-                self.assertIn(f"{path}: includes {header.strip('<>')}", found[0])
-                result = self.run_script()
-                self.assertEqual(result.returncode, 1)
-                self.assertIn(header.strip("<>"), result.stdout)
-                os.remove(os.path.join(self.root, path))
+        self.assert_each_refused(cases)
 
     def test_a_room_includes_its_own_rung_and_the_rungs_below(self):
         cases = [
@@ -104,11 +113,7 @@ class PlantedTree(unittest.TestCase):
             ("ui/toolkit/a.cpp", "ui/input/key_input.h"),
             ("ui/screen/ui_screen.h", "ui/toolkit/b.h"),
         ]
-        for path, header in cases:
-            with self.subTest(path=path, header=header):
-                self.plant(path, header)
-                self.assertEqual(check_layers.violations(self.root), [])
-                os.remove(os.path.join(self.root, path))
+        self.assert_each_passes(cases)
 
     def test_an_include_of_a_higher_room_fails_the_check(self):
         cases = [
@@ -130,16 +135,7 @@ class PlantedTree(unittest.TestCase):
             ("objects/a.cpp", "../tools/b.h"),
             ("lang/a.cpp", "tools/b.h"),
         ]
-        for path, header in cases:
-            with self.subTest(path=path, header=header):
-                self.plant(path, "base/fine.h", header)
-                found = check_layers.violations(self.root)
-                self.assertEqual(len(found), 1, found)
-                self.assertIn(f"{path}: includes {header.strip('<>')}", found[0])
-                result = self.run_script()
-                self.assertEqual(result.returncode, 1)
-                self.assertIn(header.strip("<>"), result.stdout)
-                os.remove(os.path.join(self.root, path))
+        self.assert_each_refused(cases)
 
     def test_a_quoted_name_is_found_beside_the_file_first(self):
         self.plant("app/b.h")

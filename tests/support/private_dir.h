@@ -1,6 +1,7 @@
-// The one way a test gets a directory of its own: made with mkdtemp under $TMPDIR (/tmp when that
-// is unset or empty), so no two tests, runs or machines share a name, and removed with everything
-// in it when the test is done, whatever permissions the test took away inside it.
+// The one way a test gets a directory of its own: made with mkdtemp under $TMPDIR (the system's
+// temporary directory when that is unset or empty), so no two tests, runs or machines share a
+// name, and removed with everything in it when the test is done, whatever permissions the test
+// took away inside it.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,10 @@
 
 namespace qel::test {
 
-// The directory private directories are made in: $TMPDIR, or /tmp.
+// The directory private directories are made in: $TMPDIR, or the system's temporary directory.
 inline std::string tempBase() {
     const char* base = std::getenv("TMPDIR");
-    std::string dir = base && *base ? base : "/tmp";
+    std::string dir = base && *base ? base : P_tmpdir;
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return dir;
@@ -31,10 +32,10 @@ inline std::string makePrivateDir(const std::string& tag, const std::string& bas
 }
 
 // Where a private directory for `tag` is made so that its path is at most `maxPathBytes` long:
-// $TMPDIR when that is short enough, else /tmp.
+// $TMPDIR when that is short enough, else the system's temporary directory (P_tmpdir).
 inline std::string shortPathBase(const std::string& tag, std::size_t maxPathBytes) {
     const std::string base = tempBase();
-    return base.size() + tag.size() + 12 <= maxPathBytes ? base : "/tmp";
+    return base.size() + tag.size() + 12 <= maxPathBytes ? base : P_tmpdir;
 }
 
 // Removes a directory and everything in it. The owner's permissions are given back to every
@@ -86,7 +87,7 @@ class PrivateDir {
 public:
     explicit PrivateDir(const std::string& tag) : m_path(makePrivateDir(tag)) {}
     // For files whose stored fields hold only short paths: the directory's path is at most
-    // `maxPathBytes` long, made in /tmp when $TMPDIR is too long for that.
+    // `maxPathBytes` long, made in the system's temporary directory when $TMPDIR is too long for that.
     PrivateDir(const std::string& tag, std::size_t maxPathBytes)
         : m_path(makePrivateDir(tag, shortPathBase(tag, maxPathBytes))) {}
     ~PrivateDir() { removePrivateDir(m_path); }

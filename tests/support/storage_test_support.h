@@ -113,7 +113,7 @@ protected:
     std::string path(const std::string& name) const { return m_root + "/" + name; }
 
     // Set by a fixture whose files have fields for short paths only: the scratch directory's path
-    // is then at most this long (made in /tmp when $TMPDIR is too long); 0, no limit.
+    // is then at most this long (made in the system's temporary directory when $TMPDIR is too long); 0, no limit.
     std::size_t m_rootMaxBytes = 0;
     std::string m_root;
     std::filesystem::path m_oldCwd;
