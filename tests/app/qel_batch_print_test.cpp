@@ -397,17 +397,44 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {spoolerOnPath},
          {},
          [spoolLog](const QelRun& qel) {
-             EXPECT_EQ(spoolLog(qel), "lp -c out.ps\n");
+             EXPECT_EQ(spoolLog(qel), "lp -c " + qel.workDir() + "/out.ps\n");
              const std::string ps = readFile(qel.workDir() + "/out.ps");
              EXPECT_EQ(ps.substr(0, 2), "%!") << "a PostScript program";
              EXPECT_NE(ps.find("%%EOF"), std::string::npos);
          }},
         {"good page images", letter, {"--b=pcx100", "letter.qel"}, 0, {}, {"0001.pcx"}, {"0002.pcx"}},
+        // An output name is taken where the command was given, whatever directory start-up then
+        // enters for the document.
+        {"a relative output name and a document in another directory",
+         [this](const QelRun& qel) {
+             std::filesystem::create_directories(qel.workDir() + "/docs");
+             saveLetter(qel.workDir() + "/docs/letter.qel");
+             spoolerDir(qel, 0);
+         },
+         {"--b", "--p", "out.ps", "docs/letter.qel"},
+         0,
+         {},
+         {"out.ps"},
+         {"docs/out.ps"},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) { EXPECT_EQ(spoolLog(qel), "lp -c " + qel.workDir() + "/out.ps\n"); }},
+        {"page images under a relative name and a document in another directory",
+         [this](const QelRun& qel) {
+             std::filesystem::create_directories(qel.workDir() + "/docs");
+             saveLetter(qel.workDir() + "/docs/letter.qel");
+         },
+         {"--b=pcx100", "--p", "page.pcx", "docs/letter.qel"},
+         0,
+         {},
+         {"page0001.pcx"},
+         {"docs/page0001.pcx"}},
         {"the document itself named as the PostScript output",
          goodSpooler,
          {"--b", "--p", "letter.qel", "letter.qel"},
          1,
-         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (letter.qel)"},
+         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (${ROOT}/work/letter.qel)"},
          {"letter.qel"},
          {"letter.$$$"},
          0,
@@ -425,7 +452,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          },
          {"--b", "--p", "alias.ps", "letter.qel"},
          1,
-         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (alias.ps)"},
+         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (${ROOT}/work/alias.ps)"},
          {"letter.qel", "alias.ps"},
          {},
          0,
@@ -600,7 +627,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          goodSpooler,
          {"--b", "--p", "nodir/out.ps", "letter.qel"},
          1,
-         {"그런 디렉토리가 없습니다. (nodir/out.ps)"},
+         {"그런 디렉토리가 없습니다. (${ROOT}/work/nodir/out.ps)"},
          {},
          {"nodir"},
          0,
@@ -609,7 +636,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          letter,
          {"--b=gif100", "--p", "nodir/page.gif", "letter.qel"},
          1,
-         {"그런 디렉토리가 없습니다. (nodir/page0001.gif)"},
+         {"그런 디렉토리가 없습니다. (${ROOT}/work/nodir/page0001.gif)"},
          {},
          {"nodir"}},
         {"a password document",
