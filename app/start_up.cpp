@@ -443,8 +443,9 @@ void runStartupMacro() {
 int runProgram(int argc, char** argv) {
     int nameIndex = startUp(argc, argv);
     const bool batch = g_startOptions.batchPrintLevel > 0;
-    // Without a window Ctrl+C stops the batch print; with one it goes to the window.
-    if (batch && g_startOptions.windowless)
+    // Ctrl+C stops a batch print, with a window or without; in a window session it goes to the
+    // window.
+    if (batch)
         watchBatchInterrupt();
     else
         installInterruptHandler();
