@@ -330,10 +330,12 @@ int startUp(int argc, char** argv) {
     int nameIndex = parseOptions(argc, argv, g_startOptions);
     if (nameIndex == kShowUsage || nameIndex == kMissingOptionValue)
         printUsage(nameIndex == kShowUsage);
-    // The document is named as the user's working directory saw it, whatever directory start-up
-    // enters later.
+    // The document and the print output are named as the user's working directory saw them,
+    // whatever directory start-up enters later.
     if (nameIndex > 0)
         makeFullPath(g_startOptions.docName);
+    if (!g_startOptions.printOutputName.empty())
+        makeFullPath(g_startOptions.printOutputName);
     const StartOptions& options = g_startOptions;
     bool plainStart =
         nameIndex == 0 && options.restrictedMode == kRestrictNone && options.batchPrintLevel == 0 && !options.quickLoad;
@@ -441,8 +443,9 @@ void runStartupMacro() {
 int runProgram(int argc, char** argv) {
     int nameIndex = startUp(argc, argv);
     const bool batch = g_startOptions.batchPrintLevel > 0;
-    // Without a window Ctrl+C stops the batch print; with one it goes to the window.
-    if (batch && g_startOptions.windowless)
+    // Ctrl+C stops a batch print, with a window or without; in a window session it goes to the
+    // window.
+    if (batch)
         watchBatchInterrupt();
     else
         installInterruptHandler();

@@ -21,13 +21,15 @@ StaleTempState g_staleTemps;
 namespace {
 
 constexpr const char* kLockName = "qel.run";
-// A journal is "copy_XXXXXX.jnl": the paths of its copy's replacement temporaries, each ended
-// by a zero.
+// A journal is "copy_XXXXXX.jnl": the absolute paths of its copy's replacement temporaries and
+// keepable files, each ended by a zero; a path after kEndedMark says the copy is done with that
+// keepable file.
 constexpr const char* kJournalPrefix = "copy_";
 constexpr const char* kJournalExt = ".jnl";
 constexpr const char* kJournalPattern = "copy_*.jnl";
 constexpr std::string_view kReplacementExt = ".$$$";
 constexpr std::size_t kMaxJournalBytes = 1 << 24;
+constexpr char kEndedMark = '-';
 
 bool isOwnRegularFile(const std::string& path) {
     struct stat info {};
@@ -47,8 +49,14 @@ bool lockFile(int fd, int how) {
     return result == 0;
 }
 
-// The replacement temporaries a journal lists that are still there as this user's files.
-void removeJournalled(const std::string& journal) {
+// Whether the path names a file directly in the directory `dir` (given with its slash).
+bool isDirectlyIn(std::string_view path, std::string_view dir) {
+    return path.size() > dir.size() && path.starts_with(dir) && path.find('/', dir.size()) == std::string_view::npos;
+}
+
+// The replacement temporaries a journal lists, and the keepable files of the directory `dir` it
+// lists that its copy was not done with, that are still there as this user's files.
+void removeJournalled(const std::string& journal, const std::string& dir) {
     const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -58,15 +66,23 @@ void removeJournalled(const std::string& journal) {
     const long got = readFd(fd, entries.data(), entries.size());
     ::close(fd);
     entries.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    std::vector<std::string> keepable; // noted and not ended, in the journal's order
     for (std::size_t at = 0; at < entries.size();) {
         const std::size_t end = entries.find('\0', at);
         if (end == std::string::npos)
             break; // an entry cut short by the end of its copy
-        const std::string path = entries.substr(at, end - at);
+        std::string path = entries.substr(at, end - at);
         at = end + 1;
-        if (path.size() > kReplacementExt.size() && path.ends_with(kReplacementExt) && isOwnRegularFile(path))
+        if (path.starts_with(kEndedMark))
+            std::erase(keepable, path.substr(1));
+        else if (path.size() > kReplacementExt.size() && path.ends_with(kReplacementExt) && isOwnRegularFile(path))
             ::unlink(path.c_str());
+        else if (isDirectlyIn(path, dir))
+            keepable.push_back(std::move(path));
     }
+    for (const std::string& path : keepable)
+        if (isOwnRegularFile(path))
+            ::unlink(path.c_str());
 }
 
 // With no other copy running: every journal of an ended copy is worked off and removed, and the
@@ -92,12 +108,45 @@ void removeLeftovers(const std::string& dir, const std::vector<std::string>& pat
     for (const std::string& journal : journals) {
         if (journal == g_staleTemps.journal || !isOwnRegularFile(journal))
             continue;
-        removeJournalled(journal);
+        removeJournalled(journal, dir);
         ::unlink(journal.c_str());
     }
     for (const std::string& path : leftovers)
         if (isOwnRegularFile(path))
             ::unlink(path.c_str());
+}
+
+// The path from the current directory when it is relative; empty when that is not known.
+std::string absolutePath(std::string_view path) {
+    if (path.starts_with('/'))
+        return std::string(path);
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd))
+        return {};
+    return std::string(cwd) + "/" + std::string(path);
+}
+
+// Adds an entry to this copy's journal, which its first entry creates.
+void appendJournal(std::string entry) {
+    StaleTempState& s = g_staleTemps;
+    if (s.journalFd < 0) {
+        std::string name = s.dir + kJournalPrefix + "XXXXXX" + kJournalExt;
+        s.journalFd = ::mkostemps(name.data(), static_cast<int>(std::strlen(kJournalExt)), O_APPEND | O_CLOEXEC);
+        if (s.journalFd < 0)
+            return;
+        s.journal = name;
+    }
+    entry.push_back('\0');
+    writeFd(s.journalFd, entry.data(), entry.size());
+}
+
+// The absolute path of a file directly in the temporary directory joined; empty for any other.
+std::string pathInTempDir(std::string_view path) {
+    const StaleTempState& s = g_staleTemps;
+    if (s.lockFd < 0 || path.empty())
+        return {};
+    std::string absolute = absolutePath(path);
+    return isDirectlyIn(absolute, s.dir) ? absolute : std::string();
 }
 
 } // namespace
@@ -142,27 +191,24 @@ bool joinRunningCopies(const std::string& dir, const std::vector<std::string>& p
 }
 
 void noteReplacementTemp(std::string_view path) {
-    StaleTempState& s = g_staleTemps;
-    if (s.lockFd < 0 || path.empty())
+    if (g_staleTemps.lockFd < 0 || path.empty())
         return;
-    std::string absolute(path);
-    if (absolute.front() != '/') {
-        char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd))
-            return;
-        absolute = std::string(cwd) + "/" + absolute;
-    }
-    if (absolute.starts_with(s.dir))
+    const std::string absolute = absolutePath(path);
+    if (absolute.empty() || absolute.starts_with(g_staleTemps.dir))
         return;
-    if (s.journalFd < 0) {
-        std::string name = s.dir + kJournalPrefix + "XXXXXX" + kJournalExt;
-        s.journalFd = ::mkostemps(name.data(), static_cast<int>(std::strlen(kJournalExt)), O_APPEND | O_CLOEXEC);
-        if (s.journalFd < 0)
-            return;
-        s.journal = name;
-    }
-    absolute.push_back('\0');
-    writeFd(s.journalFd, absolute.data(), absolute.size());
+    appendJournal(absolute);
+}
+
+void noteKeepableTemp(std::string_view path) {
+    const std::string absolute = pathInTempDir(path);
+    if (!absolute.empty())
+        appendJournal(absolute);
+}
+
+void endKeepableTemp(std::string_view path) {
+    const std::string absolute = pathInTempDir(path);
+    if (!absolute.empty() && g_staleTemps.journalFd >= 0)
+        appendJournal(kEndedMark + absolute);
 }
 
 void leaveRunningCopies(const std::vector<std::string>& patterns) {

@@ -1,8 +1,9 @@
 // Temporary files left behind by copies of the program that ended without cleaning up (a crash, a
 // kill): every running copy holds a shared lock on one file of the temporary directory, so a copy
 // that can take it alone knows no other copy owns anything there; and each copy lists the
-// replacement temporaries it makes outside that directory (a page image's, a document's) in a
-// journal of its own, which tells the next copy alone where they may be left.
+// replacement temporaries it makes outside that directory (a page image's, a document's), and the
+// files of that directory that may stay for the user (print files), in a journal of its own, which
+// tells the next copy alone where they may be left.
 #pragma once
 
 #include <string>
@@ -33,6 +34,15 @@ bool joinRunningCopies(const std::string& dir, const std::vector<std::string>& p
 // directory. Nothing happens before joinRunningCopies, or when the temporary lies in the
 // temporary directory itself (the patterns find those).
 void noteReplacementTemp(std::string_view path);
+
+// Notes a file this copy makes in the temporary directory under a name that no pattern finds,
+// because a finished one may stay there for the user (the print file a spooler did not take).
+// Unless endKeepableTemp follows, the next copy alone removes it once this copy ended. Nothing
+// happens before joinRunningCopies, or for a path outside the temporary directory.
+void noteKeepableTemp(std::string_view path);
+// This copy is done with a file noteKeepableTemp noted: it removed it, or the file is the user's
+// or a spooler's now.
+void endKeepableTemp(std::string_view path);
 
 // At the end of the run: removes this copy's journal (its temporaries are gone), and when no
 // other copy runs removes what ended copies left, as joinRunningCopies does, and the lock file.

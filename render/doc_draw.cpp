@@ -241,7 +241,7 @@ int checkDrawAbort() {
         return g_errorState.code;
     int stop = 0;
     if (batchInterrupted()) {
-        // Ctrl+C is the Esc of a batch run without a keyboard.
+        // Ctrl+C is the Esc of a batch run, which reads no keys.
         stop = kErrCancelled;
     } else {
         if (!isKeyWaiting())

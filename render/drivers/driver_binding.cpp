@@ -1,6 +1,8 @@
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
+#include "base/path_text.h"
+#include "base/stale_temps.h"
 #include "core/shape_pool.h"
 #include "gfx/graphics.h"
 #include "render/dev_scale.h"
@@ -290,8 +292,25 @@ void setPrnOutName(const char* name) {
     g_prnOutName.fixed = true;
 }
 
+namespace {
+
+// A print file's name as the disk has it, which the list of the running copies holds.
+std::string diskNameOf(const std::string& name) {
+    std::string disk;
+    return !name.empty() && normFilePath(name, disk, kLongPathSize) ? disk : std::string();
+}
+
+} // namespace
+
+void endPrnOutFile(const std::string& name) {
+    endKeepableTemp(diskNameOf(name));
+}
+
 void removePrnOutFile(const std::string& name) {
     if (!name.empty() && name == g_prnOutName.generated) {
+        // Said first: a copy killed in between leaves a file behind rather than a note that could
+        // take a later copy's file of the same name.
+        endPrnOutFile(name);
         unlink(name.c_str());
         g_prnOutName.generated.clear();
     }
@@ -307,6 +326,9 @@ std::string getPrnOutName(int printMode) {
     if (makeTempName(prefix, name, printMode == kPrintFax ? ".fax" : ".prn") != 0)
         return {};
     g_prnOutName.generated = name;
+    // Its name is no temporary's that the next copy would know: a print file a spooler did not
+    // take stays for the user. A copy that ends before it is done with the file lists it.
+    noteKeepableTemp(diskNameOf(name));
     return name;
 }
 

@@ -118,5 +118,8 @@ void setPrnOutName(const char* name);
 std::string getPrnOutName(int printMode);
 // Removes the file only when this layer made it.
 void removePrnOutFile(const std::string& name);
+// The program is done with a print file this layer made without removing it: a spooler took it,
+// or it stays for the user. A later copy of the program leaves it where it is.
+void endPrnOutFile(const std::string& name);
 
 } // namespace qel

@@ -117,6 +117,7 @@ void watchBatchInterrupt() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
+    setWriteInterruptCheck(batchWriteStops);
 }
 
 bool batchInterrupted() {

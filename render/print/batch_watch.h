@@ -3,8 +3,8 @@
 // hanging on a device nobody reads. The time counts from the last finished page, so a long job
 // that goes on finishing pages is never cut. The alarm signal's handler only notes that the alarm
 // rang; the print loop and the blocked writes decide on the program's one clock. Ctrl+C (SIGINT)
-// is the Esc of a run without a keyboard: its handler too only notes it, and the job stops at its
-// next abort check.
+// is the Esc of a batch run, which reads no keys: its handler too only notes it, and the job
+// stops at its next abort check.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +39,9 @@ void noteBatchPage();
 // when a page did, the alarm is set for the rest of the time.
 bool batchStalled();
 
-// Takes Ctrl+C for the rest of a windowless batch run: the handler notes it, without restarting a
-// write blocked on a device, and gives the signal its default action back, so a second Ctrl+C
-// ends a run that no longer looks at the note.
+// Takes Ctrl+C for the rest of a batch run, with a window or without: the handler notes it,
+// without restarting a write blocked on a device, which then gives up, and gives the signal its
+// default action back, so a second Ctrl+C ends a run that no longer looks at the note.
 void watchBatchInterrupt();
 // Whether Ctrl+C came.
 bool batchInterrupted();

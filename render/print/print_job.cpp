@@ -297,6 +297,7 @@ bool runSpooler(const std::vector<std::string>& argv, const std::string& shown, 
     std::string diskName;
     if (normFilePath(name, diskName))
         releaseOwnTempFile(diskName);
+    endPrnOutFile(name);
     return false;
 }
 
@@ -344,7 +345,8 @@ void finishJobOutput(int copies) {
             argv.push_back("-m");
         argv.push_back(name);
         g_printJob.lastCommand = joinArgs(argv);
-        runSpooler(argv, "lpr", name); // lpr removes the file itself once it took it
+        if (runSpooler(argv, "lpr", name))
+            endPrnOutFile(name); // lpr removes the file itself once it took it
         break;
     case kPortCommand:
         if (!text.empty()) {

@@ -2,13 +2,14 @@
 // and "--b=pcx150" write one picture file per page, which netpbm decodes to pages of the right
 // size (every paper kind, both orientations) with the text on them; a table of runs, good and
 // failing, each with its exit status, its words on the standard error output and the files it
-// leaves; and Ctrl+C in the middle of a long job.
+// leaves; and Ctrl+C in the middle of a long job, also with a window.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/oracle.h"
 #include "tests/support/picture_doc_support.h"
 #include "tests/support/storage_test_support.h"
 #include "tests/support/wait_state.h"
+#include "tests/support/xvfb_server.h"
 
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
@@ -23,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -397,17 +399,44 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {spoolerOnPath},
          {},
          [spoolLog](const QelRun& qel) {
-             EXPECT_EQ(spoolLog(qel), "lp -c out.ps\n");
+             EXPECT_EQ(spoolLog(qel), "lp -c " + qel.workDir() + "/out.ps\n");
              const std::string ps = readFile(qel.workDir() + "/out.ps");
              EXPECT_EQ(ps.substr(0, 2), "%!") << "a PostScript program";
              EXPECT_NE(ps.find("%%EOF"), std::string::npos);
          }},
         {"good page images", letter, {"--b=pcx100", "letter.qel"}, 0, {}, {"0001.pcx"}, {"0002.pcx"}},
+        // An output name is taken where the command was given, whatever directory start-up then
+        // enters for the document.
+        {"a relative output name and a document in another directory",
+         [this](const QelRun& qel) {
+             std::filesystem::create_directories(qel.workDir() + "/docs");
+             saveLetter(qel.workDir() + "/docs/letter.qel");
+             spoolerDir(qel, 0);
+         },
+         {"--b", "--p", "out.ps", "docs/letter.qel"},
+         0,
+         {},
+         {"out.ps"},
+         {"docs/out.ps"},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) { EXPECT_EQ(spoolLog(qel), "lp -c " + qel.workDir() + "/out.ps\n"); }},
+        {"page images under a relative name and a document in another directory",
+         [this](const QelRun& qel) {
+             std::filesystem::create_directories(qel.workDir() + "/docs");
+             saveLetter(qel.workDir() + "/docs/letter.qel");
+         },
+         {"--b=pcx100", "--p", "page.pcx", "docs/letter.qel"},
+         0,
+         {},
+         {"page0001.pcx"},
+         {"docs/page0001.pcx"}},
         {"the document itself named as the PostScript output",
          goodSpooler,
          {"--b", "--p", "letter.qel", "letter.qel"},
          1,
-         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (letter.qel)"},
+         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (${ROOT}/work/letter.qel)"},
          {"letter.qel"},
          {"letter.$$$"},
          0,
@@ -425,7 +454,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          },
          {"--b", "--p", "alias.ps", "letter.qel"},
          1,
-         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (alias.ps)"},
+         {"인쇄할 문서에 인쇄 결과를 쓸 수 없습니다. (${ROOT}/work/alias.ps)"},
          {"letter.qel", "alias.ps"},
          {},
          0,
@@ -600,7 +629,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          goodSpooler,
          {"--b", "--p", "nodir/out.ps", "letter.qel"},
          1,
-         {"그런 디렉토리가 없습니다. (nodir/out.ps)"},
+         {"그런 디렉토리가 없습니다. (${ROOT}/work/nodir/out.ps)"},
          {},
          {"nodir"},
          0,
@@ -609,7 +638,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          letter,
          {"--b=gif100", "--p", "nodir/page.gif", "letter.qel"},
          1,
-         {"그런 디렉토리가 없습니다. (nodir/page0001.gif)"},
+         {"그런 디렉토리가 없습니다. (${ROOT}/work/nodir/page0001.gif)"},
          {},
          {"nodir"}},
         {"a password document",
@@ -735,11 +764,12 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
     }
 }
 
-// Ctrl+C (SIGINT) while a windowless batch print runs, with a display named that cannot exist:
-// the job stops, its incomplete output goes from wherever it was being written (a named file, the
-// print file in the temporary directory that the spooler would get, the page image being drawn),
-// nothing is spooled, and the run says so on the standard error and ends with status 130.
-TEST_F(QelBatchPrintTest, CtrlCStopsAWindowlessPrintAndLeavesNoIncompleteOutput) {
+// Ctrl+C (SIGINT) while a batch print runs, without a window ("--b", with a display named that
+// cannot exist) and with one ("-b", on an Xvfb of the test's own): the job stops, its incomplete
+// output goes from wherever it was being written (a named file, the print file in the temporary
+// directory that the spooler would get, the page image being drawn), nothing is spooled, and the
+// run says so on the standard error and ends with status 130.
+TEST_F(QelBatchPrintTest, CtrlCStopsABatchPrintAndLeavesNoIncompleteOutput) {
     // Some 1,900 pages through a raster printer: the job is still drawing many seconds after its
     // output appears, however fast the machine.
     std::vector<std::string> lines;
@@ -792,37 +822,52 @@ TEST_F(QelBatchPrintTest, CtrlCStopsAWindowlessPrintAndLeavesNoIncompleteOutput)
              return poll(&ready, 1, 0) == 1;
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        QelRun qel;
-        ASSERT_EQ(saveDocFile((qel.workDir() + "/long.qel").c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
-        writeSettingsFile(qel.userDir() + "/qel.cfg", {{"printer_file", "dj500.pdr"}});
-        const std::string device = qel.workDir() + "/device";
-        ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
-        const int reader = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(reader, 0);
-        const std::string bin = spoolerDir(qel, 0);
-        const char* path = std::getenv("PATH");
-        const std::string errorFile = qel.rootDir() + "/stderr.txt";
-        BackgroundProgram program(
-            qel.command(c.args, true, {"DISPLAY=:999999", "PATH=" + bin + ":" + (path ? path : "")}), {}, errorFile);
-        ASSERT_TRUE(program.started());
-        ASSERT_TRUE(waitUntil([&] { return c.writing(qel, reader) || !program.running(); }, 240))
-            << "no output appeared";
-        ASSERT_TRUE(program.sendSignal(SIGINT))
-            << "the job ended before the interrupt, status " << program.waitStatus();
-        ASSERT_TRUE(waitUntil([&] { return !program.running(); }, 240)) << "the interrupt did not stop the job";
-        close(reader);
-        EXPECT_TRUE(std::filesystem::exists(device)) << "the device is the user's";
-        const int status = program.waitStatus();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << "wait status " << status;
-        EXPECT_EQ(readFile(errorFile), "qel: 중단 신호를 받아 인쇄를 그만둡니다.\n");
-        EXPECT_FALSE(std::filesystem::exists(qel.workDir() + "/out.prn"));
-        EXPECT_TRUE(workFiles(qel, ".$$$").empty()) << "an incomplete output was left beside the document";
-        EXPECT_FALSE(std::filesystem::exists(qel.workDir() + "/../spool.log")) << "something was spooled";
-        const std::vector<std::string> left = temporaries(qel);
-        EXPECT_TRUE(left.empty()) << "left in the temporary directory: " << left.front();
-    }
+    XvfbServer server;
+    ASSERT_FALSE(server.display().empty()) << "no Xvfb";
+    const struct {
+        const char* what;
+        std::string display;
+        bool window;
+    } displays[] = {{"without a window", ":999999", false}, {"with a window", server.display(), true}};
+    for (const auto& [where, display, window] : displays)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + where);
+            // A run with a window takes "-b"; page images are made only without one.
+            std::vector<std::string> args = c.args;
+            if (window && std::ranges::any_of(args, [](const std::string& arg) { return arg.starts_with("--b="); }))
+                continue;
+            if (window)
+                std::ranges::replace(args, std::string("--b"), std::string("-b"));
+            QelRun qel;
+            ASSERT_EQ(saveDocFile((qel.workDir() + "/long.qel").c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+            writeSettingsFile(qel.userDir() + "/qel.cfg", {{"printer_file", "dj500.pdr"}});
+            const std::string device = qel.workDir() + "/device";
+            ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+            const int reader = open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            const std::string bin = spoolerDir(qel, 0);
+            const char* path = std::getenv("PATH");
+            const std::string errorFile = qel.rootDir() + "/stderr.txt";
+            BackgroundProgram program(
+                qel.command(args, true, {"DISPLAY=" + display, "PATH=" + bin + ":" + (path ? path : "")}), {},
+                errorFile);
+            ASSERT_TRUE(program.started());
+            ASSERT_TRUE(waitUntil([&] { return c.writing(qel, reader) || !program.running(); }, 240))
+                << "no output appeared";
+            ASSERT_TRUE(program.sendSignal(SIGINT))
+                << "the job ended before the interrupt, status " << program.waitStatus();
+            ASSERT_TRUE(waitUntil([&] { return !program.running(); }, 240)) << "the interrupt did not stop the job";
+            close(reader);
+            EXPECT_TRUE(std::filesystem::exists(device)) << "the device is the user's";
+            const int status = program.waitStatus();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << "wait status " << status;
+            EXPECT_EQ(readFile(errorFile), "qel: 중단 신호를 받아 인쇄를 그만둡니다.\n");
+            EXPECT_FALSE(std::filesystem::exists(qel.workDir() + "/out.prn"));
+            EXPECT_TRUE(workFiles(qel, ".$$$").empty()) << "an incomplete output was left beside the document";
+            EXPECT_FALSE(std::filesystem::exists(qel.workDir() + "/../spool.log")) << "something was spooled";
+            const std::vector<std::string> left = temporaries(qel);
+            EXPECT_TRUE(left.empty()) << "left in the temporary directory: " << left.front();
+        }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The built program leaves nothing behind for good when a copy of it is killed: the copy's
-// temporaries (a document's data and pictures in the temporary directory, the page image it was
-// writing beside the finished ones) stay only while another copy runs, which may own them, and go
-// with the next copy that runs alone. Files of the user's there stay.
+// temporaries (a document's data and pictures and the print file in the temporary directory, the
+// page image it was writing beside the finished ones) stay only while another copy runs, which may
+// own them, and go with the next copy that runs alone. Files of the user's there stay, and so does
+// a print file a spooler refused.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/wait_state.h"
@@ -136,6 +137,42 @@ TEST_F(QelStaleTempsTest, TemporariesOfAKilledCopyGoWithTheNextCopyThatRunsAlone
     EXPECT_TRUE(fs::exists(work + "/draft.$$$")) << "a file no copy made stays";
     for (const std::string& page : finished)
         EXPECT_TRUE(fs::exists(work + "/" + page)) << "a page the killed copy finished stays: " << page;
+}
+
+// A batch print killed while it writes the print file the spooler would get leaves that file,
+// still empty, beside its incomplete replacement in the temporary directory; the next copy that
+// runs alone removes both, and a print file a spooler refused earlier, which the user was told
+// to take from there, stays.
+TEST_F(QelStaleTempsTest, ThePrintFileOfAKilledBatchPrintGoesWithTheNextCopy) {
+    QelRun qel;
+    const std::string temp = qel.tempDir();
+    saveLongFixture(qel.workDir() + "/long.qel");
+    // A raster printer, and a print command that takes the file and does nothing.
+    writeSettingsFile(qel.userDir() + "/qel.cfg",
+                      {{"printer_file", "dj500.pdr"}, {"output_port", "2"}, {"port_text", "true"}});
+    std::ofstream(temp + "/p_0P00007.prn") << "%!PS kept for the user";
+
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        BackgroundProgram killed(qel.command({"--b", "long.qel"}, false), {});
+        ASSERT_TRUE(killed.started());
+        while (!caught && killed.running()) {
+            if (!waitUntil([&] { return !namesIn(temp, "p_", ".$$$").empty() || !killed.running(); }, 60))
+                break;
+            killed.sendSignal(SIGSTOP);
+            caught = !namesIn(temp, "p_", ".$$$").empty();
+            killed.sendSignal(caught ? SIGKILL : SIGCONT);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !killed.running(); }, 30));
+    }
+    ASSERT_TRUE(caught) << "no copy was caught writing its print file";
+    ASSERT_EQ(namesIn(temp, "p_", ".prn").size(), 2u) << "the killed copy's print file beside the user's";
+
+    const QelRun::Outcome next = qel.runWithoutDisplay({"--b", "missing.qel"});
+    EXPECT_EQ(next.status, 1) << next.errors;
+    std::vector<std::string> left = QelRun::filesIn(temp);
+    std::erase(left, std::string("qel.fsv"));
+    EXPECT_EQ(left, std::vector<std::string>{"p_0P00007.prn"});
 }
 
 } // namespace

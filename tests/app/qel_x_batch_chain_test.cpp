@@ -137,7 +137,7 @@ TEST_F(QelBatchChainTest, EveryChainEndsAndPrintsTheDocumentsItReached) {
         else
             EXPECT_NE(result.errors.find(c.error), std::string::npos) << result.errors;
         // The documents reached were printed and handed on.
-        EXPECT_EQ(readFile(qel.rootDir() + "/spool.log"), "lp -c out.ps\n");
+        EXPECT_EQ(readFile(qel.rootDir() + "/spool.log"), "lp -c " + qel.workDir() + "/out.ps\n");
         const std::string ps = readFile(qel.workDir() + "/out.ps");
         EXPECT_NE(ps.find("%%Pages: " + std::to_string(c.printedPages) + "\n"), std::string::npos)
             << ps.substr(0, std::min<std::size_t>(ps.size(), 2000));

@@ -297,6 +297,18 @@ TEST_F(QelSignalTest, ABatchPrintWithADisplayNeverWaitsForAKey) {
          },
          {"-c", "file.cfg", "-b", "--p", "out.ps", "letter.qel"},
          ""},
+        // The output is named where the command was given, whatever directory start-up then
+        // enters for the document.
+        {"a relative output name and a document in another directory",
+         [](const QelRun& qel) {
+             installDocRing(textRing("A letter in a folder"));
+             std::filesystem::create_directories(qel.workDir() + "/docs");
+             const std::string file = qel.workDir() + "/docs/letter.qel";
+             ASSERT_EQ(saveDocFile(file.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+             writeSettingsFile(qel.workDir() + "/file.cfg", {{"output_port", "4"}});
+         },
+         {"-c", "file.cfg", "-b", "--p", "out.ps", "docs/letter.qel"},
+         ""},
         {"a damaged document",
          [](const QelRun& qel) {
              installDocRing(textRing("A letter cut short"));

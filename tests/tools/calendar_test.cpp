@@ -151,49 +151,80 @@ TEST(LunarCalendar, TheTablesFirstAndLastYears) {
     EXPECT_TRUE(isLunarInRange({2000, 12, 1}, {2001, 1, 1}, {2000, 12, 2}));
     EXPECT_FALSE(isLunarInRange({2100, 12, 1}, {2101, 1, 1}, {2100, 12, 2})) << "a bound past the table";
 
+    // Where ICU's calendar puts the new moon of 2017-02-26 23:58 (UTC+9) a day late, the days of
+    // the calendar Korea publishes (korean-lunar-calendar).
+    const std::pair<CalDate, CalDate> published[] = {
+        {{2017, 2, 25}, {2017, 1, 29}}, {{2017, 2, 26}, {2017, 2, 1}}, {{2017, 3, 1}, {2017, 2, 4}},
+        {{2017, 3, 27}, {2017, 2, 30}}, {{2017, 3, 28}, {2017, 3, 1}},
+    };
+    for (const auto& [solar, lunar] : published) {
+        EXPECT_EQ(solarToLunar(solar), lunar) << isoDate(solar);
+        EXPECT_EQ(lunarToSolar(lunar), solar) << isoDate(solar);
+    }
+    EXPECT_EQ(lunarMonthDays(2017, 1), 29);
+    EXPECT_EQ(lunarMonthDays(2017, 2), 30);
+
     EXPECT_EQ(getGanjiName(1984), "갑자"_jh);
     EXPECT_EQ(getGanjiName(1997), "정축"_jh);
     EXPECT_EQ(getGanjiName(1900), "경자"_jh);
 }
 
-// Every day from lunar 1 January 1900 to 31 December 2100 both ways against ICU's Korean (dangi)
-// calendar: the lunar date of each solar day, and the solar day of each lunar date.
-TEST(LunarCalendar, EveryDayAgreesWithIcu) {
-    const std::string python = findPythonWith("icu");
+// Runs of days on which ICU's Korean (dangi) calendar and the sky (python3-ephem's new moons and
+// solar terms in UTC+9) give different lunar dates, and the one the table follows there: ICU's
+// before 1912, as published (the new moon falls just before midnight in UTC+8, those years' clock);
+// the sky's where ICU puts a new moon a few minutes from midnight on the other side (2017 as
+// published: 2017-02-26 is lunar 2 February; after 2050 nothing is published).
+struct DifferingDays {
+    const char* first;
+    const char* last;
+    bool followsIcu;
+};
+constexpr DifferingDays kDifferingDays[] = {
+    {"1903-10-20", "1903-11-18", true},  {"1904-01-17", "1904-02-15", true},  {"1904-11-07", "1904-12-06", true},
+    {"1905-05-04", "1905-06-02", true},  {"1907-07-10", "1907-08-08", true},  {"1908-04-30", "1908-05-29", true},
+    {"1909-09-14", "1909-10-13", true},  {"1911-12-20", "1912-01-18", true},  {"2017-02-26", "2017-03-27", false},
+    {"2051-08-06", "2051-09-04", false}, {"2051-11-03", "2051-12-02", false}, {"2097-01-13", "2097-02-11", false},
+};
+
+// Every day from lunar 1 January 1900 to the last day of lunar 2100 both ways against ICU's
+// calendar and against the sky, as devtools/gen_lunar.py works both out: the table gives the
+// date both give, and on the days where they differ, the one named above; no other day differs.
+TEST(LunarCalendar, EveryDayAgreesWithIcuAndTheSkyButWhereTheyDiffer) {
+    const std::string python = findPythonWith("icu,ephem");
     if (python.empty())
-        QEL_SKIP_WITHOUT_ORACLE("python3-icu is not installed");
+        QEL_SKIP_WITHOUT_ORACLE("python3-icu or python3-ephem is not installed");
     const long first = kFirstLunarDayNum;
-    const long last = solarToDayNum({2100, 12, 31});
-    const std::string program = R"(
-import icu, sys
-first, last = int(sys.argv[1]), int(sys.argv[2])
-dangi = icu.Calendar.createInstance(icu.Locale('ko_KR@calendar=dangi'))
-dangi.setTimeZone(icu.TimeZone.getGMT())
-greg = icu.GregorianCalendar(icu.TimeZone.getGMT())
-greg.clear()
-greg.set(1899, 11, 31, 12, 0, 0)
-greg.add(icu.UCalendarDateFields.DATE, first)
-out = []
-for n in range(first, last + 1):
-    dangi.setTime(greg.getTime())
-    month = dangi.get(icu.UCalendarDateFields.MONTH) + 1
-    out.append('%d %d %d' % (dangi.get(icu.UCalendarDateFields.EXTENDED_YEAR) - 2333,
-                             -month if dangi.get(22) else month, dangi.get(icu.UCalendarDateFields.DATE)))
-    greg.add(icu.UCalendarDateFields.DATE, 1)
-print('\n'.join(out))
-)";
+    const std::optional<long> last = lunarToDayNum({2100, 12, lunarMonthDays(2100, 12)});
+    ASSERT_TRUE(last);
     const std::vector<std::string> lines =
-        outputLines(runProgram({python, "-c", program, std::to_string(first), std::to_string(last)}));
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(last - first + 1));
-    for (long n = first; n <= last; ++n) {
-        const std::string& icuDate = lines[static_cast<std::size_t>(n - first)];
-        int year = 0, month = 0, day = 0;
-        ASSERT_EQ(std::sscanf(icuDate.c_str(), "%d %d %d", &year, &month, &day), 3);
+        outputLines(runProgram({python, std::string(QEL_SOURCE_DIR) + "/devtools/gen_lunar.py", "--days",
+                                isoDate(dayNumToSolar(first)), isoDate(dayNumToSolar(*last))}));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(*last - first + 1));
+    std::vector<std::string> unlisted;
+    long listedDays = 0;
+    for (long n = first; n <= *last; ++n) {
+        const std::string day = isoDate(dayNumToSolar(n));
+        CalDate icu{}, sky{};
+        ASSERT_EQ(std::sscanf(lines[static_cast<std::size_t>(n - first)].c_str(), "%d %d %d %d %d %d", &icu.year,
+                              &icu.month, &icu.day, &sky.year, &sky.month, &sky.day),
+                  6)
+            << day;
+        const DifferingDays* listed = nullptr;
+        for (const DifferingDays& run : kDifferingDays)
+            if (day >= run.first && day <= run.last)
+                listed = &run;
+        listedDays += listed ? 1 : 0;
+        if ((icu == sky) != (listed == nullptr))
+            unlisted.push_back(day);
+        const CalDate wanted = listed && !listed->followsIcu ? sky : icu;
         const std::optional<CalDate> lunar = solarToLunar(dayNumToSolar(n));
-        ASSERT_TRUE(lunar) << isoDate(dayNumToSolar(n));
-        ASSERT_EQ(*lunar, (CalDate{year, month, day})) << isoDate(dayNumToSolar(n)) << " ICU: " << icuDate;
-        ASSERT_EQ(lunarToSolar({year, month, day}), dayNumToSolar(n)) << icuDate;
+        ASSERT_TRUE(lunar) << day;
+        ASSERT_EQ(*lunar, wanted) << day << " ICU: " << icu.year << "/" << icu.month << "/" << icu.day
+                                  << ", the sky: " << sky.year << "/" << sky.month << "/" << sky.day;
+        ASSERT_EQ(lunarToSolar(wanted), dayNumToSolar(n)) << day;
     }
+    EXPECT_EQ(unlisted, std::vector<std::string>{}) << "differing days not listed, or listed days that agree";
+    EXPECT_EQ(listedDays, 12 * 30);
 }
 
 // The days of the solar terms against the sun's longitude that python3-ephem computes (the

@@ -287,6 +287,16 @@ TEST_F(CalendarTest, TodayShowsItsLunarDate) {
     }
 }
 
+// The lunar dates of 2017 as Korea's calendar gives them: the new moon fell at 23:58 on
+// 26 February, which begins the second month (정유 2월 1일), and PgDn and Right go on to
+// 27 March, that month's thirtieth day (정유 2월 30일).
+TEST_F(CalendarTest, TheDaysAfterTheNewMoonOf2017BeginTheSecondMonth) {
+    setToday(2017, 2, 26);
+    EXPECT_TRUE(matchesGolden(calendarAfter([](ScriptedKeyboard&) {}), "calendar_february_2017", kGoldenFolder));
+    EXPECT_TRUE(matchesGolden(calendarAfter([](ScriptedKeyboard& k) { k.key(XK_Next).key(XK_Right); }),
+                              "calendar_march_2017", kGoldenFolder));
+}
+
 // F1 while the calendar waits opens the help viewer on the calendar's own page.
 TEST_F(CalendarTest, F1ShowsTheCalendarsHelpPage) {
     installHelpViewer();
