@@ -271,10 +271,12 @@ void openBottomPane(bool zoomSplit) {
     }
     calcTextWin();
     const GraphicsState& g = g_graphics;
-    // The arrows take the last rows of the text window, below the vertical ruler.
-    const int bottom = g_docView.y + g_docView.height;
+    // The pane lies between the view and the status line, under a rule that keeps its first row
+    // from reading as part of the view's last line.
+    const int rule = g_docView.y + g_docView.height;
     pushScreenCtx();
-    vdFillRect(0, bottom - kBottomPaneHeight, g.screen.width, kBottomPaneHeight, g.current.bg);
+    vdFillRect(0, rule, g.screen.width, kBottomPaneHeight + 1, g.current.bg);
+    vdLine(0, rule, g.screen.width - 1, rule, g.current.fg);
     popDrawCtx(0);
     setCursor(g_editState.cursorPara, g_editState.cursorIndex);
     const bool outlineOnSplit = g_config.get(cfg::kPageOutline) && windows.winCount == 2 && !windows.winZoomed;

@@ -294,5 +294,30 @@ TEST_F(ThesaurusWindowTest, TheRightButtonGoesBackToTheInputField) {
     EXPECT_EQ(openPopupCount(), 0);
 }
 
+// Every mark of a list line is drawn as the mark it is, not as a frame for a code without a glyph:
+// the sense lines with their note brackets, and the kind marks of the part-of-speech view.
+TEST_F(ThesaurusWindowTest, TheListMarksAreDrawn) {
+    const struct {
+        bool partOfSpeech;
+        const char* golden;
+    } views[] = {{false, "thesaurus_sense_lines"}, {true, "thesaurus_kind_marks"}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.golden);
+        installText("가다", 0);
+        openOptions();
+        // "표제어 보이기" switched (on for the first view, off again for the second), and for the
+        // second "보기 상태" to the part-of-speech view.
+        keys().pause(kSettleMs).key(XK_Down).key(XK_Return);
+        if (view.partOfSpeech)
+            keys().pause(kSettleMs).key(XK_Down).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Escape);
+        openBrowser();
+        keys().pause(kSettleMs).key(XK_Return);
+        shotOfOpenBox();
+        ASSERT_TRUE(LoopShot::image.has_value());
+        EXPECT_TRUE(test::matchesGolden(*LoopShot::image, view.golden, "tests/edit/golden"));
+    }
+}
+
 } // namespace
 } // namespace qel

@@ -73,6 +73,9 @@ def write(path, kind):
     elif kind == "many":
         rows = [("N%d" % i, str(i), "", str(i % 1000)) for i in range(70000)]
         data = table(PEOPLE, rows)
+    elif kind == "hundredk":
+        rows = [("N%d" % i, "", "", "1") for i in range(100000)]
+        data = table(PEOPLE, rows)
     elif kind == "bench":
         rows = [("Name %d" % i, "02-%03d-%04d" % (i % 1000, i % 10000), "031-%d" % i, str(i % 1000))
                 for i in range(200000)]

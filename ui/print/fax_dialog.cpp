@@ -88,7 +88,7 @@ void changeDialSetting(int row) {
     switch (row) {
     case kRowPasses: {
         int16_t passes = static_cast<int16_t>(dial.passes);
-        if (promptInt("전송 횟수는?"_jh, 0, 0, &passes, 1, kMaxPasses, kHelpFaxSettingPrompt) == kKeyEscape)
+        if (promptInt("전송 횟수는"_jh, 0, 0, &passes, 1, kMaxPasses, kHelpFaxSettingPrompt) == kKeyEscape)
             return;
         dial.passes = passes;
         break;
@@ -99,7 +99,12 @@ void changeDialSetting(int row) {
         if (promptInput("다이얼 앞번호는?"_jh, kEditNumeric, cfg::kFaxPrefix.count - 1, text.data(), 0, 0,
                         kHelpFaxSettingPrompt) == kKeyEscape)
             return;
-        // The prefix may hold only what a fax number holds.
+        // The prefix may hold only what a fax number holds, and it may not begin with "-", which
+        // the fax command would take for an option.
+        if (text[0] == '-') {
+            msgBox("앞번호는 - 로 시작할 수 없습니다."_jh, -1, 0, kHelpFaxSettingPrompt);
+            return;
+        }
         if (text[0] != 0 && !isDialNumber(text.data())) {
             msgBox("앞번호에는 숫자와 , * # + - 만 쓸 수 있습니다."_jh, -1, 0, kHelpFaxSettingPrompt);
             return;

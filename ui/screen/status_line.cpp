@@ -85,13 +85,16 @@ void drawLine(int x, const std::string& text) {
 }
 
 // A symbol in its cell on the status row, its ink kept to the row as the row's text keeps it.
+// It starts from the default drawing state as the row's text does: the state at hand may clip to
+// the document view, which would leave nothing of the symbol.
 void drawStatusChar(int code, int x) {
-    pushDrawCtx();
-    narrowClipRows(statusTop() - g_graphics.current.originY, kUiCellHeight);
     pushUiColors();
+    pushDrawCtx();
+    g_graphics.current = g_graphics.defaultState;
+    narrowClipRows(statusTop() - g_graphics.current.originY, kUiCellHeight);
     drawUiChar(code, 0, x, statusTop() + 15);
-    popUiColors();
     popDrawCtx(0);
+    popUiColors();
 }
 
 void drawArrows(int x) {

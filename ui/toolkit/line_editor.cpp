@@ -16,6 +16,7 @@
 #include "ui/toolkit/icon_font.h"
 #include "ui/toolkit/popup_box.h"
 #include "ui/toolkit/toolkit_hooks.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
 #include <array>
@@ -523,6 +524,10 @@ KeyCode runPrompt(const char* prompt, int mode, int width, int maximum, void* bu
     if (inputMode == kEditFileWrite || inputMode == kEditDir)
         title += helpTopic == help_topic::kQuickJumpPath ? "  (~F10)" : "  (~F10, @Q)";
     const GraphicsState& g = g_graphics;
+    // The box is never narrower than its title: a short field under a long question keeps the
+    // whole question readable.
+    const int titleCells = (getStrScreenWidth(title.c_str(), 0) + 7) / 8 + 1;
+    width = std::min(std::max(width, titleCells), (g.screen.width - 11) / 8);
     if (x == 0 && y == 0) {
         x = (g.screen.width - 8 * width - 8) / 2;
         y = (g.screen.height - 35) / 2;

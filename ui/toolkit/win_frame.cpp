@@ -207,8 +207,9 @@ void calcTextWin() {
     }
     if (windows.subText.eqnPane)
         top += (bottom - top) * 3 / 4;
+    // The bottom pane and the rule above it that sets it apart from the view.
     if (windows.bottomPaneOpen)
-        bottom -= kBottomPaneHeight;
+        bottom -= kBottomPaneHeight + 1;
 
     // The renderer draws into this rectangle and the cursor scrolls within its size in units.
     DocView& view = g_docView;

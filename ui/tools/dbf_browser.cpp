@@ -262,14 +262,22 @@ public:
 
     static void drawFooter() {
         const DbfSource& s = g_dbfSource;
-        char counter[64];
-        std::snprintf(counter, sizeof counter, "  %lu/%lu", static_cast<unsigned long>(s.current + 1),
+        char number[64];
+        std::snprintf(number, sizeof number, "%lu/%lu", static_cast<unsigned long>(s.current + 1),
                       static_cast<unsigned long>(s.recordCount));
-        vdFillRect(1, kFooterY, kInsideRight - 1, 16, g_graphics.current.bg);
-        drawStrAt(1, 8 * 14, kFooterY, 0, counter, 0);
         const std::string help = keyHelp(s.mode);
-        const int x = kInsideRight - 8 * static_cast<int>(help.size());
-        drawStrAt(std::max(x, 8 * 14), kInsideRight - 1, kFooterY, 0, help.c_str(), 0);
+        const int helpX = kInsideRight - 8 * static_cast<int>(help.size());
+        // The counter is never cut: its two leading blanks give way first when the key help leaves
+        // little room, and the help moves right of it when even that is too little.
+        const int numberWidth = 8 * static_cast<int>(std::strlen(number));
+        int blanks = 2;
+        while (blanks > 0 && 1 + 8 * blanks + numberWidth + 8 > helpX)
+            --blanks;
+        const std::string counter = std::string(static_cast<std::size_t>(blanks), ' ') + number;
+        const int counterEnd = 1 + 8 * static_cast<int>(counter.size());
+        vdFillRect(1, kFooterY, kInsideRight - 1, 16, g_graphics.current.bg);
+        drawStrAt(1, counterEnd, kFooterY, 0, counter.c_str(), 0);
+        drawStrAt(std::max(helpX, counterEnd + 8), kInsideRight - 1, kFooterY, 0, help.c_str(), 0);
     }
 
 private:

@@ -358,8 +358,8 @@ TEST_F(InstalledFontsTest, OutlinesMatchFreeTypeRenderingOfTheSources) {
 }
 
 // The codes data/fonts/own_glyphs.src gives a glyph although the code map names no character for
-// them (the outline bullets, the strokes that extend line-drawing pieces, the thesaurus's heading
-// mark and arrows): both symbol faces draw each, as FreeType
+// them (the outline bullets, the strokes that extend line-drawing pieces, the thesaurus's marks
+// and arrows): both symbol faces draw each, as FreeType
 // draws the character the file names from the first source font that has it.
 TEST_F(InstalledFontsTest, OwnGlyphsAreDrawnAsTheCharactersTheyTake) {
     std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/fonts/own_glyphs.src");
@@ -406,12 +406,13 @@ TEST_F(InstalledFontsTest, OwnGlyphsAreDrawnAsTheCharactersTheyTake) {
         }
     }
     // The two outline bullets, the strokes that extend the line-drawing pieces of sets 0-6, then
-    // the thesaurus list's heading mark, its help line's two arrows and the dictionary window's
-    // field-end symbol.
+    // the thesaurus list's heading mark, its help line's two arrows, the dictionary window's
+    // field-end symbol, and the thesaurus list's sense mark, note brackets and kind marks A to H.
     std::vector<TextCode> expected = {0x3170, 0x2043};
     for (TextCode code = 0x3005; code <= 0x3012; ++code)
         expected.push_back(code);
-    expected.insert(expected.end(), {0x2F17, 0x21F6, 0x21F8, 0x21E9});
+    expected.insert(expected.end(), {0x2F17, 0x21F6, 0x21F8, 0x21E9, 0x2B5B, 0x321B, 0x321D, 0x2BBB, 0x2BB4, 0x2BD8,
+                                     0x2BD6, 0x2BAA, 0x2BBE, 0x2BA7, 0x2BA6});
     EXPECT_EQ(codes, expected);
 }
 

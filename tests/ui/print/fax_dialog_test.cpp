@@ -258,6 +258,7 @@ TEST_F(FaxDialogTest, TheDiallingRowsSetHowTheFaxDials) {
         {"passes kept on Esc", 5, "\x1b", 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPasses), 1); }},
         {"prefix", 6, "9,\n", 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPrefix), "9,"); }},
         {"prefix refused", 6, "9p\n", 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPrefix), ""); }},
+        {"prefix with a leading dash", 6, "-9\n", 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPrefix), ""); }},
         {"pulse", 7, nullptr, 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxPulseDialling), 1); }},
         {"tone again", 7, nullptr, 2, [] { EXPECT_EQ(g_config.get(cfg::kFaxPulseDialling), 0); }},
         {"mechanical exchange", 8, nullptr, 1, [] { EXPECT_EQ(g_config.get(cfg::kFaxMechanicalExchange), 1); }},
@@ -282,15 +283,18 @@ TEST_F(FaxDialogTest, TheDiallingRowsSetHowTheFaxDials) {
             press(XK_Escape);
         } else if (c.typed) {
             keys().text(c.typed);
-            if (std::string(c.what) == "prefix refused")
+            if (std::string(c.what).starts_with("prefix "))
                 afterPause(XK_Escape); // the notice
         }
         closeSettingsAndRun();
         g_messageBox.hooks.echoMessage = nullptr;
         c.check();
-        const bool refused = std::string(c.what) == "prefix refused";
-        EXPECT_EQ(notices, refused ? std::vector<std::string>{"앞번호에는 숫자와 , * # + - 만 쓸 수 있습니다."_jh}
-                                   : std::vector<std::string>{});
+        const std::string what = c.what;
+        const std::vector<std::string> expected =
+            what == "prefix refused" ? std::vector<std::string>{"앞번호에는 숫자와 , * # + - 만 쓸 수 있습니다."_jh}
+            : what == "prefix with a leading dash" ? std::vector<std::string>{"앞번호는 - 로 시작할 수 없습니다."_jh}
+                                                   : std::vector<std::string>{};
+        EXPECT_EQ(notices, expected);
     }
 }
 
@@ -398,6 +402,24 @@ TEST_F(FaxDialogGoldenTest, FaxSettingsBox) {
     afterPause(XK_Escape);
     faxSettingsDlg(20, 120);
     expectGolden("fax_settings_box");
+}
+
+// The dialling prompts read whole: the question of each, with the box as wide as it needs.
+TEST_F(FaxDialogGoldenTest, DiallingPrompts) {
+    const struct {
+        int row;
+        const char* golden;
+    } prompts[] = {{5, "fax_passes_prompt"}, {6, "fax_prefix_prompt"}};
+    for (const auto& prompt : prompts) {
+        SCOPED_TRACE(prompt.golden);
+        openSettings();
+        down(prompt.row);
+        press(XK_Return);
+        armShot();
+        afterPause(XK_Escape);
+        closeSettingsAndRun();
+        expectGolden(prompt.golden);
+    }
 }
 
 } // namespace

@@ -274,6 +274,7 @@ TEST_F(DbfBrowserTest, AMergeFromAMissingPhoneBookNamesIt) {
 
 TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
     const std::string plain = table("plain");
+    const std::string hundredThousand = table("hundredk");
     struct Case {
         const char* golden;
         std::function<void()> open;
@@ -293,6 +294,14 @@ TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
              chooseMenu(8, 9, 1);
              chooseMergeTable(plain);
              keys().pause(kSettleMs).key(XK_End).key(XK_Return).pause(kSettleMs);
+         }},
+        // The widest key help beside the longest counter: "100000/100000" whole.
+        {"dbf_merge_last_of_many",
+         [&] {
+             chooseMenu(8, 9, 1);
+             chooseMergeTable(hundredThousand);
+             keys().pause(kSettleMs).key(XK_End).key(XK_Return).pause(kSettleMs);
+             keys().key(XK_Page_Down, kModCtrl).pause(kSettleMs);
          }},
     };
     for (const Case& c : cases) {
