@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return 0;
     const std::string& dir = qel::test::fuzzUserDir();
     // The reader finds the directories through the environment, as at start-up.
-    static const bool placed = setenv("QELUSERDIR", dir.c_str(), 1) == 0 && setenv("QELSYSDIR", dir.c_str(), 1) == 0 &&
-                               chdir(workDir().c_str()) == 0;
+    static const bool placed = setenv("QELUSERDIR", dir.c_str(), 1) == 0 && setenv("QELSYSDIR", dir.c_str(), 1) == 0;
     if (!placed)
         std::abort();
     const int which = data[0] % 3;
@@ -103,7 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int saved = dup(STDERR_FILENO);
     if (quiet < 0 || saved < 0 || dup2(quiet, STDERR_FILENO) < 0)
         std::abort();
+    // The working directory is the one the reader looks in first; the fuzzer's own comes back.
+    const int here = open(".", O_RDONLY | O_DIRECTORY);
+    if (here < 0 || chdir(workDir().c_str()) != 0)
+        std::abort();
     const bool loaded = qel::loadSettings();
+    if (fchdir(here) != 0)
+        std::abort();
+    close(here);
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
