@@ -30,7 +30,7 @@ inline constexpr int kMaxFaxPasses = 99;
 inline constexpr int kFaxPortCount = 4;
 // The screen's colour numbers.
 inline constexpr int kLastColour = 15;
-// The keyboards of the input method, numbered from 0 (ui/input/input_method.h checks it).
+// The keyboards of the input method, numbered from 0 (ui/input/input_method.cpp checks it).
 inline constexpr int kSettingsKeyboards = 29;
 
 struct CfgRange {
