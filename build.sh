@@ -59,7 +59,7 @@ build() {
     cmake --build "$dir" -j "$(jobs)"
 }
 
-FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_doc_render fuzz_spell_dics fuzz_office_files fuzz_tips fuzz_hanja_dic fuzz_dict_file fuzz_pasted_text fuzz_quick_finder fuzz_dbf_source fuzz_spell_text fuzz_dict_window)
+FUZZ_TARGETS=(fuzz_inflate fuzz_doc_reader fuzz_font_file fuzz_text_import fuzz_prn_desc fuzz_dir_cache fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_doc_render fuzz_spell_dics fuzz_office_files fuzz_tips fuzz_hanja_dic fuzz_dict_file fuzz_pasted_text fuzz_quick_finder fuzz_dbf_source fuzz_spell_text fuzz_dict_window fuzz_settings)
 FUZZ_SECONDS=15
 
 # Scratch directories the stages make; removed however the script ends.

@@ -49,14 +49,6 @@ long readFd(int fd, void* buffer, std::size_t n) {
     return static_cast<long>(got);
 }
 
-bool readFdToEnd(int fd, std::string& into) {
-    char chunk[8192];
-    long got = 0;
-    while ((got = readFd(fd, chunk, sizeof chunk)) > 0)
-        into.append(chunk, static_cast<std::size_t>(got));
-    return got == 0;
-}
-
 bool writeFd(int fd, const void* data, std::size_t n) {
     const auto* at = static_cast<const uint8_t*>(data);
     while (n > 0) {

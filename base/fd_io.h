@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <sys/types.h>
 
 namespace qel {
@@ -26,9 +25,6 @@ void setWriteInterruptCheck(bool (*giveUp)());
 
 // Reads until n bytes came or the data ended; the count, or -1 on a read error (errno tells).
 long readFd(int fd, void* buffer, std::size_t n);
-// Appends what the descriptor holds from its position on to `into`; false on a read error (errno
-// tells), with what came before it appended.
-bool readFdToEnd(int fd, std::string& into);
 // Writes all n bytes; false on failure (errno tells; ENOSPC when the system took nothing).
 bool writeFd(int fd, const void* data, std::size_t n);
 // Makes the file's data durable (fsync); false on failure (errno tells).

@@ -4,6 +4,7 @@
 #include "base/fd_io.h"
 #include "base/file_system.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -92,9 +93,20 @@ int loadIniText(std::string& text, std::string_view dir, std::string_view name, 
     int result = kIniLoaded;
     try {
         std::string head(header.size(), '\0');
-        if (readFd(fd, head.data(), head.size()) != static_cast<long>(head.size()) || head != header ||
-            !readFdToEnd(fd, text))
+        // A file larger than the format holds is damaged: it is known by its length, and even one
+        // that grows meanwhile is read no further than one byte past the limit.
+        const std::size_t most = kIniFileMaxBytes - std::min(header.size(), kIniFileMaxBytes);
+        if (getFileLength(fd) > static_cast<int64_t>(kIniFileMaxBytes) ||
+            readFd(fd, head.data(), head.size()) != static_cast<long>(head.size()) || head != header) {
             result = kIniBadHeader;
+        } else {
+            text.resize(most + 1);
+            const long got = readFd(fd, text.data(), text.size());
+            if (got < 0 || static_cast<std::size_t>(got) > most)
+                result = kIniBadHeader;
+            else
+                text.resize(static_cast<std::size_t>(got));
+        }
     } catch (const std::bad_alloc&) {
         setError(kErrOutOfMemory);
         result = kIniNoMemory;

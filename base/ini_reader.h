@@ -15,16 +15,20 @@ namespace qel {
 inline constexpr std::size_t kIniNone = static_cast<std::size_t>(-1);
 inline constexpr std::size_t kIniValueLineMax = 511;
 
+// The most a text configuration file holds: some thousands of its longest value lines, far more
+// than any of the program's lists or settings fill.
+inline constexpr std::size_t kIniFileMaxBytes = 1024 * 1024;
+
 enum IniLoadResult : int {
     kIniLoaded = 0,
     kIniNotFound = 1,
-    kIniBadHeader = 2, // also a read error
+    kIniBadHeader = 2, // also a read error, and a file larger than kIniFileMaxBytes
     kIniNoMemory = 3,
 };
 
-// Loads dir + name when its first bytes equal `header`. The text is what follows the header,
-// with every comment (';' to the end of its line, outside two-byte characters) and every
-// carriage return blanked, cut at a zero byte, and ended by a line feed.
+// Loads dir + name when its first bytes equal `header` and it is no larger than kIniFileMaxBytes. The text is what
+// follows the header, with every comment (';' to the end of its line, outside two-byte characters) and every carriage
+// return blanked, cut at a zero byte, and ended by a line feed.
 int loadIniText(std::string& text, std::string_view dir, std::string_view name, std::string_view header);
 void freeIniText(std::string& text);
 

@@ -14,6 +14,7 @@
 #include "render/page_setup.h"
 #include "render/view_services.h"
 #include "storage/config.h"
+#include "storage/config_ranges.h"
 #include "storage/settings_files.h"
 #include "ui/files/autosave_recovery.h"
 #include "ui/files/doc_commands.h"
@@ -38,7 +39,6 @@ using namespace literals;
 namespace {
 
 constexpr int kMaxZoomPercent = 250;
-constexpr int kMinUnitsPerPixel = 6;
 constexpr int kZoomUnitsScreen = 30000; // units per pixel times the screen width stays below this
 
 void flip(CfgField<CfgKind::Byte> field) {

@@ -16,6 +16,9 @@ struct PaperSize {
 
 inline constexpr int kPaperKinds = 9;
 inline constexpr int kPaperKindA4 = 3;
+// The sizes a paper of the user's size may have, in DocUnit (about 20 mm to 45 cm).
+inline constexpr int kMinUserPaperSize = 1420;
+inline constexpr int kMaxUserPaperSize = 31950;
 
 // Width and length in DocUnit of kinds 1 to 8; entry 0 is unused.
 inline constexpr std::array<PaperSize, kPaperKinds> paperSizes = {{

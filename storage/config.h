@@ -265,7 +265,21 @@ inline constexpr auto kCentreTables = cfgField<CfgKind::Byte>("centre_tables");
 // holds a plain name (see isPlainFileName), or none.
 inline constexpr std::array<CfgField<CfgKind::Text>, 5> kFileNameFields = {kPrinterFile, kKeyboardFile, kUserKeyboard1,
                                                                            kUserKeyboard2, kUserDictionary};
+// Besides the print destination and the file names, the fields a settings file found in the working
+// directory never supplies: the directory the program moves to, and the port and dialling of the fax.
+inline constexpr std::array<const CfgFieldInfo*, 7> kWorkingDirWithheld = {&findCfgField("start_dir_drive"),
+                                                                           &findCfgField("start_directory"),
+                                                                           &findCfgField("fax_port"),
+                                                                           &findCfgField("fax_prefix"),
+                                                                           &findCfgField("fax_passes"),
+                                                                           &findCfgField("fax_pulse_dialling"),
+                                                                           &findCfgField("fax_mechanical_exchange")};
 } // namespace cfg
+
+// The bytes a field takes in the block.
+constexpr std::size_t cfgFieldBytes(const CfgFieldInfo& field) {
+    return field.kind == CfgKind::Short || field.kind == CfgKind::Shorts ? 2u * field.count : field.count;
+}
 
 // Bits of the fields that hold flags.
 enum CfgRulerBit : uint8_t { kCfgHorizontalRuler = 0x01, kCfgVerticalRuler = 0x02 };

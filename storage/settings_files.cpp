@@ -14,6 +14,7 @@
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
 #include "storage/config.h"
+#include "storage/config_ranges.h"
 #include "storage/doc_stream.h"
 #include "storage/record_layout.h"
 #include "storage/typed_file.h"
@@ -43,7 +44,6 @@ constexpr const char* kConfigName = "qel.cfg";
 constexpr const char* kMacroName = "qel.mac";
 constexpr const char* kGlossaryName = "qel.gls";
 constexpr std::size_t kConfigImageSize = 1142; // the block as held aligned, gaps included
-constexpr int kLastPaperKind = 8;
 constexpr std::size_t kOneMacroFileSize = kFileSigSize + kMacroRecSize;
 // An older single-macro file without signature holds the key part of a record, its last byte
 // (the key count's high byte, always 0) sometimes left off.
@@ -117,28 +117,60 @@ bool readConfigAt(const std::string& path, Config& config) {
     return true;
 }
 
-// The settings the program may take a command line from: the user's own, else the installation's.
-bool readTrustedConfig(Config& trusted) {
-    return readConfigAt(installDir(kDirUser) + kConfigName, trusted) ||
-           readConfigAt(installDir(kDirSystem) + kConfigName, trusted);
+// The settings beside the file read: the user's own and the installation's, where they exist.
+struct OtherSettings {
+    bool hasUser = false;
+    bool hasSystem = false;
+    Config user;
+    Config system;
+
+    // The settings the program may take a command line from: the user's own, else the installation's.
+    const Config* trusted() const { return hasUser ? &user : hasSystem ? &system : nullptr; }
+};
+
+OtherSettings readOtherSettings() {
+    OtherSettings other;
+    other.hasUser = readConfigAt(installDir(kDirUser) + kConfigName, other.user);
+    other.hasSystem = readConfigAt(installDir(kDirSystem) + kConfigName, other.system);
+    return other;
 }
 
 // A settings file of the working directory may have come from anybody (an archive unpacked
 // there), so it never hands a command line to the shell nor names the device file the print is
 // written into: such a print takes its destination from the trusted settings instead. The port
 // put aside (kPortCommand or kPortDevice), or -1.
-int keepOutWorkingDirDestination(Config& config) {
+int keepOutWorkingDirDestination(Config& config, const OtherSettings& other) {
     const int port = config.get(cfg::kOutputPort);
     if (port != kPortCommand && port != kPortDevice)
         return -1;
     Config trusted;
-    if (!readTrustedConfig(trusted)) {
+    if (other.trusted()) {
+        trusted = *other.trusted();
+    } else {
         trusted.set(cfg::kOutputPort, kPortLp);
         trusted.set(cfg::kPortText, "lp");
     }
     config.set(cfg::kOutputPort, trusted.get(cfg::kOutputPort));
     config.set(cfg::kPortText, trusted.get(cfg::kPortText));
     return port;
+}
+
+// Nor does it move the program into a directory of its choosing (where the untitled documents'
+// auto-save copies go) or say how the fax dials: those fields come from the trusted settings, and
+// are empty without any. The names of the fields changed.
+std::vector<std::string_view> keepOutWorkingDirFields(Config& config, const OtherSettings& other) {
+    const Config trusted = other.trusted() ? *other.trusted() : Config{};
+    std::vector<std::string_view> changed;
+    for (const CfgFieldInfo* field : cfg::kWorkingDirWithheld) {
+        const auto from = trusted.body.begin() + field->offset;
+        const auto into = config.body.begin() + field->offset;
+        const auto size = static_cast<std::ptrdiff_t>(cfgFieldBytes(*field));
+        if (std::equal(from, from + size, into))
+            continue;
+        std::copy(from, from + size, into);
+        changed.push_back(field->name);
+    }
+    return changed;
 }
 
 bool isUsableFileName(const std::string& name) {
@@ -150,22 +182,22 @@ bool isUsableFileName(const std::string& name) {
 // when that is no plain name either). A working directory's settings name no file at all: each
 // name comes from the user's own settings, else from the installation's, by the same rule. The
 // fields changed.
-std::vector<CfgField<CfgKind::Text>> keepPlainFileNames(Config& config, bool fromWorkingDir) {
-    std::vector<Config> sources;
-    Config source;
-    if (fromWorkingDir && readConfigAt(installDir(kDirUser) + kConfigName, source))
-        sources.push_back(source);
-    if (readConfigAt(installDir(kDirSystem) + kConfigName, source))
-        sources.push_back(source);
+std::vector<CfgField<CfgKind::Text>> keepPlainFileNames(Config& config, bool fromWorkingDir,
+                                                        const OtherSettings& other) {
+    std::vector<const Config*> sources;
+    if (fromWorkingDir && other.hasUser)
+        sources.push_back(&other.user);
+    if (other.hasSystem)
+        sources.push_back(&other.system);
     std::vector<CfgField<CfgKind::Text>> changed;
     for (const CfgField<CfgKind::Text> field : cfg::kFileNameFields) {
         const std::string name = config.get(field);
         if (!fromWorkingDir && isUsableFileName(name))
             continue;
         std::string kept;
-        for (const Config& other : sources)
-            if (isUsableFileName(other.get(field))) {
-                kept = other.get(field);
+        for (const Config* source : sources)
+            if (isUsableFileName(source->get(field))) {
+                kept = source->get(field);
                 break;
             }
         if (kept != name) {
@@ -176,6 +208,28 @@ std::vector<CfgField<CfgKind::Text>> keepPlainFileNames(Config& config, bool fro
     return changed;
 }
 
+// What the reader changed of the settings a file held.
+struct SettingsPutRight {
+    int portPutAside = -1;
+    std::vector<CfgField<CfgKind::Text>> namesChanged;
+    std::vector<std::string_view> withheld;
+    std::vector<CfgRangeFix> outOfRange;
+};
+
+// Everything the reader puts right in the settings of a file, at start-up and again for the
+// comparison at exit: what it put right is no change of the user's.
+SettingsPutRight putSettingsRight(Config& config, bool fromWorkingDir) {
+    const OtherSettings other = readOtherSettings();
+    SettingsPutRight done;
+    if (fromWorkingDir) {
+        done.portPutAside = keepOutWorkingDirDestination(config, other);
+        done.withheld = keepOutWorkingDirFields(config, other);
+    }
+    done.namesChanged = keepPlainFileNames(config, fromWorkingDir, other);
+    done.outOfRange = keepConfigInRange(config, other.hasSystem ? &other.system : nullptr);
+    return done;
+}
+
 std::string_view fieldName(CfgField<CfgKind::Text> field) {
     for (const CfgFieldInfo& info : kConfigFields)
         if (info.offset == field.offset)
@@ -183,32 +237,40 @@ std::string_view fieldName(CfgField<CfgKind::Text> field) {
     return {};
 }
 
-// Says on standard error (start-up has no window yet) what the settings read could not give.
-void tellSettingsNotUsed(const std::string& path, const Config& read, int portPutAside,
-                         const std::vector<CfgField<CfgKind::Text>>& namesChanged, bool fromWorkingDir) {
-    if (portPutAside == kPortCommand)
-        std::fprintf(stderr,
-                     "qel: the print command of %s is not used: commands come only from your own settings or "
-                     "the installation's\n",
-                     path.c_str());
-    else if (portPutAside == kPortDevice)
-        std::fprintf(stderr,
-                     "qel: the printer device of %s is not used: print destinations come only from your own "
-                     "settings or the installation's\n",
-                     path.c_str());
-    if (namesChanged.empty())
-        return;
+// Says on standard error (start-up has no window yet) what the settings read could not give: of a
+// working directory's file, everything put aside in one line; then each value out of range.
+void tellSettingsPutRight(const std::string& path, const Config& read, const SettingsPutRight& done,
+                          bool fromWorkingDir) {
     if (fromWorkingDir) {
-        std::fprintf(stderr,
-                     "qel: the file names of %s are not used: they come only from your own settings or the "
-                     "installation's\n",
-                     path.c_str());
-        return;
+        std::string ignored;
+        const auto add = [&ignored](std::string_view what) {
+            ignored += (ignored.empty() ? "" : ", ") + std::string(what);
+        };
+        if (done.portPutAside == kPortCommand)
+            add("port_text (a print command)");
+        else if (done.portPutAside == kPortDevice)
+            add("port_text (a printer device)");
+        for (const CfgField<CfgKind::Text> field : done.namesChanged)
+            add(fieldName(field));
+        for (const std::string_view name : done.withheld)
+            add(name);
+        if (!ignored.empty())
+            std::fprintf(stderr,
+                         "qel: %s: not used: %s; a settings file in the working directory names no directory, "
+                         "command, device, file or fax dialling: they come only from your own settings or the "
+                         "installation's\n",
+                         path.c_str(), ignored.c_str());
+    } else {
+        for (const CfgField<CfgKind::Text> field : done.namesChanged) {
+            const std::string_view name = fieldName(field);
+            std::fprintf(stderr, "qel: %s: %.*s = %s is not used: settings name files without a directory\n",
+                         path.c_str(), static_cast<int>(name.size()), name.data(), read.get(field).c_str());
+        }
     }
-    for (const CfgField<CfgKind::Text> field : namesChanged) {
-        const std::string_view name = fieldName(field);
-        std::fprintf(stderr, "qel: %s: %.*s = %s is not used: settings name files without a directory\n", path.c_str(),
-                     static_cast<int>(name.size()), name.data(), read.get(field).c_str());
+    for (const CfgRangeFix& fix : done.outOfRange) {
+        const std::string element = fix.element < 0 ? std::string() : "[" + std::to_string(fix.element) + "]";
+        std::fprintf(stderr, "qel: %s: %.*s%s = %d is out of range: %d is used\n", path.c_str(),
+                     static_cast<int>(fix.name.size()), fix.name.data(), element.c_str(), fix.read, fix.taken);
     }
 }
 
@@ -240,9 +302,6 @@ bool findConfigFile(std::string& found, bool& fromWorkingDir) {
 }
 
 void applyPaperSettings() {
-    for (auto field : {cfg::kDefaultPaperKind, cfg::kPrinterPaperKind})
-        if (g_config.get(field) > kLastPaperKind)
-            g_config.set(field, kPaperKindA4);
     PageSetup setup = makeBuiltinPageSetup();
     takeDefaultPaper(setup);
     setup.hideBlankLines = g_config.get(cfg::kDefaultHideBlankLines);
@@ -406,9 +465,7 @@ bool loadSettings() {
     g_settings.fromWorkingDir = fromWorkingDir;
     takeConfigImage(image);
     const Config read = g_config;
-    const int portPutAside = fromWorkingDir ? keepOutWorkingDirDestination(g_config) : -1;
-    const auto namesChanged = keepPlainFileNames(g_config, fromWorkingDir);
-    tellSettingsNotUsed(path, read, portPutAside, namesChanged, fromWorkingDir);
+    tellSettingsPutRight(path, read, putSettingsRight(g_config, fromWorkingDir), fromWorkingDir);
 
     const int16_t zoom = g_config.get(cfg::kZoom);
     g_graphics.unitsPerPixel = zoom <= 0 ? kDefaultUnitsPerPixel : zoom;
@@ -439,10 +496,7 @@ void saveSettings() {
     if (same) {
         Config read;
         packLayout(recLayout(kLayoutConfig), onDisk, read.body);
-        // What start-up put aside is no change of the user's.
-        if (g_settings.fromWorkingDir)
-            keepOutWorkingDirDestination(read);
-        keepPlainFileNames(read, g_settings.fromWorkingDir);
+        putSettingsRight(read, g_settings.fromWorkingDir);
         same = read.body == g_config.body;
     }
     if (!same) {

@@ -16,9 +16,10 @@ namespace qel {
 inline constexpr std::size_t kOldMacroKeysSize = 302; // keys, shift states and count without the name
 
 struct SettingsState {
-    std::string configOption;    // the path given with -c; empty without
-    std::string path;            // the settings file that was read, compared with at exit
-    bool fromWorkingDir = false; // that file is the working directory's (it names no commands)
+    std::string configOption; // the path given with -c; empty without
+    std::string path;         // the settings file that was read, compared with at exit
+    bool fromWorkingDir =
+        false; // that file is the working directory's (it names no commands, directories, files or dialling)
     // While the screen elements are hidden, the choices they are shown with again.
     bool elementsKept = false;
     uint8_t keptRulers = 0;

@@ -6,6 +6,7 @@
 #include "render/print/fax_device.h"
 #include "render/print/print_job.h"
 #include "storage/config.h"
+#include "storage/config_ranges.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ FaxDialSettings faxDialSettings() {
 void setFaxDialSettings(const FaxDialSettings& dial) {
     g_config.set(cfg::kFaxPulseDialling, dial.tone ? 0 : 1);
     g_config.set(cfg::kFaxPrefix, dial.prefix);
-    g_config.set(cfg::kFaxPasses, static_cast<int16_t>(std::clamp(dial.passes, 1, 0x7fff)));
+    g_config.set(cfg::kFaxPasses, static_cast<int16_t>(std::clamp(dial.passes, 1, kMaxFaxPasses)));
     g_config.set(cfg::kFaxMechanicalExchange, dial.electronic ? 0 : 1);
 }
 

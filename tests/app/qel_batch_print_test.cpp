@@ -17,6 +17,7 @@
 #include "storage/doc_password.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
+#include "tools/addons.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -479,6 +480,27 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {},
          {},
          [](const QelRun& qel) { EXPECT_EQ(readFile(qel.userDir() + "/qeladdon.ini"), "; not the add-on file\n"); }},
+        // An add-on file far larger than any list (100 MB, sparse, after a whole list written by the
+        // program's own writer) is damaged at once: it is not read, so the run needs no more memory
+        // than any other (a data limit well above what a run needs and well below the file).
+        {"an add-on file larger than any list",
+         [letter](const QelRun& qel) {
+             letter(qel);
+             const std::string addons = qel.userDir() + "/" + kAddonFile;
+             std::ofstream(addons, std::ios::binary) << formatAddonText(AddonState{});
+             std::filesystem::resize_file(addons, std::uintmax_t{100} << 20);
+         },
+         {"--b=pcx100", "letter.qel"},
+         0,
+         {"qeladdon.ini 는 손상된 파일입니다."},
+         {"0001.pcx"},
+         {"0002.pcx"},
+         0,
+         {},
+         "ulimit -d 65536;",
+         [](const QelRun& qel) {
+             EXPECT_EQ(std::filesystem::file_size(qel.userDir() + "/" + kAddonFile), std::uintmax_t{100} << 20);
+         }},
         {"a missing document",
          letter,
          {"--b=pcx100", "missing.qel"},

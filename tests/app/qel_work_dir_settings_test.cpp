@@ -53,7 +53,7 @@ TEST_F(QelWorkDirSettingsTest, APrintCommandInTheWorkingDirectoryNeverRuns) {
         bool othersFile;
         const char* notice; // what standard error says of the file
     } cases[] = {
-        {"the user's own, writable by the user alone", 0600, false, "the print command of "},
+        {"the user's own, writable by the user alone", 0600, false, "qel.cfg: not used: port_text (a print command)"},
         {"writable by the group", 0660, false, "qel.cfg is not used: settings in the working directory"},
         {"writable by everybody", 0606, false, "qel.cfg is not used: settings in the working directory"},
         {"somebody else's", 0644, true, "qel.cfg is not used: settings in the working directory"},
@@ -121,7 +121,36 @@ TEST_F(QelWorkDirSettingsTest, APrinterDeviceInTheWorkingDirectoryIsNeverWritten
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
               "the user's own file\n");
     EXPECT_TRUE(std::filesystem::exists(own)) << "the user's own settings print instead";
-    EXPECT_NE(result.errors.find("the printer device of "), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("qel.cfg: not used: port_text (a printer device)"), std::string::npos)
+        << result.errors;
+}
+
+// Nor does it name the directory the program starts in, nor how the fax dials: a batch print's page
+// images stay in the directory the user started in, not in a directory anybody may write to that
+// the file names, and one line on standard error names every field that was not used.
+TEST_F(QelWorkDirSettingsTest, AStartDirectoryOrFaxDiallingInTheWorkingDirectoryIsNotTaken) {
+    QelRun qel;
+    const std::string shared = qel.rootDir() + "/shared";
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string local = qel.workDir() + "/qel.cfg";
+    qel::test::writeSettingsFile(
+        local,
+        {{"start_dir_drive", "1"}, {"start_directory", "../shared"}, {"fax_prefix", "0,,00"}, {"fax_passes", "99"}});
+    ASSERT_EQ(::chmod(local.c_str(), 0600), 0);
+    installDocRing(textRing("A letter to print"));
+    ASSERT_EQ(saveDocFile((qel.workDir() + "/letter.qel").c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+
+    const QelRun::Outcome result = qel.runWithoutDisplay({"--b=pcx100", "letter.qel"});
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(std::filesystem::exists(qel.workDir() + "/0001.pcx")) << "the page image is not where the user is";
+    EXPECT_TRUE(QelRun::filesIn(shared).empty()) << "written into the named directory";
+    EXPECT_NE(result.errors.find("qel.cfg: not used: start_dir_drive, start_directory, fax_prefix, fax_passes;"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg")) << "nothing the user changed was saved";
 }
 
 } // namespace

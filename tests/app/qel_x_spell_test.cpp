@@ -97,8 +97,10 @@ TEST_F(QelSpellTest, AWordAddedGoesIntoTheUserDirectoryWhateverTheSettingsName) 
         const char* made;   // where the name points, below the run's directory
         const char* notice; // what standard error says
     } cases[] = {
-        {"the working directory's settings, a parent directory", true, "../evil.dic", "evil.dic", "the file names of "},
-        {"the working directory's settings, a plain name", true, "theirs.dic", "user/theirs.dic", "the file names of "},
+        {"the working directory's settings, a parent directory", true, "../evil.dic", "evil.dic",
+         "qel.cfg: not used: user_dictionary;"},
+        {"the working directory's settings, a plain name", true, "theirs.dic", "user/theirs.dic",
+         "qel.cfg: not used: user_dictionary;"},
         {"the user's settings, a parent directory", false, "../evil.dic", "evil.dic",
          "user_dictionary = ../evil.dic is not used"},
         {"the user's settings, a directory below", false, "sub/evil.dic", "user/sub/evil.dic",

@@ -1,6 +1,10 @@
 #include "tests/support/storage_test_support.h"
 
+#include "base/fd_io.h"
 #include "base/ini_reader.h"
+
+#include <filesystem>
+#include <unistd.h>
 
 namespace qel {
 namespace {
@@ -37,6 +41,9 @@ TEST_F(IniReaderTest, LoadChecksTheHeaderAndCleansTheText) {
          " \nx = 1" + std::string(8, ' ') + "\n\n"},
         {"zero byte ends the text", std::string(kHeader) + "\na=1\n" + std::string(1, '\0') + "b=2\n", kIniLoaded,
          "\na=1\n\n"},
+        {"as large as such a file may be", std::string(kHeader) + "\n" + std::string(kIniFileMaxBytes - 28, 'a'),
+         kIniLoaded, "\n" + std::string(kIniFileMaxBytes - 28, 'a') + "\n"},
+        {"one byte larger", std::string(kHeader) + "\n" + std::string(kIniFileMaxBytes - 27, 'a'), kIniBadHeader, ""},
         // 0x88 0x3B is one two-byte character whose second byte is ';'.
         {"semicolon inside Hangul", std::string(kHeader) + "\nname=\x88\x3B\x88\x61\n", kIniLoaded,
          "\nname=\x88\x3B\x88\x61\n\n"},
@@ -48,6 +55,36 @@ TEST_F(IniReaderTest, LoadChecksTheHeaderAndCleansTheText) {
         std::string text = "stale";
         EXPECT_EQ(loadIniText(text, m_root + "/", "c.ini", kHeader), c.result) << c.what;
         EXPECT_EQ(text, c.text) << c.what;
+    }
+}
+
+// The bytes the descriptor reads hand over while installed.
+struct CountingReads {
+    static inline std::size_t bytes = 0;
+    static ssize_t read(int fd, void* buffer, std::size_t n) {
+        const ssize_t got = ::read(fd, buffer, n);
+        if (got > 0)
+            bytes += static_cast<std::size_t>(got);
+        return got;
+    }
+};
+
+// A file far larger than any such file holds (a sparse one of 100 MB that begins like the real
+// thing) is damaged at once: nothing of it is read, so neither time nor memory goes into it.
+TEST_F(IniReaderTest, AFileLargerThanTheFormatHoldsIsDamagedWithoutBeingRead) {
+    for (const std::uintmax_t size : {std::uintmax_t{kIniFileMaxBytes} + 1, std::uintmax_t{100} << 20}) {
+        SCOPED_TRACE(size);
+        writeFile(path("big.ini"), std::string(kHeader) + "\nx = 1\n");
+        std::filesystem::resize_file(path("big.ini"), size);
+        static const FdCalls counting = {&CountingReads::read, &::write, &::close};
+        CountingReads::bytes = 0;
+        setFdCalls(&counting);
+        std::string text = "stale";
+        const int result = loadIniText(text, m_root + "/", "big.ini", kHeader);
+        setFdCalls(nullptr);
+        EXPECT_EQ(result, kIniBadHeader);
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(CountingReads::bytes, 0u);
     }
 }
 

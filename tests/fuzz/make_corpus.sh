@@ -31,6 +31,9 @@
 #                    16-bit text codes (Hangul by python3's johab codec, Hanja from euc_kr places),
 #                    after the target's option byte
 #
+#   fuzz_settings    qel.cfg made by make_qel_cfg from the installation's source and a variant of
+#                    it, and a window settings file, after the target's file byte
+#
 #   fuzz_dict_file   small compressed dictionaries of both key modes written by the independent
 #                    writer of the dictionary tests (tests/lang/dict/dict_oracle.py), after the
 #                    target's mode byte
@@ -327,3 +330,24 @@ done
 { printf '\x02'; cat "$dicts/latin.dic"; } >"$corpus/fuzz_dict_file/latin"
 { printf '\x03'; cat "$dicts/hangul.dic"; } >"$corpus/fuzz_dict_file/hangul"
 rm -rf "$dicts"
+
+# The settings, after the target's file byte: qel.cfg made by the tool that makes the installation's,
+# from its source and from one with the screen elements hidden, a paper of the user's size, a start
+# directory and a fax prefix (as the user's and as the working directory's file), and the window
+# settings in the form the program writes them.
+cmake --build "$build" --target make_qel_cfg
+mkdir -p "$corpus/fuzz_settings"
+settings=$(mktemp -d)
+sed -e 's/^screen_elements = .*/screen_elements = 0x83/' -e 's/^default_paper_kind = .*/default_paper_kind = 0/' \
+    -e 's/^start_directory =.*/start_directory = letters/' -e 's/^fax_prefix =.*/fax_prefix = 9,/' \
+    "$here/../../data/qel_cfg.txt" >"$settings/other.txt"
+"$build/devtools/make_qel_cfg" "$here/../../data/qel_cfg.txt" "$settings/installed.cfg"
+"$build/devtools/make_qel_cfg" "$settings/other.txt" "$settings/other.cfg"
+{ printf '\x00'; cat "$settings/installed.cfg"; } >"$corpus/fuzz_settings/user_cfg"
+{ printf '\x01'; cat "$settings/other.cfg"; } >"$corpus/fuzz_settings/work_cfg"
+{
+    printf '\x02; QEL/X Configuration V1.00\n'
+    printf '%s\n' "x = 40" "y = -20" "width = 900" "height = 636" "faxcmd = 1" "faxphone = ##" "faxmail = " \
+        "faxetc = " "faxfmt = " "tipswhen = 3" "tipscount = 2" "tipslevel = 1"
+} >"$corpus/fuzz_settings/window_ini"
+rm -rf "$settings"

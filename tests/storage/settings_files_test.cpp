@@ -8,17 +8,21 @@
 #include "render/paper_sizes.h"
 #include "render/print/print_job.h"
 #include "storage/config.h"
+#include "storage/config_ranges.h"
 #include "storage/record_layout.h"
 #include "storage/settings_files.h"
 #include "storage/typed_file.h"
 #include "tests/support/iconv_oracle.h"
 #include "tests/support/stream_test_support.h"
+#include "tools/fax_send.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -41,11 +45,18 @@ protected:
     std::string workFile() const { return m_root + "/work/qel.cfg"; }
 };
 
-// A settings file made here byte by byte: the signature and the packed body with a marker byte.
-Bytes configBytes(uint8_t clock, uint8_t elements = 3, uint8_t paperKind = 3) {
+// Which file the settings came from: a mark in a field that holds any number (the first code of
+// the first supplemental dictionary's title).
+constexpr std::size_t kMarkOffset = 1018;
+int markOf(const Config& config) {
+    return config.get(cfg::kSupplementalDictionaries, 0);
+}
+
+// A settings file made here byte by byte: the signature and the packed body with a mark.
+Bytes configBytes(uint8_t mark, uint8_t elements = 3, uint8_t paperKind = 3) {
     Bytes file(FileSigTable[kFileKindConfig].begin(), FileSigTable[kFileKindConfig].begin() + kFileSigSize);
     Bytes body(kConfigBodySize, 0);
-    body[362] = clock;
+    body[kMarkOffset] = mark;
     body[364] = elements;
     body[363] = 3;  // both rulers
     body[1016] = 1; // toolbox
@@ -55,6 +66,11 @@ Bytes configBytes(uint8_t clock, uint8_t elements = 3, uint8_t paperKind = 3) {
     body[316] = 0x37; // default paper length 0x1237
     body[317] = 0x12;
     body[388] = 20; // zoom
+    // Papers of every kind have a size the paper forms allow.
+    for (const int at : {318, 612, 614}) {
+        body[at] = 0x22;
+        body[at + 1] = 0x22;
+    }
     // The printer paper's size as the program takes it from its kind.
     const PaperSize& printer = paperSizes[paperKind <= 8 ? paperKind : kPaperKindA4];
     body[601] = static_cast<uint8_t>(printer.length);
@@ -215,7 +231,7 @@ TEST_F(SettingsTest, TheFirstSettingsFileInTheLookUpOrderIsTaken) {
         const bool found = loadSettings();
         EXPECT_EQ(found, *c.expected != 0);
         if (found) {
-            EXPECT_EQ(g_config.get(cfg::kClock), marks.at(c.expected));
+            EXPECT_EQ(markOf(g_config), marks.at(c.expected));
         }
     }
 }
@@ -224,7 +240,7 @@ TEST_F(SettingsTest, AFileThatIsNoSettingsFileFallsBackToTheSystemOne) {
     writeFile(workFile(), "not a settings file at all, long enough to be read");
     writeBytes(sysFile(), configBytes(3));
     ASSERT_TRUE(loadSettings());
-    EXPECT_EQ(g_config.get(cfg::kClock), 3);
+    EXPECT_EQ(markOf(g_config), 3);
     EXPECT_EQ(g_settings.path, "qel.cfg");
     // Remembered relative, the exit writes the user's own copy even though nothing changed.
     saveSettings();
@@ -245,7 +261,7 @@ TEST_F(SettingsTest, AnUnchangedConfigurationIsNotWrittenAndAChangedOneGoesToThe
     saveSettings();
     EXPECT_FALSE(std::filesystem::exists(userFile())) << "the system file stays the only copy";
 
-    g_config.set(cfg::kClock, 0);
+    g_config.set(cfg::kSupplementalDictionaries, 0, 0);
     saveSettings();
     Bytes expected = configBytes(0);
     EXPECT_EQ(readBytes(userFile()), expected);
@@ -253,9 +269,9 @@ TEST_F(SettingsTest, AnUnchangedConfigurationIsNotWrittenAndAChangedOneGoesToThe
     EXPECT_TRUE(tempFilesIn(m_root + "/user").empty());
 }
 
-// The settings file of configBytes(clock) printing through the port and its text.
-Bytes configPrintingTo(uint8_t clock, int port, const char* text) {
-    Bytes file = configBytes(clock);
+// The settings file of configBytes(mark) printing through the port and its text.
+Bytes configPrintingTo(uint8_t mark, int port, const char* text) {
+    Bytes file = configBytes(mark);
     Config config;
     std::copy(file.begin() + kFileSigSize, file.end(), config.body.begin());
     config.set(cfg::kOutputPort, static_cast<uint8_t>(port));
@@ -289,7 +305,7 @@ TEST_F(SettingsTest, AWorkingDirectoryFileNeverSuppliesThePrintCommand) {
             writeBytes(userFile(), configPrintingTo(2, kPortCommand, "own-print -q"));
         const Bytes userBefore = c.userFile ? readBytes(userFile()) : Bytes{};
         ASSERT_TRUE(loadSettings());
-        EXPECT_EQ(g_config.get(cfg::kClock), 1) << "the other settings are the working directory's";
+        EXPECT_EQ(markOf(g_config), 1) << "the other settings are the working directory's";
         EXPECT_EQ(g_config.get(cfg::kOutputPort), c.port);
         EXPECT_EQ(g_config.get(cfg::kPortText), c.text);
         saveSettings();
@@ -317,7 +333,7 @@ TEST_F(SettingsTest, AWorkingDirectoryFileNeverNamesThePrinterDevice) {
     writeBytes(workFile(), configPrintingTo(1, kPortDevice, "/home/someone/.profile"));
     writeBytes(userFile(), configPrintingTo(2, kPortDevice, "/dev/usb/lp0"));
     ASSERT_TRUE(loadSettings());
-    EXPECT_EQ(g_config.get(cfg::kClock), 1);
+    EXPECT_EQ(markOf(g_config), 1);
     EXPECT_EQ(g_config.get(cfg::kOutputPort), kPortDevice);
     EXPECT_EQ(g_config.get(cfg::kPortText), "/dev/usb/lp0");
 
@@ -332,9 +348,9 @@ TEST_F(SettingsTest, AWorkingDirectoryFileNeverNamesThePrinterDevice) {
     EXPECT_FALSE(std::filesystem::exists(userFile())) << "what was put aside is no change to save";
 }
 
-// The settings file of configBytes(clock) with the given file-name fields.
-Bytes configNaming(uint8_t clock, const std::vector<std::pair<CfgField<CfgKind::Text>, std::string>>& names) {
-    Bytes file = configBytes(clock);
+// The settings file of configBytes(mark) with the given file-name fields.
+Bytes configNaming(uint8_t mark, const std::vector<std::pair<CfgField<CfgKind::Text>, std::string>>& names) {
+    Bytes file = configBytes(mark);
     Config config;
     std::copy(file.begin() + kFileSigSize, file.end(), config.body.begin());
     for (const auto& [field, name] : names)
@@ -385,7 +401,7 @@ TEST_F(SettingsTest, FileNamesArePlainAndNeverComeFromTheWorkingDirectory) {
             writeBytes(sysFile(), configNaming(3, {{field, c.systemName}}));
             const Bytes userBefore = std::filesystem::exists(userFile()) ? readBytes(userFile()) : Bytes{};
             ASSERT_TRUE(loadSettings());
-            EXPECT_EQ(g_config.get(cfg::kClock), 1) << "the other settings are the file's";
+            EXPECT_EQ(markOf(g_config), 1) << "the other settings are the file's";
             EXPECT_EQ(g_config.get(field), c.taken);
             for (const CfgField<CfgKind::Text> other : cfg::kFileNameFields) {
                 if (other.offset != field.offset) {
@@ -396,6 +412,203 @@ TEST_F(SettingsTest, FileNamesArePlainAndNeverComeFromTheWorkingDirectory) {
             EXPECT_EQ(std::filesystem::exists(userFile()) ? readBytes(userFile()) : Bytes{}, userBefore)
                 << "nothing changed: nothing written";
         }
+    }
+}
+
+// The settings file of configBytes(mark) as `change` leaves it.
+Bytes configWith(uint8_t mark, const std::function<void(Config&)>& change) {
+    Bytes file = configBytes(mark);
+    Config config;
+    std::copy(file.begin() + kFileSigSize, file.end(), config.body.begin());
+    change(config);
+    std::copy(config.body.begin(), config.body.end(), file.begin() + kFileSigSize);
+    return file;
+}
+
+// A start directory and how the fax dials, as a settings file names them.
+struct Dialling {
+    uint8_t drive;
+    const char* dir;
+    uint8_t port;
+    const char* prefix;
+    int16_t passes;
+    uint8_t pulse;
+    uint8_t mechanical;
+};
+
+void setDialling(Config& config, const Dialling& d) {
+    config.set(cfg::kStartDirDrive, d.drive);
+    config.set(cfg::kStartDirectory, d.dir);
+    config.set(cfg::kFaxPort, d.port);
+    config.set(cfg::kFaxPrefix, d.prefix);
+    config.set(cfg::kFaxPasses, d.passes);
+    config.set(cfg::kFaxPulseDialling, d.pulse);
+    config.set(cfg::kFaxMechanicalExchange, d.mechanical);
+}
+
+// A working directory's file does not move the program into a directory of its choosing (where
+// the untitled documents' auto-save copies would go) nor say where and how the fax dials: the
+// user's own settings, else the installation's, else none give those fields, the rest is the
+// file's, one line on standard error names what was not used, and the exit writes nothing for it.
+TEST_F(SettingsTest, AWorkingDirectoryFileNeitherMovesTheProgramNorDialsTheFax) {
+    const Dialling planted = {2, "/tmp/shared", 3, "0,,00", 99, 1, 1};
+    const Dialling own = {1, "/home/me/letters", 1, "9,", 2, 0, 0};
+    const Dialling installed = {0, "", 0, "", 1, 0, 0};
+    const struct {
+        const char* what;
+        bool userFile;
+        bool systemFile;
+        Dialling taken;
+        const char* dialled; // the dial string of number 123
+    } cases[] = {
+        {"the user's own settings", true, true, own, "T9,123"},
+        {"the installation's", false, true, installed, "T123"},
+        {"neither", false, false, installed, "T123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetConfig();
+        resetSettingsState();
+        std::filesystem::remove(userFile());
+        std::filesystem::remove(sysFile());
+        writeBytes(workFile(), configWith(1, [&](Config& config) { setDialling(config, planted); }));
+        if (c.userFile)
+            writeBytes(userFile(), configWith(2, [&](Config& config) { setDialling(config, own); }));
+        if (c.systemFile)
+            writeBytes(sysFile(), configWith(3, [&](Config& config) { setDialling(config, installed); }));
+        const Bytes userBefore = c.userFile ? readBytes(userFile()) : Bytes{};
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(loadSettings());
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(markOf(g_config), 1) << "the other settings are the working directory's";
+        EXPECT_EQ(g_config.get(cfg::kStartDirDrive), c.taken.drive);
+        EXPECT_EQ(g_config.get(cfg::kStartDirectory), c.taken.dir);
+        EXPECT_EQ(g_config.get(cfg::kFaxPort), c.taken.port);
+        const FaxDialSettings dial = faxDialSettings();
+        EXPECT_EQ(dial.prefix, c.taken.prefix);
+        EXPECT_EQ(dial.passes, c.taken.passes);
+        EXPECT_TRUE(dial.tone);
+        EXPECT_TRUE(dial.electronic);
+        EXPECT_EQ(makeDialString("123"), c.dialled);
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        EXPECT_NE(told.find(workFile() + ": not used: "), std::string::npos) << told;
+        for (const char* name : {"start_dir_drive", "start_directory", "fax_port", "fax_prefix", "fax_passes",
+                                 "fax_pulse_dialling", "fax_mechanical_exchange"})
+            EXPECT_NE(told.find(name), std::string::npos) << name << " is not named in: " << told;
+        saveSettings();
+        EXPECT_EQ(c.userFile ? readBytes(userFile()) : Bytes{}, userBefore) << "nothing changed: nothing written";
+    }
+    // The same fields in the user's own file are taken as they are.
+    resetConfig();
+    resetSettingsState();
+    std::filesystem::remove(workFile());
+    writeBytes(userFile(), configWith(2, [&](Config& config) { setDialling(config, own); }));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(loadSettings());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(g_config.get(cfg::kStartDirectory), own.dir);
+    EXPECT_EQ(makeDialString("123"), "T9,123");
+}
+
+// The installation's settings.
+Config installedConfig() {
+    const Bytes installed = readBytes(std::string(QEL_INSTALL_DIR) + "/sys/qel.cfg");
+    Config config;
+    if (installed.size() == kFileSigSize + kConfigBodySize)
+        std::copy_n(installed.begin() + kFileSigSize, kConfigBodySize, config.body.begin());
+    else
+        ADD_FAILURE() << "the installation's qel.cfg has " << installed.size() << " bytes";
+    return config;
+}
+
+// The installation's settings with one element of a field changed.
+Bytes installedWith(const CfgFieldInfo& field, int element, int32_t value) {
+    Config config = installedConfig();
+    const std::size_t at = field.offset + static_cast<std::size_t>(element) * (cfgFieldBytes(field) / field.count);
+    if (cfgFieldBytes(field) / field.count == 2)
+        storeLe16(&config.body[at], static_cast<uint16_t>(value));
+    else
+        config.body[at] = static_cast<uint8_t>(value);
+    Bytes file(FileSigTable[kFileKindConfig].begin(), FileSigTable[kFileKindConfig].begin() + kFileSigSize);
+    file.insert(file.end(), config.body.begin(), config.body.end());
+    return file;
+}
+
+// Every numeric field of a settings file, the user's own or the working directory's, is read only
+// when a command or dialog could have stored it: a value beyond (the first and last element of an
+// array field, just below and just above the range) takes the installation's value, with one line
+// on standard error that names the field; the bounds themselves are taken silently. What the
+// reader put right is no change of the user's: the exit writes nothing for it.
+TEST_F(SettingsTest, EveryNumericFieldBeyondItsRangeTakesTheInstallationsValue) {
+    m_env.set("QELSYSDIR", std::string(QEL_INSTALL_DIR) + "/sys/");
+    const Config installed = installedConfig();
+    int tried = 0;
+    for (const CfgFieldInfo& field : kConfigFields) {
+        const CfgRange* range = findCfgRange(field.name);
+        if (!range)
+            continue;
+        const bool shorts = cfgFieldBytes(field) / field.count == 2;
+        const int32_t smallest = shorts ? INT16_MIN : 0, largest = shorts ? INT16_MAX : UINT8_MAX;
+        for (const int element : {0, field.count - 1}) {
+            for (const int32_t value : {range->low - 1, range->low, range->high, range->high + 1}) {
+                if (value < smallest || value > largest)
+                    continue;
+                const bool inRange = isInCfgRange(*range, value);
+                const std::string shown = std::string(field.name) +
+                                          (field.count > 1 ? "[" + std::to_string(element) + "]" : "") + " = " +
+                                          std::to_string(value);
+                SCOPED_TRACE(shown);
+                for (const bool fromWork : {false, true}) {
+                    resetConfig();
+                    resetSettingsState();
+                    std::filesystem::remove(workFile());
+                    std::filesystem::remove(userFile());
+                    const std::string file = fromWork ? workFile() : userFile();
+                    writeBytes(file, installedWith(field, element, value));
+                    const Bytes before = readBytes(file);
+                    testing::internal::CaptureStderr();
+                    ASSERT_TRUE(loadSettings());
+                    const std::string told = testing::internal::GetCapturedStderr();
+                    // A working directory's file gives none of these fields, in range or not.
+                    const bool withheld = fromWork && std::count(cfg::kWorkingDirWithheld.begin(),
+                                                                 cfg::kWorkingDirWithheld.end(), &field);
+                    if (inRange) {
+                        if (!withheld) {
+                            EXPECT_EQ(told, "");
+                        }
+                        continue;
+                    }
+                    ++tried;
+                    EXPECT_EQ(cfgNumber(g_config, field, element), cfgNumber(installed, field, element));
+                    if (withheld) {
+                        EXPECT_NE(told.find(": not used: " + std::string(field.name) + ";"), std::string::npos) << told;
+                    } else {
+                        EXPECT_EQ(told, "qel: " + g_settings.path + ": " + shown + " is out of range: " +
+                                            std::to_string(cfgNumber(installed, field, element)) + " is used\n");
+                    }
+                    saveSettings();
+                    EXPECT_EQ(readBytes(file), before);
+                    EXPECT_EQ(std::filesystem::exists(userFile()), !fromWork);
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 150);
+}
+
+// The zoom of a file that never held one, and one beyond what the zoom commands reach: the window
+// starts at 100 %.
+TEST_F(SettingsTest, AZoomNoCommandCouldSetStartsAtOneHundredPercent) {
+    for (const int16_t zoom : {int16_t{0}, int16_t{-15}, int16_t{kMaxUnitsPerPixel + 1}, int16_t{32767}}) {
+        SCOPED_TRACE(zoom);
+        resetConfig();
+        resetSettingsState();
+        writeBytes(userFile(), configWith(1, [zoom](Config& config) { config.set(cfg::kZoom, zoom); }));
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(loadSettings());
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_graphics.unitsPerPixel, kDefaultUnitsPerPixel);
+        EXPECT_EQ(told.find("zoom = ") != std::string::npos, zoom != 0) << told;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/bridge/status_line_hooks.h"
 #include "gfx/popup_stack.h"
 #include "storage/config.h"
+#include "storage/config_ranges.h"
 #include "ui/input/auto_switch.h"
 #include "ui/input/key_input.h"
 #include "ui/input/keyboard_files.h"
@@ -14,6 +15,9 @@
 #include <string>
 
 namespace qel {
+
+// The settings keep a keyboard by its number: their reader takes those of this list only.
+static_assert(kSettingsKeyboards == kKeyboardCount);
 
 using namespace qel::literals;
 

@@ -8,6 +8,7 @@
 #include "core/doc_slot.h"
 #include "gfx/graphics.h"
 #include "storage/config.h"
+#include "storage/config_ranges.h"
 #include "storage/settings_files.h"
 #include "ui/help/help_topics.h"
 #include "ui/input/key_input.h"
@@ -161,8 +162,10 @@ bool autoSaveDlg() {
     int16_t idle = g_config.get(cfg::kAutoSaveIdleSeconds);
     int16_t every = g_config.get(cfg::kAutoSaveMinutes);
     std::array<NumField, 2> fields{};
-    fields[0] = NumField{"쉴 때 몇 초 후에 저장"_jh, 0, 0, 0, 360, 0, kUnitPlain, &idle, help_topic::kAutoSaveIdle};
-    fields[1] = NumField{"무조건 몇 분마다 저장"_jh, 0, 0, 0, 60, 0, kUnitPlain, &every, help_topic::kAutoSaveEvery};
+    fields[0] = NumField{"쉴 때 몇 초 후에 저장"_jh, 0, 0, 0, kMaxAutoSaveIdleSeconds, 0, kUnitPlain, &idle,
+                         help_topic::kAutoSaveIdle};
+    fields[1] = NumField{"무조건 몇 분마다 저장"_jh, 0, 0, 0, kMaxAutoSaveMinutes, 0, kUnitPlain, &every,
+                         help_topic::kAutoSaveEvery};
     if (runNumberForm(fields.data(), 2, 0, 0, kAutoSaveFormWidth, "*.asv 자동 저장 (0=하지 않음)"_jh, 16, 216,
                       help_topic::kAutoSaveIdle) != kKeyReturn)
         return false;

@@ -8,6 +8,7 @@
 #include "render/print/print_job.h"
 #include "render/print/print_ui_hooks.h"
 #include "storage/config.h"
+#include "storage/config_ranges.h"
 #include "tools/fax_run.h"
 #include "tools/fax_send.h"
 #include "ui/print/print_dialog.h"
@@ -60,8 +61,6 @@ enum SettingRow : int {
     kSettingRows
 };
 
-constexpr int kMaxPasses = 99;
-constexpr int kFaxPorts = 4; // COM1 to COM4
 enum SendRow : int { kRowNumber, kRowPhoneBook, kRowRange, kRowSettings, kRowMerge, kRowPreview, kSendRows };
 
 // A command without a program, or a number form without the place of the number, can send
@@ -88,7 +87,7 @@ void changeDialSetting(int row) {
     switch (row) {
     case kRowPasses: {
         int16_t passes = static_cast<int16_t>(dial.passes);
-        if (promptInt("전송 횟수는"_jh, 0, 0, &passes, 1, kMaxPasses, kHelpFaxSettingPrompt) == kKeyEscape)
+        if (promptInt("전송 횟수는"_jh, 0, 0, &passes, 1, kMaxFaxPasses, kHelpFaxSettingPrompt) == kKeyEscape)
             return;
         dial.passes = passes;
         break;
@@ -230,7 +229,7 @@ void faxSettingsDlg(int x, int y) {
             chooseConfigPaper(menu.sideColumn(), menu.itemRow(kRowPaper), kPaperOfFax, kHelpFaxPaper);
             break;
         case kRowPort:
-            g_config.set(cfg::kFaxPort, static_cast<uint8_t>((g_config.get(cfg::kFaxPort) + 1) % kFaxPorts));
+            g_config.set(cfg::kFaxPort, static_cast<uint8_t>((g_config.get(cfg::kFaxPort) + 1) % kFaxPortCount));
             break;
         default:
             changeDialSetting(row);

@@ -17,6 +17,7 @@
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
 #include "render/print/print_ui_hooks.h"
+#include "storage/config_ranges.h"
 #include "storage/file_names.h"
 #include "ui/files/file_dialog.h"
 #include "ui/toolkit/form_dialogs.h"
@@ -56,7 +57,6 @@ constexpr int kNextFileBytes = 40;
 constexpr int kNextFilePromptCells = 50;
 constexpr const char* kNextFileTooLong = "이어서 프린트할 파일의 이름이 너무 깁니다. 39자 안의 이름을 쓰십시오."_jh;
 constexpr int kMaxStartNote = 1000;
-constexpr int kMaxPause = 255;
 // The two-field forms of the range and the scale, in pixels.
 constexpr int kFormWidth = 160;
 constexpr int kFormLabelX = 8;
@@ -236,7 +236,7 @@ void printOptionsDlg(int x, int y) {
             break;
         case 2: {
             int16_t value = static_cast<int16_t>(o.pauseEvery);
-            if (promptInt("몇 쪽마다 멈춤 (0=해제)"_jh, 0, 0, &value, 0, kMaxPause, help_topic::kPrintPause) !=
+            if (promptInt("몇 쪽마다 멈춤 (0=해제)"_jh, 0, 0, &value, 0, kMaxPrintPause, help_topic::kPrintPause) !=
                 kKeyEscape)
                 o.pauseEvery = value;
             break;

@@ -11,9 +11,6 @@ namespace qel {
 // Whose user paper size the paper menu shows and edits.
 enum PaperSizeSource : int { kPaperOfPrinter = 0, kPaperOfDoc = 1, kPaperOfFax = 2 };
 
-inline constexpr int kMinUserPaperSize = 1420; // DocUnit, about 20 mm
-inline constexpr int kMaxUserPaperSize = 31950;
-
 // The paper menu beside a dialog at 8-pixel column x and pixel row y: the eight named papers, and
 // with `withUser` the row of a paper of the user's size, which opens the form "사용자 정의 용지
 // 크기". `width` and `length` hold the current size (the user row shows it) and receive the chosen
