@@ -1,6 +1,7 @@
 #include "core/frame_layout.h"
 
 #include "core/bridge/editor_services.h"
+#include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace qel {
 
@@ -183,25 +185,88 @@ void fitFrameToLine(ParaNode* para, int line, FrameObj* frame) {
     layoutFrameText(frame);
 }
 
+// The rows of a line of an earlier column that its objects placed as characters cover where they
+// reach into a later column.
+struct ReachingRows {
+    int top = 0;
+    int bottom = 0;
+};
+
+// Each line of a column whose paragraph holds frame codes: `visit(para, line)`.
+template <class Visit>
+void forEachFrameLineOfColumn(const ColumnRec& column, Visit visit) {
+    ParaNode* para = column.firstPara;
+    if (!para || !column.lastPara)
+        return;
+    int line = column.firstLine;
+    for (;;) {
+        bool last = para == column.lastPara;
+        if (para->codeMask & kFrameCodeMask) {
+            int lastLine = std::min<int>(last ? column.lastLine : para->lineCount - 1, para->lineCount - 1);
+            for (; line <= lastLine; ++line)
+                visit(para, line);
+        }
+        if (last || para->next->number == 0)
+            return;
+        para = para->next;
+        line = 0;
+    }
+}
+
+// The rows of the page's earlier columns whose objects placed as characters reach into `column`:
+// its text goes below them as below a frame that occupies it. Only columns that the page table
+// holds whole are read: the page's columns before the current one while pagination fills it, and
+// every column of the pages it finished.
+void collectReachingRows(int page, int column, std::vector<ReachingRows>* rows) {
+    const PaginationState& state = pagination();
+    if (column <= 0 || page < 0 || page > state.pagesDone || page >= getPageLimit())
+        return;
+    int columns = page < state.pagesDone ? column : std::min(column, state.lastPageCols);
+    int colLeft = column * state.colPitch;
+    const PageRec& record = getPageTable()[page];
+    for (int c = 0; c < columns; ++c) {
+        int earlierLeft = c * state.colPitch;
+        forEachFrameLineOfColumn(record.columns[static_cast<std::size_t>(c)], [&](ParaNode* para, int line) {
+            if (earlierLeft + getInlineFramesEnd(para, line) <= colLeft)
+                return;
+            const LineRec* lineRecord = getLineRec(para, line);
+            // The baseline stands one unit into the line's rows: an object as tall as its line
+            // rises one unit above the line's top.
+            rows->push_back(
+                {lineRecord->y - 1, lineRecord->y + std::max<int>(getLineHeight(para, line), lineRecord->tallest) - 1});
+        });
+    }
+}
+
 // The limits of a line beside the floating frames of the main text. Kept out of line: most lines
 // of most documents have no frame beside them and take the short way in
 // getLineFrameLimitsAtColumns.
-[[gnu::noinline]] bool limitLineBesideFrames(int page, int column, int* y, LineRec* record) {
+[[gnu::noinline]] bool limitLineBesideFrames(int page, int column, int* y, LineRec* record, int band) {
     const PaginationState& state = pagination();
     int colLeft = column * state.colPitch;
     int colRight = colLeft + g_editState.colWidth - 1;
     int height = std::max<int>(record->tallest, 1);
+    band = std::max(band, height);
     int left = colLeft;
     int right = colRight;
     bool touched = false;
-    // Every restart moves y below the bottom of a frame that met the line, so the frames
-    // bound the restarts.
-    for (int restarts = countFrames() + 1; restarts >= 0; --restarts) {
+    std::vector<ReachingRows> reaching;
+    collectReachingRows(page, column, &reaching);
+    // Every restart moves y below the bottom of a frame or of reaching rows that met the line, so
+    // they bound the restarts.
+    for (int restarts = countFrames() + static_cast<int>(reaching.size()) + 1; restarts >= 0; --restarts) {
         left = colLeft;
         right = colRight;
         int lowest = INT_MAX;
         bool roomless = false;
-        for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
+        for (const ReachingRows& rows : reaching) {
+            if (!overlapsRange(*y, *y + band - 1, rows.top, rows.bottom))
+                continue;
+            lowest = std::min(lowest, rows.bottom + 1);
+            touched = true;
+            roomless = true;
+        }
+        for (const FrameObj* frame = g_editState.pageFrames; frame && !roomless; frame = frame->nextFrame) {
             if (frame->anchorKind == kAnchorChar || frame->page != page || frame->wrapKind == kFlowTransparent ||
                 frame->drawnBottom < frame->drawnTop)
                 continue;
@@ -281,14 +346,14 @@ bool updateFrameYSpan(FrameObj& frame) {
     return changed;
 }
 
-bool getLineFrameLimits(int page, int column, int* y, LineRec* record) {
+bool getLineFrameLimits(int page, int column, int* y, LineRec* record, int band) {
     calcPageColumns(page);
-    return getLineFrameLimitsAtColumns(page, column, y, record);
+    return getLineFrameLimitsAtColumns(page, column, y, record, band);
 }
 
-bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record) {
+bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record, int band) {
     if (framesStandBesideLines())
-        return limitLineBesideFrames(page, column, y, record);
+        return limitLineBesideFrames(page, column, y, record, band);
     // Nothing stands beside the line: it has the column's whole width.
     record->leftLimit = 0;
     record->rightLimit = getWholeColumnRight();
@@ -410,6 +475,26 @@ void markLineFramesReplace(ParaNode* para, int line) {
         if (frame && frame->anchorKind == kAnchorPara)
             frame->page = static_cast<int16_t>(static_cast<uint16_t>(frame->page) | kFramePlaceAgain);
     }
+}
+
+int getInlineFramesEnd(const ParaNode* para, int line) {
+    if (!(para->codeMask & kFrameCodeMask))
+        return 0;
+    const LineRec* record = getLineRec(para, line);
+    const TextCode* text = paraText(para);
+    int end = line + 1 < para->lineCount ? getLineRec(para, line + 1)->start : para->length;
+    int pen = std::max(record->leftLimit, record->leftStart);
+    int reach = 0;
+    for (int i = record->start; i < end; i += getCodeLength(text[i])) {
+        if (isFrameCode(text[i])) {
+            const FrameObj* frame = getCodeFrame(text + i);
+            if (frame && frame->anchorKind == kAnchorChar)
+                reach = std::max(reach, pen + frame->outerWidth);
+        }
+        if (text[i] != kParaEndCode)
+            pen += getCharAdvance(para, line, i, nullptr);
+    }
+    return reach;
 }
 
 void shiftCursorIndex(ParaNode* para, int index, int n) {
