@@ -83,42 +83,113 @@ void getPageColumnGeometry(int page, int* width, int* pitch) {
     *pitch = std::max(columns.pitch, 1);
 }
 
+// The rows of a line of an earlier column that its objects placed as characters cover where they
+// reach into a later column.
+struct ReachingRows {
+    int top = 0;
+    int bottom = 0;
+};
+
+// Each line of a column whose paragraph holds frame codes: `visit(para, line)`.
+template <class Visit>
+void forEachFrameLineOfColumn(const ColumnRec& column, Visit visit) {
+    ParaNode* para = column.firstPara;
+    if (!para || !column.lastPara)
+        return;
+    int line = column.firstLine;
+    for (;;) {
+        bool last = para == column.lastPara;
+        if (para->codeMask & kFrameCodeMask) {
+            int lastLine = std::min<int>(last ? column.lastLine : para->lineCount - 1, para->lineCount - 1);
+            for (; line <= lastLine; ++line)
+                visit(para, line);
+        }
+        if (last || para->next->number == 0)
+            return;
+        para = para->next;
+        line = 0;
+    }
+}
+
+// The rows of the page's earlier columns whose objects placed as characters reach into `column`:
+// its text goes below them as below a frame that occupies it. Only the columns the page table
+// holds are read: every column of the pages before the last one laid out, and on that one those up
+// to its last column filled (while pagination fills the page, all that it filled).
+void collectReachingRows(int page, int column, std::vector<ReachingRows>* rows) {
+    const PaginationState& state = pagination();
+    if (column <= 0 || page < 0 || page > state.pagesDone || page >= getPageLimit())
+        return;
+    int columns = page < state.pagesDone ? column : std::min(column, state.lastPageCols + 1);
+    int colLeft = column * state.colPitch;
+    const PageRec& record = getPageTable()[page];
+    for (int c = 0; c < columns; ++c) {
+        int earlierLeft = c * state.colPitch;
+        forEachFrameLineOfColumn(record.columns[static_cast<std::size_t>(c)], [&](ParaNode* para, int line) {
+            if (earlierLeft + getInlineFramesEnd(para, line) <= colLeft)
+                return;
+            const LineRec* lineRecord = getLineRec(para, line);
+            // The baseline stands one unit into the line's rows: an object as tall as its line
+            // rises one unit above the line's top.
+            rows->push_back(
+                {lineRecord->y - 1, lineRecord->y + std::max<int>(getLineHeight(para, line), lineRecord->tallest) - 1});
+        });
+    }
+}
+
 // The avoidance walk of a paragraph frame: below, or past, the page and paper frames already
-// standing on its page. Bounded: every step moves down, to a later column or to a later page, and
-// the walk gives up where it is after a fixed number of steps.
+// standing on its page and the objects of earlier columns that reach into its column. Bounded:
+// every step moves down, to a later column or to a later page, and the walk gives up where it is
+// after a fixed number of steps.
 void avoidPlacedFrames(const FrameObj* frame, int room, int* page, int* column, int* x, int* y) {
     const PaginationState& state = pagination();
     int limit = getPageLimit();
     int steps = 4 * (countFrames() + 1) * (state.colCount + 1);
+    // The top of the next column, or of the next page's first.
+    const auto moveOn = [&] {
+        if (*column + 1 < state.colCount) {
+            ++*column;
+            *x += state.colPitch;
+        } else {
+            *column = 0;
+            *x = 0;
+            *page = *page + 1 < limit ? *page + 1 : -1;
+            if (*page >= 0 && *page <= g_editState.lastPage)
+                room = state.bodyHeight - getNoteReserve(*page, 0) - frame->outerHeight;
+            else
+                room = state.bodyHeight - frame->outerHeight;
+        }
+        *y = 0;
+    };
+    // Below what ends just above `below`, when the frame still fits there.
+    const auto moveBelow = [&](int below) {
+        if (below > room)
+            moveOn();
+        else
+            *y = below;
+    };
     FrameObj probe = *frame;
+    std::vector<ReachingRows> reaching;
     bool moved = true;
     while (moved && steps-- > 0 && *page >= 0) {
         moved = false;
         probe.placedX = toShort(*x);
         probe.placedY = toShort(*y);
-        for (const FrameObj* other = g_editState.pageFrames; other && other != frame; other = other->nextFrame) {
+        reaching.clear();
+        collectReachingRows(*page, *column, &reaching);
+        for (const ReachingRows& rows : reaching) {
+            if (overlapsRange(*y, *y + frame->outerHeight - 1, rows.top, rows.bottom)) {
+                moveBelow(rows.bottom + 1);
+                moved = true;
+                break;
+            }
+        }
+        for (const FrameObj* other = g_editState.pageFrames; other && other != frame && !moved;
+             other = other->nextFrame) {
             bool pageFrame = other->anchorKind == kAnchorPage || other->anchorKind == kAnchorPaper;
             if (!pageFrame || other->page != *page || !overlapsFrame(probe, *other))
                 continue;
-            if (other->placedY + other->outerHeight > room) {
-                if (*column + 1 < state.colCount) {
-                    ++*column;
-                    *x += state.colPitch;
-                } else {
-                    *column = 0;
-                    *x = 0;
-                    *page = *page + 1 < limit ? *page + 1 : -1;
-                    if (*page >= 0 && *page <= g_editState.lastPage)
-                        room = state.bodyHeight - getNoteReserve(*page, 0) - frame->outerHeight;
-                    else
-                        room = state.bodyHeight - frame->outerHeight;
-                }
-                *y = 0;
-            } else {
-                *y = other->placedY + other->outerHeight;
-            }
+            moveBelow(other->placedY + other->outerHeight);
             moved = true;
-            break;
         }
     }
 }
@@ -183,59 +254,6 @@ void fitFrameToLine(ParaNode* para, int line, FrameObj* frame) {
     frame->contentWidth = toShort(std::max(outer - margins, kMinFrameContentWidth));
     frame->outerWidth = toShort(frame->contentWidth + margins);
     layoutFrameText(frame);
-}
-
-// The rows of a line of an earlier column that its objects placed as characters cover where they
-// reach into a later column.
-struct ReachingRows {
-    int top = 0;
-    int bottom = 0;
-};
-
-// Each line of a column whose paragraph holds frame codes: `visit(para, line)`.
-template <class Visit>
-void forEachFrameLineOfColumn(const ColumnRec& column, Visit visit) {
-    ParaNode* para = column.firstPara;
-    if (!para || !column.lastPara)
-        return;
-    int line = column.firstLine;
-    for (;;) {
-        bool last = para == column.lastPara;
-        if (para->codeMask & kFrameCodeMask) {
-            int lastLine = std::min<int>(last ? column.lastLine : para->lineCount - 1, para->lineCount - 1);
-            for (; line <= lastLine; ++line)
-                visit(para, line);
-        }
-        if (last || para->next->number == 0)
-            return;
-        para = para->next;
-        line = 0;
-    }
-}
-
-// The rows of the page's earlier columns whose objects placed as characters reach into `column`:
-// its text goes below them as below a frame that occupies it. Only columns that the page table
-// holds whole are read: the page's columns before the current one while pagination fills it, and
-// every column of the pages it finished.
-void collectReachingRows(int page, int column, std::vector<ReachingRows>* rows) {
-    const PaginationState& state = pagination();
-    if (column <= 0 || page < 0 || page > state.pagesDone || page >= getPageLimit())
-        return;
-    int columns = page < state.pagesDone ? column : std::min(column, state.lastPageCols);
-    int colLeft = column * state.colPitch;
-    const PageRec& record = getPageTable()[page];
-    for (int c = 0; c < columns; ++c) {
-        int earlierLeft = c * state.colPitch;
-        forEachFrameLineOfColumn(record.columns[static_cast<std::size_t>(c)], [&](ParaNode* para, int line) {
-            if (earlierLeft + getInlineFramesEnd(para, line) <= colLeft)
-                return;
-            const LineRec* lineRecord = getLineRec(para, line);
-            // The baseline stands one unit into the line's rows: an object as tall as its line
-            // rises one unit above the line's top.
-            rows->push_back(
-                {lineRecord->y - 1, lineRecord->y + std::max<int>(getLineHeight(para, line), lineRecord->tallest) - 1});
-        });
-    }
 }
 
 // The limits of a line beside the floating frames of the main text. Kept out of line: most lines

@@ -683,26 +683,34 @@ void PrintTo(const ReachCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ReachingObjectTest : public PaginationTest, public ::testing::WithParamInterface<ReachCase> {};
+class ReachingObjectPageTest : public PaginationTest {
+protected:
+    // The page of the three columns with the object of the width and indent in the first.
+    void buildPage(int width, int leftMargin) {
+        setDocParas({syllables(4), "", syllables(4, 100), syllables(4, 200)});
+        ParaShape shape = baseParaShape();
+        shape.columns = 3;
+        shape.columnGap = 200;
+        const int columns = internParaShape(shape);
+        shape.leftMargin = static_cast<int16_t>(leftMargin);
+        const int indented = internParaShape(shape);
+        for (int i = 0; i < 4; ++i)
+            setParaShape(paraAt(i), i == 1 ? indented : columns);
+        FrameObj* frame = getCodeFrame(insertCode(paraAt(1), 0, kCodeBox));
+        ASSERT_NE(frame, nullptr);
+        frame->anchorKind = kAnchorChar;
+        frame->outerWidth = static_cast<int16_t>(width);
+        frame->outerHeight = 600;
+        paraAt(1)->flags = kParaColumnBreak;
+        paraAt(2)->flags = kParaColumnBreak;
+    }
+};
+
+class ReachingObjectTest : public ReachingObjectPageTest, public ::testing::WithParamInterface<ReachCase> {};
 
 TEST_P(ReachingObjectTest, LinesOfTheColumnsItReachesIntoGoBelowIt) {
     const ReachCase& c = GetParam();
-    setDocParas({syllables(4), "", syllables(4, 100), syllables(4, 200)});
-    ParaShape shape = baseParaShape();
-    shape.columns = 3;
-    shape.columnGap = 200;
-    const int columns = internParaShape(shape);
-    shape.leftMargin = static_cast<int16_t>(c.leftMargin);
-    const int indented = internParaShape(shape);
-    for (int i = 0; i < 4; ++i)
-        setParaShape(paraAt(i), i == 1 ? indented : columns);
-    FrameObj* frame = getCodeFrame(insertCode(paraAt(1), 0, kCodeBox));
-    ASSERT_NE(frame, nullptr);
-    frame->anchorKind = kAnchorChar;
-    frame->outerWidth = static_cast<int16_t>(c.width);
-    frame->outerHeight = 600;
-    paraAt(1)->flags = kParaColumnBreak;
-    paraAt(2)->flags = kParaColumnBreak;
+    buildPage(c.width, c.leftMargin);
     renumberDoc();
     paginateAll();
     ASSERT_EQ(g_editState.colWidth, 533);
@@ -730,6 +738,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReachingObjectTest,
                                            ReachCase{"IntoTheThirdColumn", 1467, 0, 1400, 1400},
                                            ReachCase{"ByItsIndent", 600, 150, 1400, 400}),
                          [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
+
+// A frame anchored to the first line of the second column, 1000 units tall, would stand over the
+// object reaching into that column: it stands below it, and the column's second line below both.
+TEST_F(ReachingObjectPageTest, AFrameAnchoredInTheColumnStandsBelowIt) {
+    buildPage(1467, 0);
+    FrameObj* frame = getCodeFrame(insertCode(paraAt(2), 0, kCodeBox));
+    ASSERT_NE(frame, nullptr);
+    frame->anchorKind = kAnchorPara;
+    frame->wrapKind = kFlowOccupy;
+    frame->hPos = kAlignFrameLeft;
+    frame->vPos = 0;
+    frame->outerWidth = 400;
+    frame->outerHeight = 1000;
+    renumberDoc();
+    paginateAll();
+    EXPECT_EQ(frame->page, 0);
+    EXPECT_EQ(frame->placedX, 733) << "in the second column";
+    EXPECT_EQ(frame->placedY, 1400) << "below the object's rows";
+    EXPECT_EQ(getLineRec(paraAt(2), 0)->y, 0);
+    EXPECT_EQ(getLineRec(paraAt(2), 1)->y, 2400) << "below the frame";
+}
 
 class PageFrameTest : public PaginationTest {
 protected:
