@@ -200,17 +200,19 @@ protected:
         keys().pause(m_pauseMs);
     }
 
-    // The first page in two columns with a text box and a table of three by three cells as wide as
-    // the text in its first column, made through the menus as a user makes them; the second page
-    // starts with a line of text. The cursor at the document's start.
-    void makeColumnsPage() {
-        startDoc({""});
+    // A text box of "boxed words" made with Ctrl+N B at the cursor, and a new paragraph after it.
+    void makeTextBoxLine() {
         key(XK_n, kModCtrl);
         key(XK_b);
         text("boxed words");
         key(XK_Escape, kModShift);
         key(XK_End);
         key(XK_Return);
+    }
+
+    // A table of three by three cells, "cell" in the first, made with Ctrl+N T at the cursor, and a
+    // new paragraph after it.
+    void makeTableLine() {
         key(XK_n, kModCtrl);
         key(XK_t);
         text("3\n3\n");
@@ -218,6 +220,15 @@ protected:
         key(XK_Escape, kModShift);
         key(XK_End);
         key(XK_Return);
+    }
+
+    // The first page in two columns with a text box and a table of three by three cells as wide as
+    // the text in its first column, made through the menus as a user makes them; the second page
+    // starts with a line of text. The cursor at the document's start.
+    void makeColumnsPage() {
+        startDoc({""});
+        makeTextBoxLine();
+        makeTableLine();
         text("under the objects");
         key(XK_Return, kModCtrl);
         text("on the second page");
@@ -805,19 +816,8 @@ TEST_F(ObjectsInPlaceTest, TextInTheSecondColumnGoesBelowObjectsReachingIntoIt) 
         }
         key(XK_End);
         key(XK_Return);
-        key(XK_n, kModCtrl);
-        key(XK_t);
-        text("3\n3\n");
-        text("cell");
-        key(XK_Escape, kModShift);
-        key(XK_End);
-        key(XK_Return);
-        key(XK_n, kModCtrl);
-        key(XK_b);
-        text("boxed words");
-        key(XK_Escape, kModShift);
-        key(XK_End);
-        key(XK_Return);
+        makeTableLine();
+        makeTextBoxLine();
         text("under the objects");
         chooseTwoColumns();
         breakColumn();
