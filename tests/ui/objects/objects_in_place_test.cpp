@@ -3,6 +3,8 @@
 // second of two columns and inside a table cell. The document is printed through the band device
 // and its view drawn before and after: the first place where either changed is the cursor's
 // line, and the object's own ink (a long horizontal stroke for lines, tables and boxes) lies there.
+// Objects wider than their column stay clear of the text of the columns they reach into, on the
+// screen, in the preview and in print alike.
 #include "core/cursor.h"
 #include "core/edit_state.h"
 #include "core/frame_layout.h"
