@@ -1,6 +1,7 @@
 #include "core/frame_layout.h"
 
 #include "core/bridge/editor_services.h"
+#include "core/char_metrics.h"
 #include "core/code_pass.h"
 #include "core/ctrl_codes.h"
 #include "core/cursor.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace qel {
 
@@ -81,42 +83,113 @@ void getPageColumnGeometry(int page, int* width, int* pitch) {
     *pitch = std::max(columns.pitch, 1);
 }
 
+// The rows of a line of an earlier column that its objects placed as characters cover where they
+// reach into a later column.
+struct ReachingRows {
+    int top = 0;
+    int bottom = 0;
+};
+
+// Each line of a column whose paragraph holds frame codes: `visit(para, line)`.
+template <class Visit>
+void forEachFrameLineOfColumn(const ColumnRec& column, Visit visit) {
+    ParaNode* para = column.firstPara;
+    if (!para || !column.lastPara)
+        return;
+    int line = column.firstLine;
+    for (;;) {
+        bool last = para == column.lastPara;
+        if (para->codeMask & kFrameCodeMask) {
+            int lastLine = std::min<int>(last ? column.lastLine : para->lineCount - 1, para->lineCount - 1);
+            for (; line <= lastLine; ++line)
+                visit(para, line);
+        }
+        if (last || para->next->number == 0)
+            return;
+        para = para->next;
+        line = 0;
+    }
+}
+
+// The rows of the page's earlier columns whose objects placed as characters reach into `column`:
+// its text goes below them as below a frame that occupies it. Only the columns the page table
+// holds are read: every column of the pages before the last one laid out, and on that one those up
+// to its last column filled (while pagination fills the page, all that it filled).
+void collectReachingRows(int page, int column, std::vector<ReachingRows>* rows) {
+    const PaginationState& state = pagination();
+    if (column <= 0 || page < 0 || page > state.pagesDone || page >= getPageLimit())
+        return;
+    int columns = page < state.pagesDone ? column : std::min(column, state.lastPageCols + 1);
+    int colLeft = column * state.colPitch;
+    const PageRec& record = getPageTable()[page];
+    for (int c = 0; c < columns; ++c) {
+        int earlierLeft = c * state.colPitch;
+        forEachFrameLineOfColumn(record.columns[static_cast<std::size_t>(c)], [&](ParaNode* para, int line) {
+            if (earlierLeft + getInlineFramesEnd(para, line) <= colLeft)
+                return;
+            const LineRec* lineRecord = getLineRec(para, line);
+            // The baseline stands one unit into the line's rows: an object as tall as its line
+            // rises one unit above the line's top.
+            rows->push_back(
+                {lineRecord->y - 1, lineRecord->y + std::max<int>(getLineHeight(para, line), lineRecord->tallest) - 1});
+        });
+    }
+}
+
 // The avoidance walk of a paragraph frame: below, or past, the page and paper frames already
-// standing on its page. Bounded: every step moves down, to a later column or to a later page, and
-// the walk gives up where it is after a fixed number of steps.
+// standing on its page and the objects of earlier columns that reach into its column. Bounded:
+// every step moves down, to a later column or to a later page, and the walk gives up where it is
+// after a fixed number of steps.
 void avoidPlacedFrames(const FrameObj* frame, int room, int* page, int* column, int* x, int* y) {
     const PaginationState& state = pagination();
     int limit = getPageLimit();
     int steps = 4 * (countFrames() + 1) * (state.colCount + 1);
+    // The top of the next column, or of the next page's first.
+    const auto moveOn = [&] {
+        if (*column + 1 < state.colCount) {
+            ++*column;
+            *x += state.colPitch;
+        } else {
+            *column = 0;
+            *x = 0;
+            *page = *page + 1 < limit ? *page + 1 : -1;
+            if (*page >= 0 && *page <= g_editState.lastPage)
+                room = state.bodyHeight - getNoteReserve(*page, 0) - frame->outerHeight;
+            else
+                room = state.bodyHeight - frame->outerHeight;
+        }
+        *y = 0;
+    };
+    // Below what ends just above `below`, when the frame still fits there.
+    const auto moveBelow = [&](int below) {
+        if (below > room)
+            moveOn();
+        else
+            *y = below;
+    };
     FrameObj probe = *frame;
+    std::vector<ReachingRows> reaching;
     bool moved = true;
     while (moved && steps-- > 0 && *page >= 0) {
         moved = false;
         probe.placedX = toShort(*x);
         probe.placedY = toShort(*y);
-        for (const FrameObj* other = g_editState.pageFrames; other && other != frame; other = other->nextFrame) {
+        reaching.clear();
+        collectReachingRows(*page, *column, &reaching);
+        for (const ReachingRows& rows : reaching) {
+            if (overlapsRange(*y, *y + frame->outerHeight - 1, rows.top, rows.bottom)) {
+                moveBelow(rows.bottom + 1);
+                moved = true;
+                break;
+            }
+        }
+        for (const FrameObj* other = g_editState.pageFrames; other && other != frame && !moved;
+             other = other->nextFrame) {
             bool pageFrame = other->anchorKind == kAnchorPage || other->anchorKind == kAnchorPaper;
             if (!pageFrame || other->page != *page || !overlapsFrame(probe, *other))
                 continue;
-            if (other->placedY + other->outerHeight > room) {
-                if (*column + 1 < state.colCount) {
-                    ++*column;
-                    *x += state.colPitch;
-                } else {
-                    *column = 0;
-                    *x = 0;
-                    *page = *page + 1 < limit ? *page + 1 : -1;
-                    if (*page >= 0 && *page <= g_editState.lastPage)
-                        room = state.bodyHeight - getNoteReserve(*page, 0) - frame->outerHeight;
-                    else
-                        room = state.bodyHeight - frame->outerHeight;
-                }
-                *y = 0;
-            } else {
-                *y = other->placedY + other->outerHeight;
-            }
+            moveBelow(other->placedY + other->outerHeight);
             moved = true;
-            break;
         }
     }
 }
@@ -186,22 +259,32 @@ void fitFrameToLine(ParaNode* para, int line, FrameObj* frame) {
 // The limits of a line beside the floating frames of the main text. Kept out of line: most lines
 // of most documents have no frame beside them and take the short way in
 // getLineFrameLimitsAtColumns.
-[[gnu::noinline]] bool limitLineBesideFrames(int page, int column, int* y, LineRec* record) {
+[[gnu::noinline]] bool limitLineBesideFrames(int page, int column, int* y, LineRec* record, int band) {
     const PaginationState& state = pagination();
     int colLeft = column * state.colPitch;
     int colRight = colLeft + g_editState.colWidth - 1;
     int height = std::max<int>(record->tallest, 1);
+    band = std::max(band, height);
     int left = colLeft;
     int right = colRight;
     bool touched = false;
-    // Every restart moves y below the bottom of a frame that met the line, so the frames
-    // bound the restarts.
-    for (int restarts = countFrames() + 1; restarts >= 0; --restarts) {
+    std::vector<ReachingRows> reaching;
+    collectReachingRows(page, column, &reaching);
+    // Every restart moves y below the bottom of a frame or of reaching rows that met the line, so
+    // they bound the restarts.
+    for (int restarts = countFrames() + static_cast<int>(reaching.size()) + 1; restarts >= 0; --restarts) {
         left = colLeft;
         right = colRight;
         int lowest = INT_MAX;
         bool roomless = false;
-        for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame) {
+        for (const ReachingRows& rows : reaching) {
+            if (!overlapsRange(*y, *y + band - 1, rows.top, rows.bottom))
+                continue;
+            lowest = std::min(lowest, rows.bottom + 1);
+            touched = true;
+            roomless = true;
+        }
+        for (const FrameObj* frame = g_editState.pageFrames; frame && !roomless; frame = frame->nextFrame) {
             if (frame->anchorKind == kAnchorChar || frame->page != page || frame->wrapKind == kFlowTransparent ||
                 frame->drawnBottom < frame->drawnTop)
                 continue;
@@ -281,14 +364,14 @@ bool updateFrameYSpan(FrameObj& frame) {
     return changed;
 }
 
-bool getLineFrameLimits(int page, int column, int* y, LineRec* record) {
+bool getLineFrameLimits(int page, int column, int* y, LineRec* record, int band) {
     calcPageColumns(page);
-    return getLineFrameLimitsAtColumns(page, column, y, record);
+    return getLineFrameLimitsAtColumns(page, column, y, record, band);
 }
 
-bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record) {
+bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record, int band) {
     if (framesStandBesideLines())
-        return limitLineBesideFrames(page, column, y, record);
+        return limitLineBesideFrames(page, column, y, record, band);
     // Nothing stands beside the line: it has the column's whole width.
     record->leftLimit = 0;
     record->rightLimit = getWholeColumnRight();
@@ -410,6 +493,26 @@ void markLineFramesReplace(ParaNode* para, int line) {
         if (frame && frame->anchorKind == kAnchorPara)
             frame->page = static_cast<int16_t>(static_cast<uint16_t>(frame->page) | kFramePlaceAgain);
     }
+}
+
+int getInlineFramesEnd(const ParaNode* para, int line) {
+    if (!(para->codeMask & kFrameCodeMask))
+        return 0;
+    const LineRec* record = getLineRec(para, line);
+    const TextCode* text = paraText(para);
+    int end = line + 1 < para->lineCount ? getLineRec(para, line + 1)->start : para->length;
+    int pen = std::max(record->leftLimit, record->leftStart);
+    int reach = 0;
+    for (int i = record->start; i < end; i += getCodeLength(text[i])) {
+        if (isFrameCode(text[i])) {
+            const FrameObj* frame = getCodeFrame(text + i);
+            if (frame && frame->anchorKind == kAnchorChar)
+                reach = std::max(reach, pen + frame->outerWidth);
+        }
+        if (text[i] != kParaEndCode)
+            pen += getCharAdvance(para, line, i, nullptr);
+    }
+    return reach;
 }
 
 void shiftCursorIndex(ParaNode* para, int index, int n) {

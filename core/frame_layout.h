@@ -44,16 +44,22 @@ inline int16_t getWholeColumnRight() {
         std::clamp(g_editState.colWidth - 1, static_cast<int>(INT16_MIN), static_cast<int>(INT16_MAX)));
 }
 // The left and right limits of a line at *y in the column; *y moves down below frames that leave
-// no room beside them. True when a frame touched the line.
-bool getLineFrameLimits(int page, int column, int* y, LineRec* record);
+// no room beside them, and below objects placed as characters in earlier columns of the page that
+// reach into this one. True when a frame or such an object touched the line. `band` is the height
+// the line takes with its space above and its gap below, when known: no such object stands in it
+// (the line's drawing reaches into the gap); 0 takes the line's tallest height.
+bool getLineFrameLimits(int page, int column, int* y, LineRec* record, int band = 0);
 // The same with the page's column geometry already current (calcPageColumns or usePageColumns).
-bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record);
+bool getLineFrameLimitsAtColumns(int page, int column, int* y, LineRec* record, int band = 0);
 // Places a frame whose code pagination met on a placed line; 1 when the frame's code must move
 // back to the text at *y (the move-frames setting), else 0.
 int placeFrame(int page, int column, FrameObj* frame, int kind, int* y);
 // Walks the codes of a placed line for one LineCodeScan kind; 1 with the code's index and the
 // frame's y when a frame's code must move.
 int scanLineCodes(int page, int column, ParaNode* para, int line, int kind, int* index, int* y);
+// How far right of its column's left edge the objects placed as characters on a line reach (the
+// x just past the rightmost); 0 when it has none. Measured as the line is drawn.
+int getInlineFramesEnd(const ParaNode* para, int line);
 // The paragraph frames anchored on the line are placed again (the line moved to another column).
 void markLineFramesReplace(ParaNode* para, int line);
 // The frame code at (para, index) moves to the paragraph that begins beside the frame's y on the

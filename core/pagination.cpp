@@ -439,8 +439,11 @@ private:
                 // Nothing stands beside the line: it has the column's whole width.
                 differs = record->leftLimit != 0 || record->rightLimit != getWholeColumnRight();
             } else {
+                // The rows the line takes with its space above and the gap below it.
+                int band = (m_line == 0 ? getParaShapeOf(m_para).spaceAbove : 0) + record->tallest +
+                           std::max(getLineGap(m_para, m_line), 0);
                 LineRec probe = *record;
-                touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
+                touched = getLineFrameLimitsAtColumns(page, column, &y, &probe, band);
                 if (m_textPart && mainText && (m_para->codeMask & kFrameCodes)) {
                     int index = 0;
                     int frameY = 0;
@@ -448,7 +451,7 @@ private:
                     probe = *getLineRec(m_para, m_line);
                     y = state.columnY;
                     usePageColumns(m_pageColumns);
-                    touched = getLineFrameLimitsAtColumns(page, column, &y, &probe);
+                    touched = getLineFrameLimitsAtColumns(page, column, &y, &probe, band);
                 }
                 record = getLineRec(m_para, m_line);
                 differs = probe.leftLimit != record->leftLimit || probe.rightLimit != record->rightLimit;

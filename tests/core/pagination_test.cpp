@@ -666,6 +666,100 @@ INSTANTIATE_TEST_SUITE_P(
                       FlowCase{"NotInSubTexts", kFlowWrap, 2000, 1000, 0, 4999, 100, false, kEditSubText}),
     [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
 
+// An object placed as a character in the first of three columns (533 units wide, 200 apart),
+// 600 units tall on the column's third line (rows 799 to 1399), as wide as given and indented by
+// the paragraph's left margin; the second and third columns each hold two lines. A column the
+// object reaches into takes its first line above it (rows 0 to 399 with its gap) and its second
+// below it; the others keep their lines at 0 and 400.
+struct ReachCase {
+    const char* name;
+    int width;
+    int leftMargin;
+    int secondColumnLine1Y;
+    int thirdColumnLine1Y;
+};
+
+void PrintTo(const ReachCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ReachingObjectPageTest : public PaginationTest {
+protected:
+    // The page of the three columns with the object of the width and indent in the first.
+    void buildPage(int width, int leftMargin) {
+        setDocParas({syllables(4), "", syllables(4, 100), syllables(4, 200)});
+        ParaShape shape = baseParaShape();
+        shape.columns = 3;
+        shape.columnGap = 200;
+        const int columns = internParaShape(shape);
+        shape.leftMargin = static_cast<int16_t>(leftMargin);
+        const int indented = internParaShape(shape);
+        for (int i = 0; i < 4; ++i)
+            setParaShape(paraAt(i), i == 1 ? indented : columns);
+        FrameObj* frame = getCodeFrame(insertCode(paraAt(1), 0, kCodeBox));
+        ASSERT_NE(frame, nullptr);
+        frame->anchorKind = kAnchorChar;
+        frame->outerWidth = static_cast<int16_t>(width);
+        frame->outerHeight = 600;
+        paraAt(1)->flags = kParaColumnBreak;
+        paraAt(2)->flags = kParaColumnBreak;
+    }
+};
+
+class ReachingObjectTest : public ReachingObjectPageTest, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(ReachingObjectTest, LinesOfTheColumnsItReachesIntoGoBelowIt) {
+    const ReachCase& c = GetParam();
+    buildPage(c.width, c.leftMargin);
+    renumberDoc();
+    paginateAll();
+    ASSERT_EQ(g_editState.colWidth, 533);
+    ASSERT_EQ(getLineRec(paraAt(1), 0)->y, 800);
+    ASSERT_EQ(column(0, 1).firstPara, 2);
+    ASSERT_EQ(column(0, 2).firstPara, 3);
+    for (int para = 2; para <= 3; ++para) {
+        SCOPED_TRACE(para == 2 ? "the second column" : "the third column");
+        ASSERT_EQ(paraAt(para)->lineCount, 2);
+        EXPECT_EQ(getLineRec(paraAt(para), 0)->y, 0) << "the line above the object stays";
+        EXPECT_EQ(getLineRec(paraAt(para), 1)->y, para == 2 ? c.secondColumnLine1Y : c.thirdColumnLine1Y);
+    }
+
+    // Text typed in the second column is laid out where pagination puts it.
+    g_editState.cursorPara = paraAt(2);
+    relayoutPara(paraAt(2), 0);
+    paginateUpTo(-1, false);
+    EXPECT_EQ(getLineRec(paraAt(2), 1)->y, c.secondColumnLine1Y) << "after an edit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReachingObjectTest,
+                         ::testing::Values(ReachCase{"InsideItsColumn", 533, 0, 400, 400},
+                                           ReachCase{"IntoTheGapOnly", 733, 0, 400, 400},
+                                           ReachCase{"IntoTheSecondColumn", 734, 0, 1400, 400},
+                                           ReachCase{"IntoTheThirdColumn", 1467, 0, 1400, 1400},
+                                           ReachCase{"ByItsIndent", 600, 150, 1400, 400}),
+                         [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
+
+// A frame anchored to the first line of the second column, 1000 units tall, would stand over the
+// object reaching into that column: it stands below it, and the column's second line below both.
+TEST_F(ReachingObjectPageTest, AFrameAnchoredInTheColumnStandsBelowIt) {
+    buildPage(1467, 0);
+    FrameObj* frame = getCodeFrame(insertCode(paraAt(2), 0, kCodeBox));
+    ASSERT_NE(frame, nullptr);
+    frame->anchorKind = kAnchorPara;
+    frame->wrapKind = kFlowOccupy;
+    frame->hPos = kAlignFrameLeft;
+    frame->vPos = 0;
+    frame->outerWidth = 400;
+    frame->outerHeight = 1000;
+    renumberDoc();
+    paginateAll();
+    EXPECT_EQ(frame->page, 0);
+    EXPECT_EQ(frame->placedX, 733) << "in the second column";
+    EXPECT_EQ(frame->placedY, 1400) << "below the object's rows";
+    EXPECT_EQ(getLineRec(paraAt(2), 0)->y, 0);
+    EXPECT_EQ(getLineRec(paraAt(2), 1)->y, 2400) << "below the frame";
+}
+
 class PageFrameTest : public PaginationTest {
 protected:
     // Three lines of text, then a paragraph whose page frame stands at y 600, where text already is.

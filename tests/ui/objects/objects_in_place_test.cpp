@@ -3,12 +3,16 @@
 // second of two columns and inside a table cell. The document is printed through the band device
 // and its view drawn before and after: the first place where either changed is the cursor's
 // line, and the object's own ink (a long horizontal stroke for lines, tables and boxes) lies there.
+// Objects wider than their column stay clear of the text of the columns they reach into, on the
+// screen, in the preview and in print alike.
 #include "core/cursor.h"
 #include "core/edit_state.h"
+#include "core/frame_layout.h"
 #include "core/line_chars.h"
 #include "core/main_text_scope.h"
 #include "core/page_table.h"
 #include "core/pagination.h"
+#include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "edit/edit_ctx.h"
@@ -27,6 +31,7 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -182,17 +187,34 @@ protected:
         calcTextWin();
     }
 
-    // The first page in two columns with a text box and a table of three by three cells as wide as
-    // the text in its first column, made through the menus as a user makes them; the second page
-    // starts with a line of text. The cursor at the document's start.
-    void makeColumnsPage() {
-        startDoc({""});
+    // Two columns chosen in the columns box for the whole document.
+    void chooseTwoColumns() {
+        const MenuPlace columns = menuPlaceOf(MenuCmd::kColumns);
+        pressMenuChoice(keys(), columns.menu, columns.item, columns.sub);
+        keys().pause(m_pauseMs).key(XK_Home).key(XK_Return).pause(m_pauseMs).text("2\r");
+        keys().pause(m_pauseMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
+    }
+
+    // A column break through the layout menu after the cursor's paragraph.
+    void breakColumn() {
+        const MenuPlace columnBreak = menuPlaceOf(MenuCmd::kColumnBreak);
+        pressMenuChoice(keys(), columnBreak.menu, columnBreak.item, columnBreak.sub);
+        keys().pause(m_pauseMs);
+    }
+
+    // A text box of "boxed words" made with Ctrl+N B at the cursor, and a new paragraph after it.
+    void makeTextBoxLine() {
         key(XK_n, kModCtrl);
         key(XK_b);
         text("boxed words");
         key(XK_Escape, kModShift);
         key(XK_End);
         key(XK_Return);
+    }
+
+    // A table of three by three cells, "cell" in the first, made with Ctrl+N T at the cursor, and a
+    // new paragraph after it.
+    void makeTableLine() {
         key(XK_n, kModCtrl);
         key(XK_t);
         text("3\n3\n");
@@ -200,13 +222,19 @@ protected:
         key(XK_Escape, kModShift);
         key(XK_End);
         key(XK_Return);
+    }
+
+    // The first page in two columns with a text box and a table of three by three cells as wide as
+    // the text in its first column, made through the menus as a user makes them; the second page
+    // starts with a line of text. The cursor at the document's start.
+    void makeColumnsPage() {
+        startDoc({""});
+        makeTextBoxLine();
+        makeTableLine();
         text("under the objects");
         key(XK_Return, kModCtrl);
         text("on the second page");
-        const MenuPlace columns = menuPlaceOf(MenuCmd::kColumns);
-        pressMenuChoice(keys(), columns.menu, columns.item, columns.sub);
-        keys().pause(m_pauseMs).key(XK_Home).key(XK_Return).pause(m_pauseMs).text("2\r");
-        keys().pause(m_pauseMs).key(XK_Home).key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return);
+        chooseTwoColumns();
         key(XK_Home, kModCtrl);
         runLoop();
         g_mainLoop.quit = false;
@@ -261,6 +289,24 @@ protected:
         std::vector<PageRaster> pages = renderDocThroughBands(a4, false, kDpi);
         keys().setExhaustedWord(0x2D00);
         return pages;
+    }
+
+    // The screen with the preview of the first page, opened from the print dialog, and where the
+    // page lies on it; nothing when the preview never showed it.
+    std::optional<std::pair<PixelImage, PreviewLayout>> previewFirstPage() {
+        std::optional<std::pair<PixelImage, PreviewLayout>> sheet;
+        IdleProbe::arm(keys(), [&sheet, this] {
+            if (g_previewRun.active && g_previewRun.page == 0)
+                sheet = {m_ui->screen.image(), g_previewRun.layout};
+        });
+        key(XK_p, kModAlt);
+        key(XK_Up); // the preview item, last of the dialog
+        key(XK_Return);
+        key(XK_Escape);
+        runLoop();
+        g_mainLoop.quit = false;
+        IdleProbe::look = nullptr;
+        return sheet;
     }
 
     // The view from a fixed top (document units over the stacked pages), drawn whole.
@@ -588,18 +634,7 @@ TEST_F(ObjectsInPlaceTest, ObjectsWiderThanTheirColumnAreDrawnAsTheyPrint) {
                               "columns_page", "tests/ui/objects/golden"));
 
     // The first page in the preview.
-    std::optional<std::pair<PixelImage, PreviewLayout>> sheet;
-    IdleProbe::arm(keys(), [&sheet, this] {
-        if (g_previewRun.active && g_previewRun.page == 0)
-            sheet = {m_ui->screen.image(), g_previewRun.layout};
-    });
-    key(XK_p, kModAlt);
-    key(XK_Up); // the preview item, last of the dialog
-    key(XK_Return);
-    key(XK_Escape);
-    runLoop();
-    g_mainLoop.quit = false;
-    IdleProbe::look = nullptr;
+    const std::optional<std::pair<PixelImage, PreviewLayout>> sheet = previewFirstPage();
     ASSERT_TRUE(sheet) << "the first page was previewed";
     const PreviewLayout& l = sheet->second;
     // Inside the sheet's edge, which the preview draws.
@@ -640,9 +675,7 @@ TEST_F(ObjectsInPlaceTest, TypingBesideObjectsWiderThanTheirColumnKeepsThemWhole
     key(XK_End, kModCtrl);
     key(XK_Up);
     key(XK_End);
-    const MenuPlace columnBreak = menuPlaceOf(MenuCmd::kColumnBreak);
-    pressMenuChoice(keys(), columnBreak.menu, columnBreak.item, columnBreak.sub);
-    keys().pause(m_pauseMs);
+    breakColumn();
     runLoop();
     g_mainLoop.quit = false;
     const ColumnRec& second = getPageTable()[0].columns[1];
@@ -657,6 +690,235 @@ TEST_F(ObjectsInPlaceTest, TypingBesideObjectsWiderThanTheirColumnKeepsThemWhole
     key(XK_Up);
     key(XK_BackSpace);
     runChecked("past_columns");
+}
+
+// A box in text-area units (from the text area's top left corner), its ends included.
+struct UnitBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// A rendering of the first page and where its text area lies in it: the dot (x, y) shows the text
+// area's point (x * unitsX - left, y * unitsY - top), in document units.
+struct PageRendering {
+    const char* what;
+    PageRaster raster;
+    double unitsX = 1, unitsY = 1;
+    int left = 0, top = 0;
+
+    int dotX(int x) const { return static_cast<int>(std::floor((x + left) / unitsX)); }
+    int dotY(int y) const { return static_cast<int>(std::floor((y + top) / unitsY)); }
+    int unitsAtY(int dot) const { return static_cast<int>(std::lround(dot * unitsY)) - top; }
+};
+
+// The rows of a rendering that hold text (or lines drawn with line-drawing characters) in the
+// column from `columnLeft` to `columnRight` (text-area units) down to `bottom`: the ink there, less
+// the rules of the objects over the column (in each object's part of the column, a row inked across
+// it or a dot column inked down half its height). Each run of such rows as a box of its top and
+// bottom in units.
+std::vector<UnitBox> textRowsInColumn(const PageRendering& r, int columnLeft, int columnRight, int bottom,
+                                      const std::vector<UnitBox>& objects) {
+    const PageRaster& page = r.raster;
+    const int x0 = std::max(r.dotX(columnLeft) + 2, 0), x1 = std::min(r.dotX(columnRight) - 2, page.width - 1);
+    const int y0 = std::max(r.dotY(0), 0), y1 = std::min(r.dotY(bottom), page.height - 1);
+    if (x1 < x0 || y1 < y0)
+        return {};
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    std::vector<uint8_t> ink(static_cast<std::size_t>(w) * h);
+    const auto at = [&](int x, int y) -> uint8_t& { return ink[static_cast<std::size_t>(y - y0) * w + (x - x0)]; };
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            at(x, y) = static_cast<uint8_t>(page.at(x, y) != 0);
+    for (const UnitBox& object : objects) {
+        const int ox0 = std::max(x0, r.dotX(object.left)), ox1 = std::min(x1, r.dotX(object.right));
+        // Rules on the frame's edge may round a dot outside it.
+        const int oy0 = std::max(y0, r.dotY(object.top) - 2), oy1 = std::min(y1, r.dotY(object.bottom) + 2);
+        if (ox1 < ox0 || oy1 < oy0)
+            continue;
+        std::vector<int> ruleRows, ruleColumns;
+        for (int y = oy0; y <= oy1; ++y) {
+            int count = 0;
+            for (int x = ox0; x <= ox1; ++x)
+                count += at(x, y);
+            if (count * 10 >= (ox1 - ox0 + 1) * 9)
+                ruleRows.push_back(y);
+        }
+        for (int x = ox0; x <= ox1; ++x) {
+            int count = 0;
+            for (int y = oy0; y <= oy1; ++y)
+                count += at(x, y);
+            if (count * 2 >= oy1 - oy0 + 1)
+                ruleColumns.push_back(x);
+        }
+        for (int y : ruleRows)
+            for (int x = ox0; x <= ox1; ++x)
+                at(x, y) = 0;
+        for (int x : ruleColumns)
+            for (int y = oy0; y <= oy1; ++y)
+                at(x, y) = 0;
+    }
+    std::vector<UnitBox> rows;
+    int previous = -2;
+    for (int y = y0; y <= y1; ++y) {
+        bool any = false;
+        for (int x = x0; x <= x1 && !any; ++x)
+            any = at(x, y) != 0;
+        if (!any)
+            continue;
+        if (y == previous + 1)
+            rows.back().bottom = r.unitsAtY(y + 1) - 1;
+        else
+            rows.push_back({columnLeft, r.unitsAtY(y), columnRight, r.unitsAtY(y + 1) - 1});
+        previous = y;
+    }
+    return rows;
+}
+
+// Each row of `shown` has a printed row within `reach` units, and so has each printed row above
+// `shownBottom` (where the rendering of `shown` ends) a row of `shown`.
+void expectSameRows(const std::vector<UnitBox>& shown, const std::vector<UnitBox>& printed, int reach,
+                    int shownBottom) {
+    const auto near = [reach](const UnitBox& row, const std::vector<UnitBox>& others) {
+        return std::any_of(others.begin(), others.end(), [&](const UnitBox& other) {
+            return overlapsRange(row.top - reach, row.bottom + reach, other.top, other.bottom);
+        });
+    };
+    for (const UnitBox& row : shown)
+        EXPECT_TRUE(near(row, printed)) << "the row at " << row.top << ".." << row.bottom << " is not printed";
+    for (const UnitBox& row : printed) {
+        if (row.top >= shownBottom - reach)
+            continue;
+        EXPECT_TRUE(near(row, shown)) << "the printed row at " << row.top << ".." << row.bottom << " is not shown";
+    }
+}
+
+// A title, a table of three by three cells and a text box as wide as the text, a line under them,
+// two columns and a column break: what is then typed goes to the second column, which the objects
+// reach into from the first. Its lines (and a box drawn there with Alt+D, the title carrying a
+// footnote) go below those objects, as they go below a frame of their own column, and the screen,
+// the preview and the 300 dpi print hold them at the same places.
+TEST_F(ObjectsInPlaceTest, TextInTheSecondColumnGoesBelowObjectsReachingIntoIt) {
+    const struct {
+        const char* what;
+        bool footnote;
+        bool drawBox; // else lines typed
+        const char* golden;
+    } cases[] = {
+        {"lines typed beside the objects", false, false, "columns_beside_objects"},
+        {"a box drawn with Alt+D, a footnote in the title", true, true, "columns_box_drawn_beside_objects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startDoc({""});
+        text("title");
+        if (c.footnote) {
+            key(XK_n, kModCtrl);
+            key(XK_n);
+            text("a note");
+            key(XK_Escape, kModShift);
+        }
+        key(XK_End);
+        key(XK_Return);
+        makeTableLine();
+        makeTextBoxLine();
+        text("under the objects");
+        chooseTwoColumns();
+        breakColumn();
+        int lines = 0;
+        if (c.drawBox) {
+            // A line, and the box drawn on the four lines under it.
+            text("beside the title");
+            for (int i = 0; i < 5; ++i)
+                key(XK_Return);
+            for (int i = 0; i < 4; ++i)
+                key(XK_Up);
+            key(XK_d, kModAlt);
+            for (const auto& [step, count] : {std::pair{XK_Right, 8}, {XK_Down, 3}, {XK_Left, 8}, {XK_Up, 3}})
+                for (int i = 0; i < count; ++i)
+                    key(step);
+            key(XK_Escape);
+            lines = 2; // the box's strokes join across its lines
+        } else {
+            for (lines = 0; lines < 14; ++lines) {
+                text("beside " + std::to_string(lines));
+                key(XK_Return);
+            }
+        }
+        runLoop();
+        g_mainLoop.quit = false;
+        ASSERT_EQ(g_docWindows.editCtx, kEditMainText);
+        ASSERT_EQ(getPageColumnCount(0), 2);
+        const ColumnRec& second = getPageTable()[0].columns[1];
+        ASSERT_NE(second.lastPara, nullptr) << "the second column holds what was typed";
+
+        const std::vector<PageRaster> printed = printPages();
+        ASSERT_FALSE(printed.empty());
+        drawView(0);
+        const PixelImage screen = m_ui->screen.image();
+        EXPECT_TRUE(matchesGolden(screen.crop(g_docView.x, g_docView.y, g_docView.width, g_docView.height), c.golden,
+                                  "tests/ui/objects/golden"));
+        const std::optional<std::pair<PixelImage, PreviewLayout>> sheet = previewFirstPage();
+        ASSERT_TRUE(sheet) << "the first page was previewed";
+
+        // The objects of the first column that reach into the second, where the page put them.
+        const PageColumns columns = getPageColumns(0);
+        std::vector<UnitBox> objects;
+        for (const FrameObj* frame = g_editState.pageFrames; frame; frame = frame->nextFrame)
+            if (frame->anchorKind == kAnchorChar && frame->placedX + frame->outerWidth > columns.pitch)
+                objects.push_back({frame->placedX, frame->placedY, frame->placedX + frame->outerWidth - 1,
+                                   frame->placedY + frame->outerHeight - 1});
+        ASSERT_EQ(objects.size(), 2u) << "the table and the text box reach into the second column";
+        // No line of the second column stands beside them.
+        for (ParaNode* para = second.firstPara;;) {
+            for (int line = para == second.firstPara ? second.firstLine : 0; line < para->lineCount; ++line) {
+                const LineRec* record = getLineRec(para, line);
+                const int bottom = record->y + std::max<int>(getLineHeight(para, line), record->tallest) - 1;
+                for (const UnitBox& object : objects)
+                    EXPECT_FALSE(overlapsRange(record->y, bottom, object.top, object.bottom))
+                        << "a line at " << record->y << " beside the object at " << object.top;
+                if (para == second.lastPara && line == second.lastLine)
+                    break;
+            }
+            if (para == second.lastPara || para->next == g_editState.curText)
+                break;
+            para = para->next;
+        }
+
+        // The renderings: the screen's view from the page's top, the preview sheet and the print.
+        const PageSetup& setup = curDocSlot().pageSetup;
+        const int textLeft =
+            setup.margins[kMarginLeft] + (getPageTable()[0].pageNumber & 1 ? setup.margins[kMarginBinding] : 0);
+        const int upp = std::max(g_graphics.unitsPerPixel, 1);
+        const PreviewLayout& l = sheet->second;
+        const PageRendering renderings[] = {
+            {"on the screen", viewRaster(screen), static_cast<double>(upp), static_cast<double>(upp),
+             g_pageGeom.viewLeft - g_editState.viewLeft, g_pageGeom.textTop},
+            {"in the preview",
+             blackRaster(sheet->first, l.left, l.top, l.pageWidth, std::min(l.pageHeight, l.keyLineTop - 1 - l.top)),
+             static_cast<double>(g_pageGeom.pageWidth) / l.pageWidth,
+             static_cast<double>(g_pageGeom.pageLength) / l.pageHeight, textLeft, g_pageGeom.textTop},
+            {"in print", printed[0], static_cast<double>(g_pageGeom.pageWidth) / printed[0].width,
+             static_cast<double>(g_pageGeom.pageLength) / printed[0].height, textLeft, g_pageGeom.textTop},
+        };
+        const int columnLeft = columns.pitch, columnRight = columns.pitch + columns.width - 1;
+        const int bottom = getBodyHeight() - 1;
+        const PageRendering& print = renderings[2];
+        const std::vector<UnitBox> printedRows = textRowsInColumn(print, columnLeft, columnRight, bottom, objects);
+        EXPECT_GE(static_cast<int>(printedRows.size()), lines) << "every line printed";
+        for (const PageRendering& r : renderings) {
+            SCOPED_TRACE(r.what);
+            const std::vector<UnitBox> rows = textRowsInColumn(r, columnLeft, columnRight, bottom, objects);
+            EXPECT_FALSE(rows.empty());
+            // A dot's rounding either way.
+            const int dot = static_cast<int>(std::ceil(r.unitsY));
+            for (const UnitBox& row : rows)
+                for (const UnitBox& object : objects)
+                    EXPECT_FALSE(overlapsRange(row.top, row.bottom, object.top + dot, object.bottom - dot))
+                        << "ink at " << row.top << ".." << row.bottom << " over the object at " << object.top << ".."
+                        << object.bottom;
+            if (&r != &print)
+                expectSameRows(rows, printedRows, 2 * dot, r.unitsAtY(r.raster.height));
+        }
+    }
 }
 
 // The index of the last paragraph of the document's start whose first line's top stands at least
