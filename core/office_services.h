@@ -71,9 +71,10 @@ bool loadLinkRecs(const char* docName, uint32_t length);
 // at start, put back into it at exit.
 void takeKeptSortMethod();
 void keepSortMethod();
-// Writes the add-on list file to the user directory when a list changed (never over a file that
-// could not be read); the old file stays when the writing fails. False on failure, with the error
-// code set.
+// Writes the add-on list file to the user directory when a list changed; the old file stays when
+// the writing fails. Lists read from a damaged file take its place only when the user chose so
+// (AddonState::replaceBroken). False when changed lists were not written, with the error code set
+// (the damaged file named when that is why).
 bool saveAddons();
 // Queues a document that was saved for the quick finder's word index (its full path).
 void queueDocForIndex(const char* fileName);

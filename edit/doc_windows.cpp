@@ -22,6 +22,7 @@
 #include "ui/screen/toolbox.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/win_frame.h"
+#include "ui/tools/addon_dialogs.h"
 
 #include <algorithm>
 #include <csignal>
@@ -255,6 +256,8 @@ bool confirmQuit() {
         mayEnd = confirmSaveDoc();
         exchangeWindows();
     }
+    if (mayEnd)
+        mayEnd = confirmAddonsAtExit();
     // Spool jobs still waiting are cancelled, or the program stays.
     if (mayEnd)
         mayEnd = cancelSpoolOnExit();

@@ -97,6 +97,8 @@ int loadAddons() {
     a.addons.clear();
     a.fileBroken = false;
     a.brokenFile.clear();
+    a.brokenNoticeShown = false;
+    a.replaceBroken = false;
     std::string text;
     int loaded = kIniNotFound;
     std::string dirRead;
@@ -165,13 +167,23 @@ std::string formatAddonText(const AddonState& state) {
 }
 
 bool saveAddons() {
-    if (!g_addons.changed || g_addons.fileBroken)
+    AddonState& a = g_addons;
+    if (!a.changed)
         return true;
-    const std::string text = formatAddonText(g_addons);
+    if (a.fileBroken && !a.replaceBroken) {
+        setErrorFileName(a.brokenFile.c_str());
+        setError(kErrDamagedFile);
+        return false;
+    }
+    const std::string text = formatAddonText(a);
     const bool saved = replaceFileAtomically(installDir(kDirUser) + kAddonFile,
                                              [&](int fd) { return writeFd(fd, text.data(), text.size()); });
-    if (saved)
-        g_addons.changed = false;
+    if (saved) {
+        a.changed = false;
+        a.fileBroken = false;
+        a.replaceBroken = false;
+        a.brokenFile.clear();
+    }
     return saved;
 }
 

@@ -32,9 +32,11 @@ enum AddonListKind : int { kScreenSavers = 0, kAddonPrograms = 1 };
 struct AddonState {
     std::vector<AddonRec> savers;
     std::vector<AddonRec> addons;
-    bool changed = false;    // since the lists were read
-    bool fileBroken = false; // the file could not be read: it is never written over
-    std::string brokenFile;  // the path of that file, for the report
+    bool changed = false;           // since the lists were read
+    bool fileBroken = false;        // the file could not be read: written over only when the user says so
+    std::string brokenFile;         // the path of that file, for the report
+    bool brokenNoticeShown = false; // the user was told that changed lists are not kept by that file
+    bool replaceBroken = false;     // the user chose to have the lists take the damaged file's place
     // Set while an add-on module runs (the second of the two add-on-running flags); keyboard
     // macros do not play then.
     bool moduleRunning = false;
@@ -59,7 +61,8 @@ int loadAddons();
 void ensureDefaultSaver();
 // The file's text for the lists.
 std::string formatAddonText(const AddonState& state);
-// The file is written by saveAddons (core/office_services.h).
+// The file is written by saveAddons (core/office_services.h); over a damaged file only with
+// replaceBroken set.
 
 // List editing: inserting at `place` loads the entry's icon; both mark the lists changed.
 void insertAddon(int kind, const AddonRec& record, int place);

@@ -1,6 +1,7 @@
 #include "tools/calculator.h"
 
 #include "storage/filter_cmd.h"
+#include "tools/bc_remainder.h"
 #include "tools/office_ui_hooks.h"
 
 namespace qel {
@@ -52,7 +53,8 @@ std::string errorWithoutPlace(std::string message) {
 } // namespace
 
 CalcResult evalCalcExpr(std::string_view expression) {
-    const std::string input = kCalcScale + std::string(expression) + "\nquit";
+    const std::string input =
+        kCalcScale + remainderDefinition() + withRemainderCalls(std::string(expression)) + "\nquit";
     setFilterBuf({}, 0, 0);
     setFilterBuf(input, input.size(), 2);
     // One byte more than is kept: an answer of exactly 80 bytes still ends with its line feed.
@@ -68,6 +70,8 @@ CalcResult evalCalcExpr(std::string_view expression) {
         reportFilterFailure("bc");
     } else if (run.outcome == ChildOutcome::TimedOut) {
         result.outcome = CalcOutcome::TimedOut;
+    } else if (bufs.output.find(kNotWholeRemainderMark) != std::string::npos) {
+        result.outcome = CalcOutcome::NotWholeRemainder;
     } else if (!bufs.errors.empty()) {
         result.outcome = CalcOutcome::BcError;
         result.text = errorWithoutPlace(withoutLineEnd(bufs.errors));

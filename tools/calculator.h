@@ -1,6 +1,6 @@
 // The calculator's engine: an expression handed to the outside program bc (which does all the
-// arithmetic, to 20 decimal places) with "quit" after it, the first line of its output as the
-// answer, and the typing of an answer into the document.
+// arithmetic, to 20 decimal places; % gives the remainder of whole numbers) with "quit" after it,
+// the first line of its output as the answer, and the typing of an answer into the document.
 #pragma once
 
 #include <string>
@@ -23,10 +23,11 @@ extern CalculatorState g_calculator;
 void resetCalculator();
 
 enum class CalcOutcome {
-    Answer,   // text: the first line bc wrote (empty for an assignment), as a user writes numbers
-    BcError,  // text: bc's message without the place it names
-    TimedOut, // bc was stopped
-    NotRun,   // bc could not be run; the error has been reported
+    Answer,            // text: the first line bc wrote (empty for an assignment), as a user writes numbers
+    BcError,           // text: bc's message without the place it names
+    TimedOut,          // bc was stopped
+    NotWholeRemainder, // a % of a number with a fraction
+    NotRun,            // bc could not be run; the error has been reported
 };
 
 struct CalcResult {

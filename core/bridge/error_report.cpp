@@ -63,7 +63,7 @@ constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
     set(71, 1047, " 는 손상된 파일입"_jh);
     set(72, 1048, "같은 이름의 파일이 이미 있습"_jh);
     set(73, 1049, "쪽 수가 너무 많습"_jh);
-    set(74, 1051, "사전파일이 손상되어 있습"_jh);
+    set(74, 1051, " 사전파일이 손상되어 있습"_jh);
     set(75, 1052, "더이상 스풀파일을 만들 수 없습"_jh);
     set(76, 1053, "스풀파일을 만들 수 없습"_jh);
     set(77, 1054, "스풀파일을 읽을 수 없습"_jh);

@@ -2,6 +2,7 @@
 // prompt in the bottom pane with the reported word highlighted, a correction typed over the word
 // and remembered in the user's replace buffer, the scopes, objects in the text, and collecting mode
 // with its list. The installed dictionaries are read from a private directory that links them.
+#include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "core/bridge/editor_modes.h"
 #include "core/bridge/error_report.h"
@@ -580,7 +581,7 @@ TEST_F(SpellCheckTest, ADamagedDictionaryIsNamedInItsMessage) {
         const char* message;
     } cases[] = {
         {"the main dictionary cut short", "natmal3.dic", [](Bytes& bytes) { bytes.resize(bytes.size() / 2); }, "학교",
-         "사전파일이 손상되어 있습니다."},
+         " 사전파일이 손상되어 있습니다."},
         {"the main dictionary's pages changed", "natmal3.dic",
          [&](Bytes& bytes) {
              // Every page starts with an entry that shares codes with no word before it.
@@ -593,7 +594,7 @@ TEST_F(SpellCheckTest, ADamagedDictionaryIsNamedInItsMessage) {
                  scrambleWords(page, static_cast<uint16_t>(p));
              }
          },
-         "학교", "사전파일이 손상되어 있습니다."},
+         "학교", " 사전파일이 손상되어 있습니다."},
         {"the English word list without its buckets", "engdic.dic",
          [&](Bytes& bytes) { bytes.resize(header(DicKind::English, bytes).dataOffset + kEngTablesBytes); }, "hello",
          " 는 손상된 파일입니다."},
@@ -622,6 +623,44 @@ TEST_F(SpellCheckTest, ADamagedDictionaryIsNamedInItsMessage) {
         std::filesystem::remove(file);
         std::filesystem::create_symlink(installed, file);
     }
+}
+
+// The message of a damaged main dictionary as the user sees it: the file's name, a blank, and what
+// is wrong with it. The dictionaries lie deep enough that the message names the file alone.
+TEST_F(SpellCheckTest, TheDamagedDictionaryMessageNamesTheFileApartFromItsText) {
+    // A directory whose name makes the dictionary's path longer than a message names whole, and not
+    // much longer: the engine takes paths of 255 bytes.
+    const std::string name = "/natmal3.dic";
+    const std::size_t without = m_dict.string().size() + 1 + name.size();
+    const std::size_t dirBytes = without > kMaxWholeFileNamePrefix ? 1 : kMaxWholeFileNamePrefix + 1 - without;
+    const std::filesystem::path deep = m_dict / std::string(dirBytes, 'd');
+    std::filesystem::create_directory(deep);
+    for (const auto& entry : std::filesystem::directory_iterator(m_dict))
+        if (entry.is_symlink())
+            std::filesystem::create_symlink(std::filesystem::read_symlink(entry.path()),
+                                            deep / entry.path().filename());
+        else if (entry.path() != deep)
+            std::filesystem::copy_file(entry.path(), deep / entry.path().filename());
+    g_dirTable.dirs[kDirDict] = deep.string() + "/";
+    ASSERT_TRUE(initSpeller());
+    const std::filesystem::path file = deep.string() + name;
+    std::ifstream in(std::filesystem::read_symlink(file), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    installText({"학교"});
+    std::vector<std::string>& notices = watchNotices();
+    StateWatch::arm(ui->screen, keys());
+    startCheck(0);
+    answer(XK_Escape);
+    answer(XK_Escape);
+    runThenQuit();
+    closeSpellDics(false);
+    EXPECT_EQ(notices, std::vector<std::string>{"natmal3.dic 사전파일이 손상되어 있습니다."});
+    const Waited* notice =
+        StateWatch::find([](const Waited& w) { return w.helpTopic == ErrorMsgTable[kErrDamagedDict].helpTopic; });
+    ASSERT_NE(notice, nullptr) << "the message never waited for its key";
+    EXPECT_TRUE(test::matchesGolden(notice->screen, "damaged_dictionary_notice", "tests/edit/golden"));
 }
 
 // The spelling menu's "사전보기" looks the word at the cursor up in the pane: each kind of look-up

@@ -34,6 +34,10 @@
 #   fuzz_settings    qel.cfg made by make_qel_cfg from the installation's source and a variant of
 #                    it, and a window settings file, after the target's file byte
 #
+#   fuzz_office_files  an anniversary list and an add-on list written by python3, and recent-files
+#                    histories written by the program's history writer (fuzz_seed_writer): the
+#                    bytes after the signature, whole records with and without the list after them
+#
 #   fuzz_dict_file   small compressed dictionaries of both key modes written by the independent
 #                    writer of the dictionary tests (tests/lang/dict/dict_oracle.py), after the
 #                    target's mode byte
@@ -46,8 +50,8 @@ corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
 rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_doc_render" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures" "$corpus/fuzz_spell_dics" "$corpus/fuzz_tips"
-"$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" >/dev/null
+mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_doc_render" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures" "$corpus/fuzz_spell_dics" "$corpus/fuzz_tips" "$corpus/fuzz_office_files"
+"$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_office_files" >/dev/null
 cp "$corpus/fuzz_doc_reader/"* "$corpus/fuzz_doc_render/"
 
 python3 - "$corpus/fuzz_inflate" <<'EOF'
@@ -294,7 +298,6 @@ for name, (flags, text) in texts.items():
 EOF
 
 # The office tools' files: the same bytes stand for the user's anniversaries and add-on list.
-mkdir -p "$corpus/fuzz_office_files"
 python3 - "$corpus/fuzz_office_files" <<'EOF'
 import sys
 

@@ -1,18 +1,25 @@
-// Writes the seed inputs of the document and font file fuzz targets with the program's own writers:
-// documents saved by the document writer in each version, plain, compressed and with a password,
-// one with a picture embedded in it that the picture readers decode, and font files written by the
-// font writer with each kind of glyph lookup. make_corpus.sh runs it; its output is committed under
+// Writes the seed inputs of the document, font file and office-file fuzz targets with the program's
+// own writers: documents saved by the document writer in each version, plain, compressed and with a
+// password, one with a picture embedded in it that the picture readers decode, font files written by
+// the font writer with each kind of glyph lookup, and recent-files histories written by the history
+// writer, with and without the whole list after the record (the office-file target is given the
+// bytes after the file's signature). make_corpus.sh runs it; its output is committed under
 // corpus/<target>/.
 //
-//   fuzz_seed_writer <doc seed dir> <font seed dir>
+//   fuzz_seed_writer <doc seed dir> <font seed dir> <history seed dir>
 #include "base/byte_order.h"
 #include "base/install_dirs.h"
+#include "base/johab_literal.h"
 #include "base/temp_registry.h"
 #include "devtools/font_writer.h"
 #include "render/print/pic_encoders.h"
+#include "storage/doc_summary.h"
+#include "storage/file_history.h"
 #include "storage/file_names.h"
+#include "storage/typed_file.h"
 #include "tests/support/doc_file_support.h"
 #include "tests/support/picture_doc_support.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/sample_fonts.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +27,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::test {
@@ -28,9 +37,11 @@ namespace {
 
 using namespace fontfile;
 using namespace fontwriter;
+using namespace literals;
 
 std::string g_docDir;
 std::string g_fontDir;
+std::string g_historyDir;
 
 // The family name the fuzz target reads back from the header.
 constexpr const char* kFamily = "Seed Family";
@@ -209,17 +220,61 @@ TEST(SeedFonts, Fonts) {
     }
 }
 
+// Histories as the program leaves them: documents with titles, one waiting for its auto-saved
+// copy; a full list; and a list holding a name too long for the record, which the whole list
+// after the record keeps.
+TEST_F(DocFileFixture, Histories) {
+    const PrivateDir scratch("history");
+    ASSERT_TRUE(scratch.made());
+    const std::string user = scratch.path() + "/";
+    g_dirTable.dirs[kDirUser] = user;
+    const std::string longName = "/home/user/" + std::string(90, 'd') + "/report.qel";
+    std::vector<std::pair<std::string, int>> full;
+    for (int i = 1; i <= kHistoryEntries; ++i)
+        full.emplace_back("/a/" + std::to_string(i) + ".qel", i % 4 ? kHistoryClosed : kHistoryAutoSaved);
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, int>> oldestFirst;
+    } histories[] = {
+        {"history_record.bin",
+         {{"/home/user/letter.qel", kHistoryClosed},
+          {"/home/user/report.qel", kHistoryAutoSaved},
+          {"noname01.qel", kHistoryAutoSaved}}},
+        {"history_full.bin", full},
+        {"history_long_name.bin",
+         {{"/home/user/letter.qel", kHistoryClosed}, {longName, kHistoryAutoSaved}, {"/tmp/x.qel", kHistoryClosed}}},
+    };
+    int entries = 0;
+    for (const auto& history : histories) {
+        resetFileHistory();
+        // Every other document has a title.
+        for (const auto& [name, mark] : history.oldestFirst) {
+            ++entries;
+            setSummaryTitle(curDocSlot().summary, entries % 2 ? "제목 "_jh + std::to_string(entries) : "");
+            addToHistory(name, mark);
+        }
+        ASSERT_TRUE(saveFileHistory());
+        std::ifstream in(user + kHistoryFileName, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto& sig = FileSigTable[kFileKindHistory];
+        ASSERT_GT(bytes.size(), kFileSigSize);
+        ASSERT_EQ(bytes.compare(0, kFileSigSize, reinterpret_cast<const char*>(sig.data()), kFileSigSize), 0);
+        std::ofstream(g_historyDir + "/" + history.name, std::ios::binary) << bytes.substr(kFileSigSize);
+    }
+}
+
 } // namespace
 } // namespace qel::test
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <doc seed dir> <font seed dir>\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <doc seed dir> <font seed dir> <history seed dir>\n", argv[0]);
         return 2;
     }
     // The fixtures work in a scratch directory of their own.
     qel::test::g_docDir = std::filesystem::absolute(argv[1]).string();
     qel::test::g_fontDir = std::filesystem::absolute(argv[2]).string();
+    qel::test::g_historyDir = std::filesystem::absolute(argv[3]).string();
     return RUN_ALL_TESTS();
 }

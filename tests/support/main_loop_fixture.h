@@ -58,25 +58,38 @@ namespace qel::test {
 
 // The screen and the open pop-up boxes when the loop waits idle after arming: the first time, the
 // last time (a script's last pause, when the quit asks nothing on the screen), or the last time a
-// box was open.
+// box was open; or, instead, the box on top at every wait, kept by the number of script entries
+// left then.
 struct LoopShot {
     // kDeepest: the last wait with the most boxes open (a list opened over a dialog).
-    enum When { kFirst, kLast, kLastWithBox, kDeepest };
+    // kBoxesByKeysLeft: boxesByKeysLeft only. A box the script answers after a pause is found by
+    // the entries from that pause to the script's end: note keys().pending() before adding the
+    // pause, and take that from the script's full length.
+    enum When { kFirst, kLast, kLastWithBox, kDeepest, kBoxesByKeysLeft };
     static inline std::optional<PixelImage> image;
     static inline std::vector<PopupEntry> popups;
     static inline MemoryVideo* screen = nullptr;
     static inline ScriptedKeyboard* keys = nullptr;
     static inline When when = kFirst;
     static inline int deepest = -1;
+    static inline std::map<std::size_t, PixelImage> boxesByKeysLeft;
 
     static void arm(MemoryVideo& video, ScriptedKeyboard& keyboard, When at = kFirst) {
         image.reset();
         popups.clear();
+        boxesByKeysLeft.clear();
         screen = &video;
         keys = &keyboard;
         when = at;
         deepest = -1;
         g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+            if (when == kBoxesByKeysLeft) {
+                if (g_popups.depth >= 0) {
+                    const PopupEntry& box = g_popups.entries[static_cast<std::size_t>(g_popups.depth)];
+                    boxesByKeysLeft[keys->pending()] = screen->image().crop(box.x, box.y, box.width, box.height);
+                }
+                return keys->wait(timeoutMs);
+            }
             const bool take = when == kFirst     ? !image
                               : when == kDeepest ? g_popups.depth >= 0 && g_popups.depth >= deepest
                                                  : when == kLast || g_popups.depth >= 0;

@@ -48,6 +48,15 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Said once, at the first change of lists that came from a damaged file.
+void tellListsNotKept() {
+    AddonState& a = g_addons;
+    if (!a.fileBroken || !a.changed || a.brokenNoticeShown)
+        return;
+    a.brokenNoticeShown = true;
+    msgBox("손상된 qeladdon.ini 를 두면 바꾼 덧실행 목록은 저장되지 않습니다."_jh, kKeyEscape, kKeyEscape, -1);
+}
+
 } // namespace
 
 bool editAddonEntry(AddonRec& entry, bool isNew) {
@@ -119,6 +128,7 @@ void pickAndRunAddon() {
         if (result <= kGridMovedBase) {
             // A move ends the list without running anything.
             moveAddon(kAddonPrograms, list.movedFrom, kGridMovedBase - result);
+            tellListsNotKept();
             break;
         }
         if (result >= 0 && result < count) {
@@ -143,9 +153,21 @@ void pickAndRunAddon() {
                 insertAddon(kAddonPrograms, entry, current);
             }
         }
+        tellListsNotKept();
     }
     if (added)
         invalidateView(kRepaintView, nullptr, 0);
+}
+
+bool confirmAddonsAtExit() {
+    AddonState& a = g_addons;
+    if (!a.fileBroken || !a.changed)
+        return true;
+    const int answer = askYesNo("손상된 qeladdon.ini 대신 바꾼 덧실행 목록을 저장할까요?"_jh, 1);
+    if (answer < 0)
+        return false;
+    a.replaceBroken = answer == 0;
+    return true;
 }
 
 } // namespace qel

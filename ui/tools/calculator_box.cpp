@@ -35,6 +35,8 @@ std::string answerLine(const CalcResult& result) {
         return result.text;
     case CalcOutcome::TimedOut:
         return "계산이 너무 오래 걸립니다"_jh;
+    case CalcOutcome::NotWholeRemainder:
+        return "%는 정수끼리만 됩니다"_jh;
     case CalcOutcome::NotRun:
         break;
     }

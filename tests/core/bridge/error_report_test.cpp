@@ -100,7 +100,7 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         {65, "/tmp/a.qel", "/tmp/a.qel 파일이 없습니다.", 1041},
         {65, "", " 파일이 없습니다.", 1041},
         {71, "b.qel", "b.qel 는 손상된 파일입니다.", 1047},
-        {74, "hanja.dic", "hanja.dic사전파일이 손상되어 있습니다.", 1051},
+        {74, "hanja.dic", "hanja.dic 사전파일이 손상되어 있습니다.", 1051},
         {93, "c.qel", "c.qel 는 손상된 압축파일입니다.", 1069},
         {92, "/tmp/a.qel", "파일 또는 디렉토리 이름이 잘못되었습니다.", 1068},
         {2, "/tmp/a.qel", "파일 또는 디렉토리 이름이 잘못되었습니다.", 1019},

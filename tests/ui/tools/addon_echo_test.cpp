@@ -25,6 +25,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qel::test {
 namespace {
@@ -196,6 +198,72 @@ TEST_F(AddonTest, AMissingFileGivesTheDefaultSaverAndABadOneIsNeverWritten) {
         insertAddon(kAddonPrograms, added, 0);
         saveAddons();
         EXPECT_EQ(fileText(file), bad);
+    }
+}
+
+// Lists read from a damaged "qeladdon.ini", changed through the list as a user does (F11, Ins and
+// the prompts): the first change says that they are not kept while the damaged file stays, and
+// Alt+X asks whether they are to take its place, no first. Only yes writes the file as the program
+// writes it at its end; Esc at the question keeps the program running, and the next Alt+X asks again.
+TEST_F(AddonTest, ChangedListsOfADamagedFileReplaceItOnlyWhenTheUserSaysSo) {
+    const PrivateDir shortDir("addon", 50);
+    ASSERT_TRUE(shortDir.made());
+    const std::string program = shortDir.file("tool");
+    std::ofstream(program) << "#!/bin/sh\n";
+    const fs::path file = m_user / kAddonFile;
+    const std::string damaged = "; not the add-on file\n";
+    struct Key {
+        uint32_t keysym;
+        unsigned modifiers = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Key> answers; // after the first Alt+X
+        bool written;
+    };
+    const Case cases[] = {
+        {"no", {{XK_n}}, false},
+        {"Enter takes no", {{XK_Return}}, false},
+        {"yes", {{XK_y}}, true},
+        {"Esc stays, and the next Alt+X asks again", {{XK_Escape}, {XK_x, kModAlt}, {XK_y}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+        ASSERT_EQ(loadAddons(), kAddonsInvalid);
+        installDoc({""});
+        keys().key(XK_F11);
+        keys().pause(kSettleMs).key(XK_Insert);
+        keys().pause(kSettleMs).text("tool\r");
+        keys().pause(kSettleMs).text(program + "\r");
+        keys().pause(kSettleMs).key(XK_n); // not in a terminal
+        keys().pause(kSettleMs).text("\r");
+        const std::size_t beforeNotice = keys().pending();
+        keys().pause(kSettleMs).key(XK_Escape); // the notice
+        keys().pause(kSettleMs).key(XK_Escape); // the list
+        keys().pause(kSettleMs).key(XK_x, kModAlt);
+        const std::size_t beforeQuestion = keys().pending();
+        for (const Key& key : c.answers)
+            keys().pause(kSettleMs).key(key.keysym, key.modifiers);
+        // The boxes while the loop waits in the pauses before the notice's key and the answer.
+        const std::size_t total = keys().pending();
+        LoopShot::arm(ui->screen, keys(), LoopShot::kBoxesByKeysLeft);
+        runLoop();
+        saveSettings();
+        const auto& boxes = LoopShot::boxesByKeysLeft;
+        for (const auto& [left, golden] : {std::pair{total - beforeNotice, "addon_damaged_notice"},
+                                           std::pair{total - beforeQuestion, "addon_damaged_question"}}) {
+            ASSERT_TRUE(boxes.contains(left)) << golden << ": no box was open";
+            EXPECT_TRUE(matchesGolden(boxes.at(left), golden, "tests/ui/tools/golden"));
+        }
+        if (!c.written) {
+            EXPECT_EQ(fileText(file), damaged);
+            continue;
+        }
+        ASSERT_EQ(loadAddons(), kAddonsLoaded) << fileText(file);
+        ASSERT_EQ(g_addons.addons.size(), 1u);
+        EXPECT_EQ(g_addons.addons[0].name, "tool");
+        EXPECT_EQ(g_addons.addons[0].path, program);
     }
 }
 

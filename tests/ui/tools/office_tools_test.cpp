@@ -136,10 +136,10 @@ TEST_F(CalculatorTest, NothingIsTypedIntoAProtectedDocument) {
 TEST_F(CalculatorTest, AnswersAreThoseOfDecimalArithmetic) {
     const std::string python = findPythonWith("decimal");
     if (python.empty())
-        GTEST_SKIP() << "no python3";
+        QEL_SKIP_WITHOUT_ORACLE("python3 with decimal is not installed");
     const std::vector<std::string> expressions = {
-        "1/8",  "10/3", "1234.5*3.25+10/8", "2/3", "-7/4", "22/7", "(1+2)*3/4", "0.1+0.2", "1.50*2", "100/4", "1/3*3",
-        "2^10", "-1/8", "2^1000",           "1/0", "1+"};
+        "1/8",  "10/3", "1234.5*3.25+10/8", "2/3", "-7/4", "22/7", "(1+2)*3/4", "0.1+0.2", "1.50*2",  "100/4", "1/3*3",
+        "2^10", "-1/8", "2^1000",           "1/0", "1+",   "7%3",  "17%5",      "-7%3",    "1/8+7%3", "7%3*2", "2*7%3"};
     const char* oracle = R"py(
 import re, sys
 from decimal import Decimal, getcontext, ROUND_DOWN
@@ -174,6 +174,29 @@ for expression in sys.argv[1:]:
             expected = expected.substr(0, kLineCells - 2) + cutMark;
         SCOPED_TRACE(expression + " = " + expected);
         EXPECT_TRUE(answerShownAfter(expression) == answerLineOf(expected));
+    }
+}
+
+// % gives the remainder of whole numbers as bc gives it at scale 0 (the sign of the dividend, the
+// precedence of * and /, also in an assignment or a power); a % of a number with a fraction says
+// so on the answer line.
+TEST_F(CalculatorTest, TheRemainderIsBcsAtScaleZero) {
+    const std::vector<std::string> whole = {"7%3",   "17%5",  "-7%3",  "7%-3",    "-7%-3",        "2*7%3", "7%3*2",
+                                            "7%3%2", "2^7%3", "7%2^2", "10^25%7", "(10+7)%(2+3)", "7%0",   "x=17;x%5"};
+    for (const std::string& expression : whole) {
+        const ProgramResult bc = runProgram({"sh", "-c", "bc 2>&1"}, "scale=0\n" + expression + "\nquit\n");
+        ASSERT_EQ(bc.exitCode, 0) << expression;
+        std::string expected = bc.output.substr(0, bc.output.find('\n'));
+        // A message without the place bc names in its program.
+        if (const std::size_t colon = expected.find("): ");
+            expected.starts_with("Runtime error") && colon != std::string::npos)
+            expected = expected.substr(colon + 3);
+        SCOPED_TRACE(expression + " = " + expected);
+        EXPECT_TRUE(answerShownAfter(expression) == answerLineOf(expected));
+    }
+    for (const char* expression : {"7.5%2", "7%2.5", "(1/2)%3", "1+0.5%1"}) {
+        SCOPED_TRACE(expression);
+        EXPECT_TRUE(answerShownAfter(expression) == answerLineOf("%는 정수끼리만 됩니다"_jh));
     }
 }
 
