@@ -49,8 +49,15 @@ build=${1:?usage: $0 <fuzz build directory>}
 corpus=$here/corpus
 
 cmake --build "$build" --target fuzz_seed_writer
-rm -rf "$corpus"
-mkdir -p "$corpus/fuzz_doc_reader" "$corpus/fuzz_doc_render" "$corpus/fuzz_font_file" "$corpus/fuzz_inflate" "$corpus/fuzz_text_import" "$corpus/fuzz_prn_desc" "$corpus/fuzz_dir_cache" "$corpus/fuzz_worksheet" "$corpus/fuzz_eqn_script" "$corpus/fuzz_gif" "$corpus/fuzz_plot" "$corpus/fuzz_eps_header" "$corpus/fuzz_pictures" "$corpus/fuzz_spell_dics" "$corpus/fuzz_tips" "$corpus/fuzz_office_files"
+# Only the seeds this script writes are made anew; the targets whose seeds it does not write
+# (fuzz_dbf_source, fuzz_dict_window, fuzz_hanja_dic, fuzz_pasted_text, fuzz_quick_finder) keep theirs.
+written=(fuzz_doc_reader fuzz_doc_render fuzz_font_file fuzz_inflate fuzz_text_import fuzz_prn_desc fuzz_dir_cache
+    fuzz_worksheet fuzz_eqn_script fuzz_gif fuzz_plot fuzz_eps_header fuzz_pictures fuzz_spell_dics fuzz_tips
+    fuzz_office_files fuzz_spell_text fuzz_dict_file fuzz_settings)
+for target in "${written[@]}"; do
+    rm -rf "${corpus:?}/$target"
+    mkdir -p "$corpus/$target"
+done
 "$build/tests/fuzz/fuzz_seed_writer" "$corpus/fuzz_doc_reader" "$corpus/fuzz_font_file" "$corpus/fuzz_office_files" >/dev/null
 cp "$corpus/fuzz_doc_reader/"* "$corpus/fuzz_doc_render/"
 
