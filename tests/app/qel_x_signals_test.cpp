@@ -285,13 +285,7 @@ TEST_F(QelSignalTest, ABatchPrintWithADisplayNeverWaitsForAKey) {
              letter(qel);
              const std::string doc = qel.workDir() + "/letter.qel";
              ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false), 1);
-             const std::string userDir = g_dirTable.dirs[kDirUser];
-             g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
-             resetFileHistory();
-             addToHistory(doc, kHistoryAutoSaved);
-             EXPECT_TRUE(saveFileHistory());
-             g_dirTable.dirs[kDirUser] = userDir;
-             resetFileHistory();
+             putCopiesOnOffer(qel, {doc});
              // The print goes into the file named, with no spooler.
              writeSettingsFile(qel.workDir() + "/file.cfg", {{"output_port", "4"}});
          },
