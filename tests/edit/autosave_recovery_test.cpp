@@ -1,7 +1,7 @@
 // Auto-saved copies taken back at the start of a run, as a user answers the question and then
 // works in the editing loop: whatever the answer and whatever stands in the copy's place, the
 // document's file stays byte for byte as it was until the user saves; a save then writes the
-// copy's text in the document's own kind.
+// copy's text in the document's own kind. The question names a long document in full view.
 #include "base/code_conv.h"
 #include "core/bridge/error_report.h"
 #include "storage/doc_load.h"
@@ -281,6 +281,38 @@ TEST_F(AutoSaveRecoveryTest, TheFileStaysAsItWasUntilTheUserSavesTheCopyTakenBac
             fs::remove(path("notes.bak"));
         }
     }
+}
+
+// The question about a document of a long name names it shortened before "...", so that the whole
+// question, "까요?" at its end, lies in a box on the screen.
+TEST_F(AutoSaveRecoveryTest, TheQuestionAboutALongNameFitsOnTheScreen) {
+    const std::string name = "the-quarterly-report-of-the-planning-office-written-in-spring.qel";
+    const std::string doc = path(name);
+    saveLines(doc, {"original text"}, false);
+    saveLines(doc, {"recovered text"}, true);
+    startAfterAutoSave(doc);
+    redrawScreen();
+    static std::string askedBytes;
+    g_fileUiHooks.askYesNo = [](const std::string& question, int defaultItem) {
+        askedBytes = question;
+        return askYesNo(question.c_str(), defaultItem);
+    };
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().pause(kSettleMs).key(XK_Escape);
+    EXPECT_FALSE(offerAutosaveRecovery());
+
+    const std::string asked = johabToUtf8(askedBytes.c_str());
+    EXPECT_EQ(asked.rfind("자동저장된 the-quarterly-report", 0), 0u) << asked;
+    EXPECT_TRUE(asked.ends_with("...를 읽을까요?")) << asked;
+    ASSERT_TRUE(LoopShot::image.has_value());
+    ASSERT_EQ(LoopShot::popups.size(), 1u);
+    const PopupEntry& box = LoopShot::popups[0];
+    EXPECT_GE(box.x, 0);
+    EXPECT_LE(box.x + box.width, kScreenWidth);
+    // The title is drawn 8 pixels a byte inside the box's frame.
+    const int questionWidth = 8 * static_cast<int>(askedBytes.size());
+    EXPECT_LE(questionWidth, box.width - 8) << "the question runs past its box";
+    EXPECT_TRUE(matchesGolden(*LoopShot::image, "autosave_offer_long_name", kGoldenFolder));
 }
 
 // The refusal of a copy that is no document, as the user sees it after answering yes: the message

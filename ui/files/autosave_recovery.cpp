@@ -16,8 +16,9 @@
 #include "storage/file_history.h"
 #include "ui/files/doc_commands.h"
 #include "ui/input/key_input.h"
+#include "ui/toolkit/message_box.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <vector>
 
 namespace qel {
@@ -25,8 +26,6 @@ namespace qel {
 using namespace literals;
 
 namespace {
-
-constexpr std::size_t kQuestionSize = 160;
 
 bool curDocModified() {
     return curDocSlot().modified == kDocModified;
@@ -56,6 +55,14 @@ void takeKindOfFile(const std::string& name) {
     }
     curDocFileKind() = kind;
     g_errorState.code = cause;
+}
+
+// "자동저장된 <name>를 읽을까요?", the name shortened so that the whole question fits on the screen.
+std::string recoveryQuestion(const std::string& name) {
+    const std::string head = "자동저장된 "_jh;
+    const std::string tail = "를 읽을까요?"_jh;
+    const int room = yesNoQuestionRoom() - static_cast<int>(head.size() + tail.size());
+    return head + fitNameToQuestion(getFileNameExt(name, false), static_cast<std::size_t>(std::max(room, 0))) + tail;
 }
 
 } // namespace
@@ -98,9 +105,7 @@ bool offerAutosaveRecovery() {
             names.push_back(g_fileHistory.names[static_cast<std::size_t>(i)]);
     int restored = 0;
     for (const std::string& name : names) {
-        char question[kQuestionSize];
-        std::snprintf(question, sizeof question, "자동저장된 %s를 읽을까요?"_jh, getFileNameExt(name, false).c_str());
-        const int answer = askYesNoHook(question, 0);
+        const int answer = askYesNoHook(recoveryQuestion(name), 0);
         if (answer < 0)
             continue;
         if (answer == 1) {
