@@ -43,16 +43,19 @@ bool promptDirHook(const std::string& question, std::string& dir, int helpTopic)
     return g_fileUiHooks.promptDir(question, dir, helpTopic);
 }
 
-int askFileQuestion(std::string_view path, std::string_view question, int defaultItem) {
-    constexpr std::size_t kQuestionLineMax = 79;
-    // A name too long for the line gives up its end, never the question.
-    std::string name = getFileNameExt(path, true);
-    const std::size_t room = kQuestionLineMax > question.size() ? kQuestionLineMax - question.size() : 0;
+std::string fitNameToQuestion(std::string name, std::size_t room) {
     if (name.size() > room) {
         cutText(name, room >= 3 ? room - 3 : 0);
         name += "...";
     }
-    std::string line = name + std::string(question);
+    return name;
+}
+
+int askFileQuestion(std::string_view path, std::string_view question, int defaultItem) {
+    constexpr std::size_t kQuestionLineMax = 79;
+    // A name too long for the line gives up its end, never the question.
+    const std::size_t room = kQuestionLineMax > question.size() ? kQuestionLineMax - question.size() : 0;
+    std::string line = fitNameToQuestion(getFileNameExt(path, true), room) + std::string(question);
     cutText(line, kQuestionLineMax);
     return askYesNoHook(line, defaultItem);
 }

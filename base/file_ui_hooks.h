@@ -22,6 +22,9 @@ void resetFileUiHooks();
 int askYesNoHook(const std::string& question, int defaultItem);
 bool promptDirHook(const std::string& question, std::string& dir, int helpTopic);
 
+// A file name as a question of `room` bytes shows it: whole when it fits, else cut, never inside a
+// two-byte character, and ended in "..." so that nobody takes the part for the whole name.
+std::string fitNameToQuestion(std::string name, std::size_t room);
 // Asks "<drive name ext> <question>" in the yes/no box: 0 yes, 1 no, -1 Esc.
 int askFileQuestion(std::string_view path, std::string_view question, int defaultItem);
 

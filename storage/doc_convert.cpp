@@ -46,34 +46,26 @@ bool isOldDocKind(int kind) {
 
 } // namespace
 
-int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headSize, OpenAsInfo& info, int mode) {
+int recogniseOpenAs(int kindFound, const char* name, const uint8_t* head, int headSize, OpenAsInfo& info) {
     info = OpenAsInfo{};
     info.source = name;
-    int kind = -1;
     if (isOldDocKind(kindFound)) {
         info.tag = "Q15";
         info.label = "옛판"_jh;
-        const uint16_t hash = loadLe16(head + kOldPasswordHashAt);
-        if (hash != 0) {
-            if (askPassword("암호를 넣으세요."_jh, info.password.data()) == 27)
-                return setError(kErrCancelled), -1;
-            if (hashPassword(info.password.data()) != hash)
-                return setError(kErrBadPassword), -1;
-        }
-        info.flags = hash;
-        kind = kOpenAsOldDoc;
+        info.flags = loadLe16(head + kOldPasswordHashAt);
+        info.kind = kOpenAsOldDoc;
     } else if (headSize >= 2 && head[0] == 0x1A && head[1] == 0x1A) {
         info.tag = "HNA";
         info.label = "공통"_jh;
-        kind = kOpenAsForeign;
+        info.kind = kOpenAsForeign;
     } else if (isWorksheetHeader(head, headSize)) {
         info.flags = kOpenAsAskCodeSet;
         info.label = "워크시트"_jh;
-        kind = kOpenAsWorksheet;
+        info.kind = kOpenAsWorksheet;
     } else if (isDbfHeader(head, headSize)) {
         info.flags = kOpenAsAskCodeSet;
         info.label = "데이터 베이스"_jh;
-        kind = kOpenAsDatabase;
+        info.kind = kOpenAsDatabase;
     } else {
         // A text with no byte above 127 reads best as English, whatever the guess says: a text
         // without two-byte characters counts as Johab there.
@@ -83,11 +75,26 @@ int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headS
         if (!detectTextCode(codeName, name, guess, &highBytes))
             return -1;
         const bool english = guess == kGuessAscii || !highBytes;
-        if (!english)
-            info.codeSet = guess;
+        info.codeSet = english ? kExtCodeJohab : guess;
+        info.kind = english ? kOpenAsEnglish : kOpenAsTextLines;
+    }
+    return info.kind;
+}
+
+int chooseOpenAs(int kindFound, const char* name, const uint8_t* head, int headSize, OpenAsInfo& info, int mode) {
+    int kind = recogniseOpenAs(kindFound, name, head, headSize, info);
+    if (kind < 0)
+        return -1;
+    if (kind == kOpenAsOldDoc && info.flags != 0) {
+        if (askPassword("암호를 넣으세요."_jh, info.password.data()) == 27)
+            return setError(kErrCancelled), -1;
+        if (hashPassword(info.password.data()) != info.flags)
+            return setError(kErrBadPassword), -1;
+    }
+    if (kind == kOpenAsTextLines || kind == kOpenAsEnglish) {
         if (!g_openAsHooks.chooseReadMethod)
             return reportCmdNotAvailable(), -1;
-        kind = g_openAsHooks.chooseReadMethod(english ? kOpenAsEnglish : kOpenAsTextLines);
+        kind = g_openAsHooks.chooseReadMethod(kind);
         if (kind < kOpenAsTextLines || kind > kOpenAsEnglish)
             return setError(kErrCancelled), -1;
         if (kind == kOpenAsEnglish)

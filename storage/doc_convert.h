@@ -74,6 +74,11 @@ struct OpenAsHooks {
 extern OpenAsHooks g_openAsHooks;
 void resetOpenAsHooks();
 
+// What chooseOpenAs finds a file that is not a current document to be, asking nothing: the kind
+// it offers (for a text the reading method it preselects, the guessed code set with it), the tag
+// and label of a converted kind, and an older document's password hash in `flags`. The kind, or
+// -1 when the text cannot be read (the error code set).
+int recogniseOpenAs(int kindFound, const char* name, const uint8_t* head, int headSize, OpenAsInfo& info);
 // Decides what to do with a file that is not a current document; `kindFound` is the signature
 // kind (0 none), `head` its first 128 bytes (`headSize` of them read). A text file's code is
 // guessed for the reading-method menu and the code-set list. The result kind, or -1 (error 197

@@ -93,7 +93,8 @@ bool makeRoomFor(const DocOpenAnswers* answers, int mode) {
     return mode != kLoadOpen || !answers || !answers->makeRoom || answers->makeRoom();
 }
 
-int loadFile(const char* name, int mode, bool noNotice, const DocOpenAnswers* answers, const char* foreignTag);
+int loadFile(const char* name, int mode, bool noNotice, const DocOpenAnswers* answers, const char* foreignTag,
+             bool copyOnly = false);
 
 // A file that is not a current document: the converter or an importer takes it, as the answers
 // given beforehand say or as the user chooses now.
@@ -146,7 +147,8 @@ int loadOtherFile(const char* name, int mode, int kindFound, const std::array<ui
     return result;
 }
 
-int loadFile(const char* name, int mode, bool noNotice, const DocOpenAnswers* answers, const char* foreignTag) {
+int loadFile(const char* name, int mode, bool noNotice, const DocOpenAnswers* answers, const char* foreignTag,
+             bool copyOnly) {
     const int window = g_docWindows.curWin;
     LoadedDoc doc;
     const int fd = openInFile("", name, kStreamBufferSize);
@@ -170,6 +172,10 @@ int loadFile(const char* name, int mode, bool noNotice, const DocOpenAnswers* an
         if (!isNativeKind(kind)) {
             if (!takeOtherHead(fd, kind, head) || mode == kLoadSilent)
                 return 0;
+            // The program writes its auto-saved copies as documents: anything else in a copy's
+            // place is no copy of it, and nothing is imported from it.
+            if (copyOnly)
+                return markDocDamaged(), 0;
             return loadOtherFile(name, mode, kind, head, noNotice, answers);
         }
         doc.info = head;
@@ -249,7 +255,7 @@ int loadDocFileWith(const char* name, int mode, const DocOpenAnswers* answers) {
     resetDocFileState();
     g_docFile.loadMode = mode;
     g_docFile.inserting = mode == kLoadInsert;
-    const int result = loadFile(name, mode, noNotice, answers, nullptr);
+    const int result = loadFile(name, mode, noNotice, answers, nullptr, recovering);
     if (mode != kLoadOpen && mode != kLoadSilent)
         g_docCipher.level = keptLevel;
     if (result && mode == kLoadOpen && !recovering) {
@@ -297,6 +303,22 @@ int askDocOpen(const char* name, DocOpenAnswers& answers) {
     }
     closeInFile();
     return passed ? 1 : 0;
+}
+
+bool recogniseDocFile(const char* name, bool& native, OpenAsInfo& info) {
+    const int fd = openInFile("", name, kStreamBufferSize);
+    if (fd < 0)
+        return false;
+    std::array<uint8_t, kInfoBlockSize> head{};
+    const int kind = readFileKindHeader(fd, kFileKindDocV300, 0, head);
+    native = isNativeKind(kind);
+    if (native) {
+        closeInFile();
+        return true;
+    }
+    if (!takeOtherHead(fd, kind, head))
+        return false;
+    return recogniseOpenAs(kind, name, head.data(), static_cast<int>(head.size()), info) >= 0;
 }
 
 int loadAnsweredDocFile(const char* name, int mode, const DocOpenAnswers& answers) {

@@ -27,13 +27,17 @@ struct DocOpenAnswers {
 // 1 when the file can be opened as answered, 0 when not, the error code telling why (197
 // cancelled, 64 wrong password, 71 damaged, a custom text for a kind that cannot be opened).
 int askDocOpen(const char* name, DocOpenAnswers& answers);
+// What opening `name` would find, asking nothing: `native` for a current document, else `info` as
+// recogniseOpenAs fills it. False when the file cannot be read (the error code set).
+bool recogniseDocFile(const char* name, bool& native, OpenAsInfo& info);
 // loadDocFile with the answers askDocOpen got, asking nothing again.
 int loadAnsweredDocFile(const char* name, int mode, const DocOpenAnswers& answers);
 
 // Loads a document into the current window. Mode kLoadOpen replaces the window's document,
 // kLoadInsert inserts its paragraphs after the cursor paragraph, kLoadStyles takes only the styles
 // of a style file, kLoadSilent opens without questions (a protected or foreign file ends the load,
-// missing fonts are not registered), kLoadRecover opens an auto-saved copy; kLoadNoReadOnlyNotice
+// missing fonts are not registered), kLoadRecover opens an auto-saved copy (a document, anything
+// else refused as damaged, error 71, without a question); kLoadNoReadOnlyNotice
 // may be or-ed in. 1 on success, 0 on failure with the error code telling why (71 damaged, 93
 // damaged compression, 64 wrong password, 197 cancelled); the window is then as it was.
 int loadDocFile(const char* name, int mode);

@@ -701,13 +701,7 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
              // What an editing session killed after its auto-save leaves: the copy and the mark.
              const std::string doc = qel.workDir() + "/letter.qel";
              ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false), 1);
-             const std::string userDir = g_dirTable.dirs[kDirUser];
-             g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
-             resetFileHistory();
-             addToHistory(doc, kHistoryAutoSaved);
-             EXPECT_TRUE(saveFileHistory());
-             g_dirTable.dirs[kDirUser] = userDir;
-             resetFileHistory();
+             putCopiesOnOffer(qel, {doc});
          },
          {"--b=pcx100", "letter.qel"},
          0,

@@ -6,6 +6,7 @@
 // which only a window session writes, into the user directory.
 #include "tests/support/app_test_support.h"
 #include "tests/support/doc_file_support.h"
+#include "tests/support/iconv_oracle.h"
 #include "tests/support/qel_window_session.h"
 #include "tests/support/storage_test_support.h"
 #include "tests/support/xvfb_server.h"
@@ -173,6 +174,81 @@ TEST_F(QelSignalTest, EveryChangedWindowIsSavedAsideAndBothAreOfferedBack) {
     }
 }
 
+// A copy taken back at the next start goes into the window as a changed document under the
+// document's name and kind, and the document's file stays byte for byte as it was until the user
+// saves; the save then writes it in its own kind. A plain text opened as KS text is saved aside by
+// a termination signal, taken back (yes) and saved with Alt+S: the file holds the edited text in
+// KS code, never a document of this program it never was.
+TEST_F(QelSignalTest, ATextTakenBackFromItsCopyStaysTextAndIsWrittenOnlyBySaving) {
+    QelRun qel;
+    const std::string notes = qel.workDir() + "/notes.txt";
+    const std::string asv = qel.workDir() + "/notes.asv";
+    IconvOracle toKs("EUC-KR", "UTF-8");
+    IconvOracle fromKs("UTF-8", "EUC-KR");
+    const std::string original = toKs.convert("한글로 적은 메모입니다\n").value_or("");
+    ASSERT_FALSE(original.empty());
+    std::ofstream(notes, std::ios::binary) << original;
+    writeSettingsFile(qel.userDir() + "/qel.cfg", {{"autosave_idle_seconds", "0"}, {"autosave_minutes", "0"}});
+    {
+        QelWindowSession session(qel, {"notes.txt"});
+        ASSERT_TRUE(session.hasWindow());
+        // Read line by line, in the code the guess preselects: KS.
+        session.keys({"Return", "Return"});
+        session.keys({"End", "shift+space"});
+        session.type(" edited");
+        ASSERT_TRUE(session.program().sendSignal(SIGTERM));
+        ASSERT_TRUE(session.waitForExit()) << "the signal did not end the program";
+    }
+    ASSERT_TRUE(std::filesystem::exists(asv)) << "the changes were not saved aside";
+    ASSERT_EQ(readFile(notes), original);
+    {
+        QelWindowSession session(qel, {});
+        ASSERT_TRUE(session.hasWindow());
+        session.keys({"Return"}); // "read the auto-saved copy?": yes
+        EXPECT_EQ(readFile(notes), original) << "the text was overwritten before the user saved";
+        EXPECT_EQ(copiesOnOffer(qel), std::vector<std::string>{notes}) << "the copy is still all there is of it";
+        session.keys({"alt+s", "alt+x"});
+        // A text saved as text still counts as changed: the quit asks again, answered no.
+        for (int answers = 0; answers < 2 && session.program().running(); ++answers)
+            session.keys({"n"});
+        ASSERT_TRUE(session.waitForExit()) << "the program did not end";
+    }
+    EXPECT_EQ(fromKs.convert(readFile(notes)).value_or("<not KS text>"), "한글로 적은 메모입니다 edited\n");
+    EXPECT_FALSE(std::filesystem::exists(asv)) << "the saved document's copy is left";
+    EXPECT_TRUE(copiesOnOffer(qel).empty());
+}
+
+// A copy that is no document of this program (here a text in its place) is refused with a message
+// when it is to be taken back: the document and the copy stay byte for byte as they were, and the
+// copy is offered again at the next start.
+TEST_F(QelSignalTest, ACopyThatIsNoDocumentIsRefusedAndBothFilesStay) {
+    QelRun qel;
+    const std::string doc = qel.workDir() + "/d.qel";
+    const std::string asv = qel.workDir() + "/d.asv";
+    installDocRing(textRing("A letter kept on disk"));
+    ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    const std::string original = readFile(doc);
+    const std::string copy = "plain text where the copy should be\n";
+    std::ofstream(asv, std::ios::binary) << copy;
+    std::filesystem::last_write_time(doc, std::filesystem::last_write_time(asv) - std::chrono::hours(1));
+    putCopiesOnOffer(qel, {doc});
+    {
+        QelWindowSession session(qel, {});
+        ASSERT_TRUE(session.hasWindow());
+        session.keys({"Return"}); // yes
+        // Whatever comes next takes its default: the message closes.
+        session.keys({"Return", "Return"});
+        EXPECT_EQ(readFile(doc), original) << "the document was overwritten by the copy";
+        session.keys({"alt+x"});
+        for (int answers = 0; answers < 3 && session.program().running(); ++answers)
+            session.keys({"n"});
+        ASSERT_TRUE(session.waitForExit()) << "the program did not end";
+    }
+    EXPECT_EQ(readFile(doc), original);
+    EXPECT_EQ(readFile(asv), copy);
+    EXPECT_EQ(copiesOnOffer(qel), std::vector<std::string>{doc});
+}
+
 // A FIFO typed in the open dialog while the window holds changes: the program says at once that
 // it is no regular file (it used to wait in open() for a writer, where no signal could end it), and
 // a termination signal then still saves the changes aside before the program ends.
@@ -285,13 +361,7 @@ TEST_F(QelSignalTest, ABatchPrintWithADisplayNeverWaitsForAKey) {
              letter(qel);
              const std::string doc = qel.workDir() + "/letter.qel";
              ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false), 1);
-             const std::string userDir = g_dirTable.dirs[kDirUser];
-             g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
-             resetFileHistory();
-             addToHistory(doc, kHistoryAutoSaved);
-             EXPECT_TRUE(saveFileHistory());
-             g_dirTable.dirs[kDirUser] = userDir;
-             resetFileHistory();
+             putCopiesOnOffer(qel, {doc});
              // The print goes into the file named, with no spooler.
              writeSettingsFile(qel.workDir() + "/file.cfg", {{"output_port", "4"}});
          },

@@ -277,21 +277,6 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
     EXPECT_TRUE(contains(text, unitsFromUtf8("한 안녕하세요 Hello QEL again"))) << readable(text);
 }
 
-// The entries of the user's recent-files list whose auto-saved copies the next start offers, read
-// with the program's own reader.
-std::vector<std::string> copiesOnOffer(const QelRun& qel) {
-    const std::string kept = g_dirTable.dirs[kDirUser];
-    g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
-    loadFileHistory();
-    std::vector<std::string> names;
-    for (int i = 0; i < historyFileCount(); ++i)
-        if (g_fileHistory.marks[static_cast<std::size_t>(i)] == kHistoryAutoSaved)
-            names.push_back(g_fileHistory.names[static_cast<std::size_t>(i)]);
-    g_dirTable.dirs[kDirUser] = kept;
-    resetFileHistory();
-    return names;
-}
-
 // The auto-saved copy, written after an idle second, is its user's alone (mode 0600) whatever the
 // document's permissions, and waits to be offered at the next start, an untitled document's too.
 // Once the document is saved under a name, the copy of its former name goes: an untitled

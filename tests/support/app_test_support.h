@@ -2,6 +2,8 @@
 // installation directory of the build, and a scratch working directory.
 #pragma once
 
+#include "base/install_dirs.h"
+#include "storage/file_history.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/subprocess.h"
 #include "ui/x11/x_settings.h"
@@ -137,6 +139,34 @@ inline void writeSettingsFile(const std::string& target, const std::map<std::str
     ProgramResult made = runProgram({std::string(QEL_BUILD_DIR) + "/devtools/make_qel_cfg", source, target});
     std::filesystem::remove(source);
     ASSERT_EQ(made.exitCode, 0) << made.output;
+}
+
+// What a run that ended after auto-saving these documents leaves in the user's recent-files list:
+// each marked as having a copy, which the next start offers back.
+inline void putCopiesOnOffer(const QelRun& qel, const std::vector<std::string>& docs) {
+    const std::string kept = g_dirTable.dirs[kDirUser];
+    g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
+    resetFileHistory();
+    for (const std::string& doc : docs)
+        addToHistory(doc, kHistoryAutoSaved);
+    EXPECT_TRUE(saveFileHistory());
+    g_dirTable.dirs[kDirUser] = kept;
+    resetFileHistory();
+}
+
+// The entries of the user's recent-files list whose auto-saved copies the next start offers, read
+// with the program's own reader.
+inline std::vector<std::string> copiesOnOffer(const QelRun& qel) {
+    const std::string kept = g_dirTable.dirs[kDirUser];
+    g_dirTable.dirs[kDirUser] = qel.userDir() + "/";
+    loadFileHistory();
+    std::vector<std::string> names;
+    for (int i = 0; i < historyFileCount(); ++i)
+        if (g_fileHistory.marks[static_cast<std::size_t>(i)] == kHistoryAutoSaved)
+            names.push_back(g_fileHistory.names[static_cast<std::size_t>(i)]);
+    g_dirTable.dirs[kDirUser] = kept;
+    resetFileHistory();
+    return names;
 }
 
 } // namespace qel::test

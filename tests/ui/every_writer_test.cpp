@@ -25,7 +25,6 @@
 #include "storage/typed_file.h"
 #include "tools/generated_docs_hooks.h"
 #include "tools/generated_docs_output.h"
-#include "ui/files/autosave_recovery.h"
 #include "ui/files/quick_jump.h"
 #include "ui/help/manual.h"
 #include "ui/lang/dict_window.h"
@@ -413,20 +412,6 @@ TEST_F(EveryWriterTest, AFailingDiskLeavesEveryOldFileAndReportsTheFailure) {
              ASSERT_TRUE(putCodeAtCursor(kCodeIndexMark, true, keys.data(), static_cast<int>(keys.size())));
          },
          [&] { useGenFile(file("index.qel")); }, [] { return makeIndex(); }},
-        // Last: restoring an auto-saved copy replaces the window's document.
-        {"a document restored from its auto-save copy", m_files,
-         [&] {
-             ASSERT_TRUE(saveDoc(file("kept.qel")));
-             curDocSlot().fileName = file("kept.qel");
-             g_editState.cursorPara->flags ^= kParaFileFlag;
-             ASSERT_EQ(saveDocFile(file("kept.qel").c_str(), kSaveDoc | kSaveAutoFlag, kFileKindDocV300, false, false),
-                       1);
-         },
-         [&] {
-             // The copy is the newer file.
-             fs::last_write_time(file("kept.asv"), fs::last_write_time(file("kept.qel")) + std::chrono::hours(1));
-         },
-         [&] { return recoverDocFile(file("kept.qel")); }},
         {"the dictionary window's settings", m_user, oldFile(userFile("enghan.cfg")), nothing,
          [&] {
              return writeDictWindowConfig(userFile("enghan.cfg"), DictWindowConfig{10, 20, 400, 300, 1, 17});

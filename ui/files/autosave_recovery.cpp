@@ -1,12 +1,11 @@
 #include "ui/files/autosave_recovery.h"
 
 #include "base/error_state.h"
-#include "base/fd_io.h"
-#include "base/file_replace.h"
 #include "base/file_system.h"
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
-#include "base/path_parts.h"
+#include "base/path_text.h"
+#include "core/bridge/error_report.h"
 #include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
 #include "core/para_list.h"
@@ -17,12 +16,9 @@
 #include "storage/file_history.h"
 #include "ui/files/doc_commands.h"
 #include "ui/input/key_input.h"
+#include "ui/toolkit/message_box.h"
 
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace qel {
@@ -31,40 +27,42 @@ using namespace literals;
 
 namespace {
 
-constexpr std::size_t kQuestionSize = 160;
-
 bool curDocModified() {
     return curDocSlot().modified == kDocModified;
 }
 
-// Copies `source` into the replacement temporary of `name` (its name goes to `temp`), with the
-// document's permissions and every read, write, the sync and the close checked. False with the
-// error code set and nothing left behind.
-bool copyBeside(const std::string& source, const std::string& name, std::string& temp) {
-    temp = replacementNameOf(name);
-    std::string created;
-    std::string document;
-    if (!normFilePath(temp, created) || !normFilePath(name, document))
-        return false;
-    const int in = openRegularFile(source);
-    if (in < 0)
-        return false;
-    const int out = createReplacement(created, document);
-    if (out < 0) {
-        ::close(in);
-        return false;
+// Whether the auto-saved copy of `name` is newer than the file (or the only one there is).
+bool copyIsNewer(const std::string& name) {
+    return compareFileTimes(getAsvName(name), name) == 1;
+}
+
+// The window that took a copy back stands for the document's file: it keeps the kind of file that
+// is, as opening it finds it without asking, so that a save writes the document as it was (a text
+// as text in its code set). A document without a file, or one that cannot be read, counts as a
+// document of this program.
+void takeKindOfFile(const std::string& name) {
+    const int cause = g_errorState.code;
+    DocFileKind kind;
+    bool native = true;
+    OpenAsInfo info;
+    if (fileExists(name) && recogniseDocFile(name.c_str(), native, info) && !native) {
+        if (info.kind >= kOpenAsTextLines && info.kind <= kOpenAsEnglish) {
+            kind = DocFileKind{kDocKindText, info.codeSet, false};
+        } else if (info.tag) {
+            curDocSlot().foreignExt = std::string(".") + info.tag;
+            kind.kind = kDocKindConverted;
+        }
     }
-    const FdCopy copy = copyFd(in, out);
-    ::close(in);
-    if (copy != FdCopy::Done)
-        setError(copy == FdCopy::ReadFailed ? kErrDamagedFile : kErrDiskFull);
-    const bool copied = finishReplacement(out) && copy == FdCopy::Done;
-    if (!copied) {
-        if (g_errorState.code == kErrNone)
-            setError(kErrDiskFull);
-        discardReplacement(created);
-    }
-    return copied;
+    curDocFileKind() = kind;
+    g_errorState.code = cause;
+}
+
+// "자동저장된 <name>를 읽을까요?", the name shortened so that the whole question fits on the screen.
+std::string recoveryQuestion(const std::string& name) {
+    const std::string head = "자동저장된 "_jh;
+    const std::string tail = "를 읽을까요?"_jh;
+    const int room = yesNoQuestionRoom() - static_cast<int>(head.size() + tail.size());
+    return head + fitNameToQuestion(getFileNameExt(name, false), static_cast<std::size_t>(std::max(room, 0))) + tail;
 }
 
 } // namespace
@@ -85,42 +83,17 @@ void applyAutoSaveTimes() {
 }
 
 bool recoverDocFile(const std::string& name) {
+    if (!copyIsNewer(name))
+        return loadDocDirect(name.c_str(), kLoadOpen);
     const std::string asv = getAsvName(name);
-    // A document without a file (an untitled one) has only its copy: that is read, and nothing
-    // is written in the document's place until the user saves it.
-    if (!fileExists(name) && fileExists(asv)) {
-        if (!newEmptyDoc())
-            return false;
-        if (loadDocFile(asv.c_str(), kLoadRecover) == 1)
-            return true;
+    if (!newEmptyDoc())
+        return false;
+    if (loadDocFile(asv.c_str(), kLoadRecover) != 1) {
         setErrorFileName(asv.c_str());
         return false;
     }
-    if (compareFileTimes(asv, name) != 1) {
-        if (!newEmptyDoc())
-            return false;
-        return loadDocFile(name.c_str(), kLoadRecover) == 1;
-    }
-    std::string temp;
-    if (!copyBeside(asv, name, temp))
-        return false;
-    if (!newEmptyDoc() || loadDocFile(temp.c_str(), kLoadRecover) != 1) {
-        const int cause = g_errorState.code;
-        removeFile(temp);
-        g_errorState.code = cause;
-        setErrorFileName(asv.c_str());
-        return false;
-    }
-    std::string created;
-    std::string document;
-    if (!normFilePath(temp, created) || !normFilePath(name, document) || !commitReplacement(created, document)) {
-        const int cause = g_errorState.code;
-        if (!created.empty())
-            discardReplacement(created);
-        newEmptyDoc();
-        g_errorState.code = cause;
-        return false;
-    }
+    curDocSlot().fileName = name;
+    takeKindOfFile(name);
     return true;
 }
 
@@ -132,9 +105,7 @@ bool offerAutosaveRecovery() {
             names.push_back(g_fileHistory.names[static_cast<std::size_t>(i)]);
     int restored = 0;
     for (const std::string& name : names) {
-        char question[kQuestionSize];
-        std::snprintf(question, sizeof question, "자동저장된 %s를 읽을까요?"_jh, getFileNameExt(name, false).c_str());
-        const int answer = askYesNoHook(question, 0);
+        const int answer = askYesNoHook(recoveryQuestion(name), 0);
         if (answer < 0)
             continue;
         if (answer == 1) {
@@ -145,16 +116,17 @@ bool offerAutosaveRecovery() {
             g_docWindows.winCount = 2;
             g_docWindows.curWin = 1 - g_docWindows.curWin;
         }
-        if (!recoverDocFile(name))
+        const bool fromCopy = copyIsNewer(name);
+        if (!recoverDocFile(name)) {
+            // Before the next question, which is about another document.
+            reportError();
             continue;
-        DocSlot& slot = curDocSlot();
-        slot.fileName = name;
-        curDocFileKind() = DocFileKind{};
+        }
         setDocModified(kDocModified);
         redrawStatusLine();
-        // A document without a file of its own keeps its copy on offer until it is saved or
-        // closed: the copy is still all there is of it.
-        if (fileExists(name))
+        // A document taken back from its copy keeps the copy on offer until it is saved or closed:
+        // the copy is still all there is of the changes.
+        if (!fromCopy)
             markHistoryEntry(name, kHistoryClosed);
         ++restored;
     }

@@ -14,13 +14,15 @@ void installAutoSaveHooks();
 void applyAutoSaveTimes();
 
 // For each history entry that may have an auto-saved copy, asks whether to read it; the second
-// restored document goes to the other window. True when a document was restored.
+// restored document goes to the other window. A document taken back from its copy stays on offer
+// until it is saved or closed. True when a document was restored.
 bool offerAutosaveRecovery();
 
-// Restores one document into the current window: its auto-saved copy when that is newer, else
-// the file. The copy replaces the file only after it was written beside it in full and read
-// back as a document; on any failure the file is left as it was. A document without a file (an
-// untitled one) is read from its copy, and no file is made for it. True when restored.
+// Restores one document into the current window, changing no file: its auto-saved copy when that
+// is newer, under the document's name and in the kind of file the document is (a text stays text
+// in its code set), else the file as an open reads it. A copy that is not a document of this
+// program is refused as damaged. A document without a file (an untitled one) is read from its
+// copy. True when restored; the window is then to be marked changed.
 bool recoverDocFile(const std::string& name);
 
 } // namespace qel

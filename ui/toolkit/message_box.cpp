@@ -31,6 +31,12 @@ namespace {
 constexpr int kMaxDiscardedKeys = 64;
 constexpr int kYesNoStride = 10;
 
+// The yes/no box holds the question, centred over its two answer columns: each half its length and
+// a cell.
+int yesNoItemWidth(int questionLength) {
+    return questionLength <= 33 ? 18 : questionLength / 2 + 1;
+}
+
 void discardPendingInput() {
     g_keyInput.pushedKey = 0;
     for (int i = 0; i < kMaxDiscardedKeys && kbdKeyWaiting(); ++i)
@@ -95,6 +101,16 @@ KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTo
     return key;
 }
 
+int yesNoQuestionRoom() {
+    // The box is centred in whole cells with its frame just outside its columns: with a cell left
+    // free on either side, the frame too is on the screen.
+    const int cells = g_graphics.screen.width / 8;
+    int room = cells;
+    while (room > 0 && 2 * yesNoItemWidth(room) + 2 > cells)
+        --room;
+    return room;
+}
+
 int askYesNo(const char* question, int defaultItem) {
     static YesNoItems items;
     MenuDesc desc;
@@ -103,8 +119,7 @@ int askYesNo(const char* question, int defaultItem) {
     desc.current = static_cast<int16_t>(defaultItem == 1 ? 1 : 0);
     desc.columns = 2;
     desc.rows = 1;
-    const int length = static_cast<int>(std::strlen(question));
-    desc.itemWidth = length <= 33 ? 18 : length / 2 + 1;
+    desc.itemWidth = yesNoItemWidth(static_cast<int>(std::strlen(question)));
     desc.stride = kYesNoStride;
     desc.last = 1;
     desc.hotKeys = "YN";

@@ -29,7 +29,9 @@ void resetMessageBox();
 // written to the standard error output as one UTF-8 line and the answer is Esc.
 KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTopic);
 
-// 0 yes, 1 no, -1 Esc; defaultItem 0 starts on yes, 1 on no.
+// 0 yes, 1 no, -1 Esc; defaultItem 0 starts on yes, 1 on no. The box is as wide as the question.
 int askYesNo(const char* question, int defaultItem);
+// The longest question, in bytes, whose yes/no box fits on the screen whole.
+int yesNoQuestionRoom();
 
 } // namespace qel

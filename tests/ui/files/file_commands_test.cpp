@@ -6,6 +6,7 @@
 
 #include "base/code_conv.h"
 #include "base/unicode_map.h"
+#include "core/bridge/error_report.h"
 #include "core/para_edit.h"
 #include "storage/config.h"
 #include "storage/doc_writer.h"
@@ -445,7 +446,7 @@ TEST_F(RecoveryTest, TheAnswerDecidesWhatTheNextRunFinds) {
         bool offeredAgain;
     };
     const Case cases[] = {
-        {"yes restores the changes", "y", true, false},
+        {"yes restores the changes, on offer until they are saved", "y", true, true},
         {"no keeps the file and drops the offer", "n", false, false},
         {"Esc asks again next time", "\x1b", false, true},
     };
@@ -460,10 +461,9 @@ TEST_F(RecoveryTest, TheAnswerDecidesWhatTheNextRunFinds) {
             EXPECT_EQ(ringTexts(curDocSlot().paraList), (std::vector<std::string>{"edited text", "more"}));
             EXPECT_EQ(curDocSlot().modified, kDocModified);
             EXPECT_EQ(winName(), path("doc.qel"));
-            EXPECT_EQ(readBytes(path("doc.qel")), copy);
-        } else {
-            EXPECT_EQ(readBytes(path("doc.qel")), m_original);
         }
+        EXPECT_EQ(readBytes(path("doc.qel")), m_original) << "the file was written before the user saved";
+        EXPECT_EQ(readBytes(path("doc.asv")), copy);
         EXPECT_EQ(strayFiles(), std::vector<std::string>{});
         EXPECT_EQ(offeredAgain(), c.offeredAgain);
         setDocModified(kDocSaved);
@@ -471,19 +471,28 @@ TEST_F(RecoveryTest, TheAnswerDecidesWhatTheNextRunFinds) {
     }
 }
 
-TEST_F(RecoveryTest, AFailedRecoveryLeavesTheDocumentByteForByte) {
+// Taking a copy back writes nothing in the document's place: a copy that cannot be read is refused
+// with a message and stays on offer, and a full disk does not stand in the way.
+TEST_F(RecoveryTest, TakingACopyBackLeavesTheDocumentByteForByte) {
     struct Case {
         const char* what;
         bool truncate;
         long diskBudget; // bytes the disk takes before it is full; -1 no limit
+        bool restored;
     };
     const Case cases[] = {
-        {"a truncated copy", true, -1},
-        {"a full disk", false, 100},
+        {"a truncated copy", true, -1, false},
+        {"a full disk", false, 100, true},
     };
+    static std::vector<std::string> shown;
+    setMsgBoxHook([](const char* text, int, int, int) {
+        shown.push_back(johabToUtf8(text));
+        return 27;
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         crashAfterAutoSave();
+        shown.clear();
         if (c.truncate)
             std::filesystem::resize_file(path("doc.asv"), std::filesystem::file_size(path("doc.asv")) / 2);
         if (c.diskBudget >= 0) {
@@ -491,15 +500,20 @@ TEST_F(RecoveryTest, AFailedRecoveryLeavesTheDocumentByteForByte) {
             FailingDisk::writeBudget = c.diskBudget;
         }
         type("y");
-        EXPECT_FALSE(offerAutosaveRecovery());
+        EXPECT_EQ(offerAutosaveRecovery(), c.restored);
         FailingDisk::remove();
-        EXPECT_NE(g_errorState.code, kErrNone);
+        EXPECT_EQ(shown.size(), c.restored ? 0u : 1u);
+        if (!c.restored && !shown.empty()) {
+            EXPECT_TRUE(shown[0].ends_with("doc.asv 는 손상된 파일입니다.")) << shown[0];
+        }
         EXPECT_EQ(readBytes(path("doc.qel")), m_original);
         EXPECT_EQ(strayFiles(), std::vector<std::string>{});
         EXPECT_TRUE(offeredAgain());
         setError(kErrNone);
+        setDocModified(kDocSaved);
         std::filesystem::remove(path("doc.asv"));
     }
+    setMsgBoxHook(nullptr);
 }
 
 // An untitled document has nothing but its auto-saved copy: the copy is offered at the next start
