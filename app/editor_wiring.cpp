@@ -355,6 +355,7 @@ void installQuestionTables() {
     g_openAsHooks.chooseImport = chooseImportedPart;
     g_openAsHooks.askCodeSet = [](int current) { return pickExtCode(current) ? int{g_codeConvState.extCodeKind} : -1; };
     g_openAsHooks.textImported = [](const OpenAsInfo& info) { noteTextImported(info.codeSet); };
+    g_openAsHooks.untitledImported = noteUntitledImport;
 
     MacroDlgHooks macros;
     macros.pickSlot = pickMacroSlotDlg;

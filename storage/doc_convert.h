@@ -68,6 +68,10 @@ struct OpenAsHooks {
     int (*askCodeSet)(int current) = nullptr;
     // A text file was imported as `info` says (the window takes it as its file kind).
     void (*textImported)(const OpenAsInfo& info) = nullptr;
+    // What was loaded does not come from a document file (a worksheet, a database table, or a
+    // converted file that says so): the window takes an untitled name, so that a save never
+    // writes a document over the file it came from.
+    void (*untitledImported)() = nullptr;
 };
 
 // One per program: opening a foreign file asks the one interface and importers app/ wires in.

@@ -131,7 +131,10 @@ int loadOtherFile(const char* name, int mode, int kindFound, const std::array<ui
             return 0;
         if (!makeRoomFor(answers, mode))
             return 0;
-        return g_openAsHooks.importFile(info, mode);
+        const int result = g_openAsHooks.importFile(info, mode);
+        if (result && g_openAsHooks.untitledImported)
+            g_openAsHooks.untitledImported();
+        return result;
     }
     if (!runConverter(info, switchText))
         return 0;
@@ -141,6 +144,8 @@ int loadOtherFile(const char* name, int mode, int kindFound, const std::array<ui
     converted.passwordGiven = true;
     const WipedOnExit wipeConverted(converted.password);
     const int result = loadFile(info.destination.c_str(), mode, noNotice, &converted, info.tag);
+    if (result && kind == kOpenAsOther && (info.flags & kOpenAsUntitled) && g_openAsHooks.untitledImported)
+        g_openAsHooks.untitledImported();
     const int cause = g_errorState.code;
     removeFile(info.destination);
     g_errorState.code = cause;

@@ -103,6 +103,7 @@ bool openInWindow(const std::string& chosen, bool isNew, int loadFlags) {
     if (!confirmSaveDoc())
         return false;
     g_docCmdState.loadedKind = DocFileKind{};
+    g_docCmdState.loadedUntitled = false;
     if (isNew) {
         if (!newEmptyDoc())
             return false;
@@ -113,7 +114,7 @@ bool openInWindow(const std::string& chosen, bool isNew, int loadFlags) {
     }
     std::string full = chosen;
     makeFullPath(full);
-    if (hasAnyExt(chosen, {".asv"}))
+    if (hasAnyExt(chosen, {".asv"}) || g_docCmdState.loadedUntitled)
         full = makeNonameName();
     setWinFileName(full);
     DocFileKind kind = g_docCmdState.loadedKind;
@@ -275,10 +276,13 @@ bool loadDocDirect(const char* name, int mode) {
     if (!newEmptyDoc())
         return false;
     g_docCmdState.loadedKind = DocFileKind{};
+    g_docCmdState.loadedUntitled = false;
     if (!loadDocFile(name, mode))
         return false;
     std::string full = name;
     makeFullPath(full);
+    if (g_docCmdState.loadedUntitled)
+        full = makeNonameName();
     setWinFileName(full);
     curDocFileKind() = g_docCmdState.loadedKind;
     redrawStatusLine();
@@ -338,6 +342,10 @@ bool closeDocCmd() {
 
 void noteTextImported(int codeSet) {
     g_docCmdState.loadedKind = DocFileKind{kDocKindText, codeSet, false};
+}
+
+void noteUntitledImport() {
+    g_docCmdState.loadedUntitled = true;
 }
 
 bool saveDocCmd(int how) {

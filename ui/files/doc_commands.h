@@ -47,6 +47,7 @@ struct DocCmdState {
     std::array<DocFileKind, 2> winKinds{};
     // The kind the last load found; the importers of foreign kinds set it while they load.
     DocFileKind loadedKind;
+    bool loadedUntitled = false;        // the last load came from no document file: it takes an untitled name
     bool mailMode = false;              // option -e: a plain save never asks the name
     std::string stylePattern = "*.sty"; // the pattern the read-styles dialog offers next time
 };
@@ -87,6 +88,8 @@ bool confirmSaveDoc();
 bool closeDocCmd();
 // A text file was opened: the window takes its kind and code set.
 void noteTextImported(int codeSet);
+// The importers' word that what they loaded takes an untitled name.
+void noteUntitledImport();
 
 // The file-name form: the name field (in/out) and the document-title field (in/out, Johab
 // bytes). Shift+F10 picks another directory in the file manager. Returns the ending key.

@@ -17,10 +17,12 @@
 #include "storage/doc_load.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
+#include "storage/file_names.h"
 #include "storage/typed_file.h"
 #include "tests/support/csv_cells.h"
 #include "tests/support/oracle.h"
 #include "tests/support/python_oracle.h"
+#include "tests/support/storage_test_support.h"
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/mail_merge.h"
 
@@ -382,6 +384,41 @@ const BoxObj* firstTable() {
 
 // A worksheet opened with Alt+O becomes a table whose cells hold what wks2csv (libwps-tools)
 // reads from the same file: labels as they are, numbers to the digits both show.
+// A worksheet or a database table opened as a document comes from no document file: the window
+// takes an untitled name, so Alt+S asks for a name (Esc here) instead of writing a document over
+// the file, which stays byte for byte as it was.
+TEST_F(DbfBrowserTest, AWorksheetOrTableOpenedTakesAnUntitledName) {
+    const ProgramResult made = runProgram({m_python, kWksScript, m_user.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string worksheet = (m_user / "file_order.wk1").string();
+    const std::string people = table("people");
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"worksheet", worksheet, [&] { openAs(worksheet, 0); }},
+        {"database table", people,
+         [&] {
+             openAs(people, kExtCodeKs);
+             keys().key(XK_Return);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = readFile(c.path);
+        ASSERT_FALSE(before.empty());
+        installDoc({"old"});
+        c.open();
+        keys().pause(kSettleMs).key(XK_s, kModAlt).pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        EXPECT_NE(docUtf8(), "old") << "the file was opened";
+        EXPECT_TRUE(isNonameName(curDocSlot().fileName)) << curDocSlot().fileName;
+        EXPECT_TRUE(readFile(c.path) == before) << "the file was written over";
+    }
+}
+
 TEST_F(DbfBrowserTest, AWorksheetOpensAsATableOfItsCells) {
     const ProgramResult made = runProgram({m_python, kWksScript, m_user.string()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
