@@ -15,6 +15,7 @@
 #include "lang/quick_correct.h"
 #include "lang/spell/spell_engine_state.h"
 #include "render/fonts/font_cache_file.h"
+#include "render/paper_sizes.h"
 #include "render/print/pic_out_device.h"
 #include "storage/config.h"
 #include "storage/doc_summary.h"
@@ -153,6 +154,14 @@ protected:
         buildPrintDoc(false, 100);
         g_config.set(cfg::kCompress, 0); // a document of several stream buffers
         g_xSettings.userDir = m_files.string();
+        // The paper sizes a settings file read back would give, so that saving the settings
+        // again finds nothing changed.
+        const PaperSize& a4 = paperSizes[kPaperKindA4];
+        for (auto [length, width] : {std::pair{cfg::kDefaultPaperLength, cfg::kDefaultPaperWidth},
+                                     std::pair{cfg::kFaxPaperLength, cfg::kFaxPaperWidth}}) {
+            g_config.set(length, static_cast<int16_t>(a4.length));
+            g_config.set(width, static_cast<int16_t>(a4.width));
+        }
     }
 
     std::string file(const std::string& name) const { return (m_files / name).string(); }

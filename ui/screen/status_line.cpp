@@ -84,17 +84,17 @@ void drawLine(int x, const std::string& text) {
     drawStrAt(x, screenWidth() - 1, statusTop(), 0, text.c_str(), kStrResetState);
 }
 
-// A symbol in its cell on the status row, its ink kept to the row as the row's text keeps it.
-// It starts from the default drawing state as the row's text does: the state at hand may clip to
-// the document view, which would leave nothing of the symbol.
+// A symbol in its cell on the status row, in the dialog colours, its ink kept to the row as the
+// row's text keeps it. It starts from the default drawing state as the row's text does: the state
+// at hand may clip to the document view, which would leave nothing of the symbol.
 void drawStatusChar(int code, int x) {
-    pushUiColors();
     pushDrawCtx();
     g_graphics.current = g_graphics.defaultState;
     narrowClipRows(statusTop() - g_graphics.current.originY, kUiCellHeight);
+    pushUiColors();
     drawUiChar(code, 0, x, statusTop() + 15);
-    popDrawCtx(0);
     popUiColors();
+    popDrawCtx(0);
 }
 
 void drawArrows(int x) {

@@ -43,7 +43,7 @@ const FrameCase kFrameCases[] = {
     {"left half with vertical ruler", false, false, 2, 0, kSplitLeft, false, false, 17, 0, 383, 601},
     {"right half with vertical ruler", false, false, 2, 0, kSplitRight, false, false, 421, 0, 379, 601},
     {"bottom half zoomed is the whole window", true, false, 0, 0, kSplitBottom, true, false, 0, 17, 800, 584},
-    {"bottom pane over a split", false, true, 0, 0, kSplitTop, false, true, 0, 0, 800, 469},
+    {"bottom pane and its rule over a split", false, true, 0, 0, kSplitTop, false, true, 0, 0, 800, 468},
 };
 
 TEST_F(WinFrameTest, TextWindowFollowsTheScreenElements) {
