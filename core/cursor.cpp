@@ -140,6 +140,12 @@ bool scrollLineIntoView(int docY, int newY, int h, int gap) {
     state.caretScreenY = c;
     if (d >= state.viewHeight)
         return true;
+    // The view moves by whole pixels, so the line ends a little above the view's bottom and the
+    // next line's top reaches into the last pixel row, whose ink (the top strokes of its glyphs)
+    // would stand there alone. A pixel less leaves the line's spacing reaching past the bottom
+    // instead, when that spacing takes up the difference.
+    if (d > over && upp - (d - over) <= gap)
+        d -= upp;
     bool pending = isRepaintPending();
     int columns = getPageColumnCount(state.cursorPos.page);
     if (pending && state.cursorPos.column != columns - 1)

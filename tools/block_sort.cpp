@@ -18,6 +18,7 @@
 #include "storage/config.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace qel {
@@ -105,6 +106,11 @@ bool sortParas() {
         showSortMsg("두 줄이상을 블록으로 설정하고, 소팅해 주십시오."_jh);
         return false;
     }
+    // A line that ends left of key 1's position has nothing to be sorted by: such lines keep their
+    // order among themselves, which the user is told rather than left to wonder at.
+    const auto withoutKey = std::count_if(lines.begin(), lines.end(), [](const Line& line) {
+        return line.item.text[line.item.keyStart[0]] == kParaEndCode;
+    });
     sortLines(lines);
     // The nodes keep their places in the ring (the head stays the head, whatever points at a node
     // still finds a paragraph there); their contents take the sorted order.
@@ -121,6 +127,8 @@ bool sortParas() {
     markPagesDirty(first, 0);
     setCursor(first, 0);
     setDocModified(kDocModified);
+    if (withoutKey > 0)
+        showSortMsg(("위치1에 글자가 없어 순서를 정하지 못한 줄: "_jh + std::to_string(withoutKey) + "개"_jh).c_str());
     return true;
 }
 

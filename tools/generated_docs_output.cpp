@@ -9,7 +9,9 @@
 #include "base/johab_literal.h"
 #include "base/path_text.h"
 #include "base/temp_registry.h"
+#include "core/cursor.h"
 #include "core/doc_slot.h"
+#include "core/edit_state.h"
 #include "render/print/print_job.h"
 #include "storage/doc_encoder.h"
 #include "storage/doc_format.h"
@@ -137,9 +139,18 @@ bool runGenCommand(int command, const char* title, int pass, const std::function
     const bool opened = openGenOutput(title, out, pass);
     const bool done = finishGenOutput(out, opened && write());
     if (done && destination != kGenToFile) {
+        // The document goes in after the cursor's paragraph, before this one.
+        ParaNode* const after = getCursorPara();
+        ParaNode* const next = after ? after->next : nullptr;
         // A failed insertion says why itself; a named file is complete either way.
-        if (loadDocFile(out.name.c_str(), kLoadInsert))
+        if (loadDocFile(out.name.c_str(), kLoadInsert)) {
             setDocModified(kDocModified);
+            // The cursor goes past what was inserted, to the start of the text that follows it (or
+            // of the inserted last line, at the text's end), and the view follows it: made on the
+            // view's last line, the list would otherwise stand below the view, unseen.
+            if (next && next->prev != after)
+                setCursorParaStart(next != getCurText() ? next : next->prev);
+        }
     }
     if (destination == kGenToCursor)
         deleteOwnTempFile(out.name);

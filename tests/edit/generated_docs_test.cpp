@@ -15,6 +15,7 @@
 #include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
 #include "tests/support/picture_doc_support.h"
+#include "tests/support/repaint_check.h"
 #include "tools/doc_index_sort.h"
 #include "tools/generated_docs_hooks.h"
 #include "tools/generated_docs_output.h"
@@ -130,6 +131,13 @@ protected:
         return lines;
     }
 
+    // A column narrow enough for the screen to show it whole, leaders and page numbers too.
+    static void narrowColumn() {
+        PageSetup& setup = curDocSlot().pageSetup;
+        setup.margins[kMarginRight] = static_cast<int16_t>(setup.paperWidth - setup.margins[kMarginLeft] - 7200);
+        ASSERT_TRUE(loadPageSetup());
+    }
+
     std::string m_temp;
 };
 
@@ -243,10 +251,7 @@ TEST_F(GeneratedDocsTest, ContentsAndListsHoldEachMarkWithItsPage) {
 // temporary file is gone.
 TEST_F(GeneratedDocsTest, ContentsAtTheCursorShowDottedLeadersToTheirPages) {
     installDoc({"", "Introduction", "Methods", "Results"});
-    // A column narrow enough for the screen to show it whole.
-    PageSetup& setup = curDocSlot().pageSetup;
-    setup.margins[kMarginRight] = static_cast<int16_t>(setup.paperWidth - setup.margins[kMarginLeft] - 7200);
-    ASSERT_TRUE(loadPageSetup());
+    narrowColumn();
     paraAt(1)->flags |= kParaPageBreak;
     paraAt(2)->flags |= kParaPageBreak;
     layoutWholeDoc();
@@ -271,6 +276,43 @@ TEST_F(GeneratedDocsTest, ContentsAtTheCursorShowDottedLeadersToTheirPages) {
     EXPECT_EQ(getParaShapeOf(paraAt(1)).lineSpacing, 150);
     redrawScreen();
     EXPECT_TRUE(matchesGolden(ui->screen.image(), "contents_at_cursor", "tests/edit/golden"));
+}
+
+// Contents made at the cursor on the view's last line go in below it: the cursor goes past them to
+// the text that follows and the view follows the cursor, so the whole list shows, and the screen is
+// what a full repaint draws.
+TEST_F(GeneratedDocsTest, ContentsInsertedBelowTheViewComeIntoView) {
+    std::vector<std::string> texts = {"Introduction", "Methods", "Results"};
+    for (int i = 0; i < 40; ++i)
+        texts.push_back("filler paragraph " + std::to_string(i));
+    installDoc(texts);
+    narrowColumn();
+    for (int i = 0; i < 3; ++i)
+        keys().key(XK_k, kModCtrl).key(XK_t).pause(kSettleMs).key(XK_Down).key(XK_Home);
+    // Ctrl+PgUp to the document's top, Ctrl+End to the view's last line.
+    keys().key(XK_Prior, kModCtrl).pause(kSettleMs).key(XK_End, kModCtrl);
+    runScript(1);
+    const int viewTop = getViewTop();
+    ParaNode* const cursorPara = g_editState.cursorPara;
+    ASSERT_GT(cursorPara->number, 3);
+
+    choose(8, 7, kContentsHeadings);
+    answerDestination(kGenToCursor);
+    RepaintCheck check;
+    check.arm(ui->screen, keys(), "contents-below-view");
+    runScript(1);
+    check.disarm();
+    EXPECT_GT(check.comparisons(), 0);
+    for (const std::string& failure : check.failures())
+        ADD_FAILURE() << failure;
+    std::vector<std::string> inserted;
+    for (const ParaNode* para = cursorPara->next; inserted.size() < 3; para = para->next)
+        inserted.push_back(readablePara(para));
+    EXPECT_EQ(inserted, (std::vector<std::string>{"Introduction\t1", "Methods\t1", "Results\t1"}));
+    EXPECT_EQ(g_editState.cursorPara->number, cursorPara->number + 4);
+    EXPECT_EQ(g_editState.cursorIndex, 0);
+    EXPECT_GT(getViewTop(), viewTop) << "the view stayed where it was";
+    EXPECT_TRUE(matchesGolden(check.lastIncremental(), "contents_below_view", "tests/edit/golden"));
 }
 
 // An index document made with the index command into a file: its paragraphs without the empty

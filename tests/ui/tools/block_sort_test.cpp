@@ -60,11 +60,14 @@ protected:
         relayoutCurText();
     }
 
-    // F3 at the first line, Down to the last, and the sort dialog, the tools menu's last item.
-    void openSortOnBlock(int lines) {
+    // F3 at the first line, Down to the last (and End to its end: the block marked from its start
+    // to its end), and the sort dialog, the tools menu's last item.
+    void openSortOnBlock(int lines, bool toTheEnd = false) {
         keys().key(XK_F3);
         for (int i = 1; i < lines; ++i)
             keys().key(XK_Down);
+        if (toTheEnd)
+            keys().key(XK_End);
         keys().key(XK_F10).key(XK_9).key(XK_End).key(XK_Return);
     }
     // Chooses a row of the dialog (it opens again on that row) and comes back to the first.
@@ -141,6 +144,27 @@ TEST_F(BlockSortTest, KeyPositionsAreSetByMovingTheCursor) {
     EXPECT_GT(g_blockSort.keyX[0], 0);
     EXPECT_EQ(g_blockSort.keyX[1], -1);
     EXPECT_EQ(g_blockSort.keyX[2], -1);
+}
+
+// The block marked from its start to its end puts key 1 at the end of its last line: the lines that
+// end left of it have nothing to be sorted by and keep their order, first as empty keys sort, and a
+// notice after the sort says how many there are. The others are sorted by what stands at key 1
+// (digits and the blank are one width, so key 1 is the second column).
+TEST_F(BlockSortTest, LinesEndingLeftOfKeyOneAreCountedInANotice) {
+    installDoc({"3 x", "1 y", "7", "2 z", "8"});
+    openSortOnBlock(5, true);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().pause(kSettleMs).key(XK_Return);                  // 시작
+    keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs); // the notice
+    keys().key(XK_Escape);                                   // the block ends
+    runThenQuit();
+    EXPECT_EQ(docUtf8(), "7\n8\n3 x\n1 y\n2 z");
+    EXPECT_EQ(g_sortMessages, std::vector<std::string>{"위치1에 글자가 없어 순서를 정하지 못한 줄: 2개"});
+    ASSERT_TRUE(LoopShot::image.has_value());
+    ASSERT_FALSE(LoopShot::popups.empty());
+    const PopupEntry& box = LoopShot::popups.back();
+    EXPECT_TRUE(matchesGolden(LoopShot::image->crop(box.x, box.y, box.width, box.height), "sort_lines_without_key",
+                              "tests/ui/tools/golden"));
 }
 
 TEST_F(BlockSortTest, DialogShowsTheSettings) {

@@ -1,11 +1,13 @@
 // The document finder as a user reaches it: the Document menu's item, the dialog's options chosen
 // with the keys, the search walking a tree of documents (checked against find), the found list
 // and its '+', the list shown again by the next run, and the word index built from the dialog.
+#include "core/para_edit.h"
 #include "core/search.h"
 #include "storage/doc_summary.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/private_dir.h"
+#include "tests/support/repaint_check.h"
 #include "tests/support/subprocess.h"
 #include "tests/ui/tools/office_tools_fixture.h"
 #include "tools/doc_finder.h"
@@ -44,11 +46,21 @@ protected:
         m_tree = m_treeDir.path();
     }
 
-    // A document of these paragraphs saved at `path` with the modification time `when`; the
+    // A document of these UTF-8 paragraphs saved at `path` with the modification time `when`; the
     // window gets an empty document again.
     void writeDoc(const std::string& path, const std::vector<std::string>& paras, time_t when = 1623758400) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        installDoc(paras);
+        ParaNode* head = nullptr;
+        for (const std::string& utf8 : paras) {
+            const std::vector<TextCode> codes = utf8ToText(utf8);
+            ParaNode* para = makePara(Units(codes.begin(), codes.end()));
+            if (!head)
+                initParaRing(head = para);
+            else
+                linkParaAfter(head->prev, para);
+        }
+        installAndLayoutDoc(head);
+        setCursor(head, 0);
         ASSERT_EQ(saveDocFile(path.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1) << path;
         timeval times[2] = {{when, 0}, {when, 0}};
         ASSERT_EQ(utimes(path.c_str(), times), 0);
@@ -128,6 +140,22 @@ protected:
         type(text);
     }
     void runScript() { runThenQuit(); }
+
+    // The program's window as it first opens (900 by 636 pixels) with the installation's settings,
+    // the full menus, no clock (its time is no part of what is compared) and the English keyboard.
+    void useProgramWindow() {
+        ui.reset();
+        ui = std::make_unique<HeadlessUi>(900, 636);
+        ASSERT_TRUE(startHeadlessEditor(kUnitsPerPixel));
+        keys().setExhaustedWord(kAltXWord);
+        useInstalledSettings();
+        g_config.set(cfg::kShortcutMenu, 0);
+        g_config.set(cfg::kClock, 0);
+        applyScreenOptions();
+        initMenus();
+        setCurrentKeyboard(kKbdEnglish);
+        redrawScreen();
+    }
 
     // The documents' paths fit the index's records and the dialog's directory field.
     PrivateDir m_treeDir{"finder", 40};
@@ -221,6 +249,37 @@ TEST_F(DocFinderTest, WithoutAnIndexAFreshStartFindsTheWord) {
         para = para->next;
     EXPECT_EQ(g_editState.cursorPara, para);
     EXPECT_EQ(g_editState.cursorIndex, place->second.second);
+}
+
+// The found line on the second page, whose lines stand at no whole pixel, comes into the view as its
+// last line: below its text down to the status line nothing of the document is drawn, not even the
+// top row of the next line's glyphs (the strokes of 한 and 춤), and the screen is what a full repaint
+// draws.
+TEST_F(DocFinderTest, TheFoundLineAtTheViewsBottomLeavesNothingBelowIt) {
+    useProgramWindow();
+    std::vector<std::string> paras;
+    for (int i = 0; i < 60; ++i)
+        paras.push_back("줄 " + std::to_string(i) + " 한글 문서의 흐름 춤");
+    paras[45] = "the needle here";
+    writeDoc(m_tree + "/long.qel", paras);
+    searchTree("needle");
+    keys().pause(kSettleMs).key(XK_Down).key(XK_Return);
+    keys().pause(kSettleMs);
+    RepaintCheck check;
+    check.arm(ui->screen, keys(), "finder-found-line");
+    runScript();
+    check.disarm();
+    for (const std::string& failure : check.failures())
+        ADD_FAILURE() << failure;
+    ASSERT_EQ(curDocSlot().fileName, m_tree + "/long.qel");
+    const EditState& edit = g_editState;
+    ASSERT_EQ(edit.cursorPara->number, 45);
+    const int lineHeight = getLineHeight(edit.cursorPara, edit.cursorLine);
+    const int lineBottom = edit.caretScreenY + lineHeight + getLineGap(edit.cursorPara, edit.cursorLine);
+    ASSERT_GE(lineBottom, edit.viewHeight - kUnitsPerPixel) << "the found line is not the view's last";
+    const PixelImage& screen = check.lastIncremental();
+    const int below = g_docView.y + (edit.caretScreenY + lineHeight) / kUnitsPerPixel + 1;
+    EXPECT_EQ(inkIn(screen, 0, below, screen.width, g_graphics.statusLineTop - below), 0);
 }
 
 // The next run shows the list at once; '+' edits a document's summary and the list shows the new
