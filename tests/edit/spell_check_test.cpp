@@ -663,6 +663,22 @@ TEST_F(SpellCheckTest, TheDamagedDictionaryMessageNamesTheFileApartFromItsText) 
     EXPECT_TRUE(test::matchesGolden(notice->screen, "damaged_dictionary_notice", "tests/edit/golden"));
 }
 
+// Dictionaries under a directory too long for the paths the spelling engine takes: F8 says so
+// instead of ending without a word.
+TEST_F(SpellCheckTest, ADictionaryPathTooLongIsNamed) {
+    const std::filesystem::path deep = m_dict / std::string(255, 'd');
+    std::filesystem::create_directory(deep);
+    g_dirTable.dirs[kDirDict] = deep.string() + "/";
+    installText({"학교"});
+    std::vector<std::string>& notices = watchNotices();
+    startCheck(0);
+    answer(XK_Escape);
+    answer(XK_Escape);
+    runThenQuit();
+    closeSpellDics(false);
+    EXPECT_EQ(notices, std::vector<std::string>{"natmal3.dic 사전파일의 경로가 너무 깁니다."});
+}
+
 // The spelling menu's "사전보기" looks the word at the cursor up in the pane: each kind of look-up
 // offers what it finds in the suggestion grid, and Esc at the next question ends it.
 TEST_F(SpellCheckTest, TheLookUpMenuShowsEachKindOfLookUp) {

@@ -622,8 +622,16 @@ char* getSpellDicPath(int slot, char* buffer, std::size_t size) {
         path = userDir + kFiles[slot];
     else
         path = dictDir + kFiles[slot];
-    if (path.size() >= size)
+    if (path.size() >= size) {
+        // The spelling engine takes paths of a fixed size: a dictionary beyond it is named, so the
+        // check never ends without a word.
+        const std::size_t slash = path.find_last_of('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        char text[kErrorTextSize];
+        std::snprintf(text, sizeof text, "%s 사전파일의 경로가 너무 깁니다."_jh, name.c_str());
+        setCustomError(text);
         return nullptr;
+    }
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return buffer;
 }
