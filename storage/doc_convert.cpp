@@ -149,6 +149,8 @@ bool runConverter(OpenAsInfo& info, const char* switchText) {
     g_errorState.code = kErrNone;
     const ChildResult result = runChild(spec);
     if (result.outcome == ChildOutcome::FailedToStart) {
+        // The message names the converter the system lacks, not the document.
+        setErrorFileName(kConverterProgram);
         errno = result.errorNumber ? result.errorNumber : ENOENT;
         setErrFromErrno();
         info.kind = 0;

@@ -79,6 +79,7 @@ TEST_F(ConverterTest, WithoutTheConverterTheFileDoesNotOpen) {
     writeFile(path("old.qel"), std::string(old.begin(), old.end()));
     EXPECT_EQ(load("old.qel"), 0);
     EXPECT_EQ(g_errorState.code, kErrFileMissing) << "the runner's error: the program is missing";
+    EXPECT_EQ(g_errorState.fileName, "ZEVODER.EXE") << "the message names the converter";
     EXPECT_EQ(dumpDoc(), before);
     // Saying no to the question cancels.
     g_questionLog.answer = 1;
