@@ -497,7 +497,12 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          {"0002.pcx"},
          0,
          {},
+#ifdef QEL_SANITIZED
+         // The sanitizer runtime reserves its shadow memory past any such limit.
+         "",
+#else
          "ulimit -d 65536;",
+#endif
          [](const QelRun& qel) {
              EXPECT_EQ(std::filesystem::file_size(qel.userDir() + "/" + kAddonFile), std::uintmax_t{100} << 20);
          }},
