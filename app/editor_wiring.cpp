@@ -49,6 +49,7 @@
 #include "render/print/print_ui_hooks.h"
 #include "storage/dbf_source.h"
 #include "storage/doc_convert.h"
+#include "storage/doc_file_ui.h"
 #include "storage/doc_format.h"
 #include "storage/doc_password.h"
 #include "storage/table_import.h"
@@ -389,6 +390,13 @@ void installQuestionTables() {
         return askYesNo(question.c_str(), 1) == 0;
     };
     g_messageBox.hooks.echoMessage = echoMessage;
+    // A notice of the document reader: one the user reads and closes, or one shown for a while.
+    g_docFileUiHooks.showNotice = [](const char* text, int helpTopic, int seconds) {
+        if (seconds > 0)
+            showTimedNotice(text, seconds);
+        else
+            showMsgBox(text, kKeyEscape, kKeyReturn, helpTopic);
+    };
     g_macros.hooks.addonRunning = [] { return g_addons.moduleRunning; };
 
     StatusLineHooks status;

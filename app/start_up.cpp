@@ -4,7 +4,6 @@
 #include "app/shut_down.h"
 #include "app/start_options.h"
 #include "app/start_services.h"
-#include "base/clock.h"
 #include "base/current_dir.h"
 #include "base/error_state.h"
 #include "base/fatal_exit.h"
@@ -88,7 +87,6 @@ void resetDeviceState() {
 
 namespace {
 
-constexpr int kLogoPauseMs = 1000;
 constexpr int kStartupMacroSlot = 10;
 
 std::string currentDirectory() {
@@ -126,13 +124,6 @@ void applyStartOptions(const StartOptions& options) {
     g_editorModes.settings.viewOnly = options.restrictedMode == kRestrictViewOnly;
     g_keyInput.options.mailMode = options.restrictedMode == kRestrictMail;
     g_docCmdState.mailMode = options.restrictedMode == kRestrictMail;
-}
-
-// The pause with the start-up picture; a key ends it early.
-void pauseWithLogo() {
-    int64_t end = monotonicMillis() + kLogoPauseMs;
-    while (monotonicMillis() < end && !kbdKeyWaiting())
-        waitForInput(static_cast<int>(end - monotonicMillis()));
 }
 
 void loadFontCacheAtStart() {
@@ -374,10 +365,9 @@ int startUp(int argc, char** argv) {
     initScratch();
     setCacheReleaseHook(freeAllPicCaches);
     setPictureFileProbe(probePictureFile);
-    initDocWins();
     loadFontCacheAtStart();
-    if (plainStart)
-        pauseWithLogo();
+    // A plain start pauses with the start-up picture.
+    initDocWins(!plainStart);
     popDrawCtx(0);
     if (!newEmptyDoc())
         fatalExit("Out of Memory...");

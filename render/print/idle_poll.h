@@ -17,7 +17,8 @@ void resetIdlePoll();
 // With first set: remembers the mask and the shift state and returns 1. Later: 0 when input
 // arrived (an event other than a button-1 release, a key, a shift change), else 1.
 int pollIdleInput(bool first, int watchMask);
-// Takes every pending event and key.
+// Takes every event and key that arrived; what the interface holds itself (a key pushed back, a
+// playing macro) stays.
 void flushInput();
 // The spool queue is always empty: nothing to show, nothing to cancel.
 void showSpoolQueue();

@@ -10,6 +10,8 @@
 #include "core/para_list.h"
 #include "edit/main_loop.h"
 #include "tests/support/file_cmd_fixture.h"
+#include "tests/support/oracle.h"
+#include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
 #include "ui/input/input_method.h"
 #include "ui/menus/menu_bar.h"
@@ -24,6 +26,8 @@ namespace qel::test {
 namespace {
 
 constexpr uint16_t kAltXWord = 0x2D00;
+// The exit status of a child running as nobody that could not reach its documents.
+constexpr int kNobodyCannotReach = 77;
 
 // The engines' messages shown in the loop, as UTF-8.
 std::vector<std::string> g_shown;
@@ -138,14 +142,18 @@ TEST_F(FileLimitsTest, AWindowOfMoreParagraphsThanTheReaderTakesIsNotSaved) {
 
 // In a directory everybody may write to, with the sticky bit (as /tmp), a user may replace only
 // their own entries: a document there that is another user's file, or another user's link to a
-// document, cannot be saved over. The message says which, not "not the administrator".
+// document, cannot be saved over. The message says which, not "not the administrator". The
+// directories stand in one of the system's temporary directory, which "nobody" can reach wherever
+// $TMPDIR lies (a run's own temporary root is closed to other users).
 TEST_F(FileLimitsTest, ARefusedSaveInASharedDirectorySaysWhatStandsInTheWay) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "another user's files need root here";
-    const std::string shared = path("shared");
+    const PrivateDir scratch("shared-save", PrivateDir::SystemTemp{});
+    ASSERT_TRUE(scratch.made());
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    const std::string shared = scratch.file("shared");
     std::filesystem::create_directory(shared);
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    ASSERT_EQ(::chmod(m_root.c_str(), 0755), 0);
     const struct {
         const char* what;
         bool link;
@@ -158,8 +166,9 @@ TEST_F(FileLimitsTest, ARefusedSaveInASharedDirectorySaysWhatStandsInTheWay) {
         SCOPED_TRACE(c.what);
         const std::string doc = shared + "/doc.qel";
         std::filesystem::remove(doc);
-        saveSampleDoc(c.link ? "real.qel" : "shared/doc.qel", "the owner's text");
-        const std::string real = c.link ? path("real.qel") : doc;
+        const std::string real = c.link ? scratch.file("real.qel") : doc;
+        buildSampleDoc("the owner's text");
+        ASSERT_EQ(saveDocFile(real.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
         ASSERT_EQ(::chmod(real.c_str(), 0666), 0);
         if (c.link) {
             ASSERT_EQ(::symlink(real.c_str(), doc.c_str()), 0);
@@ -168,7 +177,7 @@ TEST_F(FileLimitsTest, ARefusedSaveInASharedDirectorySaysWhatStandsInTheWay) {
         ASSERT_TRUE(newEmptyDoc());
         const int status = runAsNobody([&] {
             if (::access(doc.c_str(), R_OK | W_OK) != 0)
-                return 77; // the directories above the scratch directory are closed to nobody
+                return kNobodyCannotReach;
             if (!openDocNamed(doc.c_str()))
                 return 2;
             g_shown.clear();
@@ -179,8 +188,11 @@ TEST_F(FileLimitsTest, ARefusedSaveInASharedDirectorySaysWhatStandsInTheWay) {
             EXPECT_TRUE(wasShown(c.message)) << shownList();
             return 0;
         });
-        if (status == -1 || status == 77) {
-            GTEST_SKIP() << "nobody cannot reach the scratch directory here";
+        if (status == -1 || status == kNobodyCannotReach) {
+            const char* why = status == -1 ? "the test cannot become nobody" : "nobody cannot reach the documents";
+            if (runningInCi())
+                FAIL() << why << ": the check would not run";
+            GTEST_SKIP() << why;
         }
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(readFile(real) == before) << "the owner's document stays as it was";

@@ -1,8 +1,9 @@
 // Where a page smaller than the printer's sheet goes on it, through the editing loop: the print
 // dialog's options box shows the centring switch, the pages spooled through a recording `lp` sit
-// where the switch puts them (as Ghostscript renders the PostScript), and the switch is kept in the
-// settings file.
+// where the switch puts them (as Ghostscript renders the PostScript), the print preview lays them
+// on its paper at the same place, and the switch is kept in the settings file.
 #include "render/page_setup.h"
+#include "render/paper_sizes.h"
 #include "render/print/page_output.h"
 #include "storage/config.h"
 #include "storage/settings_files.h"
@@ -10,6 +11,7 @@
 #include "tests/support/oracle.h"
 #include "tests/support/print_fixture.h"
 #include "ui/input/input_method.h"
+#include "ui/print/print_preview.h"
 
 #include <X11/keysym.h>
 
@@ -39,6 +41,23 @@ InkBox inkBox(const PageRaster& page) {
     return box;
 }
 
+// The first ink of a preview page on the screen: the page's inside, less the two pixels next to
+// its edge, searched for any colour but the sheet's white.
+InkBox previewInk(const PixelImage& screen, const PreviewLayout& l) {
+    const uint32_t white = MemoryVideo::kPcColours[15];
+    InkBox box;
+    const int bottom = std::min(l.top + l.pageHeight - 2, l.keyLineTop - 1);
+    for (int y = l.top + 2; y < bottom; ++y)
+        for (int x = l.left + 2; x < l.left + l.pageWidth - 2; ++x)
+            if (screen.contains(x, y) && screen.at(x, y) != white) {
+                if (box.top < 0)
+                    box.top = y;
+                if (box.left < 0 || x < box.left)
+                    box.left = x;
+            }
+    return box;
+}
+
 class PrintPlacingTest : public MainLoopTest {
 protected:
     void SetUp() override {
@@ -56,8 +75,12 @@ protected:
         fs::permissions(bin / "lp", fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         m_env.set("PATH", bin.string() + ":" + (path ? path : ""));
-        // A B5 page, narrower and shorter than the A4 sheet, two pages long.
-        curDocSlot().pageSetup.paperKind = 5;
+        // A B5 page, narrower and shorter than the A4 sheet, two pages long, set as the page set-up
+        // dialog sets it.
+        PageSetup& setup = curDocSlot().pageSetup;
+        setup.paperKind = 5;
+        setup.paperWidth = static_cast<int16_t>(paperSizes[5].width);
+        setup.paperLength = static_cast<int16_t>(paperSizes[5].length);
         ASSERT_TRUE(loadPageSetup());
         makeLongDoc(70);
         ASSERT_GE(g_editState.lastPage, 1);
@@ -122,6 +145,12 @@ protected:
     fs::path m_temp;
 };
 
+// What the preview showed of each page: the screen and where the paper and the page lay on it.
+struct PreviewShot {
+    PixelImage screen;
+    PreviewLayout layout;
+};
+
 // The options box with the centring row, switched off from the installation's "on".
 TEST_F(PrintPlacingTest, TheOptionsBoxShowsTheCentringSwitch) {
     EXPECT_TRUE(g_printOptions.centre) << "the installation centres";
@@ -178,6 +207,58 @@ TEST_F(PrintPlacingTest, TheSwitchPlacesTheSmallPageAndIsKept) {
     }
     saveSettings();
     EXPECT_EQ(keptOptionsByte() & 1, 1) << "kept on";
+}
+
+// The preview lays each page on its paper where the print puts it, with the switch off and on: the
+// first ink of the text, measured from the paper's top left corner in parts of the paper, is where
+// Ghostscript finds it on the printed sheet.
+TEST_F(PrintPlacingTest, ThePreviewLaysThePageWhereThePrintPutsIt) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0)
+        QEL_SKIP_WITHOUT_ORACLE("Ghostscript (package ghostscript) is not installed");
+    static std::map<int, PreviewShot>* shots = nullptr;
+    static MemoryVideo* screen = nullptr;
+    static ScriptedKeyboard* keyboard = nullptr;
+    screen = &ui->screen;
+    keyboard = &keys();
+    g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
+        if (g_previewRun.active)
+            (*shots)[g_previewRun.page] = PreviewShot{screen->image(), g_previewRun.layout};
+        return keyboard->wait(timeoutMs);
+    };
+    // The installation centres: the first round switches it off, the second on again.
+    for (const bool centre : {false, true}) {
+        SCOPED_TRACE(centre ? "centred" : "at the top left");
+        std::map<int, PreviewShot> shown;
+        shots = &shown;
+        g_mainLoop.quit = false;
+        openOptionsBox();
+        toggleCentring();
+        keys().pause(kSettleMs).key(XK_Escape);
+        // "화면 인쇄", the first page and the next one, and back to the text.
+        keys().pause(kSettleMs).key(XK_Home);
+        for (int i = 0; i < 7; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs).key(XK_Next).pause(kSettleMs).key(XK_Escape);
+        keys().pause(kSettleMs).key(XK_p, kModAlt);
+        const std::vector<PageRaster> printed =
+            printFirstTwoPages(m_user / ("spooled" + std::to_string(centre ? 1 : 0) + ".ps"));
+        EXPECT_EQ(g_printOptions.centre, centre);
+        ASSERT_EQ(printed.size(), 2U);
+        ASSERT_EQ(shown.size(), 2U) << "the preview showed the first two pages";
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page + 1);
+            const PageRaster& sheet = printed[static_cast<std::size_t>(page)];
+            const PreviewShot& shot = shown[page];
+            const PreviewLayout& l = shot.layout;
+            ASSERT_TRUE(l.paperShown);
+            const InkBox print = inkBox(sheet);
+            const InkBox preview = previewInk(shot.screen, l);
+            ASSERT_GE(print.left, 0);
+            ASSERT_GE(preview.left, 0);
+            EXPECT_NEAR(preview.left - l.paperLeft, static_cast<double>(print.left) * l.paperWidth / sheet.width, 1.5);
+            EXPECT_NEAR(preview.top - l.paperTop, static_cast<double>(print.top) * l.paperHeight / sheet.height, 1.5);
+        }
+    }
 }
 
 } // namespace

@@ -93,7 +93,7 @@ void setUpOnce() {
     // The fonts are let go as the program's shut-down lets them go.
     std::atexit([] { qel::closeFontMgr(); });
     qel::fuzz::setUpDocModel();
-    qel::initDocWins();
+    qel::initDocWins(true);
     qel::installRenderHooks();
     qel::g_printUiHooks.openDoc = openChainedDoc;
     qel::setPictureFileProbe(qel::probePictureFile);

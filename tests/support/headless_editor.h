@@ -33,7 +33,7 @@ inline ::testing::AssertionResult startHeadlessEditor(int unitsPerPixel = 15) {
     g_devScaleSource.mode = kPrintNone;
     setDevScale();
     initMenus();
-    initDocWins();
+    initDocWins(true);
     if (!loadPageSetup())
         return ::testing::AssertionFailure() << "the page set-up was not read";
     calcTextWin();

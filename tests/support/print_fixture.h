@@ -387,11 +387,12 @@ protected:
         setup.landscape = landscape ? 1 : 0;
         setup.margins = {600, 600, paper.sideMargin, paper.sideMargin, 300, 300, 0};
         curDocSlot().pageSetup = setup;
-        ASSERT_TRUE(loadPageSetup());
         g_config.set(cfg::kPrinterPaperKind, paper.kind);
         g_config.set(cfg::kPrinterPaperWidth, paper.width);
         g_config.set(cfg::kPrinterPaperLength, paper.length);
         g_config.set(cfg::kPaperFeedAngle, (landscape ? 3 : 1) << 1);
+        // The page and the sheet it goes on, as a print job makes them current.
+        ASSERT_TRUE(loadPageSetup());
 
         const int myeongjo = internShape(shapeIn("신명조"_jh, 250));
         const int gothic = internShape(shapeIn("고딕"_jh, 300));

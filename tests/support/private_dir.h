@@ -90,6 +90,10 @@ public:
     // `maxPathBytes` long, made in the system's temporary directory when $TMPDIR is too long for that.
     PrivateDir(const std::string& tag, std::size_t maxPathBytes)
         : m_path(makePrivateDir(tag, shortPathBase(tag, maxPathBytes))) {}
+    // Made in the system's temporary directory whatever $TMPDIR says: for a directory another user
+    // must reach, which the directories above $TMPDIR may close to them.
+    struct SystemTemp {};
+    PrivateDir(const std::string& tag, SystemTemp) : m_path(makePrivateDir(tag, P_tmpdir)) {}
     ~PrivateDir() { removePrivateDir(m_path); }
     PrivateDir(const PrivateDir&) = delete;
     PrivateDir& operator=(const PrivateDir&) = delete;

@@ -50,7 +50,7 @@ protected:
         g_keyInput.options.menuBarShown = false;
         g_graphics.statusLineShown = false;
         LayoutTest::SetUp();
-        initDocWins();
+        initDocWins(true);
     }
 
     void TearDown() override {

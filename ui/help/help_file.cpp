@@ -61,6 +61,10 @@ bool HelpFile::damaged() const {
     return false;
 }
 
+int HelpFile::topicCount() const {
+    return m_bytes.size() >= kHelpIndexStart ? loadLe16(m_bytes.data()) : 0;
+}
+
 bool HelpFile::readPage(int topic, HelpPage& page) const {
     page = HelpPage{};
     page.topic = topic;

@@ -62,6 +62,9 @@ public:
     // Reads a topic's page; false with error 71 and the file's name when the index entry, the page
     // or its pictures do not fit the file or the page's own limits.
     bool readPage(int topic, HelpPage& page) const;
+    // The topics the index holds (the file's first word): a topic past them has no page of its own,
+    // as one the help text left out.
+    int topicCount() const;
     const std::string& path() const { return m_path; }
 
 private:

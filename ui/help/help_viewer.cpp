@@ -68,6 +68,9 @@ int HelpViewer::contentsTopic() const {
 }
 
 bool HelpViewer::show(int topic, int link) {
+    // A topic the file has no entry for shows the contents, as one its text left out.
+    if (topic < 0 || topic >= m_file.topicCount())
+        topic = help_topic::kContents;
     HelpPage page;
     if (!m_file.readPage(topic, page))
         return false;

@@ -100,8 +100,9 @@ int scaled(int64_t value, int64_t num, int64_t den) {
 }
 
 // The page (or pair) fitted into an area of the screen's width less 56 pixels and `areaH` rows,
-// at the zoom.
-PreviewLayout fitLayout(int areaH, int zoom) {
+// at the zoom. On the paper the page lies where the print puts it (`place`, in units at the print
+// scale from the sheet's top left corner).
+PreviewLayout fitLayout(int areaH, int zoom, const PagePlace& place) {
     const PreviewState& p = g_preview;
     const GraphicsState& g = g_graphics;
     const PageGeometry& geom = g_pageGeom;
@@ -144,13 +145,17 @@ PreviewLayout fitLayout(int areaH, int zoom) {
     }
     const int boxX = std::max((areaW - boxW) / 2 + kPlaceShift, 0);
     const int boxY = std::max((areaH - boxH) / 2 + kPlaceShift, 0);
+    if (paper) {
+        // A page larger than the paper starts at its top left corner, as on the printer.
+        layout.paperLeft = boxX;
+        layout.paperTop = boxY;
+        layout.left = boxX + scaled(place.x, num, den);
+        layout.top = boxY + scaled(place.y, num, den);
+        return layout;
+    }
     const int pairW = p.facing ? 2 * layout.pageWidth : layout.pageWidth;
     layout.left = boxX + (boxW - pairW) / 2;
     layout.top = boxY + (boxH - layout.pageHeight) / 2;
-    if (paper) {
-        layout.paperLeft = boxX + (boxW - layout.paperWidth) / 2;
-        layout.paperTop = boxY + (boxH - layout.paperHeight) / 2;
-    }
     return layout;
 }
 
@@ -189,13 +194,15 @@ bool coversPaperLabels(const PreviewLayout& layout) {
 
 // The page fitted as the screen allows; where the fitted page would reach under the paper names
 // it is fitted into the rows above them instead, so that neither hides the other. The zoom then
-// enlarges that fit.
-PreviewLayout computeLayout() {
+// enlarges that fit. The page of index `page` lies on the paper as the print's centring switch
+// places it.
+PreviewLayout computeLayout(int page) {
+    const PagePlace place = placePageOnSheet(g_printOptions.centre, pageNumberAt(page));
     int areaH = g_graphics.screen.height - kAreaMarginY;
-    const PreviewLayout fitted = fitLayout(areaH, 100);
+    const PreviewLayout fitted = fitLayout(areaH, 100, place);
     if (coversPaperLabels(fitted))
         areaH = paperLabelsArea(fitted).y - kPlaceShift - 2;
-    return fitLayout(areaH, g_preview.zoom);
+    return fitLayout(areaH, g_preview.zoom, place);
 }
 
 void drawKeyLine(const PreviewLayout& layout) {
@@ -297,7 +304,7 @@ bool drawPreview(int page, bool keyLineDrawn) {
         const PageGeometry& kept;
         ~GeometryBack() { g_pageGeom = kept; }
     } back{viewGeometry};
-    const PreviewLayout layout = computeLayout();
+    const PreviewLayout layout = computeLayout(page);
     g_previewRun.layout = layout;
     DevScaleSource& source = g_devScaleSource;
     source.mode = kPrintPreview;

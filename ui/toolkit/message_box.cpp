@@ -14,6 +14,7 @@
 #include "ui/toolkit/line_editor.h"
 #include "ui/toolkit/popup_box.h"
 #include "ui/toolkit/toolkit_hooks.h"
+#include "ui/toolkit/win_frame.h"
 
 #include <array>
 #include <cstring>
@@ -46,6 +47,20 @@ void discardPendingInput() {
     }
 }
 
+// The box of one line of text, centred across the screen and in the `room` rows at its top.
+void openTextBox(const char* text, int room) {
+    const int n = static_cast<int>(std::strlen(text));
+    const int left = 8 * ((g_graphics.screen.width / 8 - n - 4) / 2);
+    const int right = left + 8 * (n + 4);
+    openPopup(left, (room - 32) / 2, right, (room + 32) / 2);
+    drawStrAt(16, g_graphics.current.clipW - 1, 8, 0, text, 0);
+}
+
+void echoNotice(const char* text) {
+    if (g_messageBox.hooks.echoMessage)
+        g_messageBox.hooks.echoMessage(text);
+}
+
 struct YesNoItems {
     std::array<char, 2 * kYesNoStride> bytes{};
     YesNoItems() {
@@ -70,19 +85,11 @@ KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTo
     const bool notice = firstKey == kKeyEscape || firstKey == -1;
     if (notice || g_macros.mode != kMacroPlaying)
         discardPendingInput();
-    const GraphicsState& g = g_graphics;
-    const int n = static_cast<int>(std::strlen(text));
-    const int left = 8 * ((g.screen.width / 8 - n - 4) / 2);
-    const int right = left + 8 * (n + 4);
     // With automatic help a notice sits higher and its help page opens below it.
     const bool autoHelp = notice && helpTopic > 0 && g_config.get(cfg::kAutoHelp) != 0 && !g_keyInput.helpPass;
-    const int room = autoHelp ? (g.screen.height - 128) / 2 : g.screen.height;
-    const int top = (room - 32) / 2;
-    const int bottom = (room + 32) / 2;
-    openPopup(left, top, right, bottom);
-    drawStrAt(16, g_graphics.current.clipW - 1, 8, 0, text, 0);
-    if (notice && g_messageBox.hooks.echoMessage)
-        g_messageBox.hooks.echoMessage(text);
+    openTextBox(text, autoHelp ? (g_graphics.screen.height - 128) / 2 : g_graphics.screen.height);
+    if (notice)
+        echoNotice(text);
     KeyCode key;
     {
         ToolkitHelpTopic help(helpTopic);
@@ -99,6 +106,17 @@ KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTo
     }
     closePopup();
     return key;
+}
+
+void showTimedNotice(const char* text, int seconds) {
+    if (!inputCanArrive()) {
+        writeMessageToStderr(text);
+        return;
+    }
+    openTextBox(text, g_graphics.screen.height);
+    echoNotice(text);
+    delayMs(seconds * 1000, kWaitDiscardsInput);
+    closePopup();
 }
 
 int yesNoQuestionRoom() {

@@ -29,6 +29,11 @@ void resetMessageBox();
 // written to the standard error output as one UTF-8 line and the answer is Esc.
 KeyCode msgBox(const char* text, KeyCode firstKey, KeyCode secondKey, int helpTopic);
 
+// A notice (bytes) in the same box for `seconds`, or until the user does anything; whatever the
+// user typed or clicked meanwhile only closes it. Nothing waits while a keyboard macro plays or
+// records. Without any input the text goes to the standard error output as msgBox's does.
+void showTimedNotice(const char* text, int seconds);
+
 // 0 yes, 1 no, -1 Esc; defaultItem 0 starts on yes, 1 on no. The box is as wide as the question.
 int askYesNo(const char* question, int defaultItem);
 // The longest question, in bytes, whose yes/no box fits on the screen whole.

@@ -1,7 +1,9 @@
 #include "ui/toolkit/win_frame.h"
 
+#include "base/clock.h"
 #include "base/code_conv.h"
 #include "base/fatal_exit.h"
+#include "core/bridge/keyboard_macro.h"
 #include "core/bridge/status_line_hooks.h"
 #include "core/char_metrics.h"
 #include "core/cursor.h"
@@ -13,7 +15,9 @@
 #include "core/para_node.h"
 #include "core/shape_pool.h"
 #include "gfx/graphics.h"
+#include "gfx/input_queue.h"
 #include "render/page_setup.h"
+#include "render/print/idle_poll.h"
 #include "render/view_services.h"
 #include "render/view_state.h"
 #include "storage/config.h"
@@ -31,6 +35,8 @@ namespace {
 
 enum RulerUnit : int { kRulerMillimetres = 0, kRulerInches = 1, kRuler15Cpi = 2, kRuler12Cpi = 3, kRuler10Cpi = 4 };
 
+// The pause with the start-up picture.
+constexpr int kStartPauseMs = 1000;
 // Vertical ruler: room left at its bottom for the scroll arrows.
 constexpr int kScrollArrowsHeight = 33;
 constexpr int kMarkWidth = 8;
@@ -393,7 +399,7 @@ void drawSplitBar(ScreenSave* saved) {
     popDrawCtx(0);
 }
 
-void initDocWins() {
+void initDocWins(bool quiet) {
     DocWindows& windows = g_docWindows;
     for (int win = 0; win < 2; ++win) {
         DocSlot& slot = windows.slots[static_cast<std::size_t>(win)];
@@ -414,6 +420,30 @@ void initDocWins() {
     const ScreenInfo& screen = g_graphics.screen;
     windows.splitY = (screen.height - (isStatusLineShown() ? kStatusLineHeight : 0)) / 2;
     windows.splitX = screen.width / 2 / 8 * 8;
+    if (!quiet)
+        delayMs(kStartPauseMs, kWaitEndsOnInput);
+}
+
+void waitMs(int ms, WaitMode mode) {
+    // A run nobody answers has nobody to wait for, and no input to sleep on.
+    if (!inputCanArrive())
+        return;
+    constexpr int64_t kSecond = 1000;
+    const int64_t end = (monotonicMillis() / kSecond + ms / kSecond) * kSecond;
+    pollIdleInput(true, 0);
+    for (int64_t now = monotonicMillis(); now < end; now = monotonicMillis()) {
+        if (pollIdleInput(false, 0) == 0)
+            break;
+        waitForInput(static_cast<int>(end - now));
+    }
+    if (mode == kWaitDiscardsInput)
+        flushInput();
+}
+
+void delayMs(int ms, WaitMode mode) {
+    if (g_macros.mode == kMacroPlaying || g_macros.mode == kMacroRecording)
+        return;
+    waitMs(ms, mode);
 }
 
 namespace {

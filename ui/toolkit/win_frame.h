@@ -59,7 +59,19 @@ int drawRulerScale(bool horizontal, int start, int offset, int length);
 void drawSplitBar(ScreenSave* saved);
 
 // Gives both windows an empty text and slot 0 the screen, full screen, the splitter in the middle.
-void initDocWins();
+// Unless quiet, then pauses a second with what the screen shows (the start-up picture), a pause
+// that anything the user does ends.
+void initDocWins(bool quiet);
+
+// How a timed wait treats the user: it ends when a key, a button press (a release alone is not
+// enough) or a shift change arrives; kWaitDiscardsInput then also drops everything that arrived,
+// so that a key that ended the wait does nothing else.
+enum WaitMode : int { kWaitEndsOnInput = 1, kWaitDiscardsInput = 2 };
+// Waits until the clock's whole seconds reach those at the start plus ms / 1000 (so less than
+// 1000 ms returns at once), sleeping on the front end's input meanwhile.
+void waitMs(int ms, WaitMode mode);
+// As waitMs, but not at all while a keyboard macro plays or records.
+void delayMs(int ms, WaitMode mode);
 
 // The screen width of a string: mode 1 TextCode text, else bytes (ASCII and Johab).
 int getStrScreenWidth(const void* text, int mode);

@@ -1,11 +1,14 @@
 // The idle input poll: which input ends a wait, the absorbed first shift change, batch printing
 // without a window that never waits, and the flush of pending input.
 #include "app/start_services.h"
+#include "core/bridge/keyboard_macro.h"
 #include "gfx/input_queue.h"
 #include "render/print/idle_poll.h"
 #include "render/print/print_job.h"
 #include "render/print/print_ui_hooks.h"
 #include "render/view_state.h"
+#include "tests/support/headless_ui.h"
+#include "ui/input/key_input.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,7 @@ namespace {
 
 class IdlePollTest : public ::testing::Test {
 protected:
-    // Flushing asks the print table whether input is pending, as the running program does.
+    // The print table wired as the running program wires it.
     void SetUp() override { installRenderHooks(); }
 
     static void queue(int kind) {
@@ -74,6 +77,28 @@ TEST_F(IdlePollTest, FlushTakesEveryQueuedEventAndKeepsTheQueuedKinds) {
     flushInput();
     EXPECT_EQ(g_input.count, 0);
     EXPECT_EQ(g_input.queuedKinds, inputKindBit(kEvButton1Press));
+}
+
+// The flush takes the keys and events that arrived and ends, whatever else the interface counts as
+// pending: a key it pushed back stays for it, and a playing macro goes on. (Reading the keyboard
+// until they stopped being pending read it for ever.)
+TEST_F(IdlePollTest, FlushTakesWhatArrivedAndEndsWhileOtherInputIsPending) {
+    constexpr uint16_t kWordA = 0x1E61;
+    constexpr uint16_t kWordB = 0x3062;
+    for (const bool macro : {false, true}) {
+        SCOPED_TRACE(macro ? "a macro plays" : "a key was pushed back");
+        HeadlessUi ui;
+        ui.keys.setExhaustedWord(0);
+        ui.keys.word(kWordA).mouse(kEvButton3Press, 4, 4).word(kWordB);
+        g_keyInput.pushedKey = macro ? 0 : 'x';
+        g_macros.mode = macro ? kMacroPlaying : kMacroIdle;
+        flushInput();
+        EXPECT_EQ(ui.keys.wordsRead(), 2);
+        EXPECT_EQ(ui.keys.overruns(), 0) << "the keyboard was read with no key waiting";
+        EXPECT_EQ(g_input.count, 0);
+        EXPECT_EQ(g_keyInput.pushedKey, macro ? 0 : 'x');
+        g_macros.mode = kMacroIdle;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
+#include "core/bridge/error_report.h"
 #include "core/bridge/help_topic_ids.h"
 #include "lang/syll_prefix_code.h"
 #include "tests/support/private_dir.h"
@@ -15,10 +16,13 @@
 
 #include <X11/X.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -151,6 +155,22 @@ TEST_F(HelpTest, StackOrderPagesLinksAndHistory) {
     EXPECT_EQ(g_helpViewer.lastTopic, help_topic::kContents);
 }
 
+// A topic past the file's index (a dialog's topic above the last page written) has no page, as a
+// topic the help text leaves out: the viewer shows the contents, and the file is not called damaged.
+TEST_F(HelpTest, ATopicPastTheIndexShowsTheContents) {
+    HelpFile file;
+    ASSERT_TRUE(file.open(kInstalledHelp));
+    for (const int topic : {file.topicCount(), file.topicCount() + 2, 32000}) {
+        SCOPED_TRACE(topic);
+        resetErrorState();
+        pushHelpTopic(topic);
+        EXPECT_EQ(view(0, [&] { press(XK_Escape); }), kKeyEscape);
+        popHelpTopic();
+        EXPECT_EQ(g_helpViewer.lastTopic, help_topic::kContents);
+        EXPECT_EQ(g_errorState.code, kErrNone);
+    }
+}
+
 TEST_F(HelpTest, OldestHistoryEntryIsLost) {
     for (int topic = 1; topic <= 6; ++topic)
         pushHelpHistory(topic, topic);
@@ -185,105 +205,27 @@ TEST_F(HelpTest, EveryCompiledTopicReadsBack) {
     EXPECT_EQ(g_errorState.code, kErrDamagedFile);
 }
 
-// Each named topic has a page of its own in the installed help file; a topic the help text leaves
-// out shows the contents instead. The topics listed here have no page written yet: the check keeps
-// the list exact, so writing a page means taking its topic off the list.
-TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
+// The named topics that have no page written yet.
+std::set<std::string> namedTopicsWithoutPage() {
     std::set<std::string> withoutPage = {
-        "kTabEnds",
-        "kEditKeys",
-        "kPrinterDrivers",
-        "kDeviceDrivers",
-        "kSpellErrors",
-        "kHanjaCandidates",
-        "kTabLeavesField",
-        "kTabAltHLeavesField",
-        "kOutOfRange",
-        "kReplaceStyle",
-        "kSaveBlock",
-        "kUndelete",
-        "kGlossaryList",
-        "kCaseConversion",
-        "kShapeCopy",
-        "kMacroSlotList",
-        "kMacroName",
-        "kMacroRepeat",
-        "kMacroFull",
-        "kToolboxEditor",
-        "kToolboxList",
-        "kToolboxSave",
-        "kToolboxLoad",
-        "kHangulCodeSet",
-        "kPassword",
-        "kPasswordTooShort",
-        "kLaterVersion",
-        "kFileDialog",
-        "kFileSort",
-        "kFileRename",
-        "kTreeOnlyB",
-        "kSaveAs",
-        "kTextFileName",
-        "kTwoByteFileName",
-        "kStyleSave",
-        "kSecondCopy",
-        "kInsertFile",
-        "kQuickJump",
-        "kQuickJumpName",
-        "kQuickJumpPath",
-        "kQuickJumpExtension",
-        "kChainPrintFile",
-        "kPictureFileName",
-        "kPictureResolution",
-        "kStyleDefinition",
-        "kStyleCopyFrom",
-        "kStyleName",
-        "kStyleList",
-        "kStyleLoad",
-        "kNewNumber",
-        "kHideItems",
-        "kPageNumPos",
-        "kPageNumStyle",
-        "kDateFormatList",
-        "kFileNameCode",
-        "kUserDateFormat",
-        "kIndexFirstWord",
-        "kIndexSecondWord",
-        "kMergeFieldName",
-        "kOverlapChars",
-        "kMacroEditor",
-        "kMacroFileSave",
-        "kMacroFileLoad",
-        "kToHangulMenu",
-        "kPrinterPaper",
-        "kPrinterSetup",
-        "kDocPaper",
-        "kPageMargins",
-        "kUserPaperSize",
-        "kPageSetup",
-        "kOutputPort",
-        "kFileManager",
-        "kFileManagerList",
-        "kFileManagerName",
-        "kPrintOddEven",
-        "kPrintOptions",
-        "kPrintPause",
-        "kPrintScale",
-        "kNextFile",
-        "kPrintMany",
-        "kNextFileName",
-        "kStartNumbers",
-        "kStartPage",
-        "kStartNote",
-        "kPrintRange",
-        "kPrintPartRange",
-        "kPrintDialog",
-        "kPrintCopies",
-        "kZoomPercent",
-        "kAutoSaveIdle",
-        "kScreenColours",
-        "kAutoSaveEvery",
-        "kRulerUnit",
-        "kProgramInfo",
+        "kTabEnds",        "kEditKeys",           "kPrinterDrivers",    "kSpellErrors",     "kHanjaCandidates",
+        "kTabLeavesField", "kTabAltHLeavesField", "kOutOfRange",        "kReplaceStyle",    "kSaveBlock",
+        "kUndelete",       "kGlossaryList",       "kCaseConversion",    "kShapeCopy",       "kMacroSlotList",
+        "kMacroName",      "kMacroRepeat",        "kMacroFull",         "kToolboxEditor",   "kToolboxList",
+        "kToolboxSave",    "kToolboxLoad",        "kHangulCodeSet",     "kPassword",        "kPasswordTooShort",
+        "kLaterVersion",   "kFileDialog",         "kFileSort",          "kFileRename",      "kTreeOnlyB",
+        "kSaveAs",         "kTextFileName",       "kTwoByteFileName",   "kStyleSave",       "kSecondCopy",
+        "kInsertFile",     "kQuickJump",          "kQuickJumpName",     "kQuickJumpPath",   "kQuickJumpExtension",
+        "kChainPrintFile", "kPictureFileName",    "kPictureResolution", "kStyleDefinition", "kStyleCopyFrom",
+        "kStyleName",      "kStyleList",          "kStyleLoad",         "kNewNumber",       "kHideItems",
+        "kPageNumPos",     "kPageNumStyle",       "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",
+        "kOverlapChars",   "kMacroEditor",        "kMacroFileSave",     "kMacroFileLoad",   "kToHangulMenu",
+        "kPrinterPaper",   "kPrinterSetup",       "kDocPaper",          "kPageMargins",     "kUserPaperSize",
+        "kPageSetup",      "kOutputPort",         "kFileManager",       "kFileManagerList", "kFileManagerName",
+        "kPrintOddEven",   "kPrintOptions",       "kPrintPause",        "kPrintScale",      "kNextFile",
+        "kPrintMany",      "kNextFileName",       "kStartNumbers",      "kStartPage",       "kStartNote",
+        "kPrintRange",     "kPrintPartRange",     "kPrintDialog",       "kPrintCopies",     "kZoomPercent",
+        "kAutoSaveIdle",   "kScreenColours",      "kAutoSaveEvery",     "kRulerUnit",       "kProgramInfo",
     };
     // Tables: splitting, joining and sorting rows.
     withoutPage.insert(
@@ -299,6 +241,14 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     // The spelling option dialogs and the dictionary editors' prompts.
     withoutPage.insert({"kSpellLanguages", "kSpellOptions", "kUserDicEdit", "kUserDicAdd", "kUserDicFind",
                         "kUserDicImport", "kUserDicExport", "kMarkSymbol", "kMarkFinalSound"});
+    return withoutPage;
+}
+
+// Each named topic has a page of its own in the installed help file; a topic the help text leaves
+// out shows the contents instead. The topics of namedTopicsWithoutPage have no page written yet:
+// the check keeps the list exact, so writing a page means taking its topic off the list.
+TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
+    const std::set<std::string> withoutPage = namedTopicsWithoutPage();
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;
@@ -313,6 +263,106 @@ TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
     }
     for (const std::string& name : withoutPage)
         EXPECT_TRUE(named.count(name)) << name << " names no topic";
+}
+
+// The topics the program asks for by a number of its own, outside the named ones: a dialog's
+// constant (`constexpr int kHelp... = N`) and a number written as the topic of a call that takes
+// its help topic last. Topics computed from a base (the menu items', the sub-texts') are not found
+// this way. The help module's own constants are sizes, and so are the two below.
+struct AskedTopic {
+    int topic = 0;
+    std::string where;
+};
+
+std::vector<AskedTopic> unnamedTopicsInSources() {
+    static const std::set<std::string> kSizesNotTopics = {"kHelpLabelIndex", "kHelpCornerWidth", "kHelpCornerHeight"};
+    static const std::regex constant(R"(constexpr int (kHelp\w*|k\w*HelpTopic) = (\d+);)");
+    static const char* const kCallsWithTopicLast[] = {
+        "showPrintMessage", "msgBox",          "showMsgBox",          "promptInput",
+        "promptFileName",   "editLine",        "runChoiceMenu",       "pickDbfField",
+        "askRowsOrCols",    "runFourItemMenu", "choosePrnDriverFile", "chooseConfigPaper",
+        "choosePaper",      "locateFile",      "findAndOpenFile",     "askFileNameForm",
+        "promptDirHook",    "pushHelpTopic",
+    };
+    static const std::regex literalLast(R"(\b(\w+)\(.*, (\d+)\))");
+    std::vector<AskedTopic> found;
+    std::set<std::string> sizesSeen;
+    for (const char* floor :
+         {"base", "gfx", "core", "storage", "render", "objects", "lang", "tools", "ui", "edit", "app"})
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(fs::path(QEL_SOURCE_DIR) / floor)) {
+            const std::string path = fs::relative(entry.path(), QEL_SOURCE_DIR).string();
+            const std::string ext = entry.path().extension().string();
+            if ((ext != ".cpp" && ext != ".h") || path.rfind("ui/help/", 0) == 0)
+                continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch m;
+                const std::string at = path + ":" + std::to_string(number);
+                if (line.find("constexpr int k") != std::string::npos && std::regex_search(line, m, constant)) {
+                    if (kSizesNotTopics.count(m[1]))
+                        sizesSeen.insert(m[1]);
+                    else
+                        found.push_back({std::stoi(m[2]), at + " " + m[1].str()});
+                }
+                if (line.find(", ") != std::string::npos && std::regex_search(line, m, literalLast) &&
+                    std::find(std::begin(kCallsWithTopicLast), std::end(kCallsWithTopicLast), m[1].str()) !=
+                        std::end(kCallsWithTopicLast) &&
+                    std::stoi(m[2]) > 0)
+                    found.push_back({std::stoi(m[2]), at + " " + m[1].str()});
+            }
+        }
+    EXPECT_EQ(sizesSeen, kSizesNotTopics) << "a size named above is gone: take it off the list";
+    return found;
+}
+
+// Every topic the program can ask for has a page of its own: the named ones, the error messages'
+// and those of unnamedTopicsInSources. The numbers below have no page written yet, beside the
+// named topics of namedTopicsWithoutPage; the list is kept exact as that one is.
+TEST_F(HelpTest, EveryTopicTheProgramAsksForHasItsOwnPage) {
+    const std::set<int> unnamedWithoutPage = {
+        // Table cells, their blocks and the table loop; columns and footnote layout.
+        441, 444, 446, 448, 449, 452, 458, 461, 463, 464, 465, 470, 631, 632, 633, 634, 635, 638,
+        // The dictionary window and the thesaurus.
+        760, 766, 768, 770, 1148, 1149, 1153, 1158, 1159, 1160, 1161, 1162,
+        // Printing: the next sheet.
+        781,
+        // Frames, pictures, lines and hypertext buttons.
+        848, 849, 854, 856, 858, 859, 861, 864, 867, 869, 872, 875, 879, 883, 886, 889, 891, 892, 893, 894, 1226,
+        // The error messages.
+        1019, 1020, 1021, 1022, 1024, 1025, 1026, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039,
+        1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1051, 1052, 1053, 1054, 1055, 1056, 1057, 1059, 1061,
+        1063, 1064, 1065, 1066, 1067, 1068, 1069, 1070, 1072, 1074, 1075, 1076, 1077, 1086, 1193, 1201, 1202};
+    std::map<int, std::string> asked;
+    std::set<int> named;
+    const std::set<std::string> namedWithoutPage = namedTopicsWithoutPage();
+    for (const help_topic::NamedTopic& t : help_topic::kAll) {
+        asked.emplace(t.topic, t.name);
+        if (namedWithoutPage.count(t.name))
+            named.insert(t.topic);
+    }
+    for (std::size_t i = 0; i < ErrorMsgTable.size(); ++i)
+        if (ErrorMsgTable[i].helpTopic > 0)
+            asked.emplace(ErrorMsgTable[i].helpTopic, "error message " + std::to_string(i));
+    for (const AskedTopic& t : unnamedTopicsInSources())
+        asked.emplace(t.topic, t.where);
+    HelpFile file;
+    ASSERT_TRUE(file.open(kInstalledHelp));
+    HelpPage contents;
+    ASSERT_TRUE(file.readPage(help_topic::kContents, contents));
+    for (const auto& [topic, where] : asked) {
+        // A topic past the file's index has no page: the viewer shows the contents.
+        const bool inIndex = topic < file.topicCount();
+        HelpPage page;
+        if (inIndex) {
+            ASSERT_TRUE(file.readPage(topic, page)) << where << " " << topic;
+        }
+        const bool ownPage = topic == help_topic::kContents || (inIndex && page.text != contents.text);
+        EXPECT_EQ(ownPage, !named.count(topic) && !unnamedWithoutPage.count(topic))
+            << "topic " << topic << ", " << where;
+    }
+    for (const int topic : unnamedWithoutPage)
+        EXPECT_TRUE(asked.count(topic) && !named.count(topic)) << topic << " is named, or asked for by nothing";
 }
 
 TEST_F(HelpTest, DamagedHelpFilesGiveAnError) {

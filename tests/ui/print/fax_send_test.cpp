@@ -192,7 +192,13 @@ TEST_F(FaxSendTest, ThePrefixIsDialledFirstAndPulseDiallingSendsNothing) {
 // The dialog's preview is the preview of the document on the fax paper: the same picture as with
 // the printer set to that paper, and another than on the printer's own.
 TEST_F(FaxSendTest, ThePreviewShowsTheFaxPaper) {
-    g_config.set(cfg::kFaxPaperKind, 6); // B4, wider and longer than the fixture's paper
+    // B4, wider and longer than the fixture's paper, set with its size as the paper list sets it.
+    const auto useB4 = [](auto kind, auto width, auto length) {
+        g_config.set(kind, 6);
+        g_config.set(width, static_cast<int16_t>(paperSizes[6].width));
+        g_config.set(length, static_cast<int16_t>(paperSizes[6].length));
+    };
+    useB4(cfg::kFaxPaperKind, cfg::kFaxPaperWidth, cfg::kFaxPaperLength);
     const std::vector<int> printer = printerPaper();
     // The screen while the preview waits for its first key, opened by `keys` and `open`.
     const auto previewShot = [this](const std::vector<uint16_t>& keys, const std::function<void()>& open) {
@@ -209,7 +215,7 @@ TEST_F(FaxSendTest, ThePreviewShowsTheFaxPaper) {
     const std::optional<PixelImage> fromFax = previewShot(previewRow, faxSendDlg);
     EXPECT_EQ(printerPaper(), printer);
     const std::optional<PixelImage> own = previewShot({}, [] { printDlg(1); });
-    g_config.set(cfg::kPrinterPaperKind, 6);
+    useB4(cfg::kPrinterPaperKind, cfg::kPrinterPaperWidth, cfg::kPrinterPaperLength);
     const std::optional<PixelImage> onFaxPaper = previewShot({}, [] { printDlg(1); });
     ASSERT_TRUE(fromFax && own && onFaxPaper);
     EXPECT_TRUE(*fromFax == *onFaxPaper);

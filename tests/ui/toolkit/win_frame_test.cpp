@@ -1,9 +1,13 @@
 // The window frame: the text window left by the menu bar, toolbox, rulers, status line, split
 // screen and bottom pane (values worked out by hand from the frame's sizes), the toolbox rows,
-// the ruler's ticks and the splitter bar read back from the memory screen.
+// the ruler's ticks and the splitter bar read back from the memory screen; and the timed waits on
+// the program's clock, which the scripted keyboard's pauses move.
+#include "base/clock.h"
+#include "core/bridge/keyboard_macro.h"
 #include "core/cursor.h"
 #include "core/page_table.h"
 #include "edit/doc_windows.h"
+#include "gfx/input_queue.h"
 #include "render/page_setup.h"
 #include "tests/support/window_fixture.h"
 #include "ui/toolkit/win_frame.h"
@@ -13,6 +17,11 @@ namespace {
 
 class WinFrameTest : public WindowTest {
 protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        // An empty script has no key waiting: the waits see only what a case scripts.
+        m_ui->keys.setExhaustedWord(0);
+    }
     int pixel(int x, int y) const { return m_ui->screen.colourAt(x, y); }
 };
 
@@ -170,6 +179,131 @@ TEST_F(WinFrameTest, SplitBarIsDrawnAcrossTheScreenAtSplitY) {
         EXPECT_EQ(pixel(x, 300), 15);
         EXPECT_EQ(pixel(x, 301), 0);
         EXPECT_EQ(pixel(x, 303), 15);
+    }
+}
+
+// What a timed wait met: the clock when it ended, the button press left in the queue for the
+// editor, and the next key then.
+struct WaitOutcome {
+    int64_t endedAt = 0;
+    bool pressQueued = false;
+    int keyAfter = 0; // the BIOS word read next, 0 when none was waiting
+};
+
+// What a wait left: the queue emptied, then the next key of the script, however much later.
+WaitOutcome takeWaitOutcome(ScriptedKeyboard& keys) {
+    WaitOutcome outcome;
+    outcome.endedAt = monotonicMillis();
+    InputEvent event;
+    while (getInputEvent(&event, ~0u, false))
+        outcome.pressQueued |= event.kind == kEvButton1Press;
+    while (!keys.empty() && !g_input.kbd.kdKeyWaiting(g_input.kbd.ctx))
+        waitForInput(-1);
+    if (!keys.empty())
+        outcome.keyAfter = g_input.kbd.kdReadKey(g_input.kbd.ctx);
+    keys.clear();
+    return outcome;
+}
+
+constexpr uint16_t kWordA = 0x1E61;
+constexpr uint16_t kWordB = 0x3062;
+
+// The pause with the start-up picture (a plain start's initDocWins): a second on the clock's whole
+// seconds, which anything the user does ends but a button release alone; the key or press that
+// ended it is left for the editor.
+TEST_F(WinFrameTest, TheStartUpPauseEndsWhenTheUserDoesSomething) {
+    struct Case {
+        const char* what;
+        int64_t start;
+        void (*script)(ScriptedKeyboard&);
+        bool quiet;
+        WaitOutcome expected;
+    };
+    const Case cases[] = {
+        {"nothing happens: one second", 20'000, [](ScriptedKeyboard& k) { k.pause(5000); }, false, {21'000}},
+        {"started within a second: to the next whole second",
+         20'250,
+         [](ScriptedKeyboard& k) { k.pause(5000); },
+         false,
+         {21'000}},
+        {"a button release alone goes on waiting",
+         20'000,
+         [](ScriptedKeyboard& k) { k.pause(300).mouse(kEvButton1Release, 5, 5).pause(5000); },
+         false,
+         {21'000}},
+        {"a press ends it and stays for the editor",
+         20'000,
+         [](ScriptedKeyboard& k) { k.pause(300).mouse(kEvButton1Press, 5, 5).pause(5000); },
+         false,
+         {20'300, true}},
+        {"a key ends it and is read afterwards",
+         20'000,
+         [](ScriptedKeyboard& k) { k.pause(300).word(kWordA).pause(5000); },
+         false,
+         {20'300, false, kWordA}},
+        {"a quiet start does not pause", 20'000, [](ScriptedKeyboard& k) { k.pause(5000); }, true, {20'000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setClockMillis(c.start);
+        c.script(m_ui->keys);
+        initDocWins(c.quiet);
+        const WaitOutcome got = takeWaitOutcome(m_ui->keys);
+        EXPECT_EQ(got.endedAt, c.expected.endedAt);
+        EXPECT_EQ(got.pressQueued, c.expected.pressQueued);
+        EXPECT_EQ(got.keyAfter, c.expected.keyAfter);
+    }
+}
+
+// A wait that discards the input drops everything that arrived up to its end, whether the user
+// ended it or the time did; what comes later is read. A keyboard macro that plays or records
+// leaves no time for either.
+TEST_F(WinFrameTest, ADiscardingWaitDropsWhatArrivedAndAMacroDoesNotWait) {
+    struct Case {
+        const char* what;
+        int macroMode;
+        WaitMode mode;
+        void (*script)(ScriptedKeyboard&);
+        WaitOutcome expected;
+    };
+    const Case cases[] = {
+        {"keys and a press during the wait are dropped",
+         kMacroIdle,
+         kWaitDiscardsInput,
+         [](ScriptedKeyboard& k) {
+             k.pause(400).word(kWordA).mouse(kEvButton1Press, 5, 5).word(kWordA).pause(3000).word(kWordB);
+         },
+         {30'400, false, kWordB}},
+        {"the time runs out: nothing to drop, the later key is read",
+         kMacroIdle,
+         kWaitDiscardsInput,
+         [](ScriptedKeyboard& k) { k.pause(3000).word(kWordB); },
+         {32'000, false, kWordB}},
+        {"a macro plays: no wait, and nothing dropped",
+         kMacroPlaying,
+         kWaitDiscardsInput,
+         [](ScriptedKeyboard& k) { k.pause(400).word(kWordA).pause(3000); },
+         {30'000, false, kWordA}},
+        {"a macro records: no wait",
+         kMacroRecording,
+         kWaitEndsOnInput,
+         [](ScriptedKeyboard& k) { k.pause(400).word(kWordA).pause(3000); },
+         {30'000, false, kWordA}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setClockMillis(30'000);
+        g_macros.mode = c.macroMode;
+        c.script(m_ui->keys);
+        delayMs(2000, c.mode);
+        g_macros.mode = kMacroIdle;
+        if (c.expected.endedAt == 30'000) {
+            EXPECT_EQ(m_ui->keys.pending(), 3U) << "the script was not touched";
+        }
+        const WaitOutcome got = takeWaitOutcome(m_ui->keys);
+        EXPECT_EQ(got.endedAt, c.expected.endedAt);
+        EXPECT_EQ(got.pressQueued, c.expected.pressQueued);
+        EXPECT_EQ(got.keyAfter, c.expected.keyAfter);
     }
 }
 
