@@ -40,6 +40,15 @@ bool getBlockSpanInPara(ParaNode* para, int* from, int* to) {
     return *from < *to;
 }
 
+void clearBlockMark() {
+    g_editState.blockMark = BlockMark{};
+}
+
+bool isPastBlockMark(int paraNumber, int line) {
+    const BlockMark& mark = g_editState.blockMark;
+    return paraNumber > mark.paraNumber || (paraNumber == mark.paraNumber && line > mark.line);
+}
+
 ConvRange blockOrRunAtCursor(bool (*inRun)(TextCode)) {
     const EditState& state = g_editState;
     if (state.blockMode != kBlockNone && state.blockStartPara && state.blockEndPara)

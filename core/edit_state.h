@@ -31,6 +31,8 @@ enum BlockMode : uint8_t { kBlockNone = 0, kBlockOrdinary = 1, kBlockArea = 2 };
 struct BlockMark {
     int32_t paraNumber = 0x7FFFFFFF;
     int32_t line = 0x7FFFFFFF;
+
+    bool operator==(const BlockMark&) const = default;
 };
 
 struct EditState {
@@ -156,6 +158,11 @@ void getBlockParas(ParaNode*& first, ParaNode*& last);
 // the block's commands act on and what the view highlights while a block is marked (a walk over a
 // table's marked cells sets the marks around each cell's text without a block mode).
 bool getBlockSpanInPara(ParaNode* para, int* from, int* to);
+
+// The block repaint mark: the last line whose highlight changes this round of block marking; the
+// view's repaint stops after it. Cleared, there is no limit.
+void clearBlockMark();
+bool isPastBlockMark(int paraNumber, int line);
 
 // The text a conversion command works on: the marked block, or else the run of codes that `inRun`
 // accepts before the cursor together with the code at the cursor. endIndex is taken before anything
