@@ -75,7 +75,7 @@ bool addBlockNumbers(CalcState& calc) {
     getBlockParas(first, last);
     for (ParaNode* para = first; para; para = para->next) {
         int from = 0, to = 0;
-        getBlockSpanInPara(para, from, to);
+        getBlockSpanInPara(para, &from, &to);
         if (!addSpanNumbers(para, from, to, calc))
             return false;
         if (para == last || para->next == getCurText())

@@ -7,7 +7,6 @@
 #include "core/line_breaker.h"
 #include "core/page_table.h"
 #include "core/para_node.h"
-#include "render/text_line_draw.h"
 
 #include <utility>
 
@@ -52,7 +51,7 @@ void replaceField(Value& have, Value wanted, Value unchanged) {
 
 // The part [from, to) of the paragraph the marked block covers. A block that ends just before the
 // end code of the text's last paragraph takes the end code too.
-bool getCoveredSpan(const ParaNode* para, int* from, int* to) {
+bool getCoveredSpan(ParaNode* para, int* from, int* to) {
     if (!getBlockSpanInPara(para, from, to))
         return false;
     if (isCurText(para->next) && *to == para->length - 1)

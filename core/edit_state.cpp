@@ -23,15 +23,30 @@ void getBlockParas(ParaNode*& first, ParaNode*& last) {
     }
 }
 
-void getBlockSpanInPara(ParaNode* para, int& from, int& to) {
+bool getBlockSpanInPara(ParaNode* para, int* from, int* to) {
     const EditState& state = g_editState;
+    *from = *to = 0;
+    const ParaNode* first = state.blockStartPara;
+    const ParaNode* last = state.blockEndPara;
+    if (!first || !last || !para || para->number < first->number || para->number > last->number)
+        return false;
     if (state.blockMode == kBlockArea) {
-        from = findIndexAtX(para, 0, state.areaLeftX);
-        to = std::max(from, findIndexAtX(para, 0, state.areaRightX));
-        return;
+        *from = findIndexAtX(para, 0, state.areaLeftX);
+        *to = std::max(*from, findIndexAtX(para, 0, state.areaRightX));
+    } else {
+        *from = para == first ? state.blockStartIndex : 0;
+        *to = para == last ? state.blockEndIndex : para->length;
     }
-    from = para == state.blockStartPara ? state.blockStartIndex : 0;
-    to = para == state.blockEndPara ? state.blockEndIndex : para->length - 1;
+    return *from < *to;
+}
+
+void clearBlockMark() {
+    g_editState.blockMark = BlockMark{};
+}
+
+bool isPastBlockMark(int paraNumber, int line) {
+    const BlockMark& mark = g_editState.blockMark;
+    return paraNumber > mark.paraNumber || (paraNumber == mark.paraNumber && line > mark.line);
 }
 
 ConvRange blockOrRunAtCursor(bool (*inRun)(TextCode)) {

@@ -31,6 +31,8 @@ enum BlockMode : uint8_t { kBlockNone = 0, kBlockOrdinary = 1, kBlockArea = 2 };
 struct BlockMark {
     int32_t paraNumber = 0x7FFFFFFF;
     int32_t line = 0x7FFFFFFF;
+
+    bool operator==(const BlockMark&) const = default;
 };
 
 struct EditState {
@@ -149,10 +151,18 @@ inline int getColWidth() {
 // The first and last paragraph of the marked block; the cursor's paragraph without a block.
 void getBlockParas(ParaNode*& first, ParaNode*& last);
 
-// The codes [from, to) of a paragraph of the block between the block marks: the start mark's index
-// in the first paragraph, the end mark's in the last, the whole text between; in an area block the
-// columns between its x limits on the paragraph's first line.
-void getBlockSpanInPara(ParaNode* para, int& from, int& to);
+// Whether the paragraph lies between the block marks and covers codes of the block, and the codes
+// [from, to) it covers: from the start mark's index in the first paragraph, else from 0; to the end
+// mark's index in the last, else through the paragraph's end code (its break lies inside the
+// block); in an area block the columns between its x limits on the paragraph's first line. What
+// the block's commands act on and what the view highlights while a block is marked (a walk over a
+// table's marked cells sets the marks around each cell's text without a block mode).
+bool getBlockSpanInPara(ParaNode* para, int* from, int* to);
+
+// The block repaint mark: the last line whose highlight changes this round of block marking; the
+// view's repaint stops after it. Cleared, there is no limit.
+void clearBlockMark();
+bool isPastBlockMark(int paraNumber, int line);
 
 // The text a conversion command works on: the marked block, or else the run of codes that `inRun`
 // accepts before the cursor together with the code at the cursor. endIndex is taken before anything

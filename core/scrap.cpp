@@ -48,7 +48,7 @@ ParaNode* copyBlockToRing(uint32_t* codes) {
         return nullptr;
     for (ParaNode* para = state.blockStartPara;; para = para->next) {
         int from = 0, to = 0;
-        getBlockSpanInPara(para, from, to);
+        getBlockSpanInPara(para, &from, &to);
         *codes |= para->codeMask;
         ParaNode* copy = copyParaPart(para, ring->prev, from, to, kParaCopyIntoScrap);
         if (!copy) {

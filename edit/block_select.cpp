@@ -16,6 +16,7 @@
 #include "gfx/key_code.h"
 #include "render/hit_test.h"
 #include "render/view_services.h"
+#include "render/view_state.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
 #include "ui/menus/menu_bar.h"
@@ -47,13 +48,39 @@ bool isViewScrollKey(KeyCode key) {
     return key == 516 || key == 519 || key == 521 || key == 524;
 }
 
-void markBlockRepaintFromCursor() {
+// An area's columns may change on every line of it: its repaints start at the paragraph's start.
+void markBlockRepaintFromCursor(int kind) {
+    const EditState& state = g_editState;
+    invalidateView(kind, state.cursorPara, state.blockMode == kBlockArea ? 0 : state.cursorLine);
+}
+
+// The line the highlight changes down to as the cursor moves: a block's changes between the
+// cursor's line before and after a key, an area's (whose columns follow the cursor on all of its
+// lines) down to the later of its lower ends before and after.
+BlockMark highlightReach() {
     const EditState& state = g_editState;
     if (state.blockMode == kBlockArea)
-        invalidateView(kRepaintFromPara, state.cursorPara, 0);
-    else
-        invalidateView(kRepaintFromLine, state.cursorPara, state.cursorLine);
+        return {state.blockEndPara->number, findLineOfIndex(state.blockEndPara, state.blockEndIndex)};
+    return {state.cursorPara->number, state.cursorLine};
 }
+
+BlockMark laterMark(const BlockMark& a, const BlockMark& b) {
+    return a.paraNumber > b.paraNumber || (a.paraNumber == b.paraNumber && a.line > b.line) ? a : b;
+}
+
+// The view's repaint marks as they stood before the loop asked for the cursor line, put back when
+// the key changed nothing on the screen.
+struct RepaintMarks {
+    uint8_t pending = g_repaint.pending;
+    ParaNode* startPara = g_repaint.startPara;
+    int startLine = g_repaint.startLine;
+
+    void restore() const {
+        g_repaint.pending = pending;
+        g_repaint.startPara = startPara;
+        g_repaint.startLine = startLine;
+    }
+};
 
 void setBlockEnds(const TextPoint& anchor) {
     EditState& state = g_editState;
@@ -133,15 +160,6 @@ void selectMarkedBlock() {
     blockModeLoop(false, true);
 }
 
-void clearBlockMark() {
-    g_editState.blockMark = BlockMark{};
-}
-
-bool isPastBlockMark(int paraNumber, int line) {
-    const BlockMark& mark = g_editState.blockMark;
-    return paraNumber > mark.paraNumber || (paraNumber == mark.paraNumber && line > mark.line);
-}
-
 namespace {
 
 // The menus a block leaves open differ from those of plain editing: the bar's titles show which,
@@ -196,15 +214,18 @@ void blockModeLoop(bool area, bool existing) {
     TextPoint anchor = existing ? TextPoint{state.blockStartPara, state.blockStartIndex} : cursorPoint();
     int anchorX = state.caretX;
     state.highlightRepaint = kHighlightStart;
+    // Only the cursor's moves leave the text and the rest of the view as they were: after any
+    // other key the repaint goes on to the bottom of the view.
+    bool cursorKey = false;
+    BlockMark reach;
     for (;;) {
         setBlockEnds(anchor);
         scrollToCursor();
         clearBlockMark();
-        if (state.highlightRepaint <= kHighlightLimit) {
-            ParaNode* para = area ? state.blockEndPara : state.cursorPara;
-            int line = area ? findLineOfIndex(para, state.blockEndIndex) : state.cursorLine;
-            state.blockMark = BlockMark{para->number, line};
-        }
+        const BlockMark reachNow = highlightReach();
+        if (cursorKey && state.highlightRepaint <= kHighlightLimit)
+            state.blockMark = laterMark(reach, reachNow);
+        reach = reachNow;
         if (area) {
             bool anchorLeft = state.caretX + 1 >= anchorX;
             state.areaLeftX = anchorLeft ? anchorX : state.caretX;
@@ -216,7 +237,10 @@ void blockModeLoop(bool area, bool existing) {
         if (key == kKeyEscape)
             break;
         TextPoint before = cursorPoint();
-        state.highlightRepaint = isRepaintPending() ? kHighlightPending : 0;
+        const RepaintMarks waiting;
+        markBlockRepaintFromCursor(kRepaintPending);
+        const int asked = g_repaint.invalidateCount;
+        state.highlightRepaint = waiting.pending ? kHighlightPending : 0;
         clearBlockMark();
         const EditKey* binding = findEditKey(key, kMoveKeyCount);
         bool movementKey = binding != nullptr;
@@ -237,10 +261,13 @@ void blockModeLoop(bool area, bool existing) {
         }
         if (state.blockMode == kBlockNone)
             return;
+        cursorKey = movementKey;
         TextPoint after = cursorPoint();
         bool moved = after.para != before.para || after.index != before.index;
         if (moved || !movementKey || isViewScrollKey(key))
-            markBlockRepaintFromCursor();
+            markBlockRepaintFromCursor(area ? kRepaintFromPara : kRepaintFromLine);
+        else if (g_repaint.invalidateCount == asked)
+            waiting.restore();
     }
     endBlockMode();
 }

@@ -18,8 +18,6 @@ void selectMarkedBlock();
 // The marking loop; `existing` starts from the block already set.
 void blockModeLoop(bool area, bool existing);
 void endBlockMode();
-void clearBlockMark();
-bool isPastBlockMark(int paraNumber, int line);
 // During a drag (1 upward, 2 downward) the block end on that side takes the cursor; true without
 // change when the cursor already is that end.
 bool extendBlockTo(int direction);

@@ -209,24 +209,6 @@ void drawCodesInShape(int x, int y, const CharShape& shape, const TextCode* code
     c.mode = mode;
 }
 
-bool getBlockSpanInPara(const ParaNode* para, int* start, int* end) {
-    const EditState& e = g_editState;
-    if (!e.blockMode || !e.blockStartPara || !e.blockEndPara || !para || g_repaint.drawingSubText)
-        return false;
-    const ParaNode* first = e.blockStartPara;
-    const ParaNode* last = e.blockEndPara;
-    int firstIndex = e.blockStartIndex, lastIndex = e.blockEndIndex;
-    if (first->number > last->number || (first == last && firstIndex > lastIndex)) {
-        std::swap(first, last);
-        std::swap(firstIndex, lastIndex);
-    }
-    if (para->number < first->number || para->number > last->number)
-        return false;
-    *start = para == first ? firstIndex : 0;
-    *end = para == last ? lastIndex : para->length;
-    return *start < *end;
-}
-
 void drawParaBorder(int x1, int y1, int x2, int y2, ParaNode* para, int line) {
     const ParaShape& shape = getParaShapeOf(para);
     const int top = line == 0 ? y1 - shape.spaceAbove : y1;
@@ -404,8 +386,10 @@ int drawTextLine(ParaNode* para, int line, int top, int columnX, int rightClip) 
     const int right = std::min(columnX + record->rightLimit, rightClip);
     beginLineDraw(columnX, top, right, bottom, para, line);
 
+    // Headers, footers and notes drawn around the text being edited hold no part of its block.
     int blockFrom = 0, blockTo = 0;
-    const bool inBlock = getBlockSpanInPara(para, &blockFrom, &blockTo);
+    const bool inBlock = g_editState.blockMode != kBlockNone && !g_repaint.drawingSubText &&
+                         getBlockSpanInPara(para, &blockFrom, &blockTo);
     int highlightLeft = -1, highlightRight = -1;
 
     const TextCode* text = paraText(para);

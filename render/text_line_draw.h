@@ -45,8 +45,6 @@ void drawCodesInShape(int x, int y, const CharShape& shape, const TextCode* code
 void drawUnderline(const CharShape& shape, int x, int y, int width, int height);
 // Sends the current clip to the display: transparent drawing keeps the last clip sent.
 void sendClip();
-// Whether the paragraph lies in the marked block, and the code range it covers.
-bool getBlockSpanInPara(const ParaNode* para, int* start, int* end);
 // The paragraph's shading around the line from x1 to x2 (with the space above on its first line),
 // and its border at the top of the paragraph's first line and the bottom of its last.
 void drawParaBorder(int x1, int y1, int x2, int y2, ParaNode* para, int line);

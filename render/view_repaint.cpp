@@ -60,6 +60,14 @@ bool isSmallRepaint() {
     return g_repaint.drawKind <= 3;
 }
 
+// While a block is being marked, a repaint from a line (not of the whole view or a scrolled strip)
+// ends after the block repaint mark, the highlight below it staying as it was. Like a small repaint
+// it may end before the page's last steps, which draw what reaches over its lines.
+bool isBlockRepaintLimited() {
+    return g_editState.blockMode != kBlockNone && g_editState.blockMark != BlockMark{} &&
+           !(g_repaint.drawKind & (kPendingWholeView | kPendingStrip));
+}
+
 bool onScreen() {
     return g_devScale.mode == kPrintNone;
 }
@@ -340,6 +348,8 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
     if (!screen)
         drawPageFrames(page, pageY, xOffset);
 
+    // A repaint that may end after any line draws over each line what the page draws last.
+    const bool endsAnyLine = screen && (isSmallRepaint() || isBlockRepaintLimited());
     for (int c = position.column; c < state.colCount; ++c) {
         const ColumnRec& column = record.columns[static_cast<std::size_t>(c)];
         const int columnX = xOffset + c * state.colPitch;
@@ -357,6 +367,10 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
         ParaNode* lastDrawn = nullptr;
         int lastDrawnLine = 0;
         while (column.lastPara && para) {
+            if (screen && isBlockRepaintLimited() && isPastBlockMark(para->number, line)) {
+                r.pending = 0;
+                return false;
+            }
             const LineRec* lineRecord = getLineRec(para, line);
             const int top = textTop + lineRecord->y;
             const int spaceAbove = line == 0 ? getParaShapeOf(para).spaceAbove : 0;
@@ -364,7 +378,9 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
                 clearView(columnX, previousBottom, rightClip, top - spaceAbove);
             previousBottom = screen ? drawTextLine(para, line, top, columnX, rightClip)
                                     : drawPrintLine(para, line, top, columnX, rightClip);
-            if (screen && isSmallRepaint())
+            if (screen)
+                ++r.linesDrawn;
+            if (endsAnyLine)
                 drawFramesPastColumnsOver(record, textTop, xOffset, c, columnX, top - spaceAbove,
                                           std::min(columnX + lineRecord->rightLimit, rightClip), previousBottom);
             afterLine = true;

@@ -38,6 +38,7 @@ struct RepaintState {
     int startLine = 0;
     int lastKind = 0;
     int invalidateCount = 0;
+    int linesDrawn = 0;         // text lines the view's repaints drew, counted on
     bool rulersPending = false; // the rulers are drawn again after the repaint
     int stripTop = 0;           // document units, during a strip repaint
     int stripBottom = 0;

@@ -98,9 +98,9 @@ void echoDocText() {
     } else {
         for (ParaNode* para = state.blockStartPara; para && !stopped(); para = para->next) {
             int from = 0, to = 0;
-            getBlockSpanInPara(para, from, to);
+            getBlockSpanInPara(para, &from, &to);
             const bool last = para == state.blockEndPara || para->next == state.curText;
-            std::string bytes = echoBytesOf(paraText(para), from, to);
+            std::string bytes = echoBytesOf(paraText(para), from, std::min(to, para->length - 1));
             // A paragraph end inside the block is a blank like every other code.
             if (!last)
                 bytes += ' ';

@@ -240,6 +240,20 @@ protected:
         g_mainLoop.quit = false;
     }
 
+    // To the end of the first column's last line, and a column break there: the cursor starts the
+    // first page's second column.
+    void breakToSecondColumn() {
+        ASSERT_EQ(g_editState.pagination.colCount, 2);
+        key(XK_End, kModCtrl);
+        key(XK_Up);
+        key(XK_End);
+        breakColumn();
+        runLoop();
+        g_mainLoop.quit = false;
+        const ColumnRec& second = getPageTable()[0].columns[1];
+        ASSERT_EQ(second.firstPara, g_editState.cursorPara) << "the cursor starts the first page's second column";
+    }
+
     // Down from the text's start to the paragraph.
     void downTo(const ParaNode* target) {
         ASSERT_NE(target, nullptr);
@@ -670,17 +684,7 @@ TEST_F(ObjectsInPlaceTest, ObjectsWiderThanTheirColumnAreDrawnAsTheyPrint) {
 // repaint of the page draws them.
 TEST_F(ObjectsInPlaceTest, TypingBesideObjectsWiderThanTheirColumnKeepsThemWhole) {
     makeColumnsPage();
-    ASSERT_EQ(g_editState.pagination.colCount, 2);
-    // To the end of the first column's last line, and a column break there.
-    key(XK_End, kModCtrl);
-    key(XK_Up);
-    key(XK_End);
-    breakColumn();
-    runLoop();
-    g_mainLoop.quit = false;
-    const ColumnRec& second = getPageTable()[0].columns[1];
-    ASSERT_EQ(second.firstPara, g_editState.cursorPara) << "the cursor starts the first page's second column";
-
+    breakToSecondColumn();
     // Lines beside the text box, then beside the table.
     for (int i = 0; i < 12; ++i) {
         text("beside " + std::to_string(i));
@@ -919,6 +923,27 @@ TEST_F(ObjectsInPlaceTest, TextInTheSecondColumnGoesBelowObjectsReachingIntoIt) 
                 expectSameRows(rows, printedRows, 2 * dot, r.unitsAtY(r.raster.height));
         }
     }
+}
+
+// A block marked in the second column beside the objects that run across it from the first: each
+// key draws again the lines whose highlight changes, and the objects' parts over them stay drawn,
+// as a full repaint of the page draws them.
+TEST_F(ObjectsInPlaceTest, MarkingABlockBesideObjectsWiderThanTheirColumnKeepsThemWhole) {
+    makeColumnsPage();
+    breakToSecondColumn();
+    for (int i = 0; i < 8; ++i) {
+        text("beside " + std::to_string(i));
+        key(XK_Return);
+    }
+    runLoop();
+    g_mainLoop.quit = false;
+    key(XK_F3);
+    for (int i = 0; i < 6; ++i)
+        key(XK_Up);
+    key(XK_Down);
+    key(XK_End);
+    key(XK_Escape);
+    runChecked("block_past_columns");
 }
 
 // The index of the last paragraph of the document's start whose first line's top stands at least
