@@ -364,8 +364,8 @@ void pressInWindow() {
 }
 
 // Presses on the hot regions (the toolbox buttons among them) run them and presses on the menu bar
-// go to the menus; a press in the other window of a split screen makes it current first and is then
-// handled there like every other press.
+// go to the menus; a press in the other window of a split screen makes it current as it is shown
+// and is then handled there like every other press.
 void mousePress() {
     if (clickMouseZone())
         return;
@@ -374,7 +374,7 @@ void mousePress() {
         return;
     }
     if (isInOtherWindow(g_keyInput.mouseX, g_keyInput.mouseY))
-        switchWindowRedraw();
+        switchWindowAsShown();
     pressInWindow();
 }
 
