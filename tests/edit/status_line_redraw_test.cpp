@@ -5,6 +5,10 @@
 #include "base/clock.h"
 #include "base/johab_literal.h"
 #include "core/bridge/status_line_hooks.h"
+#include "core/cursor.h"
+#include "core/cursor_moves.h"
+#include "core/page_table.h"
+#include "core/para_node.h"
 #include "edit/doc_windows.h"
 #include "gfx/popup_stack.h"
 #include "storage/doc_writer.h"
@@ -249,6 +253,37 @@ TEST_F(StatusLineRedrawTest, ASaveUnderALongPathTakesNoKey) {
         ASSERT_FALSE(shot.shown.pixels.empty()) << shot.step << ": the step never waited in the editor";
         EXPECT_EQ(describeDifference(shot.fresh, shot.shown), "") << shot.step;
     }
+}
+
+// Ctrl+PgDn to the third page's only line, Ctrl+PgUp to the first page's first line and back: the
+// caret's line, column and place on the page stay the same, its page changes, and after each key
+// the position field names the caret's page, as a full repaint draws it.
+TEST_F(StatusLineRedrawTest, ThePositionFieldNamesTheCaretsPageAfterEachKey) {
+    g_config.set(cfg::kPageOutline, 0);
+    ParaNode* head = makeRing({"the first page", "the second page", ""});
+    head->flags |= kParaPageBreak;
+    head->next->flags |= kParaPageBreak;
+    installAndLayoutDoc(head);
+    setCursor(head, 0);
+    scrollToCursor();
+    curDocSlot().modified = kDocSaved;
+    redrawScreen();
+    keys().key(XK_Next, kModCtrl);
+    mark("on page 3");
+    keys().key(XK_Prior, kModCtrl);
+    mark("on page 1");
+    keys().key(XK_Next, kModCtrl);
+    mark("on page 3 again");
+
+    const std::vector<BandShot> shots = runMarked();
+    ASSERT_EQ(shots.size(), 3u);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(shots[i].step);
+        ASSERT_FALSE(shots[i].shown.pixels.empty()) << "the step never waited";
+        EXPECT_EQ(describeDifference(shots[i].fresh, shots[i].shown), "");
+    }
+    EXPECT_EQ(getPageTable()[cursorPageIdx()].pageNumber, 3) << "the caret ends on the third page";
+    EXPECT_EQ(g_editState.cursorPara, head->prev);
 }
 
 } // namespace
