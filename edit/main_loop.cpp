@@ -489,13 +489,7 @@ void mainLoop() {
     EditorModes& modes = g_editorModes;
     if (modes.settings.viewOnly)
         modes.readOnlyWindow = true;
-    loop.menuReadOnly = modes.readOnlyWindow;
     while (!loop.quit) {
-        if (modes.readOnlyWindow != loop.menuReadOnly) {
-            loop.menuReadOnly = modes.readOnlyWindow;
-            if (g_keyInput.options.menuBarShown)
-                refreshMenuBar();
-        }
         // The row heights follow what the last key did to the edited cell's text.
         if (g_docWindows.editCtx == kEditTable && g_tableCtx.box) {
             updateCellHeight(g_tableCtx.box, g_tableCtx.curCell);
