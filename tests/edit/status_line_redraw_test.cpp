@@ -344,6 +344,37 @@ TEST_F(StatusLineRedrawTest, FieldsAndPromptsStandApartBeforeTheClock) {
     EXPECT_GT(inkIn(named, underscore, kRowsAbove, 8, named.height - kRowsAbove), 0) << "the underscore is lost";
 }
 
+// The tab editor's key help (Shift+F7) runs past the cell before the clock: while it stands the
+// clock keeps off it, and a second later its end is still as the key help alone draws it.
+TEST_F(StatusLineRedrawTest, AKeyHelpReachingTheClockKeepsItOff) {
+    installDoc({"one\ttwo"});
+    redrawScreen();
+    keys().key(XK_F7, kModShift).pause(1500);
+    std::optional<PixelImage> shown;
+    IdleProbe::arm(keys(), [&shown, this] {
+        if (g_editorModes.heldKeyHelp == kKeyHelpKeepRow)
+            shown = band(ui->screen.image());
+    });
+    keys().key(XK_Escape);
+    runThenQuit();
+    ASSERT_TRUE(shown) << "the tab editor never waited";
+
+    // The key help drawn alone on a cleared row.
+    g_editorModes.heldKeyHelp = kKeyHelpKeepRow;
+    pushScreenCtx();
+    vdFillRect(0, bandTop(), g_graphics.screen.width, g_graphics.screen.height - bandTop(), 0);
+    popDrawCtx(0);
+    drawOwnKeyHelp(" @   이동  ^~    딸림이동  L R C N SP . Ins Del  Enter 완료  Esc 취소"_jh, {2, 13});
+    g_editorModes.heldKeyHelp = kKeyHelpNone;
+    const PixelImage alone = band(ui->screen.image());
+    const int clockLeft = alone.width - kClockFromRight;
+    EXPECT_EQ(
+        describeDifference(alone.crop(clockLeft - 8, kRowsAbove, kClockFromRight + 8, alone.height - kRowsAbove),
+                           shown->crop(clockLeft - 8, kRowsAbove, kClockFromRight + 8, alone.height - kRowsAbove)),
+        "")
+        << "the clock is drawn over the key help";
+}
+
 // Ctrl+PgDn to the third page's only line, Ctrl+PgUp to the first page's first line and back: the
 // caret's line, column and place on the page stay the same, its page changes, and after each key
 // the position field names the caret's page, as a full repaint draws it.

@@ -106,6 +106,9 @@ void drawLine(int x, const std::string& text, int flags = 0) {
         popDrawCtx(0);
     }
     drawStrAt(x, screenWidth() - 1, statusTop(), 0, text.c_str(), kStrResetState | flags);
+    // A key help that reaches the cell before the clock keeps the clock off it while it stands.
+    if (clockShown() && x + getStrScreenWidth(text.c_str(), 0) > rightTextsEnd())
+        g_statusLine.messageShown = true;
 }
 
 // A symbol in its cell on the status row, its ink kept to the row as the row's text keeps it.
