@@ -7,6 +7,7 @@
 #include "ui/help/help_topics.h"
 #include "ui/help/help_viewer.h"
 #include "ui/input/input_method.h"
+#include "ui/input/key_input.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/menus/menu_engine.h"
 #include "ui/screen/ui_screen.h"
@@ -58,6 +59,7 @@ void installToolkitHooks() {
         svcClosePopup();
         return choice;
     };
+    hooks.refreshMenuBarTitles = [] { return g_keyInput.options.menuBarShown && refreshMenuBarTitles(); };
     setToolkitHooks(hooks);
 }
 

@@ -380,10 +380,11 @@ void scrollToCursor() {
         state.shownLineNo = state.cursorLineNo;
         state.statusDirty = true;
     }
+    // The position field names the page, and with the page outline the horizontal ruler depends
+    // on it too.
     if (pos.page != state.shownPage) {
         state.shownPage = pos.page;
-        if (g_config.get(cfg::kPageOutline))
-            state.statusDirty = true;
+        state.statusDirty = true;
     }
     int pageOffset = pos.y + headerAreaHeight() - state.caretScreenY;
     if (pageOffset != state.shownPageOffset) {

@@ -136,6 +136,18 @@ void switchWindowRedraw() {
     redrawCurWin();
 }
 
+void switchWindowAsShown() {
+    switchWindow();
+    calcCursorLineNo(false);
+    calcTextWin();
+    // The view from where the cursor's last scroll left it, which is what the window shows.
+    const EditState& state = g_editState;
+    showViewFrom(state.cursorDocY - state.caretScreenY);
+    invalidateView(kRepaintViewRulers, nullptr, 0);
+    redrawStatusLine();
+    drawScrollArrows();
+}
+
 bool isInOtherWindow(int x, int y) {
     const DocWindows& windows = g_docWindows;
     const GraphicsState& g = g_graphics;

@@ -14,6 +14,10 @@ bool splitWindow(int kind);
 void switchWindow();
 // switchWindow, then the cursor line counted again and the new current window redrawn.
 void switchWindowRedraw();
+// switchWindow for a press in the other window: that window becomes current as the screen shows
+// it, its view kept where it stands whether its caret is in it or not, so that the press lands on
+// what the user pointed at.
+void switchWindowAsShown();
 // Whether a screen point lies in the half of the other window while both windows are shown (the
 // splitter and the status line are no window's).
 bool isInOtherWindow(int x, int y);

@@ -364,8 +364,8 @@ void pressInWindow() {
 }
 
 // Presses on the hot regions (the toolbox buttons among them) run them and presses on the menu bar
-// go to the menus; a press in the other window of a split screen makes it current first and is then
-// handled there like every other press.
+// go to the menus; a press in the other window of a split screen makes it current as it is shown
+// and is then handled there like every other press.
 void mousePress() {
     if (clickMouseZone())
         return;
@@ -374,7 +374,7 @@ void mousePress() {
         return;
     }
     if (isInOtherWindow(g_keyInput.mouseX, g_keyInput.mouseY))
-        switchWindowRedraw();
+        switchWindowAsShown();
     pressInWindow();
 }
 
@@ -489,13 +489,7 @@ void mainLoop() {
     EditorModes& modes = g_editorModes;
     if (modes.settings.viewOnly)
         modes.readOnlyWindow = true;
-    loop.menuReadOnly = modes.readOnlyWindow;
     while (!loop.quit) {
-        if (modes.readOnlyWindow != loop.menuReadOnly) {
-            loop.menuReadOnly = modes.readOnlyWindow;
-            if (g_keyInput.options.menuBarShown)
-                refreshMenuBar();
-        }
         // The row heights follow what the last key did to the edited cell's text.
         if (g_docWindows.editCtx == kEditTable && g_tableCtx.box) {
             updateCellHeight(g_tableCtx.box, g_tableCtx.curCell);

@@ -28,12 +28,11 @@ inline constexpr int kMoveKeyCount = 27;
 extern const std::array<EditKey, kEditKeyCount + 1> EditKeyTable;
 
 struct MainLoopState {
-    bool menuReadOnly = false; // the read-only state the menu bar was last drawn for
-    bool quit = false;         // set by the quit command; the loop ends at its next pass
-    int blockPasteKind = 0;    // what the last paste asked for (0 block, 1 area)
+    bool quit = false;      // set by the quit command; the loop ends at its next pass
+    int blockPasteKind = 0; // what the last paste asked for (0 block, 1 area)
 };
 
-// One per program: the editing loop runs once, and its quit request and menu state belong to that run.
+// One per program: the editing loop runs once, and its quit request belongs to that run.
 extern MainLoopState g_mainLoop;
 void resetMainLoop();
 

@@ -1,36 +1,17 @@
 #include "edit/undelete_cycle.h"
 
-#include "base/johab_literal.h"
 #include "core/bridge/help_topic_ids.h"
 #include "core/bridge/status_line_hooks.h"
 #include "core/cursor.h"
 #include "core/edit_state.h"
 #include "core/undelete.h"
-#include "gfx/graphics.h"
 #include "gfx/key_code.h"
 #include "render/view_services.h"
 #include "ui/help/help_topics.h"
 #include "ui/input/input_method.h"
 #include "ui/input/key_input.h"
-#include "ui/screen/ui_screen.h"
 
 namespace qel {
-
-using namespace qel::literals;
-
-namespace {
-
-constexpr int kPromptWidth = 248;
-
-void drawUndeletePrompt() {
-    int right = g_graphics.screen.width - 1;
-    pushScreenCtx();
-    drawStrAt(right - kPromptWidth + 1, right, g_graphics.statusLineTop, 0, " ^Z 다른  Enter 선택  Esc 취소 "_jh,
-              kStrResetState);
-    popDrawCtx(0);
-}
-
-} // namespace
 
 void restoreDeleted() {
     UndeleteState& undelete = g_undelete;
@@ -52,7 +33,8 @@ void restoreDeleted() {
             marked = buf.kind == kDeletedTyping ? restoreTypedDeletion(shown) : restoreBlockDeletion(shown);
         }
         scrollToCursor();
-        drawUndeletePrompt();
+        // The status line shows the cycle's keys while it runs.
+        redrawStatusLine();
         HelpTopicGuard help(help_topic::kUndelete);
         key = getInputKey(0, 0, kCaretText);
     }

@@ -1,6 +1,7 @@
 #include "gfx/memory_video.h"
 
 #include "gfx/bitmap.h"
+#include "gfx/palette.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,10 +14,7 @@ constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 } // namespace
 
-const std::array<uint32_t, 16> MemoryVideo::kPcColours = {
-    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0,
-    0x808080, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF,
-};
+const std::array<uint32_t, 16> MemoryVideo::kPcColours = kPaletteRgb;
 
 // The table's slots: trampolines from the C-style table into the object in ctx.
 struct MemoryVideoSlots {

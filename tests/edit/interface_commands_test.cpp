@@ -12,6 +12,7 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/repaint_check.h"
 #include "tests/support/stalling_fifo.h"
 #include "ui/files/doc_info_dialogs.h"
 #include "ui/input/input_method.h"
@@ -211,6 +212,36 @@ TEST_F(InterfaceCommandsTest, TheReplaceQuestionMarksItsMatch) {
     EXPECT_GE(g_docView.x + changed.x + changed.w, matchRight - 1);
     EXPECT_GE(g_docView.y + changed.y, lineTop - 2);
     EXPECT_GT(inkIn(*LoopShot::image, matchLeft, lineTop, matchRight - matchLeft, 8), 0);
+}
+
+// Replace from the cursor on (no G), answered A at the first question: every match is replaced,
+// the count is the one notice (nothing says the text was not found), and while it is announced
+// the view around its box shows the replaced words, as a full repaint of the same text draws them.
+TEST_F(InterfaceCommandsTest, ReplacingAllFromTheCursorAnnouncesTheCountOverTheReplacedText) {
+    installDoc({"one two one", "one and one", "one, one, one"});
+    redrawCurWin();
+    keys().key(XK_q, kModCtrl).key(XK_a).text("one\rthree\r\r").pause(kSettleMs).key(XK_a);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+    keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs);
+    runThenQuit();
+    EXPECT_EQ(docText(0), "three two three\nthree and three\nthree, three, three");
+    EXPECT_EQ(*m_notices, std::vector<std::string>{"바꾸기를 7번 했습니다."});
+    ASSERT_TRUE(LoopShot::image.has_value());
+    ASSERT_EQ(LoopShot::popups.size(), 1u) << "the count's box alone is open";
+    const PopupEntry box = LoopShot::popups[0];
+
+    // The same text drawn again from nothing, and both views with the box's place blanked.
+    RepaintCheck::drawEverything();
+    const DocView& view = g_docView;
+    const auto viewOnly = [&](PixelImage image) {
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x)
+                if (image.contains(x, y))
+                    image.at(x, y) = 0;
+        return image.crop(view.x, view.y, view.width, view.height);
+    };
+    EXPECT_EQ(describeDifference(viewOnly(ui->screen.image()), viewOnly(*LoopShot::image)), "")
+        << "the view under the count shows the text before the replacing";
 }
 
 // A number the go-to-line prompt cannot take is refused with a message that names the range; the

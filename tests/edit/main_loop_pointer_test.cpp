@@ -103,6 +103,19 @@ protected:
         return {view.x + g_editState.caretScreenX / kUnitsPerPixel, view.y + g_editState.caretScreenY / kUnitsPerPixel};
     }
 
+    // Runs the script, which ends with the quit, with the screen compared with a full repaint at
+    // every wait; each comparison must agree.
+    void runRepaintChecked(RepaintCheck& check, const std::string& name) {
+        check.arm(ui->screen, keys(), name);
+        g_mainLoop.quit = false;
+        mainLoop();
+        check.disarm();
+        EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
+        EXPECT_GT(check.comparisons(), 0);
+        for (const std::string& failure : check.failures())
+            ADD_FAILURE() << failure;
+    }
+
     static ParaNode* paraAt(int n) {
         ParaNode* para = g_editState.curText;
         for (int i = 0; i < n; ++i)
@@ -516,18 +529,86 @@ TEST_F(MainLoopPointerTest, ClickInTheOtherWindowMakesItCurrent) {
     keys().click(x + 1, y + 2).pause(kSettleMs).text("X").pause(kSettleMs);
     quitAnswering(1);
     RepaintCheck check;
-    check.arm(ui->screen, keys(), "split_click");
-    g_mainLoop.quit = false;
-    mainLoop();
-    check.disarm();
-    EXPECT_TRUE(keys().empty()) << keys().pending() << " keys left";
-    EXPECT_GT(check.comparisons(), 0);
-    for (const std::string& failure : check.failures())
-        ADD_FAILURE() << failure;
+    runRepaintChecked(check, "split_click");
     EXPECT_EQ(g_docWindows.curWin, 1);
     EXPECT_EQ(docText(1), "lower Xwindow text");
     EXPECT_EQ(docText(0), "upper window");
     EXPECT_GT(check.lastCaret().y, g_docWindows.splitY) << "the caret stands in the lower window";
+}
+
+// The first and last screen row of each text line drawn in the rows [top, bottom) of the columns
+// [left, right): the runs of rows that hold any pixel other than the background.
+std::vector<std::pair<int, int>> inkRowRuns(const PixelImage& image, int left, int right, int top, int bottom,
+                                            uint32_t background) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = left; x < right && !ink; ++x)
+            ink = image.at(x, y) != background;
+        if (!ink)
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({y, y});
+    }
+    return runs;
+}
+
+// A long letter split after Ctrl+PgDn leaves the upper window's caret below what that window shows.
+// A click on one of the rows the upper window shows puts the caret on that row: the window keeps
+// what it showed, the caret stands on the clicked row, the typed Z is drawn there, and the screen
+// after each step is what a full repaint draws.
+TEST_F(MainLoopPointerTest, ClickInTheOtherWindowLandsOnTheClickedRow) {
+    g_graphics.statusLineShown = true;
+    g_config.set(cfg::kPageOutline, 0);
+    ASSERT_TRUE(loadPageSetup());
+    calcTextWin();
+    makeLongDoc(60);
+    redrawScreen();
+    // Ctrl+PgDn, Ctrl+W H.
+    keys().key(XK_Next, kModCtrl).pause(kSettleMs).key(XK_w, kModCtrl).key(XK_h).pause(kSettleMs);
+    runThenQuit();
+    ASSERT_EQ(g_docWindows.winCount, 2);
+    ASSERT_EQ(g_docWindows.curWin, 1);
+    const int splitY = g_docWindows.splitY;
+    ASSERT_GT(g_docView.y, splitY) << "the new window lies below";
+    const PixelImage before = ui->screen.image();
+    const uint32_t paper = before.at(g_docView.x + 2, splitY - 2);
+    // The upper window's view starts as far below the screen's top as the lower one below the bar.
+    const int upperViewTop = g_docView.y - splitY - kSplitBarSize;
+    // Where its lines start: the first column with ink.
+    int textLeft = -1;
+    for (int x = 0; x < before.width && textLeft < 0; ++x)
+        for (int y = upperViewTop; y < splitY - 2 && textLeft < 0; ++y)
+            if (before.at(x, y) != paper)
+                textLeft = x;
+    ASSERT_GE(textLeft, 0) << "the upper window shows nothing";
+    // Its text rows: a row in its middle is clicked.
+    const std::vector<std::pair<int, int>> rows =
+        inkRowRuns(before, textLeft, before.width, upperViewTop, splitY - 2, paper);
+    ASSERT_GE(rows.size(), 6u) << "the upper window shows its lines";
+    const auto [rowTop, rowBottom] = rows[rows.size() / 2];
+    const int clickY = (rowTop + rowBottom) / 2;
+
+    // A click in the lower window, then one on the row.
+    keys().click(g_docView.x + 40, g_docView.y + 10).pause(kSettleMs);
+    keys().click(textLeft + 1, clickY).pause(kSettleMs).text("Z").pause(kSettleMs);
+    quitAnswering(1);
+    RepaintCheck check;
+    runRepaintChecked(check, "split_click_row");
+    ASSERT_EQ(g_docWindows.curWin, 0);
+    const std::string text = docText(0);
+    const std::size_t z = text.find('Z');
+    ASSERT_NE(z, std::string::npos);
+    EXPECT_EQ(text.rfind('\n', z) + 1, z) << "Z stands at the start of a line: " << text.substr(text.rfind('\n', z));
+    const Rect& caret = check.lastCaret();
+    EXPECT_LE(caret.y, clickY) << "the caret stands on the clicked row";
+    EXPECT_GT(caret.y + caret.h, clickY) << "the caret stands on the clicked row";
+    // The upper window shows what it showed: only the clicked row took the Z.
+    const PixelImage& after = check.lastIncremental();
+    EXPECT_EQ(inkRowRuns(after, textLeft, after.width, upperViewTop, splitY - 2, paper), rows)
+        << "the upper window scrolled";
 }
 
 } // namespace

@@ -381,6 +381,32 @@ INSTANTIATE_TEST_SUITE_P(Scripts, LeaveToTheEditorTest,
                              return name;
                          });
 
+// A block marked, copied and left: after every key the menu bar shows each title as the menus'
+// state has it (a full repaint recomputes the states), and at the end, with no block, as it showed
+// before the block was marked.
+TEST_F(RepaintSessionTest, TheMenuBarFollowsTheBlockAfterEveryKey) {
+    startDoc({"a paragraph to copy from", "and another"});
+    keys().pause(10); // the bar before the block
+    key(XK_F3);
+    for (int i = 0; i < 3; ++i)
+        key(XK_Right);
+    key(XK_c, kModCtrl);
+    key(XK_Down);
+    StatusRows bars;
+    IdleProbe::arm(keys(), [&bars, this] {
+        if (g_keyInput.caretKind != kCaretText || openPopupCount() > 0)
+            return;
+        bars.last = m_ui->screen.image().crop(0, 0, g_graphics.screen.width, kMenuTitleHeight + 1);
+        if (!bars.first)
+            bars.first = bars.last;
+    });
+    runChecked("menu-bar-block");
+    EXPECT_EQ(g_editState.blockMode, kBlockNone);
+    ASSERT_TRUE(bars.first && bars.last) << "the editor never waited";
+    const Rect area = changedArea(*bars.first, *bars.last);
+    EXPECT_EQ(area.w, 0) << "the menu bar differs in " << area.w << "x" << area.h << " at x " << area.x;
+}
+
 // An underscore lies lower than the line's height leaves room for below the baseline: typed, and
 // drawn again with the whole view, it shows in the gap under the line, as it prints.
 TEST_F(RepaintSessionTest, UnderscoresShowUnderTheLineAtTheDefaultZoom) {

@@ -5,6 +5,11 @@
 #include "base/clock.h"
 #include "base/johab_literal.h"
 #include "core/bridge/status_line_hooks.h"
+#include "core/ctrl_codes.h"
+#include "core/cursor.h"
+#include "core/cursor_moves.h"
+#include "core/page_table.h"
+#include "core/para_node.h"
 #include "edit/doc_windows.h"
 #include "gfx/popup_stack.h"
 #include "storage/doc_writer.h"
@@ -20,10 +25,13 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,6 +257,153 @@ TEST_F(StatusLineRedrawTest, ASaveUnderALongPathTakesNoKey) {
         ASSERT_FALSE(shot.shown.pixels.empty()) << shot.step << ": the step never waited in the editor";
         EXPECT_EQ(describeDifference(shot.fresh, shot.shown), "") << shot.step;
     }
+}
+
+// The WCAG 2 contrast ratio of two sRGB colours (0xRRGGBB): the lighter one's relative luminance
+// + 0.05 over the darker one's + 0.05.
+double contrastRatio(uint32_t a, uint32_t b) {
+    const auto luminance = [](uint32_t rgb) {
+        const auto linear = [](uint32_t channel) {
+            const double c = channel / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(rgb >> 16 & 0xFF) + 0.7152 * linear(rgb >> 8 & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The status line's fields with the clock at the test's fixed time, each brought by the keys a
+// user presses: the style name beside a file name with an underscore, a code's name, the replace
+// question and the undelete prompt. After each the line equals a full repaint from a cleared screen
+// (a prompt drawn over it last), the cell before the clock is blank, every colour on the line reads
+// against the line's background at 4.5:1 or more, and the file name shows its underscore.
+TEST_F(StatusLineRedrawTest, FieldsAndPromptsStandApartBeforeTheClock) {
+    const std::filesystem::path order = m_user / "file_order.qel";
+    installDoc({"one two one", "tab"});
+    setCursor(g_editState.curText->next, 0);
+    ASSERT_TRUE(insCodeAtCursor(kCodeTab));
+    setCursor(g_editState.curText, 0); // the file opens there
+    ASSERT_EQ(saveDocFile(order.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+    installDoc({"an empty window"});
+    redrawScreen();
+
+    openFileByName(keys(), order);
+    mark("the style name");
+    keys().key(XK_Down).key(XK_Home).pause(50);
+    mark("a code's name");
+    const char* question = " 바꿀까요? [Yes/No/All] "_jh;
+    keys().key(XK_q, kModCtrl).key(XK_a).pause(50).text("one\rthree\rG\r");
+    mark("the replace question", question);
+    keys().key(XK_Escape).pause(50).key(XK_y, kModCtrl).pause(50).key(XK_z, kModCtrl);
+    mark("the undelete prompt");
+    keys().key(XK_Escape).pause(50);
+
+    const std::vector<BandShot> shots = runMarked();
+    ASSERT_EQ(shots.size(), 4u);
+    const char* goldens[] = {"status_field_style_clock", "status_field_code_clock", "status_field_replace_clock",
+                             "status_field_undelete_clock"};
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const BandShot& shot = shots[i];
+        SCOPED_TRACE(shot.step);
+        ASSERT_FALSE(shot.shown.pixels.empty()) << "the step never waited";
+        const PixelImage line = shot.shown.crop(0, kRowsAbove, shot.shown.width, shot.shown.height - kRowsAbove);
+        // While the question stands the match is marked as a block, which the line's left part
+        // would show when drawn again: from the question on the two are compared.
+        const int from =
+            shot.question ? line.width - kClockFromRight - 8 - 8 * static_cast<int>(std::strlen(question)) : 0;
+        EXPECT_EQ(describeDifference(shot.fresh.crop(from, kRowsAbove, line.width - from, line.height),
+                                     line.crop(from, 0, line.width - from, line.height)),
+                  "")
+            << "a field is drawn over another";
+        EXPECT_EQ(describeDifference(shot.clockAlone, clockCells(shot.shown)), "") << "the clock is drawn over";
+        // The line's background is its most frequent colour; the cell before the clock shows only it.
+        std::map<uint32_t, int> counts;
+        for (uint32_t pixel : line.pixels)
+            ++counts[pixel];
+        const uint32_t background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                        return a.second < b.second;
+                                    })->first;
+        const int gapLeft = line.width - kClockFromRight - 8;
+        int gapInk = 0;
+        for (int y = 0; y < line.height; ++y)
+            for (int x = gapLeft; x < gapLeft + 8; ++x)
+                gapInk += line.at(x, y) != background ? 1 : 0;
+        EXPECT_EQ(gapInk, 0) << "a field or prompt reaches the cell before the clock";
+        for (const auto& [colour, count] : counts) {
+            if (colour == background)
+                continue;
+            EXPECT_GE(contrastRatio(colour, background), 4.5)
+                << std::hex << colour << " on " << background << " (" << std::dec << count << " pixels)";
+        }
+        EXPECT_TRUE(matchesGolden(line, goldens[i], kStatusGoldenFolder));
+    }
+    // The name's fifth cell, its underscore, has ink: 43 cells of fields stand before the name.
+    const PixelImage& named = shots[0].shown;
+    const int underscore = kStatusLineX + 8 * (43 + 4);
+    EXPECT_GT(inkIn(named, underscore, kRowsAbove, 8, named.height - kRowsAbove), 0) << "the underscore is lost";
+}
+
+// The tab editor's key help (Shift+F7) runs past the cell before the clock: while it stands the
+// clock keeps off it, and a second later its end is still as the key help alone draws it.
+TEST_F(StatusLineRedrawTest, AKeyHelpReachingTheClockKeepsItOff) {
+    installDoc({"one\ttwo"});
+    redrawScreen();
+    keys().key(XK_F7, kModShift).pause(1500);
+    std::optional<PixelImage> shown;
+    IdleProbe::arm(keys(), [&shown, this] {
+        if (g_editorModes.heldKeyHelp == kKeyHelpKeepRow)
+            shown = band(ui->screen.image());
+    });
+    keys().key(XK_Escape);
+    runThenQuit();
+    ASSERT_TRUE(shown) << "the tab editor never waited";
+
+    // The key help drawn alone on a cleared row.
+    g_editorModes.heldKeyHelp = kKeyHelpKeepRow;
+    pushScreenCtx();
+    vdFillRect(0, bandTop(), g_graphics.screen.width, g_graphics.screen.height - bandTop(), 0);
+    popDrawCtx(0);
+    drawOwnKeyHelp(" @   이동  ^~    딸림이동  L R C N SP . Ins Del  Enter 완료  Esc 취소"_jh, {2, 13});
+    g_editorModes.heldKeyHelp = kKeyHelpNone;
+    const PixelImage alone = band(ui->screen.image());
+    const int clockLeft = alone.width - kClockFromRight;
+    EXPECT_EQ(
+        describeDifference(alone.crop(clockLeft - 8, kRowsAbove, kClockFromRight + 8, alone.height - kRowsAbove),
+                           shown->crop(clockLeft - 8, kRowsAbove, kClockFromRight + 8, alone.height - kRowsAbove)),
+        "")
+        << "the clock is drawn over the key help";
+}
+
+// Ctrl+PgDn to the third page's only line, Ctrl+PgUp to the first page's first line and back: the
+// caret's line, column and place on the page stay the same, its page changes, and after each key
+// the position field names the caret's page, as a full repaint draws it.
+TEST_F(StatusLineRedrawTest, ThePositionFieldNamesTheCaretsPageAfterEachKey) {
+    g_config.set(cfg::kPageOutline, 0);
+    ParaNode* head = makeRing({"the first page", "the second page", ""});
+    head->flags |= kParaPageBreak;
+    head->next->flags |= kParaPageBreak;
+    installAndLayoutDoc(head);
+    setCursor(head, 0);
+    scrollToCursor();
+    curDocSlot().modified = kDocSaved;
+    redrawScreen();
+    keys().key(XK_Next, kModCtrl);
+    mark("on page 3");
+    keys().key(XK_Prior, kModCtrl);
+    mark("on page 1");
+    keys().key(XK_Next, kModCtrl);
+    mark("on page 3 again");
+
+    const std::vector<BandShot> shots = runMarked();
+    ASSERT_EQ(shots.size(), 3u);
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(shots[i].step);
+        ASSERT_FALSE(shots[i].shown.pixels.empty()) << "the step never waited";
+        EXPECT_EQ(describeDifference(shots[i].fresh, shots[i].shown), "");
+    }
+    EXPECT_EQ(getPageTable()[cursorPageIdx()].pageNumber, 3) << "the caret ends on the third page";
+    EXPECT_EQ(g_editState.cursorPara, head->prev);
 }
 
 } // namespace

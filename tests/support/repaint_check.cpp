@@ -93,8 +93,9 @@ int RepaintCheck::waitForInput(void* context, int timeoutMs) {
 }
 
 void RepaintCheck::drawEverything() {
+    // The bar as a fresh screen shows it: each title as the menus' state has it now.
     if (g_keyInput.options.menuBarShown)
-        drawMenuBar();
+        refreshMenuBar();
     redrawToolbox();
     drawRulersAtCursor();
     drawScrollArrows();

@@ -35,8 +35,8 @@ public:
     const PixelImage& lastIncremental() const { return m_lastIncremental; }
     const Rect& lastCaret() const { return m_lastCaret; }
 
-    // The full repaint of the current state: the menu bar, toolbox, rulers and status line drawn
-    // again and the document view cleared and repainted whole.
+    // The full repaint of the current state: the menu bar (its titles' states computed again),
+    // toolbox, rulers and status line drawn again and the document view cleared and repainted whole.
     static void drawEverything();
 
 private:

@@ -77,6 +77,14 @@ int firstChoosable(int menu, bool last) {
     return 0;
 }
 
+// Each title's look as drawMenuBar draws it now: bit 2m shown, bit 2m + 1 enabled.
+uint32_t titleLooks() {
+    uint32_t looks = 0;
+    for (int menu = 0; menu < kShownMenuCount; ++menu)
+        looks |= (isMenuShown(menu) ? 1u : 0u) << (2 * menu) | (isMenuEnabled(menu) ? 2u : 0u) << (2 * menu);
+    return looks;
+}
+
 int stepMenu(int menu, int step) {
     for (int k = 1; k <= kShownMenuCount; ++k) {
         const int candidate = ((menu + step * k) % kShownMenuCount + kShownMenuCount) % kShownMenuCount;
@@ -471,11 +479,23 @@ void drawMenuBar() {
     vdLine(0, kMenuTitleHeight, width - 1, kMenuTitleHeight, g_graphics.current.fg);
     popUiColors();
     popDrawCtx(0);
+    g_menuBar.drawnTitles = titleLooks();
+    g_menuBar.titlesDrawn = true;
 }
 
 void refreshMenuBar() {
     updateMenuStates(false);
     drawMenuBar();
+}
+
+bool refreshMenuBarTitles() {
+    if (!g_menuBar.initialised)
+        return false;
+    updateMenuStates(false);
+    if (g_menuBar.titlesDrawn && titleLooks() == g_menuBar.drawnTitles)
+        return false;
+    drawMenuBar();
+    return true;
 }
 
 } // namespace qel

@@ -82,6 +82,10 @@ struct MenuBarState {
     bool toolboxEditing = false;
     int hitIndex = -1;
     int hitKind = kMenuHitNothingYet;
+    // How the bar last drew its titles: bit 2m shown, bit 2m + 1 enabled, for each menu m of the
+    // bar; titlesDrawn false until the bar was drawn.
+    uint32_t drawnTitles = 0;
+    bool titlesDrawn = false;
 };
 
 // One per program: the screen has one menu bar, with its texts, hot keys and the menu last used.
@@ -126,6 +130,10 @@ void markZoomItem(int index);
 
 void refreshMenuBar();
 void drawMenuBar();
+// After a key: the menus' states computed again, and the bar drawn again when one of its titles
+// would look different from how the bar shows it (a block begun or ended greys or frees some).
+// True when the bar was drawn.
+bool refreshMenuBarTitles();
 
 // Enables exactly the items (and, in their sub-menus, the sub-items) that toolbox commands run;
 // updateMenuStates does this while the toolbox editor runs.

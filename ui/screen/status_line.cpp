@@ -6,7 +6,9 @@
 #include "core/bridge/keyboard_macro.h"
 #include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
+#include "core/undelete.h"
 #include "gfx/graphics.h"
+#include "gfx/palette.h"
 #include "render/print/page_output.h"
 #include "storage/config.h"
 #include "ui/input/input_method.h"
@@ -15,8 +17,10 @@
 #include "ui/toolkit/win_frame.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace qel {
 
@@ -37,13 +41,27 @@ constexpr TextCode kArrowLeftRight = 0x2194;
 constexpr TextCode kArrowUpDown = 0x2195;
 constexpr int kKanaThroughHangulFirst = 12;
 constexpr int kKanaThroughHangulLast = 13;
+constexpr int kCell = 8;
 // The clock's eight characters end a cell before the right edge.
 constexpr int kClockFromRight = 72;
 constexpr int kClockRightMargin = 8;
-// The style or code field at the line's right end: 14 characters from 120 pixels before the edge.
-constexpr int kStyleFieldWidth = 120;
+// The style or code field at the line's right end: at most 14 characters, ending a cell before
+// the edge or the clock.
 constexpr int kStyleFieldCells = 14;
 constexpr int kCodeNameColour = 1;
+// The cells of the line before the file name: keyboard, blanks, macro mark, mode word, mark.
+constexpr int kNameColumn = 43;
+// The position field's text takes at most 19 cells ("%5d쪽 %3d줄 %3d칸").
+constexpr int kStatusPosCells = 19;
+// The fixed fields of the line, [left, right) in pixels: the keyboard, the position field's text,
+// the macro mark, the mode word and the modified mark.
+constexpr std::array<std::array<int, 2>, 5> kFixedFields = {{{kStatusLineX, kStatusLineX + 13 * kCell},
+                                                             {kStatusPosX, kStatusPosX + kStatusPosCells* kCell},
+                                                             {kStatusLineX + 34 * kCell, kStatusLineX + 35 * kCell},
+                                                             {kModeWordX, kModeWordRight + 1},
+                                                             {kStatusLineX + 42 * kCell, kStatusLineX + 43 * kCell}}};
+// While the Ctrl+Z cycle runs its keys stand at the row's right end.
+const char* const kUndeletePrompt = " ^Z 다른  Enter 선택  Esc 취소 "_jh;
 // The line's band starts a row above its text: the row left between it and the text window.
 constexpr int kBandRowsAbove = kStatusLineHeight - kUiCellHeight;
 
@@ -69,11 +87,17 @@ int clockLeft() {
     return screenWidth() - kClockFromRight;
 }
 
+// Where the texts at the row's right end end (exclusive): a cell before the clock while it is
+// shown, else a cell before the edge.
+int rightTextsEnd() {
+    return (clockShown() ? clockLeft() : screenWidth()) - kCell;
+}
+
 // A line from x to the right edge. A line from the usual start clears the rest of the line's
 // band too, in the screen's background as a fresh screen shows it: the field left of it and the
 // row between the text window and the line, so that nothing of a print's progress or of a closed
 // pane stays there.
-void drawLine(int x, const std::string& text) {
+void drawLine(int x, const std::string& text, int flags = 0) {
     if (x == kStatusLineX) {
         pushScreenCtx();
         const int bg = g_graphics.current.bg;
@@ -81,7 +105,10 @@ void drawLine(int x, const std::string& text) {
         vdFillRect(0, statusTop(), kStatusLineX, kUiCellHeight, bg);
         popDrawCtx(0);
     }
-    drawStrAt(x, screenWidth() - 1, statusTop(), 0, text.c_str(), kStrResetState);
+    drawStrAt(x, screenWidth() - 1, statusTop(), 0, text.c_str(), kStrResetState | flags);
+    // A key help that reaches the cell before the clock keeps the clock off it while it stands.
+    if (clockShown() && x + getStrScreenWidth(text.c_str(), 0) > rightTextsEnd())
+        g_statusLine.messageShown = true;
 }
 
 // A symbol in its cell on the status row, in the dialog colours, its ink kept to the row as the
@@ -136,13 +163,40 @@ int shownModifiedState() {
     return isReadOnlyState() && modified == kDocModified ? kDocSaved : modified;
 }
 
+// A text at the row's right end, ending a cell before the clock while that is shown (else at the
+// edge, in the clock's place). A field of the line that the text would partly cover is cleared
+// from its start, so that none shows cut, and the style field keeps off the text until the line
+// is drawn again.
+void drawRightText(const char* text, int attr) {
+    StatusLineState& s = g_statusLine;
+    const bool besideClock = clockShown();
+    const int right = besideClock ? rightTextsEnd() - 1 : screenWidth() - 1;
+    const int left = right + 1 - getStrScreenWidth(text, 0);
+    if (s.lineShown) {
+        std::vector<std::array<int, 2>> fields(kFixedFields.begin(), kFixedFields.end());
+        fields.push_back({s.nameLeft, s.nameRight});
+        fields.push_back({s.styleLeft, s.styleRight});
+        for (const auto& [from, to] : fields)
+            if (from < left && to > left)
+                drawStrAt(from, left - 1, statusTop(), 0, "", kStrResetState);
+    }
+    drawStrAt(left, right, statusTop(), attr, text, kStrResetState);
+    s.messageShown = !besideClock;
+    s.rightTextShown = true;
+}
+
 } // namespace
 
 std::string formatStatusLine() {
     const DocSlot& slot = curDocSlot();
     std::string name = slot.fileName;
-    if (screenWidth() < 488 + 8 * (static_cast<int>(name.size()) + 2))
+    // The whole path while it leaves the style field its room (the clock's room taken off the
+    // screen's width), else the name and extension; what still does not fit before the texts at
+    // the right end is cut before an ellipsis mark.
+    const int width = screenWidth() - (clockShown() ? kClockFromRight + kCell : 0);
+    if (width < 488 + 8 * (static_cast<int>(name.size()) + 2))
         name = getFileNameExt(name, false);
+    name = fitStrToScreenWidth(name, rightTextsEnd() - (kStatusLineX + kNameColumn * kCell));
     const int modified = shownModifiedState();
     const int block = getBlockMode();
     const char* first = block == 1 ? "블록..."_jh : block == 2 ? "구역..."_jh : currentKeyboardName();
@@ -161,13 +215,19 @@ std::string formatStatusLine() {
 }
 
 void drawStatusLine() {
-    g_statusLine.docSaved = static_cast<uint8_t>(shownModifiedState());
+    StatusLineState& s = g_statusLine;
+    s.docSaved = static_cast<uint8_t>(shownModifiedState());
     setStatusColors(true);
-    g_statusLine.messageShown = false;
-    g_statusLine.rightTextShown = false;
-    g_statusLine.styleFieldCells = 0;
+    s.messageShown = false;
+    s.rightTextShown = false;
+    s.lineShown = false;
     if (g_graphics.statusLineShown && !isBottomPaneOpen() && !drawKeyHelpLine()) {
-        drawLine(kStatusLineX, formatStatusLine());
+        const std::string line = formatStatusLine();
+        drawLine(kStatusLineX, line, kStrEllipsis);
+        s.lineShown = true;
+        s.nameLeft = kStatusLineX + kNameColumn * kCell;
+        s.nameRight = kStatusLineX + getStrScreenWidth(line.c_str(), 0);
+        s.styleLeft = s.styleRight = rightTextsEnd();
         if (isLineProtected()) {
             const char* word = isReadOnlyState() ? "보호"_jh : isInsertMode() ? "삽입"_jh : "수정"_jh;
             // From the default drawing state as the line itself: the state at hand may clip to
@@ -175,8 +235,12 @@ void drawStatusLine() {
             drawStrAt(kModeWordX, kModeWordRight, statusTop(), kBoldAttr, word, kStrResetState);
         }
         redrawStatusPos();
-        // The line's text runs to the right edge: the field at its end belongs to it.
-        drawStatusStyle();
+        // The line's text runs to the right edge: the field at its end belongs to it, or, while
+        // the Ctrl+Z cycle runs, its keys.
+        if (g_undelete.running)
+            drawRightText(kUndeletePrompt, 0);
+        else
+            drawStatusStyle();
     }
     setStatusColors(false);
 }
@@ -345,41 +409,42 @@ void drawStatusStyle() {
     } else if (q.styleName) {
         text = q.styleName();
     }
-    char field[64];
-    int left = screenWidth() - kStyleFieldWidth;
-    int right = screenWidth() - 1;
-    int cells = kStyleFieldCells;
-    if (clockShown()) {
-        // The field ends before the clock's cells, as a message does, and takes only the cells
-        // its text needs and the text it replaces took, so that the file name keeps its room.
-        const int length = static_cast<int>(text.size());
-        cells = std::min(std::max(length, g_statusLine.styleFieldCells), kStyleFieldCells);
-        g_statusLine.styleFieldCells = length;
-        right = clockLeft() - 1;
-        left = right + 1 - 8 * cells;
-    }
-    std::snprintf(field, sizeof field, "%*s", cells, text.c_str());
-    // A code's name in the first highlight colour of the colour scheme: the interface colour 1
-    // stands for it meanwhile.
+    // The field ends a cell before the clock or the edge and takes at most 14 cells, none of the
+    // file name's: a text longer than its room is cut before an ellipsis mark.
+    StatusLineState& s = g_statusLine;
+    const int end = rightTextsEnd();
+    int room = kStyleFieldCells * kCell;
+    if (s.lineShown)
+        room = std::clamp(end - s.nameRight - kCell, 0, room) / kCell * kCell;
+    std::string shown = fitStrToScreenWidth(text, room);
+    if (getStrScreenWidth(shown.c_str(), 0) > room)
+        shown.clear(); // no room even for the ellipsis
+    const std::string field = std::string((room - getStrScreenWidth(shown.c_str(), 0)) / kCell, ' ') + shown;
+    const int left = end - room;
+    s.styleLeft = left;
+    s.styleRight = end;
+    // A code's name in the first highlight colour of the colour scheme where that reads on the
+    // line (the interface colour 1 stands for it meanwhile), else in the line's own colour.
     int& colour1 = g_graphics.docColours[kCodeNameColour];
     const int saved = colour1;
     if (code >= 0) {
-        colour1 = g_config.get(cfg::kHighlightColours, 0);
+        const DrawState& line = g_graphics.defaultState;
+        const int highlight = g_config.get(cfg::kHighlightColours, 0);
+        colour1 = colourContrast(highlight, line.bg) >= kReadableContrast ? highlight : line.fg;
         setUiCharColor(kCodeNameColour);
     }
-    drawStrAt(left, right, statusTop(), 0, field, kStrResetState);
+    // The cell after the text is cleared too, up to the clock or the edge.
+    const int right = clockShown() ? clockLeft() - 1 : screenWidth() - 1;
+    drawStrAt(left, right, statusTop(), 0, field.c_str(), kStrResetState | kStrEllipsis);
     setUiCharColor(0);
     colour1 = saved;
 }
 
 void drawStatusRight(const char* message) {
-    // While the clock is shown a message ends before its cells, so the two never share a pixel;
-    // without it the message takes the row's end and the clock's place.
-    const bool besideClock = clockShown();
-    const int right = besideClock ? clockLeft() - 1 : screenWidth() - 1;
-    const int n = static_cast<int>(std::strlen(message));
-    drawStrAt(right + 1 - 8 * n, right, statusTop(), kUiAttrHighlight, message, kStrResetState);
-    g_statusLine.messageShown = !besideClock;
+    if (!*message)
+        drawStatusLine();
+    else
+        drawRightText(message, kUiAttrHighlight);
 }
 
 void drawPrintProgress() {
@@ -436,12 +501,7 @@ bool drawClockOnStatusLine(const char* text) {
 }
 
 void showInputTextOnStatusLine(const char* text) {
-    if (*text) {
-        drawStatusRight(text);
-        g_statusLine.rightTextShown = true;
-    } else {
-        drawStatusLine();
-    }
+    drawStatusRight(text);
 }
 
 } // namespace qel

@@ -17,10 +17,16 @@ inline constexpr int kStatusPosRight = 311;
 
 struct StatusLineState {
     bool messageShown = false; // a message occupies the row: the clock keeps off it
-    // The text being composed stands at the row's right end: the style field keeps off it until
-    // the line is drawn again.
+    // A message, a prompt or the text being composed stands at the row's right end: the style
+    // field keeps off it until the line is drawn again.
     bool rightTextShown = false;
-    int styleFieldCells = 0; // beside the clock: the cells the style field's text took last
+    // Where the ordinary line's name and style field stand as last drawn, [left, right) in pixels;
+    // lineShown false while the row shows something else.
+    bool lineShown = false;
+    int nameLeft = 0;
+    int nameRight = 0;
+    int styleLeft = 0;
+    int styleRight = 0;
     // The current document's modified state as the line last showed it (DocModifiedState), noted
     // each time the line is drawn, whatever else takes the row.
     uint8_t docSaved = 1;
@@ -43,6 +49,9 @@ void drawOwnKeyHelp(const char* text, std::initializer_list<int> arrowColumns);
 void drawStatusPos(int page, int column, int y);
 void redrawStatusPos();
 void drawStatusStyle();
+// A message highlighted at the row's right end, a cell before the clock when it is shown; a field
+// of the line it would partly cover is hidden whole meanwhile. An empty message takes the last
+// one away: the line is drawn again.
 void drawStatusRight(const char* message);
 void setStatusColors(bool on);
 // The progress field at the left of the line while a print job's pages go out.

@@ -102,6 +102,19 @@ int fitGlyphRows(TextCode code, GlyphShape& shape, int x, int y, const Rect& cel
     return y;
 }
 
+// A cell whose last rows lie below the screen (the status row's) shows the ink of a glyph that
+// fits the rows above: such a glyph is moved up into them. A taller one stays cut.
+int fitShownRows(TextCode code, const GlyphShape& shape, int x, int y, const Rect& cell) {
+    const int shownBottom = g_graphics.screen.height - g_graphics.current.originY;
+    if (cell.y + cell.h <= shownBottom)
+        return y;
+    const Rect ink = placedInk(code, shape, x, y);
+    const int below = ink.y + ink.h - shownBottom;
+    if (ink.w == 0 || below <= 0 || ink.h > shownBottom - cell.y)
+        return y;
+    return y - below;
+}
+
 // A glyph of the font in UiCharShape at 1:1 scale (the document zoom must not apply). Colour 0
 // stands for the current foreground, so title bars and dialogs keep their own text colour.
 void drawFontChar(TextCode code, int attr, int x, int baseline) {
@@ -141,6 +154,7 @@ void drawFontChar(TextCode code, int attr, int x, int baseline) {
         // over the neighbours' pixels.
         const Rect cells{x, baseline - (kUiCellHeight - 1), getScreenCharWidth(code), kUiCellHeight};
         y = fitGlyphRows(code, ui.charShape, x, y, cells);
+        y = fitShownRows(code, ui.charShape, x, y, cells);
         if (ui.glyphWatch)
             ui.glyphWatch(code, &cells, placedInk(code, ui.charShape, x, y));
         drawCharGlyphWithin(code, &ui.charShape, x, y, cells);

@@ -406,16 +406,20 @@ int replaceLoop() {
             setCursor(para, next);
         }
     }
+    // Running out of matches after replacing some is no failure, whether the walk began at the
+    // text's start or at the cursor.
     const bool countReached = s.countGiven && replaced >= s.count;
-    if (g_errorState.code == kErrNotFound && (escaped || (s.fromStart ? anyMet : countReached)))
+    if (g_errorState.code == kErrNotFound && (escaped || replaced > 0 || (s.fromStart ? anyMet : countReached)))
         setError(kErrNone);
     if (inBlock)
         setCursor(edit.blockEndPara, edit.blockEndIndex);
     if (!asking && replaced > 0) {
+        // The view shows the replaced text before the count is announced over it.
+        refreshDocView();
+        repaintView(false);
         char message[64];
         std::snprintf(message, sizeof message, "바꾸기를 %d번 했습니다."_jh, replaced);
         msgBox(message, -1, -1, -1);
-        refreshDocView();
     }
     return replaced;
 }

@@ -37,6 +37,9 @@ struct ToolkitHooks {
     // `itemSize` bytes from `items`, the highlight on `current`, the box's left edge in 8-pixel
     // columns and its top in pixels. The chosen item, or a negative result of the list engine.
     int (*runDropDownList)(void* items, int current, int count, int itemSize, int column, int top) = nullptr;
+    // Before the editor waits for a key: the menu bar's titles as the menus' states have them
+    // after the last key (a block ended frees some); true when the bar was drawn again.
+    bool (*refreshMenuBarTitles)() = nullptr;
 };
 
 void setToolkitHooks(const ToolkitHooks& hooks);

@@ -24,6 +24,7 @@
 #include "ui/input/key_input.h"
 #include "ui/screen/ui_screen.h"
 #include "ui/toolkit/icon_font.h"
+#include "ui/toolkit/toolkit_hooks.h"
 
 #include <algorithm>
 #include <array>
@@ -239,9 +240,13 @@ void updateDocView(int caretKind, bool repaint) {
     EditState& state = g_editState;
     if (caretKind == kCaretText && state.cursorPara)
         scrollToCursor();
+    const bool barDrawn = toolkitHooks().refreshMenuBarTitles && toolkitHooks().refreshMenuBarTitles();
     if (state.statusDirty) {
         state.statusDirty = false;
         redrawStatusLine();
+        drawRulersAtCursor();
+    } else if (barDrawn) {
+        // The horizontal ruler's top line lies over the bar's bottom line.
         drawRulersAtCursor();
     }
     if (repaint && isRepaintPending())

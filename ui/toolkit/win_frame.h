@@ -33,8 +33,9 @@ void relayoutTextWin();
 // The rulers for the cursor's paragraph.
 void drawRulersAtCursor();
 // Before a key is read with the caret kind 'Q' or 'R': the cursor is scrolled into view, what its
-// move left stale on the status line and rulers is drawn, and with `repaint` the marked part of
-// the view is repainted (giving way to keys already waiting, so typing ahead is not slowed).
+// move left stale on the status line and rulers is drawn, the menu bar's titles follow the menus'
+// states, and with `repaint` the marked part of the view is repainted (giving way to keys already
+// waiting, so typing ahead is not slowed).
 void updateDocView(int caretKind, bool repaint);
 // The text caret's rectangle in screen pixels for the caret kind 'Q'; false when none is shown.
 bool getTextCaretRect(int caretKind, Rect& out);

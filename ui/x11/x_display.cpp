@@ -2,6 +2,7 @@
 #include "gfx/graphics.h"
 #include "gfx/input_queue.h"
 #include "gfx/null_drivers.h"
+#include "gfx/palette.h"
 #include "ui/help/program_info.h"
 #include "ui/x11/x_front_end.h"
 
@@ -37,25 +38,10 @@ constexpr long kWindowEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMas
                                   PointerMotionMask | PointerMotionHintMask | ExposureMask | StructureNotifyMask |
                                   FocusChangeMask;
 
-// The PC colours as 16-bit X channel values.
-constexpr unsigned short kColourTable[16][3] = {
-    {0, 0, 0},
-    {0, 0, 0x8000},
-    {0, 0x8000, 0},
-    {0, 0x8000, 0x8000},
-    {0x8000, 0, 0},
-    {0x8000, 0, 0x8000},
-    {0x8000, 0x8000, 0},
-    {0xC000, 0xC000, 0xC000},
-    {0x8000, 0x8000, 0x8000},
-    {0, 0, 0xFF00},
-    {0, 0xFF00, 0},
-    {0, 0xFF00, 0xFF00},
-    {0xFF00, 0, 0},
-    {0xFF00, 0, 0xFF00},
-    {0xFF00, 0xFF00, 0},
-    {0xFF00, 0xFF00, 0xFF00},
-};
+// A channel (0-255) of a palette colour as a 16-bit X channel value.
+unsigned short xChannel(int colour, int shift) {
+    return static_cast<unsigned short>((kPaletteRgb[static_cast<std::size_t>(colour)] >> shift & 0xFF) << 8);
+}
 
 // The 32 x 32 icon: a page with a folded corner and the letter Q; the mask is the page's outline.
 constexpr const char* kIconArt[32] = {
@@ -103,9 +89,9 @@ void initPalette() {
             continue;
         }
         XColor colour{};
-        colour.red = kColourTable[c][0];
-        colour.green = kColourTable[c][1];
-        colour.blue = kColourTable[c][2];
+        colour.red = xChannel(c, 16);
+        colour.green = xChannel(c, 8);
+        colour.blue = xChannel(c, 0);
         colour.flags = DoRed | DoGreen | DoBlue;
         bool found = false;
         unsigned long pixel = 0;
