@@ -34,7 +34,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 namespace qel {
@@ -488,11 +487,8 @@ constexpr uint32_t kFrameCodes = (1u << kCodeBox) | (1u << kCodePicture) | (1u <
 } // namespace
 
 bool reachesPastColumn(ParaNode* para, int line, int columnWidth) {
-    if (!(para->codeMask & kFrameCodes))
-        return false;
-    const LineRec* record = getLineRec(para, line);
-    const int right = std::min<int>(record->rightLimit, columnWidth);
-    return !framesPastLine(para, line, 0, right, std::numeric_limits<int>::max()).empty();
+    const int right = std::min<int>(getLineRec(para, line)->rightLimit, columnWidth);
+    return getInlineFramesEnd(para, line) > right;
 }
 
 void drawFramesPastLine(ParaNode* para, int line, int top, int columnX, int rightClip) {
