@@ -1,8 +1,10 @@
 // F1 in the prompts of the editing loop opens the help viewer on the prompt's own page, as the
 // installed help file holds it: the index mark's two words (Ctrl+K I) and the merge field (Ctrl+K
-// M), the first drawn with the installed fonts.
+// M), the first drawn with the installed fonts, and each field of the auto-save form.
+#include "storage/config.h"
 #include "tests/support/main_loop_fixture.h"
 #include "ui/help/help_viewer.h"
+#include "ui/menus/menu_bar.h"
 
 #include <X11/keysym.h>
 
@@ -55,6 +57,33 @@ TEST_F(PromptHelpTest, F1InAMarkPromptShowsItsPage) {
             EXPECT_TRUE(matchesGolden(LoopShot::image->crop(viewer.x, viewer.y, viewer.width, viewer.height), c.golden,
                                       "tests/edit/golden"));
         }
+    }
+}
+
+// The auto-save form (F10, the options menu, "저장", "자동저장") gives each of its two fields its own
+// page: the seconds after the last key and the minutes between saves.
+TEST_F(PromptHelpTest, F1InEachAutoSaveFieldShowsThatFieldsPage) {
+    const struct {
+        int enters; // fields passed with Enter before F1
+        int topic;
+    } cases[] = {{0, 648}, {1, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.topic);
+        installDoc({"apple pie"});
+        resetHelpViewer();
+        g_config.set(cfg::kAutoSaveIdleSeconds, 0);
+        g_menuBar.menus[9].current = 0;
+        g_menuBar.subMenus[static_cast<std::size_t>(findSubMenu(9, 3))].current = 0;
+        keys().pause(kSettleMs).key(XK_F10).key(XK_0).key(XK_Home);
+        keys().key(XK_Down).key(XK_Down).key(XK_Down).key(XK_Return).key(XK_Return).pause(kSettleMs);
+        for (int i = 0; i < c.enters; ++i)
+            keys().key(XK_Return).pause(kSettleMs);
+        keys().key(XK_F1).pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+        g_mainLoop.quit = false;
+        runThenQuit();
+        EXPECT_EQ(g_helpViewer.lastTopic, c.topic);
+        EXPECT_EQ(g_errorState.code, kErrNone);
+        EXPECT_EQ(g_config.get(cfg::kAutoSaveIdleSeconds), 0) << "Esc in the form stores nothing";
     }
 }
 

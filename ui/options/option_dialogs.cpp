@@ -167,7 +167,7 @@ bool autoSaveDlg() {
     fields[1] = NumField{"무조건 몇 분마다 저장"_jh, 0, 0, 0, kMaxAutoSaveMinutes, 0, kUnitPlain, &every,
                          help_topic::kAutoSaveEvery};
     if (runNumberForm(fields.data(), 2, 0, 0, kAutoSaveFormWidth, "*.asv 자동 저장 (0=하지 않음)"_jh, 16, 216,
-                      help_topic::kAutoSaveIdle) != kKeyReturn)
+                      kEachFieldsHelp) != kKeyReturn)
         return false;
     g_config.set(cfg::kAutoSaveIdleSeconds, idle);
     g_config.set(cfg::kAutoSaveMinutes, every);

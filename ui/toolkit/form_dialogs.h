@@ -70,9 +70,13 @@ KeyCode promptInt(const char* label, int x, int y, int16_t* value, int minimum, 
 KeyCode promptLength(const char* label, int x, int y, int16_t* value, int minimum, int maximum, int helpTopic,
                      LengthUnit& unit);
 
+// The help topic of a form whose fields each keep their own.
+inline constexpr int kEachFieldsHelp = -1;
+
 // A titled box of numeric fields at pixel (x, y) (both 0: centred on the screen), `width` pixels
-// wide with labels and fields starting labelX and fieldX pixels in; Esc (27) gives every field back
-// the value it had. More than 20 fields are refused with a line on the standard output and 27.
+// wide with labels and fields starting labelX and fieldX pixels in; F1 in a field shows helpTopic,
+// or with kEachFieldsHelp the field's own. Esc (27) gives every field back the value it had. More than 20 fields are
+// refused with a line on the standard output and 27.
 KeyCode runNumberForm(NumField* fields, int count, int x, int y, int width, const char* title, int labelX, int fieldX,
                       int helpTopic);
 
