@@ -205,66 +205,6 @@ TEST_F(HelpTest, EveryCompiledTopicReadsBack) {
     EXPECT_EQ(g_errorState.code, kErrDamagedFile);
 }
 
-// The named topics that have no page written yet.
-std::set<std::string> namedTopicsWithoutPage() {
-    std::set<std::string> withoutPage = {
-        "kTabEnds",        "kEditKeys",           "kPrinterDrivers",    "kSpellErrors",     "kHanjaCandidates",
-        "kTabLeavesField", "kTabAltHLeavesField", "kOutOfRange",        "kReplaceStyle",    "kSaveBlock",
-        "kUndelete",       "kGlossaryList",       "kCaseConversion",    "kShapeCopy",       "kMacroSlotList",
-        "kMacroName",      "kMacroRepeat",        "kMacroFull",         "kToolboxEditor",   "kToolboxList",
-        "kToolboxSave",    "kToolboxLoad",        "kHangulCodeSet",     "kPassword",        "kPasswordTooShort",
-        "kLaterVersion",   "kFileDialog",         "kFileSort",          "kFileRename",      "kTreeOnlyB",
-        "kSaveAs",         "kTextFileName",       "kTwoByteFileName",   "kStyleSave",       "kSecondCopy",
-        "kInsertFile",     "kQuickJump",          "kQuickJumpName",     "kQuickJumpPath",   "kQuickJumpExtension",
-        "kChainPrintFile", "kPictureFileName",    "kPictureResolution", "kStyleDefinition", "kStyleCopyFrom",
-        "kStyleName",      "kStyleList",          "kStyleLoad",         "kNewNumber",       "kHideItems",
-        "kPageNumPos",     "kPageNumStyle",       "kDateFormatList",    "kFileNameCode",    "kUserDateFormat",
-        "kOverlapChars",   "kMacroEditor",        "kMacroFileSave",     "kMacroFileLoad",   "kToHangulMenu",
-        "kPrinterPaper",   "kPrinterSetup",       "kDocPaper",          "kPageMargins",     "kUserPaperSize",
-        "kPageSetup",      "kOutputPort",         "kFileManager",       "kFileManagerList", "kFileManagerName",
-        "kPrintOddEven",   "kPrintOptions",       "kPrintPause",        "kPrintScale",      "kNextFile",
-        "kPrintMany",      "kNextFileName",       "kStartNumbers",      "kStartPage",       "kStartNote",
-        "kPrintRange",     "kPrintPartRange",     "kPrintDialog",       "kPrintCopies",     "kZoomPercent",
-        "kAutoSaveIdle",   "kScreenColours",      "kAutoSaveEvery",     "kRulerUnit",       "kProgramInfo",
-    };
-    // Tables: splitting, joining and sorting rows.
-    withoutPage.insert(
-        {"kTableNotSortable", "kSplitFirstRow", "kSplitNotChar", "kSplitNotRect", "kJoinNotChar", "kJoinOtherContent"});
-    // Hanja input by radical.
-    withoutPage.insert({"kHanjaRadicals", "kHanjaStrokes"});
-    // The spelling check's scope list and prompts.
-    withoutPage.insert({"kSpellScope", "kSpellNoLanguage", "kSpellPrompt", "kSpellNewWord", "kSpellBaseForm",
-                        "kSpellListNewWord", "kSpellRecheck", "kDicLookupMenu", "kDicLookupWord"});
-    // The spelling dictionaries' lists and quick correction.
-    withoutPage.insert({"kUserDicList", "kConfusableList", "kConfusableFind", "kWordComparison", "kSuppDicList",
-                        "kMarkDicList", "kQcorrList", "kQcorrFind", "kQcorrEntry", "kQcorrImport", "kQcorrExport"});
-    // The spelling option dialogs and the dictionary editors' prompts.
-    withoutPage.insert({"kSpellLanguages", "kSpellOptions", "kUserDicEdit", "kUserDicAdd", "kUserDicFind",
-                        "kUserDicImport", "kUserDicExport", "kMarkSymbol", "kMarkFinalSound"});
-    return withoutPage;
-}
-
-// Each named topic has a page of its own in the installed help file; a topic the help text leaves
-// out shows the contents instead. The topics of namedTopicsWithoutPage have no page written yet:
-// the check keeps the list exact, so writing a page means taking its topic off the list.
-TEST_F(HelpTest, EveryNamedTopicHasItsOwnPage) {
-    const std::set<std::string> withoutPage = namedTopicsWithoutPage();
-    HelpFile file;
-    ASSERT_TRUE(file.open(kInstalledHelp));
-    HelpPage contents;
-    ASSERT_TRUE(file.readPage(help_topic::kContents, contents));
-    std::set<std::string> named;
-    for (const help_topic::NamedTopic& t : help_topic::kAll) {
-        named.insert(t.name);
-        HelpPage page;
-        ASSERT_TRUE(file.readPage(t.topic, page)) << t.name << " " << t.topic;
-        const bool ownPage = t.topic == help_topic::kContents || page.text != contents.text;
-        EXPECT_EQ(ownPage, !withoutPage.count(t.name)) << t.name << " " << t.topic;
-    }
-    for (const std::string& name : withoutPage)
-        EXPECT_TRUE(named.count(name)) << name << " names no topic";
-}
-
 // The topics the program asks for by a number of its own, outside the named ones: a dialog's
 // constant (`constexpr int kHelp... = N`) and a number written as the topic of a call that takes
 // its help topic last. Topics computed from a base (the menu items', the sub-texts') are not found
@@ -316,53 +256,32 @@ std::vector<AskedTopic> unnamedTopicsInSources() {
     return found;
 }
 
-// Every topic the program can ask for has a page of its own: the named ones, the error messages'
-// and those of unnamedTopicsInSources. The numbers below have no page written yet, beside the
-// named topics of namedTopicsWithoutPage; the list is kept exact as that one is.
+// Every topic the program can ask for has a page of its own: the named ones, the error messages',
+// those of unnamedTopicsInSources and those computed from a base (the footnote gaps' after the
+// first). A topic without one would show the contents.
 TEST_F(HelpTest, EveryTopicTheProgramAsksForHasItsOwnPage) {
-    const std::set<int> unnamedWithoutPage = {
-        // Table cells, their blocks and the table loop; columns and footnote layout.
-        441, 444, 446, 448, 449, 452, 458, 461, 463, 464, 465, 470, 631, 632, 633, 634, 635, 638,
-        // The dictionary window and the thesaurus.
-        760, 766, 768, 770, 1148, 1149, 1153, 1158, 1159, 1160, 1161, 1162,
-        // Printing: the next sheet.
-        781,
-        // Frames, pictures, lines and hypertext buttons.
-        848, 849, 854, 856, 858, 859, 861, 864, 867, 869, 872, 875, 879, 883, 886, 889, 891, 892, 893, 894, 1226,
-        // The error messages.
-        1019, 1020, 1021, 1022, 1024, 1025, 1026, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039,
-        1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1051, 1052, 1053, 1054, 1055, 1056, 1057, 1059, 1061,
-        1063, 1064, 1065, 1066, 1067, 1068, 1069, 1070, 1072, 1074, 1075, 1076, 1077, 1086, 1193, 1201, 1202};
     std::map<int, std::string> asked;
-    std::set<int> named;
-    const std::set<std::string> namedWithoutPage = namedTopicsWithoutPage();
-    for (const help_topic::NamedTopic& t : help_topic::kAll) {
+    for (const help_topic::NamedTopic& t : help_topic::kAll)
         asked.emplace(t.topic, t.name);
-        if (namedWithoutPage.count(t.name))
-            named.insert(t.topic);
-    }
     for (std::size_t i = 0; i < ErrorMsgTable.size(); ++i)
         if (ErrorMsgTable[i].helpTopic > 0)
             asked.emplace(ErrorMsgTable[i].helpTopic, "error message " + std::to_string(i));
     for (const AskedTopic& t : unnamedTopicsInSources())
         asked.emplace(t.topic, t.where);
+    for (const int topic : {636, 637})
+        asked.emplace(topic, "a footnote gap");
     HelpFile file;
     ASSERT_TRUE(file.open(kInstalledHelp));
     HelpPage contents;
     ASSERT_TRUE(file.readPage(help_topic::kContents, contents));
     for (const auto& [topic, where] : asked) {
-        // A topic past the file's index has no page: the viewer shows the contents.
-        const bool inIndex = topic < file.topicCount();
+        if (topic == help_topic::kContents)
+            continue;
+        ASSERT_LT(topic, file.topicCount()) << "topic " << topic << ", " << where << ": past the file's index";
         HelpPage page;
-        if (inIndex) {
-            ASSERT_TRUE(file.readPage(topic, page)) << where << " " << topic;
-        }
-        const bool ownPage = topic == help_topic::kContents || (inIndex && page.text != contents.text);
-        EXPECT_EQ(ownPage, !named.count(topic) && !unnamedWithoutPage.count(topic))
-            << "topic " << topic << ", " << where;
+        ASSERT_TRUE(file.readPage(topic, page)) << where << " " << topic;
+        EXPECT_NE(page.text, contents.text) << "topic " << topic << ", " << where << " has no page";
     }
-    for (const int topic : unnamedWithoutPage)
-        EXPECT_TRUE(asked.count(topic) && !named.count(topic)) << topic << " is named, or asked for by nothing";
 }
 
 TEST_F(HelpTest, DamagedHelpFilesGiveAnError) {
