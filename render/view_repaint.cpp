@@ -42,7 +42,9 @@ int unitsPerPixel() {
     return std::max(g_graphics.unitsPerPixel, 1);
 }
 
-// Note separator lengths by the page set-up's kind.
+constexpr int kSeparatorBlankLine = 4;
+
+// Note separator lengths by the page set-up's kind; the blank line ("빈줄") draws none.
 int noteSeparatorLength(int kind, int columnWidth) {
     switch (kind) {
     case 0:
@@ -51,6 +53,8 @@ int noteSeparatorLength(int kind, int columnWidth) {
         return std::min(1418, columnWidth);
     case 2:
         return columnWidth / 3;
+    case kSeparatorBlankLine:
+        return 0;
     default:
         return columnWidth;
     }
@@ -429,8 +433,9 @@ bool drawPageFrom(int pageY, bool stopOnKey, LinePos position, int xOffset) {
                 drawColumnSeparators(page, c, pageY, xOffset);
             if (column.noteHeight > 0 && column.notePara) {
                 const int separatorY = noteTop - setup.footnoteGaps[1];
-                drawDocLine(columnX, separatorY, columnX + noteSeparatorLength(setup.footnoteSeparator, columnWidth),
-                            separatorY, 0);
+                const int separatorLength = noteSeparatorLength(setup.footnoteSeparator, columnWidth);
+                if (separatorLength > 0)
+                    drawDocLine(columnX, separatorY, columnX + separatorLength, separatorY, 0);
                 const int noteKind = column.note && column.note->kind == kEndnote ? kSubEndnote : kSubFootnote;
                 drawParasInRect(column.notePara, column.noteLine, noteTop, column.noteHeight, columnX,
                                 columnX + columnWidth, column.note, noteKind, column.note);

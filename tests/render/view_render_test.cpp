@@ -40,6 +40,39 @@ TEST_F(ViewRenderTest, FixtureDocumentWithItsCodesShown) {
     EXPECT_TRUE(matchesGolden(renderView(), "view_codes", kGoldenFolder));
 }
 
+// The footnote separator takes its kind's length: 5 cm, 2 cm, a third of the column, the column's
+// width, and "빈줄" (a blank line) none at all. Each kind's picture is the blank kind's with its line
+// added: the pixels they differ in lie on one row band, dark in the line's picture only.
+TEST_F(ViewRenderTest, TheFootnoteSeparatorTakesItsKindsLength) {
+    buildFixtureDoc();
+    PageSetup& setup = curDocSlot().pageSetup;
+    setup.footnoteSeparator = 4;
+    const PixelImage blank = renderView();
+    std::map<int, int> length;
+    for (int kind = 0; kind <= 3; ++kind) {
+        SCOPED_TRACE(kind);
+        setup.footnoteSeparator = static_cast<uint8_t>(kind);
+        const PixelImage lined = renderView();
+        int top = lined.height, bottom = -1, left = lined.width, right = -1;
+        std::set<uint32_t> under;
+        for (int y = 0; y < lined.height; ++y)
+            for (int x = 0; x < lined.width; ++x)
+                if (lined.at(x, y) != blank.at(x, y)) {
+                    under.insert(blank.at(x, y));
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "no separator line drawn";
+        EXPECT_EQ(under.size(), 1u) << "the blank kind draws only paper where the line goes";
+        EXPECT_LE(bottom - top, 2) << "one line";
+        length[kind] = right - left;
+    }
+    // The column's width is the longest; 5 cm and 2 cm are never longer, a third is shorter.
+    EXPECT_GE(length[3], length[0]);
+    EXPECT_GT(length[0], length[1]);
+    EXPECT_LT(length[2], length[3]);
+}
+
 // An outline item is drawn and measured as the text of its label: a line holding an item followed
 // by text looks exactly like the line that spells the label out, in a Latin and a Hangul numbering
 // style.
