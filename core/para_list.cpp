@@ -421,6 +421,10 @@ void setDocRing(ParaNode* ring) {
     // The cursor stood in the freed ring: until it is placed it stands at the new text's start,
     // where whatever draws meanwhile (the status line's style field) can read it.
     useDocRing(slot, ring);
+    // Nor may the block's ends, which the block commands read even with no block marked.
+    EditState& state = g_editState;
+    state.blockStartPara = state.blockEndPara = ring;
+    state.blockStartIndex = state.blockEndIndex = 0;
     resetPageTable(); // the table must not keep the old ring
     renumberParas(ring, ring);
 }
