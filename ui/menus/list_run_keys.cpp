@@ -171,20 +171,24 @@ std::optional<int> ListRun::listKindKey(KeyCode key) {
         if (m_grid || m_d.last < 0)
             break;
         // M picks a candidate up and M or Enter drops it; the other keys wait until it is down.
+        // Item 0 is the word's Hangul reading: it is neither picked up nor dropped on.
         if (key == 'M' || key == 'm')
             return pickOrDrop();
         if (moving())
             break;
         if (key == kKeyTab)
             return kMenuTab;
+        if (key == kKeyCtrlF10)
+            return kMenuCodeTable;
+        // The bracket forms and Del act on a candidate; on the reading they do nothing.
+        if (m_d.current == 0)
+            break;
         if (key == kKeyShiftTab)
             return kMenuShiftTab;
         if (key == kKeyIns || key == kKeyF8 || key == kKeyCtrlEnter)
             return kMenuInsert;
         if (key == kKeyDel)
             return kMenuDeletedBase - m_d.current;
-        if (key == kKeyCtrlF10)
-            return kMenuCodeTable;
         break;
     case help_topic::kEditKeys:
         if (m_d.rows == 13 && (key == kKeyIns || key == kKeyDel))
