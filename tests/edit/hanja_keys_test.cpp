@@ -196,8 +196,9 @@ TEST_F(HanjaKeysTest, MoveAndDeleteChangeTheDictionary) {
 
 // The list's item 0 is the word's Hangul reading and the list opens on item 1, the first candidate:
 // Enter takes that, digit 1 and Ctrl+F10 the reading (written back: the word stays Hangul), digit n
-// item n - 1. The bracket forms, Del and M act on candidates only: on the reading they do nothing,
-// and no candidate is dropped on it. The level-2 page of a syllable starts with the reading too.
+// item n - 1. The bracket forms (Ins, Shift+Tab, Shift+Enter), Del and M act on candidates only: on
+// the reading they do nothing, and no candidate is dropped on it. The level-2 page of a syllable
+// starts with the reading too.
 TEST_F(HanjaKeysTest, ListItemZeroIsTheReading) {
     const std::vector<TextCode> before = stored("한자");
     ASSERT_GE(before.size(), 4u);
@@ -239,6 +240,7 @@ TEST_F(HanjaKeysTest, ListItemZeroIsTheReading) {
          "a 한자(漢子) b",
          true,
          before},
+        {"Shift+Enter on item 2", "a 한자 b", {right, {XK_Return, kModShift}}, "a 한자(漢子) b", true, before},
         {"Del on the reading", "a 한자 b", {left, {XK_Delete, 0}, right, enter}, "a 漢字 b", true, before},
         {"Del on item 1, the list again on item 1",
          "a 한자 b",

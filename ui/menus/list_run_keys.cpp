@@ -34,6 +34,11 @@ bool isCharKey(KeyCode key) {
     return key > 32 && key < 256;
 }
 
+// Shift was down with the last key (Enter reads the same with and without it).
+bool shiftHeld() {
+    return g_keyInput.shiftByte != kMouseShiftByte && (g_keyInput.shiftByte & 0x03) != 0;
+}
+
 } // namespace
 
 std::optional<int> ListRun::handleKey(KeyCode key) {
@@ -183,7 +188,7 @@ std::optional<int> ListRun::listKindKey(KeyCode key) {
         // The bracket forms and Del act on a candidate; on the reading they do nothing.
         if (m_d.current == 0)
             break;
-        if (key == kKeyShiftTab)
+        if (key == kKeyShiftTab || (key == kKeyReturn && shiftHeld()))
             return kMenuShiftTab;
         if (key == kKeyIns || key == kKeyF8 || key == kKeyCtrlEnter)
             return kMenuInsert;
