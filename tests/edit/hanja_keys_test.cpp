@@ -144,7 +144,8 @@ TEST_F(HanjaKeysTest, F9OnHanjaTurnsTheRunBackToHangul) {
 
 // Alt+F9 offers the word at the cursor; in the Hanja question F9 converts the word's last syllable
 // and, after Left, the one before; Enter stores the word in the user's copy of the dictionary, and F9
-// in the text then lists it. An answer that still holds Hangul adds nothing.
+// in the text then lists it. An answer that still holds Hangul adds nothing: digit 1 in the question's
+// list takes the reading and leaves 가 as Hangul.
 TEST_F(HanjaKeysTest, AltF9AddsAWordThatF9ThenLists) {
     ASSERT_TRUE(stored("뷁가").empty());
     installText("뷁가 ", 1);
@@ -155,14 +156,20 @@ TEST_F(HanjaKeysTest, AltF9AddsAWordThatF9ThenLists) {
     EXPECT_EQ(docUtf8(), "뷁가 ");
 
     ASSERT_TRUE(stored("갹가").empty());
-    installText("갹가 ", 1);
-    keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return);
-    keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(XK_Return);
-    keys().key(XK_Left).key(XK_F9).pause(kSettleMs).key(XK_Return);
-    keys().pause(kSettleMs).key(XK_Return);
-    runThenQuit();
     const std::vector<TextCode> word = {getHanjaReadingSet(johabOfCodePoint(U'갹'))[0], 0x4000};
-    EXPECT_EQ(stored("갹가"), word);
+    const struct {
+        uint32_t key; // in the list of the last syllable
+        std::vector<TextCode> added;
+    } cases[] = {{XK_1, {}}, {XK_Return, word}};
+    for (const auto& c : cases) {
+        installText("갹가 ", 1);
+        keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(c.key);
+        keys().key(XK_Left).key(XK_F9).pause(kSettleMs).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Return);
+        runThenQuit();
+        EXPECT_EQ(stored("갹가"), c.added);
+    }
     EXPECT_TRUE(std::filesystem::exists(userDic()));
     EXPECT_EQ(docUtf8(), "갹가 ");
 
@@ -275,17 +282,6 @@ TEST_F(HanjaKeysTest, ListItemZeroIsTheReading) {
         EXPECT_EQ(docUtf8(), c.expected);
         EXPECT_EQ(stored("한자"), c.dictionary);
     }
-
-    // The line editor's F9 runs the same list: digit 1 leaves 가 as Hangul in the Hanja question
-    // of Alt+F9, so the answer still holds Hangul and nothing is added.
-    ASSERT_TRUE(stored("갹가").empty());
-    installText("갹가 ", 1);
-    keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return);
-    keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(XK_1);
-    keys().key(XK_Left).key(XK_F9).pause(kSettleMs).key(XK_Return);
-    keys().pause(kSettleMs).key(XK_Return);
-    runThenQuit();
-    EXPECT_TRUE(stored("갹가").empty());
 }
 
 // The spelling user dictionary of the test's user directory, as a host registers it.
