@@ -144,7 +144,8 @@ TEST_F(HanjaKeysTest, F9OnHanjaTurnsTheRunBackToHangul) {
 
 // Alt+F9 offers the word at the cursor; in the Hanja question F9 converts the word's last syllable
 // and, after Left, the one before; Enter stores the word in the user's copy of the dictionary, and F9
-// in the text then lists it. An answer that still holds Hangul adds nothing.
+// in the text then lists it. An answer that still holds Hangul adds nothing: digit 1 in the question's
+// list takes the reading and leaves 가 as Hangul.
 TEST_F(HanjaKeysTest, AltF9AddsAWordThatF9ThenLists) {
     ASSERT_TRUE(stored("뷁가").empty());
     installText("뷁가 ", 1);
@@ -155,14 +156,20 @@ TEST_F(HanjaKeysTest, AltF9AddsAWordThatF9ThenLists) {
     EXPECT_EQ(docUtf8(), "뷁가 ");
 
     ASSERT_TRUE(stored("갹가").empty());
-    installText("갹가 ", 1);
-    keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return);
-    keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(XK_Return);
-    keys().key(XK_Left).key(XK_F9).pause(kSettleMs).key(XK_Return);
-    keys().pause(kSettleMs).key(XK_Return);
-    runThenQuit();
     const std::vector<TextCode> word = {getHanjaReadingSet(johabOfCodePoint(U'갹'))[0], 0x4000};
-    EXPECT_EQ(stored("갹가"), word);
+    const struct {
+        uint32_t key; // in the list of the last syllable
+        std::vector<TextCode> added;
+    } cases[] = {{XK_1, {}}, {XK_Return, word}};
+    for (const auto& c : cases) {
+        installText("갹가 ", 1);
+        keys().key(XK_F9, kModAlt).pause(kSettleMs).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(c.key);
+        keys().key(XK_Left).key(XK_F9).pause(kSettleMs).key(XK_Return);
+        keys().pause(kSettleMs).key(XK_Return);
+        runThenQuit();
+        EXPECT_EQ(stored("갹가"), c.added);
+    }
     EXPECT_TRUE(std::filesystem::exists(userDic()));
     EXPECT_EQ(docUtf8(), "갹가 ");
 
@@ -192,6 +199,89 @@ TEST_F(HanjaKeysTest, MoveAndDeleteChangeTheDictionary) {
     keys().key(XK_F9).pause(kSettleMs).key(XK_Delete).pause(kSettleMs).key(XK_Escape);
     runThenQuit();
     EXPECT_EQ(stored("한자"), std::vector<TextCode>(moved.begin() + 2, moved.end()));
+}
+
+// The list's item 0 is the word's Hangul reading and the list opens on item 1, the first candidate:
+// Enter takes that, digit 1 and Ctrl+F10 the reading (written back: the word stays Hangul), digit n
+// item n - 1. The bracket forms (Ins, Shift+Tab, Shift+Enter), Del and M act on candidates only: on
+// the reading they do nothing, and no candidate is dropped on it. The level-2 page of a syllable
+// starts with the reading too.
+TEST_F(HanjaKeysTest, ListItemZeroIsTheReading) {
+    const std::vector<TextCode> before = stored("한자");
+    ASSERT_GE(before.size(), 4u);
+    ASSERT_EQ(textToUtf8(before.data(), 4), "漢字漢子");
+    std::vector<TextCode> swapped = before;
+    std::swap_ranges(swapped.begin(), swapped.begin() + 2, swapped.begin() + 2);
+    const std::vector<TextCode> firstDeleted(before.begin() + 2, before.end());
+    ASSERT_EQ(getHanjaReadingSet(johabOfCodePoint(U'가'))[0], 0x4000);
+    const std::string level1 = textToUtf8(std::vector<TextCode>{0x4000}.data(), 1);
+    const std::string level2 = textToUtf8(std::vector<TextCode>{0x5318}.data(), 1);
+    using Key = std::pair<uint32_t, unsigned>;
+    const Key ctrlF10{XK_F10, kModCtrl};
+    const Key shiftTab{XK_Tab, kModShift};
+    const Key left{XK_Left, 0}, right{XK_Right, 0}, enter{XK_Return, 0}, tab{XK_Tab, 0}, m{XK_m, 0};
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<Key> keys;
+        std::string expected;
+        bool written;
+        const std::vector<TextCode>& dictionary;
+    } cases[] = {
+        {"Enter takes item 1", "a 한자 b", {enter}, "a 漢字 b", true, before},
+        {"digit 1 is the reading", "a 한자 b", {{XK_1, 0}}, "a 한자 b", true, before},
+        {"digit 2 the first candidate", "a 한자 b", {{XK_2, 0}}, "a 漢字 b", true, before},
+        {"digit 3 the second", "a 한자 b", {{XK_3, 0}}, "a 漢子 b", true, before},
+        {"Ctrl+F10 item 0", "a 한자 b", {ctrlF10}, "a 한자 b", true, before},
+        {"Left to the reading, Enter", "a 한자 b", {left, enter}, "a 한자 b", true, before},
+        {"Esc", "a 한자 b", {{XK_Escape, 0}}, "a 한자 b", false, before},
+        {"Ins on the reading, then on item 1",
+         "a 한자 b",
+         {left, {XK_Insert, 0}, right, {XK_Insert, 0}},
+         "a 漢字(한자) b",
+         true,
+         before},
+        {"Shift+Tab on the reading, then on item 2",
+         "a 한자 b",
+         {left, shiftTab, right, right, shiftTab},
+         "a 한자(漢子) b",
+         true,
+         before},
+        {"Shift+Enter on item 2", "a 한자 b", {right, {XK_Return, kModShift}}, "a 한자(漢子) b", true, before},
+        {"Del on the reading", "a 한자 b", {left, {XK_Delete, 0}, right, enter}, "a 漢字 b", true, before},
+        {"Del on item 1, the list again on item 1",
+         "a 한자 b",
+         {{XK_Delete, 0}, enter},
+         "a 漢子 b",
+         true,
+         firstDeleted},
+        {"M on the reading picks nothing", "a 한자 b", {left, m, right, enter}, "a 漢字 b", true, before},
+        {"item 1 is not dropped on the reading",
+         "a 한자 b",
+         {m, left, m, right, right, m, enter},
+         "a 漢字 b",
+         true,
+         swapped},
+        {"a syllable: Enter", "a 가 b", {enter}, "a " + level1 + " b", true, before},
+        {"a syllable: digit 1", "a 가 b", {{XK_1, 0}}, "a 가 b", true, before},
+        {"level 2: Enter", "a 가 b", {tab, enter}, "a " + level2 + " b", true, before},
+        {"level 2: digit 1", "a 가 b", {tab, {XK_1, 0}}, "a 가 b", true, before},
+        {"level 2: Ctrl+F10", "a 가 b", {tab, ctrlF10}, "a 가 b", true, before},
+        {"level 2 and back: Enter", "a 가 b", {tab, tab, enter}, "a " + level1 + " b", true, before},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(userDic());
+        // F9 on the word's last syllable.
+        installText(c.text, static_cast<int>(utf8ToText(c.text).size()) - 3);
+        keys().key(XK_F9);
+        for (const Key& key : c.keys)
+            keys().pause(kSettleMs).key(key.first, key.second);
+        quitAnswering(c.written ? 1 : 0);
+        runLoop();
+        EXPECT_EQ(docUtf8(), c.expected);
+        EXPECT_EQ(stored("한자"), c.dictionary);
+    }
 }
 
 // The spelling user dictionary of the test's user directory, as a host registers it.

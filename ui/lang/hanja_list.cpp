@@ -101,12 +101,12 @@ void placeList(MenuDesc& list, int n, int items, bool large) {
     list.flags = static_cast<uint8_t>(kMenuOwnBox | (large ? kMenuLargeRows : kMenuTallRows));
 }
 
-// The runs of the list until a result that ends it: the chosen candidate's codes or a bracket form
-// in `form`, or false.
+// The runs of the list until a result that ends it: the chosen item's codes or a bracket form in
+// `form`, or false. Each page's item 0 is the Hangul reading, the candidates follow from item 1.
 bool runCandidateList(Candidates& c, bool inDocument, bool& plain, std::vector<TextCode>& form) {
     const bool large = g_config.get(cfg::kEnlargedHanja) != 0;
     int page = 0;
-    int current = 0;
+    int current = 1;
     for (;;) {
         const int n = c.n();
         const bool bothLevels = !c.fromDictionary && c.level1 > 0 && c.level1 < c.count();
@@ -116,43 +116,48 @@ bool runCandidateList(Candidates& c, bool inDocument, bool& plain, std::vector<T
             first = page == 0 ? 0 : c.level1;
             count = page == 0 ? c.level1 : c.count() - c.level1;
         }
-        // Each item: n codes and a terminator.
+        // Each item: n codes and a terminator; the reading, then the page's candidates.
         const int stride = n + 1;
-        std::vector<TextCode> items(static_cast<std::size_t>(count * stride), 0);
+        const int itemCount = count + 1;
+        std::vector<TextCode> items(static_cast<std::size_t>(itemCount * stride), 0);
+        std::copy(c.reading.begin(), c.reading.end(), items.begin());
         for (int i = 0; i < count; ++i)
-            std::copy_n(c.codes.begin() + (first + i) * n, n, items.begin() + i * stride);
+            std::copy_n(c.codes.begin() + (first + i) * n, n, items.begin() + (i + 1) * stride);
         MenuDesc list;
         list.title = "한자 사전"_jh;
         list.helpLine = listHelpLine(c, large, bothLevels);
         list.items = items.data();
         list.stride = stride * static_cast<int>(sizeof(TextCode));
-        list.last = static_cast<int16_t>(count - 1);
-        list.current = static_cast<int16_t>(std::clamp(current, 0, count - 1));
+        list.last = static_cast<int16_t>(count);
+        list.current = static_cast<int16_t>(std::clamp(current, 0, count));
         list.textKind = kStrWide;
         list.hotKeys = "1234567890";
         list.helpTopic = help_topic::kHanjaCandidates;
-        placeList(list, n, count, large);
+        placeList(list, n, itemCount, large);
         // The help line (and the scroll marks at its left) must fit in the box.
         if (list.helpLine) {
             const int cells = static_cast<int>(std::strlen(list.helpLine)) + 6;
             list.itemWidth = std::max(list.itemWidth, (cells + list.columns - 1) / list.columns);
         }
         const int result = runMenu(list);
-        const auto candidate = [&](int index) {
+        const auto item = [&](int index) {
             return std::vector<TextCode>(items.begin() + index * stride, items.begin() + index * stride + n);
         };
-        if (result >= 0) {
-            form = candidate(result);
+        // Item 0 is the reading itself: choosing it leaves the word as Hangul.
+        if (result >= 0 || result == kMenuCodeTable) {
+            form = item(result >= 0 ? result : 0);
             plain = true;
             return true;
         }
         if (result == kMenuTab && bothLevels) {
             page = 1 - page;
-            current = 0;
+            current = 1;
             continue;
         }
-        if ((result == kMenuInsert || result == kMenuShiftTab) && inDocument && count > 0) {
-            const std::vector<TextCode> chosen = candidate(list.current);
+        // The bracket forms, deleting and moving act on a candidate, never on the reading (the list
+        // refuses those keys on item 0).
+        if ((result == kMenuInsert || result == kMenuShiftTab) && inDocument && list.current > 0) {
+            const std::vector<TextCode> chosen = item(list.current);
             const bool hanjaFirst = result == kMenuInsert;
             const std::vector<TextCode>& outer = hanjaFirst ? chosen : c.reading;
             const std::vector<TextCode>& inner = hanjaFirst ? c.reading : chosen;
@@ -163,25 +168,21 @@ bool runCandidateList(Candidates& c, bool inDocument, bool& plain, std::vector<T
             plain = false;
             return true;
         }
-        if (result == kMenuCodeTable) {
-            form = c.reading;
-            plain = true;
-            return true;
-        }
-        if (result <= kMenuDeletedBase && result > kMenuMovedBase && c.fromDictionary && n >= 2) {
-            const int index = kMenuDeletedBase - result;
-            delHanjaWord(c.reading.data(), candidate(index).data(), n);
+        const int deleted = kMenuDeletedBase - result;
+        if (result > kMenuMovedBase && deleted >= 1 && c.fromDictionary && n >= 2) {
+            delHanjaWord(c.reading.data(), item(deleted).data(), n);
             auto words = lookupHanjaWords(c.reading.data(), n);
             if (!words)
                 return false;
             c.codes.assign(words.get(), words.get() + countCodes(words.get()));
-            current = index;
+            current = deleted;
             continue;
         }
         if (result <= kMenuMovedBase && c.fromDictionary) {
-            // The list has the new order; the dictionary takes it as a whole or keeps the old one.
+            // The list has the new order after its reading; the dictionary takes it as a whole or
+            // keeps the old one.
             std::vector<TextCode> order;
-            for (int i = 0; i < count; ++i)
+            for (int i = 1; i <= count; ++i)
                 order.insert(order.end(), items.begin() + i * stride, items.begin() + i * stride + n);
             reorderHanjaWords(c.reading.data(), order.data(), count, n);
             if (auto words = lookupHanjaWords(c.reading.data(), n))

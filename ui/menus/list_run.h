@@ -61,7 +61,8 @@ private:
         return isStyleList() || isHanjaList() || specialIndex('M') >= 0 || specialIndex('m') >= 0;
     }
     bool firstFixed() const {
-        return isStyleList() || specialIndex(kGridFixFirst) >= 0 || m_d.helpTopic == help_topic::kQuickJump;
+        return isStyleList() || isHanjaList() || specialIndex(kGridFixFirst) >= 0 ||
+               m_d.helpTopic == help_topic::kQuickJump;
     }
 
     void placeFirstRow();

@@ -34,6 +34,11 @@ bool isCharKey(KeyCode key) {
     return key > 32 && key < 256;
 }
 
+// Shift was down with the last key (Enter reads the same with and without it).
+bool shiftHeld() {
+    return g_keyInput.shiftByte != kMouseShiftByte && (g_keyInput.shiftByte & 0x03) != 0;
+}
+
 } // namespace
 
 std::optional<int> ListRun::handleKey(KeyCode key) {
@@ -171,20 +176,24 @@ std::optional<int> ListRun::listKindKey(KeyCode key) {
         if (m_grid || m_d.last < 0)
             break;
         // M picks a candidate up and M or Enter drops it; the other keys wait until it is down.
+        // Item 0 is the word's Hangul reading: it is neither picked up nor dropped on.
         if (key == 'M' || key == 'm')
             return pickOrDrop();
         if (moving())
             break;
         if (key == kKeyTab)
             return kMenuTab;
-        if (key == kKeyShiftTab)
+        if (key == kKeyCtrlF10)
+            return kMenuCodeTable;
+        // The bracket forms and Del act on a candidate; on the reading they do nothing.
+        if (m_d.current == 0)
+            break;
+        if (key == kKeyShiftTab || (key == kKeyReturn && shiftHeld()))
             return kMenuShiftTab;
         if (key == kKeyIns || key == kKeyF8 || key == kKeyCtrlEnter)
             return kMenuInsert;
         if (key == kKeyDel)
             return kMenuDeletedBase - m_d.current;
-        if (key == kKeyCtrlF10)
-            return kMenuCodeTable;
         break;
     case help_topic::kEditKeys:
         if (m_d.rows == 13 && (key == kKeyIns || key == kKeyDel))
