@@ -14,10 +14,14 @@
 #include "core/para_edit.h"
 #include "core/para_node.h"
 #include "core/shape_pool.h"
+#include "gfx/graphics.h"
 #include "ui/files/choice_menu.h"
 #include "ui/menus/menu_engine.h"
+#include "ui/screen/ui_screen.h"
+#include "ui/toolkit/line_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qel {
@@ -29,6 +33,7 @@ namespace {
 constexpr int kGlossaryTextCodes = 49;
 constexpr int kGlossaryListRows = 10;
 constexpr int kGlossaryListWidth = 55;
+constexpr int kAbbreviationCells = 4; // two full-width characters
 
 bool isAsciiLetter(TextCode code) {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
@@ -116,24 +121,88 @@ bool expandAbbreviation() {
     return false;
 }
 
+int usedGlossaryEntries() {
+    const auto& entries = g_macroGlossary.glossary;
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(), [](const GlossaryEntry& e) { return e.abbreviation[0] != 0; }));
+}
+
+// Del: the entries after it move up one place and an empty entry ends the glossary.
+void deleteGlossaryEntry(int index) {
+    auto& entries = g_macroGlossary.glossary;
+    std::move(entries.begin() + index + 1, entries.end(), entries.begin() + index);
+    entries.back() = GlossaryEntry{};
+    g_macroGlossary.glossaryChanged = true;
+}
+
+// Asks one part of an entry in the line-editor prompt, starting from its old codes; false when
+// the prompt is left with Esc. An answer without codes or with more than the part holds is
+// refused with the bell, and the part keeps its old codes.
+template <std::size_t N>
+bool askGlossaryPart(const char* prompt, int cells, std::array<TextCode, N>& part) {
+    static_assert(N <= kEditLineCodes);
+    TextCode typed[kEditLineCodes] = {};
+    std::copy(part.begin(), part.end(), typed);
+    if (promptInput(prompt, kEditWide, cells, typed, 0, 0, help_topic::kGlossaryList) != kKeyReturn)
+        return false;
+    const int length = textLength(typed);
+    if (length == 0 || length >= static_cast<int>(N)) {
+        ringBell(0);
+        return true;
+    }
+    part.fill(0);
+    std::copy_n(typed, length, part.begin());
+    return true;
+}
+
+// "+": the entry's abbreviation (one or two characters) and text are asked in turn; Esc in either
+// prompt leaves the entry as it was.
+void editGlossaryEntry(int index) {
+    GlossaryEntry& entry = g_macroGlossary.glossary[static_cast<std::size_t>(index)];
+    GlossaryEntry edited = entry;
+    if (!askGlossaryPart("상용구 줄임말은?"_jh, kAbbreviationCells, edited.abbreviation) ||
+        !askGlossaryPart("상용구 내용은?"_jh, kEditMaxCells, edited.text))
+        return;
+    if (edited.abbreviation == entry.abbreviation && edited.text == entry.text)
+        return;
+    entry = edited;
+    g_macroGlossary.glossaryChanged = true;
+}
+
+// The list of entries: Enter puts the chosen entry's text in at the cursor; "+" edits and Del
+// deletes the current entry, and the list is shown again on it until the list is empty.
 bool runGlossaryList() {
     auto& entries = g_macroGlossary.glossary;
-    int used = static_cast<int>(
-        std::count_if(entries.begin(), entries.end(), [](const GlossaryEntry& e) { return e.abbreviation[0] != 0; }));
-    MenuDesc list;
-    list.title = "상용구 내용"_jh;
-    list.helpLine = "+ 고치기  Del 지우기  Enter 본문으로"_jh;
-    list.items = entries.data();
-    list.stride = sizeof(GlossaryEntry);
-    list.itemWidth = kGlossaryListWidth;
-    list.rows = kGlossaryListRows;
-    list.last = static_cast<int16_t>(used - 1);
-    list.flags = kMenuOwnBox | kMenuEntryList;
-    list.helpTopic = help_topic::kGlossaryList;
-    int chosen = runMenu(list);
-    if (chosen < 0 || chosen >= used)
-        return false;
-    return replStrAtCursor(entries[static_cast<std::size_t>(chosen)].text.data(), 0) == 1;
+    int current = 0;
+    for (;;) {
+        const int used = usedGlossaryEntries();
+        MenuDesc list;
+        list.title = "상용구 내용"_jh;
+        list.helpLine = "+ 고치기  Del 지우기  Enter 본문으로"_jh;
+        list.items = entries.data();
+        list.stride = sizeof(GlossaryEntry);
+        list.textKind = kStrWide;
+        list.itemWidth = kGlossaryListWidth;
+        list.rows = kGlossaryListRows;
+        list.last = static_cast<int16_t>(used - 1);
+        list.current = static_cast<int16_t>(std::clamp(current, 0, std::max(used - 1, 0)));
+        list.flags = kMenuOwnBox | kMenuEntryList;
+        list.helpTopic = help_topic::kGlossaryList;
+        const int chosen = runMenu(list);
+        if (chosen >= 0 && chosen < used)
+            return replStrAtCursor(entries[static_cast<std::size_t>(chosen)].text.data(), 0) == 1;
+        if (chosen <= kMenuDeletedBase && kMenuDeletedBase - chosen < used) {
+            current = kMenuDeletedBase - chosen;
+            deleteGlossaryEntry(current);
+            if (used == 1)
+                return false;
+        } else if (chosen == kMenuKindKey && lastDialogKey() == '+' && list.current < used) {
+            current = list.current;
+            editGlossaryEntry(current);
+        } else {
+            return false;
+        }
+    }
 }
 
 } // namespace

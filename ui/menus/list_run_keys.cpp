@@ -172,6 +172,15 @@ std::optional<int> ListRun::listKindKey(KeyCode key) {
         if (key == kKeyDel && m_d.last >= 0)
             return kMenuDeletedBase - m_d.current;
         break;
+    case help_topic::kGlossaryList:
+        // "+" edits the current entry and Del deletes it; the caller shows the list again.
+        if (m_grid || m_d.last < 0)
+            break;
+        if (key == '+')
+            return kMenuKindKey;
+        if (key == kKeyDel)
+            return kMenuDeletedBase - m_d.current;
+        break;
     case help_topic::kHanjaCandidates:
         if (m_grid || m_d.last < 0)
             break;

@@ -54,8 +54,9 @@ enum MenuResult : int {
     kMenuKindKey = -12,   // a key of the list's kind ended the run: lastDialogKey() tells which
 };
 
-// The style list (help topic kStyleList) and the Hanja candidate list (kHanjaCandidates) end with these
-// plus the item: Del on item i gives kMenuDeletedBase - i, an item dropped at place i kMenuMovedBase - i.
+// The style list (help topic kStyleList), the glossary list (kGlossaryList) and the Hanja candidate
+// list (kHanjaCandidates) end with these plus the item: Del on item i gives kMenuDeletedBase - i, an
+// item dropped at place i kMenuMovedBase - i.
 inline constexpr int kMenuDeletedBase = -100;
 inline constexpr int kMenuMovedBase = -200;
 
