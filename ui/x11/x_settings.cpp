@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,8 +55,9 @@ std::string iniDir() {
     return dir;
 }
 
+// A number past an int's range reads as the nearest end of it, never wrapped.
 int decimalOf(const char* text) {
-    return static_cast<int>(std::strtol(text, nullptr, 10));
+    return static_cast<int>(std::clamp<long>(std::strtol(text, nullptr, 10), INT_MIN, INT_MAX));
 }
 
 } // namespace
@@ -89,8 +92,9 @@ void loadXSettings(const std::string& userDir) {
     if (valueOf(2)[0] && valueOf(3)[0]) {
         s.x = static_cast<int16_t>(decimalOf(valueOf(0)));
         s.y = static_cast<int16_t>(decimalOf(valueOf(1)));
-        s.width = static_cast<int16_t>(std::max(decimalOf(valueOf(2)), kMinWindowWidth));
-        s.height = static_cast<int16_t>(std::max(decimalOf(valueOf(3)), kMinWindowHeight));
+        // A size beyond what the record holds is cut to its largest, not wrapped below the least.
+        s.width = static_cast<int16_t>(std::clamp(decimalOf(valueOf(2)), kMinWindowWidth, INT16_MAX));
+        s.height = static_cast<int16_t>(std::clamp(decimalOf(valueOf(3)), kMinWindowHeight, INT16_MAX));
     } else {
         s.width = 900;
         s.height = 636;

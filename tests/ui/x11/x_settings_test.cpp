@@ -97,6 +97,27 @@ TEST_F(XSettingsTest, GeometryFromTheFileIsKeptAtLeastTheMinimum) {
     EXPECT_EQ(g_xSettings.wmCompatible, 0);
 }
 
+// A size past what the record holds is cut to its largest: never wrapped to a negative or tiny
+// window, however many digits it has.
+TEST_F(XSettingsTest, ASizeTooLargeIsCutNotWrapped) {
+    const struct {
+        const char* width;
+        int expected;
+    } cases[] = {
+        {"40000", 32767},
+        {"22222222", 32767},
+        {"99999999999999999999", 32767},
+        {"-99999999999999999999", 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        writeIni(std::string("; QEL/X Configuration V1.00\nwidth = ") + c.width + "\nheight = 70000\n");
+        loadXSettings(m_dir);
+        EXPECT_EQ(g_xSettings.width, c.expected);
+        EXPECT_EQ(g_xSettings.height, 32767);
+    }
+}
+
 TEST_F(XSettingsTest, AForeignOrMissingFileLeavesEverythingEmpty) {
     writeIni("; QEL/X Configuration V1.01\nwidth = 1000\nheight = 700\n");
     loadXSettings(m_dir);
