@@ -15,9 +15,9 @@ class StaleTempsTest : public test::StreamFixture {
 protected:
     void SetUp() override {
         test::StreamFixture::SetUp();
-        std::filesystem::create_directories(m_root + "/tmp");
+        std::filesystem::create_directories(m_root + "/temps");
         std::filesystem::create_directories(m_root + "/elsewhere");
-        m_dir = m_root + "/tmp/";
+        m_dir = m_root + "/temps/";
     }
     void TearDown() override {
         resetStaleTemps();

@@ -451,7 +451,7 @@ void setDialling(Config& config, const Dialling& d) {
 // user's own settings, else the installation's, else none give those fields, the rest is the
 // file's, one line on standard error names what was not used, and the exit writes nothing for it.
 TEST_F(SettingsTest, AWorkingDirectoryFileNeitherMovesTheProgramNorDialsTheFax) {
-    const Dialling planted = {2, "/tmp/shared", 3, "0,,00", 99, 1, 1};
+    const Dialling planted = {2, "/srv/shared", 3, "0,,00", 99, 1, 1};
     const Dialling own = {1, "/home/me/letters", 1, "9,", 2, 0, 0};
     const Dialling installed = {0, "", 0, "", 1, 0, 0};
     const struct {
