@@ -242,7 +242,9 @@ TEST_F(DocFileFixture, Histories) {
           {"noname01.qel", kHistoryAutoSaved}}},
         {"history_full.bin", full},
         {"history_long_name.bin",
-         {{"/home/user/letter.qel", kHistoryClosed}, {longName, kHistoryAutoSaved}, {"/home/user/x.qel", kHistoryClosed}}},
+         {{"/home/user/letter.qel", kHistoryClosed},
+          {longName, kHistoryAutoSaved},
+          {"/home/user/x.qel", kHistoryClosed}}},
     };
     int entries = 0;
     for (const auto& history : histories) {
