@@ -14,6 +14,7 @@
 #include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -641,6 +642,158 @@ TEST_F(SuggestionsTest, CheckWordsPrintsTheListInItsOrder) {
     EXPECT_EQ(lines[0].substr(0, 5), "bad: ");
     EXPECT_NE(lines[0].find("먹어"), std::string::npos);
     EXPECT_EQ(lines[1], "bad: 했습니다");
+}
+
+// The suggestions of check_words for a word: empty for a word it takes, {""} for one it refuses
+// without a suggestion.
+std::vector<std::string> suggestionsIn(const std::string& line) {
+    if (line == "ok")
+        return {};
+    std::vector<std::string> out;
+    if (line.rfind("bad: ", 0) != 0)
+        return {""};
+    for (std::size_t from = 5; from <= line.size();) {
+        const std::size_t comma = std::min(line.find(", ", from), line.size());
+        out.push_back(line.substr(from, comma - from));
+        from = comma + 2;
+    }
+    return out;
+}
+
+// Words writers often get wrong and the slips of the two-set keyboard, through check_words as the
+// user's options stand (auxiliaries spaced, unless --auxiliary takes them solid): each is refused
+// and its right form comes first, a blank left out first of all.
+TEST_F(SuggestionsTest, CheckWordsOffersTheRightFormFirst) {
+    struct Case {
+        const char* word;
+        const char* first;
+        bool auxiliarySolid = false;
+    };
+    const Case cases[] = {
+        {"세가지", "세 가지"},        // a determiner and its counter written solid
+        {"할꺼야", "할 거야"},        // a modifier and its noun, the noun misspelt
+        {"되서", "돼서"},             // 되어서 contracted
+        {"오랫만에", "오랜만에"},     // the quick-correction list's pairs, a particle after them
+        {"설레임", "설렘"},           //
+        {"뒤치닥거리", "뒤치다꺼리"}, //
+        {"넓다랗다", "널따랗다"},     //
+        {"짜집기", "짜깁기"},         //
+        {"궁시렁거리다", "구시렁거리다"},
+        {"통채로", "통째로"},
+        {"역활", "역할"},
+        {"설겆이", "설거지"},
+        {"깨끗히", "깨끗이"},
+        {"어떻해", "어떡해"},
+        {"구지", "굳이"},                   // ㄷ before 이 written as it sounds
+        {"숫개", "수캐"},                   // ㅅ written for the aspiration after it
+        {"하낟", "한다"},                   // two keys swapped
+        {"이싿", "있다"},                   // ... across a double consonant
+        {"가버렷다", "가 버렸다"},          // Shift missed, the auxiliary spaced
+        {"가버렷다", "가버렸다", true},     // ... and taken solid
+        {"가까워졋다", "가까워졌다", true}, // Shift missed on a final
+    };
+    for (const bool solid : {false, true}) {
+        std::vector<std::string> words;
+        std::vector<const Case*> asked;
+        for (const Case& c : cases)
+            if (c.auxiliarySolid == solid) {
+                words.emplace_back(c.word);
+                asked.push_back(&c);
+            }
+        const std::vector<std::string> lines = checkWordsLines(
+            m_dir, words,
+            solid ? std::vector<std::string>{"--suggest", "--auxiliary"} : std::vector<std::string>{"--suggest"});
+        ASSERT_EQ(lines.size(), words.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(std::string(asked[i]->word) + (solid ? " (auxiliaries solid)" : ""));
+            const std::vector<std::string> offered = suggestionsIn(lines[i]);
+            ASSERT_FALSE(offered.empty()) << "accepted";
+            EXPECT_EQ(offered[0], asked[i]->first) << lines[i];
+        }
+    }
+}
+
+// The Hangul words of the spelling tests' own lists (the string literals of their sources, split
+// at blanks), with the words above.
+std::vector<std::string> wordsOfTheSpellingTests() {
+    std::set<std::string> seen;
+    std::vector<std::string> words;
+    const std::filesystem::path root(QEL_SOURCE_DIR);
+    std::vector<std::filesystem::path> sources;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "tests/lang/spell"))
+        if (entry.path().extension() == ".cpp")
+            sources.push_back(entry.path());
+    sources.push_back(root / "tests/edit/spell_check_test.cpp");
+    std::sort(sources.begin(), sources.end());
+    for (const std::filesystem::path& source : sources) {
+        std::ifstream in(source);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t open = text.find('"'); open != std::string::npos;) {
+            const std::size_t close = text.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            const std::vector<TextCode> literal = codes(text.substr(open + 1, close - open - 1));
+            std::vector<TextCode> word;
+            for (std::size_t i = 0; i <= literal.size(); ++i) {
+                if (i < literal.size() && hangul::isHangulCode(literal[i])) {
+                    word.push_back(literal[i]);
+                    continue;
+                }
+                // A word ends at a blank or the literal's end; other codes make no word of it.
+                const bool ends = i == literal.size() || literal[i] == ' ';
+                if (ends && !word.empty() && word.size() <= 15 && seen.insert(utf8Of(word)).second)
+                    words.push_back(utf8Of(word));
+                if (!ends)
+                    while (i < literal.size() && literal[i] != ' ')
+                        ++i;
+                word.clear();
+            }
+            open = text.find('"', close + 1);
+        }
+    }
+    return words;
+}
+
+// No suggestion is a word the checker itself would report: every suggestion check_words makes for
+// the words of the spelling tests is taken by check_words with the same options, each part of one
+// with blanks on its own; with auxiliaries spaced and taken solid.
+TEST_F(SuggestionsTest, EverySuggestionIsAWordTheCheckerTakes) {
+    const std::vector<std::string> words = wordsOfTheSpellingTests();
+    ASSERT_GT(words.size(), 500u);
+    for (const bool solid : {false, true}) {
+        SCOPED_TRACE(solid ? "auxiliaries solid" : "auxiliaries spaced");
+        const std::vector<std::string> options =
+            solid ? std::vector<std::string>{"--auxiliary"} : std::vector<std::string>{};
+        std::vector<std::string> withSuggest = options;
+        withSuggest.push_back("--suggest");
+        const std::vector<std::string> lines = checkWordsLines(m_dir, words, withSuggest);
+        ASSERT_EQ(lines.size(), words.size());
+        std::vector<std::string> parts, offeredFor;
+        int offered = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (const std::string& item : suggestionsIn(lines[i])) {
+                if (item.empty())
+                    continue;
+                ++offered;
+                const std::vector<TextCode> text = codes(item);
+                if (!std::all_of(text.begin(), text.end(),
+                                 [](TextCode c) { return hangul::isHangulCode(c) || c == ' '; }))
+                    continue; // English, Hanja and the sentence-mark split have checkers of their own
+                std::size_t from = 0;
+                while (from < item.size()) {
+                    const std::size_t blank = std::min(item.find(' ', from), item.size());
+                    parts.push_back(item.substr(from, blank - from));
+                    offeredFor.push_back(words[i] + " -> " + item);
+                    from = blank + 1;
+                }
+            }
+        }
+        EXPECT_GT(offered, 300);
+        const std::vector<std::string> verdicts = checkWordsLines(m_dir, parts, options);
+        ASSERT_EQ(verdicts.size(), parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(verdicts[i], "ok") << offeredFor[i] << ": " << parts[i] << " is refused";
+    }
 }
 
 // What quick correction writes, the checker accepts: every pair of the installed quick-correction
