@@ -391,6 +391,22 @@ TEST_F(OwnDicSuggestionsTest, SpacingMarksAndReplacementForms) {
     EXPECT_EQ(spellEngine().suggestions.kinds[1][1], 0);
 }
 
+// The analyser takes 운영체제 whole, but the checker wants it spaced: the typo of it is not offered
+// as a word the checker would report again, and whatever is offered the checker takes.
+TEST_F(OwnDicSuggestionsTest, NoTypoIsOfferedThatTheCheckerReports) {
+    const std::vector<TextCode> text = terminated("운영체재");
+    SpellResult result;
+    ASSERT_EQ(checkSpellWord(text.data(), result), 1);
+    ASSERT_EQ(checkCandidateCodes(terminated("운영체제").data(), kCandidateSubstantive), kMarkTypoSubstantive)
+        << "the analyser takes the typo's word";
+    const std::vector<Suggested> items = suggestionsFor(text, result);
+    EXPECT_EQ(find(items, "운영체제"), nullptr) << joined(items);
+    for (const Suggested& s : items) {
+        SpellResult r;
+        EXPECT_EQ(checkSpellWord(terminated(s.text).data(), r), 0) << s.text;
+    }
+}
+
 // --- Re-inflection onto irregular stems, over the installed endings and particles and stems of
 // the test's own: each non-standard stem names the standard stem of another class as its
 // replacement form, and the written ending is built again on it.
