@@ -516,8 +516,8 @@ void suggestMisspelt(const Codes& word, const SpellResult& result, bool (*poll)(
         if (suggestNegativeAdverb(word) || suggestCompoundSplit(word) || suggestAuxiliarySplit(word))
             return;
         // The likeliest first: a spelling by the sound, an irregular stem conjugated as a regular
-        // one, a blank left out, a slip of the keys; then the rewrite rules, the similar letters and
-        // a key left out, which make many more words.
+        // one, a blank left out, a slip of the keys; then the rewrite rules and the similar letters,
+        // which make many more words.
         const auto respelt = [poll](const TextCode* candidate) { return tryRespelling(candidate, poll); };
         const int n = static_cast<int>(word.size());
         if (forEachSoundSpelling(word.data(), n, respelt))
@@ -527,7 +527,9 @@ void suggestMisspelt(const Codes& word, const SpellResult& result, bool (*poll)(
         if (forEachKeySlip(word.data(), n, respelt) || !applyRewriteRules(word))
             return;
         generateTypos(word.data(), n, kTyposOfReportedWord, poll);
-        forEachDroppedKey(word.data(), n, respelt);
+        // A key left out makes many words of a few letters: tried when nothing closer was found.
+        if (int count = 0; endSuggestions(count).empty())
+            forEachDroppedKey(word.data(), n, respelt);
         return;
     }
     if (isHanjaCode(word[0]))

@@ -729,6 +729,41 @@ TEST_F(SuggestionsTest, CheckWordsOffersTheRightFormFirst) {
     }
 }
 
+// The slips of the two-set keyboard, read off the keys that type the word: each generator yields
+// the word the right keys make, unchecked.
+TEST(KeySlips, EachSlipGivesTheWordOfTheRightKeys) {
+    using Generator = bool (*)(const TextCode*, int, const std::function<bool(const TextCode*)>&);
+    struct Case {
+        const char* typed;
+        Generator generator;
+        const char* meant;
+    };
+    const Case cases[] = {
+        {"하낟", forEachKeySlip, "한다"},         // ㅏ and ㄷ struck in the wrong order
+        {"이싿", forEachKeySlip, "있다"},         // ... after a double consonant
+        {"가버렷다", forEachKeySlip, "가버렸다"}, // Shift missed
+        {"학꾜", forEachKeySlip, "학교"},         // Shift held
+        {"한노", forEachKeySlip, "하노"},         // ㄴ struck twice
+        {"머었다", forEachDroppedKey, "먹었다"},  // ㄱ left out
+        {"괜찬아", forEachDroppedKey, "괜찮아"},  // ㅎ left out of a double final
+        {"구지", forEachSoundSpelling, "굳이"},   // ㄷ before 이 as it sounds
+        {"가치", forEachSoundSpelling, "같이"},   // ㅌ before 이
+        {"숫개", forEachSoundSpelling, "수캐"},   // ㅅ for the aspiration after it
+        {"숫닭", forEachSoundSpelling, "수탉"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<TextCode> typed = codes(c.typed);
+        std::vector<std::string> made;
+        c.generator(typed.data(), static_cast<int>(typed.size()), [&](const TextCode* candidate) {
+            made.push_back(utf8Of(codesOf(candidate)));
+            return false;
+        });
+        EXPECT_NE(std::find(made.begin(), made.end(), c.meant), made.end()) << ::testing::PrintToString(made);
+        EXPECT_EQ(std::find(made.begin(), made.end(), c.typed), made.end()) << "the typed word itself";
+    }
+}
+
 // The Hangul words of the spelling tests' own lists (the string literals of their sources, split
 // at blanks), with the words above.
 std::vector<std::string> wordsOfTheSpellingTests() {
