@@ -100,6 +100,8 @@ constexpr std::pair<std::string_view, std::string_view> kSpecialReadings[] = {
     {"邪", "야"}, // 호한야 呼韓邪
     {"蛇", "이"}, // 위이 委蛇
     {"羨", "연"}, // 연도 羨道
+    {"衡", "횡"}, // 합종연횡 合從連衡
+    {"祭", "좨"}, // 좨주 祭酒
 };
 
 constexpr unsigned kInitialNieun = hangul::initialOf(johabOfCodePoint(U'ㄴ'));
