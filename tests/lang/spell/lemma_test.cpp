@@ -3,7 +3,13 @@
 // last; English words keep the capitals they were stored with.
 #include "lang/spell/spell_engine_state.h"
 #include "lang/spell/word_checker.h"
+#include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
+#include "tests/support/oracle.h"
+#include "tests/support/private_dir.h"
+
+#include <filesystem>
+#include <map>
 
 namespace qel::test {
 namespace {
@@ -42,6 +48,36 @@ TEST_F(LemmaTest, InflectedWordsListTheirDictionaryFormsFirstAndThemselvesLast) 
     };
     for (const Case& c : cases)
         EXPECT_EQ(lemmasOf(c.word), c.lemmas) << c.word;
+}
+
+// A stem ending in ㅡ drops it before an ending of ㅓ or ㅏ (크- + -었다: 컸다, 기쁘- + -어서:
+// 기뻐서); the form gives the stem with ㅡ back, as hunspell-ko's stem (-s) does.
+TEST_F(LemmaTest, StemsThatDropTheirVowelGiveTheirDictionaryForm) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"컸다", "크다"},     {"슬펐다", "슬프다"}, {"예뻤다", "예쁘다"}, {"기뻐서", "기쁘다"}, {"떴다", "뜨다"},
+        {"바빠서", "바쁘다"}, {"아팠다", "아프다"}, {"모아서", "모으다"}, {"꺼서", "끄다"},     {"나빠요", "나쁘다"},
+        {"담가서", "담그다"}, {"잠갔다", "잠그다"}, {"들렀다", "들르다"}, {"써도", "쓰다"},
+    };
+    std::vector<std::string> words;
+    for (const auto& [word, lemma] : cases) {
+        words.push_back(word);
+        const std::vector<std::string> lemmas = lemmasOf(word);
+        ASSERT_FALSE(lemmas.empty()) << word;
+        EXPECT_EQ(lemmas.front(), lemma) << word;
+        EXPECT_EQ(lemmas.back(), word) << word;
+    }
+    // hunspell -s answers each word with "word stem" lines and a blank line.
+    if (!std::filesystem::exists("/usr/share/hunspell/ko.dic"))
+        QEL_SKIP_WITHOUT_ORACLE("hunspell-ko is not installed");
+    const std::string dir = test::makePrivateDir("lemma-oracle");
+    ASSERT_FALSE(dir.empty());
+    std::map<std::string, std::string> stems;
+    for (const std::string& line : test::runHunspellKo(dir, words, "-s"))
+        if (const std::size_t blank = line.find(' '); blank != std::string::npos)
+            stems.emplace(line.substr(0, blank), line.substr(blank + 1));
+    for (const auto& [word, lemma] : cases)
+        EXPECT_EQ(stems[word], lemma) << word << " by hunspell-ko";
+    test::removePrivateDir(dir);
 }
 
 TEST_F(LemmaTest, LemmaSearchLeavesTheOptionsAsTheyWere) {
