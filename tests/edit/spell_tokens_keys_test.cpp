@@ -17,10 +17,14 @@ struct Prompt {
 
 struct PromptLog {
     static inline std::vector<Prompt> prompts;
+    static inline std::optional<PixelImage> first; // the screen at the first prompt
+    static inline MemoryVideo* screen = nullptr;
     static inline ScriptedKeyboard* keys = nullptr;
 
-    static void arm(ScriptedKeyboard& keyboard) {
+    static void arm(MemoryVideo& video, ScriptedKeyboard& keyboard) {
         prompts.clear();
+        first.reset();
+        screen = &video;
         keys = &keyboard;
         g_graphics.frontEnd.waitForInput = [](void*, int timeoutMs) {
             const EditState& s = g_editState;
@@ -34,6 +38,8 @@ struct PromptLog {
                         textToUtf8(item + 1, static_cast<std::size_t>(std::char_traits<TextCode>::length(item + 1))));
                 if (prompts.empty() || !(prompts.back() == p))
                     prompts.push_back(p);
+                if (!first)
+                    first = screen->image();
             }
             return keys->wait(timeoutMs);
         };
@@ -45,7 +51,8 @@ protected:
     void SetUp() override {
         test::SpellLoopTest::SetUp();
         setCurrentKeyboard(kKbdEnglish);
-        PromptLog::arm(keys());
+        settleScreenColours();
+        PromptLog::arm(ui->screen, keys());
     }
     static void installText(std::string_view utf8) {
         const std::vector<TextCode> codes = utf8ToText(utf8);
@@ -84,7 +91,7 @@ TEST_F(SpellTokensKeysTest, EachSideOfAMarkIsCheckedOnItsOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        PromptLog::arm(keys());
+        PromptLog::arm(ui->screen, keys());
         installText(c.text);
         check({XK_Escape}, false);
         ASSERT_FALSE(PromptLog::prompts.empty());
@@ -95,13 +102,16 @@ TEST_F(SpellTokensKeysTest, EachSideOfAMarkIsCheckedOnItsOwn) {
     }
 }
 
-// 1 takes the wrong side's first suggestion and keeps the mark and the word after it; the check
-// then stops on the two words joined by the mark, and 1 puts the blank after the mark.
+// The prompt highlights the wrong side alone with its suggestions below; 1 takes the first and keeps
+// the mark and the word after it; the check then stops on the two words joined by the mark, and 1
+// puts the blank after the mark.
 TEST_F(SpellTokensKeysTest, TheWrongSideIsReplacedAndThenTheBlankOffered) {
     installText("댓가.이것에서");
     check({XK_1, XK_1, XK_Return}, true);
     ASSERT_EQ(PromptLog::prompts.size(), 2u);
     EXPECT_EQ(PromptLog::prompts[0].word, "댓가");
+    ASSERT_TRUE(PromptLog::first.has_value());
+    EXPECT_TRUE(test::matchesGolden(*PromptLog::first, "spell_joined_wrong_side", "tests/edit/golden"));
     EXPECT_EQ(PromptLog::prompts[1].word, "대가.이것에서");
     EXPECT_EQ(PromptLog::prompts[1].items, std::vector<std::string>{"대가. 이것에서"});
     EXPECT_EQ(docUtf8(), "대가. 이것에서");
