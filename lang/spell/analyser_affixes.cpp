@@ -360,6 +360,19 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
         a.particleLength = end - start;
         return end;
     }
+    // An ending that ends in the nominaliser 음 (었음, 겠음) takes a particle as a noun does
+    // (수정했음을, 나타났음이).
+    static constexpr JamoPattern kEum = jamoOf(U"음");
+    if (q % 3 == 0 && q - start >= 3 && hasBytesAt(t, q - 3, kEum)) {
+        SpellAnalysis b = a;
+        const int end = analyseParticlePart(t, q, kJamoByteFinal | kFinM, b, false);
+        if (end > q) {
+            a = b;
+            a.particleStart = start;
+            a.particleLength = end - start;
+            return end;
+        }
+    }
     if (stem.category == 32 || q % 3 != 0)
         return -1;
     // The copula after the endings 서 (with its 아 or 어, or merged: 먹어서, 가서), 게 and 부터
@@ -395,7 +408,8 @@ int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun) {
     static constexpr JamoPattern kOthers[] = {jamoOf(U"들간"), jamoOf(U"들"), jamoOf(U"쯤"), jamoOf(U"용"),
                                               jamoOf(U"형"),   jamoOf(U"씩"), jamoOf(U"간"), jamoOf(U"별")};
     // The Sino-Korean suffixes of the one who does, the device that does and the document of an
-    // action make nouns of the nouns that take 하다 (관리자, 변환기, 계약서), which take 들 in turn.
+    // action make nouns of the nouns of two syllables and more that take 하다 (관리자, 변환기,
+    // 계약서), which take 들 in turn.
     static constexpr JamoPattern kOfAction[] = {jamoOf(U"자들"), jamoOf(U"기들"), jamoOf(U"서들"),
                                                 jamoOf(U"자"),   jamoOf(U"기"),   jamoOf(U"서")};
     if (p % 3 != 0)
@@ -406,7 +420,7 @@ int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun) {
                 return p + s.length;
         return p;
     };
-    if (actionNoun && category == 5 && scan(kOfAction) != p)
+    if (actionNoun && category == 5 && p >= 6 && scan(kOfAction) != p)
         return scan(kOfAction);
     return category == kCategoryFamilyName ? scan(kFamily) : scan(kOthers);
 }

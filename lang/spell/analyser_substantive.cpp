@@ -12,7 +12,7 @@ namespace {
 
 // Whether the substantive ending at byte p (a syllable boundary) takes 서 (the short 에서, or the
 // subject of a number of people) as the whole rest of the unit, 이서 after a final: a noun that is
-// also an adverb of place or of people's number (멀리서, 가까이서, 이리서, 혼자서), a noun made of
+// also an adverb of distance or direction (멀리서, 가까이서, 이리서), 혼자 (혼자서), a noun made of
 // a pronoun of place at its end (여기저기서), a native numeral with a final (둘이서, 셋이서, 몇이서;
 // the Sino-Korean 일, 삼, 육, 칠, 팔, 십, 백, 천, 만, 억 count no people so).
 bool takesSeo(const uint8_t* t, int p, uint8_t category, const DicEntryInfo& entry) {
@@ -30,10 +30,14 @@ bool takesSeo(const uint8_t* t, int p, uint8_t category, const DicEntryInfo& ent
     }
     if (!hasBytesAt(t, p, kSeo) || !isUnitEnd(t, p + kSeo.length))
         return false;
-    if (category == 5 && entryHasCategory(entry, 11))
+    // The adverbs of distance and direction in -이 and -리 that are also nouns (멀리, 가까이, 이리,
+    // 저리; not 다, 모두, 가장), and 혼자, the count of one person beside 둘이, 셋이.
+    static constexpr JamoPattern kI = jamoOf(U"이"), kHi = jamoOf(U"히"), kRi = jamoOf(U"리"), kAlone = jamoOf(U"혼자");
+    if (category == 5 && entryHasCategory(entry, 11) && (hasBytesAt(t, p - 3, kI) || hasBytesAt(t, p - 3, kRi)))
+        return true;
+    if (category == 5 && p == kAlone.length && hasBytesAt(t, 0, kAlone))
         return true;
     // The same noun held as an adverb in -이 or -히 of its stem (가까이 of 가까).
-    static constexpr JamoPattern kI = jamoOf(U"이"), kHi = jamoOf(U"히");
     if (category == 5 && p >= 6 && (hasBytesAt(t, p - 3, kI) || hasBytesAt(t, p - 3, kHi))) {
         DicEntryInfo stem;
         std::array<uint8_t, kMaxAnalysedBytes + 1> head{};
