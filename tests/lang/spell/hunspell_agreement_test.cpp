@@ -388,6 +388,20 @@ TEST_F(HunspellAgreementTest, CheckWordsKnowsTheEndingsParticlesAndContractionsO
         EXPECT_EQ(lines[i], kCases[i].verdict) << kCases[i].word;
 }
 
+// Prints the cases (each a word, and a first suggestion that is null for a word accepted) whose
+// verdict hunspell-ko does not share.
+template <typename Cases>
+void printHunspellDisagreements(const std::string& dir, const char* what, const std::vector<std::string>& words,
+                                const Cases& cases) {
+    const std::vector<std::string> misspelt = runHunspellKo(dir, words, "-l");
+    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
+    std::string disagreements;
+    for (const auto& c : cases)
+        if ((c.first == nullptr) != (bad.count(c.word) == 0))
+            disagreements += std::string(" ") + c.word + (c.first ? "(bad)" : "(ok)");
+    std::printf("%s where hunspell-ko differs:%s\n", what, disagreements.empty() ? " none" : disagreements.c_str());
+}
+
 // Everyday words through check_words --suggest as a writer checks them: each accepted, or refused
 // with the right form first. The words of each kind beside the ones first seen refused, and near
 // forms that stay refused, show the rule rather than a list. Where hunspell-ko's verdict differs,
@@ -502,14 +516,7 @@ TEST_F(HunspellAgreementTest, EverydayWordsAreAcceptedAndShortStemsAndFalseContr
             EXPECT_EQ(lines[i].substr(0, lines[i].find(',')), std::string("bad: ") + c.first);
         }
     }
-    const std::vector<std::string> misspelt = runHunspellKo(m_dir, words, "-l");
-    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
-    std::string disagreements;
-    for (const Case& c : kCases)
-        if ((c.first == nullptr) != (bad.count(c.word) == 0))
-            disagreements += std::string(" ") + c.word + (c.first ? "(bad)" : "(ok)");
-    std::printf("everyday words where hunspell-ko differs:%s\n",
-                disagreements.empty() ? " none" : disagreements.c_str());
+    printHunspellDisagreements(m_dir, "everyday words", words, kCases);
 }
 
 // --- The forms hunspell-ko's own suffix rules make.
@@ -697,16 +704,17 @@ std::string gunzipped(const std::string& dir, const std::string& source) {
 }
 
 // The words of a real text that our checker flags (with auxiliary predicates written solid, which
-// hunspell-ko accepts too) beside those hunspell-ko flags; the words only ours flags are printed.
-// False when hunspell could not run.
-bool compareFlaggedWords(const std::string& dir, const char* name, const std::vector<std::string>& words, int& ours,
-                         std::size_t& theirs) {
+// hunspell-ko accepts too) beside those hunspell-ko flags, the words only ours flags printed: ours
+// flags no more than hunspell-ko.
+void expectNoMoreFlaggedThanHunspell(const std::string& dir, const char* name, const std::vector<std::string>& words) {
+    ASSERT_GT(words.size(), 1000u);
     int32_t auxiliary = 0;
     EXPECT_EQ(getSpellOption(kOptAuxiliaryPredicates, auxiliary), 0);
     EXPECT_EQ(setSpellOption(kOptAuxiliaryPredicates, 1), 0);
     const std::vector<std::string> misspelt = runHunspellKo(dir, words, "-l");
+    ASSERT_FALSE(misspelt.empty());
     const std::set<std::string> flagged(misspelt.begin(), misspelt.end());
-    ours = 0;
+    int ours = 0;
     std::string onlyOurs;
     for (const std::string& w : words) {
         SpellResult r;
@@ -717,10 +725,9 @@ bool compareFlaggedWords(const std::string& dir, const char* name, const std::ve
             onlyOurs += " " + w;
     }
     setSpellOption(kOptAuxiliaryPredicates, auxiliary);
-    theirs = flagged.size();
-    std::printf("%s: %zu words, we flag %d, hunspell flags %zu; only we flag:%s\n", name, words.size(), ours, theirs,
-                onlyOurs.c_str());
-    return !misspelt.empty();
+    std::printf("%s: %zu words, we flag %d, hunspell flags %zu; only we flag:%s\n", name, words.size(), ours,
+                flagged.size(), onlyOurs.c_str());
+    EXPECT_LE(ours, static_cast<int>(flagged.size()));
 }
 
 TEST_F(HunspellAgreementTest, OnTheKoreanDebianFaqWeFlagNoMoreWordsThanHunspell) {
@@ -731,11 +738,7 @@ TEST_F(HunspellAgreementTest, OnTheKoreanDebianFaqWeFlagNoMoreWordsThanHunspell)
     std::set<std::string> seen;
     std::vector<std::string> words;
     addHangulWords(gunzipped(m_dir, source), seen, words);
-    ASSERT_GT(words.size(), 1000u);
-    int ours = 0;
-    std::size_t theirs = 0;
-    ASSERT_TRUE(compareFlaggedWords(m_dir, "Debian FAQ", words, ours, theirs));
-    EXPECT_LE(ours, static_cast<int>(theirs));
+    expectNoMoreFlaggedThanHunspell(m_dir, "Debian FAQ", words);
 }
 
 // The Korean manual pages (of man-db, procps, shadow and others), their roff requests dropped and
@@ -782,11 +785,7 @@ TEST_F(HunspellAgreementTest, OnTheKoreanManualPagesWeFlagNoMoreWordsThanHunspel
         }
         addHangulWords(text, seen, words);
     }
-    ASSERT_GT(words.size(), 1000u);
-    int ours = 0;
-    std::size_t theirs = 0;
-    ASSERT_TRUE(compareFlaggedWords(m_dir, "Korean manual pages", words, ours, theirs));
-    EXPECT_LE(ours, static_cast<int>(theirs));
+    expectNoMoreFlaggedThanHunspell(m_dir, "Korean manual pages", words);
 }
 
 // Every predicate of hunspell-ko's irregular groups (those ko_categories.txt maps to the irregular
@@ -939,14 +938,7 @@ TEST_F(HunspellAgreementTest, IrregularStemsTakeOnlyTheFormsOfTheirClass) {
     }
     if (!waiting.empty())
         std::printf("left out, their ending is not in the ending dictionary:%s\n", waiting.c_str());
-    const std::vector<std::string> misspelt = runHunspellKo(m_dir, words, "-l");
-    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
-    std::string disagreements;
-    for (const Case& c : cases)
-        if ((c.first == nullptr) != (bad.count(c.word) == 0))
-            disagreements += std::string(" ") + c.word + (c.first ? "(bad)" : "(ok)");
-    std::printf("irregular forms where hunspell-ko differs:%s\n",
-                disagreements.empty() ? " none" : disagreements.c_str());
+    printHunspellDisagreements(m_dir, "irregular forms", words, cases);
 }
 
 } // namespace
