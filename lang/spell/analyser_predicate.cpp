@@ -236,6 +236,9 @@ bool rewriteBieupEnding(Text& text, int& p) {
             kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | (m == kWo ? kEo : kA))};
         if (text.replace(p, 2, with, 5))
             p += 3;
+    } else if (m == kU && b[2] == (kJamoByteFinal | kFinM)) {
+        // 움 is the nominaliser ㅁ after the stem's 우 (새로움, 가까움을).
+        p += 2;
     } else if (m == kU) {
         b[1] = kJamoByteMedial | kEu;
     }

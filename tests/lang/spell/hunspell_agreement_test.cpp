@@ -443,6 +443,11 @@ TEST_F(HunspellAgreementTest, EverydayWordsAreAcceptedAndShortStemsAndFalseContr
         {"좋지가", nullptr},
         {"먹든지를", ""},
         {"알지에", ""},
+        // The nominaliser ㅁ after a ㅂ stem's 우, with its particle; 음 there is no form.
+        {"새로움", nullptr},
+        {"새로움은", nullptr},
+        {"가까움을", nullptr},
+        {"새로음", ""},
         // 듯이 and the nominaliser 음 after the past tense, 음 with its particle.
         {"먹었음", nullptr},
         {"수정했음을", nullptr},
