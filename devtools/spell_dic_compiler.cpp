@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("hanja.dic: %d words kept, %d lines outside our code table\n", stats.kept, stats.unmapped);
+        for (const std::string& pair : stats.unreadable)
+            std::printf("hanja.dic: left out %s: its Hanja do not read so\n", pair.c_str());
+        std::printf("hanja.dic: %zu lines left out whose reading their Hanja do not give\n", stats.unreadable.size());
         // A word left out would be missing from F9's list without a word said: the build stops.
         if (stats.dropped > 0) {
             std::fprintf(stderr, "%s: hanja.dic: %d words found no room\n", program, stats.dropped);

@@ -3,6 +3,7 @@
 #include "base/hangul_fields.h"
 #include "base/johab_literal.h"
 #include "base/unicode_map.h"
+#include "lang/spell/analyser.h"
 #include "lang/spell/spell_engine.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ bool parseCategory(std::string text, uint8_t& category) {
     if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), ::isdigit))
         return false;
     const int n = std::stoi(text);
-    if (n > 54)
+    if (n > kCategoryShortStem)
         return false;
     category = static_cast<uint8_t>(n | (nonStandard ? kNonStandardCategory : 0));
     return true;

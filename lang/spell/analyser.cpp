@@ -21,11 +21,11 @@ namespace {
 
 // The flags of each category: 0x20 a verb, 0x10 an adjective (so 27, the adjectives that drop their
 // 으, has 0x10 where the verbs of 26 have 0x20).
-constexpr uint8_t kCategoryFlags[55] = {
+constexpr uint8_t kCategoryFlags[56] = {
     0x00, 0x70, 0x80, 0x82, 0x82, 0x84, 0x80, 0x84, 0x80, 0x80, 0x80, 0x80, 0x82, 0x70, // 0-13
     0x60, 0x50, 0x7C, 0x6C, 0x5C, 0x58, 0x58, 0x58, 0xDA, 0x60, 0x60, 0x68, 0x60, 0x50, // 14-27
     0x60, 0x60, 0x68, 0x58, 0x58, 0x50, 0x68, 0x58, 0x68, 0x58, 0x60, 0x50, 0x68, 0x58, // 28-41
-    0x68, 0x58, 0x60, 0x50, 0x60, 0x50, 0x78, 0x78, 0x78, 0x40, 0x00, 0x00, 0x80,       // 42-54
+    0x68, 0x58, 0x60, 0x50, 0x60, 0x50, 0x78, 0x78, 0x78, 0x40, 0x00, 0x00, 0x80, 0x00, // 42-55
 };
 
 // --- Stem look-up.
@@ -84,12 +84,12 @@ struct Restoration {
 };
 
 constexpr Restoration kRestorations[] = {
-    {jamoOf(U"해"), jamoOf(U"하여"), 1},     {jamoOf(U"스런"), jamoOf(U"스러운"), 1},
-    {jamoOf(U"어쩌"), jamoOf(U"어찌하"), 1}, {jamoOf(U"어째"), jamoOf(U"어찌하여"), 1},
-    {jamoOf(U"놔"), jamoOf(U"놓아"), 1},     {jamoOf(U"예요"), jamoOf(U"이에요"), 2},
-    {jamoOf(U"내게"), jamoOf(U"나에게"), 5}, {jamoOf(U"네게"), jamoOf(U"너에게"), 5},
-    {jamoOf(U"제게"), jamoOf(U"저에게"), 5},
+    {jamoOf(U"해"), jamoOf(U"하여"), 1},       {jamoOf(U"어쩌"), jamoOf(U"어찌하"), 1},
+    {jamoOf(U"어째"), jamoOf(U"어찌하여"), 1}, {jamoOf(U"놔"), jamoOf(U"놓아"), 1},
+    {jamoOf(U"예요"), jamoOf(U"이에요"), 2},   {jamoOf(U"내게"), jamoOf(U"나에게"), 5},
+    {jamoOf(U"네게"), jamoOf(U"너에게"), 5},   {jamoOf(U"제게"), jamoOf(U"저에게"), 5},
 };
+// (스런 is no contraction of 스러운: 갑작스런 and 자랑스런 stand for 갑작스러운, 자랑스러운.)
 
 struct VowelRow {
     unsigned written, first, second;
@@ -294,9 +294,12 @@ Result analyseFromStem(const uint8_t* t, uint8_t flag, int kind,
         for (int i = 0; i < entry.categoryCount; ++i) {
             const uint8_t byte = entry.categories[static_cast<std::size_t>(i)];
             const uint8_t category = categoryNumber(byte);
-            if (category > 54 || !(categoryFlags(category) & flag))
+            if (category > kCategoryShortStem || !(categoryFlags(category) & flag))
                 continue;
             SpellAnalysis a;
+            // The entry is known while its category is read (a short stem's mark, a noun that is
+            // also an adverb).
+            a.entry = entry;
             const int end = analyseCategory(t, stemEnd, byte, a);
             if (end <= 0)
                 continue;

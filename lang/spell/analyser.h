@@ -34,9 +34,21 @@ inline constexpr uint8_t kCategoryCopula = 51;
 inline constexpr uint8_t kCategoryAuxiliary = 52;
 inline constexpr uint8_t kCategoryNoCompound = 53;
 inline constexpr uint8_t kCategoryFamilyName = 54;
+// A mark beside the categories of a short stem (갖 of 가지다, 머물 of 머무르다, 딛 of 디디다, 서툴 of
+// 서투르다), which takes only the endings that begin with a consonant (갖고, 머무는; never 갖어,
+// 머물었다: the long stem's 가져, 머물렀다 stand for them). It is never analysed itself.
+inline constexpr uint8_t kCategoryShortStem = 55;
 // The category number of an entry's category byte (without the non-standard and offset bits).
 constexpr uint8_t categoryNumber(uint8_t byte) {
     return byte & 0x3F;
+}
+
+// Whether the entry has the category (whatever its non-standard mark).
+inline bool entryHasCategory(const DicEntryInfo& entry, uint8_t category) {
+    for (int i = 0; i < entry.categoryCount; ++i)
+        if (categoryNumber(entry.categories[static_cast<std::size_t>(i)]) == category)
+            return true;
+    return false;
 }
 
 // A short run of jamo bytes written as Hangul syllables (no lone jamo), made at compile time.

@@ -150,6 +150,38 @@ int analyseCopulaAfterEnding(const uint8_t* t, int q, SpellAnalysis& a) {
     return end;
 }
 
+// A particle after an ending in 지 that ends at byte q (started at byte start), as the whole rest
+// of the unit: the clause of a question (는지, 은지, ㄹ지, 었는지) is a noun phrase that takes the
+// particles of one (하는지를, 있는지도, 왔는지에, 없는지는); the connective 지 of a negation takes
+// 를, 는, 도 and 가 (먹지를 않다, 좋지가 않다). The end of what it covers, or -1.
+int particleAfterJi(const uint8_t* t, int start, int q) {
+    static constexpr JamoPattern kJi = jamoOf(U"지"), kDeun = jamoOf(U"든");
+    struct After {
+        JamoPattern text;
+        bool afterConnective;
+    };
+    static constexpr After kParticles[] = {
+        {jamoOf(U"를"), true},    {jamoOf(U"는"), true},    {jamoOf(U"도"), true},    {jamoOf(U"가"), true},
+        {jamoOf(U"에는"), false}, {jamoOf(U"에도"), false}, {jamoOf(U"에"), false},   {jamoOf(U"만"), false},
+        {jamoOf(U"의"), false},   {jamoOf(U"조차"), false}, {jamoOf(U"까지"), false}, {jamoOf(U"라도"), false},
+        {jamoOf(U"부터"), false}, {jamoOf(U"와"), false},   {jamoOf(U"보다"), false},
+    };
+    if (q % 3 != 0 || q - start < 3 || !hasBytesAt(t, q - 3, kJi))
+        return -1;
+    // The ending's syllable before 지 ends in ㄴ or ㄹ (는지, 은지, 을지, 던지; not 든지): a question
+    // clause.
+    const uint8_t before = q - 4 >= start ? t[q - 4] : 0;
+    const bool clause = isFinal(before) && (fieldOf(before) == kFinN || fieldOf(before) == kFinR) &&
+                        !(q - 6 >= 0 && hasBytesAt(t, q - 6, kDeun));
+    const bool connective = q - start == 3;
+    if (!clause && !connective)
+        return -1;
+    for (const auto& [particle, afterConnective] : kParticles)
+        if ((clause || afterConnective) && hasBytesAt(t, q, particle) && isUnitEnd(t, q + particle.length))
+            return q + particle.length;
+    return -1;
+}
+
 } // namespace
 
 // A nominaliser straight after a predicate stem at byte p, with the particle after it (먹기를,
@@ -324,6 +356,23 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
         return endsUnit ? q : -1;
     if (!endsUnit)
         return analyseNominalised(t, q, a);
+    if (const int end = particleAfterJi(t, start, q); end > 0) {
+        a.particleLength = end - start;
+        return end;
+    }
+    // An ending that ends in the nominaliser 음 (었음, 겠음) takes a particle as a noun does
+    // (수정했음을, 나타났음이).
+    static constexpr JamoPattern kEum = jamoOf(U"음");
+    if (q % 3 == 0 && q - start >= 3 && hasBytesAt(t, q - 3, kEum)) {
+        SpellAnalysis b = a;
+        const int end = analyseParticlePart(t, q, kJamoByteFinal | kFinM, b, false);
+        if (end > q) {
+            a = b;
+            a.particleStart = start;
+            a.particleLength = end - start;
+            return end;
+        }
+    }
     if (stem.category == 32 || q % 3 != 0)
         return -1;
     // The copula after the endings 서 (with its 아 or 어, or merged: 먹어서, 가서), 게 and 부터
@@ -353,11 +402,16 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
 }
 
 // The noun suffixes a substantive may take before its particle.
-int skipNounSuffix(const uint8_t* t, int p, uint8_t category) {
+int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun) {
     static constexpr JamoPattern kFamily[] = {jamoOf(U"가네"), jamoOf(U"가들"), jamoOf(U"가"),
                                               jamoOf(U"씨네"), jamoOf(U"씨들"), jamoOf(U"씨")};
     static constexpr JamoPattern kOthers[] = {jamoOf(U"들간"), jamoOf(U"들"), jamoOf(U"쯤"), jamoOf(U"용"),
                                               jamoOf(U"형"),   jamoOf(U"씩"), jamoOf(U"간"), jamoOf(U"별")};
+    // The Sino-Korean suffixes of the one who does, the device that does and the document of an
+    // action make nouns of the nouns of two syllables and more that take 하다 (관리자, 변환기,
+    // 계약서), which take 들 in turn.
+    static constexpr JamoPattern kOfAction[] = {jamoOf(U"자들"), jamoOf(U"기들"), jamoOf(U"서들"),
+                                                jamoOf(U"자"),   jamoOf(U"기"),   jamoOf(U"서")};
     if (p % 3 != 0)
         return p;
     const auto scan = [&](const auto& list) {
@@ -366,6 +420,8 @@ int skipNounSuffix(const uint8_t* t, int p, uint8_t category) {
                 return p + s.length;
         return p;
     };
+    if (actionNoun && category == 5 && p >= 6 && scan(kOfAction) != p)
+        return scan(kOfAction);
     return category == kCategoryFamilyName ? scan(kFamily) : scan(kOthers);
 }
 

@@ -115,9 +115,10 @@ bool stemClassOf(uint8_t category, const uint8_t* t, int& end, StemForm& s) {
     default: {
         // A stem in 있 or 없 (있다, 재미없다, 재밌다) takes the endings of the stems of -있다 and
         // -없다 (있는, never 있은).
+        // (A ㅆ after an open stem is no 있 of its own: 보있듯이 is no form of 보이다.)
         static constexpr JamoPattern kEop = jamoOf(U"없");
         const int at = end % 3 == 2 ? end - 2 : end - 3; // the stem's last syllable
-        const bool whole = end % 3 == 0 || finalNext;
+        const bool whole = end % 3 == 0 || (finalNext && fieldOf(next) != kFinSs);
         const uint8_t fin = end % 3 == 0 ? t[end - 1] : next;
         if (at >= 0 && whole &&
             ((fieldOf(t[at + 1]) == kI && isFinal(fin) && fieldOf(fin) == kFinSs) || hasBytesAt(t, at, kEop))) {
@@ -217,12 +218,15 @@ bool applyHaContraction(Text& text, int p) {
 // The ending part of category 30/31 stems without their ㅂ: 워 is read 우어 and 와 오아 (the 우 or
 // 오 taken into the stem, so that 어 or 아 follows it by its vowel), 우 before a final or 으-ending
 // is read 으. p moves past a syllable taken into the stem. 와 follows only the one-syllable stems in
-// ㅗ (도와, 고와), 워 all the others (누워, 가까워, 반가워); false for the other one.
+// ㅗ (도와, 고와), 워 all the others (누워, 가까워, 반가워); false for the other one, and for 아 or
+// 어 straight after the stem (가까아서, 도아서), which never stands for 워 or 와.
 bool rewriteBieupEnding(Text& text, int& p) {
     uint8_t* b = text.bytes.data() + p;
     if (p % 3 != 0 || fieldOf(b[0]) != kInitNg)
         return true;
     const unsigned m = fieldOf(b[1]);
+    if (m == kA || m == kEo)
+        return false;
     if (m == kWo || m == kWa) {
         const bool takesWa = p == 3 && fieldOf(text.bytes[1]) == kO;
         if ((m == kWa) != takesWa)
@@ -232,6 +236,9 @@ bool rewriteBieupEnding(Text& text, int& p) {
             kJamoByteInitial | kInitNg, static_cast<uint8_t>(kJamoByteMedial | (m == kWo ? kEo : kA))};
         if (text.replace(p, 2, with, 5))
             p += 3;
+    } else if (m == kU && b[2] == (kJamoByteFinal | kFinM)) {
+        // 움 is the nominaliser ㅁ after the stem's 우 (새로움, 가까움을).
+        p += 2;
     } else if (m == kU) {
         b[1] = kJamoByteMedial | kEu;
     }
@@ -272,6 +279,10 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
         if (t[p] == (kJamoByteInitial | 7) && fieldOf(t[p + 1]) == kEo)
             text.bytes[static_cast<std::size_t>(p)] = kJamoByteInitial | kInitNg;
     }
+    // A short stem takes no ending that begins with a vowel (갖고, 머무는; never 갖어, 갖으면,
+    // 머물었다): its long stem's forms stand for them (가져, 가지면, 머물렀다).
+    if (derived == category && entryHasCategory(a.entry, kCategoryShortStem) && p % 3 == 0 && fieldOf(t[p]) == kInitNg)
+        return -1;
     a.derivedEnd = text.original(p);
     a.derivedCategory = derived;
     if (isUnitEnd(t, p)) {

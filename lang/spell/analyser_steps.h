@@ -20,7 +20,7 @@ inline constexpr unsigned kA = 3, kAe = 4, kYa = 5, kYae = 6, kEo = 7, kE = 10, 
 inline constexpr unsigned kInitN = 4, kInitS = 11, kInitNg = 13;
 
 // Final fields.
-inline constexpr uint8_t kFinD = 8, kFinR = 9, kFinM = 17, kFinB = 19, kFinS = 21, kFinSs = 22, kFinH = 29;
+inline constexpr uint8_t kFinN = 5, kFinD = 8, kFinR = 9, kFinM = 17, kFinB = 19, kFinS = 21, kFinSs = 22, kFinH = 29;
 
 inline bool isInitial(uint8_t b) {
     return (b & kJamoByteClassMask) == kJamoByteInitial;
@@ -131,8 +131,9 @@ bool endingFits(const EndingMatch& m, const uint8_t* t, int p, const StemForm& s
 int analyseNominalisedStem(const uint8_t* t, int p, const StemForm& s, SpellAnalysis& a);
 // An auxiliary predicate written solid after a predicate at byte q.
 int analyseAuxiliaryAt(const uint8_t* t, int q, bool afterAeo, bool afterGo, SpellAnalysis& a, int depth);
-// The noun suffixes a substantive may take before its particle: the byte after them.
-int skipNounSuffix(const uint8_t* t, int p, uint8_t category);
+// The noun suffixes a substantive may take before its particle: the byte after them. actionNoun:
+// the noun also takes 하다.
+int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun);
 
 // --- The two analyses (analyser_substantive.cpp, analyser_predicate.cpp) and their stem loop
 // (analyser.cpp).

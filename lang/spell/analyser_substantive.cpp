@@ -10,6 +10,51 @@ namespace {
 
 // --- Analysis A.
 
+// Whether the substantive ending at byte p (a syllable boundary) takes 서 (the short 에서, or the
+// subject of a number of people) as the whole rest of the unit, 이서 after a final: a noun that is
+// also an adverb of distance or direction (멀리서, 가까이서, 이리서), 혼자 (혼자서), a noun made of
+// a pronoun of place at its end (여기저기서), a native numeral with a final (둘이서, 셋이서, 몇이서;
+// the Sino-Korean 일, 삼, 육, 칠, 팔, 십, 백, 천, 만, 억 count no people so).
+bool takesSeo(const uint8_t* t, int p, uint8_t category, const DicEntryInfo& entry) {
+    static constexpr JamoPattern kSeo = jamoOf(U"서"), kIseo = jamoOf(U"이서");
+    static constexpr JamoPattern kSinoNumerals[] = {jamoOf(U"일"), jamoOf(U"삼"), jamoOf(U"육"), jamoOf(U"칠"),
+                                                    jamoOf(U"팔"), jamoOf(U"십"), jamoOf(U"백"), jamoOf(U"천"),
+                                                    jamoOf(U"만"), jamoOf(U"억")};
+    if (p % 3 != 0 || p < 3)
+        return false;
+    const bool open = t[p - 1] == kJamoByteNoFinal;
+    if (!open) {
+        return category == 8 && hasBytesAt(t, p, kIseo) && isUnitEnd(t, p + kIseo.length) &&
+               std::none_of(std::begin(kSinoNumerals), std::end(kSinoNumerals),
+                            [&](const JamoPattern& n) { return hasBytesAt(t, p - 3, n); });
+    }
+    if (!hasBytesAt(t, p, kSeo) || !isUnitEnd(t, p + kSeo.length))
+        return false;
+    // The adverbs of distance and direction in -이 and -리 that are also nouns (멀리, 가까이, 이리,
+    // 저리; not 다, 모두, 가장), and 혼자, the count of one person beside 둘이, 셋이.
+    static constexpr JamoPattern kI = jamoOf(U"이"), kHi = jamoOf(U"히"), kRi = jamoOf(U"리"), kAlone = jamoOf(U"혼자");
+    if (category == 5 && entryHasCategory(entry, 11) && (hasBytesAt(t, p - 3, kI) || hasBytesAt(t, p - 3, kRi)))
+        return true;
+    if (category == 5 && p == kAlone.length && hasBytesAt(t, 0, kAlone))
+        return true;
+    // The same noun held as an adverb in -이 or -히 of its stem (가까이 of 가까).
+    if (category == 5 && p >= 6 && (hasBytesAt(t, p - 3, kI) || hasBytesAt(t, p - 3, kHi))) {
+        DicEntryInfo stem;
+        std::array<uint8_t, kMaxAnalysedBytes + 1> head{};
+        std::copy(t, t + p - 3, head.begin());
+        if (lookUpStem(head.data(), stem, p - 3) == p - 3 &&
+            entryHasCategory(stem, hasBytesAt(t, p - 3, kI) ? uint8_t{4} : uint8_t{3}))
+            return true;
+    }
+    if (category != 5 || p < 9)
+        return false;
+    // The last two syllables a pronoun of the dictionary.
+    DicEntryInfo tail;
+    std::array<uint8_t, 7> last{};
+    std::copy(t + p - 6, t + p, last.begin());
+    return lookUpStem(last.data(), tail, 6) == 6 && entryHasCategory(tail, 6);
+}
+
 int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryByte, SpellAnalysis& a) {
     static constexpr JamoPattern kHi = jamoOf(U"히"), kI = jamoOf(U"이"), kJeok = jamoOf(U"적"),
                                  kSeure = jamoOf(U"스레"), kSeureoi = jamoOf(U"스러이"), kDap = jamoOf(U"답");
@@ -87,7 +132,9 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
         }
         return -1;
     }
-    const int afterSuffix = skipNounSuffix(t, p, category);
+    // (A stem that no dictionary holds, taken as a noun in number mode, is no noun of an action.)
+    const bool actionNoun = entryHasCategory(a.entry, 16) && a.entry.source != kFromNumber;
+    const int afterSuffix = skipNounSuffix(t, p, category, actionNoun);
     uint8_t suffixFinal = finalClass;
     if (afterSuffix != p) {
         a.derivedEnd = afterSuffix;
@@ -119,6 +166,11 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
         a.particleStart = afterSuffix;
         a.particleLength = 3;
         return afterSuffix + 3;
+    }
+    if (afterSuffix == stemEnd && takesSeo(t, stemEnd, category, a.entry)) {
+        a.particleStart = stemEnd;
+        a.particleLength = t[stemEnd - 1] == kJamoByteNoFinal ? 3 : 6;
+        return stemEnd + a.particleLength;
     }
     // The pronouns 나, 너 and 저 change their vowel before 가 (내가, 네가, 제가): never 너가.
     static constexpr JamoPattern kChangingPronouns[] = {jamoOf(U"나"), jamoOf(U"너"), jamoOf(U"저")};

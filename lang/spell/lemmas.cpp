@@ -49,6 +49,27 @@ bool isHangulWord(const TextCode* word, int n) {
     return std::all_of(word, word + n, [](TextCode c) { return hangul::isHangulCode(c); });
 }
 
+using RestoredText = std::array<uint8_t, kMaxAnalysedBytes + 65>;
+
+// The word as the analysis best read it: the written word, or the text with what the writing
+// contracted or dropped put back (컸다 read as 크었다, 기뻐서 as 기쁘어서), in whose bytes the
+// analysis's stem end lies.
+std::vector<TextCode> analysedText(const TextCode* word, int n, const uint8_t* jamo, const SpellAnalysis& best) {
+    SpellAnalysis a, b;
+    RestoredText restoredA{}, restoredB{};
+    analyseWord(jamo, a, b, restoredA.data(), restoredB.data());
+    const auto same = [&](const SpellAnalysis& x) {
+        return x.covered == best.covered && x.stemEnd == best.stemEnd && x.category == best.category;
+    };
+    const uint8_t* restored = same(b) ? restoredB.data() : same(a) ? restoredA.data() : nullptr;
+    if (!restored || restored[0] == 0)
+        return {word, word + n};
+    std::vector<TextCode> text(restoredA.size());
+    decodeJamoBytes(restored, text.data(), static_cast<int>(restoredA.size()));
+    text.resize(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
+    return text;
+}
+
 // The analyses of the word with stems of at most limit syllables taken as nouns where no
 // dictionary knows them; each accepted analysis gives one lemma, longest stem first.
 std::vector<Lemma> findLemmas(const TextCode* word, int n) {
@@ -60,8 +81,9 @@ std::vector<Lemma> findLemmas(const TextCode* word, int n) {
         SpellAnalysis a;
         if (analyseBest(jamo.data(), a) < n * 3 || a.stemEnd <= 0)
             break;
-        const int syllables = (a.stemEnd + 2) / 3;
-        std::vector<TextCode> stem(word, word + syllables);
+        const std::vector<TextCode> text = analysedText(word, n, jamo.data(), a);
+        const int syllables = std::min((a.stemEnd + 2) / 3, static_cast<int>(text.size()));
+        std::vector<TextCode> stem(text.begin(), text.begin() + syllables);
         if (a.stemEnd % 3 != 0) {
             TextCode& last = stem.back();
             last = hangul::makeCode(hangul::initialOf(last), hangul::medialOf(last), hangul::kFinalFill);

@@ -7,6 +7,7 @@
 #include "lang/spell/suggestions.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qel {
 
@@ -418,7 +419,74 @@ void addIrregular(const JamoBytes& stem, StemClass c, const EndingForm& e, std::
     }
 }
 
+// The main dictionary's entry of a stem given as jamo bytes of whole syllables; false when it has
+// none.
+bool findStemEntry(const JamoBytes& stem, DicEntryInfo& entry) {
+    std::array<TextCode, kMaxKeyCodes + 2> codes{};
+    if (stem.size() % 3 != 0 || stem.size() / 3 > static_cast<std::size_t>(kMaxKeyCodes))
+        return false;
+    JamoBytes terminated = stem;
+    terminated.push_back(0);
+    decodeJamoBytes(terminated.data(), codes.data(), static_cast<int>(stem.size()));
+    return findMainWord(codes.data(), static_cast<int>(stem.size() / 3), entry, true) == 0;
+}
+
 } // namespace
+
+std::vector<JamoBytes> inflectLongStem(std::span<const uint8_t> word) {
+    std::vector<JamoBytes> out;
+    // 스런 shortened from 스러운 after a stem of -스럽다 (갑작스런, 자랑스런): the ㄴ put on 스럽 as
+    // its class takes it (갑작스러운).
+    static constexpr JamoPattern kSeureon = jamoOf(U"스런");
+    if (word.size() > static_cast<std::size_t>(kSeureon.length) && word.size() % 3 == 0) {
+        const std::size_t k = word.size() - static_cast<std::size_t>(kSeureon.length);
+        DicEntryInfo entry;
+        const JamoBytes stem(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(k));
+        if (startsWith(word.subspan(k), kSeureon) && findStemEntry(stem, entry) && entryHasCategory(entry, 22)) {
+            const JamoBytes tail{finalByte(U'ㄴ')};
+            return inflectStem(stem, 22, true, tail, true);
+        }
+    }
+    // The short stem ends in the final that its long stem's last syllable begins with: ㅈ and ㄷ
+    // before 이 (갖 of 가지, 딛 of 디디), ㄹ before 으 (머물 of 머무르, 서툴 of 서투르).
+    struct Dropped {
+        char32_t final, initial, vowel;
+    };
+    static constexpr Dropped kDropped[] = {{U'ㅈ', U'ㅈ', U'ㅣ'}, {U'ㄷ', U'ㄷ', U'ㅣ'}, {U'ㄹ', U'ㄹ', U'ㅡ'}};
+    for (std::size_t k = 3; k + 3 <= word.size(); k += 3) {
+        if (word[k] != initialByte(U'ㅇ'))
+            continue;
+        const uint8_t fin = word[k - 1];
+        const auto dropped = std::find_if(std::begin(kDropped), std::end(kDropped),
+                                          [&](const Dropped& d) { return finalByte(d.final) == fin; });
+        if (dropped == std::end(kDropped))
+            continue;
+        JamoBytes shortStem(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(k));
+        DicEntryInfo entry;
+        // A stem that loses its ㄹ is held without it (머무 of 머물다).
+        JamoBytes open = shortStem;
+        open.back() = kJamoByteNoFinal;
+        if (!(findStemEntry(shortStem, entry) && entryHasCategory(entry, kCategoryShortStem)) &&
+            !(dropped->final == U'ㄹ' && findStemEntry(open, entry) && entryHasCategory(entry, kCategoryShortStem)))
+            continue;
+        JamoBytes longStem = open;
+        longStem.insert(longStem.end(), {initialByte(dropped->initial), medialByte(dropped->vowel), kJamoByteNoFinal});
+        DicEntryInfo longEntry;
+        if (!findStemEntry(longStem, longEntry))
+            continue;
+        for (int i = 0; i < longEntry.categoryCount; ++i) {
+            const uint8_t category = categoryNumber(longEntry.categories[static_cast<std::size_t>(i)]);
+            if (!(categoryFlags(category) & kCatPredicate))
+                continue;
+            const std::span<const uint8_t> tail = word.subspan(k);
+            for (JamoBytes& form : inflectStem(longStem, category, false, tail, false))
+                if (std::find(out.begin(), out.end(), form) == out.end())
+                    out.push_back(std::move(form));
+            break;
+        }
+    }
+    return out;
+}
 
 bool conjugatesIrregularly(uint8_t category) {
     const StemClass c = joinedOf(category).stemClass;

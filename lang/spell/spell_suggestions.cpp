@@ -453,6 +453,14 @@ bool suggestIrregularConjugation(const Codes& word) {
         {36, 0},     {37, 0}, {40, U'ㅅ'}, {41, U'ㅅ'}, {42, U'ㄹ'}, {43, U'ㄹ'}, {44, 0}, {45, 0},
     };
     JamoBytes jamo = jamoOfCodes(word);
+    // A short stem before a vowel: its long stem's form (갖으므로, 가지므로).
+    for (const JamoBytes& form : inflectLongStem(jamo)) {
+        const Codes candidate = codesOfJamo(form);
+        if (const int mark = checkCodes(candidate, kCandidatePredicate); mark != 0) {
+            offer(static_cast<uint16_t>(mark), candidate, kMessageTypo);
+            return true;
+        }
+    }
     const int length = static_cast<int>(jamo.size());
     jamo.push_back(0);
     int from = -1;

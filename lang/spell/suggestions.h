@@ -79,6 +79,12 @@ int checkCandidateCodes(const TextCode* codes, int which);
 std::vector<std::vector<uint8_t>> inflectStem(std::span<const uint8_t> stem, uint8_t category, bool joinPiece,
                                               std::span<const uint8_t> tail, bool afterOpen);
 
+// A word whose short stem (갖, 딛, 머물, 서툴) was written before an ending that begins with a
+// vowel, which only its long stem takes: the long stem's forms with that ending (갖으므로 is
+// 가지므로, 갖어서 가져서, 머물었다 머물렀다), likeliest first; for 스런 written after a stem of
+// -스럽다, its full form (갑작스런 is 갑작스러운); empty for any other word.
+std::vector<std::vector<uint8_t>> inflectLongStem(std::span<const uint8_t> word);
+
 // Whether a category's stem changes its letters with the ending (the irregular classes, and the
 // stem-forming categories whose suffix does).
 bool conjugatesIrregularly(uint8_t category);

@@ -473,13 +473,48 @@ int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max
         Verdict v;
         uint8_t detail = 0;
         bool unitFailed = false;
+        // The part of the token reported when it fails.
+        int reportStart = t.start, reportLength = t.state == 7 ? t.length : own;
+        bool sideReported = false;
+        const bool ownUnit = !t.bracketClosed && !t.afterParenthesis;
+        const bool afterHangul = ownUnit && isHangul(preceding) && before.wordKind != kTokenEnglish;
         if (t.state == 7) {
             v.state = kStateNoBlankAfterMark;
             if (t.kind == kTokenEnglish && (!option(kOptCheckEnglish) || isEnglishWordKnown(word, t.length)))
                 v.state = 0;
             v.checked = t.length;
+            // Words joined by a mark are checked each on its own: a wrong one is reported alone, so
+            // that it gets its own suggestions; the joined unit only when each side is a word.
+            if (t.kind == kTokenHangul) {
+                for (int side = 0, end = 0; side < t.length; side = end) {
+                    end = side;
+                    while (end < t.length && !isSentenceMark(word[end]))
+                        ++end;
+                    const int n = end - side;
+                    while (end < t.length && isSentenceMark(word[end]))
+                        ++end;
+                    if (n == 0 || n > maxScan)
+                        continue;
+                    uint8_t sideDetail = 0;
+                    Verdict sv;
+                    // Only the first side may be a particle after what comes before the token.
+                    const int particle =
+                        side == 0 ? checkParticleAfter(word, n, preceding, afterHangul, sideDetail, sv) : 0;
+                    if (particle == 0)
+                        sv = checkHangulWord(word + side, n, n);
+                    else if (particle < 0)
+                        sv.state = kStateMisspelt;
+                    if (sv.state != 0) {
+                        v = sv;
+                        detail = sideDetail;
+                        reportStart = t.start + side;
+                        reportLength = n;
+                        sideReported = true;
+                        break;
+                    }
+                }
+            }
         } else if (t.kind == kTokenHangul) {
-            const bool ownUnit = !t.bracketClosed && !t.afterParenthesis;
             if (!ownUnit && t.bracketClosed && t.unitLength > t.length) {
                 // The quoted part of the unit first.
                 const int inner = t.start - t.unitStart - 1;
@@ -487,7 +522,6 @@ int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max
                     checkHangulWord(text + t.unitStart + 1, inner, inner).state != 0)
                     unitFailed = true;
             }
-            const bool afterHangul = ownUnit && isHangul(preceding) && before.wordKind != kTokenEnglish;
             const int particle = checkParticleAfter(word, own, preceding, afterHangul, detail, v);
             if (particle == 0)
                 v = checkHangulWord(word, scan == t.length ? own : scan, own);
@@ -532,7 +566,7 @@ int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max
             continue;
         }
         // A reported word leaves its sentence marks out, so that a correction keeps them.
-        fillResult(results[filled], t, v, t.start, t.state == 7 ? t.length : own);
+        fillResult(results[filled], t, v, reportStart, reportLength);
         results[filled].detail = detail;
         results[filled].previousStart = static_cast<uint16_t>(previousStart);
         results[filled].previousLength = static_cast<uint16_t>(previousValid ? previousLength : 0);
@@ -541,7 +575,7 @@ int checkSpellText(const TextCode* text, int& pos, SpellResult* results, int max
             results[filled].length = static_cast<uint16_t>(t.unitLength);
         }
         ++filled;
-        pos = t.start + std::max(t.length, 1);
+        pos = sideReported ? reportStart + reportLength : t.start + std::max(t.length, 1);
     }
     return filled;
 }

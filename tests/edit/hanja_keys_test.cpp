@@ -93,6 +93,38 @@ TEST_F(HanjaKeysTest, F9OnCommonWordsTakesTheirHanja) {
     }
 }
 
+// 하위 typed on the 2-set keyboard, F9: the list offers 下位 first, as the screen shows, and Enter
+// converts the word to it. The source's line "하위:和解" (和解 reads 화해) is left out of the dictionary.
+TEST_F(HanjaKeysTest, F9OnATypedWordListsItsOwnHanjaFirst) {
+    const std::vector<TextCode> words = stored("하위");
+    ASSERT_GE(words.size(), 2u);
+    EXPECT_EQ(std::vector<TextCode>(words.begin(), words.begin() + 2), utf8ToText("下位"));
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2)
+        EXPECT_NE(std::vector<TextCode>(words.begin() + static_cast<long>(i), words.begin() + static_cast<long>(i) + 2),
+                  utf8ToText("和解"));
+
+    installLines({""});
+    setCurrentKeyboard(kKbdHangul2);
+    redrawScreen();
+    LoopShot::arm(ui->screen, keys(), LoopShot::kBoxesByKeysLeft);
+    keys().text("gkdnl").pause(kSettleMs).key(XK_F9);
+    const std::size_t toTheList = keys().pending();
+    keys().pause(kSettleMs).key(XK_Escape);
+    quitAnswering(1);
+    const std::size_t script = keys().pending();
+    runLoop();
+    const auto list = LoopShot::boxesByKeysLeft.find(script - toTheList);
+    ASSERT_NE(list, LoopShot::boxesByKeysLeft.end());
+    EXPECT_TRUE(test::matchesGolden(list->second, "hanja_list_typed", "tests/edit/golden"));
+
+    installLines({""});
+    setCurrentKeyboard(kKbdHangul2);
+    keys().text("gkdnl").pause(kSettleMs).key(XK_F9).pause(kSettleMs).key(XK_Return);
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(docUtf8(), "下位");
+}
+
 // A word the dictionary does not hold: the list holds the Hanja of its last syllable's reading and
 // only that syllable is replaced; Tab turns to the level-2 page.
 TEST_F(HanjaKeysTest, UnknownWordNarrowsToItsLastSyllable) {

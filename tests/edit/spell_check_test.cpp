@@ -551,6 +551,20 @@ TEST_F(SpellCheckTest, TheFirstSuggestionIsTheRightFormAndTheMarkStays) {
     EXPECT_EQ(docUtf8(), "됐다. 며칠, 찌개");
 }
 
+// A sentence of everyday words (the particle 서 after 혼자, a question clause with its particle)
+// passes the check; the short stem before a vowel after it is the one word reported, its long
+// stem's form first, and the digit puts that in place.
+TEST_F(SpellCheckTest, EverydayWordsPassAndAShortStemBeforeAVowelGetsItsLongForm) {
+    installText({"혼자서 무엇을 해야 하는지를 몰랐지만 갖으므로"});
+    startCheck(0);
+    answer(XK_1);
+    answer(XK_Return); // the end message
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(reportedWords(), (std::vector<std::string>{"갖으므로"}));
+    EXPECT_EQ(docUtf8(), "혼자서 무엇을 해야 하는지를 몰랐지만 가지므로");
+}
+
 // A dictionary found damaged is named in the message the check shows, whatever file the engine
 // opened after it: the main dictionary cut short (found while the set opens, after its information
 // file), its pages changed (found at the first word looked up, after the whole set opened) and the

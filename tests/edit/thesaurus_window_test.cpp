@@ -10,6 +10,7 @@
 #include "tests/support/failing_heap.h"
 #include "tests/support/installed_dict_fixture.h"
 #include "tests/support/menu_keys.h"
+#include "ui/lang/spell_check.h"
 #include "ui/lang/thesaurus_window.h"
 #include "ui/screen/ui_screen.h"
 
@@ -27,6 +28,13 @@ constexpr int kThesaurusItem = 2;
 
 class ThesaurusWindowTest : public test::InstalledDictTest {
 protected:
+    void SetUp() override {
+        test::InstalledDictTest::SetUp();
+        // Start-up hands the spelling engine its memory and the paths of its dictionaries, the
+        // user dictionary by the settings' default name.
+        g_config.set(cfg::kUserDictionary, "user30.dic");
+        ASSERT_TRUE(initSpeller());
+    }
     std::string historyFile() const { return m_user.string() + "/hanth.his"; }
     std::vector<std::string> history() const {
         std::vector<std::string> words;
@@ -158,6 +166,34 @@ TEST_F(ThesaurusWindowTest, WordsItCannotLookUpAndAStemFound) {
         runThenQuit();
         EXPECT_EQ(notices, *c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{}) << c.text;
         EXPECT_EQ(history(), c.history) << c.text;
+    }
+}
+
+// Inflected forms reach their entries through the spelling engine's lemmas, also the forms whose
+// stem drops its ㅡ before an ending of ㅓ or ㅏ (컸다 of 크다, 기뻐서 of 기쁘다).
+TEST_F(ThesaurusWindowTest, InflectedFormsReachTheirEntries) {
+    const struct {
+        const char* word;
+        const char* entry;
+    } cases[] = {{"컸다", "크다"}, {"슬펐다", "슬프다"}, {"예뻤다", "예쁘다"}, {"기뻐서", "기쁘다"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(historyFile());
+        auto& notices = watchNotices();
+        const bool shot = std::string_view(c.word) == "컸다";
+        installText(c.word, 0);
+        openBrowser();
+        if (shot)
+            LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+        // The second Esc closes the browser when a notice held the first (the editor ignores it).
+        keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        if (shot) {
+            ASSERT_TRUE(LoopShot::image.has_value());
+            EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "thesaurus_inflected_form", "tests/edit/golden"));
+        }
+        EXPECT_EQ(notices, std::vector<std::string>{}) << c.word;
+        EXPECT_EQ(history(), std::vector<std::string>{c.entry}) << c.word;
     }
 }
 

@@ -18,6 +18,22 @@ int textArrayWidth(const TextCode* text, int from, int to) {
     return width;
 }
 
+// The keys the field's own onKey handles.
+bool isFieldKey(int key) {
+    switch (key) {
+    case kKeyBackspace:
+    case kKeyDel:
+    case kKeyHome:
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyEnd:
+    case kKeyIns:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 EditField::EditField(Point origin, Point size, int colourIndex, void* ownerPointer)
@@ -151,6 +167,10 @@ void EditField::onChar(TextCode code) {
 
 int EditField::onKey(int key) {
     if (!buffer)
+        return kNotHandled;
+    // A key the field has no use for (Shift+Space, the Hangul/English switch, among them) leaves the
+    // selection, so that the word typed next still replaces the selected one.
+    if (!isFieldKey(key))
         return kNotHandled;
     if (selected()) {
         cursor = length - 1;

@@ -150,18 +150,23 @@ bool findThesHeadword(Thesaurus& thesaurus, std::vector<TextCode>& word) {
     return false;
 }
 
-// The word reduced to a headword: through the analyser's lemmas when the spelling engine is open,
-// else by the endings. True when a headword was found (word holds it).
+// The word reduced to a headword: the word itself when it is one, else through the analyser's
+// lemmas when the spelling engine is open, else by the endings. True when a headword was found
+// (word holds it).
 bool normaliseThesWord(Thesaurus& thesaurus, std::vector<TextCode>& word, bool spellOpen) {
     const bool allHangul = std::all_of(word.begin(), word.end(), isHangulCode);
+    std::vector<TextCode> z = word;
+    z.push_back(0);
+    // A headword as written is never read as another word's form (가다 is no form of 가).
+    if (thesaurus.find(z.data()))
+        return true;
     if (spellOpen && allHangul && !word.empty()) {
-        std::vector<TextCode> z = word;
-        z.push_back(0);
         int count = 0;
         std::array<TextCode, 512> buffer{};
         const auto lemmas = listLemmas(z.data(), count, 5, buffer.data(), buffer.size(), nullptr);
         for (int i = 0; i < count && i < static_cast<int>(lemmas.size()); ++i) {
-            std::vector<TextCode> lemma = codesOf(lemmas[static_cast<std::size_t>(i)]);
+            // Each item begins with its mark code; the lemma follows it.
+            std::vector<TextCode> lemma = codesOf(lemmas[static_cast<std::size_t>(i)] + 1);
             if (!lemma.empty() && findThesHeadword(thesaurus, lemma)) {
                 word = lemma;
                 return true;

@@ -6,6 +6,7 @@
 #include "base/fd_io.h"
 #include "base/install_dirs.h"
 #include "base/unicode_map.h"
+#include "devtools/hanja_dic_writer.h"
 #include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/support/private_dir.h"
 
@@ -65,6 +66,14 @@ protected:
     }
     std::string systemFile() const { return m_dir + "/dict/hanja.dic"; }
     std::string userFile() const { return m_dir + "/user/hanja.dic"; }
+    // F9's list for each reading, a line each, from the built hanja_words over the installed
+    // dictionaries: the candidates space-separated in the list's order.
+    std::vector<std::string> f9Lists(const std::vector<std::string>& readings) const {
+        ChildSpec spec;
+        spec.argv = {HANJA_WORDS_PATH};
+        spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir + "/user"};
+        return test::linesFrom(m_dir, spec, readings);
+    }
 
     // An empty dictionary in the dictionary directory: the buckets of each length, all blocks present.
     void writeEmpty(int version, std::array<uint8_t, 12> buckets, int overflow = kHanjaOverflowBlocks) {
@@ -369,12 +378,71 @@ TEST_F(HanjaDicTest, InstalledDictionaryHoldsCommonWords) {
               kHanjaOverflowBlocks);
 }
 
+// The lines of hanja.txt the build leaves out because their Hanja do not read so, as checked in
+// (data/hanja/unreadable_pairs.txt): a new source that changes them shows here.
+std::vector<std::string> checkedInUnreadable() {
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/data/hanja/unreadable_pairs.txt");
+    EXPECT_TRUE(in);
+    std::vector<std::string> pairs;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            pairs.push_back(line);
+    return pairs;
+}
+
+// The dictionary compiled from hanja.txt leaves out exactly the checked-in lines: wrong pairs such as
+// 하위:和解 (和解 reads 화해), while words of special readings, readings under the initial-sound rule
+// and compounds with ㅅ are kept.
+TEST_F(HanjaDicTest, LinesWhoseHanjaDoNotReadSoAreLeftOut) {
+    spellwriter::HanjaDicStats stats;
+    std::string error;
+    ASSERT_TRUE(spellwriter::writeHanjaDic(QEL_HANJA_TXT, {}, m_dir + "/hanja.dic", stats, error)) << error;
+    const std::vector<std::string> expected = checkedInUnreadable();
+    EXPECT_EQ(stats.unreadable, expected);
+    const std::set<std::string> left(stats.unreadable.begin(), stats.unreadable.end());
+    for (const char* wrong : {"하위:和解", "계시:揭示", "모욕:沐浴", "영령:冷冷"})
+        EXPECT_TRUE(left.count(wrong)) << wrong;
+    for (const char* kept : {"하위:下位", "거란:契丹", "유월:六月", "시월:十月", "모과:木瓜", "보리:菩提", "노인:老人",
+                             "여자:女子", "이론:理論", "남녀:男女", "비율:比率", "선열:先烈", "곳간:庫間", "찻잔:茶盞"})
+        EXPECT_FALSE(left.count(kept)) << kept;
+}
+
+// F9's list through the built hanja_words: 하위 offers its own Hanja 下位 first and 和解 not at all,
+// 계시 not 揭示 (게시); words of special readings keep theirs.
+TEST_F(HanjaDicTest, F9ListsWordsTheirOwnHanjaFirst) {
+    const struct {
+        const char* reading;
+        const char* word;
+        bool first;
+        const char* absent;
+    } cases[] = {{"하위", "下位", true, "和解"}, {"계시", "啓示", true, "揭示"}, {"거란", "契丹", true, ""},
+                 {"유월", "六月", false, ""},    {"시월", "十月", true, ""},     {"모과", "木瓜", true, ""},
+                 {"보리", "菩提", true, ""},     {"노인", "老人", true, ""},     {"곳간", "庫間", true, ""}};
+    std::vector<std::string> readings;
+    for (const auto& c : cases)
+        readings.push_back(c.reading);
+    const std::vector<std::string> lines = f9Lists(readings);
+    ASSERT_EQ(lines.size(), readings.size());
+    for (std::size_t i = 0; i < readings.size(); ++i) {
+        const auto& c = cases[i];
+        std::istringstream in(lines[i]);
+        const std::vector<std::string> listed{std::istream_iterator<std::string>(in), {}};
+        ASSERT_FALSE(listed.empty()) << c.reading;
+        EXPECT_TRUE(!c.first || listed.front() == c.word) << c.reading << ": " << lines[i];
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.word), 1) << c.reading << ": " << lines[i];
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.absent), 0) << c.reading << ": " << lines[i];
+    }
+}
+
 // Every word-Hanja pair of hanja.txt that our code table can write (2 to 12 syllables, as the
 // dictionary is built from it) is in F9's list for its reading, asked of the built hanja_words for
-// all readings in one run.
+// all readings in one run; the lines left out for their readings are not.
 TEST_F(HanjaDicTest, EveryWordOfTheSourceIsInF9sList) {
     std::map<std::string, std::set<std::string>> expected;
     std::vector<std::string> readings;
+    const std::vector<std::string> checkedIn = checkedInUnreadable();
+    const std::set<std::string> unreadable(checkedIn.begin(), checkedIn.end());
+    std::map<std::string, std::set<std::string>> leftOut;
     std::ifstream in(QEL_HANJA_TXT);
     ASSERT_TRUE(in) << QEL_HANJA_TXT;
     int pairs = 0;
@@ -389,16 +457,19 @@ TEST_F(HanjaDicTest, EveryWordOfTheSourceIsInF9sList) {
             !std::all_of(r.begin(), r.end(), [](TextCode c) { return isHangulSyllable(c); }) ||
             !std::all_of(w.begin(), w.end(), [](TextCode c) { return c >= 0x4000 && c < 0x8000; }))
             continue;
+        if (unreadable.count(line.substr(0, second))) {
+            leftOut[reading].insert(line.substr(first + 1, second - first - 1));
+            if (expected.try_emplace(reading).second)
+                readings.push_back(reading);
+            continue;
+        }
         auto [at, fresh] = expected.try_emplace(reading);
         if (fresh)
             readings.push_back(reading);
         pairs += at->second.insert(textToUtf8(w.data(), w.size())).second ? 1 : 0;
     }
     EXPECT_GT(pairs, 200000);
-    ChildSpec spec;
-    spec.argv = {HANJA_WORDS_PATH};
-    spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir + "/user"};
-    const std::vector<std::string> lines = test::linesFrom(m_dir, spec, readings);
+    const std::vector<std::string> lines = f9Lists(readings);
     ASSERT_EQ(lines.size(), readings.size()) << "hanja_words answers a line a word";
     int missing = 0;
     for (std::size_t i = 0; i < readings.size(); ++i) {
@@ -407,6 +478,9 @@ TEST_F(HanjaDicTest, EveryWordOfTheSourceIsInF9sList) {
         for (const std::string& word : expected[readings[i]])
             if (!listed.count(word) && ++missing <= 10)
                 ADD_FAILURE() << readings[i] << " " << word << " is not in F9's list: " << lines[i];
+        for (const std::string& word : leftOut[readings[i]])
+            EXPECT_FALSE(listed.count(word) && !expected[readings[i]].count(word))
+                << readings[i] << " " << word << " is in F9's list: " << lines[i];
     }
     EXPECT_EQ(missing, 0) << "of " << pairs << " pairs";
 }

@@ -12,6 +12,7 @@
 #include "tests/support/oracle.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -387,6 +388,142 @@ TEST_F(HunspellAgreementTest, CheckWordsKnowsTheEndingsParticlesAndContractionsO
         EXPECT_EQ(lines[i], kCases[i].verdict) << kCases[i].word;
 }
 
+// Prints the cases (each a word, and a first suggestion that is null for a word accepted) whose
+// verdict hunspell-ko does not share.
+template <typename Cases>
+void printHunspellDisagreements(const std::string& dir, const char* what, const std::vector<std::string>& words,
+                                const Cases& cases) {
+    const std::vector<std::string> misspelt = runHunspellKo(dir, words, "-l");
+    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
+    std::string disagreements;
+    for (const auto& c : cases)
+        if ((c.first == nullptr) != (bad.count(c.word) == 0))
+            disagreements += std::string(" ") + c.word + (c.first ? "(bad)" : "(ok)");
+    std::printf("%s where hunspell-ko differs:%s\n", what, disagreements.empty() ? " none" : disagreements.c_str());
+}
+
+// Everyday words through check_words --suggest as a writer checks them: each accepted, or refused
+// with the right form first. The words of each kind beside the ones first seen refused, and near
+// forms that stay refused, show the rule rather than a list. Where hunspell-ko's verdict differs,
+// the word is printed (it refuses 보았듯이 and 둘이서, accepts 되서 and 머물면 it does not).
+TEST_F(HunspellAgreementTest, EverydayWordsAreAcceptedAndShortStemsAndFalseContractionsRefused) {
+    struct Case {
+        const char* word;
+        const char* first; // the first suggestion of a refused word, "" for none asked; nullptr: accepted
+    };
+    static const Case kCases[] = {
+        // The particle 서 after adverbs of distance and direction that are nouns, 혼자, nouns that
+        // end in a pronoun of place, and 이서 after native numerals; not after other adverbs or
+        // Sino-Korean numerals.
+        {"혼자서", nullptr},
+        {"멀리서", nullptr},
+        {"가까이서", nullptr},
+        {"이리서", nullptr},
+        {"여기저기서", nullptr},
+        {"둘이서", nullptr},
+        {"셋이서", nullptr},
+        {"몇이서", nullptr},
+        {"열이서", nullptr},
+        {"삼이서", ""},
+        {"빨리서", ""},
+        {"모두서", ""},
+        {"다서", ""},
+        // A question clause takes a noun's particles; the connective 지 takes 를 and 가.
+        {"하는지를", nullptr},
+        {"있는지를", nullptr},
+        {"왔는지를", nullptr},
+        {"갔는지도", nullptr},
+        {"없는지는", nullptr},
+        {"표현되는지는", nullptr},
+        {"했는지를", nullptr},
+        {"먹는지도", nullptr},
+        {"하는지에", nullptr},
+        {"큰지를", nullptr},
+        {"먹지를", nullptr},
+        {"좋지가", nullptr},
+        {"먹든지를", ""},
+        {"알지에", ""},
+        // The nominaliser ㅁ after a ㅂ stem's 우, with its particle; 음 there is no form.
+        {"새로움", nullptr},
+        {"새로움은", nullptr},
+        {"가까움을", nullptr},
+        {"새로음", ""},
+        // 듯이 and the nominaliser 음 after the past tense, 음 with its particle.
+        {"먹었음", nullptr},
+        {"수정했음을", nullptr},
+        {"나타났음을", nullptr},
+        {"보았듯이", nullptr},
+        {"했듯이", nullptr},
+        {"봤듯이", nullptr},
+        {"갔듯이", nullptr},
+        // -기, -자 and -서 after nouns that take 하다.
+        {"제어기", nullptr},
+        {"선택기", nullptr},
+        {"탐색기", nullptr},
+        {"기여자", nullptr},
+        {"허가서", nullptr},
+        {"변환기", nullptr},
+        {"편집기", nullptr},
+        {"계약서", nullptr},
+        {"관리자", nullptr},
+        {"번역기를", nullptr},
+        {"사용자들", nullptr},
+        {"신청서가", nullptr},
+        // Contractions Korean does not make.
+        {"보있듯이", "보았듯이"},
+        {"가까아서", "가까워서"},
+        {"돠서", "돼서"},
+        {"되서", "돼서"},
+        // The short stems before a vowel, the long stem's form first; before a consonant they stay.
+        {"갖으므로", "가지므로"},
+        {"갖으면", "가지면"},
+        {"갖으니", "가지니"},
+        {"갖았다", "가졌다"},
+        {"갖어서", "가져서"},
+        {"갖음", "가짐"},
+        {"머물어", "머물러"},
+        {"머물었다", "머물렀다"},
+        {"머물으면", "머무르면"},
+        {"서툴어서", "서툴러서"},
+        {"서툴었다", "서툴렀다"},
+        {"딛어", "디뎌"},
+        {"딛었다", "디뎠다"},
+        {"내딛어", "내디뎌"},
+        {"갖고", nullptr},
+        {"갖는", nullptr},
+        {"머무는", nullptr},
+        {"머물면", nullptr},
+        {"서툰", nullptr},
+        {"딛고", nullptr},
+        {"가져서", nullptr},
+        {"머물러", nullptr},
+        {"디뎌", nullptr},
+        // 스런 is no form of 스럽다.
+        {"갑작스런", "갑작스러운"},
+        {"자랑스런", "자랑스러운"},
+        {"자연스런", "자연스러운"},
+        {"갑작스러운", nullptr},
+    };
+    std::vector<std::string> words;
+    for (const Case& c : kCases)
+        words.emplace_back(c.word);
+    const std::vector<std::string> lines = checkWordsLines(m_dir, words, {"--suggest"});
+    ASSERT_EQ(lines.size(), std::size(kCases));
+    for (std::size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        SCOPED_TRACE(c.word);
+        if (!c.first) {
+            EXPECT_EQ(lines[i], "ok");
+            continue;
+        }
+        EXPECT_EQ(lines[i].substr(0, 3), "bad");
+        if (*c.first) {
+            EXPECT_EQ(lines[i].substr(0, lines[i].find(',')), std::string("bad: ") + c.first);
+        }
+    }
+    printHunspellDisagreements(m_dir, "everyday words", words, kCases);
+}
+
 // --- The forms hunspell-ko's own suffix rules make.
 
 // A suffix rule of ko.aff: what it strips from the word's end, what it appends, and its condition
@@ -539,26 +676,11 @@ TEST_F(HunspellAgreementTest, FormsOfHunspellsSuffixRulesAreAccepted) {
     EXPECT_GE(rate, kSuffixRulesRate);
 }
 
-// --- A real Korean text: the Korean Debian FAQ.
+// --- Real Korean texts: the Korean Debian FAQ and the Korean manual pages.
 
-TEST_F(HunspellAgreementTest, OnTheKoreanDebianFaqWeFlagNoMoreWordsThanHunspell) {
-    const std::string source = "/usr/share/doc/debian/FAQ/debian-faq.ko.txt.gz";
-    struct stat st {};
-    if (::stat(source.c_str(), &st) != 0)
-        QEL_SKIP_WITHOUT_ORACLE("the Korean Debian FAQ (package debian-faq-ko) is missing");
-    const std::string text = m_dir + "/faq.txt";
-    ChildSpec spec;
-    spec.argv = {"gzip", "-dc", source};
-    spec.stdoutFile = text;
-    ASSERT_TRUE(runChild(spec).succeeded());
-    std::ifstream in(text);
-    std::stringstream all;
-    all << in.rdbuf();
-    ::unlink(text.c_str());
-    // The Hangul words (runs of syllables), each once.
-    const std::vector<TextCode> codesOfText = utf8ToText(all.str());
-    std::set<std::string> seen;
-    std::vector<std::string> words;
+// The Hangul words (runs of syllables) of a text, each once, added to words.
+void addHangulWords(const std::string& utf8, std::set<std::string>& seen, std::vector<std::string>& words) {
+    const std::vector<TextCode> codesOfText = utf8ToText(utf8);
     for (std::size_t i = 0; i < codesOfText.size();) {
         std::size_t j = i;
         while (j < codesOfText.size() && hangul::isHangulCode(codesOfText[j]))
@@ -570,12 +692,33 @@ TEST_F(HunspellAgreementTest, OnTheKoreanDebianFaqWeFlagNoMoreWordsThanHunspell)
         }
         i = j > i ? j : i + 1;
     }
+}
+
+// A gzip-compressed file's text, through gzip; empty when it cannot be read.
+std::string gunzipped(const std::string& dir, const std::string& source) {
+    const std::string text = dir + "/unpacked.txt";
+    ChildSpec spec;
+    spec.argv = {"gzip", "-dc", source};
+    spec.stdoutFile = text;
+    const bool ok = runChild(spec).succeeded();
+    std::ifstream in(text);
+    std::stringstream all;
+    all << in.rdbuf();
+    ::unlink(text.c_str());
+    return ok ? all.str() : std::string();
+}
+
+// The words of a real text that our checker flags (with auxiliary predicates written solid, which
+// hunspell-ko accepts too) beside those hunspell-ko flags, the words only ours flags printed: ours
+// flags no more than hunspell-ko.
+void expectNoMoreFlaggedThanHunspell(const std::string& dir, const char* name, const std::vector<std::string>& words) {
     ASSERT_GT(words.size(), 1000u);
-    // hunspell-ko accepts auxiliary predicates written solid (들어있다): so does our option.
-    ASSERT_EQ(setSpellOption(kOptAuxiliaryPredicates, 1), 0);
-    const std::vector<std::string> misspelt = runHunspellKo(m_dir, words, "-l");
-    ASSERT_FALSE(HasFailure());
-    const std::set<std::string> theirs(misspelt.begin(), misspelt.end());
+    int32_t auxiliary = 0;
+    EXPECT_EQ(getSpellOption(kOptAuxiliaryPredicates, auxiliary), 0);
+    EXPECT_EQ(setSpellOption(kOptAuxiliaryPredicates, 1), 0);
+    const std::vector<std::string> misspelt = runHunspellKo(dir, words, "-l");
+    ASSERT_FALSE(misspelt.empty());
+    const std::set<std::string> flagged(misspelt.begin(), misspelt.end());
     int ours = 0;
     std::string onlyOurs;
     for (const std::string& w : words) {
@@ -583,12 +726,71 @@ TEST_F(HunspellAgreementTest, OnTheKoreanDebianFaqWeFlagNoMoreWordsThanHunspell)
         if (checkSpellWord(terminated(w).data(), r) == 0)
             continue;
         ++ours;
-        if (!theirs.count(w))
+        if (!flagged.count(w))
             onlyOurs += " " + w;
     }
-    std::printf("Debian FAQ: %zu words, we flag %d, hunspell flags %zu; only we flag:%s\n", words.size(), ours,
-                theirs.size(), onlyOurs.c_str());
-    EXPECT_LE(ours, static_cast<int>(theirs.size()));
+    setSpellOption(kOptAuxiliaryPredicates, auxiliary);
+    std::printf("%s: %zu words, we flag %d, hunspell flags %zu; only we flag:%s\n", name, words.size(), ours,
+                flagged.size(), onlyOurs.c_str());
+    EXPECT_LE(ours, static_cast<int>(flagged.size()));
+}
+
+TEST_F(HunspellAgreementTest, OnTheKoreanDebianFaqWeFlagNoMoreWordsThanHunspell) {
+    const std::string source = "/usr/share/doc/debian/FAQ/debian-faq.ko.txt.gz";
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0)
+        QEL_SKIP_WITHOUT_ORACLE("the Korean Debian FAQ (package debian-faq-ko) is missing");
+    std::set<std::string> seen;
+    std::vector<std::string> words;
+    addHangulWords(gunzipped(m_dir, source), seen, words);
+    expectNoMoreFlaggedThanHunspell(m_dir, "Debian FAQ", words);
+}
+
+// The Korean manual pages (of man-db, procps, shadow and others), their roff requests dropped and
+// their escapes taken out of the words.
+TEST_F(HunspellAgreementTest, OnTheKoreanManualPagesWeFlagNoMoreWordsThanHunspell) {
+    const std::filesystem::path root = "/usr/share/man/ko";
+    std::vector<std::string> pages;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".gz")
+            pages.push_back(entry.path());
+    if (pages.empty())
+        QEL_SKIP_WITHOUT_ORACLE("no Korean manual pages in /usr/share/man/ko (package manpages-ko and the like)");
+    std::sort(pages.begin(), pages.end());
+    std::set<std::string> seen;
+    std::vector<std::string> words;
+    for (const std::string& page : pages) {
+        std::istringstream in(gunzipped(m_dir, page));
+        std::string text;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && (line[0] == '.' || line[0] == '\''))
+                continue;
+            // Font changes go (\fB, \f(CW, \f[I]); any other escape parts words.
+            for (std::size_t i = 0; i < line.size(); ++i) {
+                if (line[i] != '\\' || i + 1 >= line.size()) {
+                    text += line[i];
+                    continue;
+                }
+                const char kind = line[++i];
+                if (kind == 'f' && i + 1 < line.size()) {
+                    if (line[i + 1] == '(')
+                        i += 3;
+                    else if (line[i + 1] == '[')
+                        i = std::min(line.find(']', i), line.size());
+                    else
+                        ++i;
+                    continue;
+                }
+                if (kind == '(')
+                    i += 2;
+                text += ' ';
+            }
+            text += '\n';
+        }
+        addHangulWords(text, seen, words);
+    }
+    expectNoMoreFlaggedThanHunspell(m_dir, "Korean manual pages", words);
 }
 
 // Every predicate of hunspell-ko's irregular groups (those ko_categories.txt maps to the irregular
@@ -741,14 +943,7 @@ TEST_F(HunspellAgreementTest, IrregularStemsTakeOnlyTheFormsOfTheirClass) {
     }
     if (!waiting.empty())
         std::printf("left out, their ending is not in the ending dictionary:%s\n", waiting.c_str());
-    const std::vector<std::string> misspelt = runHunspellKo(m_dir, words, "-l");
-    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
-    std::string disagreements;
-    for (const Case& c : cases)
-        if ((c.first == nullptr) != (bad.count(c.word) == 0))
-            disagreements += std::string(" ") + c.word + (c.first ? "(bad)" : "(ok)");
-    std::printf("irregular forms where hunspell-ko differs:%s\n",
-                disagreements.empty() ? " none" : disagreements.c_str());
+    printHunspellDisagreements(m_dir, "irregular forms", words, cases);
 }
 
 } // namespace

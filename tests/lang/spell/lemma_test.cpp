@@ -3,7 +3,13 @@
 // last; English words keep the capitals they were stored with.
 #include "lang/spell/spell_engine_state.h"
 #include "lang/spell/word_checker.h"
+#include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
+#include "tests/support/oracle.h"
+#include "tests/support/private_dir.h"
+
+#include <filesystem>
+#include <map>
 
 namespace qel::test {
 namespace {
@@ -42,6 +48,42 @@ TEST_F(LemmaTest, InflectedWordsListTheirDictionaryFormsFirstAndThemselvesLast) 
     };
     for (const Case& c : cases)
         EXPECT_EQ(lemmasOf(c.word), c.lemmas) << c.word;
+}
+
+// A stem ending in ㅡ drops it before an ending of ㅓ or ㅏ (크- + -었다: 컸다, 기쁘- + -어서:
+// 기뻐서), and irregular stems change in the writing (고맙- 고마워, 모르- 몰라서, 파랗- 파래서): the
+// form gives the stem as the dictionary writes it, one of the stems hunspell-ko gives (-s).
+TEST_F(LemmaTest, StemsChangedInTheWritingGiveTheirDictionaryForm) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"컸다", "크다"},     {"슬펐다", "슬프다"}, {"예뻤다", "예쁘다"}, {"기뻐서", "기쁘다"}, {"떴다", "뜨다"},
+        {"바빠서", "바쁘다"}, {"아팠다", "아프다"}, {"모아서", "모으다"}, {"꺼서", "끄다"},     {"나빠요", "나쁘다"},
+        {"담가서", "담그다"}, {"잠갔다", "잠그다"}, {"들렀다", "들르다"}, {"써도", "쓰다"},     {"고마워", "고맙다"},
+        {"도와서", "돕다"},   {"추워서", "춥다"},   {"몰라서", "모르다"}, {"흘러서", "흐르다"}, {"푸르러", "푸르다"},
+        {"파래서", "파랗다"}, {"하얘서", "하얗다"},
+    };
+    std::vector<std::string> words;
+    for (const auto& [word, lemma] : cases) {
+        words.push_back(word);
+        const std::vector<std::string> lemmas = lemmasOf(word);
+        ASSERT_FALSE(lemmas.empty()) << word;
+        EXPECT_EQ(lemmas.front(), lemma) << word;
+        EXPECT_EQ(lemmas.back(), word) << word;
+    }
+    if (!std::filesystem::exists("/usr/share/hunspell/ko.dic"))
+        QEL_SKIP_WITHOUT_ORACLE("hunspell-ko is not installed");
+    const std::string dir = test::makePrivateDir("lemma-oracle");
+    ASSERT_FALSE(dir.empty());
+    // hunspell -s answers each word with a "word stem" line a stem and a blank line.
+    std::multimap<std::string, std::string> stems;
+    for (const std::string& line : test::runHunspellKo(dir, words, "-s"))
+        if (const std::size_t blank = line.find(' '); blank != std::string::npos)
+            stems.emplace(line.substr(0, blank), line.substr(blank + 1));
+    for (const auto& [word, lemma] : cases) {
+        const auto [from, to] = stems.equal_range(word);
+        EXPECT_TRUE(std::any_of(from, to, [&](const auto& stem) { return stem.second == lemma; }))
+            << word << ": hunspell-ko gives no stem " << lemma;
+    }
+    test::removePrivateDir(dir);
 }
 
 TEST_F(LemmaTest, LemmaSearchLeavesTheOptionsAsTheyWere) {

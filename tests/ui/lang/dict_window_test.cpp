@@ -278,6 +278,27 @@ TEST_F(DictWindowTest, TypedWordsAreStemmedAndEachSearchReplacesTheLast) {
     expectRedrawsAgree();
 }
 
+// After a search the field's word stays selected through Shift+Space (the Hangul/English switch,
+// which a writer presses out of habit before typing the next word): the word typed next replaces
+// the selected one instead of being added to it.
+TEST_F(DictWindowTest, ShiftSpaceKeepsTheFieldsSelection) {
+    startDoc({"x"});
+    openWindow();
+    typeText("love");
+    key(XK_Return);
+    key(XK_space, kModShift);
+    typeText("able");
+    key(XK_Return);
+    key(XK_Escape);
+    runChecked("dict-shift-space");
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(std::none_of(steps.begin(), steps.end(), [](const Step& s) { return s.field.starts_with("lovea"); }))
+        << "the new word was added to the old";
+    EXPECT_EQ(steps.back().field, "able");
+    EXPECT_EQ(steps.back().headword, "able");
+    expectRedrawsAgree();
+}
+
 TEST_F(DictWindowTest, TheStemmerFindsTheDocumentsWord) {
     startDoc({"happiness"});
     openWindow();
