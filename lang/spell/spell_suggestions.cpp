@@ -608,8 +608,10 @@ std::span<const TextCode* const> makeSpellSuggestions(const TextCode* text, cons
         return endSuggestions(count);
     const Codes word(text + result.start, text + result.start + result.length);
     OptionGuard confusable(kOptConfusable, 0);
-    // No word the checker itself would report is offered.
+    // No word the checker itself would report is offered. The checks of the candidates leave the
+    // check loop's place in its text (the context it resumes from) as it was.
     spellEngine().suggestions.accepts = acceptedByChecker;
+    const SpellCheckerState place = spellEngine().checker;
     Codes terminated = word;
     terminated.push_back(0);
     if ((result.state == kStateMisspelt && result.detail == 0) || result.state == kStateSpacing ||
@@ -645,6 +647,7 @@ std::span<const TextCode* const> makeSpellSuggestions(const TextCode* text, cons
         break;
     }
     spellEngine().suggestions.accepts = nullptr;
+    spellEngine().checker = place;
     return endSuggestions(count);
 }
 

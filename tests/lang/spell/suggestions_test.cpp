@@ -202,6 +202,44 @@ TEST_F(SuggestionsTest, TheRightFormComesFirst) {
     }
 }
 
+// The check loop goes on through a paragraph after each reported word, passed over or replaced,
+// alike with or without the suggestions made for it: the checks the suggestion makers run leave
+// its place in the text (the brackets open, the word before, a mark joining two words) as they
+// found it.
+TEST_F(SuggestionsTest, SuggestionsLeaveTheCheckLoopsPlaceAsItWas) {
+    setSpellOption(kOptRepeatedUnits, 1);
+    const char* const texts[] = {
+        "(되서 학교) 학교 학교",
+        "댓가.이것에서 되서.되서 공부 공부",
+        "「몇일 (학꾜) 됬다」 되서",
+    };
+    for (const char* utf8 : texts) {
+        SCOPED_TRACE(utf8);
+        const std::vector<TextCode> text = terminated(utf8);
+        const auto reports = [&](bool suggest) {
+            std::vector<std::string> out;
+            int pos = 0;
+            bool fresh = true, resume = false;
+            SpellResult r;
+            while (checkSpellText(text.data(), pos, &r, 1, fresh, resume) > 0 && out.size() < 20) {
+                out.push_back(std::to_string(r.state) + "@" + std::to_string(r.start) + "+" + std::to_string(r.length));
+                if (suggest)
+                    suggestionsFor(text, r);
+                // Every other word is taken as a replacement of its own length: the loop resumes
+                // after it from the context it had there; the others are passed over.
+                resume = !fresh && !resume;
+                fresh = false;
+                if (resume)
+                    pos = r.start + r.length;
+            }
+            return out;
+        };
+        const std::vector<std::string> plain = reports(false);
+        EXPECT_FALSE(plain.empty());
+        EXPECT_EQ(reports(true), plain);
+    }
+}
+
 TEST_F(SuggestionsTest, TheConfusableOptionIsOffOnlyForTheCall) {
     setSpellOption(kOptConfusable, 2);
     const std::vector<SpellResult> results = check("머거", 1);
