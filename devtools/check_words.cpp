@@ -2,12 +2,14 @@
 // dictionary work.
 // Reads UTF-8 words, one a line, from stdin, checks each with the dictionaries installed under
 // QELDIR (the user's own under QELUSERDIR) the way the spelling screen checks one word, and writes
-// "ok" or "bad" a line; with --suggest "bad: s1, s2, ..." with the suggestions in order. With
+// "ok" or "bad" a line; with --suggest "bad: s1, s2, ..." with the suggestions in order (the
+// user's quick-correction list, else the installed one, among them). With
 // --auxiliary the option that accepts auxiliary predicates written solid (들어있다) is on.
 #include "base/fd_io.h"
 #include "base/file_replace.h"
 #include "base/install_dirs.h"
 #include "base/unicode_map.h"
+#include "lang/quick_correct.h"
 #include "lang/spell/word_checker.h"
 
 #include <cstdio>
@@ -100,6 +102,8 @@ int checkWords(bool suggest) {
         std::fprintf(stderr, "check_words: the dictionaries of %s cannot be opened\n", installDir(kDirDict).c_str());
         return 2;
     }
+    // The quick-correction pairs feed the suggestions, as in the program.
+    loadQcorrDic();
     // The answers go out in blocks, not at every line read: a long list is checked, not a dialogue.
     std::cin.tie(nullptr);
     std::string line;

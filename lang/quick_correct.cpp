@@ -175,9 +175,12 @@ TextCode adjustParticle(TextCode particle, TextCode last) {
     return 0;
 }
 
-// The look-up of a span: 1 with the replacement in `out`, -2 when nothing matched.
+bool findTailRule(const TextCode* word, int n, QcorrEntry& entry, int tailLimit);
+
+// The look-up of a span: 1 with the replacement in `out`, -2 when nothing matched. While typing the
+// suffix rules and the semi dictionary follow their options; otherwise the suffix rules always apply.
 int lookupQcorrMatch(const TextCode* span, int n, int afterBlank, int tailLimit, std::vector<TextCode>& out, int& start,
-                     int& length) {
+                     int& length, bool typing = true) {
     if (n >= kQcorrLookupLimit || n <= 0)
         return -2;
     const QcorrDic& dic = g_qcorr;
@@ -219,7 +222,9 @@ int lookupQcorrMatch(const TextCode* span, int n, int afterBlank, int tailLimit,
         }
     }
     QcorrEntry rule;
-    if (lookupQcorrTail(span, n, rule, tailLimit) != 0)
+    const bool found = typing ? lookupQcorrTail(span, n, rule, tailLimit) == 0
+                              : n > 0 && dic.suffixEnd > 0 && findTailRule(span, n, rule, tailLimit);
+    if (!found)
         return -2;
     const TextCode* right = rule.right[0] == kDash ? rule.right.data() + 1 : rule.right.data();
     out.assign(right, right + textLength(right));
@@ -591,6 +596,25 @@ int lookupQcorrWord(const TextCode* text, int n, int& start, int& length) {
         }
     }
     return -2;
+}
+
+bool quickCorrectionOfWord(const TextCode* word, int n, std::vector<TextCode>& out) {
+    if (g_qcorr.entries.empty() || n <= 0 || n >= kQcorrLookupLimit || std::find(word, word + n, kBlank) != word + n)
+        return false;
+    // The look-up notes the entry it applied for the typing; a word looked up here was not typed.
+    const QcorrEntry current = g_qcorr.current;
+    const int currentIndex = g_qcorr.currentIndex;
+    std::vector<TextCode> replacement;
+    int start = 0, length = 0;
+    const int r = lookupQcorrMatch(word, n, 0, 0, replacement, start, length, false);
+    g_qcorr.current = current;
+    g_qcorr.currentIndex = currentIndex;
+    if (r != 1)
+        return false;
+    out.assign(word, word + start);
+    out.insert(out.end(), replacement.begin(), replacement.end());
+    out.insert(out.end(), word + start + length, word + n);
+    return !std::equal(out.begin(), out.end(), word, word + n);
 }
 
 int applyQuickCorr(const TextCode* text, int end, TextCode* out, int max, int& start, int& length) {

@@ -144,6 +144,10 @@ int findQcorrPrefix(const TextCode* text);
 void getQcorrItem(int n, TextCode* out, int size);
 void fmtQcorrTitle(char* out, int size);
 
+// The word (n codes, no blank) as quick correction would write it when typed: the longest pair that
+// begins it (a particle after it fitted), else a suffix rule at its end, whatever the options say;
+// false when no pair changes it.
+bool quickCorrectionOfWord(const TextCode* word, int n, std::vector<TextCode>& out);
 // At a word end: text is the span back to the previous word boundary and end the codes up to the
 // cursor. 1 with out holding the replacement and start/length the replaced part of text; 0 when
 // nothing is replaced.

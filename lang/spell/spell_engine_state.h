@@ -167,6 +167,8 @@ struct SuggestionListState {
     std::vector<const TextCode*> items;
     std::vector<std::array<int16_t, 2>> kinds; // {message kind, extra}, at most 30
     std::vector<TextCode> typoCandidate;       // the one the typo generator is trying, 0-terminated
+    // While set, an item that claims to be verified is listed only when this takes its text.
+    bool (*accepts)(const TextCode* text, int kind) = nullptr;
 };
 
 // The stem look-up modes: number mode takes any prefix of up to numberLimit syllables as a number

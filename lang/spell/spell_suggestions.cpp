@@ -1,6 +1,7 @@
 // The suggestions for a reported word: the generator is chosen by the word's state, and most
 // candidates are verified by the analyser before they are offered. The suggestions for a word
 // marked non-standard (state 3) are made in marked_suggestions.cpp.
+#include "lang/quick_correct.h"
 #include "lang/spell/spell_engine_state.h"
 #include "lang/spell/suggestion_steps.h"
 #include "lang/spell/suggestions.h"
@@ -308,10 +309,11 @@ bool suggestNegativeAdverb(const Codes& word) {
 }
 
 // A predicate and its auxiliary written solid while option 1 wants them apart: the pair spaced at
-// the auxiliary's start, offered when the checker takes both parts as the user's options stand.
-bool suggestAuxiliarySplit(const Codes& word) {
+// the auxiliary's start when the checker takes both parts as the user's options stand; empty when
+// the word is no such pair.
+Codes auxiliarySplitOf(const Codes& word) {
     if (option(kOptAuxiliaryPredicates))
-        return false;
+        return {};
     int start = 0, remarks = 0;
     {
         OptionGuard auxiliary(kOptAuxiliaryPredicates, 1);
@@ -319,15 +321,122 @@ bool suggestAuxiliarySplit(const Codes& word) {
         start = splitAuxiliaryPredicate(word.data(), static_cast<int>(word.size()), remarks);
     }
     if (start <= 0 || remarks != 0)
-        return false;
+        return {};
     const Codes predicate(word.begin(), word.begin() + start), auxiliary(word.begin() + start, word.end());
     if (!passesAlone(predicate) || !passesAlone(auxiliary))
-        return false;
+        return {};
     Codes spaced = predicate;
     spaced.push_back(' ');
     spaced.insert(spaced.end(), auxiliary.begin(), auxiliary.end());
+    return spaced;
+}
+
+bool suggestAuxiliarySplit(const Codes& word) {
+    const Codes spaced = auxiliarySplitOf(word);
+    if (spaced.empty())
+        return false;
     offer(kMarkOrdinary, spaced, kMessageAuxiliary);
     return true;
+}
+
+// --- A word that is two words written solid.
+
+struct Analyses {
+    SpellAnalysis substantive, predicate;
+    int length = 0; // jamo bytes
+    bool substantiveWhole() const { return substantive.covered == length && substantive.remarks == 0; }
+    bool predicateWhole() const { return predicate.covered == length && predicate.remarks == 0; }
+};
+
+Analyses analysesOf(const Codes& part) {
+    Analyses out;
+    JamoBytes jamo = jamoOfCodes(part);
+    out.length = static_cast<int>(jamo.size());
+    if (out.length == 0 || out.length > kMaxAnalysedBytes)
+        return out;
+    jamo.push_back(0);
+    const bool both = bothAnalyses();
+    setBothAnalyses(true);
+    analyseWord(jamo.data(), out.substantive, out.predicate, nullptr, nullptr);
+    setBothAnalyses(both);
+    return out;
+}
+
+bool hasCategory(const DicEntryInfo& entry, uint8_t category) {
+    for (int i = 0; i < entry.categoryCount; ++i) {
+        const uint8_t c = entry.categories[static_cast<std::size_t>(i)];
+        if ((c & kNonStandardCategory) == 0 && categoryNumber(c) == category)
+            return true;
+    }
+    return false;
+}
+
+// The blank a writer left out between a modifier and the noun it modifies: a predicate in its
+// modifier form (할 수, 먹을 것, 있는 때) before a noun, or a determiner before a counter (세 가지,
+// 몇 개, 두 번). Each part must pass the checker alone; the first such split is offered.
+bool suggestMissingBlank(const Codes& word) {
+    constexpr uint8_t kCategoryUninflected = 2, kCategoryCounter = 9;
+    for (std::size_t at = 1; at < word.size(); ++at) {
+        const Codes first(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(at));
+        const Codes second(word.begin() + static_cast<std::ptrdiff_t>(at), word.end());
+        const unsigned lastFinal = hangul::finalOf(first.back());
+        const Analyses a = analysesOf(first), b = analysesOf(second);
+        const bool modifier = a.predicateWhole() && (lastFinal == finalField(U'ㄴ') || lastFinal == finalField(U'ㄹ'));
+        const bool determiner = a.substantiveWhole() && a.substantive.stemEnd == a.length &&
+                                hasCategory(a.substantive.entry, kCategoryUninflected);
+        if (!b.substantiveWhole() || !(modifier || (determiner && hasCategory(b.substantive.entry, kCategoryCounter))))
+            continue;
+        if (!passesAlone(first) || !passesAlone(second))
+            continue;
+        Codes spaced = first;
+        spaced.push_back(' ');
+        spaced.insert(spaced.end(), second.begin(), second.end());
+        offer(kMarkOrdinary, spaced, kMessageSpacing);
+        return true;
+    }
+    return false;
+}
+
+// --- The quick-correction list and the slips of the keyboard.
+
+// The word as quick correction writes it when it is typed: the pairs the user fixes while typing
+// give the same answer in a text that was pasted or opened. Its message says what the check found.
+void suggestQuickCorrection(const Codes& word, const SpellResult& result) {
+    if (word.empty() || !std::all_of(word.begin(), word.end(), hangul::isHangulCode))
+        return;
+    std::vector<TextCode> corrected;
+    if (!quickCorrectionOfWord(word.data(), static_cast<int>(word.size()), corrected))
+        return;
+    const SpellAnalysis& a = result.analysis;
+    int kind = kMessageTypo;
+    if (result.state == kStateAdverbIHi)
+        kind = kMessageIHi;
+    else if (result.state == kStateMarked && (a.remarks & 1) != 0)
+        kind = a.entry.confusableLevel > 0 ? kMessageConfusableInfo : kMessageFromInfo;
+    else if (result.state == kStateMarked && a.remarks > 0)
+        kind = (a.remarks & 2) != 0 ? kMessageStandardParticle : kMessageStandardEnding;
+    // A misspelt word's correction is marked as the typo generator marks its words.
+    const int typo = kind == kMessageTypo ? checkCodes(corrected, kCandidatePredicate | kCandidateSubstantive) : 0;
+    offer(static_cast<uint16_t>(typo != 0 ? typo : int{kMarkOrdinary}), corrected, kind);
+}
+
+// A word the spelling by the sound or a keyboard slip made of the reported one: offered when the
+// checker takes it, or spaced when the checker wants its auxiliary apart. True when the generation
+// stops (a full list or the poll).
+bool tryRespelling(const TextCode* candidate, bool (*poll)()) {
+    if (poll && poll())
+        return true;
+    if (isSuggested(candidate))
+        return false;
+    Codes text;
+    for (const TextCode* c = candidate; *c != 0; ++c)
+        text.push_back(*c);
+    if (passesAlone(text)) {
+        const int mark = checkCandidateCodes(candidate, kCandidatePredicate | kCandidateSubstantive);
+        return !offer(static_cast<uint16_t>(mark != 0 ? mark : int{kMarkOrdinary}), text, kMessageTypo);
+    }
+    const Codes spaced = auxiliarySplitOf(text);
+    return !spaced.empty() && !offer(kMarkOrdinary, spaced, kMessageAuxiliary);
 }
 
 // A predicate whose irregular stem was conjugated as a regular one (싣었다, 도웠다, 푸었다, 기울는,
@@ -414,13 +523,52 @@ void suggestMisspelt(const Codes& word, const SpellResult& result, bool (*poll)(
     if (hangul::isHangulCode(word[0])) {
         if (suggestNegativeAdverb(word) || suggestCompoundSplit(word) || suggestAuxiliarySplit(word))
             return;
+        // The likeliest first: a spelling by the sound, an irregular stem conjugated as a regular
+        // one, a blank left out, a slip of the keys; then the rewrite rules and the similar letters,
+        // which make many more words.
+        const auto respelt = [poll](const TextCode* candidate) { return tryRespelling(candidate, poll); };
+        const int n = static_cast<int>(word.size());
+        if (forEachSoundSpelling(word.data(), n, respelt))
+            return;
         suggestIrregularConjugation(word);
-        if (applyRewriteRules(word))
-            generateTypos(word.data(), static_cast<int>(word.size()), kTyposOfReportedWord, poll);
+        suggestMissingBlank(word);
+        if (forEachKeySlip(word.data(), n, respelt) || !applyRewriteRules(word))
+            return;
+        generateTypos(word.data(), n, kTyposOfReportedWord, poll);
+        // A key left out makes many words of a few letters: tried when nothing closer was found.
+        if (int count = 0; endSuggestions(count).empty())
+            forEachDroppedKey(word.data(), n, respelt);
         return;
     }
     if (isHanjaCode(word[0]))
         suggestHanja(word, poll);
+}
+
+// Whether the checker, with the user's options, takes an item's text: each part between blanks of
+// a Hangul text. Other texts were found by generators of their own, a particle's other form stands
+// for the particle alone, and the blanks of a spacing item are the dictionary's own word on them
+// (or were checked part by part).
+bool acceptedByChecker(const TextCode* text, int kind) {
+    if (kind == kMessageParticlePair || kind == kMessageSpacing)
+        return true;
+    Codes part;
+    for (const TextCode* c = text;; ++c) {
+        if (*c == ' ' || *c == 0) {
+            if (!part.empty()) {
+                part.push_back(0);
+                SpellResult r;
+                if (checkSpellWord(part.data(), r) != 0)
+                    return false;
+                part.clear();
+            }
+            if (*c == 0)
+                return true;
+            continue;
+        }
+        if (!hangul::isHangulCode(*c))
+            return true;
+        part.push_back(*c);
+    }
 }
 
 } // namespace
@@ -460,11 +608,18 @@ std::span<const TextCode* const> makeSpellSuggestions(const TextCode* text, cons
         return endSuggestions(count);
     const Codes word(text + result.start, text + result.start + result.length);
     OptionGuard confusable(kOptConfusable, 0);
+    // No word the checker itself would report is offered. The checks of the candidates leave the
+    // check loop's place in its text (the context it resumes from) as it was.
+    spellEngine().suggestions.accepts = acceptedByChecker;
+    const SpellCheckerState place = spellEngine().checker;
     Codes terminated = word;
     terminated.push_back(0);
     if ((result.state == kStateMisspelt && result.detail == 0) || result.state == kStateSpacing ||
         result.state == kStateAdverbIHi)
         suggestFromReplaceBuffer(terminated.data());
+    if ((result.state == kStateMisspelt && result.detail == 0) || result.state == kStateMarked ||
+        result.state == kStateAdverbIHi)
+        suggestQuickCorrection(word, result);
     switch (result.state) {
     case kStateMisspelt:
         suggestMisspelt(word, result, poll);
@@ -491,6 +646,8 @@ std::span<const TextCode* const> makeSpellSuggestions(const TextCode* text, cons
     default:
         break;
     }
+    spellEngine().suggestions.accepts = nullptr;
+    spellEngine().checker = place;
     return endSuggestions(count);
 }
 

@@ -32,6 +32,7 @@ void beginSuggestions(TextCode* buffer, std::size_t capacity, int maxItems, Sugg
     s.used = 0;
     s.maxItems = maxItems;
     s.onItem = onItem;
+    s.accepts = nullptr;
     s.items.clear();
     s.kinds.clear();
 }
@@ -52,6 +53,8 @@ int addSuggestion(uint16_t mark, const TextCode* text, const TextCode* second, i
     if (static_cast<int>(s.items.size()) >= s.maxItems)
         return -1;
     if (isSuggested(mark == kMarkLoanword && second ? second : text))
+        return 0;
+    if (s.accepts && mark != kMarkUnverified && !s.accepts(text, kind))
         return 0;
     const std::size_t length = codeCount(text);
     const std::size_t secondLength = second ? codeCount(second) : 0;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace qel {
@@ -306,7 +308,206 @@ bool tryResplits(const TypoRun& run, int i) {
     return false;
 }
 
+// --- Slips of the two-set keyboard and spellings by the sound.
+
+// A word as the keys of the two-set keyboard that type it: one key a letter, two for the compound
+// vowels and the finals of two consonants (ㄲ and ㅆ are keys of their own).
+using Keys = std::vector<char32_t>;
+
+struct KeyPair {
+    char32_t first, second, joined;
+};
+constexpr KeyPair kVowelPairs[] = {{U'ㅗ', U'ㅏ', U'ㅘ'}, {U'ㅗ', U'ㅐ', U'ㅙ'}, {U'ㅗ', U'ㅣ', U'ㅚ'},
+                                   {U'ㅜ', U'ㅓ', U'ㅝ'}, {U'ㅜ', U'ㅔ', U'ㅞ'}, {U'ㅜ', U'ㅣ', U'ㅟ'},
+                                   {U'ㅡ', U'ㅣ', U'ㅢ'}};
+constexpr KeyPair kFinalPairs[] = {{U'ㄱ', U'ㅅ', U'ㄳ'}, {U'ㄴ', U'ㅈ', U'ㄵ'}, {U'ㄴ', U'ㅎ', U'ㄶ'},
+                                   {U'ㄹ', U'ㄱ', U'ㄺ'}, {U'ㄹ', U'ㅁ', U'ㄻ'}, {U'ㄹ', U'ㅂ', U'ㄼ'},
+                                   {U'ㄹ', U'ㅅ', U'ㄽ'}, {U'ㄹ', U'ㅌ', U'ㄾ'}, {U'ㄹ', U'ㅍ', U'ㄿ'},
+                                   {U'ㄹ', U'ㅎ', U'ㅀ'}, {U'ㅂ', U'ㅅ', U'ㅄ'}};
+// The letters of the keys with and without Shift.
+constexpr std::pair<char32_t, char32_t> kShifted[] = {{U'ㄱ', U'ㄲ'}, {U'ㄷ', U'ㄸ'}, {U'ㅂ', U'ㅃ'}, {U'ㅅ', U'ㅆ'},
+                                                      {U'ㅈ', U'ㅉ'}, {U'ㅐ', U'ㅒ'}, {U'ㅔ', U'ㅖ'}};
+// Every letter a key types.
+constexpr std::u32string_view kKeyLetters = U"ㅇㄱㄴㄹㅁㅅㄷㅂㅈㅎㅆㅊㅋㅌㅍㄲㄸㅃㅉㅏㅓㅣㅡㅗㅜㅐㅔㅕㅑㅛㅠㅒㅖ";
+
+bool isVowelKey(char32_t c) {
+    return c >= hangul::kFirstVowelJamo && c <= U'ㅣ';
+}
+
+char32_t joined(const KeyPair* begin, const KeyPair* end, char32_t a, char32_t b) {
+    for (const KeyPair* p = begin; p != end; ++p)
+        if (p->first == a && p->second == b)
+            return p->joined;
+    return 0;
+}
+
+void appendSplit(Keys& keys, char32_t letter, const KeyPair* begin, const KeyPair* end) {
+    for (const KeyPair* p = begin; p != end; ++p) {
+        if (p->joined == letter) {
+            keys.push_back(p->first);
+            keys.push_back(p->second);
+            return;
+        }
+    }
+    keys.push_back(letter);
+}
+
+// Empty when the word holds anything but modern syllables.
+Keys keysOf(const TextCode* word, int length) {
+    Keys keys;
+    for (int i = 0; i < length; ++i) {
+        const TextCode c = word[i];
+        const int initial = hangul::initialIndex(hangul::initialOf(c));
+        const int medial = hangul::medialIndex(hangul::medialOf(c));
+        const int final = hangul::finalIndex(hangul::finalOf(c));
+        if (!hangul::isHangulCode(c) || initial < 0 || medial < 0 || final < 0)
+            return {};
+        keys.push_back(hangul::kInitialJamo[initial]);
+        appendSplit(keys, static_cast<char32_t>(hangul::kFirstVowelJamo + static_cast<char32_t>(medial)),
+                    std::begin(kVowelPairs), std::end(kVowelPairs));
+        if (final > 0)
+            appendSplit(keys, hangul::kFinalJamo[final - 1], std::begin(kFinalPairs), std::end(kFinalPairs));
+    }
+    return keys;
+}
+
+// The syllables the keys make as the two-set input method joins them (a consonant before a vowel
+// starts a syllable); false when a letter is left alone or a syllable is not one of KS C 5601.
+bool syllablesOf(const Keys& keys, std::vector<TextCode>& out) {
+    out.clear();
+    const std::size_t n = keys.size();
+    const auto vowelAt = [&](std::size_t i) { return i < n && isVowelKey(keys[i]); };
+    const auto finalAt = [&](std::size_t i) { return i < n && !isVowelKey(keys[i]) && !vowelAt(i + 1); };
+    for (std::size_t i = 0; i < n;) {
+        const std::u32string_view initials(hangul::kInitialJamo);
+        const std::size_t initial = initials.find(keys[i]);
+        if (initial == std::u32string_view::npos || !vowelAt(i + 1))
+            return false;
+        char32_t vowel = keys[i + 1];
+        i += 2;
+        if (vowelAt(i))
+            if (const char32_t v = joined(std::begin(kVowelPairs), std::end(kVowelPairs), vowel, keys[i]); v != 0) {
+                vowel = v;
+                ++i;
+            }
+        unsigned final = hangul::kFinalFill;
+        if (finalAt(i) && hangul::finalFieldOfJamo(keys[i]) != hangul::kFinalFill) {
+            char32_t letter = keys[i++];
+            if (finalAt(i))
+                if (const char32_t f = joined(std::begin(kFinalPairs), std::end(kFinalPairs), letter, keys[i]);
+                    f != 0) {
+                    letter = f;
+                    ++i;
+                }
+            final = hangul::finalFieldOfJamo(letter);
+        }
+        const TextCode code =
+            hangul::makeCode(static_cast<unsigned>(initial) + 2,
+                             hangul::medialFieldOf(static_cast<int>(vowel - hangul::kFirstVowelJamo)), final);
+        if (!isKsSyllable(code) || out.size() >= kMaxTypoCodes)
+            return false;
+        out.push_back(code);
+    }
+    return !out.empty();
+}
+
+// Spellings by the sound between two syllables: ㄷ or ㅌ before 이 heard as 지 or 치 (굳이 written
+// 구지), and a ㅅ between syllables written for the aspirated consonant after it (수캐 written 숫개).
+bool trySoundSpellings(const std::vector<TextCode>& word, const std::function<bool(const TextCode*)>& tryOne) {
+    struct Rule {
+        char32_t firstFinal, secondInitial, secondVowel; // 0: any vowel
+        char32_t newFinal, newInitial;
+    };
+    static constexpr Rule kRules[] = {
+        {U'_', U'ㅈ', U'ㅣ', U'ㄷ', U'ㅇ'}, {U'_', U'ㅊ', U'ㅣ', U'ㅌ', U'ㅇ'}, {U'ㅅ', U'ㄱ', 0, U'_', U'ㅋ'},
+        {U'ㅅ', U'ㄷ', 0, U'_', U'ㅌ'},     {U'ㅅ', U'ㅂ', 0, U'_', U'ㅍ'},     {U'ㅅ', U'ㅈ', 0, U'_', U'ㅊ'},
+    };
+    std::vector<TextCode> candidate = word;
+    candidate.push_back(0);
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        const TextCode a = word[i - 1], b = word[i];
+        for (const Rule& r : kRules) {
+            if (hangul::finalOf(a) != fin(r.firstFinal) || hangul::initialOf(b) != ini(r.secondInitial) ||
+                (r.secondVowel != 0 && hangul::medialOf(b) != medialField(r.secondVowel)))
+                continue;
+            candidate[i - 1] = hangul::makeCode(hangul::initialOf(a), hangul::medialOf(a), fin(r.newFinal));
+            candidate[i] = hangul::makeCode(ini(r.newInitial), hangul::medialOf(b), hangul::finalOf(b));
+            if (isKsSyllable(candidate[i - 1]) && isKsSyllable(candidate[i]) && tryOne(candidate.data()))
+                return true;
+            candidate[i - 1] = a;
+            candidate[i] = b;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+bool forEachSoundSpelling(const TextCode* word, int length, const std::function<bool(const TextCode*)>& tryOne) {
+    return length >= 2 && length <= kMaxTypoCodes && trySoundSpellings({word, word + length}, tryOne);
+}
+
+bool forEachKeySlip(const TextCode* word, int length, const std::function<bool(const TextCode*)>& tryOne) {
+    if (length < 1 || length > kMaxTypoCodes)
+        return false;
+    const std::vector<TextCode> typed(word, word + length);
+    const Keys keys = keysOf(word, length);
+    if (keys.empty())
+        return false;
+    std::vector<TextCode> syllables;
+    const auto tryKeys = [&](const Keys& changed) {
+        if (!syllablesOf(changed, syllables) || syllables == typed)
+            return false;
+        syllables.push_back(0);
+        return tryOne(syllables.data());
+    };
+    // Two keys struck in the wrong order.
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        Keys changed = keys;
+        std::swap(changed[i], changed[i + 1]);
+        if (changed != keys && tryKeys(changed))
+            return true;
+    }
+    // Shift missed or held.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        for (const auto& [plain, shifted] : kShifted) {
+            if (keys[i] != plain && keys[i] != shifted)
+                continue;
+            Keys changed = keys;
+            changed[i] = keys[i] == plain ? shifted : plain;
+            if (tryKeys(changed))
+                return true;
+        }
+    }
+    // A key struck twice.
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        if (keys[i] != keys[i + 1])
+            continue;
+        Keys changed = keys;
+        changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(i));
+        if (tryKeys(changed))
+            return true;
+    }
+    return false;
+}
+
+bool forEachDroppedKey(const TextCode* word, int length, const std::function<bool(const TextCode*)>& tryOne) {
+    if (length < 1 || length > kMaxTypoCodes)
+        return false;
+    const std::vector<TextCode> typed(word, word + length);
+    const Keys keys = keysOf(word, length);
+    std::vector<TextCode> syllables;
+    for (std::size_t i = 0; !keys.empty() && i <= keys.size(); ++i) {
+        for (char32_t letter : kKeyLetters) {
+            Keys changed = keys;
+            changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(i), letter);
+            if (syllablesOf(changed, syllables) && syllables != typed &&
+                (syllables.push_back(0), tryOne(syllables.data())))
+                return true;
+        }
+    }
+    return false;
+}
 
 const TextCode* currentTypoCandidate() {
     static constexpr TextCode kNone = 0;

@@ -1,7 +1,9 @@
-// The spelling engine over the dictionaries the build installed (build/qelx/lib), with the user's
-// files (user dictionary, replace buffer, mark dictionary) in a private directory of the test.
+// The spelling engine over the dictionaries the build installed (build/qelx/lib) and the installed
+// quick-correction list, with the user's files (user dictionary, replace buffer, mark dictionary) in
+// a private directory of the test.
 #pragma once
 
+#include "lang/quick_correct.h"
 #include "tests/lang/spell/spell_fixture.h"
 
 #include <unistd.h>
@@ -21,6 +23,8 @@ protected:
         SpellDicTest::SetUp();
         ASSERT_EQ(setSpellPathFn(installedSpellPath), 0);
         ASSERT_EQ(openSpellDics(), 0);
+        // The quick-correction pairs feed the suggestions: the installed list, as the program loads it.
+        ASSERT_TRUE(readQcorrFile(std::string(QEL_INSTALL_DIR) + "/lib/" + kQcorrFileName, g_qcorr));
     }
     void TearDown() override {
         closeSpellDics(false);

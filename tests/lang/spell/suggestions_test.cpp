@@ -14,6 +14,7 @@
 #include "tests/lang/spell/hunspell_ko_oracle.h"
 #include "tests/lang/spell/installed_spell_fixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -198,6 +199,44 @@ TEST_F(SuggestionsTest, TheRightFormComesFirst) {
         EXPECT_EQ(items[0].text, c.first) << "offered: " << joined(items);
         EXPECT_NE(items[0].mark, kMarkUnverified);
         EXPECT_EQ(find(items, c.word), nullptr) << "the reported word is offered: " << joined(items);
+    }
+}
+
+// The check loop goes on through a paragraph after each reported word, passed over or replaced,
+// alike with or without the suggestions made for it: the checks the suggestion makers run leave
+// its place in the text (the brackets open, the word before, a mark joining two words) as they
+// found it.
+TEST_F(SuggestionsTest, SuggestionsLeaveTheCheckLoopsPlaceAsItWas) {
+    setSpellOption(kOptRepeatedUnits, 1);
+    const char* const texts[] = {
+        "(되서 학교) 학교 학교",
+        "댓가.이것에서 되서.되서 공부 공부",
+        "「몇일 (학꾜) 됬다」 되서",
+    };
+    for (const char* utf8 : texts) {
+        SCOPED_TRACE(utf8);
+        const std::vector<TextCode> text = terminated(utf8);
+        const auto reports = [&](bool suggest) {
+            std::vector<std::string> out;
+            int pos = 0;
+            bool fresh = true, resume = false;
+            SpellResult r;
+            while (checkSpellText(text.data(), pos, &r, 1, fresh, resume) > 0 && out.size() < 20) {
+                out.push_back(std::to_string(r.state) + "@" + std::to_string(r.start) + "+" + std::to_string(r.length));
+                if (suggest)
+                    suggestionsFor(text, r);
+                // Every other word is taken as a replacement of its own length: the loop resumes
+                // after it from the context it had there; the others are passed over.
+                resume = !fresh && !resume;
+                fresh = false;
+                if (resume)
+                    pos = r.start + r.length;
+            }
+            return out;
+        };
+        const std::vector<std::string> plain = reports(false);
+        EXPECT_FALSE(plain.empty());
+        EXPECT_EQ(reports(true), plain);
     }
 }
 
@@ -388,6 +427,22 @@ TEST_F(OwnDicSuggestionsTest, SpacingMarksAndReplacementForms) {
     ASSERT_GE(spellEngine().suggestions.kinds.size(), 2u);
     EXPECT_EQ(spellEngine().suggestions.kinds[0][1], 2);
     EXPECT_EQ(spellEngine().suggestions.kinds[1][1], 0);
+}
+
+// The analyser takes 운영체제 whole, but the checker wants it spaced: the typo of it is not offered
+// as a word the checker would report again, and whatever is offered the checker takes.
+TEST_F(OwnDicSuggestionsTest, NoTypoIsOfferedThatTheCheckerReports) {
+    const std::vector<TextCode> text = terminated("운영체재");
+    SpellResult result;
+    ASSERT_EQ(checkSpellWord(text.data(), result), 1);
+    ASSERT_EQ(checkCandidateCodes(terminated("운영체제").data(), kCandidateSubstantive), kMarkTypoSubstantive)
+        << "the analyser takes the typo's word";
+    const std::vector<Suggested> items = suggestionsFor(text, result);
+    EXPECT_EQ(find(items, "운영체제"), nullptr) << joined(items);
+    for (const Suggested& s : items) {
+        SpellResult r;
+        EXPECT_EQ(checkSpellWord(terminated(s.text).data(), r), 0) << s.text;
+    }
 }
 
 // --- Re-inflection onto irregular stems, over the installed endings and particles and stems of
@@ -641,6 +696,193 @@ TEST_F(SuggestionsTest, CheckWordsPrintsTheListInItsOrder) {
     EXPECT_EQ(lines[0].substr(0, 5), "bad: ");
     EXPECT_NE(lines[0].find("먹어"), std::string::npos);
     EXPECT_EQ(lines[1], "bad: 했습니다");
+}
+
+// The suggestions of check_words for a word: empty for a word it takes, {""} for one it refuses
+// without a suggestion.
+std::vector<std::string> suggestionsIn(const std::string& line) {
+    if (line == "ok")
+        return {};
+    std::vector<std::string> out;
+    if (line.rfind("bad: ", 0) != 0)
+        return {""};
+    for (std::size_t from = 5; from <= line.size();) {
+        const std::size_t comma = std::min(line.find(", ", from), line.size());
+        out.push_back(line.substr(from, comma - from));
+        from = comma + 2;
+    }
+    return out;
+}
+
+// Words writers often get wrong and the slips of the two-set keyboard, through check_words as the
+// user's options stand (auxiliaries spaced, unless --auxiliary takes them solid): each is refused
+// and its right form comes first, a blank left out first of all.
+TEST_F(SuggestionsTest, CheckWordsOffersTheRightFormFirst) {
+    struct Case {
+        const char* word;
+        const char* first;
+        bool auxiliarySolid = false;
+    };
+    const Case cases[] = {
+        {"세가지", "세 가지"},        // a determiner and its counter written solid
+        {"할꺼야", "할 거야"},        // a modifier and its noun, the noun misspelt
+        {"되서", "돼서"},             // 되어서 contracted
+        {"오랫만에", "오랜만에"},     // the quick-correction list's pairs, a particle after them
+        {"설레임", "설렘"},           //
+        {"뒤치닥거리", "뒤치다꺼리"}, //
+        {"넓다랗다", "널따랗다"},     //
+        {"짜집기", "짜깁기"},         //
+        {"궁시렁거리다", "구시렁거리다"},
+        {"통채로", "통째로"},
+        {"역활", "역할"},
+        {"설겆이", "설거지"},
+        {"깨끗히", "깨끗이"},
+        {"어떻해", "어떡해"},
+        {"구지", "굳이"},                   // ㄷ before 이 written as it sounds
+        {"숫개", "수캐"},                   // ㅅ written for the aspiration after it
+        {"하낟", "한다"},                   // two keys swapped
+        {"이싿", "있다"},                   // ... across a double consonant
+        {"가버렷다", "가 버렸다"},          // Shift missed, the auxiliary spaced
+        {"가버렷다", "가버렸다", true},     // ... and taken solid
+        {"가까워졋다", "가까워졌다", true}, // Shift missed on a final
+    };
+    for (const bool solid : {false, true}) {
+        std::vector<std::string> words;
+        std::vector<const Case*> asked;
+        for (const Case& c : cases)
+            if (c.auxiliarySolid == solid) {
+                words.emplace_back(c.word);
+                asked.push_back(&c);
+            }
+        const std::vector<std::string> lines = checkWordsLines(
+            m_dir, words,
+            solid ? std::vector<std::string>{"--suggest", "--auxiliary"} : std::vector<std::string>{"--suggest"});
+        ASSERT_EQ(lines.size(), words.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(std::string(asked[i]->word) + (solid ? " (auxiliaries solid)" : ""));
+            const std::vector<std::string> offered = suggestionsIn(lines[i]);
+            ASSERT_FALSE(offered.empty()) << "accepted";
+            EXPECT_EQ(offered[0], asked[i]->first) << lines[i];
+        }
+    }
+}
+
+// The slips of the two-set keyboard, read off the keys that type the word: each generator yields
+// the word the right keys make, unchecked.
+TEST(KeySlips, EachSlipGivesTheWordOfTheRightKeys) {
+    using Generator = bool (*)(const TextCode*, int, const std::function<bool(const TextCode*)>&);
+    struct Case {
+        const char* typed;
+        Generator generator;
+        const char* meant;
+    };
+    const Case cases[] = {
+        {"하낟", forEachKeySlip, "한다"},         // ㅏ and ㄷ struck in the wrong order
+        {"이싿", forEachKeySlip, "있다"},         // ... after a double consonant
+        {"가버렷다", forEachKeySlip, "가버렸다"}, // Shift missed
+        {"학꾜", forEachKeySlip, "학교"},         // Shift held
+        {"한노", forEachKeySlip, "하노"},         // ㄴ struck twice
+        {"머었다", forEachDroppedKey, "먹었다"},  // ㄱ left out
+        {"괜찬아", forEachDroppedKey, "괜찮아"},  // ㅎ left out of a double final
+        {"구지", forEachSoundSpelling, "굳이"},   // ㄷ before 이 as it sounds
+        {"가치", forEachSoundSpelling, "같이"},   // ㅌ before 이
+        {"숫개", forEachSoundSpelling, "수캐"},   // ㅅ for the aspiration after it
+        {"숫닭", forEachSoundSpelling, "수탉"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<TextCode> typed = codes(c.typed);
+        std::vector<std::string> made;
+        c.generator(typed.data(), static_cast<int>(typed.size()), [&](const TextCode* candidate) {
+            made.push_back(utf8Of(codesOf(candidate)));
+            return false;
+        });
+        EXPECT_NE(std::find(made.begin(), made.end(), c.meant), made.end()) << ::testing::PrintToString(made);
+        EXPECT_EQ(std::find(made.begin(), made.end(), c.typed), made.end()) << "the typed word itself";
+    }
+}
+
+// The Hangul words of the spelling tests' own lists (the string literals of their sources, split
+// at blanks), with the words above.
+std::vector<std::string> wordsOfTheSpellingTests() {
+    std::set<std::string> seen;
+    std::vector<std::string> words;
+    const std::filesystem::path root(QEL_SOURCE_DIR);
+    std::vector<std::filesystem::path> sources;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "tests/lang/spell"))
+        if (entry.path().extension() == ".cpp")
+            sources.push_back(entry.path());
+    sources.push_back(root / "tests/edit/spell_check_test.cpp");
+    std::sort(sources.begin(), sources.end());
+    for (const std::filesystem::path& source : sources) {
+        std::ifstream in(source);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t open = text.find('"'); open != std::string::npos;) {
+            const std::size_t close = text.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            const std::vector<TextCode> literal = codes(text.substr(open + 1, close - open - 1));
+            std::vector<TextCode> word;
+            for (std::size_t i = 0; i <= literal.size(); ++i) {
+                if (i < literal.size() && hangul::isHangulCode(literal[i])) {
+                    word.push_back(literal[i]);
+                    continue;
+                }
+                // A word ends at a blank or the literal's end; other codes make no word of it.
+                const bool ends = i == literal.size() || literal[i] == ' ';
+                if (ends && !word.empty() && word.size() <= 15 && seen.insert(utf8Of(word)).second)
+                    words.push_back(utf8Of(word));
+                if (!ends)
+                    while (i < literal.size() && literal[i] != ' ')
+                        ++i;
+                word.clear();
+            }
+            open = text.find('"', close + 1);
+        }
+    }
+    return words;
+}
+
+// No suggestion is a word the checker itself would report: every suggestion check_words makes for
+// the words of the spelling tests is taken by check_words with the same options, each part of one
+// with blanks on its own; with auxiliaries spaced and taken solid.
+TEST_F(SuggestionsTest, EverySuggestionIsAWordTheCheckerTakes) {
+    const std::vector<std::string> words = wordsOfTheSpellingTests();
+    ASSERT_GT(words.size(), 500u);
+    for (const bool solid : {false, true}) {
+        SCOPED_TRACE(solid ? "auxiliaries solid" : "auxiliaries spaced");
+        const std::vector<std::string> options =
+            solid ? std::vector<std::string>{"--auxiliary"} : std::vector<std::string>{};
+        std::vector<std::string> withSuggest = options;
+        withSuggest.push_back("--suggest");
+        const std::vector<std::string> lines = checkWordsLines(m_dir, words, withSuggest);
+        ASSERT_EQ(lines.size(), words.size());
+        std::vector<std::string> parts, offeredFor;
+        int offered = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (const std::string& item : suggestionsIn(lines[i])) {
+                if (item.empty())
+                    continue;
+                ++offered;
+                const std::vector<TextCode> text = codes(item);
+                if (!std::all_of(text.begin(), text.end(),
+                                 [](TextCode c) { return hangul::isHangulCode(c) || c == ' '; }))
+                    continue; // English, Hanja and the sentence-mark split have checkers of their own
+                std::size_t from = 0;
+                while (from < item.size()) {
+                    const std::size_t blank = std::min(item.find(' ', from), item.size());
+                    parts.push_back(item.substr(from, blank - from));
+                    offeredFor.push_back(words[i] + " -> " + item);
+                    from = blank + 1;
+                }
+            }
+        }
+        EXPECT_GT(offered, 300);
+        const std::vector<std::string> verdicts = checkWordsLines(m_dir, parts, options);
+        ASSERT_EQ(verdicts.size(), parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            EXPECT_EQ(verdicts[i], "ok") << offeredFor[i] << ": " << parts[i] << " is refused";
+    }
 }
 
 // What quick correction writes, the checker accepts: every pair of the installed quick-correction
