@@ -241,7 +241,11 @@ void recordRestoration(SpellAnalysis& a, const Restored& r, const uint8_t* origi
     a.restorationLength = r.text.delta;
     a.restorationPlace = r.place - r.place % 3;
     a.restorationSyllable = r.place % 3;
-    std::memcpy(a.restoredBytes.data(), original + a.restorationPlace, std::min<std::size_t>(6, 15));
+    // The two syllables from the restoration's syllable on, as far as the word goes: the word ends
+    // at its terminating zero, and a caller's buffer need hold no more than that.
+    a.restoredBytes.fill(0);
+    for (std::size_t k = 0; k < 6 && original[a.restorationPlace + static_cast<int>(k)] != 0; ++k)
+        a.restoredBytes[k] = original[a.restorationPlace + static_cast<int>(k)];
 }
 
 // 몰라 and 골라 spell both a stem of 르 before 아 (모르아) and a stem with the ending 라 or ㄹ라
