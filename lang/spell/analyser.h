@@ -43,11 +43,13 @@ constexpr uint8_t categoryNumber(uint8_t byte) {
     return byte & 0x3F;
 }
 
-// Whether the entry has the category (whatever its non-standard mark).
-inline bool entryHasCategory(const DicEntryInfo& entry, uint8_t category) {
-    for (int i = 0; i < entry.categoryCount; ++i)
-        if (categoryNumber(entry.categories[static_cast<std::size_t>(i)]) == category)
+// Whether the entry has the category: whatever its non-standard mark, or only unmarked.
+inline bool entryHasCategory(const DicEntryInfo& entry, uint8_t category, bool standardOnly = false) {
+    for (int i = 0; i < entry.categoryCount; ++i) {
+        const uint8_t byte = entry.categories[static_cast<std::size_t>(i)];
+        if (categoryNumber(byte) == category && !(standardOnly && (byte & kNonStandardCategory) != 0))
             return true;
+    }
     return false;
 }
 

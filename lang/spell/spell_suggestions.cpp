@@ -362,15 +362,6 @@ Analyses analysesOf(const Codes& part) {
     return out;
 }
 
-bool hasCategory(const DicEntryInfo& entry, uint8_t category) {
-    for (int i = 0; i < entry.categoryCount; ++i) {
-        const uint8_t c = entry.categories[static_cast<std::size_t>(i)];
-        if ((c & kNonStandardCategory) == 0 && categoryNumber(c) == category)
-            return true;
-    }
-    return false;
-}
-
 // The blank a writer left out between a modifier and the noun it modifies: a predicate in its
 // modifier form (할 수, 먹을 것, 있는 때) before a noun, or a determiner before a counter (세 가지,
 // 몇 개, 두 번). Each part must pass the checker alone; the first such split is offered.
@@ -383,8 +374,9 @@ bool suggestMissingBlank(const Codes& word) {
         const Analyses a = analysesOf(first), b = analysesOf(second);
         const bool modifier = a.predicateWhole() && (lastFinal == finalField(U'ㄴ') || lastFinal == finalField(U'ㄹ'));
         const bool determiner = a.substantiveWhole() && a.substantive.stemEnd == a.length &&
-                                hasCategory(a.substantive.entry, kCategoryUninflected);
-        if (!b.substantiveWhole() || !(modifier || (determiner && hasCategory(b.substantive.entry, kCategoryCounter))))
+                                entryHasCategory(a.substantive.entry, kCategoryUninflected, true);
+        if (!b.substantiveWhole() ||
+            !(modifier || (determiner && entryHasCategory(b.substantive.entry, kCategoryCounter, true))))
             continue;
         if (!passesAlone(first) || !passesAlone(second))
             continue;

@@ -190,13 +190,6 @@ int analysePredicateCodes(const TextCode* word, int n, SpellAnalysis& b) {
     return b.kind == 3 ? b.covered : 0;
 }
 
-bool hasCategory(const DicEntryInfo& e, uint8_t category) {
-    for (int i = 0; i < e.categoryCount; ++i)
-        if (categoryNumber(e.categories[static_cast<std::size_t>(i)]) == category)
-            return true;
-    return false;
-}
-
 // Whether an auxiliary predicate may begin after code i of the word (a predicate and its ending
 // before it): after an open syllable whose vowel an ending 아/어 leaves (먹어|보다, 가|보다), after
 // a final ㄹ before 만하, 듯하, 법하 or 성싶 and a final ㄴ before 척하 (하 in any form), and from the third syllable
@@ -252,7 +245,7 @@ bool auxiliaryChance(const TextCode* word, int n, Verdict& v) {
         if (analysePredicateCodes(word, i, before) != i * 3 || before.remarks != 0)
             continue;
         if (analysePredicateCodes(word + i, n - i, after) != (n - i) * 3 ||
-            !hasCategory(after.entry, kCategoryAuxiliary))
+            !entryHasCategory(after.entry, kCategoryAuxiliary))
             continue;
         after.unitOffset = static_cast<uint8_t>(i * 3);
         v.analysis = after;
