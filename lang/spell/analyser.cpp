@@ -512,23 +512,26 @@ int analyseAfterWord(const uint8_t* jamo, uint8_t finalClass, SpellAnalysis& a) 
     return end;
 }
 
-int analyseBest(const uint8_t* jamo, SpellAnalysis& best) {
+int analyseBest(const uint8_t* jamo, SpellAnalysis& best, RestoredText* restored) {
     SpellAnalysis a, b;
-    if (analyseWord(jamo, a, b, nullptr, nullptr) == 0) {
+    RestoredText restoredA{}, restoredB{};
+    if (restored)
+        restored->fill(0);
+    if (analyseWord(jamo, a, b, restored ? restoredA.data() : nullptr, restored ? restoredB.data() : nullptr) == 0) {
         best = SpellAnalysis{};
         return 0;
     }
-    if (a.covered == 0) {
-        best = b;
-    } else if (b.covered == 0) {
-        best = a;
-    } else if (a.covered != b.covered) {
-        best = a.covered > b.covered ? a : b;
-    } else {
-        const bool preferB = (b.remarks == 0 && a.remarks != 0 && a.covered > a.derivedEnd) ||
-                             (b.remarks != 0 && b.covered <= b.derivedEnd);
-        best = preferB ? b : a;
-    }
+    bool takeB = false;
+    if (a.covered == 0 || b.covered == 0)
+        takeB = a.covered == 0;
+    else if (a.covered != b.covered)
+        takeB = b.covered > a.covered;
+    else
+        takeB = (b.remarks == 0 && a.remarks != 0 && a.covered > a.derivedEnd) ||
+                (b.remarks != 0 && b.covered <= b.derivedEnd);
+    best = takeB ? b : a;
+    if (restored)
+        *restored = takeB ? restoredB : restoredA;
     return best.covered;
 }
 

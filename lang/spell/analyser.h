@@ -81,8 +81,13 @@ StemLookUpMode& stemLookUpMode();
 void setBothAnalyses(bool on);
 bool bothAnalyses();
 
-// The analysis of the word checker: the better of A and B, 0 when neither covers anything.
-int analyseBest(const uint8_t* jamo, SpellAnalysis& best);
+// The text an analysis read where the writing contracted or dropped letters (컸다 read as 크었다),
+// jamo bytes ending in 0; empty (a 0 first) when the word was read as written.
+using RestoredText = std::array<uint8_t, kMaxAnalysedBytes + 65>;
+
+// The analysis of the word checker: the better of A and B, 0 when neither covers anything. With
+// restored, also the text that analysis read.
+int analyseBest(const uint8_t* jamo, SpellAnalysis& best, RestoredText* restored = nullptr);
 // The stem look-up with the page walk's restart flag kept by the caller across shorter stems.
 int lookUpStemFrom(const uint8_t* jamo, DicEntryInfo& entry, int from, bool& firstMainLookUp);
 

@@ -49,23 +49,13 @@ bool isHangulWord(const TextCode* word, int n) {
     return std::all_of(word, word + n, [](TextCode c) { return hangul::isHangulCode(c); });
 }
 
-using RestoredText = std::array<uint8_t, kMaxAnalysedBytes + 65>;
-
-// The word as the analysis best read it: the written word, or the text with what the writing
-// contracted or dropped put back (컸다 read as 크었다, 기뻐서 as 기쁘어서), in whose bytes the
-// analysis's stem end lies.
-std::vector<TextCode> analysedText(const TextCode* word, int n, const uint8_t* jamo, const SpellAnalysis& best) {
-    SpellAnalysis a, b;
-    RestoredText restoredA{}, restoredB{};
-    analyseWord(jamo, a, b, restoredA.data(), restoredB.data());
-    const auto same = [&](const SpellAnalysis& x) {
-        return x.covered == best.covered && x.stemEnd == best.stemEnd && x.category == best.category;
-    };
-    const uint8_t* restored = same(b) ? restoredB.data() : same(a) ? restoredA.data() : nullptr;
-    if (!restored || restored[0] == 0)
+// The word as the analysis read it: the written word, or the text with what the writing contracted
+// or dropped put back (컸다 read as 크었다, 기뻐서 as 기쁘어서), in whose bytes its stem end lies.
+std::vector<TextCode> analysedText(const TextCode* word, int n, const RestoredText& restored) {
+    if (restored[0] == 0)
         return {word, word + n};
-    std::vector<TextCode> text(restoredA.size());
-    decodeJamoBytes(restored, text.data(), static_cast<int>(restoredA.size()));
+    std::vector<TextCode> text(restored.size());
+    decodeJamoBytes(restored.data(), text.data(), static_cast<int>(restored.size()));
     text.resize(static_cast<std::size_t>(std::find(text.begin(), text.end(), 0) - text.begin()));
     return text;
 }
@@ -79,9 +69,10 @@ std::vector<Lemma> findLemmas(const TextCode* word, int n) {
     for (int limit = n - 1; limit >= 1;) {
         stemLookUpMode().numberLimit = limit;
         SpellAnalysis a;
-        if (analyseBest(jamo.data(), a) < n * 3 || a.stemEnd <= 0)
+        RestoredText restored;
+        if (analyseBest(jamo.data(), a, &restored) < n * 3 || a.stemEnd <= 0)
             break;
-        const std::vector<TextCode> text = analysedText(word, n, jamo.data(), a);
+        const std::vector<TextCode> text = analysedText(word, n, restored);
         const int syllables = std::min((a.stemEnd + 2) / 3, static_cast<int>(text.size()));
         std::vector<TextCode> stem(text.begin(), text.begin() + syllables);
         if (a.stemEnd % 3 != 0) {
