@@ -86,6 +86,40 @@ TEST_F(LemmaTest, StemsChangedInTheWritingGiveTheirDictionaryForm) {
     test::removePrivateDir(dir);
 }
 
+// An ㅅ-irregular stem drops its ㅅ before an ending of a vowel (짓- 지었다, 낫- 나아서, 붓- 부어, 잇-
+// 이어서, 긋- 그어): the form gives the stem with its ㅅ, not the open stem that looks the same (지다,
+// 나다), which hunspell-ko (-s) offers too. The regular ㅅ stems keep their ㅅ (벗어, 씻었다), and
+// before a consonant or contracted the open stem stays (지고, 졌다, 났다).
+TEST_F(LemmaTest, SiotIrregularStemsGetTheirSiotBack) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"지었다", "짓다"}, {"지어서", "짓다"}, {"지으면", "짓다"}, {"나았다", "낫다"}, {"나아서", "낫다"},
+        {"부었다", "붓다"}, {"부어", "붓다"},   {"이었고", "잇다"}, {"그어", "긋다"},   {"그었다", "긋다"},
+        {"저어", "젓다"},   {"벗어", "벗다"},   {"씻었다", "씻다"}, {"웃어", "웃다"},   {"졌다", "지다"},
+        {"져서", "지다"},   {"났다", "나다"},   {"잇고", "잇다"},   {"짓는", "짓다"},
+    };
+    std::vector<std::string> words;
+    for (const auto& [word, lemma] : cases) {
+        words.push_back(word);
+        const std::vector<std::string> lemmas = lemmasOf(word);
+        ASSERT_FALSE(lemmas.empty()) << word;
+        EXPECT_EQ(lemmas.front(), lemma) << word;
+    }
+    if (!std::filesystem::exists("/usr/share/hunspell/ko.dic"))
+        QEL_SKIP_WITHOUT_ORACLE("hunspell-ko is not installed");
+    const std::string dir = test::makePrivateDir("lemma-oracle");
+    ASSERT_FALSE(dir.empty());
+    std::multimap<std::string, std::string> stems;
+    for (const std::string& line : test::runHunspellKo(dir, words, "-s"))
+        if (const std::size_t blank = line.find(' '); blank != std::string::npos)
+            stems.emplace(line.substr(0, blank), line.substr(blank + 1));
+    for (const auto& [word, lemma] : cases) {
+        const auto [from, to] = stems.equal_range(word);
+        EXPECT_TRUE(std::any_of(from, to, [&](const auto& stem) { return stem.second == lemma; }))
+            << word << ": hunspell-ko gives no stem " << lemma;
+    }
+    test::removePrivateDir(dir);
+}
+
 TEST_F(LemmaTest, LemmaSearchLeavesTheOptionsAsTheyWere) {
     setSpellOption(kOptCompoundNouns, 1);
     setSpellOption(kOptAuxiliaryPredicates, 1);
