@@ -197,6 +197,36 @@ TEST_F(ThesaurusWindowTest, InflectedFormsReachTheirEntries) {
     }
 }
 
+// The thesaurus chosen from the tools menu on an ㅅ-irregular form opens the stem with its ㅅ (지었다
+// of 짓다, not 지다 "lose"), as the window shows; the open stem contracted with the vowel keeps its
+// own entry (졌다 of 지다).
+TEST_F(ThesaurusWindowTest, SiotIrregularFormsOpenTheirStem) {
+    const struct {
+        const char* word;
+        const char* entry;
+    } cases[] = {{"지었다", "짓다"}, {"지어서", "짓다"}, {"지으면", "짓다"}, {"졌다", "지다"}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(historyFile());
+        auto& notices = watchNotices();
+        const bool shot = std::string_view(c.word) == "지었다";
+        installText(c.word, 0);
+        showMenuBar();
+        redrawScreen();
+        test::pressMenuChoice(keys(), kToolsMenu, kThesaurusItem, 0);
+        if (shot)
+            LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+        keys().pause(kSettleMs).key(XK_Escape);
+        runThenQuit();
+        if (shot) {
+            ASSERT_TRUE(LoopShot::image.has_value());
+            EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "thesaurus_siot_stem", "tests/edit/golden"));
+        }
+        EXPECT_EQ(notices, std::vector<std::string>{}) << c.word;
+        EXPECT_EQ(history(), std::vector<std::string>{c.entry}) << c.word;
+    }
+}
+
 // 256 steps are kept; the step after them clears the whole history with a message.
 TEST_F(ThesaurusWindowTest, TheStepAfter256ClearsTheHistory) {
     for (const int steps : {256, 257}) {
