@@ -74,6 +74,21 @@ protected:
         spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir + "/user"};
         return test::linesFrom(m_dir, spec, readings);
     }
+    // F9's list of each case's reading, split into its words.
+    template <typename Case, std::size_t N>
+    std::vector<std::vector<std::string>> f9ListsOf(const Case (&cases)[N]) const {
+        std::vector<std::string> readings;
+        for (const Case& c : cases)
+            readings.push_back(c.reading);
+        const std::vector<std::string> lines = f9Lists(readings);
+        EXPECT_EQ(lines.size(), N) << "hanja_words answers a line a word";
+        std::vector<std::vector<std::string>> lists(N);
+        for (std::size_t i = 0; i < N && i < lines.size(); ++i) {
+            std::istringstream in(lines[i]);
+            lists[i].assign(std::istream_iterator<std::string>(in), {});
+        }
+        return lists;
+    }
 
     // An empty dictionary in the dictionary directory: the buckets of each length, all blocks present.
     void writeEmpty(int version, std::array<uint8_t, 12> buckets, int overflow = kHanjaOverflowBlocks) {
@@ -420,19 +435,14 @@ TEST_F(HanjaDicTest, F9ListsWordsTheirOwnHanjaFirst) {
     } cases[] = {{"하위", "下位", true, "和解"}, {"계시", "啓示", true, "揭示"}, {"거란", "契丹", true, ""},
                  {"유월", "六月", false, ""},    {"시월", "十月", true, ""},     {"모과", "木瓜", true, ""},
                  {"보리", "菩提", true, ""},     {"노인", "老人", true, ""},     {"곳간", "庫間", true, ""}};
-    std::vector<std::string> readings;
-    for (const auto& c : cases)
-        readings.push_back(c.reading);
-    const std::vector<std::string> lines = f9Lists(readings);
-    ASSERT_EQ(lines.size(), readings.size());
-    for (std::size_t i = 0; i < readings.size(); ++i) {
+    const std::vector<std::vector<std::string>> lists = f9ListsOf(cases);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
         const auto& c = cases[i];
-        std::istringstream in(lines[i]);
-        const std::vector<std::string> listed{std::istream_iterator<std::string>(in), {}};
+        const std::vector<std::string>& listed = lists[i];
         ASSERT_FALSE(listed.empty()) << c.reading;
-        EXPECT_TRUE(!c.first || listed.front() == c.word) << c.reading << ": " << lines[i];
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.word), 1) << c.reading << ": " << lines[i];
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.absent), 0) << c.reading << ": " << lines[i];
+        EXPECT_TRUE(!c.first || listed.front() == c.word) << c.reading << ": " << testing::PrintToString(listed);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.word), 1) << c.reading;
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.absent), 0) << c.reading;
     }
 }
 
@@ -468,14 +478,11 @@ TEST_F(HanjaDicTest, F9ListsTheCommonWordFirst) {
     for (std::string line; std::getline(source, line);)
         if (const std::size_t a = line.find(':'), b = line.find(':', a + 1); line[0] != '#' && b != std::string::npos)
             sourceFirst.try_emplace(line.substr(0, a), line.substr(a + 1, b - a - 1));
-    std::vector<std::string> readings;
-    for (const auto& c : cases)
-        readings.push_back(c.reading);
-    const std::vector<std::string> lines = f9Lists(readings);
-    ASSERT_EQ(lines.size(), readings.size());
-    for (std::size_t i = 0; i < readings.size(); ++i) {
+    const std::vector<std::vector<std::string>> lists = f9ListsOf(cases);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
         const auto& c = cases[i];
-        EXPECT_EQ(lines[i].substr(0, lines[i].find(' ')), c.first) << c.reading << ": " << lines[i];
+        ASSERT_FALSE(lists[i].empty()) << c.reading;
+        EXPECT_EQ(lists[i].front(), c.first) << c.reading << ": " << testing::PrintToString(lists[i]);
         EXPECT_EQ(sourceFirst[c.reading], c.sourceFirst) << c.reading;
         EXPECT_GT(countOf(c.first), 0) << c.reading << " " << c.first;
         EXPECT_EQ(countOf(c.sourceFirst) == 0, c.uncounted) << c.reading << " " << c.sourceFirst;
