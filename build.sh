@@ -15,7 +15,7 @@ PACKAGES=(
     libx11-dev libxtst-dev libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev
     xvfb xdotool x11-apps x11-utils xclip ghostscript netpbm python3-pil libtiff-tools
     wamerican libhangul-dev bc openssl libwps-tools python3-dbf python3-dbfread plotutils hp2xx strace hunspell hunspell-ko hunspell-en-us scowl python3-icu python3-ephem
-    libhangul-data unicode-data debian-faq-ko fonts-droid-fallback fonts-arphic-uming
+    libhangul-data rime-essay unicode-data debian-faq-ko fonts-droid-fallback fonts-arphic-uming
     libfreetype-dev fonts-nanum fonts-unfonts-core fonts-dejavu-core libharfbuzz-bin
     clang-16 libclang-rt-16-dev lld
 )

@@ -23,10 +23,7 @@ constexpr int kVersion = 3;
 constexpr int kShortest = 1;
 constexpr int kMaxBuckets = 255;
 
-struct SourceWord {
-    std::vector<TextCode> reading;
-    std::vector<TextCode> word;
-};
+using SourceWord = HanjaSourceWord;
 
 // One bucket: its reading groups in the order they first came.
 using Bucket = std::vector<std::pair<std::vector<TextCode>, std::vector<std::vector<TextCode>>>>;
@@ -200,13 +197,16 @@ bool readWords(const std::string& path, std::vector<SourceWord>& words, CharRead
 
 } // namespace
 
-bool writeHanjaDic(const std::string& hanjaTxt, const std::set<std::vector<TextCode>>& known, const std::string& output,
-                   HanjaDicStats& stats, std::string& error) {
+bool writeHanjaDic(const std::string& hanjaTxt, const std::string& wordCounts,
+                   const std::set<std::vector<TextCode>>& known, const std::string& output, HanjaDicStats& stats,
+                   std::string& error) {
     std::vector<SourceWord> words;
     CharReadings readings;
-    if (!readWords(hanjaTxt, words, readings, stats, error))
+    HanjaWordCounts counts;
+    if (!readWords(hanjaTxt, words, readings, stats, error) || !readHanjaWordCounts(wordCounts, counts, error))
         return false;
     keepReadableWords(words, readings, stats);
+    putCommonWordsFirst(words, counts, known);
     std::stable_partition(words.begin(), words.end(), [&](const SourceWord& w) { return known.count(w.reading); });
     std::array<int, kHanjaLengthCount> bucketCounts{};
     for (const SourceWord& w : words)

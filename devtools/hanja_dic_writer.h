@@ -1,10 +1,12 @@
 // Writes the installed Hanja word dictionary "hanja.dic" (version 3) from the word lines of
 // libhangul-data's hanja.txt: each bucket's words in its block and the blocks its chain goes on into
 // after the overflow pool, which is left free for the user's own words. A word line whose reading its
-// Hanja cannot give is left out (see keepReadableWords).
+// Hanja cannot give is left out (see keepReadableWords). The words of a reading come in the source's
+// order with the common word first (devtools/hanja_word_order.h).
 #pragma once
 
 #include "base/text_code.h"
+#include "devtools/hanja_word_order.h"
 
 #include <set>
 #include <string>
@@ -21,8 +23,10 @@ struct HanjaDicStats {
     std::vector<std::string> unreadable;
 };
 
-// `known`: Hangul words the main dictionary holds; their Hanja words get room first.
-bool writeHanjaDic(const std::string& hanjaTxt, const std::set<std::vector<TextCode>>& known, const std::string& output,
-                   HanjaDicStats& stats, std::string& error);
+// `wordCounts`: the word-frequency list (rime-essay's essay.txt). `known`: Hangul words the main
+// dictionary holds; their Hanja words get room first.
+bool writeHanjaDic(const std::string& hanjaTxt, const std::string& wordCounts,
+                   const std::set<std::vector<TextCode>>& known, const std::string& output, HanjaDicStats& stats,
+                   std::string& error);
 
 } // namespace qel::spellwriter

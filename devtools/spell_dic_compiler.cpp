@@ -1,7 +1,8 @@
 // Compiles the spelling dictionaries of the installation from their readable sources: the main
 // dictionary "natmal3.dic" with its information file "natmal3.inf", and the confusable-word
-// dictionary "warning.dic"; with hanja.txt also the Hanja word dictionary "hanja.dic", in whose
-// buckets the readings that are words of the main dictionary come first; with --particles and
+// dictionary "warning.dic"; with hanja.txt and a word-frequency list (rime-essay's essay.txt) also
+// the Hanja word dictionary "hanja.dic", in whose buckets the readings that are words of the main
+// dictionary come first, each reading's common word first; with --particles and
 // --endings the particle dictionary "tossi3.dic" and the ending dictionary "ssikkut3.dic"; with --supplemental a
 // supplemental dictionary NAME.dax from its source; with --loanwords the loanword dictionary
 // "dulonmal.dic".
@@ -9,7 +10,7 @@
 // Usage: qel_spell_compiler [--particles particles.txt --endings endings.txt] [--supplemental source NAME]
 //        [--loanwords loanwords.txt]
 //        <ko.dic or -> <ko_categories.txt>
-//        <main_extra.txt> <info.txt> <output dir> [hanja.txt]
+//        <main_extra.txt> <info.txt> <output dir> [hanja.txt essay.txt]
 #include "devtools/affix_dic_writer.h"
 #include "devtools/hanja_dic_writer.h"
 #include "devtools/loan_dic_writer.h"
@@ -64,8 +65,9 @@ int main(int argc, char** argv) {
         argv += 2;
         argc -= 2;
     }
-    if ((argc != 6 && argc != 7) || particlesPath.empty() != endingsPath.empty()) {
-        std::fprintf(stderr, "usage: %s ko.dic ko_categories.txt main_extra.txt info.txt output-dir [hanja.txt]\n",
+    if ((argc != 6 && argc != 8) || particlesPath.empty() != endingsPath.empty()) {
+        std::fprintf(stderr,
+                     "usage: %s ko.dic ko_categories.txt main_extra.txt info.txt output-dir [hanja.txt essay.txt]\n",
                      program);
         return 2;
     }
@@ -96,12 +98,12 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu stems from the sources (%d source words left out), %zu confusable words\n", sources.stems.size(),
                 sources.skipped, sources.warnWords.size());
-    if (argc == 7) {
+    if (argc == 8) {
         std::set<std::vector<qel::TextCode>> known;
         for (const SourceStem& stem : sources.stems)
             known.insert(stem.citation);
         HanjaDicStats stats;
-        if (!writeHanjaDic(argv[6], known, dir + "/hanja.dic", stats, error)) {
+        if (!writeHanjaDic(argv[6], argv[7], known, dir + "/hanja.dic", stats, error)) {
             std::fprintf(stderr, "%s: %s\n", program, error.c_str());
             return 1;
         }

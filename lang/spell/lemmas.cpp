@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kMaxLemmaWord = 19;
 constexpr int kLemmaScorePerSyllable = 6;
+// The stem categories of the ㅅ-irregular verbs and adjectives (짓다, 낫다).
+constexpr uint8_t kSiotVerb = 40, kSiotAdjective = 41;
 
 struct Lemma {
     std::vector<TextCode> text;
@@ -60,6 +62,36 @@ std::vector<TextCode> analysedText(const TextCode* word, int n, const RestoredTe
     return text;
 }
 
+// An open stem written before an ending of a vowel (지 + 었다) is the ㅅ-irregular stem that dropped
+// its ㅅ (짓다) when its entry has that category: an open stem such as 지다 contracts with the vowel
+// (졌다) where the ㅅ stem cannot, so the written 아, 어 or 으 shows the ㅅ stem. The analysis, which reads
+// the word either way, takes the entry's first category that fits. `text` is the word as the
+// analysis read it; a word it read with a contraction undone (졌다 as 지었다) was written without the
+// vowel.
+uint8_t siotStemCategory(const SpellAnalysis& a, const std::vector<TextCode>& text, const TextCode* word, int n,
+                         int syllables) {
+    const uint8_t category = categoryNumber(a.category);
+    constexpr int kPredicate = 3;
+    if (a.kind != kPredicate || category == kSiotVerb || category == kSiotAdjective ||
+        syllables >= static_cast<int>(text.size()) || !std::equal(text.begin(), text.end(), word, word + n) ||
+        hangul::finalOf(text[static_cast<std::size_t>(syllables - 1)]) != hangul::kFinalFill)
+        return category;
+    // The ending's first syllable: 아, 어 or 으 with what follows in it (았, 었, 은).
+    const TextCode next = text[static_cast<std::size_t>(syllables)];
+    const auto is = [&](char32_t vowel) {
+        const TextCode v = johabOfCodePoint(vowel);
+        return hangul::initialOf(next) == hangul::initialOf(v) && hangul::medialOf(next) == hangul::medialOf(v);
+    };
+    if (!is(U'아') && !is(U'어') && !is(U'으'))
+        return category;
+    for (int i = 0; i < a.entry.categoryCount; ++i) {
+        const uint8_t other = categoryNumber(a.entry.categories[static_cast<std::size_t>(i)]);
+        if (other == kSiotVerb || other == kSiotAdjective)
+            return other;
+    }
+    return category;
+}
+
 // The analyses of the word with stems of at most limit syllables taken as nouns where no
 // dictionary knows them; each accepted analysis gives one lemma, longest stem first.
 std::vector<Lemma> findLemmas(const TextCode* word, int n) {
@@ -79,7 +111,7 @@ std::vector<Lemma> findLemmas(const TextCode* word, int n) {
             TextCode& last = stem.back();
             last = hangul::makeCode(hangul::initialOf(last), hangul::medialOf(last), hangul::kFinalFill);
         }
-        const uint8_t category = categoryNumber(a.category);
+        const uint8_t category = siotStemCategory(a, text, word, n, syllables);
         attachCitationEnding(stem, category);
         const bool noun = category == kCategoryNoun && a.derivedEnd <= a.stemEnd;
         if (!noun)

@@ -125,6 +125,35 @@ TEST_F(HanjaKeysTest, F9OnATypedWordListsItsOwnHanjaFirst) {
     EXPECT_EQ(docUtf8(), "下位");
 }
 
+// 색상 and 사각 typed on the 2-set keyboard, F9: the list offers the common word first, 色相 (hue)
+// before 色傷 and 四角 (square) before 死角, as the screen shows, and Enter writes it.
+TEST_F(HanjaKeysTest, F9ListsTheCommonWordFirst) {
+    const struct {
+        const char* typed;
+        const char* expected;
+        const char* golden;
+    } cases[] = {{"tortkd", "色相", "hanja_list_common_first"}, {"tkrkr", "四角", nullptr}};
+    for (const auto& c : cases) {
+        installLines({""});
+        setCurrentKeyboard(kKbdHangul2);
+        redrawScreen();
+        if (c.golden)
+            LoopShot::arm(ui->screen, keys(), LoopShot::kBoxesByKeysLeft);
+        keys().text(c.typed).pause(kSettleMs).key(XK_F9);
+        const std::size_t toTheList = keys().pending();
+        keys().pause(kSettleMs).key(XK_Return);
+        quitAnswering(1);
+        const std::size_t script = keys().pending();
+        runLoop();
+        EXPECT_EQ(docUtf8(), c.expected);
+        if (c.golden) {
+            const auto list = LoopShot::boxesByKeysLeft.find(script - toTheList);
+            ASSERT_NE(list, LoopShot::boxesByKeysLeft.end());
+            EXPECT_TRUE(test::matchesGolden(list->second, c.golden, "tests/edit/golden"));
+        }
+    }
+}
+
 // A word the dictionary does not hold: the list holds the Hanja of its last syllable's reading and
 // only that syllable is replaced; Tab turns to the level-2 page.
 TEST_F(HanjaKeysTest, UnknownWordNarrowsToItsLastSyllable) {

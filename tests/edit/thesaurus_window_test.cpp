@@ -47,6 +47,35 @@ protected:
         return words;
     }
     void openBrowser() { keys().key(XK_F12, kModCtrl); }
+    struct EntryCase {
+        const char* word;
+        const char* entry;
+    };
+    // Each case's word alone in the text, the thesaurus opened on it with `open` and Enter: the
+    // entry it looks up is the case's, with no notice; the window on `shotWord` is compared with
+    // the golden image `golden`.
+    template <std::size_t N, typename Open>
+    void expectEntries(const EntryCase (&cases)[N], Open open, std::string_view shotWord, const char* golden) {
+        for (const EntryCase& c : cases) {
+            std::filesystem::remove(historyFile());
+            auto& notices = watchNotices();
+            const bool shot = shotWord == c.word;
+            installText(c.word, 0);
+            open();
+            if (shot)
+                LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+            keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
+            // The second Esc closes the browser when a notice held the first (the editor ignores it).
+            keys().pause(kSettleMs).key(XK_Escape);
+            runThenQuit();
+            if (shot) {
+                ASSERT_TRUE(LoopShot::image.has_value());
+                EXPECT_TRUE(test::matchesGolden(*LoopShot::image, golden, "tests/edit/golden"));
+            }
+            EXPECT_EQ(notices, std::vector<std::string>{}) << c.word;
+            EXPECT_EQ(history(), std::vector<std::string>{c.entry}) << c.word;
+        }
+    }
     void openOptions() {
         showMenuBar();
         test::pressMenuChoice(keys(), kToolsMenu, kThesaurusItem, 1);
@@ -172,29 +201,24 @@ TEST_F(ThesaurusWindowTest, WordsItCannotLookUpAndAStemFound) {
 // Inflected forms reach their entries through the spelling engine's lemmas, also the forms whose
 // stem drops its ㅡ before an ending of ㅓ or ㅏ (컸다 of 크다, 기뻐서 of 기쁘다).
 TEST_F(ThesaurusWindowTest, InflectedFormsReachTheirEntries) {
-    const struct {
-        const char* word;
-        const char* entry;
-    } cases[] = {{"컸다", "크다"}, {"슬펐다", "슬프다"}, {"예뻤다", "예쁘다"}, {"기뻐서", "기쁘다"}};
-    for (const auto& c : cases) {
-        std::filesystem::remove(historyFile());
-        auto& notices = watchNotices();
-        const bool shot = std::string_view(c.word) == "컸다";
-        installText(c.word, 0);
-        openBrowser();
-        if (shot)
-            LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
-        keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Escape);
-        // The second Esc closes the browser when a notice held the first (the editor ignores it).
-        keys().pause(kSettleMs).key(XK_Escape);
-        runThenQuit();
-        if (shot) {
-            ASSERT_TRUE(LoopShot::image.has_value());
-            EXPECT_TRUE(test::matchesGolden(*LoopShot::image, "thesaurus_inflected_form", "tests/edit/golden"));
-        }
-        EXPECT_EQ(notices, std::vector<std::string>{}) << c.word;
-        EXPECT_EQ(history(), std::vector<std::string>{c.entry}) << c.word;
-    }
+    const EntryCase cases[] = {{"컸다", "크다"}, {"슬펐다", "슬프다"}, {"예뻤다", "예쁘다"}, {"기뻐서", "기쁘다"}};
+    expectEntries(
+        cases, [this] { openBrowser(); }, "컸다", "thesaurus_inflected_form");
+}
+
+// The thesaurus chosen from the tools menu on an ㅅ-irregular form opens the stem with its ㅅ (지었다
+// of 짓다, not 지다 "lose"), as the window shows; the open stem contracted with the vowel keeps its
+// own entry (졌다 of 지다).
+TEST_F(ThesaurusWindowTest, SiotIrregularFormsOpenTheirStem) {
+    const EntryCase cases[] = {{"지었다", "짓다"}, {"지어서", "짓다"}, {"지으면", "짓다"}, {"졌다", "지다"}};
+    expectEntries(
+        cases,
+        [this] {
+            showMenuBar();
+            redrawScreen();
+            test::pressMenuChoice(keys(), kToolsMenu, kThesaurusItem, 0);
+        },
+        "지었다", "thesaurus_siot_stem");
 }
 
 // 256 steps are kept; the step after them clears the whole history with a message.

@@ -74,6 +74,21 @@ protected:
         spec.extraEnv = {std::string("QELDIR=") + QEL_INSTALL_DIR, "QELUSERDIR=" + m_dir + "/user"};
         return test::linesFrom(m_dir, spec, readings);
     }
+    // F9's list of each case's reading, split into its words.
+    template <typename Case, std::size_t N>
+    std::vector<std::vector<std::string>> f9ListsOf(const Case (&cases)[N]) const {
+        std::vector<std::string> readings;
+        for (const Case& c : cases)
+            readings.push_back(c.reading);
+        const std::vector<std::string> lines = f9Lists(readings);
+        EXPECT_EQ(lines.size(), N) << "hanja_words answers a line a word";
+        std::vector<std::vector<std::string>> lists(N);
+        for (std::size_t i = 0; i < N && i < lines.size(); ++i) {
+            std::istringstream in(lines[i]);
+            lists[i].assign(std::istream_iterator<std::string>(in), {});
+        }
+        return lists;
+    }
 
     // An empty dictionary in the dictionary directory: the buckets of each length, all blocks present.
     void writeEmpty(int version, std::array<uint8_t, 12> buckets, int overflow = kHanjaOverflowBlocks) {
@@ -396,7 +411,9 @@ std::vector<std::string> checkedInUnreadable() {
 TEST_F(HanjaDicTest, LinesWhoseHanjaDoNotReadSoAreLeftOut) {
     spellwriter::HanjaDicStats stats;
     std::string error;
-    ASSERT_TRUE(spellwriter::writeHanjaDic(QEL_HANJA_TXT, {}, m_dir + "/hanja.dic", stats, error)) << error;
+    ASSERT_TRUE(
+        spellwriter::writeHanjaDic(QEL_HANJA_TXT, QEL_HANJA_WORD_COUNTS, {}, m_dir + "/hanja.dic", stats, error))
+        << error;
     const std::vector<std::string> expected = checkedInUnreadable();
     EXPECT_EQ(stats.unreadable, expected);
     const std::set<std::string> left(stats.unreadable.begin(), stats.unreadable.end());
@@ -418,20 +435,62 @@ TEST_F(HanjaDicTest, F9ListsWordsTheirOwnHanjaFirst) {
     } cases[] = {{"하위", "下位", true, "和解"}, {"계시", "啓示", true, "揭示"}, {"거란", "契丹", true, ""},
                  {"유월", "六月", false, ""},    {"시월", "十月", true, ""},     {"모과", "木瓜", true, ""},
                  {"보리", "菩提", true, ""},     {"노인", "老人", true, ""},     {"곳간", "庫間", true, ""}};
-    std::vector<std::string> readings;
-    for (const auto& c : cases)
-        readings.push_back(c.reading);
-    const std::vector<std::string> lines = f9Lists(readings);
-    ASSERT_EQ(lines.size(), readings.size());
-    for (std::size_t i = 0; i < readings.size(); ++i) {
+    const std::vector<std::vector<std::string>> lists = f9ListsOf(cases);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
         const auto& c = cases[i];
-        std::istringstream in(lines[i]);
-        const std::vector<std::string> listed{std::istream_iterator<std::string>(in), {}};
+        const std::vector<std::string>& listed = lists[i];
         ASSERT_FALSE(listed.empty()) << c.reading;
-        EXPECT_TRUE(!c.first || listed.front() == c.word) << c.reading << ": " << lines[i];
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.word), 1) << c.reading << ": " << lines[i];
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.absent), 0) << c.reading << ": " << lines[i];
+        EXPECT_TRUE(!c.first || listed.front() == c.word) << c.reading << ": " << testing::PrintToString(listed);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.word), 1) << c.reading;
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), c.absent), 0) << c.reading;
     }
+}
+
+// F9's list puts the common word of a reading first, checked against rime-essay's word-frequency
+// list read here on its own: where hanja.txt puts first a word the list does not count and that no
+// longer word holds (色傷, 怡愉), the first word after it the list counts goes ahead; where the main
+// dictionary builds three times as many words on a later word (四角 of 사각형, 사각뿔 …) and the list
+// counts it at least half as often, that word goes ahead; and the list's counts alone move nothing
+// (意思 counts fifteen times 醫師 in texts of another language, 修道 and 理想 stay behind).
+TEST_F(HanjaDicTest, F9ListsTheCommonWordFirst) {
+    const struct {
+        const char* reading;
+        const char* first;
+        const char* sourceFirst;
+        bool uncounted; // the list does not count the source's first
+    } cases[] = {
+        {"색상", "色相", "色傷", true},  {"요리", "料理", "要利", true},  {"이유", "理由", "怡愉", true},
+        {"표준", "標準", "瓢樽", true},  {"수채", "水彩", "收採", true},  {"당연", "當然", "唐硯", true},
+        {"규모", "規模", "規摹", true},  {"허약", "虛弱", "許約", true},  {"역사", "歷史", "驛舍", true},
+        {"제품", "製品", "題品", true},  {"사각", "四角", "死角", false}, {"연습", "練習", "沿襲", false},
+        {"의사", "醫師", "醫師", false}, {"수도", "首都", "首都", false}, {"이상", "以上", "以上", false},
+        {"시장", "市場", "市場", false},
+    };
+    std::map<std::string, long> counts;
+    std::ifstream list(QEL_HANJA_WORD_COUNTS);
+    ASSERT_TRUE(list) << QEL_HANJA_WORD_COUNTS;
+    for (std::string line; std::getline(list, line);)
+        if (const std::size_t tab = line.find('\t'); tab != std::string::npos)
+            counts[line.substr(0, tab)] += std::stol(line.substr(tab + 1));
+    const auto countOf = [&](const std::string& w) { return counts.count(w) ? counts[w] : 0L; };
+    std::map<std::string, std::string> sourceFirst;
+    std::ifstream source(QEL_HANJA_TXT);
+    for (std::string line; std::getline(source, line);)
+        if (const std::size_t a = line.find(':'), b = line.find(':', a + 1); line[0] != '#' && b != std::string::npos)
+            sourceFirst.try_emplace(line.substr(0, a), line.substr(a + 1, b - a - 1));
+    const std::vector<std::vector<std::string>> lists = f9ListsOf(cases);
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        const auto& c = cases[i];
+        ASSERT_FALSE(lists[i].empty()) << c.reading;
+        EXPECT_EQ(lists[i].front(), c.first) << c.reading << ": " << testing::PrintToString(lists[i]);
+        EXPECT_EQ(sourceFirst[c.reading], c.sourceFirst) << c.reading;
+        EXPECT_GT(countOf(c.first), 0) << c.reading << " " << c.first;
+        EXPECT_EQ(countOf(c.sourceFirst) == 0, c.uncounted) << c.reading << " " << c.sourceFirst;
+        if (!c.uncounted && std::string(c.first) != c.sourceFirst) {
+            EXPECT_GE(2 * countOf(c.first), countOf(c.sourceFirst)) << c.reading;
+        }
+    }
+    EXPECT_GT(countOf("意思"), 15 * countOf("醫師"));
 }
 
 // Every word-Hanja pair of hanja.txt that our code table can write (2 to 12 syllables, as the

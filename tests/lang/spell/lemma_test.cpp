@@ -30,6 +30,28 @@ std::vector<std::string> lemmasOf(std::string_view word) {
     return out;
 }
 
+// Each word's lemma is one of the stems hunspell-ko gives it (-s).
+void expectHunspellStems(const std::vector<std::pair<std::string, std::string>>& cases) {
+    if (!std::filesystem::exists("/usr/share/hunspell/ko.dic"))
+        QEL_SKIP_WITHOUT_ORACLE("hunspell-ko is not installed");
+    const std::string dir = test::makePrivateDir("lemma-oracle");
+    ASSERT_FALSE(dir.empty());
+    std::vector<std::string> words;
+    for (const auto& c : cases)
+        words.push_back(c.first);
+    // hunspell -s answers each word with a "word stem" line a stem and a blank line.
+    std::multimap<std::string, std::string> stems;
+    for (const std::string& line : test::runHunspellKo(dir, words, "-s"))
+        if (const std::size_t blank = line.find(' '); blank != std::string::npos)
+            stems.emplace(line.substr(0, blank), line.substr(blank + 1));
+    for (const auto& [word, lemma] : cases) {
+        const auto [from, to] = stems.equal_range(word);
+        EXPECT_TRUE(std::any_of(from, to, [&](const auto& stem) { return stem.second == lemma; }))
+            << word << ": hunspell-ko gives no stem " << lemma;
+    }
+    test::removePrivateDir(dir);
+}
+
 TEST_F(LemmaTest, InflectedWordsListTheirDictionaryFormsFirstAndThemselvesLast) {
     struct Case {
         const char* word;
@@ -61,29 +83,56 @@ TEST_F(LemmaTest, StemsChangedInTheWritingGiveTheirDictionaryForm) {
         {"도와서", "돕다"},   {"추워서", "춥다"},   {"몰라서", "모르다"}, {"흘러서", "흐르다"}, {"푸르러", "푸르다"},
         {"파래서", "파랗다"}, {"하얘서", "하얗다"},
     };
-    std::vector<std::string> words;
     for (const auto& [word, lemma] : cases) {
-        words.push_back(word);
         const std::vector<std::string> lemmas = lemmasOf(word);
         ASSERT_FALSE(lemmas.empty()) << word;
         EXPECT_EQ(lemmas.front(), lemma) << word;
         EXPECT_EQ(lemmas.back(), word) << word;
     }
-    if (!std::filesystem::exists("/usr/share/hunspell/ko.dic"))
-        QEL_SKIP_WITHOUT_ORACLE("hunspell-ko is not installed");
-    const std::string dir = test::makePrivateDir("lemma-oracle");
-    ASSERT_FALSE(dir.empty());
-    // hunspell -s answers each word with a "word stem" line a stem and a blank line.
-    std::multimap<std::string, std::string> stems;
-    for (const std::string& line : test::runHunspellKo(dir, words, "-s"))
-        if (const std::size_t blank = line.find(' '); blank != std::string::npos)
-            stems.emplace(line.substr(0, blank), line.substr(blank + 1));
+    expectHunspellStems(cases);
+}
+
+// An ㅅ-irregular stem drops its ㅅ before an ending of a vowel (짓- 지었다, 낫- 나아서, 붓- 부어, 잇-
+// 이었고, 긋- 그어): the form gives the stem with its ㅅ, not the open stem that looks the same (지다,
+// 나다), which hunspell-ko (-s) offers too. The regular ㅅ stems keep their ㅅ (벗어, 씻었다), an
+// ㅅ-irregular stem keeps it before a consonant (잇고, 짓는), and the open stem contracted with the
+// vowel stays itself (졌다, 져서, 났다).
+TEST_F(LemmaTest, SiotIrregularStemsGetTheirSiotBack) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"지었다", "짓다"},
+        {"지어서", "짓다"},
+        {"지으면", "짓다"},
+        {"나았다", "낫다"},
+        {"나아서", "낫다"},
+        {"부었다", "붓다"},
+        {"부어", "붓다"},
+        {"이었고", "잇다"},
+        {"그어", "긋다"},
+        {"그었다", "긋다"},
+        {"저어", "젓다"},
+        {"벗어", "벗다"},
+        {"씻었다", "씻다"},
+        {"웃어", "웃다"},
+        {"졌다", "지다"},
+        {"져서", "지다"},
+        {"났다", "나다"},
+        {"잇고", "잇다"},
+        {"짓는", "짓다"},
+        // Open stems without an ㅅ-irregular twin, written without the contraction.
+        {"주었다", "주다"},
+        {"두었다", "두다"},
+        {"보았다", "보다"},
+        {"꾸었다", "꾸다"},
+        {"비어서", "비다"},
+        {"피어서", "피다"},
+        {"쏘아", "쏘다"},
+    };
     for (const auto& [word, lemma] : cases) {
-        const auto [from, to] = stems.equal_range(word);
-        EXPECT_TRUE(std::any_of(from, to, [&](const auto& stem) { return stem.second == lemma; }))
-            << word << ": hunspell-ko gives no stem " << lemma;
+        const std::vector<std::string> lemmas = lemmasOf(word);
+        ASSERT_FALSE(lemmas.empty()) << word;
+        EXPECT_EQ(lemmas.front(), lemma) << word;
     }
-    test::removePrivateDir(dir);
+    expectHunspellStems(cases);
 }
 
 TEST_F(LemmaTest, LemmaSearchLeavesTheOptionsAsTheyWere) {
