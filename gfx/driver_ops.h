@@ -119,7 +119,9 @@ struct SelectionSource {
 // - pollMouseEvent: moves at most one pending mouse event into the input queue, non-zero when it did;
 // - waitForInput: sleeps until input may have arrived or timeoutMs passed (a negative timeoutMs:
 //   until input, however long), non-zero when something arrived;
-// - discardInput: drops the keys and events that arrived and were not read yet;
+// - discardInput: drops every key press and release and pointer event that arrived and was not
+//   read yet, and handles the other events among them as the event loop does; it never waits,
+//   and what arrives meanwhile stays;
 // - noteKeyWait: the program is about to sleep until a key comes (start-up is over); from the
 //   first such wait on, the front end may tell other clients that ask when the program is idle;
 // - offerSelections: what the front end hands other programs that ask for the selections; the

@@ -26,6 +26,7 @@ FrontEnd headlessFrontEnd(MemoryVideo& video, ScriptedKeyboard& keyboard) {
     f.openKeyboard = [](void* ctx, KbdDriverOps* ops) { return keysOf(ctx)->open(ops); };
     f.pollMouseEvent = [](void* ctx) { return keysOf(ctx)->pollMouse(); };
     f.waitForInput = [](void* ctx, int timeoutMs) { return keysOf(ctx)->wait(timeoutMs); };
+    f.discardInput = [](void* ctx) { keysOf(ctx)->discardArrived(); };
     f.takePastedText = [](void* ctx) { return keysOf(ctx)->takePastedText(); };
     f.sendKeyPress = [](void* ctx, uint32_t keysym, unsigned modifiers) { keysOf(ctx)->sendKey(keysym, modifiers); };
     return f;

@@ -142,6 +142,16 @@ int ScriptedKeyboard::readKey() {
     return entry.biosWord;
 }
 
+void ScriptedKeyboard::discardArrived() {
+    while (!m_script.empty() && m_script.front().kind != Kind::Pause) {
+        const Entry& head = m_script.front();
+        if (head.kind == Kind::Event && head.eventKind == kEvSelectionReady)
+            dispatchHeadEvent();
+        else
+            m_script.pop_front();
+    }
+}
+
 int ScriptedKeyboard::pollMouse() {
     return dispatchHeadEvent() ? 1 : 0;
 }

@@ -69,6 +69,9 @@ public:
     int readKey();
     int pollMouse();
     int wait(int timeoutMs);
+    // What FrontEnd::discardInput calls: the keys and mouse events before the next pause (those that
+    // have arrived) are dropped, a selection notice among them is queued as it arrives.
+    void discardArrived();
     // The last text that arrived with a selection notice; forgotten once taken.
     std::vector<TextCode> takePastedText();
 

@@ -14,7 +14,6 @@ void resetIdlePoll() {
 namespace {
 
 constexpr int kWatchIgnoreFirstShift = 2;
-constexpr int kMaxFlushedKeys = 64;
 
 // Every kind is admitted while the poll looks at the queue; the old set comes back afterwards.
 struct AllKindsQueued {
@@ -60,21 +59,12 @@ int pollIdleInput(bool first, int watchMask) {
 
 void flushInput() {
     AllKindsQueued all;
-    // Only what arrived is taken: a key the interface pushed back or a playing macro would
-    // otherwise count as pending for ever, and a read of the keyboard with no key waits for one.
-    // A keyboard buffer holds no more keys than the bound, which also keeps a driver that always
-    // has a key from holding the program up.
-    for (int keys = 0; keys < kMaxFlushedKeys;) {
-        InputEvent event;
-        if (getInputEvent(&event, 0xFFFF, false))
-            continue;
-        // Looking for a key moves the events before it into the queue.
-        if (g_input.kbdOpen && g_input.kbd.kdKeyWaiting(g_input.kbd.ctx) != 0) {
-            g_input.kbd.kdReadKey(g_input.kbd.ctx);
-            ++keys;
-        } else if (!peekInputEvent(nullptr, 0xFFFF, false)) {
-            break;
-        }
+    // The front end drops every key and pointer event it holds, handling the other events among
+    // them; what the interface holds itself (a key pushed back, a playing macro) is not the front
+    // end's, and nothing that has not arrived is waited for.
+    discardInput();
+    InputEvent event;
+    while (getInputEvent(&event, 0xFFFF, false)) {
     }
 }
 

@@ -1,7 +1,8 @@
 // The built program under its own Xvfb, as a user runs it: typing Hangul with the 2-beolsik
 // keyboard and English through XTest, saving, quitting, starting again on the saved document,
-// recovering the auto-saved copy after the program was killed, the settings file at exit, the
-// end of the program when its X server goes away, and a save under a file-size limit.
+// recovering the auto-saved copy after the program was killed, the keys a timed notice drops,
+// the settings file at exit, the end of the program when its X server goes away, and a save
+// under a file-size limit.
 #include "base/install_dirs.h"
 #include "base/old_hangul.h"
 #include "core/bridge/keyboard_macro.h"
@@ -11,6 +12,7 @@
 #include "core/payload_registry.h"
 #include "gfx/graphics.h"
 #include "objects/table_cells.h"
+#include "render/fonts/font_manager.h"
 #include "render/paper_sizes.h"
 #include "storage/config.h"
 #include "storage/doc_writer.h"
@@ -213,6 +215,43 @@ TEST_F(QelWindowTest, AnIdleWindowSleepsUntilTheCaretBlinks) {
         },
         10))
         << "the typed key was not shown";
+}
+
+// A document naming a font this installation lacks opens with the notice that the font was
+// registered for the time being, a second that input ends and that drops all input that came. The
+// keys pressed with Enter in the open dialog (typed on while the document is read) are all waiting
+// when the notice comes up, each as a press and a release: none reaches the text (the release
+// behind the first key ended the drop, and every key after it was typed), and the key typed after
+// the notice does.
+TEST_F(QelWindowTest, EveryKeyWaitingWhenTheMissingFontNoticeComesIsDropped) {
+    const struct {
+        const char* what;
+        std::vector<std::string> typedOn;
+    } cases[] = {{"two keys", {"x", "z"}}, {"three keys", {"x", "z", "c"}}};
+    // The text's font is one of the test's own, which the installation does not have.
+    ASSERT_EQ(registerMenuFont(0, johab("없는글꼴").c_str(), 0), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QelRun qel;
+        const std::string doc = qel.workDir() + "/fonts.qel";
+        installDocRing(textRing("text"));
+        ASSERT_EQ(saveDocFile(doc.c_str(), kSaveDoc, kFileKindDocV300, false, false), 1);
+        {
+            QelWindowSession session(qel, {});
+            ASSERT_TRUE(session.hasWindow());
+            // The open dialog shows its list; Alt+O again turns to the name field.
+            session.keys({"alt+o", "alt+o"});
+            session.type("fonts.qel");
+            std::vector<std::string> keys = {"Return"};
+            keys.insert(keys.end(), c.typedOn.begin(), c.typedOn.end());
+            session.pressTogether(keys);
+            session.waitIdle();
+            session.type("dk"); // 아 on the 2-beolsik keyboard
+            ASSERT_TRUE(session.saveAndQuit());
+        }
+        ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
+        EXPECT_EQ(readable(docUnits()), readable(unitsFromUtf8("아text")));
+    }
 }
 
 TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) {

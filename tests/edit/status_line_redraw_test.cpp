@@ -406,5 +406,43 @@ TEST_F(StatusLineRedrawTest, ThePositionFieldNamesTheCaretsPageAfterEachKey) {
     EXPECT_EQ(g_editState.cursorPara, head->prev);
 }
 
+// A replace question (Ctrl+Q A from the start of the text) about a match on another page than the
+// cursor's: while the question stands, the position field names the match's page, line and
+// column, as a full repaint draws it, for the first match (on the first page, the cursor on the
+// second) and, after N, the next one (on the second page); the line's left part names the
+// keyboard, as before the question, and not a block the user did not mark.
+TEST_F(StatusLineRedrawTest, TheReplaceQuestionNamesThePlaceOfItsMatch) {
+    g_config.set(cfg::kPageOutline, 0);
+    ParaNode* head = makeRing({"the title one", "the second page holds one too"});
+    head->flags |= kParaPageBreak;
+    installAndLayoutDoc(head);
+    setCursor(head->next, 4);
+    scrollToCursor();
+    curDocSlot().modified = kDocSaved;
+    redrawScreen();
+    const char* question = " 바꿀까요? [Yes/No/All] "_jh;
+    keys().key(XK_q, kModCtrl).key(XK_a).pause(50).text("one\rthree\rG\r");
+    mark("the match on the first page", question);
+    keys().key(XK_n).pause(50);
+    mark("the match on the second page", question);
+    keys().key(XK_Escape).pause(50);
+
+    const std::vector<BandShot> shots = runMarked();
+    ASSERT_EQ(shots.size(), 2u);
+    const char* goldens[] = {"status_replace_match_page_1", "status_replace_match_page_2"};
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const BandShot& shot = shots[i];
+        SCOPED_TRACE(shot.step);
+        ASSERT_FALSE(shot.shown.pixels.empty()) << "the question never waited";
+        const auto field = [](const PixelImage& band) {
+            return band.crop(kStatusPosX, kRowsAbove, kStatusPosRight - kStatusPosX + 1, band.height - kRowsAbove);
+        };
+        EXPECT_EQ(describeDifference(field(shot.fresh), field(shot.shown)), "")
+            << "the position field is not the match's";
+        EXPECT_TRUE(matchesGolden(shot.shown.crop(0, kRowsAbove, shot.shown.width, shot.shown.height - kRowsAbove),
+                                  goldens[i], kStatusGoldenFolder));
+    }
+}
+
 } // namespace
 } // namespace qel::test

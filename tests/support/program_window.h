@@ -148,6 +148,19 @@ public:
         }
     }
 
+    // Presses and releases the keys one after another while the server is held: the program can
+    // finish no request meanwhile, so by the time it has handled the first key's round trip every
+    // key is in its queue, as keys typed quickly while it was busy are. False when a name is no key.
+    bool pressKeysTogether(const std::vector<std::string>& names) {
+        XGrabServer(m_display);
+        bool all = true;
+        for (const std::string& name : names)
+            all = pressKey(name) && all;
+        XUngrabServer(m_display);
+        XFlush(m_display);
+        return all;
+    }
+
     // Types ASCII text key by key, with Shift where the character needs it.
     bool typeText(const std::string& text) {
         for (const char c : text) {

@@ -69,6 +69,11 @@ public:
     // A key whose work does not end by itself (it waits for an outside program): pressed without
     // waiting for the program to be idle again.
     void pressWithoutWaiting(const std::string& name) { EXPECT_TRUE(m_x.pressKey(name)) << "no key " << name; }
+    // Keys that reach the program together, before it has handled the first of them (typed while
+    // it was busy): what follows the first key finds the others already waiting. Not waited for.
+    void pressTogether(const std::vector<std::string>& names) {
+        EXPECT_TRUE(m_x.pressKeysTogether(names)) << "a key of the list is no key";
+    }
     // Waits until the program has finished what it was doing and waits for input again: a file
     // it writes in the background (an auto-save copy) is then written along with its bookkeeping.
     void waitIdle() { step("waiting for the program to be idle"); }

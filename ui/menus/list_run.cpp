@@ -167,7 +167,9 @@ void ListRun::drawItem(int index, int row, int column) {
     const int right = column * m_w + m_w + 5;
     const bool large = (m_d.flags & kMenuLargeRows) != 0;
     const int attr = large ? kUiAttrLarge : 0;
-    const int flags = m_d.textKind | (large ? kStrFillRow : 0);
+    // A row is cleared before its text: a list drawn again in its open box (a dialog showing new
+    // values) would otherwise keep the ink of the old text under the new one.
+    const int flags = m_d.textKind | kStrFillRow;
     if (index > m_d.last || m_d.last < 0) {
         drawStrAt(x, right, y, attr, "", flags & ~kStrWide);
         return;
@@ -187,7 +189,8 @@ void ListRun::drawItem(int index, int row, int column) {
     }
     drawStrAt(x, right, y, attr, static_cast<const void*>(text), flags);
     if ((m_d.flags & kMenuEntryList) && wide)
-        drawStrAt(x + 40, right, y, attr, static_cast<const void*>(item(index) + 3 * sizeof(TextCode)), flags);
+        drawStrAt(x + 40, right, y, attr, static_cast<const void*>(item(index) + 3 * sizeof(TextCode)),
+                  flags & ~kStrFillRow);
 }
 
 bool ListRun::drawRows(bool abortable) {

@@ -186,18 +186,24 @@ private:
 
 // Y, N, A or Esc at the status line's question about the match of `length` codes at the cursor.
 KeyCode askReplaceHere(int length) {
-    const MatchMark mark(g_editState.cursorPara, g_editState.cursorIndex, length);
-    drawStatusRight(" 바꿀까요? [Yes/No/All] "_jh);
-    pushHelpTopic(help_topic::kReplaceAsk);
     KeyCode key = 0;
-    for (;;) {
-        key = waitKey();
-        if (key > 0 && key < 128)
-            key = std::toupper(key);
-        if (key == 'Y' || key == 'N' || key == 'A' || key == kKeyEscape)
-            break;
+    {
+        const MatchMark mark(g_editState.cursorPara, g_editState.cursorIndex, length);
+        // The position field names the match the question is about; the line is otherwise drawn
+        // again only after the question, and would still name the place the search started from.
+        redrawStatusPos();
+        drawStatusRight(" 바꿀까요? [Yes/No/All] "_jh);
+        pushHelpTopic(help_topic::kReplaceAsk);
+        for (;;) {
+            key = waitKey();
+            if (key > 0 && key < 128)
+                key = std::toupper(key);
+            if (key == 'Y' || key == 'N' || key == 'A' || key == kKeyEscape)
+                break;
+        }
+        popHelpTopic();
     }
-    popHelpTopic();
+    // Once the match is no longer marked: the line names no block the user did not mark.
     drawStatusLine();
     return key;
 }

@@ -235,7 +235,7 @@ FrontEnd xFrontEnd() {
     f.pollMouseEvent = [](void*) { return pollXMouseEvent(); };
     f.waitForInput = [](void*, int timeoutMs) { return waitXInput(timeoutMs); };
     f.noteKeyWait = [](void*) { g_xFrontEnd.waitedForKeys = true; };
-    f.discardInput = [](void*) { discardXEvents(); };
+    f.discardInput = [](void*) { discardXInput(); };
     f.offerSelections = [](void*, const SelectionSource& source) { setSelectionSource(source); };
     f.ownClipboard = [](void*) { return claimClipboard() == g_xFrontEnd.mainWindow ? 1 : 0; };
     f.takePastedText = [](void*) { return takePastedXText(); };

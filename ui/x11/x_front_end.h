@@ -141,6 +141,9 @@ int xReadKey();
 void dispatchXEvent(XEvent& event);
 int pollXMouseEvent();
 void discardXEvents();
+// Drops the key and pointer events the connection holds and handles the others (exposures,
+// selection requests, client messages); what arrives meanwhile stays.
+void discardXInput();
 void sendKeyPress(Window window, unsigned state, KeySym keysym);
 void sendQuitKeys();
 void sendEscKey();

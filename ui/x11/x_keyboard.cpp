@@ -310,6 +310,31 @@ void discardXEvents() {
     }
 }
 
+void discardXInput() {
+    XFrontEndState& s = g_xFrontEnd;
+    if (!s.display)
+        return;
+    // Only the events held when the discard began: handling one of the others may read more from
+    // the connection (a sync), and what the user typed after that moment is not dropped. A
+    // resize's own discard may empty the queue before the count is used up.
+    for (int held = XEventsQueued(s.display, QueuedAfterReading);
+         held > 0 && XEventsQueued(s.display, QueuedAlready) > 0; --held) {
+        XEvent event;
+        XNextEvent(s.display, &event);
+        switch (event.type) {
+        case KeyPress:
+        case KeyRelease:
+        case ButtonPress:
+        case ButtonRelease:
+        case MotionNotify:
+            break;
+        default:
+            dispatchXEvent(event);
+            break;
+        }
+    }
+}
+
 void sendKeyPress(Window window, unsigned state, KeySym keysym) {
     XFrontEndState& s = g_xFrontEnd;
     if (!s.display)

@@ -79,24 +79,42 @@ TEST_F(IdlePollTest, FlushTakesEveryQueuedEventAndKeepsTheQueuedKinds) {
     EXPECT_EQ(g_input.queuedKinds, inputKindBit(kEvButton1Press));
 }
 
-// The flush takes the keys and events that arrived and ends, whatever else the interface counts as
-// pending: a key it pushed back stays for it, and a playing macro goes on. (Reading the keyboard
-// until they stopped being pending read it for ever.)
+// The flush takes every key and event that arrived (the script up to its next pause) and ends:
+// nothing that arrived stays pending, and nothing is waited for or read beyond it, whatever else
+// the interface counts as pending: a key it pushed back stays for it, a playing macro goes on, and
+// a script used up (whose keyboard gives Esc for ever) is not read. (Reading the keyboard until
+// keys stopped being pending read it for ever.)
 TEST_F(IdlePollTest, FlushTakesWhatArrivedAndEndsWhileOtherInputIsPending) {
     constexpr uint16_t kWordA = 0x1E61;
     constexpr uint16_t kWordB = 0x3062;
-    for (const bool macro : {false, true}) {
-        SCOPED_TRACE(macro ? "a macro plays" : "a key was pushed back");
+    struct Case {
+        const char* what;
+        bool later; // a key comes after a pause
+        bool macro;
+        int pushedKey;
+    };
+    const Case cases[] = {
+        {"a key was pushed back", true, false, 'x'},
+        {"a macro plays", true, true, 0},
+        {"the script is used up after the keys", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         HeadlessUi ui;
-        ui.keys.setExhaustedWord(0);
-        ui.keys.word(kWordA).mouse(kEvButton3Press, 4, 4).word(kWordB);
-        g_keyInput.pushedKey = macro ? 0 : 'x';
-        g_macros.mode = macro ? kMacroPlaying : kMacroIdle;
+        ui.keys.word(kWordA).mouse(kEvButton3Press, 4, 4).word(kWordB).selectionReady({'t'});
+        if (c.later)
+            ui.keys.pause(100).word(kWordB);
+        g_keyInput.pushedKey = c.pushedKey;
+        g_macros.mode = c.macro ? kMacroPlaying : kMacroIdle;
         flushInput();
-        EXPECT_EQ(ui.keys.wordsRead(), 2);
-        EXPECT_EQ(ui.keys.overruns(), 0) << "the keyboard was read with no key waiting";
+        EXPECT_EQ(ui.keys.pending(), c.later ? 2U : 0U) << "what comes later stays";
+        EXPECT_EQ(ui.keys.overruns(), 0) << "the keyboard was read past the script";
         EXPECT_EQ(g_input.count, 0);
-        EXPECT_EQ(g_keyInput.pushedKey, macro ? 0 : 'x');
+        if (c.later) {
+            EXPECT_EQ(g_input.kbd.kdKeyWaiting(g_input.kbd.ctx), 0) << "a key that arrived is still waiting";
+        }
+        EXPECT_EQ(takePastedText(), std::vector<TextCode>{'t'}) << "the text that arrived is kept";
+        EXPECT_EQ(g_keyInput.pushedKey, c.pushedKey);
         g_macros.mode = kMacroIdle;
     }
 }

@@ -256,13 +256,40 @@ std::vector<AskedTopic> unnamedTopicsInSources() {
     return found;
 }
 
+// Every topic named in core/bridge/help_topic_ids.h, read from the header itself so that a name
+// added there cannot be left out (a list kept by hand beside the names missed some), but for the
+// numbers that name no page: the numbering bases of the menu items and the sub-texts (blocks,
+// whose pages are checked where they are computed), the sub-texts' stride and the topic of the
+// imported words, which lies past the help file's pages.
+std::vector<AskedTopic> namedTopicsInHeader() {
+    static const std::set<std::string> kNoPage = {"kFirstMenuItem", "kFirstSubText", "kSubTextStep", "kWordsImported"};
+    static const std::regex named(R"(^inline constexpr int (k\w+) = (\d+);)");
+    std::ifstream in(std::string(QEL_SOURCE_DIR) + "/core/bridge/help_topic_ids.h");
+    std::vector<AskedTopic> found;
+    std::set<std::string> noPageSeen;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::smatch m;
+        if (!std::regex_search(line, m, named))
+            continue;
+        if (kNoPage.count(m[1]))
+            noPageSeen.insert(m[1]);
+        else
+            found.push_back(
+                {std::stoi(m[2]), "core/bridge/help_topic_ids.h:" + std::to_string(number) + " " + m[1].str()});
+    }
+    EXPECT_EQ(noPageSeen, kNoPage) << "a name listed as naming no page is gone: take it off the list";
+    EXPECT_FALSE(found.empty()) << "the header's names were not read";
+    return found;
+}
+
 // Every topic the program can ask for has a page of its own: the named ones, the error messages',
 // those of unnamedTopicsInSources and those computed from a base (the footnote gaps' after the
 // first). A topic without one would show the contents.
 TEST_F(HelpTest, EveryTopicTheProgramAsksForHasItsOwnPage) {
     std::map<int, std::string> asked;
-    for (const help_topic::NamedTopic& t : help_topic::kAll)
-        asked.emplace(t.topic, t.name);
+    for (const AskedTopic& t : namedTopicsInHeader())
+        asked.emplace(t.topic, t.where);
     for (std::size_t i = 0; i < ErrorMsgTable.size(); ++i)
         if (ErrorMsgTable[i].helpTopic > 0)
             asked.emplace(ErrorMsgTable[i].helpTopic, "error message " + std::to_string(i));

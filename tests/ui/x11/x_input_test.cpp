@@ -1,5 +1,6 @@
 // The X keyboard driver and event dispatch against keys typed with xdotool (XTest, as a user's
 // keyboard would), the window manager's close request, the interrupt signal and real mouse clicks.
+#include "render/print/idle_poll.h"
 #include "tests/support/x_fixture.h"
 
 #include <chrono>
@@ -209,6 +210,38 @@ TEST_F(XFrontEndTest, TheWaitEndsForInputOrWhenItsTimeRunsOut) {
     EXPECT_LT(millisSince(start), 60000) << "the typed key did not end the wait";
     ASSERT_TRUE(waitForKeys(1));
     EXPECT_EQ(m_keys[0], 0x1E61);
+}
+
+// The flush at the end of a wait that drops input, with three keys (each a press and a release), a
+// click and a client's idle ping waiting in Xlib's queue: every key and pointer event goes, those
+// behind the first key's release too, and nothing of them reaches the input queue; the ping is
+// handled as the event loop handles it. A key typed afterwards arrives.
+TEST_F(XFrontEndTest, AFlushDropsEveryKeyAndPointerEventThatArrived) {
+    pump();
+    // Not pumped meanwhile: everything stays in the connection until the flush.
+    ASSERT_EQ(test::runProgram({"xdotool", "key", "--delay", "0", "x", "z", "c"}).exitCode, 0);
+    ASSERT_EQ(test::runProgram({"xdotool", "mousemove", "--window", windowId(), "30", "40", "click", "1"}).exitCode, 0);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XEvent ping{};
+    ping.xclient.type = ClientMessage;
+    ping.xclient.window = window();
+    ping.xclient.message_type = XInternAtom(other, "_QEL_PING", False);
+    ping.xclient.format = 32;
+    ping.xclient.data.l[0] = 77;
+    XSendEvent(other, window(), False, NoEventMask, &ping);
+    XSync(other, False);
+    XCloseDisplay(other);
+    // The round trip reads every event the server sent before its reply.
+    XSync(display(), False);
+    ASSERT_GE(XEventsQueued(display(), QueuedAlready), 9);
+    flushInput();
+    EXPECT_EQ(XEventsQueued(display(), QueuedAfterReading), 0);
+    EXPECT_EQ(g_input.count, 0);
+    EXPECT_EQ(g_xFrontEnd.pingToken, 77) << "the ping was dropped with the input";
+    ASSERT_EQ(run({"xdotool", "key", "a"}).exitCode, 0);
+    ASSERT_TRUE(waitForKeys(1));
+    EXPECT_EQ(m_keys, std::vector<int>{0x1E61});
 }
 
 TEST_F(XFrontEndTest, MouseClicksReachTheQueueWithClickCounts) {
