@@ -145,6 +145,7 @@ struct Restored {
     int rowKind = 0;
     bool noSubstantive = false;
     int euAt = -1;    // where a dropped 으's 아/어 begins in the text
+    bool leu = false; // the 으 came back with the 르 of a 르 stem (흘러 read as 흐르어)
     int hieutAt = -1; // where the 아/어 after a put-back ㅎ begins in the text
     int uAt = -1;     // where the 어 after a put-back 우 begins in the text
 };
@@ -169,6 +170,7 @@ bool restoreLeu(const Text& original, int i, Restored& out) {
                              0};
     out.rowKind = 3;
     out.euAt = i + 5;
+    out.leu = true;
     out.noSubstantive = true;
     return out.text.replace(i + 1, 4, with, 7);
 }
@@ -263,9 +265,11 @@ void preferLeuStem(const Text& original, Result& rb, uint8_t* restoredB) {
     SpellCheckerState& checker = spellEngine().checker;
     checker.analysingRestored = true;
     checker.restoredEuAt = r.euAt;
+    checker.restoredLeu = true;
     const Result x = analysePredicate(r.text.data());
     checker.analysingRestored = false;
     checker.restoredEuAt = -1;
+    checker.restoredLeu = false;
     if (!x.found || x.a.covered <= r.text.changeAt)
         return;
     SpellAnalysis a = x.a;
@@ -463,11 +467,13 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                          (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
                     spellEngine().checker.analysingRestored = true;
                     spellEngine().checker.restoredEuAt = r.euAt;
+                    spellEngine().checker.restoredLeu = r.leu;
                     spellEngine().checker.restoredHieutAt = r.hieutAt;
                     spellEngine().checker.restoredUAt = r.uAt;
                     Result xa, xb = analysePredicate(r.text.data());
                     spellEngine().checker.analysingRestored = false;
                     spellEngine().checker.restoredEuAt = -1;
+                    spellEngine().checker.restoredLeu = false;
                     spellEngine().checker.restoredHieutAt = -1;
                     spellEngine().checker.restoredUAt = -1;
                     if ((enablesA || !ra.found) && !r.noSubstantive)

@@ -312,6 +312,10 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
     const bool dropsEu = s.stemClass == 5 || s.stemClass == 8;
     if (restored.restoredEuAt >= 0 ? !dropsEu || restored.restoredEuAt != p : dropsEu && aeoNext)
         return -1;
+    // A 르 stem (class 8) drops its 으 only with its ㄹ doubled (흘러, 머물러, 빨랐다; never 흐러,
+    // 머무러, 빠랐다); a stem that drops its 으 alone (class 5: 따라, 치러, 들러) never doubles it.
+    if (restored.restoredEuAt >= 0 && restored.restoredLeu != (s.stemClass == 8))
+        return -1;
     // A stem that keeps its ㅎ (variant 1 of class 7) merges it with 아/어 (빨개, 하얘서, never
     // 빨갛아), and only such a stem reads a ㅎ put back before 아/어.
     const bool keepsHieut = s.stemClass == 7 && s.variant == 1;
