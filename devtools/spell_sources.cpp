@@ -262,6 +262,29 @@ bool readExtra(const std::string& path, CompiledSources& out, std::string& error
     return true;
 }
 
+// The native numerals from 11 to 99, each a ten and a unit written as one word (열하나, 스물셋,
+// 아흔아홉), and their determiners (열한, 스물두, 서른세, 마흔네; from 다섯 on the numeral itself
+// determines). The word list has the tens and the units alone.
+void addNativeNumerals(CompiledSources& out) {
+    static constexpr const char* kTens[] = {"열", "스물", "서른", "마흔", "쉰", "예순", "일흔", "여든", "아흔"};
+    struct Unit {
+        const char* numeral;
+        const char* determiner; // nullptr: the numeral itself
+    };
+    static constexpr Unit kUnits[] = {{"하나", "한"},    {"둘", "두"},      {"셋", "세"},
+                                      {"넷", "네"},      {"다섯", nullptr}, {"여섯", nullptr},
+                                      {"일곱", nullptr}, {"여덟", nullptr}, {"아홉", nullptr}};
+    std::vector<TextCode> word;
+    for (const char* ten : kTens) {
+        for (const Unit& unit : kUnits) {
+            if (wordCodes(std::string(ten) + unit.numeral, word))
+                addStem(out, word, word, kCategoryNumeral);
+            if (unit.determiner && wordCodes(std::string(ten) + unit.determiner, word))
+                addStem(out, word, word, kCategoryBare);
+        }
+    }
+}
+
 // Explanations, confusable partners and replacements, by the word they are about (its citation
 // form): "explain|note <TAB> word <TAB> text", "confusable <TAB> word <TAB> level <TAB> partner...",
 // "replace <TAB> word <TAB> form...".
@@ -381,6 +404,7 @@ bool compileSpellSources(const SpellSourcePaths& paths, CompiledSources& out, st
         return false;
     if (!readExtra(paths.extra, out, error) || !readInfo(paths.info, out, error))
         return false;
+    addNativeNumerals(out);
     for (const SourceStem& s : out.stems)
         out.dic.stems.push_back(s.stem);
     return true;

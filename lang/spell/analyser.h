@@ -30,6 +30,7 @@ inline constexpr uint8_t kCatBeforeBlank = 0x02;
 uint8_t categoryFlags(uint8_t category);
 
 inline constexpr uint8_t kCategoryBare = 2;
+inline constexpr uint8_t kCategoryNumeral = 8;
 inline constexpr uint8_t kCategoryCopula = 51;
 inline constexpr uint8_t kCategoryAuxiliary = 52;
 inline constexpr uint8_t kCategoryNoCompound = 53;
