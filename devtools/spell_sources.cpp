@@ -78,7 +78,7 @@ bool parseCategory(std::string text, uint8_t& category) {
     if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), ::isdigit))
         return false;
     const int n = std::stoi(text);
-    if (n > kCategoryShortStem)
+    if (n > kLastCategory)
         return false;
     category = static_cast<uint8_t>(n | (nonStandard ? kNonStandardCategory : 0));
     return true;
