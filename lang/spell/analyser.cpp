@@ -518,6 +518,19 @@ int analyseAfterWord(const uint8_t* jamo, uint8_t finalClass, SpellAnalysis& a) 
     return end;
 }
 
+namespace {
+
+// 께 honours a person: a word read both as a noun that names none with 께 (할, 줄, 볼) and as a
+// predicate with 께 or ㄹ께 written for the ending ㄹ게 (할께, 줄께, 볼께) is that predicate.
+bool isGeWrittenGgeAfterNoun(const uint8_t* jamo, const SpellAnalysis& a, const SpellAnalysis& b) {
+    static constexpr JamoPattern kGge = jamoOf(U"께");
+    return a.kind == 2 && a.particleLength >= 2 && jamo[a.particleStart] == kGge.bytes[0] &&
+           jamo[a.particleStart + 1] == kGge.bytes[1] && !entryHasCategory(a.entry, kCategoryPerson) && b.kind == 3 &&
+           (b.remarks & 4) != 0 && b.covered == a.covered;
+}
+
+} // namespace
+
 int analyseBest(const uint8_t* jamo, SpellAnalysis& best, RestoredText* restored) {
     SpellAnalysis a, b;
     RestoredText restoredA{}, restoredB{};
@@ -534,7 +547,7 @@ int analyseBest(const uint8_t* jamo, SpellAnalysis& best, RestoredText* restored
         takeB = b.covered > a.covered;
     else
         takeB = (b.remarks == 0 && a.remarks != 0 && a.covered > a.derivedEnd) ||
-                (b.remarks != 0 && b.covered <= b.derivedEnd);
+                (b.remarks != 0 && b.covered <= b.derivedEnd) || isGeWrittenGgeAfterNoun(jamo, a, b);
     best = takeB ? b : a;
     if (restored)
         *restored = takeB ? restoredB : restoredA;
