@@ -263,24 +263,39 @@ bool readExtra(const std::string& path, CompiledSources& out, std::string& error
 }
 
 // The native numerals from 11 to 99, each a ten and a unit written as one word (열하나, 스물셋,
-// 아흔아홉), and their determiners (열한, 스물두, 서른세, 마흔네; from 다섯 on the numeral itself
-// determines). The word list has the tens and the units alone.
+// 아흔아홉), their determiners (열한, 스물두, 서른세, 마흔네; from 다섯 on the numeral itself
+// determines) and their ordinals in 째 (열한째, 열두째, 스물셋째), with those of the tens from 20
+// on (스무째, 서른째). The word list has the tens and the units alone.
 void addNativeNumerals(CompiledSources& out) {
-    static constexpr const char* kTens[] = {"열", "스물", "서른", "마흔", "쉰", "예순", "일흔", "여든", "아흔"};
+    struct Ten {
+        const char* numeral;
+        const char* ordinal; // nullptr: the word list has it (열째)
+    };
+    static constexpr Ten kTens[] = {{"열", nullptr},    {"스물", "스무째"}, {"서른", "서른째"},
+                                    {"마흔", "마흔째"}, {"쉰", "쉰째"},     {"예순", "예순째"},
+                                    {"일흔", "일흔째"}, {"여든", "여든째"}, {"아흔", "아흔째"}};
     struct Unit {
         const char* numeral;
         const char* determiner; // nullptr: the numeral itself
+        const char* ordinal;
     };
-    static constexpr Unit kUnits[] = {{"하나", "한"},    {"둘", "두"},      {"셋", "세"},
-                                      {"넷", "네"},      {"다섯", nullptr}, {"여섯", nullptr},
-                                      {"일곱", nullptr}, {"여덟", nullptr}, {"아홉", nullptr}};
+    static constexpr Unit kUnits[] = {
+        {"하나", "한", "한째"},      {"둘", "두", "두째"},        {"셋", "세", "셋째"},
+        {"넷", "네", "넷째"},        {"다섯", nullptr, "다섯째"}, {"여섯", nullptr, "여섯째"},
+        {"일곱", nullptr, "일곱째"}, {"여덟", nullptr, "여덟째"}, {"아홉", nullptr, "아홉째"}};
     std::vector<TextCode> word;
-    for (const char* ten : kTens) {
+    const auto add = [&](const std::string& utf8, uint8_t category) {
+        if (wordCodes(utf8, word))
+            addStem(out, word, word, category);
+    };
+    for (const Ten& ten : kTens) {
+        if (ten.ordinal)
+            add(ten.ordinal, kCategoryNumeral);
         for (const Unit& unit : kUnits) {
-            if (wordCodes(std::string(ten) + unit.numeral, word))
-                addStem(out, word, word, kCategoryNumeral);
-            if (unit.determiner && wordCodes(std::string(ten) + unit.determiner, word))
-                addStem(out, word, word, kCategoryBare);
+            add(std::string(ten.numeral) + unit.numeral, kCategoryNumeral);
+            add(std::string(ten.numeral) + unit.ordinal, kCategoryNumeral);
+            if (unit.determiner)
+                add(std::string(ten.numeral) + unit.determiner, kCategoryBare);
         }
     }
 }
