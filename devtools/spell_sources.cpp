@@ -78,7 +78,7 @@ bool parseCategory(std::string text, uint8_t& category) {
     if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), ::isdigit))
         return false;
     const int n = std::stoi(text);
-    if (n > kCategoryShortStem)
+    if (n > kLastCategory)
         return false;
     category = static_cast<uint8_t>(n | (nonStandard ? kNonStandardCategory : 0));
     return true;
@@ -262,6 +262,44 @@ bool readExtra(const std::string& path, CompiledSources& out, std::string& error
     return true;
 }
 
+// The native numerals from 11 to 99, each a ten and a unit written as one word (열하나, 스물셋,
+// 아흔아홉), their determiners (열한, 스물두, 서른세, 마흔네; from 다섯 on the numeral itself
+// determines) and their ordinals in 째 (열한째, 열두째, 스물셋째), with those of the tens from 20
+// on (스무째, 서른째). The word list has the tens and the units alone.
+void addNativeNumerals(CompiledSources& out) {
+    struct Ten {
+        const char* numeral;
+        const char* ordinal; // nullptr: the word list has it (열째)
+    };
+    static constexpr Ten kTens[] = {{"열", nullptr},    {"스물", "스무째"}, {"서른", "서른째"},
+                                    {"마흔", "마흔째"}, {"쉰", "쉰째"},     {"예순", "예순째"},
+                                    {"일흔", "일흔째"}, {"여든", "여든째"}, {"아흔", "아흔째"}};
+    struct Unit {
+        const char* numeral;
+        const char* determiner; // nullptr: the numeral itself
+        const char* ordinal;
+    };
+    static constexpr Unit kUnits[] = {
+        {"하나", "한", "한째"},      {"둘", "두", "두째"},        {"셋", "세", "셋째"},
+        {"넷", "네", "넷째"},        {"다섯", nullptr, "다섯째"}, {"여섯", nullptr, "여섯째"},
+        {"일곱", nullptr, "일곱째"}, {"여덟", nullptr, "여덟째"}, {"아홉", nullptr, "아홉째"}};
+    std::vector<TextCode> word;
+    const auto add = [&](const std::string& utf8, uint8_t category) {
+        if (wordCodes(utf8, word))
+            addStem(out, word, word, category);
+    };
+    for (const Ten& ten : kTens) {
+        if (ten.ordinal)
+            add(ten.ordinal, kCategoryNumeral);
+        for (const Unit& unit : kUnits) {
+            add(std::string(ten.numeral) + unit.numeral, kCategoryNumeral);
+            add(std::string(ten.numeral) + unit.ordinal, kCategoryNumeral);
+            if (unit.determiner)
+                add(std::string(ten.numeral) + unit.determiner, kCategoryBare);
+        }
+    }
+}
+
 // Explanations, confusable partners and replacements, by the word they are about (its citation
 // form): "explain|note <TAB> word <TAB> text", "confusable <TAB> word <TAB> level <TAB> partner...",
 // "replace <TAB> word <TAB> form...".
@@ -381,6 +419,7 @@ bool compileSpellSources(const SpellSourcePaths& paths, CompiledSources& out, st
         return false;
     if (!readExtra(paths.extra, out, error) || !readInfo(paths.info, out, error))
         return false;
+    addNativeNumerals(out);
     for (const SourceStem& s : out.stems)
         out.dic.stems.push_back(s.stem);
     return true;

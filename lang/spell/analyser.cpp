@@ -145,6 +145,7 @@ struct Restored {
     int rowKind = 0;
     bool noSubstantive = false;
     int euAt = -1;    // where a dropped 으's 아/어 begins in the text
+    bool leu = false; // the 으 came back with the 르 of a 르 stem (흘러 read as 흐르어)
     int hieutAt = -1; // where the 아/어 after a put-back ㅎ begins in the text
     int uAt = -1;     // where the 어 after a put-back 우 begins in the text
 };
@@ -169,6 +170,7 @@ bool restoreLeu(const Text& original, int i, Restored& out) {
                              0};
     out.rowKind = 3;
     out.euAt = i + 5;
+    out.leu = true;
     out.noSubstantive = true;
     return out.text.replace(i + 1, 4, with, 7);
 }
@@ -263,9 +265,11 @@ void preferLeuStem(const Text& original, Result& rb, uint8_t* restoredB) {
     SpellCheckerState& checker = spellEngine().checker;
     checker.analysingRestored = true;
     checker.restoredEuAt = r.euAt;
+    checker.restoredLeu = true;
     const Result x = analysePredicate(r.text.data());
     checker.analysingRestored = false;
     checker.restoredEuAt = -1;
+    checker.restoredLeu = false;
     if (!x.found || x.a.covered <= r.text.changeAt)
         return;
     SpellAnalysis a = x.a;
@@ -463,11 +467,13 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                          (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
                     spellEngine().checker.analysingRestored = true;
                     spellEngine().checker.restoredEuAt = r.euAt;
+                    spellEngine().checker.restoredLeu = r.leu;
                     spellEngine().checker.restoredHieutAt = r.hieutAt;
                     spellEngine().checker.restoredUAt = r.uAt;
                     Result xa, xb = analysePredicate(r.text.data());
                     spellEngine().checker.analysingRestored = false;
                     spellEngine().checker.restoredEuAt = -1;
+                    spellEngine().checker.restoredLeu = false;
                     spellEngine().checker.restoredHieutAt = -1;
                     spellEngine().checker.restoredUAt = -1;
                     if ((enablesA || !ra.found) && !r.noSubstantive)
@@ -512,6 +518,19 @@ int analyseAfterWord(const uint8_t* jamo, uint8_t finalClass, SpellAnalysis& a) 
     return end;
 }
 
+namespace {
+
+// 께 honours a person: a word read both as a noun that names none with 께 (할, 줄, 볼) and as a
+// predicate with 께 or ㄹ께 written for the ending ㄹ게 (할께, 줄께, 볼께) is that predicate.
+bool isGeWrittenGgeAfterNoun(const uint8_t* jamo, const SpellAnalysis& a, const SpellAnalysis& b) {
+    static constexpr JamoPattern kGge = jamoOf(U"께");
+    return a.kind == 2 && a.particleLength >= 2 && jamo[a.particleStart] == kGge.bytes[0] &&
+           jamo[a.particleStart + 1] == kGge.bytes[1] && !entryHasCategory(a.entry, kCategoryPerson) && b.kind == 3 &&
+           (b.remarks & 4) != 0 && b.covered == a.covered;
+}
+
+} // namespace
+
 int analyseBest(const uint8_t* jamo, SpellAnalysis& best, RestoredText* restored) {
     SpellAnalysis a, b;
     RestoredText restoredA{}, restoredB{};
@@ -528,7 +547,7 @@ int analyseBest(const uint8_t* jamo, SpellAnalysis& best, RestoredText* restored
         takeB = b.covered > a.covered;
     else
         takeB = (b.remarks == 0 && a.remarks != 0 && a.covered > a.derivedEnd) ||
-                (b.remarks != 0 && b.covered <= b.derivedEnd);
+                (b.remarks != 0 && b.covered <= b.derivedEnd) || isGeWrittenGgeAfterNoun(jamo, a, b);
     best = takeB ? b : a;
     if (restored)
         *restored = takeB ? restoredB : restoredA;

@@ -30,6 +30,7 @@ inline constexpr uint8_t kCatBeforeBlank = 0x02;
 uint8_t categoryFlags(uint8_t category);
 
 inline constexpr uint8_t kCategoryBare = 2;
+inline constexpr uint8_t kCategoryNumeral = 8;
 inline constexpr uint8_t kCategoryCopula = 51;
 inline constexpr uint8_t kCategoryAuxiliary = 52;
 inline constexpr uint8_t kCategoryNoCompound = 53;
@@ -38,6 +39,14 @@ inline constexpr uint8_t kCategoryFamilyName = 54;
 // 서투르다), which takes only the endings that begin with a consonant (갖고, 머무는; never 갖어,
 // 머물었다: the long stem's 가져, 머물렀다 stand for them). It is never analysed itself.
 inline constexpr uint8_t kCategoryShortStem = 55;
+// Marks of noun classes beside a noun's categories, never analysed themselves either: a person's
+// title, post, role or kinship, which takes the honorific suffix 님 (팀장님, 고객님); a place, which
+// takes 서 for 에서 (학교서, 서울서); a noun of an act done to someone honoured, which takes 드리다
+// as it takes 하다 (부탁드립니다).
+inline constexpr uint8_t kCategoryPerson = 56;
+inline constexpr uint8_t kCategoryPlace = 57;
+inline constexpr uint8_t kCategoryHumbleAct = 58;
+inline constexpr uint8_t kLastCategory = kCategoryHumbleAct;
 // The category number of an entry's category byte (without the non-standard and offset bits).
 constexpr uint8_t categoryNumber(uint8_t byte) {
     return byte & 0x3F;

@@ -5,6 +5,7 @@
 #include "lang/spell/analyser_steps.h"
 
 #include <algorithm>
+#include <span>
 
 namespace qel::analyser {
 
@@ -402,7 +403,7 @@ int analyseEndingPart(const uint8_t* t, int p, const StemForm& stem, SpellAnalys
 }
 
 // The noun suffixes a substantive may take before its particle.
-int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun) {
+int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun, bool person) {
     static constexpr JamoPattern kFamily[] = {jamoOf(U"가네"), jamoOf(U"가들"), jamoOf(U"가"),
                                               jamoOf(U"씨네"), jamoOf(U"씨들"), jamoOf(U"씨")};
     static constexpr JamoPattern kOthers[] = {jamoOf(U"들간"), jamoOf(U"들"), jamoOf(U"쯤"), jamoOf(U"용"),
@@ -412,17 +413,26 @@ int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun) {
     // 계약서), which take 들 in turn.
     static constexpr JamoPattern kOfAction[] = {jamoOf(U"자들"), jamoOf(U"기들"), jamoOf(U"서들"),
                                                 jamoOf(U"자"),   jamoOf(U"기"),   jamoOf(U"서")};
+    // The honorific suffix of a person's title, post, role or kinship (팀장님, 고객님들), and of the
+    // one who does an act (담당자님, 신청자님들); 들 follows it, never comes before it.
+    static constexpr JamoPattern kHonorific[] = {jamoOf(U"님들"), jamoOf(U"님")};
+    static constexpr JamoPattern kAgent = jamoOf(U"자");
     if (p % 3 != 0)
         return p;
-    const auto scan = [&](const auto& list) {
+    const auto scan = [&](int from, const auto& list) {
         for (const JamoPattern& s : list)
-            if (hasBytesAt(t, p, s))
-                return p + s.length;
-        return p;
+            if (hasBytesAt(t, from, s))
+                return from + s.length;
+        return from;
     };
-    if (actionNoun && category == 5 && p >= 6 && scan(kOfAction) != p)
-        return scan(kOfAction);
-    return category == kCategoryFamilyName ? scan(kFamily) : scan(kOthers);
+    if (person && category == 5 && scan(p, kHonorific) != p)
+        return scan(p, kHonorific);
+    if (actionNoun && category == 5 && p >= 6 && scan(p, kOfAction) != p) {
+        const int q = scan(p, kOfAction);
+        return q == p + kAgent.length && hasBytesAt(t, p, kAgent) ? scan(q, kHonorific) : q;
+    }
+    return scan(p, category == kCategoryFamilyName ? std::span<const JamoPattern>(kFamily)
+                                                   : std::span<const JamoPattern>(kOthers));
 }
 
 int analyseParticlePart(const uint8_t* t, int p, uint8_t finalClass, SpellAnalysis& a, bool allowCopula) {

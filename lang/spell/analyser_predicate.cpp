@@ -133,18 +133,21 @@ bool stemClassOf(uint8_t category, const uint8_t* t, int& end, StemForm& s) {
 }
 
 // The stem-forming suffix of a category at byte p: the new end and category, or -1 when the
-// category needs a suffix the text does not have.
-int stemSuffix(const uint8_t* t, int p, uint8_t category, uint8_t& derived) {
+// category needs a suffix the text does not have. humble: the noun takes 드리다 (부탁드리다).
+int stemSuffix(const uint8_t* t, int p, uint8_t category, bool humble, uint8_t& derived) {
     struct Row {
         uint8_t category;
         JamoPattern text;
         uint8_t result;
+        bool humbleOnly = false;
     };
     static constexpr Row kRows[] = {
-        {16, jamoOf(U"하"), 16}, {17, jamoOf(U"하"), 17},   {18, jamoOf(U"하"), 18},   {16, jamoOf(U"되"), 14},
-        {17, jamoOf(U"되"), 14}, {16, jamoOf(U"시키"), 14}, {17, jamoOf(U"시키"), 14}, {23, jamoOf(U"거리"), 14},
-        {23, jamoOf(U"대"), 14}, {22, jamoOf(U"스러"), 31}, {24, jamoOf(U"뜨리"), 14}, {24, jamoOf(U"트리"), 14},
-        {19, jamoOf(U"다"), 31}, {20, jamoOf(U"없"), 20},   {21, jamoOf(U"있"), 20},
+        {16, jamoOf(U"하"), 16},   {17, jamoOf(U"하"), 17},         {18, jamoOf(U"하"), 18},
+        {16, jamoOf(U"되"), 14},   {17, jamoOf(U"되"), 14},         {16, jamoOf(U"시키"), 14},
+        {17, jamoOf(U"시키"), 14}, {16, jamoOf(U"드리"), 14, true}, {23, jamoOf(U"거리"), 14},
+        {23, jamoOf(U"대"), 14},   {22, jamoOf(U"스러"), 31},       {24, jamoOf(U"뜨리"), 14},
+        {24, jamoOf(U"트리"), 14}, {19, jamoOf(U"다"), 31},         {20, jamoOf(U"없"), 20},
+        {21, jamoOf(U"있"), 20},
     };
     bool hasRows = false;
     if (category == 48) {
@@ -156,7 +159,7 @@ int stemSuffix(const uint8_t* t, int p, uint8_t category, uint8_t& derived) {
         return p;
     }
     for (const Row& r : kRows) {
-        if (r.category != category)
+        if (r.category != category || (r.humbleOnly && !humble))
             continue;
         hasRows = true;
         if (p % 3 != 0)
@@ -254,7 +257,8 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
     uint8_t derived = category;
     if (category >= 16 && category <= 18)
         applyHaContraction(text, p);
-    const int afterSuffix = stemSuffix(text.data(), p, category, derived);
+    const int afterSuffix =
+        stemSuffix(text.data(), p, category, entryHasCategory(a.entry, kCategoryHumbleAct), derived);
     if (afterSuffix < 0)
         return -1;
     p = afterSuffix;
@@ -311,6 +315,10 @@ int analysePredicateCategory(const uint8_t* original, int stemEnd, uint8_t categ
         return -1;
     const bool dropsEu = s.stemClass == 5 || s.stemClass == 8;
     if (restored.restoredEuAt >= 0 ? !dropsEu || restored.restoredEuAt != p : dropsEu && aeoNext)
+        return -1;
+    // A 르 stem (class 8) drops its 으 only with its ㄹ doubled (흘러, 머물러, 빨랐다; never 흐러,
+    // 머무러, 빠랐다); a stem that drops its 으 alone (class 5: 따라, 치러, 들러) never doubles it.
+    if (restored.restoredEuAt >= 0 && restored.restoredLeu != (s.stemClass == 8))
         return -1;
     // A stem that keeps its ㅎ (variant 1 of class 7) merges it with 아/어 (빨개, 하얘서, never
     // 빨갛아), and only such a stem reads a ㅎ put back before 아/어.

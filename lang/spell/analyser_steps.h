@@ -132,8 +132,8 @@ int analyseNominalisedStem(const uint8_t* t, int p, const StemForm& s, SpellAnal
 // An auxiliary predicate written solid after a predicate at byte q.
 int analyseAuxiliaryAt(const uint8_t* t, int q, bool afterAeo, bool afterGo, SpellAnalysis& a, int depth);
 // The noun suffixes a substantive may take before its particle: the byte after them. actionNoun:
-// the noun also takes 하다.
-int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun);
+// the noun also takes 하다; person: the noun has the mark of a person (it takes 님).
+int skipNounSuffix(const uint8_t* t, int p, uint8_t category, bool actionNoun, bool person);
 
 // --- The two analyses (analyser_substantive.cpp, analyser_predicate.cpp) and their stem loop
 // (analyser.cpp).

@@ -10,33 +10,39 @@ namespace {
 
 // --- Analysis A.
 
-// Whether the substantive ending at byte p (a syllable boundary) takes 서 (the short 에서, or the
-// subject of a number of people) as the whole rest of the unit, 이서 after a final: a noun that is
-// also an adverb of distance or direction (멀리서, 가까이서, 이리서), 혼자 (혼자서), a noun made of
-// a pronoun of place at its end (여기저기서), a native numeral with a final (둘이서, 셋이서, 몇이서;
-// the Sino-Korean 일, 삼, 육, 칠, 팔, 십, 백, 천, 만, 억 count no people so).
-bool takesSeo(const uint8_t* t, int p, uint8_t category, const DicEntryInfo& entry) {
+// The length of the 서 (the short 에서, or the subject of a number of people) that the substantive
+// ending at byte p (a syllable boundary) takes as the whole rest of the unit, 이서 after a final; 0
+// when it takes none. A place takes it after a final as after none (학교서, 서울서, 집서, 아래서);
+// the other nouns that take it are those that are also adverbs of distance or direction (멀리서,
+// 가까이서, 이리서), 혼자 (혼자서), a noun made of a pronoun of place at its end (여기저기서), a
+// native numeral with a final (둘이서, 셋이서, 몇이서; the Sino-Korean 일, 삼, 육, 칠, 팔, 십, 백,
+// 천, 만, 억 count no people so).
+int seoLength(const uint8_t* t, int p, uint8_t category, const DicEntryInfo& entry) {
     static constexpr JamoPattern kSeo = jamoOf(U"서"), kIseo = jamoOf(U"이서");
     static constexpr JamoPattern kSinoNumerals[] = {jamoOf(U"일"), jamoOf(U"삼"), jamoOf(U"육"), jamoOf(U"칠"),
                                                     jamoOf(U"팔"), jamoOf(U"십"), jamoOf(U"백"), jamoOf(U"천"),
                                                     jamoOf(U"만"), jamoOf(U"억")};
     if (p % 3 != 0 || p < 3)
-        return false;
+        return 0;
+    const bool seo = hasBytesAt(t, p, kSeo) && isUnitEnd(t, p + kSeo.length);
+    if (category == 5 && entryHasCategory(entry, kCategoryPlace))
+        return seo ? kSeo.length : 0;
     const bool open = t[p - 1] == kJamoByteNoFinal;
     if (!open) {
-        return category == 8 && hasBytesAt(t, p, kIseo) && isUnitEnd(t, p + kIseo.length) &&
-               std::none_of(std::begin(kSinoNumerals), std::end(kSinoNumerals),
-                            [&](const JamoPattern& n) { return hasBytesAt(t, p - 3, n); });
+        const bool numeral = category == 8 && hasBytesAt(t, p, kIseo) && isUnitEnd(t, p + kIseo.length) &&
+                             std::none_of(std::begin(kSinoNumerals), std::end(kSinoNumerals),
+                                          [&](const JamoPattern& n) { return hasBytesAt(t, p - 3, n); });
+        return numeral ? kIseo.length : 0;
     }
-    if (!hasBytesAt(t, p, kSeo) || !isUnitEnd(t, p + kSeo.length))
-        return false;
+    if (!seo)
+        return 0;
     // The adverbs of distance and direction in -이 and -리 that are also nouns (멀리, 가까이, 이리,
     // 저리; not 다, 모두, 가장), and 혼자, the count of one person beside 둘이, 셋이.
     static constexpr JamoPattern kI = jamoOf(U"이"), kHi = jamoOf(U"히"), kRi = jamoOf(U"리"), kAlone = jamoOf(U"혼자");
     if (category == 5 && entryHasCategory(entry, 11) && (hasBytesAt(t, p - 3, kI) || hasBytesAt(t, p - 3, kRi)))
-        return true;
+        return kSeo.length;
     if (category == 5 && p == kAlone.length && hasBytesAt(t, 0, kAlone))
-        return true;
+        return kSeo.length;
     // The same noun held as an adverb in -이 or -히 of its stem (가까이 of 가까).
     if (category == 5 && p >= 6 && (hasBytesAt(t, p - 3, kI) || hasBytesAt(t, p - 3, kHi))) {
         DicEntryInfo stem;
@@ -44,18 +50,33 @@ bool takesSeo(const uint8_t* t, int p, uint8_t category, const DicEntryInfo& ent
         std::copy(t, t + p - 3, head.begin());
         if (lookUpStem(head.data(), stem, p - 3) == p - 3 &&
             entryHasCategory(stem, hasBytesAt(t, p - 3, kI) ? uint8_t{4} : uint8_t{3}))
-            return true;
+            return kSeo.length;
     }
     if (category != 5 || p < 9)
-        return false;
+        return 0;
     // The last two syllables a pronoun of the dictionary.
     DicEntryInfo tail;
     std::array<uint8_t, 7> last{};
     std::copy(t + p - 6, t + p, last.begin());
-    return lookUpStem(last.data(), tail, 6) == 6 && entryHasCategory(tail, 6);
+    return lookUpStem(last.data(), tail, 6) == 6 && entryHasCategory(tail, 6) ? kSeo.length : 0;
+}
+
+// Whether the stem ending at byte p is one of the question pronouns 뭐, 누구, 어디 and 언제 with
+// the ㄴ of the copula's 인 as its final, before 가, 지 or 데 (뭔가, 누군지, 어딘데).
+bool isQuestionPronounBeforeN(const uint8_t* t, int p) {
+    static constexpr JamoPattern kPronouns[] = {jamoOf(U"뭐"), jamoOf(U"누구"), jamoOf(U"어디"), jamoOf(U"언제")};
+    static constexpr JamoPattern kEndings[] = {jamoOf(U"가"), jamoOf(U"지"), jamoOf(U"데")};
+    if (p % 3 != 2 || t[p] != (kJamoByteFinal | kFinN) ||
+        std::none_of(std::begin(kEndings), std::end(kEndings),
+                     [&](const JamoPattern& e) { return t[p + 1] == e.bytes[0] && t[p + 2] == e.bytes[1]; }))
+        return false;
+    return std::any_of(std::begin(kPronouns), std::end(kPronouns), [&](const JamoPattern& pronoun) {
+        return pronoun.length == p + 1 && std::equal(t, t + p, pronoun.bytes.begin());
+    });
 }
 
 int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryByte, SpellAnalysis& a) {
+    static constexpr JamoPattern kGa = jamoOf(U"가");
     static constexpr JamoPattern kHi = jamoOf(U"히"), kI = jamoOf(U"이"), kJeok = jamoOf(U"적"),
                                  kSeure = jamoOf(U"스레"), kSeureoi = jamoOf(U"스러이"), kDap = jamoOf(U"답");
     const uint8_t category = categoryNumber(categoryByte);
@@ -134,7 +155,7 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
     }
     // (A stem that no dictionary holds, taken as a noun in number mode, is no noun of an action.)
     const bool actionNoun = entryHasCategory(a.entry, 16) && a.entry.source != kFromNumber;
-    const int afterSuffix = skipNounSuffix(t, p, category, actionNoun);
+    const int afterSuffix = skipNounSuffix(t, p, category, actionNoun, entryHasCategory(a.entry, kCategoryPerson));
     uint8_t suffixFinal = finalClass;
     if (afterSuffix != p) {
         a.derivedEnd = afterSuffix;
@@ -160,6 +181,34 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
         a.particleLength = 1;
         return afterSuffix + 1;
     }
+    // The question pronouns take the copula's 인 contracted to their final (뭔가, 누군지, 어딘데,
+    // 언젠가요 as 무엇인가, 누구인지, 어디인데, 언제인가요): read with the 이 put back. With 가 they
+    // are indefinite pronouns that take particles, as 무언가 does (누군가가, 뭔가를, 어딘가에).
+    if (afterSuffix == stemEnd && isQuestionPronounBeforeN(t, stemEnd)) {
+        Text text = textOf(t, jamoLength(t));
+        const uint8_t with[] = {kJamoByteNoFinal, kI.bytes[0], kI.bytes[1], t[stemEnd]};
+        SpellAnalysis b = a;
+        if (text.replace(stemEnd, 1, with, sizeof with)) {
+            const int end = analyseParticlePart(text.data(), stemEnd + 1, kJamoByteNoFinal, b, true);
+            if (end > stemEnd + 1 && b.copula) {
+                a = b;
+                a.particleStart = stemEnd;
+                a.particleLength = text.original(end) - stemEnd;
+                return text.original(end);
+            }
+        }
+        const int afterGa = stemEnd + 1 + kGa.length;
+        b = a;
+        if (hasBytesAt(t, stemEnd + 1, kGa)) {
+            const int end = analyseParticlePart(t, afterGa, kJamoByteNoFinal, b, false);
+            if (end > afterGa && b.particleLength > 0) {
+                a = b;
+                a.particleStart = stemEnd;
+                a.particleLength = end - stemEnd;
+                return end;
+            }
+        }
+    }
     // A pronoun of place takes 에서 shortened to 서 (여기서, 어디서, 거기서).
     static constexpr JamoPattern kSeo = jamoOf(U"서");
     if (category == 6 && afterSuffix % 3 == 0 && hasBytesAt(t, afterSuffix, kSeo) && isUnitEnd(t, afterSuffix + 3)) {
@@ -167,14 +216,13 @@ int analyseSubstantiveCategory(const uint8_t* t, int stemEnd, uint8_t categoryBy
         a.particleLength = 3;
         return afterSuffix + 3;
     }
-    if (afterSuffix == stemEnd && takesSeo(t, stemEnd, category, a.entry)) {
+    if (const int seo = afterSuffix == stemEnd ? seoLength(t, stemEnd, category, a.entry) : 0; seo > 0) {
         a.particleStart = stemEnd;
-        a.particleLength = t[stemEnd - 1] == kJamoByteNoFinal ? 3 : 6;
-        return stemEnd + a.particleLength;
+        a.particleLength = seo;
+        return stemEnd + seo;
     }
     // The pronouns 나, 너 and 저 change their vowel before 가 (내가, 네가, 제가): never 너가.
     static constexpr JamoPattern kChangingPronouns[] = {jamoOf(U"나"), jamoOf(U"너"), jamoOf(U"저")};
-    static constexpr JamoPattern kGa = jamoOf(U"가");
     if (category == 6 && afterSuffix == 3 && hasBytesAt(t, 3, kGa) && isUnitEnd(t, 6) &&
         std::any_of(std::begin(kChangingPronouns), std::end(kChangingPronouns),
                     [&](const JamoPattern& pronoun) { return hasBytesAt(t, 0, pronoun); }))

@@ -207,10 +207,12 @@ struct SpellCheckerState {
     StemLookUpMode mode;
     bool bothAnalyses = false;
     // While the analyser reads a text with a contraction expanded: that it does, and where the
-    // 아/어 of a dropped 으 was put back, where the 아/어 after a dropped ㅎ begins, and where the
-    // 어 after a 우 put back begins (-1 none).
+    // 아/어 of a dropped 으 was put back (and whether with the 르 of a stem that made it ㄹ라/ㄹ러,
+    // 흘러 read as 흐르어), where the 아/어 after a dropped ㅎ begins, and where the 어 after a 우 put
+    // back begins (-1 none).
     bool analysingRestored = false;
     int restoredEuAt = -1;
+    bool restoredLeu = false;
     int restoredHieutAt = -1;
     int restoredUAt = -1;
 };

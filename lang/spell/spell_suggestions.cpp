@@ -453,6 +453,22 @@ bool suggestIrregularConjugation(const Codes& word) {
             return true;
         }
     }
+    // A 르 stem that dropped its 으 before 아/어 without doubling its ㄹ (흐러, 머무렀다, 빠랐다):
+    // the ㄹ put back on the syllable before (흘러, 머물렀다, 빨랐다).
+    const unsigned initialR = hangul::initialOf(johabOfCodePoint(U'라'));
+    const unsigned finalR = hangul::finalOf(johabOfCodePoint(U'알'));
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        const unsigned medial = hangul::medialOf(word[i]);
+        if (hangul::initialOf(word[i]) != initialR || hangul::finalOf(word[i - 1]) != hangul::kFinalFill ||
+            (medial != medialField(U'ㅏ') && medial != medialField(U'ㅓ')))
+            continue;
+        Codes candidate = word;
+        candidate[i - 1] = hangul::makeCode(hangul::initialOf(word[i - 1]), hangul::medialOf(word[i - 1]), finalR);
+        if (const int mark = checkCodes(candidate, kCandidatePredicate); mark != 0) {
+            offer(static_cast<uint16_t>(mark), candidate, kMessageTypo);
+            return true;
+        }
+    }
     const int length = static_cast<int>(jamo.size());
     jamo.push_back(0);
     int from = -1;

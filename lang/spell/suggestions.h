@@ -151,10 +151,11 @@ void suggestLoanwords(const TextCode* word, int length, bool (*poll)());
 // Adds the loanword record of a candidate when the dictionary has one: 0, or -1 for a full list.
 int tryLoanCandidate(LoanDic& dic, const TextCode* candidate);
 
-// The words that a spelling by the sound (굳이 written 구지, 수캐 written 숫개), a slip on the two-set
-// keyboard (two keys swapped, Shift missed or held, a key struck twice) or a key left out makes of
-// a word of at most 10 codes, each handed to tryOne (0-terminated) in that order until it returns
-// true; true when one did. The candidates are not checked here.
+// The words that a spelling by the sound (굳이 written 구지, 수캐 written 숫개, 바뀌었다 contracted
+// to 바꼈다), a slip on the two-set keyboard (two keys swapped, Shift missed or held, a key struck
+// twice) or a key left out makes of a word of at most 10 codes, each handed to tryOne
+// (0-terminated) in that order until it returns true; true when one did. The candidates are not
+// checked here.
 bool forEachSoundSpelling(const TextCode* word, int length, const std::function<bool(const TextCode*)>& tryOne);
 bool forEachKeySlip(const TextCode* word, int length, const std::function<bool(const TextCode*)>& tryOne);
 bool forEachDroppedKey(const TextCode* word, int length, const std::function<bool(const TextCode*)>& tryOne);

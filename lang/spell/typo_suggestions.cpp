@@ -441,10 +441,32 @@ bool trySoundSpellings(const std::vector<TextCode>& word, const std::function<bo
     return false;
 }
 
+// A contraction Korean does not make: ㅟ with the 어 of an ending written as ㅕ (바뀌었다 written
+// 바꼈다, 사귀어 written 사겨), the syllable split back into its ㅟ and an 어 that keeps its final.
+bool tryUncontractedWi(const std::vector<TextCode>& word, const std::function<bool(const TextCode*)>& tryOne) {
+    const unsigned yeo = medialField(U'ㅕ');
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const TextCode c = word[i];
+        if (hangul::medialOf(c) != yeo || hangul::initialOf(c) == ini(U'ㅇ'))
+            continue;
+        std::vector<TextCode> candidate(word.begin(), word.begin() + static_cast<std::ptrdiff_t>(i));
+        candidate.push_back(hangul::makeCode(hangul::initialOf(c), medialField(U'ㅟ'), hangul::kFinalFill));
+        candidate.push_back(hangul::makeCode(ini(U'ㅇ'), medialField(U'ㅓ'), hangul::finalOf(c)));
+        candidate.insert(candidate.end(), word.begin() + static_cast<std::ptrdiff_t>(i) + 1, word.end());
+        candidate.push_back(0);
+        if (isKsSyllable(candidate[i]) && isKsSyllable(candidate[i + 1]) && tryOne(candidate.data()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool forEachSoundSpelling(const TextCode* word, int length, const std::function<bool(const TextCode*)>& tryOne) {
-    return length >= 2 && length <= kMaxTypoCodes && trySoundSpellings({word, word + length}, tryOne);
+    if (length < 1 || length > kMaxTypoCodes)
+        return false;
+    const std::vector<TextCode> codes(word, word + length);
+    return tryUncontractedWi(codes, tryOne) || (length >= 2 && trySoundSpellings(codes, tryOne));
 }
 
 bool forEachKeySlip(const TextCode* word, int length, const std::function<bool(const TextCode*)>& tryOne) {

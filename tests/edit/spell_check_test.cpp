@@ -565,6 +565,34 @@ TEST_F(SpellCheckTest, EverydayWordsPassAndAShortStemBeforeAVowelGetsItsLongForm
     EXPECT_EQ(docUtf8(), "혼자서 무엇을 해야 하는지를 몰랐지만 가지므로");
 }
 
+// A short office letter passes the check but for its one misspelling: 님 after a title with its
+// particle, 드리다 after the noun of a request, a native numeral's determiner, the copula's 인
+// contracted after 뭐, 서 after a place. The contraction written wrongly is the one word reported,
+// the prompt shows its uncontracted form first, and the digit 1 puts that in place.
+TEST_F(SpellCheckTest, AnOfficeLetterHasOnlyItsMisspellingReported) {
+    const auto letter = [](const char* word) {
+        return std::vector<std::string>{"팀장님께,", "부탁드립니다. 열두 명이 뭔가 물었는데",
+                                        std::string("회의 일정이 ") + word + ".",
+                                        "서울서 오신 고객님들께도 연락드리겠습니다."};
+    };
+    const auto joined = [](const std::vector<std::string>& paras) {
+        std::string out;
+        for (const std::string& p : paras)
+            out += (out.empty() ? "" : "\n") + p;
+        return out;
+    };
+    installText(letter("바꼈습니다"));
+    startCheck(0);
+    answer(XK_1);
+    answer(XK_Return); // the end message
+    quitAnswering(1);
+    runLoop();
+    EXPECT_EQ(reportedWords(), (std::vector<std::string>{"바꼈습니다"}));
+    ASSERT_TRUE(PromptWatch::first.has_value());
+    EXPECT_TRUE(test::matchesGolden(*PromptWatch::first, "spell_office_letter", "tests/edit/golden"));
+    EXPECT_EQ(docUtf8(), joined(letter("바뀌었습니다")));
+}
+
 // A dictionary found damaged is named in the message the check shows, whatever file the engine
 // opened after it: the main dictionary cut short (found while the set opens, after its information
 // file), its pages changed (found at the first word looked up, after the whole set opened) and the

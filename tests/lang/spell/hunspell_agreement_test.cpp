@@ -2,7 +2,7 @@
 // Korean help text, on inflected forms of sampled stems and on one-jamo mutations of them, on the
 // forms hunspell-ko's own suffix rules make of sampled stems, and on the words of a real Korean
 // text; the lemma list's first lemma beside hunspell's stem (st:); check_words beside the engine
-// called directly on the same words, and its verdicts on words of everyday Korean.
+// called directly on the same words, and its verdicts on words of everyday Korean and office mail.
 #include "base/child_process.h"
 #include "base/hangul_fields.h"
 #include "base/unicode_map.h"
@@ -389,17 +389,21 @@ TEST_F(HunspellAgreementTest, CheckWordsKnowsTheEndingsParticlesAndContractionsO
 }
 
 // Prints the cases (each a word, and a first suggestion that is null for a word accepted) whose
-// verdict hunspell-ko does not share.
+// verdict hunspell-ko, which refuses the words of bad, does not share.
 template <typename Cases>
-void printHunspellDisagreements(const std::string& dir, const char* what, const std::vector<std::string>& words,
-                                const Cases& cases) {
-    const std::vector<std::string> misspelt = runHunspellKo(dir, words, "-l");
-    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
+void printDisagreements(const std::set<std::string>& bad, const char* what, const Cases& cases) {
     std::string disagreements;
     for (const auto& c : cases)
         if ((c.first == nullptr) != (bad.count(c.word) == 0))
             disagreements += std::string(" ") + c.word + (c.first ? "(bad)" : "(ok)");
     std::printf("%s where hunspell-ko differs:%s\n", what, disagreements.empty() ? " none" : disagreements.c_str());
+}
+
+template <typename Cases>
+void printHunspellDisagreements(const std::string& dir, const char* what, const std::vector<std::string>& words,
+                                const Cases& cases) {
+    const std::vector<std::string> misspelt = runHunspellKo(dir, words, "-l");
+    printDisagreements(std::set<std::string>(misspelt.begin(), misspelt.end()), what, cases);
 }
 
 // Everyday words through check_words --suggest as a writer checks them: each accepted, or refused
@@ -522,6 +526,145 @@ TEST_F(HunspellAgreementTest, EverydayWordsAreAcceptedAndShortStemsAndFalseContr
         }
     }
     printHunspellDisagreements(m_dir, "everyday words", words, kCases);
+}
+
+// The words of office mail through check_words --suggest, a table for each class of word the
+// checker refused or accepted wrongly: each word accepted, or refused with the right form first.
+// Beside the words first seen, each class has others of its kind (the rule, not a list) and near
+// forms that stay refused. Where hunspell-ko's verdict differs, the word is printed.
+TEST_F(HunspellAgreementTest, OfficeMailWordsOfEachClassGetTheirRightVerdict) {
+    struct Case {
+        const char* word;
+        const char* first; // the first suggestion of a refused word, "" for none asked; nullptr: accepted
+    };
+    struct Class {
+        const char* name;
+        std::vector<Case> cases;
+    };
+    const Class classes[] = {
+        {"the copula's 인 contracted after 뭐, 누구, 어디, 언제",
+         {{"뭔가", nullptr},
+          {"뭔지", nullptr},
+          {"뭔데", nullptr},
+          {"누군가", nullptr},
+          {"어딘가", nullptr},
+          {"누군지", nullptr},
+          {"어딘지", nullptr},
+          {"언젠지", nullptr},
+          {"뭔가요", nullptr},
+          {"누군데요", nullptr},
+          {"뭔지도", nullptr},
+          {"누군가가", nullptr},
+          {"뭔가를", nullptr},
+          {"어딘가에", nullptr},
+          {"누군가에게", nullptr},
+          {"뭔다", ""},
+          {"누군다", ""}}},
+        {"님 after a person's title, post, role or kinship",
+         {{"팀장님께서", nullptr}, {"과장님", nullptr},     {"고객님", nullptr},       {"회원님", nullptr},
+          {"교수님이", nullptr},   {"선배님께", nullptr},   {"본부장님", nullptr},     {"부장님께", nullptr},
+          {"대리님", nullptr},     {"이사님께서", nullptr}, {"원장님이", nullptr},     {"기사님", nullptr},
+          {"변호사님께", nullptr}, {"감독님은", nullptr},   {"이모님", nullptr},       {"학부모님들께", nullptr},
+          {"담당자님께", nullptr}, {"신청자님들", nullptr}, {"팀장님이셨다", nullptr}, {"고객님들께서도", nullptr},
+          {"책상님", ""},          {"공장님", ""},          {"컴퓨터님", ""}}},
+        {"드리다 after the nouns of acts done to someone honoured",
+         {{"부탁드립니다", nullptr},
+          {"보고드린", nullptr},
+          {"연락드리겠습니다", nullptr},
+          {"인사드립니다", nullptr},
+          {"요청드립니다", nullptr},
+          {"문의드립니다", nullptr},
+          {"안내드려요", nullptr},
+          {"설명드리겠습니다", nullptr},
+          {"축하드려요", nullptr},
+          {"답변드렸습니다", nullptr},
+          {"전화드릴게요", nullptr},
+          {"확인드리면", nullptr},
+          {"부탁드려도", nullptr},
+          {"부탁드림", nullptr},
+          {"공부드립니다", ""},
+          {"운동드려요", ""}}},
+        {"native numerals from 11 to 99, their determiners and ordinals",
+         {{"열한", nullptr},     {"열두", nullptr},     {"열네", nullptr},         {"열여섯", nullptr},
+          {"스물한", nullptr},   {"스물두", nullptr},   {"열하나", nullptr},       {"열둘이", nullptr},
+          {"열셋", nullptr},     {"서른세", nullptr},   {"마흔네", nullptr},       {"쉰다섯", nullptr},
+          {"아흔아홉", nullptr}, {"열둘이서", nullptr}, {"열두째", nullptr},       {"스물한째", nullptr},
+          {"스무째", nullptr},   {"열두명", "열두 명"}, {"스물한살", "스물한 살"}, {"스물열", ""}}},
+        {"서 after a place",
+         {{"아래서", nullptr},
+          {"학교서", nullptr},
+          {"서울서", nullptr},
+          {"부산서", nullptr},
+          {"집서", nullptr},
+          {"회사서", nullptr},
+          {"병원서", nullptr},
+          {"사무실서", nullptr},
+          {"공항서", nullptr},
+          {"고향서", nullptr},
+          {"미국서", nullptr},
+          {"근처서", nullptr},
+          {"되서", "돼서"},
+          {"책상서", ""},
+          {"빨리서", ""}}},
+        {"르 stems before 아/어 with their ㄹ",
+         {{"흐러", "흘러"},         {"머무러", "머물러"},     {"머무렀다", "머물렀다"}, {"서투러서", "서툴러서"},
+          {"빠랐다", "빨랐다"},     {"기러서", "길러서"},     {"누러서", "눌러서"},     {"게으러서", "게을러서"},
+          {"서두렀다", "서둘렀다"}, {"배부러서", "배불러서"}, {"가파라서", "가팔라서"}, {"흘러", nullptr},
+          {"머물러", nullptr},      {"빨랐다", nullptr},      {"길러서", nullptr},      {"이르러", nullptr},
+          {"푸르러", nullptr},      {"따라", nullptr},        {"치러", nullptr},        {"들러", nullptr},
+          {"잇따라", nullptr}}},
+        {"common misspellings",
+         {{"할께", "할게"},
+          {"줄께", "줄게"},
+          {"폭팔", "폭발"},
+          {"볼께", "볼게"},
+          {"살께요", "살게요"},
+          {"먹을께", "먹을게"},
+          {"만들께", "만들게"},
+          {"연락드릴께요", "연락드릴게요"},
+          {"폭팔로", "폭발로"},
+          {"할게", nullptr},
+          {"줄게요", nullptr},
+          {"폭발", nullptr},
+          {"선생님께", nullptr},
+          {"부모께", nullptr},
+          {"그분께서", nullptr}}},
+        {"ㅟ and 어 written as ㅕ",
+         {{"바꼈습니다", "바뀌었습니다"},
+          {"바꼈다", "바뀌었다"},
+          {"바꼈어요", "바뀌었어요"},
+          {"사겼다", "사귀었다"},
+          {"바껴서", "바뀌어서"},
+          {"할켰다", "할퀴었다"},
+          {"나녔다", "나뉘었다"},
+          {"바뀌었다", nullptr},
+          {"사귀어", nullptr}}},
+    };
+    std::vector<std::string> words;
+    for (const Class& k : classes)
+        for (const Case& c : k.cases)
+            words.emplace_back(c.word);
+    const std::vector<std::string> lines = checkWordsLines(m_dir, words, {"--suggest"});
+    ASSERT_EQ(lines.size(), words.size());
+    const std::vector<std::string> misspelt = runHunspellKo(m_dir, words, "-l");
+    const std::set<std::string> bad(misspelt.begin(), misspelt.end());
+    std::size_t line = 0;
+    for (const Class& k : classes) {
+        SCOPED_TRACE(k.name);
+        for (const Case& c : k.cases) {
+            SCOPED_TRACE(c.word);
+            const std::string& answer = lines[line++];
+            if (!c.first) {
+                EXPECT_EQ(answer, "ok");
+                continue;
+            }
+            EXPECT_EQ(answer.substr(0, 3), "bad");
+            if (*c.first) {
+                EXPECT_EQ(answer.substr(0, answer.find(',')), std::string("bad: ") + c.first);
+            }
+        }
+        printDisagreements(bad, k.name, k.cases);
+    }
 }
 
 // --- The forms hunspell-ko's own suffix rules make.

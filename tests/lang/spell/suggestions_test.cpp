@@ -642,12 +642,12 @@ TEST(StandardForms, RowsAreFoundByTheirTextOrNumber) {
         {kStandardFormParticle, "은커니와", 1, "은커녕"},
         {kStandardFormParticle, "는커니와요", 4, "는커녕"}, // the row's text starts the text
         {kStandardFormParticle, "은", 0, ""},
-        {kStandardFormEnding, "읍니다", 33, "습니다"},
-        {kStandardFormEnding, "구", 151, "고"},
-        {kStandardFormEnding, "ㅆ읍니다", 33, "습니다"}, // the pre-final ㅆ split off
-        {kStandardFormEnding, "ㅆ었구", 151, "고"},      // the first pre-final that fits: ㅆ었
+        {kStandardFormEnding, "읍니다", 34, "습니다"},
+        {kStandardFormEnding, "구", 152, "고"},
+        {kStandardFormEnding, "ㅆ읍니다", 34, "습니다"}, // the pre-final ㅆ split off
+        {kStandardFormEnding, "ㅆ었구", 152, "고"},      // the first pre-final that fits: ㅆ었
         {kStandardFormEnding, "ㄹ래", 14, "려"},         // a row that starts with a final (to none)
-        {kStandardFormEnding, "개시리", 161, "게끔"},    // the last row
+        {kStandardFormEnding, "개시리", 162, "게끔"},    // the last row
         {kStandardFormEnding, "습니다", 0, ""},
     };
     for (const Case& c : cases) {
