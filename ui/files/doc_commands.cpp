@@ -322,12 +322,16 @@ bool confirmSaveDoc() {
     const int answer = askFileQuestion(name, "를 저장할까요?"_jh, 0);
     if (answer < 0)
         return false;
-    removeAsvCopy(name.c_str());
-    markHistoryEntry(name, kHistoryClosed);
-    if (answer == 1)
+    if (answer == 1) {
+        // The changes are given up: their copy goes with them.
+        removeAsvCopy(name.c_str());
+        markHistoryEntry(name, kHistoryClosed);
         return true;
-    saveDocCmd(kSaveHowPlain);
-    return slot.modified == kDocSaved;
+    }
+    // A save that went through, in whatever kind the document is kept (a text saved as text stays
+    // marked changed), lets the document be left; the save itself removed the copy. A failed one
+    // keeps the document and its copy, the error waiting to say why.
+    return saveDocCmd(kSaveHowPlain);
 }
 
 bool closeDocCmd() {

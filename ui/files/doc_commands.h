@@ -82,7 +82,9 @@ bool setSimulSaveFmtCmd();
 bool saveStyleFileCmd();
 // Reads the styles of a style file chosen in the file dialog into the current window's table.
 bool loadStyleFileCmd();
-// Whether the current window's document may be left: true when it is saved or the user chose.
+// Whether the current window's document may be left: true when it is saved, when "yes" saved it
+// (in whatever kind it is kept), or when "no" gave its changes up (its auto-save copy then goes).
+// A failed save keeps the document and its copy: false, the error telling why.
 bool confirmSaveDoc();
 // Closes the current window's document, leaving a new empty one.
 bool closeDocCmd();
