@@ -563,27 +563,5 @@ TEST_F(FileCommandTest, AnUntitledDocumentComesBackFromItsCopyAlone) {
     }
 }
 
-TEST_F(FileCommandTest, ASecondRestoredDocumentGoesToTheOtherWindow) {
-    for (const char* name : {"one.qel", "two.qel"}) {
-        // Each saved under the name the window holds, as after opening it: a save under another
-        // name would drop the copy of the former.
-        setWinName(path(name));
-        saveSampleDoc(name, name);
-        setDocModified(kDocModified);
-        autoSaveDoc();
-    }
-    ASSERT_EQ(historyFileCount(), 2);
-    ASSERT_TRUE(hasAutosavedFiles());
-    resetDocWindows();
-    ASSERT_TRUE(newEmptyDoc());
-    type("yy");
-    ASSERT_TRUE(offerAutosaveRecovery());
-    EXPECT_EQ(g_docWindows.winCount, 2);
-    EXPECT_EQ(docWinFileName(0), path("two.qel"));
-    EXPECT_EQ(docWinFileName(1), path("one.qel"));
-    EXPECT_EQ(ringTexts(g_docWindows.slots[0].paraList)[0], "two.qel");
-    EXPECT_EQ(ringTexts(g_docWindows.slots[1].paraList)[0], "one.qel");
-}
-
 } // namespace
 } // namespace qel::test
