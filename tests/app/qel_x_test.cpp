@@ -114,6 +114,16 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
 }
 
+// Waits until the idle auto-save has written a copy holding `text`.
+bool waitForCopyWith(const std::string& copy, const std::string& text) {
+    return waitUntil(
+        [&] {
+            return std::filesystem::exists(copy) && loadDocFile(copy.c_str(), kLoadOpen) == 1 &&
+                   contains(docUnits(), unitsFromUtf8(text));
+        },
+        20);
+}
+
 // The dark pixels of a captured window and whether any of them form a solid block (what a glyph
 // drawn in the wrong drawing state looked like).
 struct Ink {
@@ -241,13 +251,7 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
         session.type(" again");
         // On a busy machine an idle second may pass between the keys: an earlier copy without the
         // last words is replaced by the next one, which the kill must wait for.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return std::filesystem::exists(asv) && loadDocFile(asv.c_str(), kLoadOpen) == 1 &&
-                       contains(docUnits(), unitsFromUtf8("again"));
-            },
-            20))
-            << "no auto-save copy with the typed text";
+        ASSERT_TRUE(waitForCopyWith(asv, "again")) << "no auto-save copy with the typed text";
         // The copy is in place before the file list records it: the kill comes once both are done,
         // or the next run has no copy to offer.
         session.waitIdle();
@@ -663,13 +667,7 @@ TEST_F(QelWindowTest, LeavingAfterASaveOfTheTextGoesOnAndAFailedSaveKeepsTheCopy
         // Read line by line, in the code the guess preselects: KS.
         session.keys({"Return", "Return", "End", "shift+space"});
         session.type(" typed");
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return std::filesystem::exists(copy) && loadDocFile(copy.c_str(), kLoadOpen) == 1 &&
-                       contains(docUnits(), unitsFromUtf8("typed"));
-            },
-            20))
-            << "no auto-save copy with the typed text";
+        ASSERT_TRUE(waitForCopyWith(copy, "typed")) << "no auto-save copy with the typed text";
         // The copy is in place before the recent-files list records it.
         session.waitIdle();
         const pid_t pid = session.program().pid();
