@@ -382,7 +382,7 @@ void installQuestionTables() {
     };
     LinkUiHooks& links = g_links.hooks;
     links.confirmSaveDoc = confirmSaveDoc;
-    links.openDoc = openDocNamed;
+    links.openDoc = openDocByLink;
     // A document may come from anyone: its macro plays only when the user says so each time.
     links.allowMacro = [](const char* macroName) {
         using namespace literals;
@@ -436,6 +436,8 @@ void installEditorHooks() {
     w.getSubTextLoc = getSubTextLoc;
     w.gotoSubTextLoc = gotoSubTextLoc;
     w.compareEditPos = compareEditPos;
+    w.goOtherWindow = switchWindowRedraw;
+    w.splitScreen = [] { return splitWindow(kSplitLeft); };
 
     g_tableEditHooks.enterBoxText = [](BoxObj* box, int kind) { return enterSubText(box, kind, kEnterExisting, true); };
     g_tableEditHooks.pushBackKey = [](int key) { ungetKey(key); };

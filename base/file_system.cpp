@@ -194,6 +194,12 @@ bool statFile(std::string_view name, struct stat& info) {
     return stat(path.c_str(), &info) == 0;
 }
 
+bool isSameFile(std::string_view a, std::string_view b) {
+    struct stat first {};
+    struct stat second {};
+    return statFile(a, first) && statFile(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool fileExists(std::string_view name) {
     return fileAccessible(name, F_OK);
 }

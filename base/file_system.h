@@ -62,6 +62,9 @@ int removeDir(std::string_view dir);
 int changeDir(std::string_view dir);
 // stat() of a normalised name; used where a name's kind matters. Sets nothing.
 bool statFile(std::string_view name, struct stat& info);
+// Whether two names stand for one file, under whatever names and links (its device and inode);
+// false when either cannot be found. Sets nothing.
+bool isSameFile(std::string_view a, std::string_view b);
 
 // Tests that leave the error code as it was.
 bool fileExists(std::string_view name);

@@ -22,10 +22,50 @@ namespace qel {
 
 using namespace literals;
 
-std::string getAsvName(const std::string& name) {
+namespace {
+
+// The copy's usual name: the document's with the extension ".asv".
+std::string asvByExt(const std::string& name) {
     std::string asv;
     changeFileExt(name, asv, nullptr, ".asv");
     return asv;
+}
+
+// The copy's name when the usual one is another document's (doc.qel and doc.txt side by side):
+// the whole name with ".asv" after it.
+std::string asvAfterName(const std::string& name) {
+    std::string asv = name + ".asv";
+    if (asv == asvByExt(name))
+        asv = name + "_.asv";
+    return asv;
+}
+
+// The copy a document whose copy waits to be offered back has, as its name and the disk tell.
+std::string waitingCopyOf(const std::string& name) {
+    const std::string after = asvAfterName(name);
+    return fileExists(after) ? after : asvByExt(name);
+}
+
+// Whether `copy` holds the waiting copy of a document other than `owner`.
+bool isAnotherDocsCopy(const std::string& copy, const std::string& owner) {
+    for (const std::string& other : autoSavedFileNames())
+        if (other != owner && waitingCopyOf(other) == copy)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string getAsvName(const std::string& name) {
+    const std::string byExt = asvByExt(name);
+    if (byExt == name)
+        return byExt;
+    // A copy once put under the second name stays there until the document is saved, so the
+    // next start finds it where it was written.
+    const std::string after = asvAfterName(name);
+    if (fileExists(after) && !isAnotherDocsCopy(after, name))
+        return after;
+    return isAnotherDocsCopy(byExt, name) ? after : byExt;
 }
 
 bool removeAsvCopy(const char* name) {

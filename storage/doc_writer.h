@@ -35,7 +35,10 @@ void autoSaveChangedDocs();
 // Removes the auto-save copy of a file (when it is not the file itself).
 bool removeAsvCopy(const char* name);
 
-// The name of a file's auto-save copy and of its backup.
+// The name of a file's auto-save copy: the name with the extension ".asv", or, when that is the
+// waiting copy of another document of the recent-files list (doc.qel and doc.txt in one
+// directory), the whole name with ".asv" after it (doc.txt.asv). No two documents' copies share a
+// name, and the same name comes back for the same document at the next start.
 std::string getAsvName(const std::string& name);
 
 } // namespace qel

@@ -293,10 +293,15 @@ void noteAutoSavedCopy(std::string_view name) {
 }
 
 bool hasAutosavedFiles() {
+    return !autoSavedFileNames().empty();
+}
+
+std::vector<std::string> autoSavedFileNames() {
+    std::vector<std::string> names;
     for (int i = 0; i < historyFileCount(); ++i)
         if (g_fileHistory.marks[static_cast<std::size_t>(i)] == kHistoryAutoSaved)
-            return true;
-    return false;
+            names.push_back(g_fileHistory.names[static_cast<std::size_t>(i)]);
+    return names;
 }
 
 } // namespace qel

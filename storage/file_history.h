@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel {
 
@@ -55,6 +56,8 @@ void markHistoryEntry(std::string_view name, int mark);
 void noteAutoSavedCopy(std::string_view name);
 // Whether any file entry may have an auto-saved copy to recover.
 bool hasAutosavedFiles();
+// The file entries that may have an auto-saved copy to recover, most recent first.
+std::vector<std::string> autoSavedFileNames();
 
 // The number of file entries (the pseudo-entry not counted).
 inline int historyFileCount() {

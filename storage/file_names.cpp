@@ -10,7 +10,10 @@
 #include "base/file_system.h"
 #include "base/file_ui_hooks.h"
 #include "base/path_parts.h"
+#include "storage/doc_writer.h"
+#include "storage/file_history.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -29,6 +32,8 @@ namespace {
 
 constexpr uint32_t kTempCounterMask = 0xFFFFF;
 constexpr std::size_t kDescriptionLineMax = 511;
+// Untitled names run from noname01.qel to noname99.qel.
+constexpr int kNonameNumbers = 99;
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
@@ -122,16 +127,31 @@ bool isNonameName(std::string_view path) {
 }
 
 std::string makeNonameName() {
-    std::string other = docWinFileName(1 - g_docWindows.curWin);
-    int number = 1;
+    const std::string other = docWinFileName(1 - g_docWindows.curWin);
+    int first = 1;
     if (isNonameName(other)) {
         PathParts parts;
         splitPath(other, parts);
         if (!parts.name.empty() && parts.name.back() == '1')
-            number = 2;
+            first = 2;
     }
-    std::string name = "noname0" + std::to_string(number) + ".qel";
-    return makeFullPath(name);
+    // The two windows alternate between the first two names; a name that a file, an auto-save
+    // copy or a copy waiting to be offered back already has is passed over, so that the new
+    // document's copy never takes the place of another's.
+    const std::vector<std::string> waiting = autoSavedFileNames();
+    std::string preferred;
+    for (int step = 0; step < kNonameNumbers; ++step) {
+        char base[16];
+        std::snprintf(base, sizeof base, "noname%02d.qel", (first - 1 + step) % kNonameNumbers + 1);
+        std::string name = base;
+        makeFullPath(name);
+        if (step == 0)
+            preferred = name;
+        if (name != other && !fileExists(name) && !fileExists(getAsvName(name)) &&
+            std::find(waiting.begin(), waiting.end(), name) == waiting.end())
+            return name;
+    }
+    return preferred;
 }
 
 void makeRelPath(std::string& path, std::string_view base, std::size_t size) {

@@ -35,7 +35,9 @@ int changeFileExt(std::string_view path, std::string& out, const char* requiredO
 bool hasFileExt(std::string_view name, std::string_view ext);
 // Whether the name begins with "noname" and the extension is ".qel", ignoring case.
 bool isNonameName(std::string_view path);
-// "noname01.qel" or "noname02.qel" in the current directory, whichever the other window is not.
+// "noname01.qel" or "noname02.qel" in the current directory, whichever the other window is not;
+// when a file, an auto-save copy or a waiting offer has that name, the next free one up to
+// "noname99.qel".
 std::string makeNonameName();
 
 // Rewrites an absolute path relative to a base directory ("../d/x.qel"), cut to size - 1.

@@ -32,6 +32,15 @@ void refreshDocView() {
         g_docWindowHooks.refreshView();
 }
 
+void goOtherDocWindow() {
+    if (g_docWindowHooks.goOtherWindow)
+        g_docWindowHooks.goOtherWindow();
+}
+
+bool splitDocScreen() {
+    return g_docWindowHooks.splitScreen && g_docWindowHooks.splitScreen();
+}
+
 bool setReadOnlyMode(bool readOnly) {
     EditorModes& modes = g_editorModes;
     if (modes.settings.viewOnly || modes.readOnlyWindow == readOnly)

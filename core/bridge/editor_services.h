@@ -55,6 +55,11 @@ struct DocWindowHooks {
     void (*gotoSubTextLoc)(const SubTextPos& loc) = nullptr;
     int (*compareEditPos)(const SubTextPos& a, const ParaNode* paraA, int indexA, const SubTextPos& b,
                           const ParaNode* paraB, int indexB) = nullptr;
+    // Editing goes on in the other window, shown as the window menu's "다른창으로" shows it.
+    void (*goOtherWindow)() = nullptr;
+    // Splits the screen into two windows as the window menu's split does, the new one current with
+    // an empty document; false (one window kept) when it cannot. Null: false.
+    bool (*splitScreen)() = nullptr;
 };
 // One per program: the engines reach the one set of document windows through hooks app/ wires in.
 extern DocWindowHooks g_docWindowHooks;
@@ -64,6 +69,8 @@ void leaveDocSubText(bool quiet);
 void calcDocTextWin();
 void drawDocRulers();
 void refreshDocView();
+void goOtherDocWindow();
+bool splitDocScreen();
 
 // Limits editing to the read-only keys (or lifts that); false when nothing changed, as under the
 // view-only option.

@@ -8,8 +8,6 @@
 #include "render/page_setup.h"
 #include "storage/file_names.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -35,15 +33,8 @@ bool locateChainFile(const std::string& name, std::string& path) {
 }
 
 bool DocChainWalk::entered(const std::string& path) const {
-    struct stat next {};
-    if (!statFile(path, next))
-        return false;
-    for (const std::string& name : m_entered) {
-        struct stat info {};
-        if (statFile(name, info) && info.st_dev == next.st_dev && info.st_ino == next.st_ino)
-            return true;
-    }
-    return false;
+    return std::any_of(m_entered.begin(), m_entered.end(),
+                       [&path](const std::string& name) { return isSameFile(name, path); });
 }
 
 ChainStep DocChainWalk::findNext(std::string& path) {

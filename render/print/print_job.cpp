@@ -35,8 +35,6 @@
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -213,11 +211,7 @@ PrnJob makeFaxJob(bool landscape) {
 // Whether the job's output file is the document file being printed, under whatever name: writing
 // the print there would put it in the document's place.
 bool outputIsDocument(const std::string& output, const std::string& document) {
-    struct stat out {};
-    struct stat doc {};
-    if (output.empty() || document.empty() || !statFile(output, out) || !statFile(document, doc))
-        return false;
-    return out.st_dev == doc.st_dev && out.st_ino == doc.st_ino;
+    return !output.empty() && !document.empty() && isSameFile(output, document);
 }
 
 bool refuseOutputOverDocument(const std::string& output) {

@@ -149,12 +149,13 @@ TEST_F(QelSignalTest, EveryChangedWindowIsSavedAsideAndBothAreOfferedBack) {
         {
             QelWindowSession session(qel, {});
             ASSERT_TRUE(session.hasWindow());
+            // The splitter of the two windows the copies are taken back into runs down the middle.
             const auto questionShown = [&session] {
                 const PixelImage shown = session.capture();
                 int dark = 0;
                 for (int y = shown.height / 2 - 40; y < shown.height / 2 + 40; ++y)
                     for (int x = 0; x < shown.width; ++x)
-                        dark += (shown.at(x, y) & 0xFFFFFF) < 0x404040;
+                        dark += std::abs(x - shown.width / 2) > 8 && (shown.at(x, y) & 0xFFFFFF) < 0x404040;
                 return dark > 100;
             };
             for (int question = 0; question < 2; ++question) {

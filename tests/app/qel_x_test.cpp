@@ -116,6 +116,16 @@ TEST_F(QelWindowTest, TypeSaveQuitAndReadBack) {
     EXPECT_FALSE(std::filesystem::exists(qel.userDir() + "/qel.cfg"));
 }
 
+// Waits until the idle auto-save has written a copy holding `text`.
+bool waitForCopyWith(const std::string& copy, const std::string& text) {
+    return waitUntil(
+        [&] {
+            return std::filesystem::exists(copy) && loadDocFile(copy.c_str(), kLoadOpen) == 1 &&
+                   contains(docUnits(), unitsFromUtf8(text));
+        },
+        20);
+}
+
 // The dark pixels of a captured window and whether any of them form a solid block (what a glyph
 // drawn in the wrong drawing state looked like).
 struct Ink {
@@ -280,13 +290,7 @@ TEST_F(QelWindowTest, ReopensTheSavedTextAndRecoversItsAutoSavedCopyAfterAKill) 
         session.type(" again");
         // On a busy machine an idle second may pass between the keys: an earlier copy without the
         // last words is replaced by the next one, which the kill must wait for.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return std::filesystem::exists(asv) && loadDocFile(asv.c_str(), kLoadOpen) == 1 &&
-                       contains(docUnits(), unitsFromUtf8("again"));
-            },
-            20))
-            << "no auto-save copy with the typed text";
+        ASSERT_TRUE(waitForCopyWith(asv, "again")) << "no auto-save copy with the typed text";
         // The copy is in place before the file list records it: the kill comes once both are done,
         // or the next run has no copy to offer.
         session.waitIdle();
@@ -677,6 +681,60 @@ TEST_F(QelWindowTest, ASaveBeyondAFileSizeLimitKeepsTheOldFileAndTheEdits) {
     }
     ASSERT_EQ(loadDocFile(doc.c_str(), kLoadOpen), 1);
     EXPECT_TRUE(contains(docUnits(), unitsFromUtf8("edited Limited"))) << readable(docUnits());
+}
+
+// Alt+X and yes on a changed text file (a.txt in KS code, read line by line): the save writes the
+// text in its code and the program ends, though a text saved as text still counts as changed.
+// When that save fails (a file-size limit put on the running program) the program stays and says
+// why, and the file stays as it was and its auto-save copy stays on offer; once the limit is
+// lifted, Alt+X and yes save and end, and the copy goes.
+TEST_F(QelWindowTest, LeavingAfterASaveOfTheTextGoesOnAndAFailedSaveKeepsTheCopy) {
+    IconvOracle toKs("EUC-KR", "UTF-8");
+    IconvOracle fromKs("UTF-8", "EUC-KR");
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the save fails" : "the save goes through");
+        QelRun qel;
+        const std::string text = qel.workDir() + "/a.txt";
+        const std::string copy = qel.workDir() + "/a.asv";
+        const std::string original = toKs.convert("한글 메모\n").value_or("");
+        ASSERT_FALSE(original.empty());
+        std::ofstream(text, std::ios::binary) << original;
+        // Auto-save after one idle second: the copy is there before the user leaves.
+        writeUserSettings(qel, {{"autosave_idle_seconds", "1"}});
+        QelWindowSession session(qel, {"a.txt"});
+        ASSERT_TRUE(session.hasWindow());
+        // Read line by line, in the code the guess preselects: KS.
+        session.keys({"Return", "Return", "End", "shift+space"});
+        session.type(" typed");
+        ASSERT_TRUE(waitForCopyWith(copy, "typed")) << "no auto-save copy with the typed text";
+        // The copy is in place before the recent-files list records it.
+        session.waitIdle();
+        const pid_t pid = session.program().pid();
+        rlimit lifted{};
+        ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, nullptr, &lifted), 0);
+        if (fails) {
+            rlimit low = lifted;
+            low.rlim_cur = 4;
+            ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &low, nullptr), 0);
+            const auto middleInk = [&session] {
+                const PixelImage shown = session.capture();
+                return inkIn(shown, shown.height / 2 - 40, shown.height / 2 + 40).pixels;
+            };
+            session.keys({"alt+x", "Return"}); // "a.txt를 저장할까요?": yes
+            ASSERT_TRUE(session.program().running()) << "the program ended although its save failed";
+            EXPECT_GT(middleInk(), 100) << "no message about the failed save";
+            EXPECT_EQ(readFile(text), original);
+            EXPECT_TRUE(std::filesystem::exists(copy)) << "the copy went although the save failed";
+            EXPECT_EQ(copiesOnOffer(qel), std::vector<std::string>{text});
+            session.keys({"Escape"});
+            ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &lifted, nullptr), 0);
+        }
+        session.keys({"alt+x", "Return"});
+        ASSERT_TRUE(session.waitForExit()) << "Alt+X and yes did not end the program after the text was saved";
+        EXPECT_EQ(fromKs.convert(readFile(text)).value_or("<not KS text>"), "한글 메모 typed\n");
+        EXPECT_FALSE(std::filesystem::exists(copy)) << "the saved document's copy is left";
+        EXPECT_TRUE(copiesOnOffer(qel).empty());
+    }
 }
 
 // A document saved without a layout pass (each paragraph's one line record claims the whole text)

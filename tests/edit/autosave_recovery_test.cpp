@@ -283,6 +283,44 @@ TEST_F(AutoSaveRecoveryTest, TheFileStaysAsItWasUntilTheUserSavesTheCopyTakenBac
     }
 }
 
+// Two documents taken back at one start each get a window of their own, the screen split as the
+// window menu splits it (left and right), the second current. The copy of the first one's file
+// under another name (a link to it) is not asked about, nor a third copy once both windows are
+// taken: they wait for the next start.
+TEST_F(AutoSaveRecoveryTest, TwoDocumentsTakenBackSplitTheScreenAndTheRestWait) {
+    for (const char* name : {"one.qel", "two.qel", "three.qel"}) {
+        saveLines(path(name), {name}, false);
+        saveLines(path(name), {std::string(name) + " changed"}, true);
+    }
+    fs::create_symlink(path("one.qel"), path("link.qel"));
+    saveLines(path("link.qel"), {"one.qel changed through its link"}, true);
+    resetFileHistory();
+    // Most recent first: one.qel, its link, two.qel, three.qel.
+    for (const char* name : {"three.qel", "two.qel", "link.qel", "one.qel"}) {
+        const std::string doc = path(name);
+        fs::last_write_time(doc, fs::last_write_time(getAsvName(doc)) - std::chrono::hours(1));
+        addToHistory(doc, kHistoryAutoSaved);
+    }
+    ASSERT_TRUE(saveFileHistory());
+    resetFileHistory();
+    ASSERT_TRUE(newEmptyDoc());
+    ASSERT_TRUE(loadFileHistory());
+    keys().key(XK_Return).key(XK_Return);
+    EXPECT_TRUE(offerAutosaveRecovery());
+    EXPECT_EQ(keys().pending(), 0u) << "a question too many, or too few";
+    const DocWindows& windows = g_docWindows;
+    ASSERT_EQ(windows.winCount, 2);
+    EXPECT_EQ(windows.curWin, 1);
+    EXPECT_EQ(windows.slots[0].splitKind, kSplitLeft);
+    EXPECT_EQ(windows.slots[1].splitKind, kSplitRight);
+    EXPECT_EQ(docWinFileName(0), path("one.qel"));
+    EXPECT_EQ(docWinFileName(1), path("two.qel"));
+    EXPECT_EQ(ringTexts(windows.slots[0].paraList), std::vector<std::string>{"one.qel changed"});
+    EXPECT_EQ(ringTexts(windows.slots[1].paraList), std::vector<std::string>{"two.qel changed"});
+    EXPECT_EQ(onOffer(),
+              (std::vector<std::string>{path("one.qel"), path("link.qel"), path("two.qel"), path("three.qel")}));
+}
+
 // The question about a document of a long name names it shortened before "...", so that the whole
 // question, "까요?" at its end, lies in a box on the screen.
 TEST_F(AutoSaveRecoveryTest, TheQuestionAboutALongNameFitsOnTheScreen) {

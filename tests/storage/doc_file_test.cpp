@@ -14,6 +14,7 @@
 #include "core/code_pass.h"
 #include "core/edit_state.h"
 #include "storage/doc_records.h"
+#include "storage/file_history.h"
 #include "storage/typed_file.h"
 
 #include <zlib.h>
@@ -488,6 +489,53 @@ TEST_F(DocFileFixture, AnAutoSaveWritesTheCopyAndLeavesTheDocumentAlone) {
     // A proper save removes the copy.
     ASSERT_EQ(save("doc.qel"), 1);
     EXPECT_FALSE(std::filesystem::exists(path("doc.asv")));
+}
+
+// Two documents whose names differ only in the extension (doc.qel and doc.txt, or doc and
+// doc.qel), changed at once and auto-saved in either order: the first copy written takes the usual
+// name, the other the whole name with ".asv" after it; the next start finds each where it was
+// written, and saving one leaves the other's copy alone.
+TEST_F(DocFileFixture, DocumentsOfOneStemKeepCopiesOfTheirOwn) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* secondCopy;
+    } cases[] = {
+        {"doc.qel", "doc.txt", "doc.txt.asv"},
+        {"doc.txt", "doc.qel", "doc.qel.asv"},
+        {"doc.qel", "doc", "doc_.asv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        resetFileHistory();
+        for (const char* name : {c.first, c.second}) {
+            curDocSlot().fileName = path(name);
+            setDocText({std::string("text of ") + name});
+            setDocModified(kDocModified);
+            autoSaveDoc();
+        }
+        EXPECT_EQ(getAsvName(path(c.first)), path("doc.asv"));
+        EXPECT_EQ(getAsvName(path(c.second)), path(c.secondCopy));
+        // The next start.
+        resetFileHistory();
+        ASSERT_TRUE(loadFileHistory());
+        for (const char* name : {c.first, c.second}) {
+            const std::string copy = getAsvName(path(name));
+            ASSERT_EQ(loadDocFile(copy.c_str(), kLoadRecover), 1) << copy;
+            EXPECT_EQ(ringTexts(curDocSlot().paraList), std::vector<std::string>{std::string("text of ") + name});
+        }
+        // Saving the first removes its copy alone; the second's stays where it is until it is saved.
+        curDocSlot().fileName = path(c.first);
+        ASSERT_EQ(save(c.first), 1);
+        EXPECT_FALSE(std::filesystem::exists(path("doc.asv")));
+        ASSERT_TRUE(std::filesystem::exists(path(c.secondCopy)));
+        EXPECT_EQ(getAsvName(path(c.second)), path(c.secondCopy));
+        curDocSlot().fileName = path(c.second);
+        ASSERT_EQ(save(c.second), 1);
+        EXPECT_FALSE(std::filesystem::exists(path(c.secondCopy)));
+        for (const char* name : {c.first, c.second})
+            std::filesystem::remove(path(name));
+    }
 }
 
 TEST_F(DocFileFixture, AStyleFileCarriesOnlyTheStyles) {

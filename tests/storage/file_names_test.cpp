@@ -3,6 +3,7 @@
 #include "base/johab_literal.h"
 #include "base/temp_registry.h"
 #include "core/doc_slot.h"
+#include "storage/file_history.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,6 +115,18 @@ TEST_F(FileNamesTest, UntitledNamesAlternateBetweenTheWindows) {
     EXPECT_EQ(makeNonameName(), cwd + "/noname02.qel");
     setOtherName("/x/noname02.qel");
     EXPECT_EQ(makeNonameName(), cwd + "/noname01.qel");
+
+    // A name a file, an auto-save copy or a copy waiting to be offered back has is passed over:
+    // the new document's copy would take that one's place.
+    setOtherName("");
+    writeFile(cwd + "/noname01.qel", "a file of that name");
+    EXPECT_EQ(makeNonameName(), cwd + "/noname02.qel");
+    writeFile(cwd + "/noname02.asv", "a copy the user kept");
+    EXPECT_EQ(makeNonameName(), cwd + "/noname03.qel");
+    addToHistory(cwd + "/noname03.qel", kHistoryAutoSaved);
+    EXPECT_EQ(makeNonameName(), cwd + "/noname04.qel");
+    setOtherName((cwd + "/noname04.qel").c_str());
+    EXPECT_EQ(makeNonameName(), cwd + "/noname05.qel");
 }
 
 TEST_F(FileNamesTest, FullPathsAndTheRememberedCurrentDirectory) {

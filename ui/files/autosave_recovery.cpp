@@ -5,6 +5,7 @@
 #include "base/file_ui_hooks.h"
 #include "base/johab_literal.h"
 #include "base/path_text.h"
+#include "core/bridge/editor_services.h"
 #include "core/bridge/error_report.h"
 #include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
@@ -99,12 +100,17 @@ bool recoverDocFile(const std::string& name) {
 
 bool offerAutosaveRecovery() {
     // The names first: an answer may take an entry out of the list.
-    std::vector<std::string> names;
-    for (int i = 0; i < historyFileCount(); ++i)
-        if (g_fileHistory.marks[static_cast<std::size_t>(i)] == kHistoryAutoSaved)
-            names.push_back(g_fileHistory.names[static_cast<std::size_t>(i)]);
+    const std::vector<std::string> names = autoSavedFileNames();
     int restored = 0;
+    int firstWin = 0;
     for (const std::string& name : names) {
+        // Each window holds one document taken back; the other copies wait for the next start, and
+        // so does a second copy of the file the first window took back (under another name), which
+        // would give the file two unsaved texts.
+        if (restored == 2)
+            break;
+        if (restored == 1 && windowHoldsDoc(firstWin, name))
+            continue;
         const int answer = askYesNoHook(recoveryQuestion(name), 0);
         if (answer < 0)
             continue;
@@ -112,10 +118,11 @@ bool offerAutosaveRecovery() {
             markHistoryEntry(name, kHistoryClosed);
             continue;
         }
-        if (restored == 1) {
-            g_docWindows.winCount = 2;
-            g_docWindows.curWin = 1 - g_docWindows.curWin;
-        }
+        // The second document goes into a window of its own, the screen split as the window menu
+        // splits it, so that it is drawn and takes keys. A window left empty by a copy that could
+        // not be read takes the next one.
+        if (restored == 1 && g_docWindows.winCount < 2 && !splitDocScreen())
+            break;
         const bool fromCopy = copyIsNewer(name);
         if (!recoverDocFile(name)) {
             // Before the next question, which is about another document.
@@ -128,8 +135,12 @@ bool offerAutosaveRecovery() {
         // the copy is still all there is of the changes.
         if (!fromCopy)
             markHistoryEntry(name, kHistoryClosed);
+        firstWin = restored == 0 ? g_docWindows.curWin : firstWin;
         ++restored;
     }
+    // Both windows are drawn, each with its document.
+    if (g_docWindows.winCount == 2)
+        refreshDocView();
     saveFileHistory();
     return restored > 0;
 }

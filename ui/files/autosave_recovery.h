@@ -14,8 +14,10 @@ void installAutoSaveHooks();
 void applyAutoSaveTimes();
 
 // For each history entry that may have an auto-saved copy, asks whether to read it; the second
-// restored document goes to the other window. A document taken back from its copy stays on offer
-// until it is saved or closed. True when a document was restored.
+// restored document goes into a window of its own on the split screen, and the copies after it
+// (and a copy of the first one's file under another name) wait for the next start. A document
+// taken back from its copy stays on offer until it is saved or closed. True when a document was
+// restored.
 bool offerAutosaveRecovery();
 
 // Restores one document into the current window, changing no file: its auto-saved copy when that

@@ -8,6 +8,7 @@
 #include "base/johab_literal.h"
 #include "base/path_parts.h"
 #include "base/text_bytes.h"
+#include "core/bridge/editor_services.h"
 #include "core/bridge/help_topic_ids.h"
 #include "core/bridge/status_line_hooks.h"
 #include "core/doc_slot.h"
@@ -91,10 +92,26 @@ bool hasAnyExt(const std::string& name, std::initializer_list<const char*> exts)
     return false;
 }
 
+bool isOtherWindowDoc(const std::string& name) {
+    return g_docWindows.winCount == 2 && windowHoldsDoc(1 - g_docWindows.curWin, name);
+}
+
+// A save refused because the other window's document is that file: it stays the only text of
+// its file.
+void setOtherWindowError() {
+    setCustomError("다른 창에서 편집하고 있는 파일입니다."_jh);
+}
+
 // Opens `chosen` (or, with isNew, starts a new document of that name) in the current window.
 // Whatever the file needs is asked first, and the window's document goes only when the new one
-// is read: a refused, cancelled or failed open leaves the window as it was.
-bool openInWindow(const std::string& chosen, bool isNew, int loadFlags) {
+// is read: a refused, cancelled or failed open leaves the window as it was. A document the other
+// window holds is edited there: the open goes to that window, so that a file never has two
+// unsaved texts (and two auto-save copies) at once.
+bool openInWindow(const std::string& chosen, bool isNew, int loadFlags, bool toHoldingWindow) {
+    if (toHoldingWindow && isOtherWindowDoc(chosen)) {
+        goOtherDocWindow();
+        return true;
+    }
     DocOpenAnswers answers;
     const WipedOnExit wipePassword(answers.password);
     const WipedOnExit wipeOlderPassword(answers.openAs.password);
@@ -127,7 +144,7 @@ bool openInWindow(const std::string& chosen, bool isNew, int loadFlags) {
     return true;
 }
 
-bool openDocWith(const char* name, bool caseVariants, int loadFlags) {
+bool openDocWith(const char* name, bool caseVariants, int loadFlags, bool toHoldingWindow) {
     std::string chosen;
     if (name && *name) {
         std::string given = name;
@@ -159,7 +176,7 @@ bool openDocWith(const char* name, bool caseVariants, int loadFlags) {
             return false;
         isNew = result == kFileDlgNewName;
     }
-    return openInWindow(chosen, isNew, loadFlags);
+    return openInWindow(chosen, isNew, loadFlags, toHoldingWindow);
 }
 
 // Asks the name of a text save; false on Esc.
@@ -207,6 +224,8 @@ bool saveKsText(std::string name, SaveRecord* out) {
     if (name.empty())
         return setError(kErrBadFileName), false;
     makeFullPath(name);
+    if (isOtherWindowDoc(name))
+        return setOtherWindowError(), false;
     if (exportKsText(name.c_str(), curDocSlot().pageSetup, true, confirmKsStandIns) < 0 ||
         g_errorState.code != kErrNone)
         return false;
@@ -256,6 +275,13 @@ int chooseRecentEntry() {
 
 } // namespace
 
+bool windowHoldsDoc(int win, const std::string& name) {
+    const std::string held = docWinFileName(win);
+    std::string full = name;
+    makeFullPath(full);
+    return !held.empty() && (full == held || isSameFile(full, held));
+}
+
 void resetDocCmdState() {
     g_docCmdState = DocCmdState{};
 }
@@ -265,11 +291,15 @@ DocFileKind& curDocFileKind() {
 }
 
 bool openDocCmd(const char* name) {
-    return openDocWith(name, true, 0);
+    return openDocWith(name, true, 0, true);
 }
 
 bool openDocNamed(const char* name) {
-    return openDocWith(name, false, kLoadNoReadOnlyNotice);
+    return openDocWith(name, false, kLoadNoReadOnlyNotice, false);
+}
+
+bool openDocByLink(const char* name) {
+    return openDocWith(name, false, kLoadNoReadOnlyNotice, true);
 }
 
 bool loadDocDirect(const char* name, int mode) {
@@ -322,12 +352,16 @@ bool confirmSaveDoc() {
     const int answer = askFileQuestion(name, "를 저장할까요?"_jh, 0);
     if (answer < 0)
         return false;
-    removeAsvCopy(name.c_str());
-    markHistoryEntry(name, kHistoryClosed);
-    if (answer == 1)
+    if (answer == 1) {
+        // The changes are given up: their copy goes with them.
+        removeAsvCopy(name.c_str());
+        markHistoryEntry(name, kHistoryClosed);
         return true;
-    saveDocCmd(kSaveHowPlain);
-    return slot.modified == kDocSaved;
+    }
+    // A save that went through, in whatever kind the document is kept (a text saved as text stays
+    // marked changed), lets the document be left; the save itself removed the copy. A failed one
+    // keeps the document and its copy, the error waiting to say why.
+    return saveDocCmd(kSaveHowPlain);
 }
 
 bool closeDocCmd() {
@@ -443,6 +477,8 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
         return setError(kErrFileExists), false;
 
     makeFullPath(name);
+    if (isOtherWindowDoc(name))
+        return setOtherWindowError(), false;
     const int saved = mode == kSaveText ? saveTextFile(name.c_str(), format == kSaveFmtAscii, codeSet, ask, secondCopy)
                                         : saveDocFile(name.c_str(), mode, sigKind, ask, secondCopy);
     if (!saved)

@@ -58,12 +58,21 @@ void resetDocCmdState();
 
 // The current window's file kind.
 DocFileKind& curDocFileKind();
+// Whether document window `win` holds the document `name`: the same file under any name or link,
+// or, for a name no file has yet (an untitled or a new document), the same whole path.
+bool windowHoldsDoc(int win, const std::string& name);
 
 // Opens a document into the current window: a name as typed (tried in upper and lower case) or,
-// without one or when it does not exist, the file dialog. True when a document was opened.
+// without one or when it does not exist, the file dialog. A document the other window holds (the
+// same file under any name) is not opened twice: editing goes on in that window. True when a
+// document was opened or gone to.
 bool openDocCmd(const char* name);
-// Opens a named document for other modules: no case variants, no read-only notice.
+// Opens a named document for other modules: no case variants, no read-only notice. A walk along a
+// chain of documents opens each in the current window whatever the other holds.
 bool openDocNamed(const char* name);
+// openDocNamed for a link the user follows: a document the other window holds is gone to there,
+// as openDocCmd does.
+bool openDocByLink(const char* name);
 // Closes and loads without questions; the document counts as saved.
 bool loadDocDirect(const char* name, int mode);
 // The history as a list box (byAltF3) or its top entry.
@@ -82,7 +91,9 @@ bool setSimulSaveFmtCmd();
 bool saveStyleFileCmd();
 // Reads the styles of a style file chosen in the file dialog into the current window's table.
 bool loadStyleFileCmd();
-// Whether the current window's document may be left: true when it is saved or the user chose.
+// Whether the current window's document may be left: true when it is saved, when "yes" saved it
+// (in whatever kind it is kept), or when "no" gave its changes up (its auto-save copy then goes).
+// A failed save keeps the document and its copy: false, the error telling why.
 bool confirmSaveDoc();
 // Closes the current window's document, leaving a new empty one.
 bool closeDocCmd();

@@ -199,12 +199,6 @@ bool isDirectory(const std::string& path) {
     return statFile(path, info) && S_ISDIR(info.st_mode);
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return statFile(a, first) && statFile(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // The answer of a rename or copy prompt with the source's missing parts; empty when the answer
 // does nothing (Esc, nothing typed, or the source itself).
 std::string askTarget(const char* prompt, int helpTopic, const std::string& remembered, const std::string& source) {
@@ -639,7 +633,7 @@ bool copyListedFile(MenuDesc&, int index) {
     if (target.empty())
         return false;
     // Copying a file onto itself by another spelling of its name would empty it.
-    if (sameFile(source, target))
+    if (isSameFile(source, target))
         return setError(kErrFileExists), false;
     if (fileExists(target) && askFileQuestion(target, " 파일을 덮어쓸까요?"_jh, 1) != 0)
         return false;
@@ -649,7 +643,7 @@ bool copyListedFile(MenuDesc&, int index) {
         return false;
     }
     s.copyTarget = target;
-    return sameFile(dirOfPattern(target), dirOfPattern(source));
+    return isSameFile(dirOfPattern(target), dirOfPattern(source));
 }
 
 bool editListedFileTitle(MenuDesc&, int index) {

@@ -62,6 +62,34 @@ TEST_F(FileCommandTest, SaveAsUnderAHangulNameThenCloseAndOpenFromTheDialog) {
     EXPECT_EQ(g_fileHistory.names[1], pseudoEntry());
 }
 
+// The other window holds doc.qel: a save under its name, or through a link to it, is refused with
+// a message and writes nothing, so that the file keeps one text.
+TEST_F(FileCommandTest, ASaveOverTheOtherWindowsFileIsRefused) {
+    saveSampleDoc("doc.qel", "held");
+    const Bytes held = readBytes(path("doc.qel"));
+    std::filesystem::create_symlink(path("doc.qel"), path("link.qel"));
+    g_docWindows.winCount = 2;
+    g_docWindows.slots[1].fileName = path("doc.qel");
+    for (const char* name : {"doc.qel", "link.qel"}) {
+        SCOPED_TRACE(name);
+        buildSampleDoc("this window's text");
+        setWinName(path("mine.qel"));
+        type("\r"); // the save-format menu: the native format
+        type(name);
+        type("\r\r"); // the name, then the title
+        g_errorState.code = kErrNone;
+        EXPECT_FALSE(saveDocCmd(kSaveHowAs));
+        EXPECT_TRUE(keys().empty());
+        EXPECT_EQ(g_errorState.code, kErrCustom);
+        EXPECT_EQ(johabToUtf8(g_errorState.customText.data()), "다른 창에서 편집하고 있는 파일입니다.");
+        EXPECT_EQ(readBytes(path("doc.qel")), held);
+        EXPECT_TRUE(std::filesystem::is_symlink(path("link.qel")));
+        EXPECT_EQ(winName(), path("mine.qel"));
+        EXPECT_EQ(curDocSlot().modified, kDocModified);
+    }
+    g_errorState.code = kErrNone;
+}
+
 // Saving as an ASCII file in KS C 5601 through the save-as menu and the code list, then opening
 // the text through the reading-method menu; the simultaneous second copy and the two-byte format.
 TEST_F(FileCommandTest, SaveAsTextInTheChosenCodeAndOpenItAgain) {
@@ -561,28 +589,6 @@ TEST_F(FileCommandTest, AnUntitledDocumentComesBackFromItsCopyAlone) {
         EXPECT_EQ(historyFileCount(), 0) << "an untitled document stays in the recent-files list";
         std::filesystem::remove(copy);
     }
-}
-
-TEST_F(FileCommandTest, ASecondRestoredDocumentGoesToTheOtherWindow) {
-    for (const char* name : {"one.qel", "two.qel"}) {
-        // Each saved under the name the window holds, as after opening it: a save under another
-        // name would drop the copy of the former.
-        setWinName(path(name));
-        saveSampleDoc(name, name);
-        setDocModified(kDocModified);
-        autoSaveDoc();
-    }
-    ASSERT_EQ(historyFileCount(), 2);
-    ASSERT_TRUE(hasAutosavedFiles());
-    resetDocWindows();
-    ASSERT_TRUE(newEmptyDoc());
-    type("yy");
-    ASSERT_TRUE(offerAutosaveRecovery());
-    EXPECT_EQ(g_docWindows.winCount, 2);
-    EXPECT_EQ(docWinFileName(0), path("two.qel"));
-    EXPECT_EQ(docWinFileName(1), path("one.qel"));
-    EXPECT_EQ(ringTexts(g_docWindows.slots[0].paraList)[0], "two.qel");
-    EXPECT_EQ(ringTexts(g_docWindows.slots[1].paraList)[0], "one.qel");
 }
 
 } // namespace
