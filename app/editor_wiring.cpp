@@ -381,7 +381,6 @@ void installQuestionTables() {
         return false;
     };
     LinkUiHooks& links = g_links.hooks;
-    links.confirmSaveDoc = confirmSaveDoc;
     links.openDoc = openDocByLink;
     // A document may come from anyone: its macro plays only when the user says so each time.
     links.allowMacro = [](const char* macroName) {

@@ -257,8 +257,6 @@ bool followLink(BoxObj* box) {
                 return false;
             resetErrorState();
         }
-        if (!g_links.hooks.confirmSaveDoc || !g_links.hooks.confirmSaveDoc())
-            return false;
         pushLinkBack();
         if (!openLinkedDoc(path)) {
             g_links.backStack.pop_back();

@@ -21,12 +21,12 @@ struct LinkBackEntry {
     int index = 0;
 };
 
-// What following a link asks of the floors above, which app/'s wiring fills in. Unset, the save
-// question is answered as Esc would, nothing opens and no macro is played.
+// What following a link asks of the floors above, which app/'s wiring fills in. Unset, nothing
+// opens and no macro is played.
 struct LinkUiHooks {
-    // Whether the current document may be left (saved, or the user chose not to).
-    bool (*confirmSaveDoc)() = nullptr;
-    // Opens the named document into the current window; false when it did not open.
+    // Opens the named document into the current window (or goes to the other window when that one
+    // holds it), asking first whether the current document is to be saved; false when it did not
+    // open.
     bool (*openDoc)(const char* path) = nullptr;
     // Whether the link's macro (named, Johab) may play; the answer "no" is preselected.
     bool (*allowMacro)(const char* macroName) = nullptr;

@@ -411,5 +411,26 @@ TEST_F(LinksTest, TheLinksMacroPlaysOnlyWhenTheUserSaysYes) {
     }
 }
 
+// A changed document kept as text is asked about once when a link leaves it: "예" saves it as text
+// (which leaves it marked changed, the text format holding less than the document) and the link is
+// followed; the open that follows does not ask again.
+TEST_F(LinksTest, LeavingAChangedTextDocumentByALinkAsksOnce) {
+    installLines({"b zero", "b one"});
+    saveAs(path("b.qel"));
+
+    installLines({"a zero", "a one"});
+    linkToFile(1, 2, path("b.qel"));
+    curDocSlot().fileName = path("a.txt");
+    curDocSlot().modified = kDocModified;
+    curDocFileKind() = DocFileKind{kDocKindText, 0, false};
+
+    followButtonAt(1);
+    keys().pause(kSettleMs).key(XK_Return);
+    runStep(0);
+    EXPECT_EQ(shownDoc(), "b.qel");
+    EXPECT_TRUE(std::filesystem::exists(path("a.txt"))) << "the text was saved";
+    EXPECT_EQ(g_links.backStack.size(), 1u);
+}
+
 } // namespace
 } // namespace qel::test
