@@ -343,7 +343,9 @@ int startUp(int argc, char** argv) {
     g_programFiles.styleFile = options.styleFile;
     if (options.readXSettings)
         loadXSettings(installDir(kDirUser));
-    // A batch print may open a window, but the window settings stay the interactive sessions'.
+    // A batch print may open a window, but the settings and the window settings stay the
+    // interactive sessions'.
+    g_settings.writable = options.batchPrintLevel == 0;
     g_xSettings.writable = options.batchPrintLevel == 0;
     setDisplayName(options.displayName.empty() ? nullptr : options.displayName.c_str());
     if (!options.geometry.empty())

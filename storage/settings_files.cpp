@@ -479,6 +479,8 @@ bool loadSettings() {
 }
 
 void saveSettings() {
+    if (!g_settings.writable)
+        return;
     g_config.set(cfg::kZoom, static_cast<int16_t>(g_graphics.unitsPerPixel));
     keepPrintOptions();
     keepSortMethod();

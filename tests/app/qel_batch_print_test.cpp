@@ -18,6 +18,7 @@
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 #include "tools/addons.h"
+#include "tools/word_index_queue.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace qel::test {
@@ -782,6 +784,77 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         }
         if (c.check)
             c.check(qel);
+    }
+}
+
+// Each entry of a directory by name: its inode, size, modification and change times and, for a
+// file of an ordinary size, its bytes; any write to an entry or its replacement changes it.
+std::map<std::string, std::string> dirEntriesState(const std::string& dir) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0)
+            continue;
+        std::ostringstream text;
+        text << info.st_ino << ' ' << info.st_size << ' ' << info.st_mtim.tv_sec << '.' << info.st_mtim.tv_nsec << ' '
+             << info.st_ctim.tv_sec << '.' << info.st_ctim.tv_nsec;
+        if (S_ISREG(info.st_mode) && info.st_size < (1 << 20))
+            text << ' ' << readFile(entry.path().string());
+        state[entry.path().filename().string()] = text.str();
+    }
+    return state;
+}
+
+// A batch run never writes a settings file, whatever the user's holds: a zoom of 0 (kept as a file
+// that never held the field, the program then zooming at its own), 100 good bytes followed by
+// zeros (2,000 bytes), and the same bytes at the head of a sparse file of 2 GB. After a good and a
+// failing print the user's qel.cfg is byte for byte what it was, with its time, no other file of
+// the user directory was written, and none was made but the recent-files list and the queue of
+// documents to index, which are no settings.
+TEST_F(QelBatchPrintTest, ABatchRunNeverWritesASettingsFile) {
+    const auto goodHeadThenZeros = [](const std::string& file, std::uintmax_t size) {
+        qel::test::writeSettingsFile(file, {});
+        const std::string head = readFile(file).substr(0, 100);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << head;
+        std::filesystem::resize_file(file, size);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> write;
+    } settings[] = {
+        {"a zoom of 0",
+         [](const std::string& file) {
+             qel::test::writeSettingsFile(file, {{"zoom", "0"}});
+         }},
+        {"100 good bytes, then zeros", [&](const std::string& file) { goodHeadThenZeros(file, 2000); }},
+        {"100 good bytes at the head of 2 GB", [&](const std::string& file) { goodHeadThenZeros(file, 2u << 30); }},
+    };
+    const struct {
+        const char* what;
+        const char* document;
+        int status;
+    } runs[] = {{"a good print", "letter.qel", 0}, {"a failing print", "missing.qel", 1}};
+    for (const auto& c : settings) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(c.what) + ", " + run.what);
+            QelRun qel;
+            saveLetter(qel.workDir() + "/letter.qel");
+            const std::string cfg = qel.userDir() + "/qel.cfg";
+            c.write(cfg);
+            // A time long past (2001), so that a rewrite within the second still shows.
+            const struct timespec past[2] = {{978307200, 0}, {978307200, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, cfg.c_str(), past, 0), 0);
+            const auto before = dirEntriesState(qel.userDir());
+            const QelRun::Outcome result = qel.runWithoutDisplay({"--b=pcx100", run.document});
+            ASSERT_TRUE(result.started);
+            EXPECT_EQ(result.status, run.status) << result.errors;
+            auto after = dirEntriesState(qel.userDir());
+            std::erase_if(after, [&before](const auto& entry) {
+                return !before.contains(entry.first) &&
+                       (entry.first == kHistoryFileName || entry.first == kIndexQueueName);
+            });
+            EXPECT_EQ(after, before) << "the batch run wrote a settings file";
+        }
     }
 }
 
