@@ -6,6 +6,7 @@
 
 #include "core/bridge/macro_glossary.h"
 #include "render/page_setup.h"
+#include "storage/config.h"
 
 #include <array>
 #include <cstdint>
@@ -60,7 +61,7 @@ bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask);
 bool loadMacroFile(MacroRec& macro);
 
 // The settings' default paper block (kind, orientation, size and margins) into a set-up.
-void takeDefaultPaper(PageSetup& setup);
+void takeDefaultPaper(PageSetup& setup, const Config& config = g_config);
 
 // The packed forms of the macro and glossary records (layouts 15 and 14).
 inline constexpr std::size_t kMacroRecSize = 326;
