@@ -13,6 +13,7 @@
 
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
+#include "lang/quick_correct.h"
 #include "render/paper_sizes.h"
 #include "storage/doc_password.h"
 #include "storage/doc_writer.h"
@@ -390,6 +391,32 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
     };
     const std::string spoolerOnPath = "PATH=${BIN}:${PATH}";
     const auto spoolLog = [](const QelRun& qel) { return readFile(qel.workDir() + "/../spool.log"); };
+    // The installation's quick-correction list with a count of entries far past its end.
+    const auto overcountedList = [] {
+        std::string list = readFile(std::string(QEL_INSTALL_DIR) + "/lib/" + kQcorrFileName);
+        return list.replace(48, 2, "\xF0\x0F");
+    };
+    // A good print of the letter with the user's quick-correction list made by `make`, which the
+    // run names once with `words` and leaves as `kept` finds it.
+    const auto damagedList = [letter](const char* what, const std::function<void(const std::string&)>& make,
+                                      const char* words, const std::function<bool(const std::string&)>& kept) {
+        return BatchCase{what,
+                         [letter, make](const QelRun& qel) {
+                             letter(qel);
+                             make(qel.userDir() + "/" + kQcorrFileName);
+                         },
+                         {"--b=pcx100", "letter.qel"},
+                         0,
+                         {words},
+                         {"0001.pcx"},
+                         {},
+                         0,
+                         {},
+                         {},
+                         [kept](const QelRun& qel) {
+                             EXPECT_TRUE(kept(qel.userDir() + "/" + kQcorrFileName)) << "the list was changed";
+                         }};
+    };
     const std::vector<BatchCase> cases = {
         {"a good PostScript run through the spooler",
          goodSpooler,
@@ -508,6 +535,37 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          [](const QelRun& qel) {
              EXPECT_EQ(std::filesystem::file_size(qel.userDir() + "/" + kAddonFile), std::uintmax_t{100} << 20);
          }},
+        // A user quick-correction list the reader refuses is named once, left as it is, and the
+        // installation's list takes its place; the letter is printed all the same.
+        damagedList(
+            "a quick-correction list whose count runs past the file",
+            [overcountedList](const std::string& list) { std::ofstream(list, std::ios::binary) << overcountedList(); },
+            "qcorrect.dic 는 손상된 파일입니다.",
+            [overcountedList](const std::string& list) { return readFile(list) == overcountedList(); }),
+        damagedList(
+            "a quick-correction list larger than its count can number",
+            [](const std::string& list) {
+                std::ofstream(list, std::ios::binary)
+                    << readFile(std::string(QEL_INSTALL_DIR) + "/lib/" + kQcorrFileName);
+                std::filesystem::resize_file(list, std::uintmax_t{2} << 30);
+            },
+            "qcorrect.dic 는 너무 큰 파일입니다.",
+            [](const std::string& list) { return std::filesystem::file_size(list) == std::uintmax_t{2} << 30; }),
+        damagedList(
+            "a quick-correction list that is a FIFO",
+            [](const std::string& list) { ASSERT_EQ(mkfifo(list.c_str(), 0600), 0); },
+            "qcorrect.dic 는 일반 파일이 아닙니다.",
+            [](const std::string& list) { return std::filesystem::is_fifo(list); }),
+        damagedList(
+            "a quick-correction list that is a device",
+            [](const std::string& list) { std::filesystem::create_symlink("/dev/zero", list); },
+            "qcorrect.dic 는 일반 파일이 아닙니다.",
+            [](const std::string& list) { return std::filesystem::is_symlink(list); }),
+        damagedList(
+            "a quick-correction list that is a directory",
+            [](const std::string& list) { std::filesystem::create_directory(list); },
+            "qcorrect.dic 는 일반 파일이 아닙니다.",
+            [](const std::string& list) { return std::filesystem::is_directory(list); }),
         {"a missing document",
          letter,
          {"--b=pcx100", "missing.qel"},
@@ -767,10 +825,15 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         if (c.errorWords.empty()) {
             EXPECT_EQ(result.errors, "");
         }
-        for (const std::string& words : c.errorWords)
-            EXPECT_NE(result.errors.find(expand(words)), std::string::npos)
-                << "missing \"" << expand(words) << "\" in:\n"
-                << result.errors;
+        for (const std::string& words : c.errorWords) {
+            const std::size_t at = result.errors.find(expand(words));
+            EXPECT_NE(at, std::string::npos) << "missing \"" << expand(words) << "\" in:\n" << result.errors;
+            if (at != std::string::npos) {
+                EXPECT_EQ(result.errors.find(expand(words), at + 1), std::string::npos)
+                    << "said twice: \"" << expand(words) << "\" in:\n"
+                    << result.errors;
+            }
+        }
         for (const std::string& name : c.present)
             EXPECT_TRUE(std::filesystem::exists(qel.workDir() + "/" + name)) << name << " is missing";
         for (const std::string& name : c.absent)
