@@ -566,6 +566,22 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
             [](const std::string& list) { std::filesystem::create_directory(list); },
             "qcorrect.dic 는 일반 파일이 아닙니다.",
             [](const std::string& list) { return std::filesystem::is_directory(list); }),
+        // Settings that name no printer description: the message names the setting, not the
+        // directory the name would be joined to.
+        {"settings without a printer description",
+         [goodSpooler](const QelRun& qel) {
+             goodSpooler(qel);
+             qel::test::writeSettingsFile(qel.userDir() + "/qel.cfg", {{"printer_file", ""}});
+         },
+         {"--b", "--p", "out.ps", "letter.qel"},
+         1,
+         {"인쇄 기종(printer_file)이 설정되지 않았습니다. 프린터 설정에서 고르십시오."},
+         {},
+         {"out.ps"},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) { EXPECT_EQ(spoolLog(qel), "") << "nothing is spooled"; }},
         {"a missing document",
          letter,
          {"--b=pcx100", "missing.qel"},
