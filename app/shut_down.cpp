@@ -13,6 +13,7 @@
 #include "render/fonts/font_cache_file.h"
 #include "render/fonts/font_manager.h"
 #include "storage/file_history.h"
+#include "storage/settings_files.h"
 #include "ui/files/quick_jump.h"
 #include "ui/lang/spell_check.h"
 #include "ui/print/print_many_dialog.h"
@@ -90,7 +91,10 @@ void shutDown() {
     // A failed save of the quick-correction dictionary is said; the old file stays.
     if (!closeQcorrDic())
         reportError();
-    saveToolbox();
+    // The toolbox file is one of the settings: a run that may not write them (a batch print)
+    // leaves it as it is.
+    if (g_settings.writable)
+        saveToolbox();
     // The lists are written only when they changed; both know when they were never read.
     saveFileHistory();
     saveQuickJumpList();

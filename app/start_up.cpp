@@ -343,7 +343,9 @@ int startUp(int argc, char** argv) {
     g_programFiles.styleFile = options.styleFile;
     if (options.readXSettings)
         loadXSettings(installDir(kDirUser));
-    // A batch print may open a window, but the window settings stay the interactive sessions'.
+    // A batch print may open a window, but the settings and the window settings stay the
+    // interactive sessions'.
+    g_settings.writable = options.batchPrintLevel == 0;
     g_xSettings.writable = options.batchPrintLevel == 0;
     setDisplayName(options.displayName.empty() ? nullptr : options.displayName.c_str());
     if (!options.geometry.empty())
@@ -378,7 +380,8 @@ int startUp(int argc, char** argv) {
         fatalExit("Out of Memory...");
     redrawScreen();
     g_errorState.code = kErrNone;
-    // A damaged dictionary leaves quick correction with an empty one and the file as it was.
+    // A damaged dictionary is kept as it was, the installation's taking its place, and is named
+    // once the messages have their place (runProgram).
     loadQcorrDic();
     syncQcorrSettings();
     syncQuoteOptions();
@@ -452,9 +455,15 @@ int runProgram(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     errno = 0;
     g_errorState.code = kErrNone;
+    // Files start-up passed over are named once, each with why.
     if (g_addons.fileBroken) {
         setErrorFileName(g_addons.brokenFile.c_str());
         setError(kErrDamagedFile);
+        reportError();
+    }
+    if (g_qcorr.unread.code != kErrNone) {
+        g_errorState = g_qcorr.unread;
+        g_qcorr.unread = ErrorState{};
         reportError();
     }
 

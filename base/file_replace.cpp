@@ -118,6 +118,14 @@ int createReplacement(const std::string& temp, const std::string& permissionsOf,
         if (errno == EEXIST || errno == ELOOP) {
             errno = 0;
             setError(kErrFileExists);
+        } else if (errno == ENOENT || errno == ENOTDIR) {
+            // The directory the file goes into is missing: it is named, not whatever file the
+            // error state named last.
+            errno = 0;
+            setError(kErrNoSuchDir);
+            std::string dir = temp.substr(0, temp.find_last_of('/') + 1);
+            convFileNameForShow(dir);
+            setErrorDetail("(" + dir + ")");
         } else {
             failFromErrno();
         }

@@ -3,6 +3,7 @@
 // word as the user ends it, and the ".QCR" text exchange of the list dialog.
 #pragma once
 
+#include "base/error_state.h"
 #include "base/text_code.h"
 
 #include <array>
@@ -90,6 +91,9 @@ struct QcorrDic {
     bool listOpen = false; // the list dialog is open
     QcorrSemiDic semi;
     QcorrKeyConverter keysToHangul = nullptr; // null: no semi look-up
+    // Why the last load passed over a file it found (the file named, code kErrNone when it passed
+    // over none): start-up says it once its messages have their place.
+    ErrorState unread;
 };
 
 // One per program: the quick-correction list is the user's, applied while typing in either window.
@@ -106,7 +110,10 @@ int getQcorrOption(int n);
 void setQcorrOption(int n, int value);
 
 // Reads "qcorrect.dic" from the user directory, else the dictionary directory. 0 when loaded or
-// absent; -1 when the file is damaged or foreign (the dictionary is then empty and the file kept).
+// absent; -1 when a file found is damaged, foreign or no regular file: the file is kept as it is,
+// the installation's list takes the place of a user's file that cannot be read (the dictionary
+// stays empty when that cannot be read either), and why the first such file was passed over is
+// left in g_errorState and in g_qcorr.unread.
 int loadQcorrDic();
 // Reads one file; false (the dictionary empty) when it is damaged or foreign.
 bool readQcorrFile(const std::string& path, QcorrDic& dic);

@@ -119,12 +119,29 @@ bool readQcorrFile(const std::string& path, QcorrDic& dic) {
 int loadQcorrDic() {
     QcorrDic& dic = g_qcorr;
     clearDic(dic);
-    std::string path = installDir(kDirUser) + kQcorrFileName;
-    if (!fileExists(path))
-        path = installDir(kDirDict) + kQcorrFileName;
-    if (!fileExists(path))
+    dic.unread = ErrorState{};
+    for (const std::string& path : {installDir(kDirUser) + kQcorrFileName, installDir(kDirDict) + kQcorrFileName}) {
+        if (!fileExists(path))
+            continue;
+        g_errorState.code = kErrNone;
+        if (readQcorrFile(path, dic)) {
+            // An older list read in place of a damaged one is not written over it at exit.
+            if (dic.unread.code != kErrNone)
+                dic.changed = false;
+            break;
+        }
+        if (dic.unread.code == kErrNone) {
+            // A file that opened and was read whole but holds no dictionary is damaged.
+            dic.unread = g_errorState;
+            if (dic.unread.code == kErrNone)
+                dic.unread.code = kErrDamagedFile;
+            dic.unread.fileName = path;
+        }
+    }
+    if (dic.unread.code == kErrNone)
         return 0;
-    return readQcorrFile(path, dic) ? 0 : -1;
+    g_errorState = dic.unread;
+    return -1;
 }
 
 std::vector<uint8_t> qcorrFileBytes(const QcorrDic& dic) {

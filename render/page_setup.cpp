@@ -32,6 +32,28 @@ PageSetup makeBuiltinPageSetup() {
     return setup;
 }
 
+namespace {
+
+// The paper the set-up names, turned when landscape: a named paper's size from the table, else its own.
+PaperSize pageOf(const PageSetup& setup) {
+    PaperSize paper{setup.paperWidth, setup.paperLength};
+    if (setup.paperKind >= 1 && setup.paperKind < kPaperKinds)
+        paper = paperSizes[setup.paperKind];
+    if (setup.landscape)
+        std::swap(paper.width, paper.length);
+    return paper;
+}
+
+} // namespace
+
+bool marginsFitPaper(const PageSetup& setup) {
+    const PaperSize page = pageOf(setup);
+    const auto& m = setup.margins;
+    const int across = page.width - m[kMarginLeft] - m[kMarginRight] - m[kMarginBinding];
+    const int down = page.length - m[kMarginTop] - m[kMarginBottom] - m[kMarginHeader] - m[kMarginFooter];
+    return across >= kMinTextWidth && down >= kMinTextHeight;
+}
+
 void setLandscapePrint(bool turned) {
     g_pageGeom.landscapePrint = turned;
 }
@@ -74,11 +96,9 @@ bool loadPageSetup() {
         setup = makeBuiltinPageSetup();
     // A named paper takes its size from the table; the record keeps what it holds, so that a
     // document is written back as it was read.
-    PaperSize paper{setup.paperWidth, setup.paperLength};
-    if (setup.paperKind >= 1 && setup.paperKind < kPaperKinds)
-        paper = paperSizes[setup.paperKind];
-    geom.pageWidth = setup.landscape ? paper.length : paper.width;
-    geom.pageLength = setup.landscape ? paper.width : paper.length;
+    const PaperSize page = pageOf(setup);
+    geom.pageWidth = page.width;
+    geom.pageLength = page.length;
     geom.scaledWidth = mulDivRound(geom.pageWidth, geom.printScaleX, 100);
     geom.scaledLength = mulDivRound(geom.pageLength, geom.printScaleY, 100);
     geom.pagesAcross = std::max((sheetWidth + 1) / std::max(geom.scaledWidth, 1), 1);

@@ -54,6 +54,9 @@ PageSetup makeBuiltinPageSetup();
 inline constexpr int kNormalViewMargin = 120;
 // Text height a page must keep between its margins.
 inline constexpr int kMinTextHeight = 1800;
+// Text width a page must keep between its side and binding margins: an inch, as the height, a
+// dozen letters of the body size a line.
+inline constexpr int kMinTextWidth = 1800;
 // Sheets of an enlarged page overlap by this much.
 inline constexpr int kSheetOverlap = 1418;
 
@@ -90,6 +93,11 @@ struct PageGeometry {
 // One per program: the current window's page, made current on every switch, that drawing and printing read.
 extern PageGeometry g_pageGeom;
 void resetPageGeometry();
+
+// Whether the margins of `setup` leave a text area of at least kMinTextWidth by kMinTextHeight on
+// its paper (a named paper's size from the table, turned when landscape); the settings' page
+// defaults and their dialog hold to it.
+bool marginsFitPaper(const PageSetup& setup);
 
 // Makes the current window's set-up current; false with error 57 when fewer than 1800 units
 // stay between the top and bottom margins with their header and footer bands.

@@ -1,5 +1,7 @@
 #include "storage/config_ranges.h"
 
+#include "storage/settings_files.h"
+
 namespace qel {
 
 namespace {
@@ -18,6 +20,15 @@ void setCfgNumber(Config& config, const CfgFieldInfo& field, int i, int32_t valu
         storeLe16(&config.body[at], static_cast<uint16_t>(value));
     else
         config.body[at] = static_cast<uint8_t>(value);
+}
+
+void putDefaultPaper(Config& config, const PageSetup& setup) {
+    config.set(cfg::kDefaultPaperKind, setup.paperKind);
+    config.set(cfg::kDefaultLandscape, setup.landscape);
+    config.set(cfg::kDefaultPaperLength, setup.paperLength);
+    config.set(cfg::kDefaultPaperWidth, setup.paperWidth);
+    for (int i = 0; i < static_cast<int>(setup.margins.size()); ++i)
+        config.set(cfg::kDefaultMargins, i, setup.margins[static_cast<std::size_t>(i)]);
 }
 
 } // namespace
@@ -51,6 +62,32 @@ std::vector<CfgRangeFix> keepConfigInRange(Config& config, const Config* default
         }
     }
     return fixes;
+}
+
+CfgPaperFix keepDefaultMarginsOnPaper(Config& config, const Config* defaults) {
+    PageSetup read;
+    takeDefaultPaper(read, config);
+    if (marginsFitPaper(read))
+        return CfgPaperFix::None;
+    if (defaults) {
+        // The installation's block as the reader would take it.
+        Config installedConfig = *defaults;
+        keepConfigInRange(installedConfig, nullptr);
+        PageSetup installed;
+        takeDefaultPaper(installed, installedConfig);
+        PageSetup onRead = read;
+        onRead.margins = installed.margins;
+        if (marginsFitPaper(onRead)) {
+            putDefaultPaper(config, onRead);
+            return CfgPaperFix::InstalledMargins;
+        }
+        if (marginsFitPaper(installed)) {
+            putDefaultPaper(config, installed);
+            return CfgPaperFix::InstalledPaperAndMargins;
+        }
+    }
+    putDefaultPaper(config, makeBuiltinPageSetup());
+    return CfgPaperFix::BuiltInPage;
 }
 
 } // namespace qel

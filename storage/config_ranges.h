@@ -4,6 +4,7 @@
 // the program from a file.
 #pragma once
 
+#include "render/page_setup.h"
 #include "render/paper_sizes.h"
 #include "render/print/page_output.h"
 #include "render/print/print_job.h"
@@ -194,5 +195,19 @@ struct CfgRangeFix {
 // `defaults` (the installation's settings) when that lies in range, else the table's own. The
 // values changed.
 std::vector<CfgRangeFix> keepConfigInRange(Config& config, const Config* defaults);
+
+// What took the place of default margins that leave the text no usable area on the paper.
+enum class CfgPaperFix {
+    None,
+    InstalledMargins,         // the installation's margins, on the paper read
+    InstalledPaperAndMargins, // the installation's paper and margins
+    BuiltInPage,              // the built-in page (A4 with its margins)
+};
+
+// Checks the default paper and margins of `config` together, once each field lies in its range:
+// margins that leave less than the text area marginsFitPaper asks give way to the installation's
+// (`defaults`, null when there are none) when those fit the paper read, else to the installation's
+// paper with its margins when they fit each other, else to the built-in page.
+CfgPaperFix keepDefaultMarginsOnPaper(Config& config, const Config* defaults);
 
 } // namespace qel

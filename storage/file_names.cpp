@@ -9,6 +9,7 @@
 #include "base/error_state.h"
 #include "base/file_system.h"
 #include "base/file_ui_hooks.h"
+#include "base/ini_reader.h"
 #include "base/path_parts.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
@@ -242,6 +243,12 @@ bool readFileDescription(std::string_view path, std::string& out) {
     PathParts parts;
     splitPath(path, parts);
     FILE* file = openRegularFileStream(mergePath("", parts.dir, "descript", ".ion"));
+    // A list larger than any text list file the program reads is damaged at once: it is not read,
+    // and the directory's files are listed without descriptions.
+    if (file && getFileLength(::fileno(file)) > static_cast<int64_t>(kIniFileMaxBytes)) {
+        std::fclose(file);
+        file = nullptr;
+    }
     if (!file) {
         g_fileNameState.descriptionFlag = false;
         return false;

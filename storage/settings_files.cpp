@@ -214,6 +214,7 @@ struct SettingsPutRight {
     std::vector<CfgField<CfgKind::Text>> namesChanged;
     std::vector<std::string_view> withheld;
     std::vector<CfgRangeFix> outOfRange;
+    CfgPaperFix paper = CfgPaperFix::None;
 };
 
 // Everything the reader puts right in the settings of a file, at start-up and again for the
@@ -226,7 +227,9 @@ SettingsPutRight putSettingsRight(Config& config, bool fromWorkingDir) {
         done.withheld = keepOutWorkingDirFields(config, other);
     }
     done.namesChanged = keepPlainFileNames(config, fromWorkingDir, other);
-    done.outOfRange = keepConfigInRange(config, other.hasSystem ? &other.system : nullptr);
+    const Config* installed = other.hasSystem ? &other.system : nullptr;
+    done.outOfRange = keepConfigInRange(config, installed);
+    done.paper = keepDefaultMarginsOnPaper(config, installed);
     return done;
 }
 
@@ -271,6 +274,19 @@ void tellSettingsPutRight(const std::string& path, const Config& read, const Set
         const std::string element = fix.element < 0 ? std::string() : "[" + std::to_string(fix.element) + "]";
         std::fprintf(stderr, "qel: %s: %.*s%s = %d is out of range: %d is used\n", path.c_str(),
                      static_cast<int>(fix.name.size()), fix.name.data(), element.c_str(), fix.read, fix.taken);
+    }
+    if (done.paper != CfgPaperFix::None) {
+        std::string margins;
+        for (int i = 0; i < cfg::kDefaultMargins.count; ++i)
+            margins += (i ? " " : "") + std::to_string(read.get(cfg::kDefaultMargins, i));
+        const char* taken = done.paper == CfgPaperFix::InstalledMargins ? "the installation's margins are"
+                            : done.paper == CfgPaperFix::InstalledPaperAndMargins
+                                ? "the installation's paper and margins are"
+                                : "the built-in A4 page and margins are";
+        std::fprintf(stderr,
+                     "qel: %s: default_margins = %s leave the text less than an inch across or down on the paper: "
+                     "%s used\n",
+                     path.c_str(), margins.c_str(), taken);
     }
 }
 
@@ -407,13 +423,13 @@ void takeMacroKeys(MacroRec& macro, const uint8_t* keys, std::size_t size) {
 
 } // namespace
 
-void takeDefaultPaper(PageSetup& setup) {
-    setup.paperKind = g_config.get(cfg::kDefaultPaperKind);
-    setup.landscape = g_config.get(cfg::kDefaultLandscape);
-    setup.paperLength = g_config.get(cfg::kDefaultPaperLength);
-    setup.paperWidth = g_config.get(cfg::kDefaultPaperWidth);
+void takeDefaultPaper(PageSetup& setup, const Config& config) {
+    setup.paperKind = config.get(cfg::kDefaultPaperKind);
+    setup.landscape = config.get(cfg::kDefaultLandscape);
+    setup.paperLength = config.get(cfg::kDefaultPaperLength);
+    setup.paperWidth = config.get(cfg::kDefaultPaperWidth);
     for (int i = 0; i < static_cast<int>(setup.margins.size()); ++i)
-        setup.margins[static_cast<std::size_t>(i)] = g_config.get(cfg::kDefaultMargins, i);
+        setup.margins[static_cast<std::size_t>(i)] = config.get(cfg::kDefaultMargins, i);
 }
 
 std::array<uint8_t, kMacroRecSize> packMacroRec(const MacroRec& macro) {
@@ -479,6 +495,8 @@ bool loadSettings() {
 }
 
 void saveSettings() {
+    if (!g_settings.writable)
+        return;
     g_config.set(cfg::kZoom, static_cast<int16_t>(g_graphics.unitsPerPixel));
     keepPrintOptions();
     keepSortMethod();

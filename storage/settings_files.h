@@ -6,6 +6,7 @@
 
 #include "core/bridge/macro_glossary.h"
 #include "render/page_setup.h"
+#include "storage/config.h"
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,9 @@ struct SettingsState {
     std::string path;         // the settings file that was read, compared with at exit
     bool fromWorkingDir =
         false; // that file is the working directory's (it names no commands, directories, files or dialling)
+    // Whether this run may write the settings files at all: a batch print leaves them as they are,
+    // whatever it read (they are the interactive sessions').
+    bool writable = true;
     // While the screen elements are hidden, the choices they are shown with again.
     bool elementsKept = false;
     uint8_t keptRulers = 0;
@@ -42,7 +46,7 @@ void hideScreenElements();
 // no settings file (error 199 "qel.cfg : Invalid config").
 bool loadSettings();
 // At exit: the settings when they differ from the file that was read (into the user directory),
-// the macros and the glossary when they changed.
+// the macros and the glossary when they changed; nothing when the run may not write them.
 void saveSettings();
 
 // Reads the older macro file into the ten records (names cleared); true when the last key
@@ -57,7 +61,7 @@ bool saveMacroFile(const std::string& path, const MacroRec& macro, bool ask);
 bool loadMacroFile(MacroRec& macro);
 
 // The settings' default paper block (kind, orientation, size and margins) into a set-up.
-void takeDefaultPaper(PageSetup& setup);
+void takeDefaultPaper(PageSetup& setup, const Config& config = g_config);
 
 // The packed forms of the macro and glossary records (layouts 15 and 14).
 inline constexpr std::size_t kMacroRecSize = 326;

@@ -396,6 +396,17 @@ void reportChainCut() {
     cut = ErrorState{};
 }
 
+// The description file the settings name in the driver directory. A settings file without one
+// names the setting, not the directory the name would be joined to.
+bool readPrinterDescription(PrnDescription& desc) {
+    const std::string name = g_config.get(cfg::kPrinterFile);
+    if (name.empty()) {
+        setCustomError("인쇄 기종(printer_file)이 설정되지 않았습니다. 프린터 설정에서 고르십시오."_jh);
+        return false;
+    }
+    return readPrnDescription(g_dirTable.dirs[kDirDriver] + name, desc);
+}
+
 void restoreScreenScale() {
     g_printJob.mode = kPrintNone;
     g_devScaleSource.mode = kPrintNone;
@@ -612,8 +623,7 @@ bool runPrintJob() {
     PrnCaps caps;
     PrnDescription desc;
     if (!ownFiles) {
-        const std::string descPath = g_dirTable.dirs[kDirDriver] + g_config.get(cfg::kPrinterFile);
-        if (!readPrnDescription(descPath, desc) || !openJobOutput()) {
+        if (!readPrinterDescription(desc) || !openJobOutput()) {
             g_printOptions.flags = savedFlags;
             restoreScreenScale();
             return false;

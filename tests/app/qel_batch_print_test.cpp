@@ -13,11 +13,13 @@
 
 #include "base/install_dirs.h"
 #include "base/temp_registry.h"
+#include "lang/quick_correct.h"
 #include "render/paper_sizes.h"
 #include "storage/doc_password.h"
 #include "storage/doc_writer.h"
 #include "storage/file_history.h"
 #include "tools/addons.h"
+#include "tools/word_index_queue.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace qel::test {
@@ -388,6 +391,32 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
     };
     const std::string spoolerOnPath = "PATH=${BIN}:${PATH}";
     const auto spoolLog = [](const QelRun& qel) { return readFile(qel.workDir() + "/../spool.log"); };
+    // The installation's quick-correction list with a count of entries far past its end.
+    const auto overcountedList = [] {
+        std::string list = readFile(std::string(QEL_INSTALL_DIR) + "/lib/" + kQcorrFileName);
+        return list.replace(48, 2, "\xF0\x0F");
+    };
+    // A good print of the letter with the user's quick-correction list made by `make`, which the
+    // run names once with `words` and leaves as `kept` finds it.
+    const auto damagedList = [letter](const char* what, const std::function<void(const std::string&)>& make,
+                                      const char* words, const std::function<bool(const std::string&)>& kept) {
+        return BatchCase{what,
+                         [letter, make](const QelRun& qel) {
+                             letter(qel);
+                             make(qel.userDir() + "/" + kQcorrFileName);
+                         },
+                         {"--b=pcx100", "letter.qel"},
+                         0,
+                         {words},
+                         {"0001.pcx"},
+                         {},
+                         0,
+                         {},
+                         {},
+                         [kept](const QelRun& qel) {
+                             EXPECT_TRUE(kept(qel.userDir() + "/" + kQcorrFileName)) << "the list was changed";
+                         }};
+    };
     const std::vector<BatchCase> cases = {
         {"a good PostScript run through the spooler",
          goodSpooler,
@@ -506,6 +535,53 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
          [](const QelRun& qel) {
              EXPECT_EQ(std::filesystem::file_size(qel.userDir() + "/" + kAddonFile), std::uintmax_t{100} << 20);
          }},
+        // A user quick-correction list the reader refuses is named once, left as it is, and the
+        // installation's list takes its place; the letter is printed all the same.
+        damagedList(
+            "a quick-correction list whose count runs past the file",
+            [overcountedList](const std::string& list) { std::ofstream(list, std::ios::binary) << overcountedList(); },
+            "qcorrect.dic 는 손상된 파일입니다.",
+            [overcountedList](const std::string& list) { return readFile(list) == overcountedList(); }),
+        damagedList(
+            "a quick-correction list larger than its count can number",
+            [](const std::string& list) {
+                std::ofstream(list, std::ios::binary)
+                    << readFile(std::string(QEL_INSTALL_DIR) + "/lib/" + kQcorrFileName);
+                std::filesystem::resize_file(list, std::uintmax_t{2} << 30);
+            },
+            "qcorrect.dic 는 너무 큰 파일입니다.",
+            [](const std::string& list) { return std::filesystem::file_size(list) == std::uintmax_t{2} << 30; }),
+        damagedList(
+            "a quick-correction list that is a FIFO",
+            [](const std::string& list) { ASSERT_EQ(mkfifo(list.c_str(), 0600), 0); },
+            "qcorrect.dic 는 일반 파일이 아닙니다.",
+            [](const std::string& list) { return std::filesystem::is_fifo(list); }),
+        damagedList(
+            "a quick-correction list that is a device",
+            [](const std::string& list) { std::filesystem::create_symlink("/dev/zero", list); },
+            "qcorrect.dic 는 일반 파일이 아닙니다.",
+            [](const std::string& list) { return std::filesystem::is_symlink(list); }),
+        damagedList(
+            "a quick-correction list that is a directory",
+            [](const std::string& list) { std::filesystem::create_directory(list); },
+            "qcorrect.dic 는 일반 파일이 아닙니다.",
+            [](const std::string& list) { return std::filesystem::is_directory(list); }),
+        // Settings that name no printer description: the message names the setting, not the
+        // directory the name would be joined to.
+        {"settings without a printer description",
+         [goodSpooler](const QelRun& qel) {
+             goodSpooler(qel);
+             qel::test::writeSettingsFile(qel.userDir() + "/qel.cfg", {{"printer_file", ""}});
+         },
+         {"--b", "--p", "out.ps", "letter.qel"},
+         1,
+         {"인쇄 기종(printer_file)이 설정되지 않았습니다. 프린터 설정에서 고르십시오."},
+         {},
+         {"out.ps"},
+         0,
+         {spoolerOnPath},
+         {},
+         [spoolLog](const QelRun& qel) { EXPECT_EQ(spoolLog(qel), "") << "nothing is spooled"; }},
         {"a missing document",
          letter,
          {"--b=pcx100", "missing.qel"},
@@ -765,10 +841,15 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         if (c.errorWords.empty()) {
             EXPECT_EQ(result.errors, "");
         }
-        for (const std::string& words : c.errorWords)
-            EXPECT_NE(result.errors.find(expand(words)), std::string::npos)
-                << "missing \"" << expand(words) << "\" in:\n"
-                << result.errors;
+        for (const std::string& words : c.errorWords) {
+            const std::size_t at = result.errors.find(expand(words));
+            EXPECT_NE(at, std::string::npos) << "missing \"" << expand(words) << "\" in:\n" << result.errors;
+            if (at != std::string::npos) {
+                EXPECT_EQ(result.errors.find(expand(words), at + 1), std::string::npos)
+                    << "said twice: \"" << expand(words) << "\" in:\n"
+                    << result.errors;
+            }
+        }
         for (const std::string& name : c.present)
             EXPECT_TRUE(std::filesystem::exists(qel.workDir() + "/" + name)) << name << " is missing";
         for (const std::string& name : c.absent)
@@ -782,6 +863,77 @@ TEST_F(QelBatchPrintTest, BatchRunsSayWhatFailedAndLeaveOnlyWhatIsWhole) {
         }
         if (c.check)
             c.check(qel);
+    }
+}
+
+// Each entry of a directory by name: its inode, size, modification and change times and, for a
+// file of an ordinary size, its bytes; any write to an entry or its replacement changes it.
+std::map<std::string, std::string> dirEntriesState(const std::string& dir) {
+    std::map<std::string, std::string> state;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0)
+            continue;
+        std::ostringstream text;
+        text << info.st_ino << ' ' << info.st_size << ' ' << info.st_mtim.tv_sec << '.' << info.st_mtim.tv_nsec << ' '
+             << info.st_ctim.tv_sec << '.' << info.st_ctim.tv_nsec;
+        if (S_ISREG(info.st_mode) && info.st_size < (1 << 20))
+            text << ' ' << readFile(entry.path().string());
+        state[entry.path().filename().string()] = text.str();
+    }
+    return state;
+}
+
+// A batch run never writes a settings file, whatever the user's holds: a zoom of 0 (kept as a file
+// that never held the field, the program then zooming at its own), 100 good bytes followed by
+// zeros (2,000 bytes), and the same bytes at the head of a sparse file of 2 GB. After a good and a
+// failing print the user's qel.cfg is byte for byte what it was, with its time, no other file of
+// the user directory was written, and none was made but the recent-files list and the queue of
+// documents to index, which are no settings.
+TEST_F(QelBatchPrintTest, ABatchRunNeverWritesASettingsFile) {
+    const auto goodHeadThenZeros = [](const std::string& file, std::uintmax_t size) {
+        qel::test::writeSettingsFile(file, {});
+        const std::string head = readFile(file).substr(0, 100);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << head;
+        std::filesystem::resize_file(file, size);
+    };
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> write;
+    } settings[] = {
+        {"a zoom of 0",
+         [](const std::string& file) {
+             qel::test::writeSettingsFile(file, {{"zoom", "0"}});
+         }},
+        {"100 good bytes, then zeros", [&](const std::string& file) { goodHeadThenZeros(file, 2000); }},
+        {"100 good bytes at the head of 2 GB", [&](const std::string& file) { goodHeadThenZeros(file, 2u << 30); }},
+    };
+    const struct {
+        const char* what;
+        const char* document;
+        int status;
+    } runs[] = {{"a good print", "letter.qel", 0}, {"a failing print", "missing.qel", 1}};
+    for (const auto& c : settings) {
+        for (const auto& run : runs) {
+            SCOPED_TRACE(std::string(c.what) + ", " + run.what);
+            QelRun qel;
+            saveLetter(qel.workDir() + "/letter.qel");
+            const std::string cfg = qel.userDir() + "/qel.cfg";
+            c.write(cfg);
+            // A time long past (2001), so that a rewrite within the second still shows.
+            const struct timespec past[2] = {{978307200, 0}, {978307200, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, cfg.c_str(), past, 0), 0);
+            const auto before = dirEntriesState(qel.userDir());
+            const QelRun::Outcome result = qel.runWithoutDisplay({"--b=pcx100", run.document});
+            ASSERT_TRUE(result.started);
+            EXPECT_EQ(result.status, run.status) << result.errors;
+            auto after = dirEntriesState(qel.userDir());
+            std::erase_if(after, [&before](const auto& entry) {
+                return !before.contains(entry.first) &&
+                       (entry.first == kHistoryFileName || entry.first == kIndexQueueName);
+            });
+            EXPECT_EQ(after, before) << "the batch run wrote a settings file";
+        }
     }
 }
 

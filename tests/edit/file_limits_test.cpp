@@ -13,6 +13,7 @@
 #include "tests/support/oracle.h"
 #include "tests/support/private_dir.h"
 #include "tests/support/storage_test_support.h"
+#include "ui/files/doc_commands.h"
 #include "ui/input/input_method.h"
 #include "ui/menus/menu_bar.h"
 #include "ui/toolkit/message_box.h"
@@ -198,6 +199,28 @@ TEST_F(FileLimitsTest, ARefusedSaveInASharedDirectorySaysWhatStandsInTheWay) {
         EXPECT_TRUE(readFile(real) == before) << "the owner's document stays as it was";
         EXPECT_TRUE(tempFilesIn(shared).empty()) << "no temporary is left";
     }
+}
+
+// Save As into a directory that does not exist names that directory; it used to say that the
+// open document's own file was missing. The document keeps its name and its changes, its file
+// stays as it was, and no directory is made.
+TEST_F(FileLimitsTest, SaveAsIntoAMissingDirectoryNamesTheDirectory) {
+    saveSampleDoc("letter.qel", "first");
+    const std::string before = readFile(path("letter.qel"));
+    ASSERT_TRUE(openDocNamed(path("letter.qel").c_str()));
+    type("new ");
+    press(XK_v, kModAlt);                         // save under a new name
+    later(XK_Return);                             // in the native format
+    laterType(path("nodir/letter.qel") + "\r\r"); // the name, Enter past the title
+    later(XK_Escape);                             // the message
+    runLoop();
+
+    EXPECT_TRUE(wasShown("그런 디렉토리가 없습니다. (" + path("nodir/") + ")")) << shownList();
+    EXPECT_FALSE(wasShown(path("letter.qel") + " 파일이 없습니다.")) << shownList();
+    EXPECT_EQ(winName(), path("letter.qel"));
+    EXPECT_NE(curDocSlot().modified, kDocSaved);
+    EXPECT_TRUE(readFile(path("letter.qel")) == before);
+    EXPECT_FALSE(std::filesystem::exists(path("nodir")));
 }
 
 } // namespace

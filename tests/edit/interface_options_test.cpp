@@ -2,10 +2,12 @@
 // settings and through the editing loop: the status line's position field follows the cursor and is
 // drawn whole after block marking and dialogs, the ruler follows a zoom, the clock shows and ticks
 // on the test clock and stops when switched off, and new auto-save times save at the new interval.
+#include "render/paper_sizes.h"
 #include "storage/doc_writer.h"
 #include "storage/typed_file.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/main_loop_fixture.h"
+#include "tests/support/menu_keys.h"
 #include "ui/help/help_viewer.h"
 #include "ui/input/input_method.h"
 #include "ui/toolkit/win_frame.h"
@@ -245,6 +247,67 @@ TEST_F(InterfaceOptionsTest, AutomaticHelpOpensTheNoticesPage) {
             matchesGolden(*LoopShot::image, autoHelp ? "notice_with_help" : "notice_alone", "tests/edit/golden"));
         EXPECT_EQ(openPopupCount(), 0);
     }
+}
+
+// The paper and margin defaults of "환경설정" check the margins against the paper together: a
+// margin or a paper that would leave the text less than an inch across or down is refused with a
+// message, and the setting stays; one that leaves an inch is taken. A4 is 210 mm wide, the
+// installation's side margins 20 mm; each margin alone may be up to a third of the paper's length.
+TEST_F(InterfaceOptionsTest, PaperDefaultsKeepTheTextAnInchEachWay) {
+    const std::vector<std::string>& notices = watchNotices();
+    const int16_t right = g_config.get(cfg::kDefaultMargins, kMarginRight);
+    // F10, the first menu's "환경설정", its "용지/여백 설정", and the row of the list.
+    const auto openDefaultsAt = [this](int row) {
+        pressMenuChoice(keys(), 0, 11);
+        keys().pause(kSettleMs).key(XK_Home);
+        for (int i = 0; i < 4; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs).key(XK_Home);
+        for (int i = 0; i < row; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs);
+    };
+    const auto closeDefaults = [this] { keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape); };
+    showMenuBar();
+    // A left margin of 98 mm leaves 92 mm: taken. A right one of 98 mm beside it would leave 14 mm:
+    // refused, with the message on the screen.
+    openDefaultsAt(1 + kMarginLeft);
+    keys().text("98\r").pause(kSettleMs).key(XK_Down).key(XK_Return).pause(kSettleMs).text("98\r");
+    LoopShot::arm(ui->screen, keys(), LoopShot::kDeepest);
+    keys().pause(kSettleMs).key(XK_Escape); // the message
+    closeDefaults();
+    runThenQuit();
+    ASSERT_TRUE(LoopShot::image.has_value());
+    ASSERT_FALSE(LoopShot::popups.empty());
+    const PopupEntry& box = LoopShot::popups.back();
+    EXPECT_TRUE(matchesGolden(LoopShot::image->crop(box.x, box.y, box.width, box.height), "margins_off_paper",
+                              "tests/edit/golden"));
+    EXPECT_EQ(notices,
+              std::vector<std::string>{"여백이 너무 넓습니다. 본문에 가로 세로 1인치(25.4 mm)는 남아야 합니다."});
+    EXPECT_NEAR(g_config.get(cfg::kDefaultMargins, kMarginLeft), 98 * 1800 / 25.4, 1);
+    EXPECT_EQ(g_config.get(cfg::kDefaultMargins, kMarginRight), right);
+    EXPECT_EQ(openPopupCount(), 0);
+
+    // 80 mm beside it leaves 32 mm: taken, without a word, and new documents take it.
+    openDefaultsAt(1 + kMarginRight);
+    keys().text("80\r");
+    closeDefaults();
+    runThenQuit();
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_NEAR(g_config.get(cfg::kDefaultMargins, kMarginRight), 80 * 1800 / 25.4, 1);
+    EXPECT_EQ(makeDefaultPageSetup().margins[kMarginRight], g_config.get(cfg::kDefaultMargins, kMarginRight));
+
+    // B5 (182 mm) under those margins would leave 4 mm: refused, A4 stays.
+    openDefaultsAt(0);
+    keys().key(XK_Home);
+    for (int i = 0; i < 4; ++i)
+        keys().key(XK_Down);                               // " B5"
+    keys().key(XK_Return).pause(kSettleMs).key(XK_Escape); // the message
+    closeDefaults();
+    runThenQuit();
+    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(g_config.get(cfg::kDefaultPaperKind), kPaperKindA4);
+    EXPECT_EQ(makeDefaultPageSetup().paperKind, kPaperKindA4);
 }
 
 } // namespace

@@ -223,8 +223,9 @@ TEST_F(SpellDialogsTest, EnterClosesTheEditor) {
     EXPECT_EQ(userWords(), std::vector<std::string>{"qelx"});
 }
 
-// Alt+S asks before it writes over a file; a file it cannot create is reported and a word without
-// a Johab form is left out and reported, the others written.
+// Alt+S asks before it writes over a file; a file in a directory that does not exist is reported
+// naming the directory, and a word without a Johab form is left out and reported, the others
+// written.
 TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite) {
     const std::string out = userPath("old.usr");
     std::ofstream(out) << "old\n";
@@ -256,8 +257,8 @@ TEST_F(SpellDialogsTest, ExportAsksBeforeOverwritingAndReportsWhatItCannotWrite)
     EXPECT_EQ(johabLines(out), std::vector<std::string>{"qelx"});
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0], "조합형으로 바꿀 수 없는 낱말 1개는 저장하지 않았습니다.");
-    // The file is named whole, or by its last part when the whole path is too long for the box.
-    EXPECT_TRUE(notices[1].ends_with("new.usr 파일이 없습니다.")) << notices[1];
+    // The directory that is missing is named.
+    EXPECT_EQ(notices[1], "그런 디렉토리가 없습니다. (" + userPath("missing/") + ")");
     EXPECT_FALSE(std::filesystem::exists(userPath("missing")));
 }
 

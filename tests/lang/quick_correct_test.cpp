@@ -1,6 +1,6 @@
 // The quick-correction dictionary file: older versions read and saved in the current one, checked
-// by a reader of its own in python3; damaged files give an empty dictionary and stay as they were;
-// the pairs a user may add; the ".QCR" lines.
+// by a reader of its own in python3; damaged files give way to the installation's list and stay as
+// they were; the pairs a user may add; the ".QCR" lines.
 #include "base/error_state.h"
 #include "base/install_dirs.h"
 #include "base/unicode_map.h"
@@ -166,14 +166,20 @@ TEST_F(QuickCorrectTest, OlderVersionsAreSavedInTheCurrentOne) {
     }
 }
 
-// A damaged or foreign file gives an empty dictionary and stays as it was at exit; a pair the user
-// adds then replaces it.
-TEST_F(QuickCorrectTest, DamagedFilesGiveAnEmptyDictionaryAndAreKept) {
+// A damaged or foreign user file gives way to the installation's list and stays as it was at
+// exit; why it was passed over is kept for start-up to say, naming it. A pair the user adds then
+// goes with the installation's into the user's file, which takes the damaged one's place. Without
+// an installation's list the dictionary is empty.
+TEST_F(QuickCorrectTest, ADamagedUserFileGivesWayToTheInstallationsList) {
     python("1.5", userDic(), "-구요|-고요\nteh|the\n몇일|며칠\n");
     ASSERT_EQ(loadQcorrDic(), 0);
     ASSERT_TRUE(closeQcorrDic());
     const std::string good = readBytes(userDic());
     ASSERT_EQ(good.size(), 128u + 3 * 68);
+    const std::string installed = m_root + "/dic/" + kQcorrFileName;
+    python("1.5", installed, "adn|and\n");
+    ASSERT_EQ(loadQcorrDic(), 0);
+    ASSERT_TRUE(closeQcorrDic());
     const struct {
         const char* what;
         std::size_t offset;
@@ -183,39 +189,55 @@ TEST_F(QuickCorrectTest, DamagedFilesGiveAnEmptyDictionaryAndAreKept) {
         {"a short header", 0, "", 100},
         {"short entries", 0, "", 128 + 2 * 68 + 10},
         {"a foreign magic", 0, "XEL", 0},
+        {"a count past the file", 48, std::string("\x04\x00", 2), 0},
         {"a count below the group ends", 48, std::string("\x01\x00", 2), 0},
         {"group ends out of order", 52, std::string("\x02\x00\x01\x00", 4), 0},
         {"an unterminated wrong text", 128 + 2, std::string(32, 'a'), 0},
         {"a length that is not the text's", 128, std::string("\x05\x00", 2), 0},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         std::string bytes = good;
         bytes.replace(c.offset, c.bytes.size(), c.bytes);
         if (c.keep)
             bytes.resize(c.keep);
         std::ofstream(userDic(), std::ios::binary) << bytes;
-        EXPECT_EQ(loadQcorrDic(), -1) << c.what;
-        EXPECT_EQ(getQcorrCount(), 0) << c.what;
-        EXPECT_EQ(corrected("몇일"), "몇일") << c.what;
-        ASSERT_TRUE(closeQcorrDic()) << c.what;
-        EXPECT_EQ(readBytes(userDic()), bytes) << c.what;
+        EXPECT_EQ(loadQcorrDic(), -1);
+        EXPECT_EQ(g_qcorr.unread.code, kErrDamagedFile);
+        EXPECT_EQ(g_qcorr.unread.fileName, userDic());
+        EXPECT_EQ(getQcorrCount(), 1);
+        EXPECT_EQ(corrected("adn"), "and");
+        EXPECT_EQ(corrected("몇일"), "몇일");
+        ASSERT_TRUE(closeQcorrDic());
+        EXPECT_EQ(readBytes(userDic()), bytes);
     }
     ASSERT_EQ(loadQcorrDic(), -1);
-    ASSERT_EQ(addQcorrPair(codes("adn").data(), codes("and").data()), 0);
+    ASSERT_GE(addQcorrPair(codes("teh").data(), codes("the").data()), 0);
     ASSERT_TRUE(closeQcorrDic());
     ASSERT_EQ(loadQcorrDic(), 0);
-    EXPECT_EQ(getQcorrCount(), 1);
+    EXPECT_EQ(g_qcorr.unread.code, kErrNone);
+    EXPECT_EQ(getQcorrCount(), 2);
+
+    fs::remove(installed);
+    std::ofstream(userDic(), std::ios::binary) << good.substr(0, 100);
+    EXPECT_EQ(loadQcorrDic(), -1);
+    EXPECT_EQ(getQcorrCount(), 0);
 }
 
-// A dictionary that is no file (a FIFO nobody writes to) or larger than its 16-bit count of entries
-// can make it is not read: the dictionary is empty, the message names the file, and the file stays.
+// A user dictionary that is no file (a FIFO nobody writes to, a device, a directory) or larger than
+// its 16-bit count of entries can make is not read: the installation's list is used, why the file
+// was passed over names it, and the file stays.
 TEST_F(QuickCorrectTest, ADictionaryThatIsNoFileOrTooLargeIsNotRead) {
+    python("1.5", m_root + "/dic/" + kQcorrFileName, "adn|and\n");
     const auto expectRefused = [this](int code) {
         resetErrorState();
         EXPECT_EQ(loadQcorrDic(), -1);
         EXPECT_EQ(g_errorState.code, code);
         EXPECT_EQ(g_errorState.fileName, userDic());
-        EXPECT_EQ(getQcorrCount(), 0);
+        EXPECT_EQ(g_qcorr.unread.code, code);
+        EXPECT_EQ(g_qcorr.unread.fileName, userDic());
+        EXPECT_EQ(getQcorrCount(), 1);
+        EXPECT_EQ(corrected("adn"), "and");
         ASSERT_TRUE(closeQcorrDic());
         EXPECT_TRUE(fs::exists(fs::symlink_status(userDic()))) << "the file stays";
     };
@@ -225,6 +247,18 @@ TEST_F(QuickCorrectTest, ADictionaryThatIsNoFileOrTooLargeIsNotRead) {
         ASSERT_TRUE(pipe.made());
         expectRefused(kErrNotRegularFile);
         EXPECT_FALSE(pipe.released()) << "the load waited on the FIFO";
+    }
+    fs::remove(userDic());
+    {
+        SCOPED_TRACE("a device");
+        fs::create_symlink("/dev/zero", userDic());
+        expectRefused(kErrNotRegularFile);
+    }
+    fs::remove(userDic());
+    {
+        SCOPED_TRACE("a directory");
+        fs::create_directory(userDic());
+        expectRefused(kErrNotRegularFile);
     }
     fs::remove(userDic());
     {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -573,7 +574,11 @@ TEST_F(SettingsTest, EveryNumericFieldBeyondItsRangeTakesTheInstallationsValue) 
                     const bool withheld = fromWork && std::count(cfg::kWorkingDirWithheld.begin(),
                                                                  cfg::kWorkingDirWithheld.end(), &field);
                     if (inRange) {
-                        if (!withheld) {
+                        // A margin at its bound may still leave the text no room on the paper with
+                        // the others: that is the paper check's, below.
+                        if (field.name == "default_margins") {
+                            EXPECT_EQ(told.find("out of range"), std::string::npos) << told;
+                        } else if (!withheld) {
                             EXPECT_EQ(told, "");
                         }
                         continue;
@@ -594,6 +599,125 @@ TEST_F(SettingsTest, EveryNumericFieldBeyondItsRangeTakesTheInstallationsValue) 
         }
     }
     EXPECT_GT(tried, 150);
+}
+
+// The default paper block as the settings hold it.
+struct PaperBlock {
+    uint8_t kind;
+    uint8_t landscape;
+    int16_t length;
+    int16_t width;
+    std::array<int16_t, 7> margins; // top, bottom, left, right, header, footer, binding
+};
+
+Bytes installedWithPaper(const PaperBlock& paper) {
+    Config config = installedConfig();
+    config.set(cfg::kDefaultPaperKind, paper.kind);
+    config.set(cfg::kDefaultLandscape, paper.landscape);
+    config.set(cfg::kDefaultPaperLength, paper.length);
+    config.set(cfg::kDefaultPaperWidth, paper.width);
+    for (int i = 0; i < 7; ++i)
+        config.set(cfg::kDefaultMargins, i, paper.margins[static_cast<std::size_t>(i)]);
+    Bytes file(FileSigTable[kFileKindConfig].begin(), FileSigTable[kFileKindConfig].begin() + kFileSigSize);
+    file.insert(file.end(), config.body.begin(), config.body.end());
+    return file;
+}
+
+// The default margins are read together with their paper: the text keeps at least an inch (1,800
+// units) across, between the side margins and the binding margin, and an inch down, between the
+// top and bottom margins and the header and footer. Margins that leave less take the
+// installation's when those fit the paper read, else the installation's paper and margins (the
+// built-in A4 page without installation settings), with one line on standard error; new
+// documents take what was read, and the exit writes nothing for it. A4 is 14,882 by 21,047; the
+// installation's margins are 1771, 1771, 1417, 1417, 1063, 1063, 0.
+TEST_F(SettingsTest, DefaultMarginsThatLeaveTheTextNoRoomTakeTheInstallationsValues) {
+    constexpr std::array<int16_t, 7> kInstalled = {1771, 1771, 1417, 1417, 1063, 1063, 0};
+    constexpr std::array<int16_t, 7> kBuiltIn = {1417, 1417, 1417, 1417, 1063, 1063, 0};
+    const PaperBlock a4{3, 0, 21047, 14882, kInstalled};
+    const auto withMargins = [](PaperBlock paper, std::array<int16_t, 7> margins) {
+        paper.margins = margins;
+        return paper;
+    };
+    const char* const installedMargins = "the installation's margins are used";
+    const char* const installedPaper = "the installation's paper and margins are used";
+    const struct {
+        const char* what;
+        PaperBlock read;
+        bool installation; // the installation's settings are there
+        PaperBlock taken;
+        const char* told; // null: nothing
+    } cases[] = {
+        {"left and right of 10,650 each on A4", withMargins(a4, {1771, 1771, 10650, 10650, 1063, 1063, 0}), true, a4,
+         installedMargins},
+        {"an inch across left exactly", withMargins(a4, {1771, 1771, 6541, 6541, 1063, 1063, 0}), true,
+         withMargins(a4, {1771, 1771, 6541, 6541, 1063, 1063, 0}), nullptr},
+        {"a unit less than an inch across", withMargins(a4, {1771, 1771, 6541, 6542, 1063, 1063, 0}), true, a4,
+         installedMargins},
+        {"the binding margin counts across", withMargins(a4, {1771, 1771, 1417, 1417, 1063, 1063, 10650}), true, a4,
+         installedMargins},
+        {"an inch down left exactly", withMargins(a4, {9000, 8121, 1417, 1417, 1063, 1063, 0}), true,
+         withMargins(a4, {9000, 8121, 1417, 1417, 1063, 1063, 0}), nullptr},
+        {"a unit less than an inch down", withMargins(a4, {9000, 8122, 1417, 1417, 1063, 1063, 0}), true, a4,
+         installedMargins},
+        {"landscape: the long side across",
+         {3, 1, 21047, 14882, {1771, 1771, 9000, 9000, 1063, 1063, 0}},
+         true,
+         {3, 1, 21047, 14882, {1771, 1771, 9000, 9000, 1063, 1063, 0}},
+         nullptr},
+        {"landscape: the short side down",
+         {3, 1, 21047, 14882, {7000, 7000, 1417, 1417, 1063, 1063, 0}},
+         true,
+         {3, 1, 21047, 14882, kInstalled},
+         installedMargins},
+        {"a named paper's size comes from the table, not the block",
+         {3, 0, 30000, 30000, {9000, 9000, 1417, 1417, 1063, 1063, 0}},
+         true,
+         {3, 0, 30000, 30000, kInstalled},
+         installedMargins},
+        {"a small paper of the user's that the installation's margins do not fit either",
+         {0, 0, 3000, 2000, {100, 100, 1000, 1000, 0, 0, 0}},
+         true,
+         a4,
+         installedPaper},
+        {"no installation's settings", withMargins(a4, {1771, 1771, 10650, 10650, 1063, 1063, 0}), false,
+         withMargins(a4, kBuiltIn), "the built-in A4 page and margins are used"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetConfig();
+        resetSettingsState();
+        resetPaperState();
+        if (c.installation)
+            m_env.set("QELSYSDIR", std::string(QEL_INSTALL_DIR) + "/sys/");
+        else
+            m_env.set("QELSYSDIR", m_root + "/inst/sys/");
+        writeBytes(userFile(), installedWithPaper(c.read));
+        const Bytes before = readBytes(userFile());
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(loadSettings());
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_config.get(cfg::kDefaultPaperKind), c.taken.kind);
+        EXPECT_EQ(g_config.get(cfg::kDefaultLandscape), c.taken.landscape);
+        EXPECT_EQ(g_config.get(cfg::kDefaultPaperLength), c.taken.length);
+        EXPECT_EQ(g_config.get(cfg::kDefaultPaperWidth), c.taken.width);
+        const PageSetup setup = makeDefaultPageSetup();
+        EXPECT_EQ(setup.paperKind, c.taken.kind);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(g_config.get(cfg::kDefaultMargins, i), c.taken.margins[static_cast<std::size_t>(i)]) << i;
+            EXPECT_EQ(setup.margins[static_cast<std::size_t>(i)], c.taken.margins[static_cast<std::size_t>(i)]) << i;
+        }
+        if (c.told) {
+            std::string margins;
+            for (const int16_t margin : c.read.margins)
+                margins += (margins.empty() ? "" : " ") + std::to_string(margin);
+            EXPECT_EQ(told, "qel: " + userFile() + ": default_margins = " + margins +
+                                " leave the text less than an inch across or down on the paper: " + c.told + "\n");
+        } else {
+            EXPECT_EQ(told, "");
+        }
+        saveSettings();
+        EXPECT_EQ(readBytes(userFile()), before) << "what the reader put right was written back";
+    }
 }
 
 // The zoom of a file that never held one, and one beyond what the zoom commands reach: the window

@@ -451,6 +451,8 @@ int runFileDlg(int x, int y, const char* prompt, std::string& name, std::string&
                     desc.x = static_cast<int16_t>(x / 8);
                     desc.y = static_cast<int16_t>(y);
                     desc.itemWidth = titles ? kTitledItemCells : kNameItemCells;
+                    // Without titles an item shows its row's name and none of the size after it.
+                    desc.textCells = titles ? 0 : static_cast<int32_t>(kNameColumn);
                     desc.stride = static_cast<int32_t>(kFileRowSize);
                     desc.last = static_cast<int16_t>(s.rowCount - 1);
                     desc.flags = kMenuFileList | kMenuFindMoves | kMenuOwnBox;

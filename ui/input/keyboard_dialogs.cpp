@@ -311,6 +311,16 @@ bool pickPaperIn(int x, int y, int& kind, int& length, int& width, LengthUnit& u
     return true;
 }
 
+// Says so when the margins of `wanted` leave the text less than the usable area on its paper
+// (marginsFitPaper); true when they are refused.
+bool refuseMarginsOffPaper(const PageSetup& wanted) {
+    if (marginsFitPaper(wanted))
+        return false;
+    msgBox("여백이 너무 넓습니다. 본문에 가로 세로 1인치(25.4 mm)는 남아야 합니다."_jh, kKeyEscape, kKeyReturn,
+           help_topic::kDefaultMargins);
+    return true;
+}
+
 } // namespace
 
 bool pickPaperKind(int x, int y, int& kind, int& length, int& width) {
@@ -339,10 +349,17 @@ void pageDefaultsDlg(int x, int y) {
             int newKind = kind;
             int length = g_config.get(cfg::kDefaultPaperLength);
             int width = g_config.get(cfg::kDefaultPaperWidth);
-            if (pickPaperIn(x + 10, y + 14, newKind, length, width, unit)) {
-                g_config.set(cfg::kDefaultPaperKind, static_cast<uint8_t>(newKind));
-                g_config.set(cfg::kDefaultPaperLength, static_cast<int16_t>(length));
-                g_config.set(cfg::kDefaultPaperWidth, static_cast<int16_t>(width));
+            if (!pickPaperIn(x + 10, y + 14, newKind, length, width, unit))
+                continue;
+            PageSetup wanted;
+            takeDefaultPaper(wanted);
+            wanted.paperKind = static_cast<uint8_t>(newKind);
+            wanted.paperLength = static_cast<int16_t>(length);
+            wanted.paperWidth = static_cast<int16_t>(width);
+            if (!refuseMarginsOffPaper(wanted)) {
+                g_config.set(cfg::kDefaultPaperKind, wanted.paperKind);
+                g_config.set(cfg::kDefaultPaperLength, wanted.paperLength);
+                g_config.set(cfg::kDefaultPaperWidth, wanted.paperWidth);
             }
             continue;
         }
@@ -350,8 +367,13 @@ void pageDefaultsDlg(int x, int y) {
         const int maximum =
             margin == kMarginBinding ? kMaxLengthInPercentField : g_config.get(cfg::kDefaultPaperLength) / 3;
         int16_t value = g_config.get(cfg::kDefaultMargins, margin);
-        if (askLength(margins[static_cast<std::size_t>(margin)].prompt, x - 6, y + 14 + 16 * item, value, 0, maximum,
-                      help_topic::kDefaultMargins, unit))
+        if (!askLength(margins[static_cast<std::size_t>(margin)].prompt, x - 6, y + 14 + 16 * item, value, 0, maximum,
+                       help_topic::kDefaultMargins, unit))
+            continue;
+        PageSetup wanted;
+        takeDefaultPaper(wanted);
+        wanted.margins[static_cast<std::size_t>(margin)] = value;
+        if (!refuseMarginsOffPaper(wanted))
             g_config.set(cfg::kDefaultMargins, margin, value);
     }
     takeNewDocPaper();

@@ -187,7 +187,10 @@ void ListRun::drawItem(int index, int row, int column) {
         std::memcpy(cut.data(), text, static_cast<std::size_t>(codes) * sizeof(TextCode));
         text = reinterpret_cast<const char*>(cut.data());
     }
-    drawStrAt(x, right, y, attr, static_cast<const void*>(text), flags);
+    const int textRight = m_d.textCells > 0 ? std::min(right, x + 8 * m_d.textCells - 1) : right;
+    drawStrAt(x, textRight, y, attr, static_cast<const void*>(text), flags);
+    if (textRight < right)
+        drawStrAt(textRight + 1, right, y, attr, "", flags & ~kStrWide);
     if ((m_d.flags & kMenuEntryList) && wide)
         drawStrAt(x + 40, right, y, attr, static_cast<const void*>(item(index) + 3 * sizeof(TextCode)),
                   flags & ~kStrFillRow);

@@ -20,6 +20,10 @@ struct MenuDesc {
     int16_t y = 0;         // top of the first item row in pixels
     int32_t itemWidth = 0; // one column in 8-pixel cells
     int32_t stride = 0;
+    // The cells of an item its text is drawn in, from the left; the rest of the item stays blank.
+    // 0: the whole item. Records longer than their item (the file list's rows: a name, then its
+    // size) show only their first field, and nothing of them runs up to the next column's item.
+    int32_t textCells = 0;
     int16_t last = -1;             // index of the last item; -1 for an empty list
     uint8_t textKind = 0;          // drawStrAt flags of the items (kStrWide: TextCode items)
     const char* hotKeys = nullptr; // one upper-case letter per item; null or empty: none

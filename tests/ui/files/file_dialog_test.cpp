@@ -1,5 +1,6 @@
 // The file dialog on a fixture directory: the five sort orders, the name comparison behind them,
 // sorting from the dialog itself, and the copy, rename and delete actions on a listed file.
+#include "base/ini_reader.h"
 #include "core/bridge/help_topic_ids.h"
 #include "tests/support/file_cmd_fixture.h"
 
@@ -75,6 +76,40 @@ TEST_F(FileDialogTest, TheFiveSortOrdersGiveTheirRowOrders) {
     ASSERT_GE(row, 0);
     EXPECT_EQ(std::string(g_fileDlg.rows.data() + kFileRowSize * static_cast<std::size_t>(row), kFileRowSize),
               "b2.txt          3 21/05/01 12:00 Beta                   ");
+}
+
+// The file dialog with titles shows the descriptions of "descript.ion", which is read only up to
+// 1 MiB like the other text lists: a larger one (a byte more, or 2 GB) is damaged at once and the
+// files are listed without descriptions, even when the description asked for stands in its first
+// line.
+TEST_F(FileDialogTest, ADescriptionListLargerThanOneMebibyteIsNotRead) {
+    makeFixtureDir();
+    setCurDir("", path("list"));
+    const std::string list = path("list/descript.ion");
+    const struct {
+        const char* what;
+        std::uintmax_t size;
+        const char* shown; // the description column of b2.txt
+    } cases[] = {
+        {"1 MiB", kIniFileMaxBytes, "Beta                   "},
+        {"a byte more", kIniFileMaxBytes + 1, "                       "},
+        {"2 GB", std::uintmax_t{2} << 30, "                       "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(list, "b2.txt Beta\nb10.txt Alpha\na.dat Gamma\n");
+        std::filesystem::resize_file(list, c.size);
+        g_config.set(cfg::kShowFileTitles, 1);
+        g_fileSysState.fileListChanged = true;
+        type("\x1b");
+        std::string name = "*.*";
+        std::string pattern;
+        EXPECT_EQ(runFileDlg(0, 0, "?", name, pattern, false, help_topic::kDocFileDialog), kFileDlgCancelled);
+        EXPECT_EQ(keys().overruns(), 0);
+        const int row = rowOf("b2.txt");
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(std::string(g_fileDlg.rows.data() + kFileRowSize * static_cast<std::size_t>(row) + 33, 23), c.shown);
+    }
 }
 
 TEST_F(FileDialogTest, NamesCompareWithTheirNumbersAsNumbers) {

@@ -4,6 +4,7 @@
 // package), the worksheets from tests/storage/wks_fixtures.py; wks2csv and the dbf package read
 // the same files for the values expected.
 #include "base/code_conv.h"
+#include "base/current_dir.h"
 #include "base/file_ui_hooks.h"
 #include "base/install_dirs.h"
 #include "base/johab_literal.h"
@@ -318,6 +319,53 @@ TEST_F(DbfBrowserTest, BrowserLooksAsItShould) {
         EXPECT_TRUE(matchesGolden(LoopShot::image->crop(box.x, box.y, box.width, box.height), c.golden,
                                   "tests/ui/tools/golden"));
         EXPECT_EQ(docUtf8(), "text") << "Esc loads nothing";
+    }
+}
+
+// The file lists of "DBF 보기" and of the merge's DBF choice show each file's name and nothing
+// else: "big.dbf" of 3 MB, whose size (3,072 KB) stands after its name in the row the list holds,
+// drew the size's first digit against the next name, which read "3friends.dbf". The files need
+// only their names and sizes.
+class DbfFileListTest : public OfficeToolsTest {};
+
+TEST_F(DbfFileListTest, EachNameIsShownWithoutItsSize) {
+    const std::filesystem::path folder = m_user / "tables";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "big.dbf") << "x";
+    std::filesystem::resize_file(folder / "big.dbf", 3u << 20);
+    std::ofstream(folder / "friends.dbf") << "x";
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } cases[] = {
+        {"DBF 보기", [&] { chooseMenu(8, 11); }},
+        {"the merge's DBF choice",
+         [&] {
+             chooseMenu(8, 9, 1);
+             keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+             keys().pause(kSettleMs).key(XK_Home).key(XK_Down).key(XK_Return);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        installDoc({"text"});
+        ASSERT_TRUE(setCurDir("", folder.string() + "/"));
+        c.open();
+        // The list is the box open when the script has the keys after this point left.
+        const std::size_t opened = keys().pending();
+        keys().pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+        quitAnswering(0);
+        const std::size_t whole = keys().pending();
+        LoopShot::arm(ui->screen, keys(), LoopShot::kBoxesByKeysLeft);
+        g_mainLoop.quit = false;
+        runLoop();
+        const auto list = LoopShot::boxesByKeysLeft.find(whole - opened);
+        ASSERT_NE(list, LoopShot::boxesByKeysLeft.end());
+        // Below the title, which holds the test's private path.
+        constexpr int kTitleBar = 17;
+        const PixelImage& box = list->second;
+        EXPECT_TRUE(matchesGolden(box.crop(0, kTitleBar, box.width, box.height - kTitleBar), "dbf_file_list",
+                                  "tests/ui/tools/golden"));
     }
 }
 
