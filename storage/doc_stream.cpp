@@ -90,7 +90,7 @@ void failRead(StreamFrame* frame) {
     markFailed(frame);
     setErrFromErrno();
     if (g_errorState.code == kErrNone)
-        setError(EIO);
+        setError(kErrIo);
 }
 
 // The nearest open file of a direction below the top of the stack.
