@@ -4,7 +4,9 @@
 #include "base/ks_tables.h"
 #include "base/line_dirs.h"
 #include "base/own_symbols.h"
+#include "base/unicode_map.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qel {
@@ -91,6 +93,124 @@ bool isKsKind(int kind) {
     return kind == kExtCodeKs;
 }
 
+// The 11172 modern syllables, numbered in the order of their letters (Unicode's order, which is
+// also the order of their codes).
+constexpr int kModernSyllableCount = 19 * 21 * 28;
+constexpr int kExtendedSyllableCount = kModernSyllableCount - kKsSyllableCount;
+
+// Number of a modern syllable: initial and vowel present, the final a consonant or fill; -1 for
+// any other code.
+int modernSyllableNumber(TextCode code) {
+    if (!isHangulCode(code))
+        return -1;
+    const int initial = initialIndex(initialOf(code));
+    const int medial = medialIndex(medialOf(code));
+    const int final = finalIndex(finalOf(code));
+    if (initial < 0 || medial < 0 || final < 0)
+        return -1;
+    return (initial * 21 + medial) * 28 + final;
+}
+
+TextCode modernSyllable(int number) {
+    const int final = number % 28;
+    const unsigned finalField = final == 0 ? kFinalFill : static_cast<unsigned>(final <= 16 ? final + 1 : final + 2);
+    return makeCode(static_cast<unsigned>(number / 588 + 2), medialFieldOf(number % 588 / 28), finalField);
+}
+
+// The extended code of KS X 1001 (code page 949, what Korean systems write) places the 8822
+// syllables KS X 1001 lacks in their order: on every trail byte of the lead bytes 0x81-0xA0 (0x41-
+// 0x5A, 0x61-0x7A and 0x81-0xFE: 178 places), then on the 84 trail bytes below 0xA1 of the lead
+// bytes 0xA1-0xC6, whose trail bytes from 0xA1 on are KS X 1001's own.
+constexpr unsigned kExtendedFirstLead = 0x81;
+constexpr unsigned kExtendedLastLead = 0xC6;
+constexpr unsigned kFirstKsRow = 0xA1;
+constexpr int kWideLeadTrails = 178;
+constexpr int kNarrowLeadTrails = 84;
+constexpr int kWideLeadPlaces = static_cast<int>(kFirstKsRow - kExtendedFirstLead) * kWideLeadTrails;
+
+// Index of a trail byte among the extended code's trail bytes; -1 for another byte.
+int extendedTrailIndex(unsigned trail) {
+    if (trail >= 0x41 && trail <= 0x5A)
+        return static_cast<int>(trail - 0x41);
+    if (trail >= 0x61 && trail <= 0x7A)
+        return static_cast<int>(trail - 0x61) + 26;
+    if (trail >= 0x81 && trail <= 0xFE)
+        return static_cast<int>(trail - 0x81) + 52;
+    return -1;
+}
+
+unsigned extendedTrailByte(int index) {
+    if (index < 26)
+        return 0x41 + static_cast<unsigned>(index);
+    if (index < 52)
+        return 0x61 + static_cast<unsigned>(index - 26);
+    return 0x81 + static_cast<unsigned>(index - 52);
+}
+
+// Place (0-8821) of a two-byte code in the extended code's syllable area; -1 for any other code.
+int extendedPlace(uint16_t code) {
+    const unsigned lead = highByte(code);
+    const int trail = extendedTrailIndex(lowByte(code));
+    if (lead < kExtendedFirstLead || lead > kExtendedLastLead || trail < 0)
+        return -1;
+    int place = 0;
+    if (lead < kFirstKsRow) {
+        place = static_cast<int>(lead - kExtendedFirstLead) * kWideLeadTrails + trail;
+    } else {
+        if (trail >= kNarrowLeadTrails)
+            return -1;
+        place = kWideLeadPlaces + static_cast<int>(lead - kFirstKsRow) * kNarrowLeadTrails + trail;
+    }
+    return place < kExtendedSyllableCount ? place : -1;
+}
+
+uint16_t extendedCode(int place) {
+    if (place < kWideLeadPlaces)
+        return twoBytes(kExtendedFirstLead + static_cast<unsigned>(place / kWideLeadTrails),
+                        extendedTrailByte(place % kWideLeadTrails));
+    place -= kWideLeadPlaces;
+    return twoBytes(kFirstKsRow + static_cast<unsigned>(place / kNarrowLeadTrails),
+                    extendedTrailByte(place % kNarrowLeadTrails));
+}
+
+// The syllables outside KS X 1001 by their extended place: the modern syllables in their order,
+// the KS syllables (ascending too) left out.
+const std::array<TextCode, kExtendedSyllableCount>& extendedSyllables() {
+    static const std::array<TextCode, kExtendedSyllableCount> syllables = [] {
+        std::array<TextCode, kExtendedSyllableCount> out{};
+        std::size_t ks = 0;
+        std::size_t next = 0;
+        for (int number = 0; number < kModernSyllableCount; ++number) {
+            const TextCode code = modernSyllable(number);
+            if (ks < ks_tables::kSyllableJohab.size() && ks_tables::kSyllableJohab[ks] == code)
+                ++ks;
+            else
+                out[next++] = code;
+        }
+        return out;
+    }();
+    return syllables;
+}
+
+// The extended place of a modern syllable outside KS X 1001; -1 for any other code.
+int extendedPlaceOf(TextCode code) {
+    const int number = modernSyllableNumber(code);
+    if (number < 0)
+        return -1;
+    const auto& ks = ks_tables::kSyllableJohab;
+    const auto before = std::lower_bound(ks.begin(), ks.end(), code);
+    if (before != ks.end() && *before == code)
+        return -1;
+    return number - static_cast<int>(before - ks.begin());
+}
+
+// Whether a byte can follow `lead` in a two-byte code of KS C 5601 with its extended code.
+bool isKsTrailByte(unsigned lead, unsigned trail) {
+    if (trail >= 0xA1 && trail <= 0xFE)
+        return true;
+    return lead >= kExtendedFirstLead && lead <= kExtendedLastLead && extendedTrailIndex(trail) >= 0;
+}
+
 // Validity of the three fields; fill values count as valid.
 bool isValidInitial(unsigned field) {
     return field >= kInitialFill && field <= 20;
@@ -157,10 +277,10 @@ int findExtTableB(TextCode code) {
     return -1;
 }
 
-// Whether a byte can follow a lead byte in the given code.
-bool isTrailByte(unsigned char byte, bool ks) {
+// Whether a byte can follow the lead byte in the given code.
+bool isTrailByte(unsigned char lead, unsigned char byte, bool ks) {
     if (ks)
-        return byte >= 0xA1 && byte <= 0xFE;
+        return isKsTrailByte(lead, byte);
     return (byte >= 0x31 && byte <= 0x7E) || (byte >= 0x81 && byte <= 0xFE);
 }
 
@@ -182,7 +302,7 @@ ExtUnit readExtUnit(const unsigned char*& p, bool ks) {
     unsigned char trail = p[1]; // p[0] is not the terminator, so p[1] exists
     if (trail == 0)
         return {ExtUnit::kEnd, 0};
-    if (!isTrailByte(trail, ks)) {
+    if (!isTrailByte(lead, trail, ks)) {
         ++p;
         return {ExtUnit::kLone, lead};
     }
@@ -220,7 +340,7 @@ TextCode extToInt(uint16_t ext) {
 }
 
 uint16_t convCharToExtOf(TextCode code, int kind) {
-    return isKsKind(kind) ? intToKs(code) : intToJohab(code);
+    return isKsKind(kind) ? intToKsExtended(code) : intToJohab(code);
 }
 
 TextCode convCharFromExtOf(uint16_t ext, int kind) {
@@ -250,6 +370,26 @@ uint16_t intToKs(TextCode code) {
         return ks ? ks : kBlank;
     }
     return intCharToAscii(code);
+}
+
+uint16_t intToKsExtended(TextCode code) {
+    const int place = extendedPlaceOf(code);
+    return place >= 0 ? extendedCode(place) : intToKs(code);
+}
+
+bool hasExtForm(TextCode code, int kind) {
+    if (code < 0x80)
+        return true;
+    const uint16_t form = convCharToExtOf(code, kind);
+    // One byte: the ASCII likeness of a quote, bracket or line piece, or the blank of a character
+    // the code has no place for.
+    if (form <= 0xFF)
+        return form != ' ';
+    const TextCode back = convCharFromExtOf(form, kind);
+    if (back == code)
+        return true;
+    const char32_t shown = textCodeToUnicode(code);
+    return shown != kReplacementChar && textCodeToUnicode(back) == shown;
 }
 
 uint16_t intToJohab(TextCode code) {
@@ -307,6 +447,8 @@ TextCode ksToInt(uint16_t ks) {
         return lowByte(ks);
     if (ks == kKsArchaicSyllable)
         return kArchaicSyllable;
+    if (const int place = extendedPlace(ks); place >= 0)
+        return extendedSyllables()[static_cast<std::size_t>(place)];
     unsigned row = highByte(ks), cell = lowByte(ks);
     if (ks > 0xB0A0 && cell >= 0xA1 && cell <= 0xFE) {
         int index = static_cast<int>(row - 0xB0) * 94 + static_cast<int>(cell - 0xA1);
@@ -504,10 +646,20 @@ uint16_t ksSyllCode(int index) {
 }
 
 uint16_t ksToJohab(uint16_t ks) {
+    if (const int place = extendedPlace(ks); place >= 0)
+        return extendedSyllables()[static_cast<std::size_t>(place)];
     unsigned row = highByte(ks), cell = lowByte(ks);
     if (row < 0xB0 || row > 0xC8 || cell < 0xA1 || cell > 0xFE)
         return 0x2020;
     return ks_tables::kSyllableJohab[(row - 0xB0) * 94 + cell - 0xA1];
+}
+
+uint16_t johabToKs(uint16_t johab) {
+    if (johab == kArchaicSyllable)
+        return kKsArchaicSyllable;
+    if (modernSyllableNumber(johab) < 0)
+        return ' ';
+    return intToKsExtended(johab);
 }
 
 std::size_t convStrFromExt(const char* src, TextCode* dst, std::size_t dstSize) {

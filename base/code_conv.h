@@ -1,6 +1,6 @@
-// Conversion between the internal TextCode and the external Hangul codes (Johab, KS C 5601) for
-// single codes and strings, the upper half of code page 437, the numbering of the 2350 KS syllables,
-// Hangul <-> kana readings, and the selected external code (ExtCodeKind).
+// Conversion between the internal TextCode and the external Hangul codes (Johab, KS C 5601 with
+// its extended code) for single codes and strings, the upper half of code page 437, the numbering
+// of the 2350 KS syllables, Hangul <-> kana readings, and the selected external code (ExtCodeKind).
 #pragma once
 
 #include "base/text_code.h"
@@ -11,8 +11,10 @@
 
 namespace qel {
 
-// The external Hangul code. The converters treat kExtCodeKs as KS C 5601 and every other value as
-// Johab; kExtCodeTwoByte only tells the plain-text export to write the internal codes as they are.
+// The external Hangul code. The converters treat kExtCodeKs as KS C 5601 with its extended code
+// (code page 949, what Korean systems write: the 8822 syllables KS C 5601 lacks on lead bytes
+// 0x81-0xC6) and every other value as Johab; kExtCodeTwoByte only tells the plain-text export to
+// write the internal codes as they are.
 enum ExtCodeKind : uint8_t {
     kExtCodeJohab = 0,
     kExtCodeKs = 1,
@@ -47,12 +49,22 @@ private:
 
 uint16_t intToExt(TextCode code);
 TextCode extToInt(uint16_t ext);
-// The same for an explicitly given kind: kExtCodeKs is KS C 5601, anything else Johab.
+// The same for an explicitly given kind: kExtCodeKs is KS C 5601 with its extended code, anything
+// else Johab.
 uint16_t convCharToExtOf(TextCode code, int kind);
 TextCode convCharFromExtOf(uint16_t ext, int kind);
+// Whether the external form of a code in `kind` stands for its character: it reads back as the
+// same code or character, or it is the ASCII likeness the converters give quotes, brackets and
+// line pieces. False when the form only stands in for a character the code has no place for (a
+// blank, a syllable's first letter).
+bool hasExtForm(TextCode code, int kind);
 
+// KS C 5601 alone: a syllable outside its 2350 becomes its first letter (see jamoToKs).
 uint16_t intToKs(TextCode code);
+// KS C 5601 with its extended code: every modern syllable has its own code.
+uint16_t intToKsExtended(TextCode code);
 uint16_t intToJohab(TextCode code);
+// Reads KS C 5601 and the syllables of its extended code.
 TextCode ksToInt(uint16_t ks);
 TextCode johabToInt(uint16_t johab);
 
@@ -88,11 +100,16 @@ int findKsSyllIdx(uint16_t johab);
 bool isKsSyllable(uint16_t johab);
 // KS C 5601 code of syllable number `index`; 0 outside 0-2349.
 uint16_t ksSyllCode(int index);
-// Johab code of a KS syllable; 0x2020 (two ASCII blanks) for any other code.
+// Johab code of a syllable of KS C 5601 or of its extended code; 0x2020 (two ASCII blanks) for any
+// other code.
 uint16_t ksToJohab(uint16_t ks);
+// The way back: the KS code of a modern syllable's Johab code (KS C 5601's, else the extended
+// code's) or of the archaic syllable (its place in the user-defined row 0xC9); 32 for any other code.
+uint16_t johabToKs(uint16_t johab);
 
 // --- Strings. A byte with the top bit set and the byte after it form one code, but only when that byte
-// can be a trail byte of the code (KS C 5601: 0xA1-0xFE; Johab: 0x31-0x7E or 0x81-0xFE). A lead byte
+// can be a trail byte of the code (KS C 5601: 0xA1-0xFE, after the lead bytes 0x81-0xC6 of the
+// extended code also 0x41-0x5A, 0x61-0x7A and 0x81-0xA0; Johab: 0x31-0x7E or 0x81-0xFE). A lead byte
 // directly before the terminator ends the string; a lead byte before any other non-trail byte becomes a
 // blank and the byte after it is read on its own. Nothing is read past the terminator.
 

@@ -2,6 +2,7 @@
 
 #include "base/johab_literal.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +33,13 @@ int setError(int code) {
 void setCustomError(const char* text) {
     copyBounded(g_errorState.customText, text);
     setError(kErrCustom);
+}
+
+std::string systemErrorText(int number) {
+    using namespace literals;
+    char text[48];
+    std::snprintf(text, sizeof text, "시스템 에러(%d)"_jh, number);
+    return text;
 }
 
 void setErrorDetail(std::string text) {

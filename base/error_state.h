@@ -8,11 +8,14 @@
 
 namespace qel {
 
-// Error codes with a name of their own. 1..48 are C library errno values mapped through
-// ErrnoCodeMap; 50..107 are the program's own; the rest are special.
+// Error codes with a name of their own. 1..49 are the message table's system errors: where a
+// Linux errno value names the cause its number's text states, ErrnoCodeMap keeps the number,
+// and sends the others to the code of their cause; 50..107 are the program's own, 108..118 the
+// system errors whose errno number's text tells another cause; the rest are special.
 enum ErrorCode : int {
     kErrNone = 0,
     kErrNoSuchDir = 3,
+    kErrCrossDevice = 22, // "다른 드라이브로 파일을 옮길 수 없습니다."
     kErrOutOfMemory = 50,
     kErrParaTooLong = 51,
     kErrNotFound = 52,
@@ -40,7 +43,18 @@ enum ErrorCode : int {
     kErrXWindow = 105,
     kErrNotRegularFile = 106, // a FIFO, device or directory where a file is read
     kErrFileTooLarge = 107,   // more than the format it is read as can hold
-    kLastErrorCode = kErrFileTooLarge,
+    kErrInterrupted = 108,
+    kErrIo = 109, // the disk failed to read or write
+    kErrNotExecutable = 110,
+    kErrInvalidRequest = 111,
+    kErrQuotaExceeded = 112,
+    kErrStaleFile = 113, // removed or replaced on the server of a network file system
+    kErrTimedOut = 114,
+    kErrNameNotAccepted = 115, // the file system takes no such name
+    kErrNoMedium = 116,
+    kErrDisconnected = 117,
+    kErrFileSystemDamaged = 118,
+    kLastErrorCode = kErrFileSystemDamaged,
     kErrCancelled = 197,
     kErrPreviewNav = 198,
     kErrCustom = 199,
@@ -75,6 +89,8 @@ void resetErrorState();
 int setError(int code);
 // Sets code 199 with a message of its own (bounded to the 80-byte slot).
 void setCustomError(const char* text);
+// The message of a system error without a text of its own: "시스템 에러(n)".
+std::string systemErrorText(int number);
 // Records the file whose name prefixes the messages of codes 65, 71, 74, 93, 106 and 107 (the whole
 // path).
 void setErrorFileName(const char* path);

@@ -9,6 +9,7 @@
 #include "base/stale_temps.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr const char* kReplacementExt = ".$$$";
 constexpr mode_t kPermissionBits = 0777;
+// Links followed one after another before the chain counts as a loop (the system's own limit).
+constexpr int kMaxLinks = 40;
 
 // The error code from errno where it names the cause, else the disk-full code.
 void failFromErrno() {
@@ -87,6 +90,33 @@ void failOnEntries(const std::string& path, const std::string& other = {}) {
     failFromErrno();
 }
 
+// In a directory everybody may write to that has the sticky bit (the /tmp kind) a link may have
+// been planted to turn a save onto another file: only the user's own link there is followed.
+bool mayFollowLink(const std::string& link, const struct stat& info) {
+    if (info.st_uid == ::geteuid())
+        return true;
+    const std::size_t slash = link.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : link.substr(0, slash);
+    struct stat dirInfo {};
+    if (::stat(dir.c_str(), &dirInfo) != 0)
+        return false;
+    return !((dirInfo.st_mode & S_ISVTX) && (dirInfo.st_mode & S_IWOTH));
+}
+
+// The text of a symbolic link; false with errno set when it cannot be read.
+bool readLink(const std::string& link, std::string& text) {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (n < 0)
+        return false;
+    if (n == 0 || static_cast<std::size_t>(n) >= buffer.size()) {
+        errno = n == 0 ? ENOENT : ENAMETOOLONG;
+        return false;
+    }
+    text.assign(buffer.data(), static_cast<std::size_t>(n));
+    return true;
+}
+
 bool renamePath(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) == 0)
         return true;
@@ -103,6 +133,30 @@ std::string replacementNameOf(std::string_view target) {
     const std::size_t stemEnd = dot != std::string_view::npos && dot > nameStart ? dot : target.size();
     std::string temp = std::string(target.substr(0, stemEnd)) + kReplacementExt;
     return temp == target ? temp + kReplacementExt : temp;
+}
+
+bool findReplacementPlace(const std::string& target, ReplacementPlace& place) {
+    std::string file = target;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        // What is not a link (or not there) is the file; so is a link the user may not follow.
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || !mayFollowLink(file, info))
+            break;
+        std::string named;
+        if (links == kMaxLinks || !readLink(file, named)) {
+            if (links == kMaxLinks)
+                errno = ELOOP;
+            std::string shown = target;
+            convFileNameForShow(shown);
+            failFromErrno();
+            setErrorDetail("(" + shown + ")");
+            return false;
+        }
+        file = named.front() == '/' ? named : file.substr(0, file.find_last_of('/') + 1) + named;
+    }
+    place.temp = replacementNameOf(file);
+    place.file = std::move(file);
+    return true;
 }
 
 int createReplacement(const std::string& temp, const std::string& permissionsOf, int fixedMode) {
@@ -193,8 +247,10 @@ void discardReplacement(const std::string& temp) {
 }
 
 bool replaceFileAtomically(const std::string& target, const std::function<bool(int fd)>& writer, int fixedMode) {
-    const std::string temp = replacementNameOf(target);
-    const int fd = createReplacement(temp, target, fixedMode);
+    ReplacementPlace place;
+    if (!findReplacementPlace(target, place))
+        return false;
+    const int fd = createReplacement(place.temp, place.file, fixedMode);
     if (fd < 0)
         return false;
     const bool written = writer(fd);
@@ -202,10 +258,10 @@ bool replaceFileAtomically(const std::string& target, const std::function<bool(i
     if (!written || !finished) {
         if (g_errorState.code == kErrNone)
             setError(kErrDiskFull);
-        discardReplacement(temp);
+        discardReplacement(place.temp);
         return false;
     }
-    return commitReplacement(temp, target);
+    return commitReplacement(place.temp, place.file);
 }
 
 } // namespace qel

@@ -216,7 +216,7 @@ bool startDocCipher(const TextCode* password, std::span<uint8_t, kRandomBlockSiz
     if (!fillRandomBlock(randomBlock)) {
         setErrFromErrno();
         if (g_errorState.code == kErrNone)
-            setError(EIO);
+            setError(kErrIo);
         endDocCipher();
         return false;
     }

@@ -90,7 +90,7 @@ void failRead(StreamFrame* frame) {
     markFailed(frame);
     setErrFromErrno();
     if (g_errorState.code == kErrNone)
-        setError(EIO);
+        setError(kErrIo);
 }
 
 // The nearest open file of a direction below the top of the stack.
@@ -215,7 +215,7 @@ int popStreamFile() {
     frame.buffer = nullptr;
     frame.count = 0;
     frame.readPos = 0;
-    if (frame.fd >= 0 && !(frame.output && frame.replacement ? finishReplacement(frame.fd) : closeFd(frame.fd))) {
+    if (frame.fd >= 0 && !(frame.output && !frame.temp.empty() ? finishReplacement(frame.fd) : closeFd(frame.fd))) {
         if (frame.output)
             failWrite(&frame);
         else
@@ -266,20 +266,31 @@ int createOutFileWith(std::string_view finalName, std::string_view createName, b
     const bool replacing = createName != finalName;
     std::string temp;
     std::string model;
-    if (replacing &&
-        (!normFilePath(createName, temp) || !normFilePath(permissionsOf.empty() ? finalName : permissionsOf, model)))
-        return -1;
-    const int fd = replacing ? createReplacement(temp, model, fixedMode) : createFile(createName);
+    ReplacementPlace place;
+    if (replacing) {
+        if (!normFilePath(createName, temp) || !normFilePath(finalName, place.file) ||
+            !normFilePath(permissionsOf.empty() ? finalName : permissionsOf, model))
+            return -1;
+        const std::string named = place.file;
+        if (!findReplacementPlace(named, place))
+            return -1;
+        // Through a link the temporary goes beside the file the link names.
+        if (place.file == named)
+            place.temp = temp;
+    }
+    const int fd = replacing ? createReplacement(place.temp, model, fixedMode) : createFile(createName);
     if (fd < 0)
         return -1;
     g_fileSysState.fileListChanged = true;
     if (!pushStreamFile(kStreamBufferSize, fd, true)) {
         ::close(fd);
         if (replacing)
-            discardReplacement(temp);
+            discardReplacement(place.temp);
         return -1;
     }
-    g_docStream.stack[static_cast<std::size_t>(g_docStream.depth)].replacement = replacing;
+    StreamFrame& frame = g_docStream.stack[static_cast<std::size_t>(g_docStream.depth)];
+    frame.temp = std::move(place.temp);
+    frame.target = std::move(place.file);
     g_docStream.outFd = fd;
     return fd;
 }
@@ -322,24 +333,29 @@ bool closeOutFile() {
     return !frame->failed;
 }
 
-bool commitOutFile(std::string_view createName, std::string_view finalName) {
-    if (!outputFrame() || outputFrame() != topFrame())
+const std::string& outFileTarget() {
+    static const std::string none;
+    const StreamFrame* frame = outputFrame();
+    return frame ? frame->target : none;
+}
+
+bool commitOutFile(std::string_view createName, std::string_view finalName, const std::string& backup) {
+    StreamFrame* frame = outputFrame();
+    if (!frame || frame != topFrame())
         return false;
+    const std::string temp = frame->temp;
+    const std::string target = frame->target;
     // A pending error may have stopped the writer between two writes without losing a byte.
     bool whole = closeOutFile() && g_errorState.code == kErrNone;
     if (!whole && g_errorState.code == kErrNone)
         setError(kErrDiskFull);
-    if (createName == finalName)
+    if (createName == finalName || temp.empty())
         return whole;
-    std::string temp;
-    std::string target;
-    if (!normFilePath(createName, temp))
-        return false;
-    if (!whole || !normFilePath(finalName, target)) {
+    if (!whole) {
         discardReplacement(temp);
         return false;
     }
-    return commitReplacement(temp, target);
+    return commitReplacement(temp, target, backup);
 }
 
 int readInByte() {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -41,8 +42,10 @@ struct StreamFrame {
     // Sticky: some operation on this file failed. Nothing clears it but closing the file, so a
     // save never commits a file with lost bytes, whatever cleared the error code meanwhile.
     bool failed = false;
-    // The temporary of a file replacement: synced to the disk before it is closed.
-    bool replacement = false;
+    // A file replacement: the temporary written (synced to the disk before it is closed) and the
+    // file its commit replaces, in the file system's form; both empty for a file written in place.
+    std::string temp;
+    std::string target;
     // Reading: the file's size, taken once when it is opened (-1: unknown), and the descriptor's
     // offset as the stream moved it (-1: not known, asked of the descriptor when needed).
     off_t size = -1;
@@ -72,9 +75,10 @@ void resetDocStream();
 int openInFile(std::string_view dir, std::string_view name, std::size_t bufferSize);
 // Creates the output file and pushes it. A createName other than finalName is the temporary that
 // is to replace finalName (see file_replace.h): created exclusively, never through a link, with the
-// permissions of permissionsOf (finalName when empty). Without a temporary, finalName is created
-// directly (mode 0666). With `ask`, an existing finalName is overwritten only when the user says
-// yes; -1 without an error otherwise.
+// permissions of permissionsOf (finalName when empty). When finalName is a symbolic link, the file
+// it names is replaced instead, through a temporary beside that file (findReplacementPlace), so the
+// link stays. Without a temporary, finalName is created directly (mode 0666). With `ask`, an
+// existing finalName is overwritten only when the user says yes; -1 without an error otherwise.
 int createOutFile(std::string_view finalName, std::string_view createName, bool ask,
                   std::string_view permissionsOf = {});
 // The same for a file only its user may read or write (mode 0600), whatever the permissions of
@@ -87,10 +91,15 @@ bool closeInFile();
 // file. True only when every write, the codec's end and the close succeeded, whatever cleared the
 // error code meanwhile: the one test a writer makes before committing.
 bool closeOutFile();
+// The file the commit of the current output file replaces, in the file system's form: finalName,
+// or the file it names through symbolic links. Empty when the output file replaces nothing.
+const std::string& outFileTarget();
 // Closes the output file written under createName and, only when closeOutFile reports it whole
-// (synced to the disk), renames it over finalName in one step. Otherwise a temporary createName is
-// removed and finalName is left untouched. True when finalName now holds the new file.
-bool commitOutFile(std::string_view createName, std::string_view finalName);
+// (synced to the disk), renames it over finalName (outFileTarget) in one step, the old file first
+// becoming `backup` when one is named (the file system's form; see commitReplacement). Otherwise
+// the temporary is removed and finalName is left untouched. True when finalName now holds the new
+// file.
+bool commitOutFile(std::string_view createName, std::string_view finalName, const std::string& backup = {});
 
 // The stack under the operations above; files close in the reverse order of opening. Push takes
 // the file's buffer (the size of the first file on the stack; false with error 50 without memory

@@ -81,21 +81,6 @@ bool removeAsvCopy(const char* name) {
 
 namespace {
 
-// Puts a written temporary in place of `name`, the old file becoming `backup` when asked.
-bool commitSavedFile(const std::string& name, const std::string& temp, const std::string& backup, bool keepBackup) {
-    if (temp == name)
-        return true;
-    std::string target;
-    std::string written;
-    std::string old;
-    if (!normFilePath(name, target) || !normFilePath(temp, written) || (keepBackup && !normFilePath(backup, old))) {
-        if (!written.empty())
-            discardReplacement(written);
-        return false;
-    }
-    return commitReplacement(written, target, keepBackup ? old : std::string());
-}
-
 // A document saved under a new name (an untitled one given its name) leaves no copy under its
 // former name to be offered back, unless the other window holds that name too.
 void forgetFormerCopy(const std::string& former, const std::string& saved) {
@@ -130,17 +115,14 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
     DocSlot& slot = curDocSlot();
     const std::string target = name;
 
-    std::string backup;
-    bool keepBackup = false;
+    // The extension of the backup the old file becomes; empty for none.
+    std::string backupExt;
     if (!secondCopy && !autoSave) {
         if (mode > kSaveV200 || target != slot.fileName.data() || slot.foreignExt.empty()) {
-            keepBackup = g_config.get(cfg::kBackup) != 0;
-            backup = withExt(target, mode == kSaveStyles ? ".stb" : ".bak");
+            if (g_config.get(cfg::kBackup) != 0)
+                backupExt = mode == kSaveStyles ? ".stb" : ".bak";
         } else {
-            keepBackup = true;
-            backup = withExt(target, slot.foreignExt);
-            if (backup == target)
-                backup = withExt(target, ".bak");
+            backupExt = withExt(target, slot.foreignExt) == target ? ".bak" : slot.foreignExt;
         }
     }
     const std::string temp = replacementNameOf(target);
@@ -152,17 +134,11 @@ int saveDocFile(const char* name, int mode, int kind, bool askOverwrite, bool se
     if ((autoSave ? createPrivateOutFile(final, temp) : createOutFile(final, temp, askOverwrite, target)) < 0)
         return 0;
     showDocFileStatus(" 저장하기... "_jh);
-    const bool written = writeDocBody(mode, kind, target.c_str());
-    const bool closed = closeOutFile();
-    const bool whole = written && closed && g_errorState.code == kErrNone;
-    bool committed = false;
-    if (whole) {
-        committed = commitSavedFile(final, temp, backup, keepBackup);
-    } else {
-        std::string created;
-        if (normFilePath(temp, created))
-            discardReplacement(created);
-    }
+    if (!writeDocBody(mode, kind, target.c_str()) && g_errorState.code == kErrNone)
+        setError(kErrDiskFull);
+    // The backup goes beside the file the save replaces, which a symbolic link may name elsewhere.
+    const std::string backup = backupExt.empty() ? std::string() : withExt(outFileTarget(), backupExt);
+    const bool committed = commitOutFile(temp, final, backup);
     if (!committed && g_errorState.code == kErrNone)
         setError(kErrDiskFull);
     endDocCipher();

@@ -43,10 +43,12 @@ KsPageGeometry getKsPageGeometry(const PageSetup& setup);
 // two bytes wide like the syllable it stands for, so the text keeps its columns and the place of
 // every lost character stays visible. Characters KS C 5601 holds are written as they are, and so are
 // those the export has a form of its own for (the archaic syllable in its user-defined place, the
-// line-drawing pieces as single bytes).
+// line-drawing pieces as single bytes). The text saves write it, in either code, for a character
+// their code has no place for.
 inline constexpr TextCode kKsStandIn = 0x344B;
 
-// Whether to go on when the text holds this many characters to be written as kKsStandIn.
+// Whether to go on when the text holds this many characters to be written as kKsStandIn (the
+// KS-code export and the text saves ask it).
 using KsStandInConfirm = std::function<bool(int count)>;
 
 // Writes the current window's main text to `path` with the header made from `setup`; with

@@ -35,27 +35,38 @@ constexpr TextCode kEndOfText = 0x1A;
 constexpr TextCode kSubTextOpen[] = {'\r', '\n', '{', '{', '\r', '\n', 0};
 constexpr TextCode kSubTextClose[] = {'}', '}', '\r', '\n', 0};
 
+// Every byte of a text save goes out here; the counting pass writes nothing.
+bool emit(const void* bytes, std::size_t n, const TextWriteMode& mode) {
+    return mode.standIns || writeOutBytes(bytes, n);
+}
+
 bool writeUnit(TextCode unit, const TextWriteMode& mode) {
     if (mode.twoByte) {
         std::array<uint8_t, 2> bytes{};
         storeLe16(bytes.data(), unit);
-        return writeOutBytes(bytes.data(), bytes.size());
+        return emit(bytes.data(), bytes.size(), mode);
     }
     const auto byte = static_cast<uint8_t>(unit);
-    return writeOutBytes(&byte, 1);
+    return emit(&byte, 1, mode);
 }
 
-// A character in the selected external code (the two-byte format: the code itself).
+// A character in the selected external code (the two-byte format: the code itself); one the code
+// has no place for as the stand-in.
 bool writeChar(TextCode code, const TextWriteMode& mode) {
     if (mode.twoByte)
         return writeUnit(isCtrlCode(code) ? TextCode{' '} : code, mode);
     if (code < 0x80) {
         const auto byte = static_cast<uint8_t>(code);
-        return writeOutBytes(&byte, 1);
+        return emit(&byte, 1, mode);
+    }
+    if (!hasExtForm(code, g_codeConvState.extCodeKind)) {
+        if (mode.standIns)
+            ++*mode.standIns;
+        code = kKsStandIn;
     }
     std::array<char, 2> bytes{};
     const int count = convCharToExt(code, std::span<char, 2>(bytes));
-    return writeOutBytes(bytes.data(), static_cast<std::size_t>(count));
+    return emit(bytes.data(), static_cast<std::size_t>(count), mode);
 }
 
 bool writeBlanks(int count, const TextWriteMode& mode) {
@@ -122,6 +133,18 @@ bool writeRingText(const ParaNode* ring, const TextWriteMode& mode) {
     return true;
 }
 
+// The selected external code is `kind` for as long as the scope lives.
+class ExtCodeScope {
+public:
+    explicit ExtCodeScope(int kind) : m_kept(g_codeConvState.extCodeKind) { setExtCode(kind); }
+    ~ExtCodeScope() { setExtCode(m_kept); }
+    ExtCodeScope(const ExtCodeScope&) = delete;
+    ExtCodeScope& operator=(const ExtCodeScope&) = delete;
+
+private:
+    int m_kept;
+};
+
 } // namespace
 
 bool writeTextUnits(const TextCode* text, const TextWriteMode& mode) {
@@ -168,27 +191,35 @@ bool writeParaText(const ParaNode* node, const TextWriteMode& mode) {
     return g_errorState.code == kErrNone;
 }
 
-int saveTextFile(const char* name, bool lineLayout, int codeSet, bool askOverwrite, bool secondCopy) {
+int saveTextFile(const char* name, bool lineLayout, int codeSet, bool askOverwrite, bool secondCopy,
+                 const KsStandInConfirm& confirmStandIns) {
     if (!name || !*name)
         return setError(kErrBadFileName), 0;
     const std::string target = name;
     const std::string temp = replacementNameOf(target);
+    const ExtCodeScope code(codeSet);
     g_errorState.code = kErrNone;
-    if (createOutFile(target, temp, askOverwrite) < 0)
-        return 0;
-    showDocFileStatus(" 저장하기... "_jh);
-    const int keptCode = g_codeConvState.extCodeKind;
-    setExtCode(codeSet);
     TextWriteMode mode;
     mode.lineLayout = lineLayout;
     mode.twoByte = codeSet == kExtCodeTwoByte;
     ParaNode* ring = curDocSlot().paraList;
+    // Nothing is lost unasked: the characters the code has no place for are counted first.
+    int standIns = 0;
+    if (ring && !mode.twoByte) {
+        TextWriteMode counting = mode;
+        counting.standIns = &standIns;
+        writeRingText(ring, counting);
+    }
+    if (standIns > 0 && confirmStandIns && !confirmStandIns(standIns))
+        return setError(kErrCancelled), 0;
+    if (createOutFile(target, temp, askOverwrite) < 0)
+        return 0;
+    showDocFileStatus(" 저장하기... "_jh);
     bool written = true;
     if (ring)
         written = writeRingText(ring, mode);
     if (written && mode.twoByte)
         written = writeUnit(kEndOfText, mode);
-    setExtCode(keptCode);
     const bool committed = commitOutFile(temp, target);
     showDocFileStatus(nullptr);
     if (!written || !committed)

@@ -101,28 +101,15 @@ bool finishGenOutput(GenOutput& out, bool ok) {
         return false;
     out.opened = false;
     ok = ok && g_errorState.code == kErrNone && endGenDoc(out);
-    const bool closed = closeOutFile();
+    if (!ok && g_errorState.code == kErrNone)
+        setError(kErrDiskFull);
+    // The old file becomes the backup beside the file the output replaces (a link names it).
+    const std::string& target = outFileTarget();
+    const std::string backup = ok && !target.empty() && fileExists(target) ? getBackupName(target) : std::string();
+    const bool committed = commitOutFile(out.temp.empty() ? out.name : out.temp, out.name, backup);
     endDocCipher();
     resetDocFileState();
-    const bool whole = ok && closed && g_errorState.code == kErrNone;
-    if (!whole && g_errorState.code == kErrNone)
-        setError(kErrDiskFull);
-    if (out.temp.empty())
-        return whole;
-    std::string temp;
-    std::string target;
-    if (!normFilePath(out.temp, temp))
-        return false;
-    if (!whole || !normFilePath(out.name, target)) {
-        discardReplacement(temp);
-        return false;
-    }
-    std::string backup;
-    if (fileExists(target) && !normFilePath(getBackupName(target), backup)) {
-        discardReplacement(temp);
-        return false;
-    }
-    return commitReplacement(temp, target, backup);
+    return committed;
 }
 
 bool runGenCommand(int command, const char* title, int pass, const std::function<bool()>& write) {

@@ -26,19 +26,36 @@ constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
         set(kFirstNoticeEntry + notice, helpTopic, stem);
     };
     constexpr int none = kNoHelpTopic;
+    // 1..49: the system errors of the message table. The numbers 2, 4, 5, 8, 17 and 22 keep the texts
+    // that refer to them; ErrnoCodeMap sends the Linux errno values of those numbers elsewhere.
     set(1, none, "시스템 관리자가 아닙"_jh);
     set(2, 1019, "파일 또는 디렉토리 이름이 잘못되었습"_jh);
     set(3, 1020, "그런 디렉토리가 없습"_jh);
     set(4, 1021, "파일이 너무 많이 열렸습"_jh);
     set(5, 1022, "지울 수 없는 파일입"_jh);
+    set(6, none, "그런 장치가 없습"_jh);
+    set(7, none, "명령의 인자가 너무 깁"_jh);
     set(8, none, "메모리가 부족합"_jh);
+    set(11, none, "잠시 쓸 수 없습"_jh);
     set(13, none, "사용권한이 없습"_jh);
+    set(16, none, "사용 중인 파일이나 장치입"_jh);
     set(17, 1025, "디스크가 바뀌었습"_jh);
     set(20, none, "디렉토리가 아닙"_jh);
     set(21, none, "디렉토리입"_jh);
     set(22, none, "다른 드라이브로 파일을 옮길 수 없습"_jh);
     set(24, none, "파일이 너무 많이 열렸습"_jh);
+    set(26, none, "실행 중인 프로그램 파일입"_jh);
+    set(27, none, "파일이 허용된 크기를 넘습"_jh);
     set(28, none, "디스크 공간이 부족합"_jh);
+    set(29, none, "위치를 옮길 수 없는 파일입"_jh);
+    set(30, none, "읽기 전용 디스크입"_jh);
+    set(31, none, "링크가 너무 많습"_jh);
+    set(32, none, "받는 프로그램이 끝났습"_jh);
+    set(36, none, "파일 이름이 너무 깁"_jh);
+    set(37, none, "파일을 잠글 수 없습"_jh);
+    set(38, none, "지원하지 않는 기능입"_jh);
+    set(39, none, "디렉토리가 비어 있지 않습"_jh);
+    set(40, none, "링크가 너무 많이 이어져 있습"_jh);
     set(50, 1193, "메모리가 부족합"_jh);
     set(51, 1026, "문단이 너무 깁"_jh);
     set(52, 1028, "찾는 문자열이 없습"_jh);
@@ -93,6 +110,18 @@ constexpr std::array<ErrorMsg, kErrorMsgCount> makeErrorMsgTable() {
     set(105, none, "X-Window 에서 오류가 났습"_jh);
     set(106, none, " 는 일반 파일이 아닙"_jh);
     set(107, none, " 는 너무 큰 파일입"_jh);
+    // The system errors whose errno number's text above tells another cause.
+    set(kErrInterrupted, none, "작업이 중단되었습"_jh);
+    set(kErrIo, none, "디스크 입출력 오류가 났습"_jh);
+    set(kErrNotExecutable, none, "실행할 수 없는 파일입"_jh);
+    set(kErrInvalidRequest, none, "올바르지 않은 요청입"_jh);
+    set(kErrQuotaExceeded, none, "디스크 사용 한도를 넘었습"_jh);
+    set(kErrStaleFile, none, "서버에서 지워지거나 바뀐 파일입"_jh);
+    set(kErrTimedOut, none, "응답 시간이 지났습"_jh);
+    set(kErrNameNotAccepted, none, "파일 시스템이 받아들이지 않는 이름입"_jh);
+    set(kErrNoMedium, none, "장치에 디스크가 없습"_jh);
+    set(kErrDisconnected, none, "연결이 끊어졌습"_jh);
+    set(kErrFileSystemDamaged, none, "파일 시스템이 손상되었습"_jh);
     setNoticeText(kNoticeReadOnly, 1024, "읽기 전용 파일입"_jh);
     setNoticeText(kNoticeOutsideUserDir, none, "현재 디렉토리가 사용자 디렉토리를 벗어났습"_jh);
     return table;
@@ -119,12 +148,6 @@ std::string boundedText(const std::array<char, kErrorTextSize>& slot) {
     return std::string(slot.data(), strnlen(slot.data(), slot.size()));
 }
 
-std::string formatSystemError(int code) {
-    char text[48];
-    std::snprintf(text, sizeof text, "시스템 에러(%d)"_jh, code);
-    return text;
-}
-
 // The message of an error code and its help topic; false for the codes that show nothing.
 bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
     helpTopic = kNoHelpTopic;
@@ -137,7 +160,7 @@ bool buildErrorMessage(int code, std::string& message, int& helpTopic) {
     // Codes past the own errors would land on the notices or beyond the table.
     const ErrorMsg* entry = code <= kLastErrorCode ? &ErrorMsgTable[code] : nullptr;
     if (!entry || !*entry->stem) {
-        message = formatSystemError(code);
+        message = systemErrorText(code);
         return true;
     }
     std::string prefix;

@@ -17,8 +17,8 @@ struct ErrorMsg {
     const char* stem = "";
 };
 
-// Entries 0..107 belong to the error codes of the same number, entry 107 + n to notice n (1..4).
-inline constexpr int kFirstNoticeEntry = 107;
+// Entries 0..118 belong to the error codes of the same number, entry 118 + n to notice n (1..4).
+inline constexpr int kFirstNoticeEntry = 118;
 inline constexpr std::size_t kErrorMsgCount = kFirstNoticeEntry + 5;
 extern const std::array<ErrorMsg, kErrorMsgCount> ErrorMsgTable;
 

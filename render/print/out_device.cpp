@@ -250,10 +250,11 @@ bool openPrnStream(const char* path) {
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         s.streamFd = openFile(path, O_WRONLY | O_CLOEXEC);
-    } else {
-        s.streamTemp = replacementNameOf(target);
-        s.streamTarget = target;
-        s.streamFd = createReplacement(s.streamTemp, target);
+    } else if (ReplacementPlace place; findReplacementPlace(target, place)) {
+        // A link stays a link: the output replaces the file it names.
+        s.streamTemp = std::move(place.temp);
+        s.streamTarget = std::move(place.file);
+        s.streamFd = createReplacement(s.streamTemp, s.streamTarget);
     }
     if (s.streamFd < 0) {
         clearPrnStream();

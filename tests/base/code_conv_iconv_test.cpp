@@ -1,5 +1,6 @@
-// The code conversion against glibc's iconv: every KS C 5601 code, every modern Hangul syllable and
-// the upper half of code page 437.
+// The code conversion against glibc's iconv: every KS C 5601 code, every modern Hangul syllable in
+// Johab, KS C 5601 and its extended code (code page 949), the extended code's whole area and the
+// upper half of code page 437.
 #include "base/code_conv.h"
 #include "base/unicode_map.h"
 #include "tests/support/iconv_oracle.h"
@@ -85,6 +86,7 @@ TEST(CodeConvIconv, EveryJohabCodeMatchesIconv) {
 TEST(CodeConvIconv, EveryModernSyllableMatchesIconv) {
     Utf32Oracle johabOracle("JOHAB");
     Utf32Oracle ksOracle("EUC-KR");
+    Utf32Oracle extendedOracle("CP949");
     for (char32_t syllable = 0xAC00; syllable <= 0xD7A3; ++syllable) {
         std::optional<uint16_t> johab = johabOracle.fromUnicode(syllable);
         ASSERT_TRUE(johab);
@@ -94,6 +96,15 @@ TEST(CodeConvIconv, EveryModernSyllableMatchesIconv) {
         EXPECT_TRUE(isHangulSyllable(internal));
         EXPECT_EQ(intToJohab(internal), *johab);
         EXPECT_EQ(textCodeToUnicode(internal), syllable);
+        // KS C 5601 with its extended code holds every syllable, both ways.
+        std::optional<uint16_t> extended = extendedOracle.fromUnicode(syllable);
+        ASSERT_TRUE(extended);
+        EXPECT_EQ(intToKsExtended(internal), *extended);
+        EXPECT_EQ(convCharToExtOf(internal, kExtCodeKs), *extended);
+        EXPECT_EQ(ksToInt(*extended), internal);
+        EXPECT_EQ(ksToJohab(*extended), *johab);
+        EXPECT_EQ(johabToKs(*johab), *extended);
+        EXPECT_TRUE(hasExtForm(internal, kExtCodeKs));
         std::optional<uint16_t> ks = ksOracle.fromUnicode(syllable);
         if (ks) {
             EXPECT_TRUE(isKsSyllable(internal));
@@ -107,6 +118,29 @@ TEST(CodeConvIconv, EveryModernSyllableMatchesIconv) {
             EXPECT_EQ(intToKs(internal), ksOracle.fromUnicode(initial));
         }
     }
+}
+
+// Every pair of bytes in the extended code's area (lead bytes 0x81-0xC6, beside the KS rows):
+// what iconv reads as a syllable reads as that syllable, and every other pair as no character.
+TEST(CodeConvIconv, ExtendedCodeAreaMatchesIconv) {
+    Utf32Oracle extendedOracle("CP949");
+    int syllables = 0;
+    for (unsigned lead = 0x81; lead <= 0xC6; ++lead) {
+        for (unsigned trail = 0x21; trail <= 0xFE; ++trail) {
+            if (lead >= 0xA1 && trail >= 0xA1)
+                continue; // KS C 5601's own rows (KsGridMatchesIconv)
+            const auto code = static_cast<uint16_t>(lead << 8 | trail);
+            SCOPED_TRACE("code " + hex(code));
+            const std::optional<char32_t> ch = extendedOracle.toUnicode(code);
+            if (ch && *ch >= 0xAC00 && *ch <= 0xD7A3) {
+                ++syllables;
+                EXPECT_EQ(textCodeToUnicode(ksToInt(code)), *ch);
+            } else {
+                EXPECT_EQ(ksToInt(code), ' ');
+            }
+        }
+    }
+    EXPECT_EQ(syllables, 11172 - 2350);
 }
 
 TEST(CodeConvIconv, CompatibilityJamoLeaveAsTheirKsJamo) {

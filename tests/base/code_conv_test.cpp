@@ -66,7 +66,15 @@ const CodeCase kCodeCases[] = {
     {"ASCII to KS", intToKs, 'A', 'A'},
     {"Latin letter without KS form becomes a blank", intToKs, 0xE9, ' '},
     {"paragraph end becomes a blank", intToJohab, 13, ' '},
-    {"syllable row with a cell below 0xA1 is no syllable", ksToInt, 0xB041, ' '},
+    {"row 0xC7 with a cell below 0xA1 is no syllable", ksToInt, 0xC741, ' '},
+    {"first syllable of the extended code", ksToInt, 0x8141, syllable(U'갂')},
+    {"extended syllable in a KS row", ksToInt, 0xB041, syllable(U'캚')},
+    {"last syllable of the extended code", ksToInt, 0xC652, syllable(U'힣')},
+    {"past the extended code's last syllable", ksToInt, 0xC653, ' '},
+    {"no trail byte of the extended code", ksToInt, 0x815B, ' '},
+    {"KS syllable in KS", intToKsExtended, syllable(U'가'), 0xB0A1},
+    {"syllable outside KS in the extended code", intToKsExtended, syllable(U'똠'), 0x8C63},
+    {"lone letter in the extended code is its KS jamo", intToKsExtended, 0x8461, 0xA4BF},
     {"syllable row with cell 0xFF is no syllable", ksToInt, 0xB1FF, ' '},
     {"user-defined row 0xC9 is no character", ksToInt, 0xC9A1, ' '},
     {"Johab final 18 reads as internal 0", johabToInt, 0x8852, 0x8840},
@@ -90,6 +98,13 @@ const CodeCase kCodeCases[] = {
     {"last KS syllable to Johab", ksToJohab, 0xC8FE, syllable(U'힝')},
     {"symbol is no KS syllable", ksToJohab, 0xA1A1, 0x2020},
     {"cell 0xFF is no KS syllable", ksToJohab, 0xC8FF, 0x2020},
+    {"extended syllable to Johab", ksToJohab, 0x8C63, syllable(U'똠')},
+    {"past the extended syllables to Johab", ksToJohab, 0xC653, 0x2020},
+    {"Johab syllable to KS", johabToKs, syllable(U'가'), 0xB0A1},
+    {"Johab syllable outside KS to the extended code", johabToKs, syllable(U'햏'), 0xC164},
+    {"archaic syllable to its KS place", johabToKs, 0xD3C5, 0xC9F8},
+    {"lone letter has no syllable code", johabToKs, 0x8461, ' '},
+    {"ASCII has no syllable code", johabToKs, 'A', ' '},
 };
 
 TEST_F(CodeConvTest, SingleCodes) {
@@ -127,6 +142,34 @@ const PredicateCase kPredicateCases[] = {
 TEST_F(CodeConvTest, SyllablePredicates) {
     for (const PredicateCase& c : kPredicateCases)
         EXPECT_EQ(c.test(c.code), c.expected) << c.what;
+}
+
+// Which characters each code holds (in KS C 5601 with its extended code, in Johab): what a text
+// save writes as it is, rather than as the stand-in after asking.
+TEST_F(CodeConvTest, ExtFormsHoldTheirCharacters) {
+    const struct {
+        const char* what;
+        TextCode code;
+        bool ks;
+        bool johab;
+    } cases[] = {
+        {"ASCII", 'A', true, true},
+        {"KS syllable", syllable(U'가'), true, true},
+        {"syllable of the extended code", syllable(U'똠'), true, true},
+        {"archaic syllable", 0xD3C5, true, true},
+        {"lone vowel", 0x8461, true, true},
+        {"old syllable: KS has only its initial", 0x8BC1, false, true},
+        {"KS Hanja", 0x4000, true, true},
+        {"Hanja beyond KS", static_cast<TextCode>(0x4000 + 4888), false, false},
+        {"typographic quote, written as its ASCII likeness", 0x81, true, true},
+        {"Latin letter without a place", 0xE9, false, false},
+        {"special symbol with a Johab place", 0x37ED, false, true},
+        {"special symbol without a character", 0x37C0, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hasExtForm(c.code, kExtCodeKs), c.ks) << c.what;
+        EXPECT_EQ(hasExtForm(c.code, kExtCodeJohab), c.johab) << c.what;
+    }
 }
 
 TEST_F(CodeConvTest, KsSyllableNumbering) {
@@ -240,9 +283,19 @@ TEST_F(CodeConvTest, StrFromExtHandlesBrokenLeadBytes) {
         {"Johab lead byte before a blank", kExtCodeJohab, "\x88 B", {' ', ' ', 'B', 0}},
         {"KS lead byte before ASCII",
          kExtCodeKs,
-         "\xB0"
+         "\xC8"
          "AB",
          {' ', 'A', 'B', 0}},
+        {"extended lead byte before a letter",
+         kExtCodeKs,
+         "\xB0"
+         "AB",
+         {syllable(U'캚'), 'B', 0}},
+        {"extended lead byte before a byte no trail",
+         kExtCodeKs,
+         "\x81["
+         "A",
+         {' ', '[', 'A', 0}},
         {"KS lead byte before 0x80",
          kExtCodeKs,
          "\xB0\x80"
@@ -337,7 +390,8 @@ TEST_F(CodeConvTest, ExtStrConvertsInPlace) {
          "A\xDF\x31"
          "B",
          "A B"},
-        {"syllable outside KS becomes its initial", kExtCodeJohab, kExtCodeKs, "똠"_jh, "\xA4\xA8"},
+        {"syllable outside KS takes its extended code", kExtCodeJohab, kExtCodeKs, "똠"_jh, "\x8C\x63"},
+        {"extended code to Johab", kExtCodeKs, kExtCodeJohab, "\x8C\x63", "똠"_jh},
         {"lead byte before the terminator ends the string", kExtCodeKs, kExtCodeJohab, "AB\xB0", "AB"},
         {"lead byte without trail byte becomes a blank", kExtCodeKs, kExtCodeJohab, "\xB0\n\xB0\xA1", " \n\x88\x61"},
         {"same kinds leave the text alone", kExtCodeKs, kExtCodeKs, "\xB0\n\xB0", "\xB0\n\xB0"},

@@ -1,11 +1,17 @@
 // The one file replacement, seen on the disk: a disk that fails at each step, what may stand at
 // the temporary's name (a planted link, a directory, a crashed save's leftover, another user's
-// file), and the permissions and group the new file takes from the old one.
+// file), the permissions and group the new file takes from the old one, and a target reached
+// through symbolic links.
 #include "tests/support/stream_test_support.h"
 
 #include "base/file_replace.h"
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace qel {
 namespace {
@@ -226,6 +232,84 @@ TEST_F(FileReplaceTest, TheNewFileKeepsTheOldFilesGroupOrSharesNothingWithItsOwn
     EXPECT_EQ(test::readFile(theirs), "new");
     EXPECT_EQ(groupOf(theirs), kNobody);
     EXPECT_EQ(modeOf(theirs), 0604u);
+}
+
+// A target that is a symbolic link: the file the link names takes the new contents, through a
+// temporary beside it, and the link stays as it was. Links that cannot lead to a file fail with the
+// cause and leave everything in place.
+TEST_F(FileReplaceTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
+    std::filesystem::create_directories(path("docs/deep"));
+    std::filesystem::create_directories(path("links"));
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links; // name, what it names
+        const char* file;                                       // the file replaced; null: none
+        bool newFile;                                           // the file is not there before
+        int error;
+    } cases[] = {
+        {"a link naming a whole path", {{"links/a.txt", "@docs/a.txt"}}, "docs/a.txt", false, kErrNone},
+        {"a link naming a path from its own directory",
+         {{"links/b.txt", "../docs/b.txt"}},
+         "docs/b.txt",
+         false,
+         kErrNone},
+        {"a link to a link",
+         {{"links/c.txt", "../docs/c-link"}, {"docs/c-link", "deep/c.txt"}},
+         "docs/deep/c.txt",
+         false,
+         kErrNone},
+        {"a link naming no file yet makes it", {{"links/d.txt", "../docs/d.txt"}}, "docs/d.txt", true, kErrNone},
+        {"a link into a missing directory", {{"links/e.txt", "../missing/e.txt"}}, nullptr, false, kErrFileMissing},
+        {"links in a loop", {{"links/f.txt", "f2.txt"}, {"links/f2.txt", "f.txt"}}, nullptr, false, ELOOP},
+        {"a link to a directory", {{"links/g.txt", "../docs/deep"}}, nullptr, false, EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, named] : c.links)
+            std::filesystem::create_symlink(named[0] == '@' ? path(named + 1) : named, path(name));
+        if (c.file && !c.newFile)
+            test::writeFile(path(c.file), "old");
+        resetErrorState();
+        const std::string link = path(c.links.front().first);
+        EXPECT_EQ(replaceFileAtomically(link, [](int fd) { return writeText(fd, "new"); }), c.file != nullptr);
+        EXPECT_EQ(g_errorState.code, c.error);
+        for (const auto& [name, named] : c.links) {
+            EXPECT_TRUE(std::filesystem::is_symlink(path(name))) << name;
+            EXPECT_EQ(std::filesystem::read_symlink(path(name)).string(),
+                      named[0] == '@' ? path(named + 1) : std::string(named));
+        }
+        if (c.file) {
+            EXPECT_EQ(test::readFile(path(c.file)), "new");
+        }
+        for (const char* dir : {"", "docs", "docs/deep", "links"})
+            EXPECT_TRUE(test::tempFilesIn(path(dir)).empty()) << dir;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(path("docs/deep")));
+}
+
+// Another user's link in a directory everybody may write to (the sticky /tmp kind) is not
+// followed, whoever the program runs as and whoever owns the directory; the user's own link is.
+TEST_F(FileReplaceTest, AnotherUsersLinkInASharedDirectoryIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link needs root here";
+    std::filesystem::create_directory(path("shared"));
+    ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+    test::writeFile(path("mine.txt"), "mine");
+    const std::string planted = path("shared/notes.txt");
+    std::filesystem::create_symlink(path("mine.txt"), planted);
+    ASSERT_EQ(::lchown(planted.c_str(), kNobody, kNobody), 0);
+    ReplacementPlace place;
+    ASSERT_TRUE(findReplacementPlace(planted, place));
+    EXPECT_EQ(place.file, planted);
+    EXPECT_EQ(place.temp, path("shared/notes.$$$"));
+    // A link of the directory's owner is another user's link as well.
+    ASSERT_EQ(::chown(path("shared").c_str(), kNobody, kNobody), 0);
+    ASSERT_TRUE(findReplacementPlace(planted, place));
+    EXPECT_EQ(place.file, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), ::geteuid(), ::getegid()), 0);
+    ASSERT_TRUE(findReplacementPlace(planted, place));
+    EXPECT_EQ(place.file, path("mine.txt"));
+    EXPECT_EQ(test::readFile(path("mine.txt")), "mine");
 }
 
 TEST_F(FileReplaceTest, ABackupTakesTheOldFileAndComesBackWhenTheRenameFails) {

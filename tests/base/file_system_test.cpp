@@ -542,9 +542,19 @@ TEST(ErrnoCodeMap, MapsErrnoAndClearsIt) {
         int err;
         int expected;
     };
-    // A file-size limit reads as a full disk, a read-only disk as missing permission: both have a message.
-    const Case cases[] = {{ENOENT, kErrFileMissing}, {EACCES, 13}, {EPERM, 1}, {EFBIG, ENOSPC},
-                          {EROFS, EACCES},           {49, 49},     {0, 77},    {50, 77}};
+    // A number keeps its code where the table's text of it says its cause; errno 0 changes nothing.
+    const Case cases[] = {{ENOENT, kErrFileMissing},
+                          {EACCES, 13},
+                          {EPERM, 1},
+                          {EFBIG, 27},
+                          {EROFS, 30},
+                          {EXDEV, 22},
+                          {EIO, kErrIo},
+                          {EEXIST, kErrFileExists},
+                          {0, 77},
+                          {49, kErrCustom},
+                          {ESRCH, kErrCustom},
+                          {200, kErrCustom}};
     for (const Case& c : cases) {
         setError(77);
         errno = c.err;

@@ -3,7 +3,9 @@
 // Esc at the reading method, a damaged document); whole-word search stops at punctuation; the
 // replace question shows the match it asks about; a number out of range names the range; the
 // outline start number is the number shown; a corrupt macro file says so; ruled-line protection
-// from the input menu keeps typing inside the ruled box.
+// from the input menu keeps typing inside the ruled box; a file the open dialog cannot move to
+// another file system says why.
+#include "base/current_dir.h"
 #include "core/ctrl_codes.h"
 #include "core/outline_num.h"
 #include "core/para_node.h"
@@ -15,12 +17,16 @@
 #include "tests/support/repaint_check.h"
 #include "tests/support/stalling_fifo.h"
 #include "ui/files/doc_info_dialogs.h"
+#include "ui/files/file_dialog.h"
 #include "ui/input/input_method.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -165,6 +171,43 @@ TEST_F(InterfaceCommandsTest, ANameThatIsNoRegularFileIsRefusedAtOnceWithItsName
         }
     }
     EXPECT_FALSE(pipe.released()) << "the open waited on the FIFO";
+}
+
+// The open dialog's Ins moves the file under the cursor to the name typed; the system refuses a
+// move onto another file system (EXDEV), and the message says that, not a system error number.
+// Both files stay where they were.
+TEST_F(InterfaceCommandsTest, AMoveToAnotherFileSystemIsRefusedWithItsCause) {
+    const fs::path dir = m_user / "moving";
+    fs::create_directory(dir);
+    writeBytes(dir / "letter.qel", "the letter");
+    // A directory of its own on the shared-memory file system, which no test directory is on.
+    std::string other = "/dev/shm/qel-move-XXXXXX";
+    struct stat here {
+    }, there{};
+    if (!::mkdtemp(other.data()))
+        GTEST_SKIP() << "no directory of its own on /dev/shm";
+    const bool otherFileSystem =
+        ::stat(dir.c_str(), &here) == 0 && ::stat(other.c_str(), &there) == 0 && here.st_dev != there.st_dev;
+    if (!otherFileSystem) {
+        fs::remove_all(other);
+        GTEST_SKIP() << "/dev/shm is on the file system of the test's directory";
+    }
+    std::string keptDir;
+    getCurDir("", keptDir);
+    ASSERT_TRUE(setCurDir("", dir.string()));
+    installDoc({"my work"});
+    // Alt+O lists the directory: "/.." and the file, which End chooses; Ins asks for the new name.
+    // The file actions of the dialog's list, as the start-up installs them.
+    installFileDlgHooks();
+    keys().key(XK_o, kModAlt).pause(kSettleMs).key(XK_End).pause(kSettleMs).key(XK_Insert).pause(kSettleMs);
+    keys().text(other + "/letter.qel\r").pause(kSettleMs).key(XK_Escape).pause(kSettleMs).key(XK_Escape);
+    runThenQuit();
+
+    setCurDir("", keptDir);
+    EXPECT_EQ(*m_notices, std::vector<std::string>{"다른 드라이브로 파일을 옮길 수 없습니다."});
+    EXPECT_TRUE(fs::exists(dir / "letter.qel"));
+    EXPECT_FALSE(fs::exists(other + "/letter.qel"));
+    fs::remove_all(other);
 }
 
 // A whole-word search takes a word followed by punctuation and passes over one inside a longer

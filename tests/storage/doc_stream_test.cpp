@@ -597,7 +597,7 @@ TEST_F(DocStreamTest, AFailedReadStaysFailedThoughTheCodecClearsTheError) {
     FailingDisk::readBudget = 5000;
     Bytes got(sample.plain.size());
     EXPECT_FALSE(readInBytes(got.data(), got.size()));
-    EXPECT_EQ(g_errorState.code, EIO);
+    EXPECT_EQ(g_errorState.code, kErrIo);
     // The decompressor would clear the code on its next refill and read on past the hole.
     resetErrorState();
     FailingDisk::readBudget = -1;

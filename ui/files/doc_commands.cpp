@@ -199,15 +199,24 @@ bool askTextSaveName(std::string& name, int& codeSet) {
     return true;
 }
 
-// Whether the KS-code export may write the characters KS C 5601 cannot hold as its stand-in: the
-// question says how many there are and what they become; it starts on "no", and "no" or Esc write
-// nothing. The export asks it only when there are such characters.
-bool confirmKsStandIns(int count) {
+// Whether a save may write the characters its code cannot hold as the stand-in: the question names
+// the code, says how many there are and what they become; it starts on "no", and "no" or Esc write
+// nothing. The KS-code export and the text saves ask it only when there are such characters.
+bool confirmStandIns(const char* codeName, int count) {
     const uint16_t standIn = intToJohab(kKsStandIn);
-    const std::string question = "KS 코드에 없는 글자 "_jh + std::to_string(count) + "개를 "_jh +
+    const std::string question = std::string(codeName) + " 코드에 없는 글자 "_jh + std::to_string(count) + "개를 "_jh +
                                  static_cast<char>(standIn >> 8) + static_cast<char>(standIn & 0xFF) +
                                  "로 바꿔 저장할까요?"_jh;
     return askYesNo(question.c_str(), 1) == 0;
+}
+
+bool confirmKsStandIns(int count) {
+    return confirmStandIns("KS", count);
+}
+
+// The question of a text save in `codeSet`.
+KsStandInConfirm textStandInQuestion(int codeSet) {
+    return [codeSet](int count) { return confirmStandIns(codeSet == kExtCodeKs ? "KS" : "조합형"_jh, count); };
 }
 
 // The KS-code text export under a name the user confirms; the window's document and name stay as
@@ -479,7 +488,8 @@ bool saveAsCmd(int how, bool secondCopy, SaveRecord* out) {
     makeFullPath(name);
     if (isOtherWindowDoc(name))
         return setOtherWindowError(), false;
-    const int saved = mode == kSaveText ? saveTextFile(name.c_str(), format == kSaveFmtAscii, codeSet, ask, secondCopy)
+    const int saved = mode == kSaveText ? saveTextFile(name.c_str(), format == kSaveFmtAscii, codeSet, ask, secondCopy,
+                                                       textStandInQuestion(codeSet))
                                         : saveDocFile(name.c_str(), mode, sigKind, ask, secondCopy);
     if (!saved)
         return false;

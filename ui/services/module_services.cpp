@@ -16,9 +16,6 @@ namespace qel {
 
 namespace {
 
-constexpr uint16_t kArchaicSyllableJohab = 0xD3C5;
-constexpr uint16_t kArchaicSyllableKs = 0xC9F8;
-
 struct SavedColours {
     bool saved = false;
     int fg = 0;
@@ -35,14 +32,7 @@ SavedColours g_savedColours;
 uint16_t svcConvHangulCode(uint16_t code, int direction) {
     if (direction == kKsToJohab)
         return ksToJohab(code);
-    if (direction != kJohabToKs)
-        return code;
-    if (code == kArchaicSyllableJohab)
-        return kArchaicSyllableKs;
-    const int index = findKsSyllIdx(code);
-    if (index >= 0 && index < kKsSyllableCount && getKsSyllJohab(index) == code)
-        return ksSyllCode(index);
-    return ' ';
+    return direction == kJohabToKs ? johabToKs(code) : code;
 }
 
 int svcPutScrapText(const TextCode* text, int n) {

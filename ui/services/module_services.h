@@ -11,9 +11,10 @@ namespace qel {
 
 enum HangulConvDirection : int { kKsToJohab = 0, kJohabToKs = 1 };
 
-// Direction 0: a KS C 5601 code to Johab; 1: a Johab code to KS C 5601, where a syllable outside
-// the 2350 gives 32 (0xD3C5, the archaic syllable, has a KS place of its own). Other directions
-// give the code back unchanged.
+// Direction 0: a syllable's code of KS C 5601 or of its extended code to Johab (0x2020 for any
+// other code); 1: a syllable's Johab code to KS C 5601, where a syllable outside the 2350 gives its
+// extended code and any other code 32 (0xD3C5, the archaic syllable, has a KS place of its own).
+// Other directions give the code back unchanged.
 uint16_t svcConvHangulCode(uint16_t code, int direction);
 
 // Replaces the scrap by the paragraphs of n 16-bit units: 13 ends a paragraph, other codes below

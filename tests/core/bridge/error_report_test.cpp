@@ -1,5 +1,6 @@
 // The error reporter through a recording message box; every expected text is written in UTF-8 and
 // turned into Johab by iconv, independently of the program's literal converter.
+#include "base/errno_map.h"
 #include "base/error_state.h"
 #include "core/bridge/error_report.h"
 
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,15 +90,16 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         {106, "pipe.qel", "pipe.qel 는 일반 파일이 아닙니다.", kNoHelpTopic},
         {107, "huge.usr", "huge.usr 는 너무 큰 파일입니다.", kNoHelpTopic},
         // Codes without a text of their own get the generic one, without help.
-        {6, "", "시스템 에러(6)", kNoHelpTopic},
+        {9, "", "시스템 에러(9)", kNoHelpTopic},
         {48, "", "시스템 에러(48)", kNoHelpTopic},
         {49, "", "시스템 에러(49)", kNoHelpTopic},
         {84, "", "시스템 에러(84)", kNoHelpTopic},
         {102, "", "시스템 에러(102)", kNoHelpTopic},
+        {118, "", "파일 시스템이 손상되었습니다.", kNoHelpTopic},
         // Past the own errors the table holds the notices and then ends: never shown as errors.
-        {108, "", "시스템 에러(108)", kNoHelpTopic},
-        {111, "", "시스템 에러(111)", kNoHelpTopic},
-        {112, "", "시스템 에러(112)", kNoHelpTopic},
+        {119, "", "시스템 에러(119)", kNoHelpTopic},
+        {122, "", "시스템 에러(122)", kNoHelpTopic},
+        {123, "", "시스템 에러(123)", kNoHelpTopic},
         {196, "", "시스템 에러(196)", kNoHelpTopic},
         // The file name goes in front of six messages only.
         {65, "/tmp/a.qel", "/tmp/a.qel 파일이 없습니다.", 1041},
@@ -130,6 +135,74 @@ TEST_F(ErrorReportTest, ErrorMessagesAndHelpTopics) {
         EXPECT_EQ(g_shown[0].secondKey, kKeyReturn);
         EXPECT_EQ(g_errorState.code, kErrNone);
     }
+}
+
+// What a user reads when a file call fails with each Linux errno value: the cause, in the words of
+// the message table where it has them. A value no file call returns says its number. EINTR, EIO,
+// EEXIST and EINVAL share numbers with texts of other causes, and EXDEV's text has another number.
+TEST_F(ErrorReportTest, EveryErrnoValueShowsItsCause) {
+    const std::map<int, std::string> causes = {
+        {EPERM, "시스템 관리자가 아닙니다."},
+        {ENOENT, " 파일이 없습니다."},
+        {EINTR, "작업이 중단되었습니다."},
+        {EIO, "디스크 입출력 오류가 났습니다."},
+        {ENXIO, "그런 장치가 없습니다."},
+        {E2BIG, "명령의 인자가 너무 깁니다."},
+        {ENOEXEC, "실행할 수 없는 파일입니다."},
+        {EAGAIN, "잠시 쓸 수 없습니다."},
+        {ENOMEM, "메모리가 부족합니다."},
+        {EACCES, "사용권한이 없습니다."},
+        {EBUSY, "사용 중인 파일이나 장치입니다."},
+        {EEXIST, "같은 이름의 파일이 이미 있습니다."},
+        {EXDEV, "다른 드라이브로 파일을 옮길 수 없습니다."},
+        {ENODEV, "그런 장치가 없습니다."},
+        {ENOTDIR, "디렉토리가 아닙니다."},
+        {EISDIR, "디렉토리입니다."},
+        {EINVAL, "올바르지 않은 요청입니다."},
+        {ENFILE, "파일이 너무 많이 열렸습니다."},
+        {EMFILE, "파일이 너무 많이 열렸습니다."},
+        {ETXTBSY, "실행 중인 프로그램 파일입니다."},
+        {EFBIG, "파일이 허용된 크기를 넘습니다."},
+        {ENOSPC, "디스크 공간이 부족합니다."},
+        {ESPIPE, "위치를 옮길 수 없는 파일입니다."},
+        {EROFS, "읽기 전용 디스크입니다."},
+        {EMLINK, "링크가 너무 많습니다."},
+        {EPIPE, "받는 프로그램이 끝났습니다."},
+        {ENAMETOOLONG, "파일 이름이 너무 깁니다."},
+        {ENOLCK, "파일을 잠글 수 없습니다."},
+        {ENOSYS, "지원하지 않는 기능입니다."},
+        {ENOTEMPTY, "디렉토리가 비어 있지 않습니다."},
+        {ELOOP, "링크가 너무 많이 이어져 있습니다."},
+        {EOVERFLOW, "파일이 허용된 크기를 넘습니다."},
+        {EILSEQ, "파일 시스템이 받아들이지 않는 이름입니다."},
+        {EOPNOTSUPP, "지원하지 않는 기능입니다."},
+        {ENOTCONN, "연결이 끊어졌습니다."},
+        {ETIMEDOUT, "응답 시간이 지났습니다."},
+        {ESTALE, "서버에서 지워지거나 바뀐 파일입니다."},
+        {EUCLEAN, "파일 시스템이 손상되었습니다."},
+        {EREMOTEIO, "디스크 입출력 오류가 났습니다."},
+        {EDQUOT, "디스크 사용 한도를 넘었습니다."},
+        {ENOMEDIUM, "장치에 디스크가 없습니다."},
+    };
+    for (int number = 1; number <= 140; ++number) {
+        SCOPED_TRACE(::testing::Message() << "errno " << number << " (" << std::strerror(number) << ")");
+        SetUp();
+        setErrorFileName("");
+        errno = number;
+        setErrFromErrno();
+        EXPECT_EQ(errno, 0);
+        reportError();
+        ASSERT_EQ(g_shown.size(), 1u);
+        const auto cause = causes.find(number);
+        const std::string expected =
+            cause != causes.end() ? cause->second : "시스템 에러(" + std::to_string(number) + ")";
+        EXPECT_EQ(g_shown[0].text, johabFromUtf8(expected));
+    }
+    // No errno leaves the error as it was.
+    setError(kErrDiskFull);
+    errno = 0;
+    setErrFromErrno();
+    EXPECT_EQ(g_errorState.code, kErrDiskFull);
 }
 
 TEST_F(ErrorReportTest, LongKoreanPathKeepsItsTwoByteCharactersWhole) {

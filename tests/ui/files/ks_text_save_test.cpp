@@ -1,6 +1,8 @@
 // Saving as KS-code text the way a user does it: Alt+V, the last entry of the save-format menu and
 // the proposed name, on a headless screen with scripted keys; and through the editing loop, where a
-// text holding characters KS C 5601 lacks asks before it writes them as the stand-in.
+// text holding characters KS C 5601 lacks asks before it writes them as the stand-in. Plain texts
+// in KS code through the editing loop: the syllables of KS C 5601's extended code are read, shown
+// and written back in it, and a text save asks before it writes a character its code lacks.
 #include "gfx/key_code.h"
 #include "tests/support/file_cmd_fixture.h"
 #include "tests/support/iconv_oracle.h"
@@ -8,6 +10,7 @@
 
 #include "edit/command_dispatch.h"
 #include "storage/ks_text_export.h"
+#include "ui/input/input_method.h"
 #include "ui/menus/menu_bar.h"
 
 #include <filesystem>
@@ -70,6 +73,9 @@ TEST_F(KsTextSaveTest, EscAtTheNameWritesNothing) {
 // the text makes the save ask.
 class KsTextSaveLoopTest : public MainLoopTest {
 protected:
+    // Where the first line of the text stands on the screen (the page's margins above and left).
+    static constexpr struct { int x, y, w, h; } kLineShot = {80, 155, 256, 40};
+
     std::string report(const char* ext) const { return (m_user / (std::string("report") + ext)).string(); }
 
     void installText(std::string_view utf8) {
@@ -147,6 +153,78 @@ TEST_F(KsTextSaveLoopTest, ACharacterKsLacksIsWrittenAsTheStandInOnlyAfterYes) {
         for (const char* encoding : {"EUC-KR", "CP949"})
             EXPECT_EQ(bodyAsUtf8(report(".kwp"), encoding), "〓다 ok\r\n") << encoding;
         EXPECT_FALSE(std::filesystem::exists(report(".qel"))) << "the document itself is not saved";
+    }
+}
+
+// A text written on a Korean system (iconv's code page 949): 똠, 됬 and 햏 lie outside KS C 5601's
+// 2350 syllables, in its extended code. Opened with Alt+O by its name in the reading method and code
+// the open offers (line by line, KS), every syllable is in the window and on the screen; " ok" typed
+// at the end and Alt+S write the whole text back in the code it came in.
+TEST_F(KsTextSaveLoopTest, ATextOfTheExtendedCodeIsShownWholeAndSavedInIt) {
+    IconvOracle toExtended("CP949", "UTF-8");
+    const std::string file = report(".txt");
+    std::ofstream(file, std::ios::binary) << toExtended.convert("똠방각하 일이 잘 됬다. 햏자\n").value_or("");
+    setCurrentKeyboard(kKbdEnglish);
+    LoopShot::arm(ui->screen, keys(), LoopShot::kLast);
+    keys().key(XK_o, kModAlt).pause(kSettleMs).key(XK_o, kModAlt).pause(kSettleMs).text(file + "\r");
+    keys().pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(XK_Return).pause(kSettleMs);
+    runThenQuit();
+    EXPECT_EQ(docUtf8(), "똠방각하 일이 잘 됬다. 햏자");
+    ASSERT_TRUE(LoopShot::image.has_value());
+    EXPECT_TRUE(matchesGolden(LoopShot::image->crop(kLineShot.x, kLineShot.y, kLineShot.w, kLineShot.h),
+                              "extended_ks_text_line", "tests/ui/files/golden"));
+
+    // The quit after the save asks nothing on the screen, whatever the text save left the document.
+    g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
+    keys().key(XK_End).text(" ok").key(XK_s, kModAlt).pause(kSettleMs);
+    runThenQuit();
+    EXPECT_EQ(fileBytes(file), toExtended.convert("똠방각하 일이 잘 됬다. 햏자 ok\n").value_or("<iconv>"));
+}
+
+// A text save in either code asks before it writes a character the code has no place for (é here)
+// as the stand-in, with the question of the KS-code export naming the code: "no" writes nothing,
+// "yes" writes the stand-in in its place, which iconv reads back in that code.
+TEST_F(KsTextSaveLoopTest, ATextSaveAsksBeforeItWritesACharacterItsCodeLacks) {
+    const struct {
+        const char* what;
+        bool ks;
+        const char* encoding;
+        const char* golden;
+        uint32_t answer;
+    } cases[] = {
+        {"KS, no", true, "CP949", "ks_stand_in_question", XK_n},
+        {"KS, yes", true, "CP949", "ks_stand_in_question", XK_y},
+        {"Johab, yes", false, "JOHAB", "johab_stand_in_question", XK_y},
+    };
+    // The quit asks nothing on the screen, whatever the text save left the document.
+    g_fileUiHooks.askYesNo = [](const std::string&, int) { return 1; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(report(".txt"));
+        installText("café ok");
+        curDocFileKind() = DocFileKind{}; // the code list starts on Johab
+        LoopShot::arm(ui->screen, keys(), LoopShot::kLastWithBox);
+        // Alt+V, the fifth format (one line a paragraph), the code, the proposed name "report.txt".
+        keys().key(XK_v, kModAlt).pause(kSettleMs);
+        for (int i = 0; i < 4; ++i)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs);
+        if (c.ks)
+            keys().key(XK_Down);
+        keys().key(XK_Return).pause(kSettleMs).key(XK_Return).pause(kSettleMs).key(c.answer);
+        runThenQuit();
+
+        ASSERT_TRUE(LoopShot::image.has_value());
+        ASSERT_EQ(LoopShot::popups.size(), 1u) << "the question box";
+        const PopupEntry& box = LoopShot::popups.back();
+        EXPECT_TRUE(matchesGolden(LoopShot::image->crop(box.x, box.y, box.width, box.height), c.golden,
+                                  "tests/ui/files/golden"));
+        if (c.answer == XK_n) {
+            EXPECT_FALSE(std::filesystem::exists(report(".txt")));
+            continue;
+        }
+        EXPECT_EQ(IconvOracle("UTF-8", c.encoding).convert(fileBytes(report(".txt"))).value_or("<iconv>"),
+                  "caf〓 ok\n");
     }
 }
 

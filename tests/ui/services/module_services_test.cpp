@@ -52,16 +52,26 @@ TEST(ModuleServices, HangulCodesAgreeWithPythonCodecs) {
         EXPECT_EQ(svcConvHangulCode(static_cast<uint16_t>(p.ks), kKsToJohab), p.johab) << std::hex << p.ks;
         EXPECT_EQ(svcConvHangulCode(static_cast<uint16_t>(p.johab), kJohabToKs), p.ks) << std::hex << p.johab;
     }
-    // Syllables outside the 2350 (갂, 똠 and 힣's neighbour 힢), ASCII and a jamo give a blank; an
-    // unknown direction gives the code back.
+    // Syllables outside the 2350 (갂, 똠 and 힣's neighbour 힢) take their codes of the extended
+    // code (code page 949) both ways; ASCII and a jamo give a blank; an unknown direction gives the
+    // code back.
     const ProgramResult others =
-        runProgram({"python3", "-c", "print(' '.join(c.encode('johab').hex() for c in '갂똠힢'))"});
+        runProgram({"python3", "-c",
+                    "print(' '.join(c.encode('johab').hex() + ' ' + c.encode('cp949').hex() for c in '갂똠힢'))"});
     ASSERT_EQ(others.exitCode, 0);
     std::istringstream codes(others.output);
-    std::string hex;
-    while (codes >> hex)
-        EXPECT_EQ(svcConvHangulCode(static_cast<uint16_t>(std::stoul(hex, nullptr, 16)), kJohabToKs), 32) << hex;
+    std::string johabHex, ksHex;
+    int outside = 0;
+    while (codes >> johabHex >> ksHex) {
+        ++outside;
+        const auto johab = static_cast<uint16_t>(std::stoul(johabHex, nullptr, 16));
+        const auto ks = static_cast<uint16_t>(std::stoul(ksHex, nullptr, 16));
+        EXPECT_EQ(svcConvHangulCode(johab, kJohabToKs), ks) << johabHex;
+        EXPECT_EQ(svcConvHangulCode(ks, kKsToJohab), johab) << ksHex;
+    }
+    EXPECT_EQ(outside, 3);
     EXPECT_EQ(svcConvHangulCode(0x0041, kJohabToKs), 32);
+    EXPECT_EQ(svcConvHangulCode(0x8461, kJohabToKs), 32);
     EXPECT_EQ(svcConvHangulCode(0xD3C5, kJohabToKs), 0xC9F8);
     EXPECT_EQ(svcConvHangulCode(0xB0A1, 2), 0xB0A1);
 }
