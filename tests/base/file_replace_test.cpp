@@ -259,7 +259,7 @@ TEST_F(FileReplaceTest, ALinkStaysALinkAndTheFileItNamesIsReplaced) {
          false,
          kErrNone},
         {"a link naming no file yet makes it", {{"links/d.txt", "../docs/d.txt"}}, "docs/d.txt", true, kErrNone},
-        {"a link into a missing directory", {{"links/e.txt", "../missing/e.txt"}}, nullptr, false, kErrFileMissing},
+        {"a link into a missing directory", {{"links/e.txt", "../missing/e.txt"}}, nullptr, false, kErrNoSuchDir},
         {"links in a loop", {{"links/f.txt", "f2.txt"}, {"links/f2.txt", "f.txt"}}, nullptr, false, ELOOP},
         {"a link to a directory", {{"links/g.txt", "../docs/deep"}}, nullptr, false, EISDIR},
     };
