@@ -1,6 +1,7 @@
 #include "base/code_conv.h"
 
 #include "base/hangul_fields.h"
+#include "base/johab_literal.h"
 #include "base/ks_tables.h"
 #include "base/line_dirs.h"
 #include "base/own_symbols.h"
@@ -98,23 +99,19 @@ bool isKsKind(int kind) {
 constexpr int kModernSyllableCount = 19 * 21 * 28;
 constexpr int kExtendedSyllableCount = kModernSyllableCount - kKsSyllableCount;
 
-// Number of a modern syllable: initial and vowel present, the final a consonant or fill; -1 for
-// any other code.
+constexpr char32_t kFirstModernSyllable = 0xAC00;
+
+// Number of a modern syllable (its distance from 가 in Unicode); -1 for any other code.
 int modernSyllableNumber(TextCode code) {
     if (!isHangulCode(code))
         return -1;
-    const int initial = initialIndex(initialOf(code));
-    const int medial = medialIndex(medialOf(code));
-    const int final = finalIndex(finalOf(code));
-    if (initial < 0 || medial < 0 || final < 0)
-        return -1;
-    return (initial * 21 + medial) * 28 + final;
+    const char32_t ch = textCodeToUnicode(code);
+    const int number = static_cast<int>(ch) - static_cast<int>(kFirstModernSyllable);
+    return number >= 0 && number < kModernSyllableCount ? number : -1;
 }
 
 TextCode modernSyllable(int number) {
-    const int final = number % 28;
-    const unsigned finalField = final == 0 ? kFinalFill : static_cast<unsigned>(final <= 16 ? final + 1 : final + 2);
-    return makeCode(static_cast<unsigned>(number / 588 + 2), medialFieldOf(number % 588 / 28), finalField);
+    return johabOfCodePoint(kFirstModernSyllable + static_cast<char32_t>(number));
 }
 
 // The extended code of KS X 1001 (code page 949, what Korean systems write) places the 8822

@@ -21,7 +21,8 @@ constexpr long kCountShare = 2;
 
 bool isHanjaWord(const std::vector<TextCode>& text) {
     return text.size() >= 2 && text.size() <= static_cast<std::size_t>(kHanjaLengthCount) &&
-           std::all_of(text.begin(), text.end(), [](TextCode c) { return c >= 0x4000 && c < 0x8000; });
+           std::all_of(text.begin(), text.end(),
+                       [](TextCode c) { return c >= kFirstHanjaCode && c < kFirstHangulCode; });
 }
 
 // How many longer words of the source hold a word, and how many of those the main dictionary holds.

@@ -250,6 +250,23 @@ void recordRestoration(SpellAnalysis& a, const Restored& r, const uint8_t* origi
         a.restoredBytes[k] = original[a.restorationPlace + static_cast<int>(k)];
 }
 
+// Analysis B of a restored text, the analyser told what was put back where.
+Result analyseRestoredPredicate(const Restored& r) {
+    SpellCheckerState& checker = spellEngine().checker;
+    checker.analysingRestored = true;
+    checker.restoredEuAt = r.euAt;
+    checker.restoredLeu = r.leu;
+    checker.restoredHieutAt = r.hieutAt;
+    checker.restoredUAt = r.uAt;
+    const Result x = analysePredicate(r.text.data());
+    checker.analysingRestored = false;
+    checker.restoredEuAt = -1;
+    checker.restoredLeu = false;
+    checker.restoredHieutAt = -1;
+    checker.restoredUAt = -1;
+    return x;
+}
+
 // 몰라 and 골라 spell both a stem of 르 before 아 (모르아) and a stem with the ending 라 or ㄹ라
 // (몰 with 라, 고 with ㄹ라): a predicate read with an ending at the final ㄹ before 라 or 러, or
 // just after it, is read again with the 르 put back, and that reading goes first when it covers as
@@ -262,14 +279,7 @@ void preferLeuStem(const Text& original, Result& rb, uint8_t* restoredB) {
     if (!rb.found || i < 1 || !restoreLeu(original, i, r))
         return;
     r.place = i;
-    SpellCheckerState& checker = spellEngine().checker;
-    checker.analysingRestored = true;
-    checker.restoredEuAt = r.euAt;
-    checker.restoredLeu = true;
-    const Result x = analysePredicate(r.text.data());
-    checker.analysingRestored = false;
-    checker.restoredEuAt = -1;
-    checker.restoredLeu = false;
+    const Result x = analyseRestoredPredicate(r);
     if (!x.found || x.a.covered <= r.text.changeAt)
         return;
     SpellAnalysis a = x.a;
@@ -465,17 +475,7 @@ int analyseWord(const uint8_t* jamo, SpellAnalysis& a, SpellAnalysis& b, uint8_t
                         r.rowKind == 2 || r.rowKind == 5 ||
                         (r.rowKind == 3 && r.euAt < 0 && kVowelRows[row - std::size(kRestorations)].written == kYeo &&
                          (fieldOf(jamo[i - 1]) == kInitS || fieldOf(jamo[i - 1]) == kInitNg));
-                    spellEngine().checker.analysingRestored = true;
-                    spellEngine().checker.restoredEuAt = r.euAt;
-                    spellEngine().checker.restoredLeu = r.leu;
-                    spellEngine().checker.restoredHieutAt = r.hieutAt;
-                    spellEngine().checker.restoredUAt = r.uAt;
-                    Result xa, xb = analysePredicate(r.text.data());
-                    spellEngine().checker.analysingRestored = false;
-                    spellEngine().checker.restoredEuAt = -1;
-                    spellEngine().checker.restoredLeu = false;
-                    spellEngine().checker.restoredHieutAt = -1;
-                    spellEngine().checker.restoredUAt = -1;
+                    Result xa, xb = analyseRestoredPredicate(r);
                     if ((enablesA || !ra.found) && !r.noSubstantive)
                         xa = analyseSubstantive(r.text.data());
                     const auto adopt = [&](Result& x, Result& into, uint8_t* out) {
